@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <initializer_list>
+#include <type_traits>
+#include <vector>
+
+#include "core/ClsBase.h"
+#include "core/ClsBaseCursor.h"
+#include "core/SQLField.h"
+#include "vbrt/Vb.h"
+
+// Column properties of a record class: a getter and a setter of the same name, as the program knows them.
+// Text with a width keeps only the first `width` characters (a shorter value is stored unchanged).
+#define TS_TEXT(Name, Width)                                                  \
+public:                                                                       \
+    const QString& Name() const { return m_##Name; }                          \
+    void Name(const QString& v) { m_##Name = vb::CutToWidth(v, Width); }      \
+                                                                              \
+private:                                                                      \
+    QString m_##Name;
+
+#define TS_TEXT_FREE(Name)                            \
+public:                                               \
+    const QString& Name() const { return m_##Name; }  \
+    void Name(const QString& v) { m_##Name = v; }     \
+                                                      \
+private:                                              \
+    QString m_##Name;
+
+#define TS_NUM(Type, Name)                    \
+public:                                       \
+    Type Name() const { return m_##Name; }    \
+    void Name(Type v) { m_##Name = v; }       \
+                                              \
+private:                                      \
+    Type m_##Name = 0;
+
+// Write-only key of the stored row, for classes whose key column may change on update.
+#define TS_KEY_TEXT(Width)                                            \
+public:                                                               \
+    void FKey(const QString& v) { m_FKey = vb::CutToWidth(v, Width); } \
+                                                                      \
+protected:                                                            \
+    QString m_FKey;
+
+// The frame every record class follows: one recordset shared with a cursor, five builders, the executors,
+// and property loading from a list of column bindings. A class states its table, columns, builder texts and
+// modes; everything else is here.
+class clsRecord : public ClsBase {
+public:
+    clsRecord();
+    ~clsRecord() override;
+
+    QString GetSelString(int32_t Rev = 0) override;
+    void HRecordset(ado::RecordsetPtr rs) override;
+    ado::RecordsetPtr HRecordset() override;
+    int32_t HRecordCount() override;
+    void HConnect(ado::Connection* conn) override;
+    ado::Connection* HConnect() override;
+    eDB_RESULT DoSearch(QString& ErrStr, int32_t ExtraParam = 0) override;
+    eDB_RESULT LoadFieldValue(QString& ErrStr, int32_t ExtraParam = 0) override;
+    bool MovePrevious() override;
+    bool MoveLast() override;
+    bool MoveFirst() override;
+    bool MoveNext() override;
+    QString GetClipString() override;
+    bool IsNothing() override;
+    bool ISEOF() override;
+    bool ISBOF() override;
+    eDB_RESULT Update(QString& ErrStr, int32_t ExtraParam = 0) override;
+    eDB_RESULT Delete(QString& ErrStr, int32_t ExtraParam = 0) override;
+    eDB_RESULT Add(QString& ErrStr, int32_t ExtraParam = 0) override;
+
+protected:
+    // How a column is read back into its property.
+    enum class Conv {
+        Text,      // value joined to "" (null reads as "")
+        TextTrim,  // as Text, blanks trimmed
+        Direct,    // number converted directly (null fails)
+        Flag,      // 1 when the stored value is true (not 0), else 0
+        NumText,   // numeric value of the value's text (null reads as 0), then converted
+    };
+    struct Binding {
+        const char* column;
+        Conv conv;
+        QString* text = nullptr;
+        int16_t* i16 = nullptr;
+        int32_t* i32 = nullptr;
+        float* f32 = nullptr;
+        uint8_t* u8 = nullptr;
+    };
+    static Binding Bind(const char* column, QString& p, Conv c = Conv::Text) { return {column, c, &p}; }
+    static Binding Bind(const char* column, int16_t& p, Conv c = Conv::Direct) { return {column, c, nullptr, &p}; }
+    static Binding Bind(const char* column, int32_t& p, Conv c = Conv::Direct) {
+        return {column, c, nullptr, nullptr, &p};
+    }
+    static Binding Bind(const char* column, float& p, Conv c = Conv::Direct) {
+        return {column, c, nullptr, nullptr, nullptr, &p};
+    }
+    static Binding Bind(const char* column, uint8_t& p, Conv c = Conv::Direct) {
+        return {column, c, nullptr, nullptr, nullptr, nullptr, &p};
+    }
+
+    // The table or saved query DoSearch reads.
+    virtual QString SourceName() const = 0;
+    // The table Add, Update and Delete write (the source, unless a class reads a saved query).
+    virtual QString TableName() const { return SourceName(); }
+    // The columns in the class's order, bound to the properties they load.
+    virtual std::vector<Binding> Columns() = 0;
+
+    // Pieces of SQL text. Every text value goes through Q (quoted, quotes doubled); a date or time text goes
+    // between '#' signs only when it has the shape of one, else it is made a literal the database refuses.
+    static QString Q(const QString& v);
+    static QString D(const QString& v);
+    template <typename T>
+    static QString N(T v) {
+        if constexpr (std::is_same_v<T, float>)
+            return vb::CStrSingle(v);
+        else if constexpr (std::is_floating_point_v<T>)
+            return vb::CStrDouble(v);
+        else
+            return QString::number(static_cast<qlonglong>(v));
+    }
+    static const QChar CR;
+
+    // Largest key + 1 (1 for an empty table); the recordset stays open on the one row. Throws ado::Error on
+    // any failure, including an id beyond maxValue (Overflow).
+    int64_t NextId(const QString& keyColumn, const QString& table, int64_t maxValue);
+
+    // Fills MySql with the fields and, unless exact, one empty entry after them.
+    static bool FillSQLField(SQLFieldArray& MySql, std::initializer_list<SQLField> fields, bool exact = false);
+
+    // Opens the object's recordset on sql and returns its rows as a text block: columns joined by a tab,
+    // each row ending with a carriage return; RetRow counts on. Empty on no row or any failure.
+    QString RowText(const QString& sql, int32_t& RetRow);
+    // Opens the object's recordset on sql; returns it when it has rows, else null. Null on failure.
+    ado::RecordsetPtr RecordsetOf(const QString& sql);
+    // Reopens the object's recordset on sql (the lookups of the classes); throws ado::Error.
+    void Reopen(const QString& sql, int cursorType = ado::adOpenKeyset);
+
+    ado::Connection* conn_ = nullptr;
+    ado::RecordsetPtr rs_;
+    ClsBaseCursor cursor_;
+};
+
+// Text of one cell in a row text block: tabs and line breaks inside become blanks, so they never split a row.
+QString RowCell(const QVariant& v);

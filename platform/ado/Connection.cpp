@@ -1,0 +1,178 @@
+#include "ado/Connection.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "ado/JetFunctions.h"
+#include "ado/JetSql.h"
+
+namespace ado {
+
+namespace {
+
+bool IsRawKey(const QString& key) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+    return hex.match(key).hasMatch();
+}
+
+}  // namespace
+
+int32_t ErrorNumberFor(int rc, const QString& message) {
+    const int primary = rc & 0xFF;
+    switch (primary) {
+        case SQLITE_CONSTRAINT:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_READONLY:
+        case SQLITE_IOERR:
+        case SQLITE_NOTADB:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_CORRUPT:
+        case SQLITE_PERM:
+            return hr::Fail;
+        default:
+            break;
+    }
+    const QString m = message.toLower();
+    if (m.contains(QLatin1String("no such column"))) return hr::NoSuchColumn;
+    if (m.contains(QLatin1String("no such table")) || m.contains(QLatin1String("no such view"))) return hr::NoSuchTable;
+    if (m.contains(QLatin1String("syntax error")) || m.contains(QLatin1String("unrecognized token")) ||
+        m.contains(QLatin1String("incomplete input")) || m.contains(QLatin1String("no such function")) ||
+        m.contains(QLatin1String("wrong number of arguments")) || m.startsWith(QLatin1String("near ")))
+        return hr::SyntaxError;
+    return hr::Fail;
+}
+
+Connection::Connection() = default;
+
+Connection::~Connection() { Close(); }
+
+void Connection::Open(const QString& path, const QString& key) { OpenImpl(path, key, false); }
+
+void Connection::Create(const QString& path, const QString& key) {
+    if (QFileInfo::exists(path)) throw Error(hr::Fail, QStringLiteral("The database file already exists."));
+    OpenImpl(path, key, true);
+}
+
+void Connection::OpenImpl(const QString& path, const QString& key, bool create) {
+    Close();
+    if (!create && !QFileInfo(path).isFile())
+        throw Error(hr::Fail, QStringLiteral("Could not find file '%1'.").arg(path));
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        throw Error(hr::Fail, QStringLiteral("Cannot open the database file '%1': %2").arg(path, msg));
+    }
+    if (!key.isEmpty()) {
+        // A random 256-bit key is handed over raw; anything else is a passphrase.
+        const QByteArray k = IsRawKey(key) ? QByteArray("x'") + key.toLatin1() + "'" : key.toUtf8();
+        rc = sqlite3_key(db, k.constData(), k.size());
+        if (rc != SQLITE_OK) {
+            sqlite3_close(db);
+            throw Error(hr::Fail, QStringLiteral("The database engine cannot use a key."));
+        }
+    }
+    // A wrong key only shows at the first read, so read now.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const int primary = rc & 0xFF;
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        if (primary == SQLITE_NOTADB)
+            throw Error(hr::BadPassword, QStringLiteral("Not a valid password, or the file is not a database."));
+        throw Error(ErrorNumberFor(rc, msg), msg);
+    }
+    db_ = db;
+    path_ = path;
+    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_exec(db_, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+    RegisterJetFunctions(db_);
+}
+
+void Connection::Close() {
+    if (!db_) return;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    path_.clear();
+}
+
+void Connection::Throw(int rc) const {
+    const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("The connection is closed.");
+    throw Error(ErrorNumberFor(rc, msg), msg);
+}
+
+int Connection::Execute(const QString& sql) {
+    if (!db_) throw Error(hr::NotOpen, QStringLiteral("Operation is not allowed when the object is closed."));
+    Observe(sql);
+    const QByteArray text = TranslateJet(sql).toUtf8();
+    const char* end = text.constData() + text.size();
+    sqlite3_stmt* stmt = nullptr;
+    const char* next = nullptr;
+    int rc = sqlite3_prepare_v2(db_, text.constData(), text.size(), &stmt, &next);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        Throw(rc);
+    }
+    if (!stmt) throw Error(hr::SyntaxError, QStringLiteral("Invalid SQL statement."));
+    // One command per call, as the provider runs it: text after the first statement is refused before
+    // anything runs, so a value pasted into a statement can never smuggle in a second one.
+    while (next && next < end && (*next == ' ' || *next == '\t' || *next == '\r' || *next == '\n' || *next == ';')) ++next;
+    if (next && next < end) {
+        sqlite3_finalize(stmt);
+        throw Error(hr::SyntaxError, QStringLiteral("Characters found after end of SQL statement."));
+    }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+        const int code = sqlite3_extended_errcode(db_);
+        sqlite3_finalize(stmt);
+        throw Error(ErrorNumberFor(code, msg), msg);
+    }
+    const int changes = sqlite3_changes(db_);
+    sqlite3_finalize(stmt);
+    return changes;
+}
+
+void Connection::ExecuteNative(const QString& sql) {
+    if (!db_) throw Error(hr::NotOpen, QStringLiteral("Operation is not allowed when the object is closed."));
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(err);
+        throw Error(ErrorNumberFor(rc, msg), msg);
+    }
+}
+
+void Connection::BeginTrans() { ExecuteNative(QStringLiteral("BEGIN IMMEDIATE")); }
+void Connection::CommitTrans() { ExecuteNative(QStringLiteral("COMMIT")); }
+void Connection::RollbackTrans() { ExecuteNative(QStringLiteral("ROLLBACK")); }
+bool Connection::InTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
+void Connection::SetBusyTimeout(int milliseconds) {
+    if (db_) sqlite3_busy_timeout(db_, milliseconds);
+}
+
+Transaction::Transaction(Connection& conn) : conn_(conn) { conn_.BeginTrans(); }
+
+Transaction::~Transaction() {
+    if (done_) return;
+    try {
+        if (conn_.InTransaction()) conn_.RollbackTrans();
+    } catch (...) {
+    }
+}
+
+void Transaction::Commit() {
+    conn_.CommitTrans();
+    done_ = true;
+}
+
+}  // namespace ado

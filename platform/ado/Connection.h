@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "ado/Error.h"
+
+struct sqlite3;
+
+namespace ado {
+
+// One open database file. Jet SQL is accepted and translated (see JetSql.h); failures throw ado::Error.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens an existing database file with its key and verifies the key at once. A key of 64 hex digits is
+    // used as a raw key; any other text as a passphrase; an empty key opens an unencrypted file.
+    void Open(const QString& path, const QString& key);
+    // Creates a new, empty keyed database file; fails when the file exists.
+    void Create(const QString& path, const QString& key);
+    void Close();
+    bool IsOpen() const { return db_ != nullptr; }
+    QString Path() const { return path_; }
+
+    // Runs one statement (Jet dialect); text after it is a syntax error. Returns the rows changed.
+    int Execute(const QString& sql);
+    // Runs SQLite SQL as it is, without the Jet translation (schema scripts, pragmas).
+    void ExecuteNative(const QString& sql);
+
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const;
+
+    void SetBusyTimeout(int milliseconds);
+    sqlite3* Handle() const { return db_; }
+
+    // Sees every statement as the caller wrote it (before translation), for tests and diagnostics.
+    void SetStatementObserver(std::function<void(const QString&)> observer) { observer_ = std::move(observer); }
+    void Observe(const QString& sql) const {
+        if (observer_) observer_(sql);
+    }
+
+    // Throws the ado::Error that a SQLite result code stands for; message taken from the handle.
+    [[noreturn]] void Throw(int rc) const;
+    void Check(int rc) const {
+        if (rc != 0 && rc != 100 && rc != 101) Throw(rc);
+    }
+
+private:
+    void OpenImpl(const QString& path, const QString& key, bool create);
+    sqlite3* db_ = nullptr;
+    QString path_;
+    std::function<void(const QString&)> observer_;
+};
+
+// Rolls back in its destructor unless committed; never throws from the destructor.
+class Transaction {
+public:
+    explicit Transaction(Connection& conn);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit();
+
+private:
+    Connection& conn_;
+    bool done_ = false;
+};
+
+// Maps a SQLite result code and message to the ADO error number the callers expect.
+int32_t ErrorNumberFor(int rc, const QString& message);
+
+}  // namespace ado

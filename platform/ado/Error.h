@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace ado {
+
+// Error numbers as ADO over Jet reports them (signed HRESULTs); callers classify failures by these.
+namespace hr {
+constexpr int32_t SyntaxError = static_cast<int32_t>(0x80040E14);    // error in the command text
+constexpr int32_t NoSuchColumn = static_cast<int32_t>(0x80040E10);   // no value given for a parameter
+constexpr int32_t NoSuchTable = static_cast<int32_t>(0x80040E37);    // table or query not found
+constexpr int32_t Fail = static_cast<int32_t>(0x80004005);           // general failure: constraint, lock, I/O
+constexpr int32_t BadPassword = static_cast<int32_t>(0x80040E4D);    // wrong database key / not a database
+constexpr int32_t NotOpen = 3709;                                    // operation on a closed connection
+constexpr int32_t NoCurrentRecord = 3021;                            // BOF or EOF is true
+constexpr int32_t ItemNotFound = 3265;                               // no field of that name
+constexpr int32_t ObjectClosed = 3704;                               // operation on a closed recordset
+constexpr int32_t TypeMismatch = 13;
+constexpr int32_t Overflow = 6;
+}  // namespace hr
+
+class Error : public std::exception {
+public:
+    Error(int32_t number, QString description);
+    int32_t Number;
+    QString Description;
+    // "description(number)", the form the record layer hands back to the program.
+    QString Text() const;
+    const char* what() const noexcept override { return what_.c_str(); }
+
+private:
+    std::string what_;
+};
+
+}  // namespace ado

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace ado {
+
+class Connection;
+
+enum CursorTypeEnum { adOpenForwardOnly = 0, adOpenKeyset = 1, adOpenDynamic = 2, adOpenStatic = 3 };
+enum LockTypeEnum { adLockReadOnly = 1, adLockPessimistic = 2, adLockOptimistic = 3, adLockBatchOptimistic = 4 };
+enum ObjectStateEnum { adStateClosed = 0, adStateOpen = 1 };
+
+// A static snapshot of a query's rows. Values are QVariant; a null QVariant is a database NULL.
+// Dates and times come back as their stored text.
+class Recordset {
+public:
+    Recordset() = default;
+
+    // Opens on a Jet SQL statement; the rows are read at once. Throws ado::Error.
+    void Open(const QString& sql, Connection& conn, int cursorType = adOpenStatic, int lockType = adLockReadOnly);
+    void Close();
+    int State() const { return open_ ? adStateOpen : adStateClosed; }
+
+    long RecordCount() const;  // throws when closed
+    bool Eof() const;          // throws when closed
+    bool Bof() const;
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();      // throws at EOF
+    void MovePrevious();  // throws at BOF
+    long AbsolutePosition() const { return pos_; }  // 0-based row index; -1 before the first row
+
+    int FieldCount() const;
+    QString FieldName(int index) const;
+    int FieldIndex(const QString& name) const;  // -1 when there is none; case is ignored
+    // The current row's value; throws when there is no current row or no such field.
+    QVariant Field(const QString& name) const;
+    QVariant Field(int index) const;
+    QVariant operator[](const QString& name) const { return Field(name); }
+
+    // Whole-result access for the fast paths (grids, calculations).
+    const QStringList& Columns() const { return columns_; }
+    const std::vector<std::vector<QVariant>>& Rows() const { return rows_; }
+
+private:
+    void RequireOpen() const;
+    void RequireRow() const;
+    bool open_ = false;
+    QStringList columns_;
+    std::vector<std::vector<QVariant>> rows_;
+    long pos_ = -1;
+    bool bof_ = true;
+    bool eof_ = true;
+};
+
+using RecordsetPtr = std::shared_ptr<Recordset>;
+
+}  // namespace ado

@@ -1,0 +1,212 @@
+#include "ini/Ini.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringConverter>
+#include <QStringDecoder>
+
+namespace ini {
+
+namespace {
+
+struct Line {
+    QString text;
+};
+
+// Reads the file as lines; UTF-8 when valid, else GBK. Missing file → no lines.
+bool ReadLines(const QString& file, QStringList* lines) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    QByteArray data = f.readAll();
+    if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
+    QString text;
+    {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = utf8.decode(data);
+        if (utf8.hasError()) {
+            QStringDecoder gbk("GB18030");
+            text = gbk.isValid() ? QString(gbk.decode(data)) : QString::fromLatin1(data);
+        }
+    }
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    *lines = text.split(QLatin1Char('\n'));
+    if (!lines->isEmpty() && lines->last().isEmpty()) lines->removeLast();
+    return true;
+}
+
+bool WriteLines(const QString& file, const QStringList& lines) {
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    QByteArray out;
+    for (const QString& l : lines) {
+        out += l.toUtf8();
+        out += "\r\n";
+    }
+    if (f.write(out) != out.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+// "[name]" → name, else a null string.
+QString SectionName(const QString& line) {
+    const QString t = line.trimmed();
+    if (t.startsWith(QLatin1Char('[')) ) {
+        const int close = t.indexOf(QLatin1Char(']'));
+        if (close > 0) return t.mid(1, close - 1).trimmed();
+    }
+    return QString();
+}
+
+bool SplitKey(const QString& line, QString* key, QString* value) {
+    const int eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0) return false;
+    const QString t = line.trimmed();
+    if (t.startsWith(QLatin1Char(';'))) return false;
+    *key = line.left(eq).trimmed();
+    if (value) *value = line.mid(eq + 1).trimmed();
+    return true;
+}
+
+// Index of the section header line, or -1.
+int FindSection(const QStringList& lines, const QString& section) {
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString s = SectionName(lines[i]);
+        if (!s.isNull() && s.compare(section.trimmed(), Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
+// One past the last line of the section starting at header index h.
+int SectionEnd(const QStringList& lines, int h) {
+    int i = h + 1;
+    while (i < lines.size() && SectionName(lines[i]).isNull()) ++i;
+    return i;
+}
+
+int FindKey(const QStringList& lines, int h, const QString& key) {
+    const int end = SectionEnd(lines, h);
+    for (int i = h + 1; i < end; ++i) {
+        QString k;
+        if (SplitKey(lines[i], &k, nullptr) && k.compare(key.trimmed(), Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+QString ReadString(const QString& file, const QString& section, const QString& key, const QString& def) {
+    QStringList lines;
+    if (!ReadLines(file, &lines)) return def;
+    const int h = FindSection(lines, section);
+    if (h < 0) return def;
+    const int k = FindKey(lines, h, key);
+    if (k < 0) return def;
+    QString name, value;
+    SplitKey(lines[k], &name, &value);
+    // A value in matching quotes is given without them, as the Windows functions do.
+    if (value.size() >= 2 && ((value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) ||
+                              (value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))))
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+int ReadInt(const QString& file, const QString& section, const QString& key, int def) {
+    const QString missing = QStringLiteral("\x01missing");
+    const QString v = ReadString(file, section, key, missing);
+    if (v == missing) return def;
+    int i = 0;
+    bool neg = false;
+    if (i < v.size() && (v[i] == QLatin1Char('-') || v[i] == QLatin1Char('+'))) {
+        neg = v[i] == QLatin1Char('-');
+        ++i;
+    }
+    long long n = 0;
+    bool any = false;
+    for (; i < v.size() && v[i] >= QLatin1Char('0') && v[i] <= QLatin1Char('9'); ++i) {
+        any = true;
+        n = n * 10 + (v[i].unicode() - '0');
+        if (n > 0x7FFFFFFFLL) n = 0x7FFFFFFFLL;
+    }
+    if (!any) return 0;
+    return static_cast<int>(neg ? -n : n);
+}
+
+bool WriteString(const QString& file, const QString& section, const QString& key, const QString& value) {
+    QStringList lines;
+    ReadLines(file, &lines);
+    QString v = value;
+    v.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    int h = FindSection(lines, section);
+    if (h < 0) {
+        lines << QLatin1Char('[') + section + QLatin1Char(']');
+        lines << key + QLatin1Char('=') + v;
+        return WriteLines(file, lines);
+    }
+    const int k = FindKey(lines, h, key);
+    if (k >= 0) {
+        QString name;
+        SplitKey(lines[k], &name, nullptr);
+        lines[k] = name + QLatin1Char('=') + v;
+    } else {
+        // After the section's last non-blank line.
+        int end = SectionEnd(lines, h);
+        while (end > h + 1 && lines[end - 1].trimmed().isEmpty()) --end;
+        lines.insert(end, key + QLatin1Char('=') + v);
+    }
+    return WriteLines(file, lines);
+}
+
+bool DeleteKey(const QString& file, const QString& section, const QString& key) {
+    QStringList lines;
+    if (!ReadLines(file, &lines)) return true;
+    const int h = FindSection(lines, section);
+    if (h < 0) return true;
+    const int k = FindKey(lines, h, key);
+    if (k < 0) return true;
+    lines.removeAt(k);
+    return WriteLines(file, lines);
+}
+
+bool DeleteSection(const QString& file, const QString& section) {
+    QStringList lines;
+    if (!ReadLines(file, &lines)) return true;
+    const int h = FindSection(lines, section);
+    if (h < 0) return true;
+    const int end = SectionEnd(lines, h);
+    for (int i = end - 1; i >= h; --i) lines.removeAt(i);
+    return WriteLines(file, lines);
+}
+
+QStringList Sections(const QString& file) {
+    QStringList lines, out;
+    if (!ReadLines(file, &lines)) return out;
+    for (const QString& l : lines) {
+        const QString s = SectionName(l);
+        if (!s.isNull()) out << s;
+    }
+    return out;
+}
+
+QStringList Keys(const QString& file, const QString& section) {
+    QStringList lines, out;
+    if (!ReadLines(file, &lines)) return out;
+    const int h = FindSection(lines, section);
+    if (h < 0) return out;
+    const int end = SectionEnd(lines, h);
+    for (int i = h + 1; i < end; ++i) {
+        QString k;
+        if (SplitKey(lines[i], &k, nullptr)) out << k;
+    }
+    return out;
+}
+
+bool HasSection(const QString& file, const QString& section) {
+    QStringList lines;
+    if (!ReadLines(file, &lines)) return false;
+    return FindSection(lines, section) >= 0;
+}
+
+}  // namespace ini

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+
+// The VB conversion rules the record layer and the forms depend on.
+namespace vb {
+
+// Val: the leading number of a text (blanks ignored, stops at the first character that does not fit,
+// "&H" hexadecimal and "&O" octal prefixes); 0 when there is none.
+double Val(const QString& text);
+double Val(const QVariant& value);
+
+// CInt / CLng: banker's rounding (half to even); throw vb::Overflow outside the range and
+// vb::TypeMismatch for text that is not a number. Null is a type mismatch (VB "Invalid use of Null").
+int16_t CInt(double value);
+int32_t CLng(double value);
+int16_t CInt(const QVariant& value);
+int32_t CLng(const QVariant& value);
+double CDbl(const QVariant& value);
+bool CBool(const QVariant& value);
+
+// CStr of a Single: at most 7 significant digits; of a Double: at most 15; never a trailing ".0";
+// exponent form as VB writes it ("1E+20", "1.5E-07").
+QString CStrSingle(float value);
+QString CStrDouble(double value);
+QString CStr(const QVariant& value);
+
+// Text of a value joined to "" (a null gives "").
+QString Text(const QVariant& value);
+
+// Character-counted text functions (a character is a Unicode code point).
+int Len(const QString& text);
+QString Left(const QString& text, int count);
+QString Right(const QString& text, int count);
+QString Mid(const QString& text, int start1, int count = -1);  // start is 1-based
+QString Trim(const QString& text);   // blanks only, as VB
+QString LTrim(const QString& text);
+QString RTrim(const QString& text);
+// Cut to at most width characters; a shorter text is returned unchanged.
+QString CutToWidth(const QString& text, int width);
+
+// Format of dates: "yyyy-mm-dd", "hh:mm", "hh:mm:ss", "yyyymm", "yyyy", "mm", "dd", "m", "d" as VB reads them.
+QString FormatDate(const QDateTime& value, const QString& pattern);
+QString FormatDate(const QDate& value, const QString& pattern);
+// Parses the date and time texts the system stores ("yyyy-mm-dd", "yyyy-m-d", "yyyy/mm/dd", "m/d/yyyy",
+// "hh:mm", "hh:mm:ss", "yyyy-mm-dd hh:mm[:ss]"). Invalid results when the text is none of these.
+QDate ParseDate(const QString& text);
+QTime ParseTime(const QString& text);
+QDateTime ParseDateTime(const QString& text);
+bool IsDate(const QString& text);
+
+struct Overflow : std::exception {
+    const char* what() const noexcept override { return "Overflow"; }
+};
+struct TypeMismatch : std::exception {
+    const char* what() const noexcept override { return "Type mismatch"; }
+};
+
+}  // namespace vb
