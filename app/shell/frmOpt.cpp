@@ -1,0 +1,130 @@
+#include "shell/frmOpt.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include "registry/Registry.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui_frmOpt.h"
+#include "vbrt/Vb.h"
+
+namespace {
+
+const QString kApp = QStringLiteral("PELKAM");
+const QString kSection = QStringLiteral("Setting");
+constexpr float kDefaultWorkHours = 8.0f;
+
+QString Get(const QString& key, const QString& def) { return registry::GetSetting(kApp, kSection, key, def); }
+
+}  // namespace
+
+frmOpt::frmOpt(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmOpt>()) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    ui::SetBackColor(this, ui::kLightGrey);
+    const int tab = ui->tbsOptions->addTab(QStringLiteral("公司设置"));
+    ui->tbsOptions->setTabData(tab, QStringLiteral("mMyCompany"));
+    ui->tbsOptions->setTabToolTip(tab, QStringLiteral("为本公司设置选项"));
+    connect(ui->tbsOptions, &QTabBar::currentChanged, this, [this](int i) { SelectTab(i); });
+    connect(ui->cmdApply, &QPushButton::clicked, this, [this] { Apply(); });
+    connect(ui->cmdOK, &QPushButton::clicked, this, [this] {
+        Apply();
+        accept();
+    });
+    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { QDialog::reject(); });
+
+    QLineEdit* boxes[] = {ui->txtOwn_0, ui->txtOwn_1, ui->txtOwn_2, ui->txtOwn_3,
+                          ui->txtOwn_4, ui->txtOwn_5, ui->txtOwn_6};
+    for (QLineEdit* box : boxes) box->installEventFilter(this);
+    installEventFilter(this);
+
+    GetRegister();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect s = screen->availableGeometry();
+        move(s.x() + (s.width() - width()) / 2, s.y() + (s.height() - height()) / 2);
+    }
+    ui->txtOwn_0->setText(gCompanyName);
+    ui->txtOwn_1->setText(gCompanyAddress);
+    ui->txtOwn_2->setText(OwnPhone);
+    ui->txtOwn_3->setText(OwnFax);
+    ui->txtOwn_4->setText(OwnPost);
+    ui->txtOwn_5->setText(OwnOwner);
+    ui->txtOwn_6->setText(vb::CStrSingle(gWorkHours));
+    SelectTab(ui->tbsOptions->currentIndex());
+}
+
+frmOpt::~frmOpt() = default;
+
+void frmOpt::GetRegister() {
+    gCompanyName = Get(QStringLiteral("OwnName"), QStringLiteral("Vorenta考勤管理系统"));
+    gCompanyAddress = Get(QStringLiteral("OwnAddress"), QString());
+    OwnPhone = Get(QStringLiteral("OwnPhone"), QString());
+    OwnFax = Get(QStringLiteral("OwnFax"), QString());
+    OwnPost = Get(QStringLiteral("OwnPost"), QString());
+    OwnOwner = Get(QStringLiteral("OwnOwner"), QString());
+    // The dialog only ever stores numbers; a stored text that is not one keeps the standard day.
+    const QString hours = Get(QStringLiteral("OwnWorkHours"), QStringLiteral("8"));
+    bool ok = false;
+    const double v = hours.trimmed().toDouble(&ok);
+    gWorkHours = ok ? static_cast<float>(v) : kDefaultWorkHours;
+}
+
+void frmOpt::SaveRegister() {
+    registry::SaveSetting(kApp, kSection, QStringLiteral("OwnName"), gCompanyName);
+    registry::SaveSetting(kApp, kSection, QStringLiteral("OwnAddress"), gCompanyAddress);
+    registry::SaveSetting(kApp, kSection, QStringLiteral("OwnPhone"), OwnPhone);
+    registry::SaveSetting(kApp, kSection, QStringLiteral("OwnFax"), OwnFax);
+    registry::SaveSetting(kApp, kSection, QStringLiteral("OwnPost"), OwnPost);
+    registry::SaveSetting(kApp, kSection, QStringLiteral("OwnOwner"), OwnOwner);
+    registry::SaveSetting(kApp, kSection, QStringLiteral("OwnWorkHours"), vb::CStrSingle(gWorkHours));
+}
+
+void frmOpt::Apply() {
+    gCompanyName = vb::Trim(ui->txtOwn_0->text());
+    gCompanyAddress = vb::Trim(ui->txtOwn_1->text());
+    OwnPhone = vb::Trim(ui->txtOwn_2->text());
+    OwnFax = vb::Trim(ui->txtOwn_3->text());
+    OwnPost = vb::Trim(ui->txtOwn_4->text());
+    OwnOwner = vb::Trim(ui->txtOwn_5->text());
+    gWorkHours = static_cast<float>(vb::Val(ui->txtOwn_6->text()));
+    SaveRegister();
+}
+
+void frmOpt::SelectTab(int index) {
+    QWidget* pages[] = {ui->picOptions_0, ui->picOptions_1, ui->picOptions_2, ui->picOptions_3};
+    for (int i = 0; i < 4; ++i) {
+        const bool shown = i == index;
+        pages[i]->move(shown ? ui::TwipsToPixels(210) : ui::TwipsToPixels(-20000), pages[i]->y());
+        pages[i]->setEnabled(shown);
+    }
+}
+
+void frmOpt::reject() { QDialog::reject(); }
+
+bool frmOpt::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ControlModifier)) {
+            const int n = ui->tbsOptions->count();
+            if (n > 0) ui->tbsOptions->setCurrentIndex((ui->tbsOptions->currentIndex() + 1) % n);
+            return true;
+        }
+        if (k->key() == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+        if (auto* box = qobject_cast<QLineEdit*>(watched); box && box->objectName().startsWith("txtOwn_")) {
+            int16_t code = ui::KeyCode(k);
+            if (code == 13) {
+                EnterToTab(code);
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::FocusIn) {
+        if (auto* box = qobject_cast<QLineEdit*>(watched)) SelectAllText(box);
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+
+namespace Ui {
+class frmProg;
+}
+
+// The progress window of the swipe collection: shown not modal, its text line and bar set by the caller.
+class frmProg : public QDialog {
+    Q_OBJECT
+public:
+    static frmProg* Load();
+    static bool IsLoaded();
+    static void Unload();
+
+    QLabel* Label1() const;
+    QProgressBar* ProgressBar1() const;
+    // The bar's range and position as the callers give them (single-precision numbers).
+    void SetMin(float v);
+    void SetMax(float v);
+    void SetValue(float v);
+
+    ~frmProg() override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override {}
+
+private:
+    explicit frmProg(QWidget* parent = nullptr);
+    std::unique_ptr<Ui::frmProg> ui;
+};

@@ -1,0 +1,526 @@
+#include "grid/FlexGrid.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <algorithm>
+#include <stdexcept>
+
+#include "ui/Controls.h"
+#include "vbrt/Vb.h"
+
+namespace grid {
+
+namespace {
+
+QString CssColor(uint32_t v) { return ui::VbColor(v).name(QColor::HexRgb); }
+
+}  // namespace
+
+FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
+    setModel(model_);
+    colWidth_.assign(model_->Cols(), -1);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMinimumSectionSize(0);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { OnViewSelection(); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnViewSelection(); });
+    ApplyStyle();
+    ApplyRowHeight();
+    SyncView();
+}
+
+FlexGrid::~FlexGrid() = default;
+
+void FlexGrid::CheckCell(int row, int col) const {
+    if (row < 0 || row >= Rows() || col < 0 || col >= Cols())
+        throw std::out_of_range("grid cell (" + std::to_string(row) + ", " + std::to_string(col) +
+                                ") is outside the grid");
+}
+
+void FlexGrid::SetRows(int n) {
+    syncing_ = true;
+    model_->SetRows(n);
+    syncing_ = false;
+    ClampSelection();
+    SyncView();
+}
+
+void FlexGrid::SetCols(int n) {
+    syncing_ = true;
+    model_->SetCols(n);
+    syncing_ = false;
+    const int old = static_cast<int>(colWidth_.size());
+    colWidth_.resize(std::max(n, 0), -1);
+    for (int c = old; c < Cols(); ++c) setColumnHidden(c, false);
+    ApplyColWidths();
+    ClampSelection();
+    SyncView();
+}
+
+void FlexGrid::SetFixedRows(int n) {
+    syncing_ = true;
+    model_->SetFixedRows(n);
+    syncing_ = false;
+    horizontalHeader()->setVisible(model_->HeaderRows() > 0);
+    ApplyColWidths();
+    ClampSelection();
+    SyncView();
+}
+
+void FlexGrid::SetFixedCols(int n) { model_->SetFixedCols(n); }
+
+QString FlexGrid::TextMatrix(int row, int col) const {
+    CheckCell(row, col);
+    return model_->Text(row, col);
+}
+
+void FlexGrid::SetTextMatrix(int row, int col, const QString& text) {
+    CheckCell(row, col);
+    model_->SetText(row, col, text);
+}
+
+QString FlexGrid::Text() const { return TextMatrix(row_, col_); }
+void FlexGrid::SetText(const QString& text) { SetTextMatrix(row_, col_, text); }
+
+QString FlexGrid::Clip() const { return model_->Block(row_, col_, rowSel_, colSel_); }
+
+void FlexGrid::SetClip(const QString& text) { model_->SetBlock(row_, col_, rowSel_, colSel_, text); }
+
+void FlexGrid::SetFormatString(const QString& format) {
+    formatString_ = format;
+    // Row captions after ';' are not used by the system's grids.
+    const QString cols = format.section(QLatin1Char(';'), 0, 0);
+    const QStringList parts = cols.split(QLatin1Char('|'));
+    SetCols(static_cast<int>(parts.size()));
+    const QFontMetrics fm(horizontalHeader()->font());
+    for (int c = 0; c < parts.size(); ++c) {
+        QString caption = parts[c];
+        int align = flexAlignLeftCenter;
+        if (!caption.isEmpty()) {
+            const QChar mark = caption[0];
+            if (mark == QLatin1Char('^')) align = flexAlignCenterCenter;
+            if (mark == QLatin1Char('>')) align = flexAlignRightCenter;
+            if (mark == QLatin1Char('^') || mark == QLatin1Char('<') || mark == QLatin1Char('>')) caption.remove(0, 1);
+        }
+        model_->SetColAlignment(c, align);
+        model_->SetFixedAlignment(c, align);
+        if (Rows() > 0) model_->SetText(0, c, caption);
+        SetColWidth(c, static_cast<int>(ui::PixelsToTwips(fm.horizontalAdvance(caption) + 8)));
+    }
+}
+
+void FlexGrid::AddItem(const QString& item, int index) {
+    if (index < 0 || index > Rows()) index = Rows();
+    syncing_ = true;
+    model_->InsertRow(index, item);
+    syncing_ = false;
+    ClampSelection();
+    SyncView();
+}
+
+bool FlexGrid::RemoveItem(int index) {
+    if (index < 0 || index >= Rows()) return false;
+    if (index >= FixedRows() && Rows() - FixedRows() <= 1) return false;
+    syncing_ = true;
+    model_->RemoveRow(index);
+    syncing_ = false;
+    ClampSelection();
+    SyncView();
+    return true;
+}
+
+void FlexGrid::SetRow(int row) {
+    CheckCell(row, std::max(0, std::min(col_, Cols() - 1)));
+    row_ = rowSel_ = row;
+    colSel_ = col_;
+    SyncView();
+}
+
+void FlexGrid::SetCol(int col) {
+    CheckCell(std::max(0, std::min(row_, Rows() - 1)), col);
+    col_ = colSel_ = col;
+    rowSel_ = row_;
+    SyncView();
+}
+
+void FlexGrid::SetRowSel(int row) {
+    CheckCell(row, std::max(0, std::min(col_, Cols() - 1)));
+    rowSel_ = row;
+    SyncView();
+}
+
+void FlexGrid::SetColSel(int col) {
+    CheckCell(std::max(0, std::min(row_, Rows() - 1)), col);
+    colSel_ = col;
+    SyncView();
+}
+
+int FlexGrid::TopRow() const {
+    const int v = rowAt(0);
+    return v < 0 ? FixedRows() : model_->ToGridRow(v);
+}
+
+void FlexGrid::SetTopRow(int row) {
+    const int v = model_->ToViewRow(row);
+    if (v >= 0) verticalScrollBar()->setValue(v);
+}
+
+void FlexGrid::SetSelectionMode(int mode) {
+    selectionMode_ = mode;
+    setSelectionBehavior(mode == flexSelectionByRow      ? QAbstractItemView::SelectRows
+                         : mode == flexSelectionByColumn ? QAbstractItemView::SelectColumns
+                                                         : QAbstractItemView::SelectItems);
+    SyncView();
+}
+
+int FlexGrid::ColWidth(int col) const {
+    if (col < 0 || col >= Cols()) throw std::out_of_range("grid column outside the grid");
+    if (colWidth_[col] >= 0) return colWidth_[col];
+    return static_cast<int>(ui::PixelsToTwips(horizontalHeader()->defaultSectionSize()));
+}
+
+void FlexGrid::SetColWidth(int col, int twips) {
+    if (col < 0 || col >= Cols()) throw std::out_of_range("grid column outside the grid");
+    colWidth_[col] = twips < 0 ? -1 : twips;
+    setColumnHidden(col, twips == 0);
+    if (twips > 0) horizontalHeader()->resizeSection(col, std::max(1, ui::TwipsToPixels(twips)));
+    if (twips < 0) horizontalHeader()->resizeSection(col, horizontalHeader()->defaultSectionSize());
+}
+
+void FlexGrid::SetColAlignment(int col, int flexAlign) {
+    if (col < 0 || col >= Cols()) throw std::out_of_range("grid column outside the grid");
+    model_->SetColAlignment(col, flexAlign);
+}
+
+int FlexGrid::RowHeight(int row) const {
+    if (row < 0 || row >= Rows()) throw std::out_of_range("grid row outside the grid");
+    const int v = model_->ToViewRow(row);
+    const int px = v < 0 ? horizontalHeader()->height() : rowHeight(v);
+    return static_cast<int>(ui::PixelsToTwips(px));
+}
+
+void FlexGrid::SetRowHeightMin(int twips) {
+    rowHeightMin_ = std::max(0, twips);
+    ApplyRowHeight();
+}
+
+void FlexGrid::SetRedraw(bool on) {
+    if (on == redraw_) return;
+    redraw_ = on;
+    setUpdatesEnabled(on);
+    if (on) {
+        if (pendingSync_) SyncView();
+        viewport()->update();
+        horizontalHeader()->viewport()->update();
+    }
+}
+
+void FlexGrid::SetBackColor(uint32_t v) {
+    backColor_ = v;
+    model_->SetBackColor(ui::VbColor(v));
+}
+void FlexGrid::SetBackColorBkg(uint32_t v) {
+    backColorBkg_ = v;
+    ApplyStyle();
+}
+void FlexGrid::SetBackColorFixed(uint32_t v) {
+    backColorFixed_ = v;
+    ApplyStyle();
+}
+void FlexGrid::SetForeColorFixed(uint32_t v) {
+    foreColorFixed_ = v;
+    ApplyStyle();
+}
+void FlexGrid::SetForeColor(uint32_t v) {
+    foreColor_ = v;
+    model_->SetForeColor(ui::VbColor(v));
+}
+void FlexGrid::SetGridColor(uint32_t v) {
+    gridColor_ = v;
+    ApplyStyle();
+}
+void FlexGrid::SetGridColorFixed(uint32_t v) {
+    gridColorFixed_ = v;
+    ApplyStyle();
+}
+void FlexGrid::SetBackColorSel(uint32_t v) {
+    backColorSel_ = v;
+    ApplyStyle();
+}
+void FlexGrid::SetForeColorSel(uint32_t v) {
+    foreColorSel_ = v;
+    ApplyStyle();
+}
+
+void FlexGrid::SetAllowUserResizing(int v) {
+    allowUserResizing_ = v;
+    const bool cols = v == flexResizeColumns || v == flexResizeBoth;
+    const bool rows = v == flexResizeRows || v == flexResizeBoth;
+    horizontalHeader()->setSectionResizeMode(cols ? QHeaderView::Interactive : QHeaderView::Fixed);
+    verticalHeader()->setSectionResizeMode(rows ? QHeaderView::Interactive : QHeaderView::Fixed);
+}
+
+void FlexGrid::SetScrollBars(int v) {
+    scrollBars_ = v;
+    const bool h = v == flexScrollBarHorizontal || v == flexScrollBarBoth;
+    const bool vert = v == flexScrollBarVertical || v == flexScrollBarBoth;
+    setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(vert ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+void FlexGrid::SetAppearance(int v) {
+    appearance_ = v;
+    ApplyStyle();
+}
+
+void FlexGrid::SetBorderStyle(int v) {
+    borderStyle_ = v;
+    ApplyStyle();
+}
+
+uint32_t FlexGrid::CellBackColor() const {
+    CheckCell(row_, col_);
+    const CellStyle s = model_->GetCellStyle(row_, col_);
+    if (!s.back) return 0;
+    const QColor c = *s.back;
+    return ui::RGB(c.red(), c.green(), c.blue());
+}
+
+void FlexGrid::SetCellBackColor(uint32_t v) {
+    CheckCell(row_, col_);
+    const int r1 = fillStyle_ == flexFillRepeat ? std::min(row_, rowSel_) : row_;
+    const int r2 = fillStyle_ == flexFillRepeat ? std::max(row_, rowSel_) : row_;
+    const int c1 = fillStyle_ == flexFillRepeat ? std::min(col_, colSel_) : col_;
+    const int c2 = fillStyle_ == flexFillRepeat ? std::max(col_, colSel_) : col_;
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c) {
+            CellStyle s = model_->GetCellStyle(r, c);
+            s.back = ui::VbColor(v);
+            model_->SetCellStyle(r, c, s);
+        }
+}
+
+uint32_t FlexGrid::CellForeColor() const {
+    CheckCell(row_, col_);
+    const CellStyle s = model_->GetCellStyle(row_, col_);
+    if (!s.fore) return 0;
+    const QColor c = *s.fore;
+    return ui::RGB(c.red(), c.green(), c.blue());
+}
+
+void FlexGrid::SetCellForeColor(uint32_t v) {
+    CheckCell(row_, col_);
+    const int r1 = fillStyle_ == flexFillRepeat ? std::min(row_, rowSel_) : row_;
+    const int r2 = fillStyle_ == flexFillRepeat ? std::max(row_, rowSel_) : row_;
+    const int c1 = fillStyle_ == flexFillRepeat ? std::min(col_, colSel_) : col_;
+    const int c2 = fillStyle_ == flexFillRepeat ? std::max(col_, colSel_) : col_;
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c) {
+            CellStyle s = model_->GetCellStyle(r, c);
+            s.fore = ui::VbColor(v);
+            model_->SetCellStyle(r, c, s);
+        }
+}
+
+QColor FlexGrid::CellBackColorShown(int row, int col) const {
+    CheckCell(row, col);
+    const int v = model_->ToViewRow(row);
+    if (v < 0) return ui::VbColor(backColorFixed_);
+    return model_->data(model_->index(v, col), Qt::BackgroundRole).value<QColor>();
+}
+
+int FlexGrid::Left() const { return static_cast<int>(ui::PixelsToTwips(x())); }
+int FlexGrid::Top() const { return static_cast<int>(ui::PixelsToTwips(y())); }
+int FlexGrid::Width() const { return static_cast<int>(ui::PixelsToTwips(width())); }
+int FlexGrid::Height() const { return static_cast<int>(ui::PixelsToTwips(height())); }
+
+QRect FlexGrid::CurrentCellRect() const {
+    if (row_ < 0 || row_ >= Rows() || col_ < 0 || col_ >= Cols()) return {};
+    const int v = model_->ToViewRow(row_);
+    const QHeaderView* h = horizontalHeader();
+    if (v < 0) {
+        // The header row: its sections sit in the header above the viewport.
+        return QRect(h->pos().x() + h->sectionViewportPosition(col_), h->pos().y(), h->sectionSize(col_),
+                     h->height());
+    }
+    const QRect r = visualRect(model_->index(v, col_));
+    return r.translated(viewport()->pos());
+}
+
+int FlexGrid::CellLeft() const { return static_cast<int>(ui::PixelsToTwips(CurrentCellRect().x())); }
+int FlexGrid::CellTop() const { return static_cast<int>(ui::PixelsToTwips(CurrentCellRect().y())); }
+int FlexGrid::CellWidth() const { return static_cast<int>(ui::PixelsToTwips(CurrentCellRect().width())); }
+int FlexGrid::CellHeight() const { return static_cast<int>(ui::PixelsToTwips(CurrentCellRect().height())); }
+
+void FlexGrid::SetRecordset(ado::RecordsetPtr rs) {
+    recordset_ = std::move(rs);
+    const int fixed = FixedRows();
+    int cols = Cols();
+    std::vector<std::vector<QString>> rows;
+    if (recordset_ && recordset_->State() == ado::adStateOpen) {
+        const QStringList& names = recordset_->Columns();
+        cols = static_cast<int>(names.size());
+        const auto& data = recordset_->Rows();
+        rows.reserve(data.size() + fixed + 1);
+        for (int f = 0; f < fixed; ++f)
+            rows.emplace_back(f == 0 ? std::vector<QString>(names.begin(), names.end()) : std::vector<QString>());
+        for (const auto& src : data) {
+            std::vector<QString> cells;
+            cells.reserve(src.size());
+            for (const QVariant& v : src) cells.push_back(vb::CStr(v));
+            rows.push_back(std::move(cells));
+        }
+    } else {
+        for (int f = 0; f < fixed; ++f) {
+            std::vector<QString> cells;
+            for (int c = 0; c < cols && f == 0; ++c) cells.push_back(model_->Text(0, c));
+            rows.push_back(std::move(cells));
+        }
+    }
+    if (static_cast<int>(rows.size()) == fixed) rows.emplace_back();
+    syncing_ = true;
+    model_->Reset(cols, std::move(rows));
+    syncing_ = false;
+    colWidth_.resize(cols, -1);
+    for (int c = 0; c < cols; ++c) setColumnHidden(c, false);
+    ApplyColWidths();
+    row_ = rowSel_ = fixed;
+    col_ = colSel_ = 0;
+    ClampSelection();
+    SyncView();
+}
+
+void FlexGrid::mousePressEvent(QMouseEvent* e) {
+    // The right button pops up menus over the selection; it does not move it.
+    if (e->button() != Qt::RightButton) QTableView::mousePressEvent(e);
+    const QPoint p = e->position().toPoint();
+    emit MouseDown(e->button(), e->modifiers(), static_cast<int>(ui::PixelsToTwips(p.x())),
+                   static_cast<int>(ui::PixelsToTwips(p.y())));
+}
+
+void FlexGrid::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::RightButton) QTableView::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton) emit Click();
+}
+
+void FlexGrid::mouseDoubleClickEvent(QMouseEvent* e) {
+    QTableView::mouseDoubleClickEvent(e);
+    if (e->button() == Qt::LeftButton) emit DblClick();
+}
+
+void FlexGrid::changeEvent(QEvent* e) {
+    QTableView::changeEvent(e);
+    if (e->type() == QEvent::FontChange) ApplyRowHeight();
+}
+
+void FlexGrid::ClampSelection() {
+    const int maxRow = std::max(0, Rows() - 1);
+    const int maxCol = std::max(0, Cols() - 1);
+    row_ = std::clamp(row_, 0, maxRow);
+    rowSel_ = std::clamp(rowSel_, 0, maxRow);
+    col_ = std::clamp(col_, 0, maxCol);
+    colSel_ = std::clamp(colSel_, 0, maxCol);
+}
+
+void FlexGrid::SyncView() {
+    if (!redraw_) {
+        pendingSync_ = true;
+        return;
+    }
+    pendingSync_ = false;
+    syncing_ = true;
+    // Moving the current cell must not scroll: the grid scrolls only through TopRow or the user.
+    const int hv = horizontalScrollBar()->value();
+    const int vv = verticalScrollBar()->value();
+    QItemSelectionModel* sm = selectionModel();
+    const int h = model_->HeaderRows();
+    const int r1 = std::max(std::min(row_, rowSel_), h);
+    const int r2 = std::max(row_, rowSel_);
+    if (Rows() <= h || Cols() == 0 || r2 < h) {
+        sm->clearSelection();
+        sm->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    } else {
+        const int c1 = std::min(col_, colSel_);
+        const int c2 = std::max(col_, colSel_);
+        const int curRow = std::max(row_, h);
+        sm->setCurrentIndex(model_->index(model_->ToViewRow(curRow), col_), QItemSelectionModel::NoUpdate);
+        QItemSelection sel(model_->index(model_->ToViewRow(r1), c1), model_->index(model_->ToViewRow(r2), c2));
+        QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
+        if (selectionMode_ == flexSelectionByRow) flags |= QItemSelectionModel::Rows;
+        if (selectionMode_ == flexSelectionByColumn) flags |= QItemSelectionModel::Columns;
+        sm->select(sel, flags);
+    }
+    horizontalScrollBar()->setValue(hv);
+    verticalScrollBar()->setValue(vv);
+    syncing_ = false;
+}
+
+void FlexGrid::OnViewSelection() {
+    if (syncing_) return;
+    const QModelIndex cur = selectionModel()->currentIndex();
+    if (!cur.isValid()) return;
+    const int oldRow = row_, oldCol = col_, oldRowSel = rowSel_, oldColSel = colSel_;
+    const int curRow = model_->ToGridRow(cur.row());
+    rowSel_ = curRow;
+    colSel_ = cur.column();
+    row_ = curRow;
+    col_ = cur.column();
+    // The user's selection: the current index is its moving end, the opposite corner its anchor.
+    for (const QItemSelectionRange& r : selectionModel()->selection()) {
+        if (!r.contains(cur)) continue;
+        row_ = model_->ToGridRow(cur.row() == r.top() ? r.bottom() : r.top());
+        col_ = cur.column() == r.left() ? r.right() : r.left();
+        if (selectionMode_ == flexSelectionByRow) {
+            col_ = 0;
+            colSel_ = Cols() - 1;
+        }
+        break;
+    }
+    if (row_ != oldRow || col_ != oldCol) emit RowColChange();
+    if (row_ != oldRow || col_ != oldCol || rowSel_ != oldRowSel || colSel_ != oldColSel) emit SelChange();
+}
+
+void FlexGrid::ApplyStyle() {
+    const QString border =
+        borderStyle_ == 0 ? QStringLiteral("none")
+                          : QStringLiteral("1px solid %1").arg(appearance_ == 0 ? QStringLiteral("#000000")
+                                                                                 : QStringLiteral("#808080"));
+    setStyleSheet(QStringLiteral("QTableView { background-color: %1; gridline-color: %2;"
+                                 " selection-background-color: %3; selection-color: %4; border: %5; }"
+                                 " QHeaderView::section { background-color: %6; color: %7; border: 0px;"
+                                 " border-right: 1px solid %8; border-bottom: 1px solid %8; padding: 0px 2px; }")
+                      .arg(CssColor(backColorBkg_), CssColor(gridColor_), CssColor(backColorSel_),
+                           CssColor(foreColorSel_), border, CssColor(backColorFixed_), CssColor(foreColorFixed_),
+                           CssColor(gridColorFixed_)));
+    model_->SetFixedColors(ui::VbColor(backColorFixed_), ui::VbColor(foreColorFixed_));
+    model_->SetBackColor(ui::VbColor(backColor_));
+    model_->SetForeColor(ui::VbColor(foreColor_));
+}
+
+void FlexGrid::ApplyColWidths() {
+    for (int c = 0; c < Cols(); ++c) {
+        const int w = colWidth_[c];
+        setColumnHidden(c, w == 0);
+        if (w > 0) horizontalHeader()->resizeSection(c, std::max(1, ui::TwipsToPixels(w)));
+    }
+}
+
+void FlexGrid::ApplyRowHeight() {
+    const int natural = fontMetrics().height() + 4;
+    const int px = std::max(natural, ui::TwipsToPixels(rowHeightMin_));
+    verticalHeader()->setDefaultSectionSize(px);
+    horizontalHeader()->setMinimumHeight(px);
+}
+
+}  // namespace grid

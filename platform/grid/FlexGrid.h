@@ -1,0 +1,216 @@
+#pragma once
+
+#include <QTableView>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ado/Recordset.h"
+#include "grid/GridModel.h"
+
+namespace grid {
+
+enum { flexResizeNone = 0, flexResizeColumns = 1, flexResizeRows = 2, flexResizeBoth = 3 };
+enum { flexScrollBarNone = 0, flexScrollBarHorizontal = 1, flexScrollBarVertical = 2, flexScrollBarBoth = 3 };
+enum {
+    flexAlignLeftTop = 0,
+    flexAlignLeftCenter = 1,
+    flexAlignLeftBottom = 2,
+    flexAlignCenterTop = 3,
+    flexAlignCenterCenter = 4,
+    flexAlignCenterBottom = 5,
+    flexAlignRightTop = 6,
+    flexAlignRightCenter = 7,
+    flexAlignRightBottom = 8,
+    flexAlignGeneral = 9
+};
+enum {
+    flexMergeNever = 0,
+    flexMergeFree = 1,
+    flexMergeRestrictRows = 2,
+    flexMergeRestrictColumns = 3,
+    flexMergeRestrictAll = 4
+};
+enum { flexSelectionFree = 0, flexSelectionByRow = 1, flexSelectionByColumn = 2 };
+enum { flexFillSingle = 0, flexFillRepeat = 1 };
+
+// The flex grid of the forms (plain and recordset-bound alike). Rows and columns are numbered as the grid
+// does: row 0 is the fixed header row when FixedRows is 1, data rows follow. The current cell (Row, Col)
+// and the other corner of the selection (RowSel, ColSel) are kept here and shown by the view. Sizes and
+// positions are in twips; colours are VB colour values (&H00BBGGRR, &H800000nn for system colours).
+//
+// Starts with 2 rows, 2 columns, 1 fixed row and no fixed column. Reading or writing a cell outside the grid
+// throws std::out_of_range (the grid's "subscript out of range").
+class FlexGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit FlexGrid(QWidget* parent = nullptr);
+    ~FlexGrid() override;
+
+    // Size
+    int Rows() const { return model_->Rows(); }
+    void SetRows(int n);
+    int Cols() const { return model_->Cols(); }
+    void SetCols(int n);
+    int FixedRows() const { return model_->FixedRows(); }
+    void SetFixedRows(int n);
+    int FixedCols() const { return model_->FixedCols(); }
+    void SetFixedCols(int n);
+
+    // Cells
+    QString TextMatrix(int row, int col) const;
+    void SetTextMatrix(int row, int col, const QString& text);
+    QString Text() const;  // the current cell
+    void SetText(const QString& text);
+    // The selected block as text (rows by CR, cells by TAB); assigning fills the block from its top-left cell.
+    QString Clip() const;
+    void SetClip(const QString& text);
+    // Header captions and alignments: "^a|<b|>c" ("^" centre, "<" left, ">" right); sets Cols, the texts of
+    // row 0 as written after the mark (blanks kept) and each column's width to fit its caption.
+    void SetFormatString(const QString& format);
+    QString FormatString() const { return formatString_; }
+    void AddItem(const QString& item, int index = -1);
+    // Removes a row. The last data row cannot go (the grid keeps at least one non-fixed row): returns false.
+    bool RemoveItem(int index);
+
+    // Current cell and selection. Setting Row or Col makes the selection the current cell.
+    int Row() const { return row_; }
+    void SetRow(int row);
+    int Col() const { return col_; }
+    void SetCol(int col);
+    int RowSel() const { return rowSel_; }
+    void SetRowSel(int row);
+    int ColSel() const { return colSel_; }
+    void SetColSel(int col);
+    int TopRow() const;
+    void SetTopRow(int row);
+    int SelectionMode() const { return selectionMode_; }
+    void SetSelectionMode(int mode);
+
+    // Columns and rows
+    int ColWidth(int col) const;  // twips; 0 = hidden
+    void SetColWidth(int col, int twips);
+    int ColAlignment(int col) const { return model_->ColAlignment(col); }
+    void SetColAlignment(int col, int flexAlign);
+    int RowHeight(int row) const;
+    int RowHeightMin() const { return rowHeightMin_; }
+    void SetRowHeightMin(int twips);
+
+    // Merging: equal neighbouring cells of a column whose MergeCol is on show as one cell.
+    int MergeCells() const { return model_->MergeCells(); }
+    void SetMergeCells(int mode) { model_->SetMergeCells(mode); }
+    bool MergeCol(int col) const { return model_->MergeCol(col); }
+    void SetMergeCol(int col, bool merge) { model_->SetMergeCol(col, merge); }
+
+    // Painting; with Redraw off the grid neither paints nor follows the selection until it is switched on.
+    bool Redraw() const { return redraw_; }
+    void SetRedraw(bool on);
+
+    // Look
+    uint32_t BackColor() const { return backColor_; }
+    void SetBackColor(uint32_t v);
+    uint32_t BackColorBkg() const { return backColorBkg_; }
+    void SetBackColorBkg(uint32_t v);
+    uint32_t BackColorFixed() const { return backColorFixed_; }
+    void SetBackColorFixed(uint32_t v);
+    uint32_t ForeColorFixed() const { return foreColorFixed_; }
+    void SetForeColorFixed(uint32_t v);
+    uint32_t ForeColor() const { return foreColor_; }
+    void SetForeColor(uint32_t v);
+    uint32_t GridColor() const { return gridColor_; }
+    void SetGridColor(uint32_t v);
+    uint32_t GridColorFixed() const { return gridColorFixed_; }
+    void SetGridColorFixed(uint32_t v);
+    uint32_t BackColorSel() const { return backColorSel_; }
+    void SetBackColorSel(uint32_t v);
+    uint32_t ForeColorSel() const { return foreColorSel_; }
+    void SetForeColorSel(uint32_t v);
+    int AllowUserResizing() const { return allowUserResizing_; }
+    void SetAllowUserResizing(int v);
+    int ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(int v);
+    int Appearance() const { return appearance_; }
+    void SetAppearance(int v);
+    int BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(int v);
+    // Colours of the current cell (or of the selection when FillStyle is flexFillRepeat).
+    int FillStyle() const { return fillStyle_; }
+    void SetFillStyle(int v) { fillStyle_ = v; }
+    uint32_t CellBackColor() const;
+    void SetCellBackColor(uint32_t v);
+    uint32_t CellForeColor() const;
+    void SetCellForeColor(uint32_t v);
+    // The cell's colour as shown (its own or the grid's).
+    QColor CellBackColorShown(int row, int col) const;
+
+    // Geometry of the control and of the current cell, in twips (cells relative to the grid's top-left).
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    int CellLeft() const;
+    int CellTop() const;
+    int CellWidth() const;
+    int CellHeight() const;
+
+    // Bound mode: shows the recordset's fields as columns (captions in row 0) and its rows as data rows,
+    // values written as VB writes them (null as empty). An empty recordset leaves one blank data row.
+    // Passing null unbinds and leaves the header row and one blank data row.
+    void SetRecordset(ado::RecordsetPtr rs);
+    ado::RecordsetPtr Recordset() const { return recordset_; }
+
+    GridModel* Model() const { return model_; }
+
+signals:
+    void Click();
+    void DblClick();
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void RowColChange();
+    void SelChange();
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void CheckCell(int row, int col) const;
+    void ClampSelection();
+    void SyncView();
+    void OnViewSelection();
+    void ApplyStyle();
+    void ApplyColWidths();
+    void ApplyRowHeight();
+    QRect CurrentCellRect() const;
+
+    GridModel* model_;
+    int row_ = 1;
+    int col_ = 0;
+    int rowSel_ = 1;
+    int colSel_ = 0;
+    int selectionMode_ = flexSelectionFree;
+    int fillStyle_ = flexFillSingle;
+    bool redraw_ = true;
+    bool syncing_ = false;
+    bool pendingSync_ = false;
+    std::vector<int> colWidth_;  // twips; -1 = default
+    int rowHeightMin_ = 0;
+    QString formatString_;
+    uint32_t backColor_ = 0xFFFFFF;
+    uint32_t backColorBkg_ = 0x808080;
+    uint32_t backColorFixed_ = 0x8000000F;
+    uint32_t foreColorFixed_ = 0x80000012;
+    uint32_t foreColor_ = 0x80000008;
+    uint32_t gridColor_ = 0xC0C0C0;
+    uint32_t gridColorFixed_ = 0x000000;
+    uint32_t backColorSel_ = 0x8000000D;
+    uint32_t foreColorSel_ = 0x8000000E;
+    int allowUserResizing_ = flexResizeNone;
+    int scrollBars_ = flexScrollBarBoth;
+    int appearance_ = 1;
+    int borderStyle_ = 1;
+    ado::RecordsetPtr recordset_;
+};
+
+}  // namespace grid

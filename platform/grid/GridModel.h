@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QString>
+#include <QStringView>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace grid {
+
+// Colours of one cell that differ from the grid's own.
+struct CellStyle {
+    std::optional<QColor> back;
+    std::optional<QColor> fore;
+};
+
+// The cells of a flex grid: every grid row, fixed rows included, as a vector of texts. Rows are stored
+// short (missing cells are empty), so growing a grid by 100,000 rows allocates no cells.
+// Views see grid row 0 as the horizontal header when there is a fixed row, and the other rows as their rows.
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GridModel(QObject* parent = nullptr);
+
+    // Grid-side access (grid row and column numbers).
+    int Rows() const { return static_cast<int>(rows_.size()); }
+    int Cols() const { return cols_; }
+    int FixedRows() const { return fixedRows_; }
+    int FixedCols() const { return fixedCols_; }
+    void SetRows(int n);
+    void SetCols(int n);
+    void SetFixedRows(int n);
+    void SetFixedCols(int n);
+
+    const QString& Text(int row, int col) const;
+    void SetText(int row, int col, const QString& text);
+    // Fills the block of cells from (row1, col1) to (row2, col2) from a text with rows separated by CR
+    // (a CR LF pair counts as one) and cells by TAB; cells beyond the block are dropped, missing ones left.
+    void SetBlock(int row1, int col1, int row2, int col2, QStringView text);
+    QString Block(int row1, int col1, int row2, int col2) const;
+    // Inserts a row at `index` (Rows() appends) with the cells of a TAB-separated text.
+    void InsertRow(int index, QStringView text);
+    void RemoveRow(int index);
+    // Replaces all rows and columns at once.
+    void Reset(int cols, std::vector<std::vector<QString>> rows);
+
+    void SetCellStyle(int row, int col, const CellStyle& style);
+    CellStyle GetCellStyle(int row, int col) const;
+
+    // Look used by the views.
+    void SetBackColor(const QColor& c);
+    void SetForeColor(const QColor& c);
+    void SetFixedColors(const QColor& back, const QColor& fore);
+    void SetColAlignment(int col, int flexAlign);
+    int ColAlignment(int col) const;
+    void SetFixedAlignment(int col, int flexAlign);
+    int FixedAlignment(int col) const;
+    void SetMergeCells(int mode);
+    int MergeCells() const { return mergeCells_; }
+    void SetMergeCol(int col, bool merge);
+    bool MergeCol(int col) const;
+
+    // Grid row of a view row and back.
+    int HeaderRows() const { return fixedRows_ > 0 ? 1 : 0; }
+    int ToGridRow(int viewRow) const { return viewRow + HeaderRows(); }
+    int ToViewRow(int gridRow) const { return gridRow - HeaderRows(); }
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    struct Row {
+        std::vector<QString> cells;
+        std::unique_ptr<std::vector<CellStyle>> styles;
+    };
+    bool MergedWithAbove(int gridRow, int col) const;
+    Qt::Alignment QtAlign(int flexAlign, const QString& text) const;
+    void Touch(int row1, int col1, int row2, int col2);
+
+    std::vector<Row> rows_;
+    int cols_ = 2;
+    int fixedRows_ = 1;
+    int fixedCols_ = 0;
+    std::vector<int> colAlign_;
+    std::vector<int> fixedAlign_;
+    std::vector<char> mergeCol_;
+    int mergeCells_ = 0;
+    QColor back_ = Qt::white;
+    QColor fore_ = Qt::black;
+    QColor fixedBack_ = QColor(224, 224, 224);
+    QColor fixedFore_ = Qt::black;
+};
+
+}  // namespace grid

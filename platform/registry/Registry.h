@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The per-user settings store (VB GetSetting/SaveSetting/DeleteSetting) over QSettings in its native format:
+// every application is one settings file of the organisation "VB and VBA Program Settings", sections are
+// groups, values are texts.
+namespace registry {
+
+QString GetSetting(const QString& app, const QString& section, const QString& key, const QString& def = {});
+// Returns false when the store cannot be written.
+bool SaveSetting(const QString& app, const QString& section, const QString& key, const QString& value);
+// An empty key deletes the whole section.
+void DeleteSetting(const QString& app, const QString& section, const QString& key = {});
+
+}  // namespace registry

@@ -1,0 +1,127 @@
+#include "ui/Controls.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QWidget>
+#include <cmath>
+
+namespace ui {
+
+int TwipsToPixels(double twips) { return static_cast<int>(std::lround(twips / 15.0)); }
+double PixelsToTwips(int pixels) { return pixels * 15.0; }
+
+QColor VbColor(uint32_t value) {
+    if (value & 0x80000000u) {
+        const QPalette pal = QApplication::palette();
+        switch (value & 0xFF) {
+            case 0:  // scroll bars
+            case 15:  // button face
+                return pal.color(QPalette::Button);
+            case 5:  // window background
+                return pal.color(QPalette::Base);
+            case 8:  // window text
+                return pal.color(QPalette::Text);
+            case 13:  // highlight
+                return pal.color(QPalette::Highlight);
+            case 14:  // highlight text
+                return pal.color(QPalette::HighlightedText);
+            case 16:  // button shadow
+                return pal.color(QPalette::Dark);
+            case 17:  // grey text
+                return pal.color(QPalette::Disabled, QPalette::Text);
+            case 18:  // button text
+                return pal.color(QPalette::ButtonText);
+            case 20:  // button highlight
+                return pal.color(QPalette::Light);
+            case 23:  // tool-tip text
+                return pal.color(QPalette::ToolTipText);
+            case 24:  // tool-tip background
+                return pal.color(QPalette::ToolTipBase);
+            default:
+                return pal.color(QPalette::Window);
+        }
+    }
+    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                  static_cast<int>((value >> 16) & 0xFF));
+}
+
+void SetBackColor(QWidget* widget, uint32_t value) {
+    if (!widget) return;
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Window, VbColor(value));
+    widget->setPalette(pal);
+    widget->setAutoFillBackground(true);
+}
+
+int16_t KeyCode(const QKeyEvent* event) {
+    if (!event) return 0;
+    const int k = event->key();
+    if (k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<int16_t>(k);  // same codes as VB
+    if (k >= Qt::Key_0 && k <= Qt::Key_9) return static_cast<int16_t>(k);
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return static_cast<int16_t>(112 + (k - Qt::Key_F1));
+    switch (k) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return 13;
+        case Qt::Key_Escape:
+            return 27;
+        case Qt::Key_Backspace:
+            return 8;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return 9;
+        case Qt::Key_Space:
+            return 32;
+        case Qt::Key_PageUp:
+            return 33;
+        case Qt::Key_PageDown:
+            return 34;
+        case Qt::Key_End:
+            return 35;
+        case Qt::Key_Home:
+            return 36;
+        case Qt::Key_Left:
+            return 37;
+        case Qt::Key_Up:
+            return 38;
+        case Qt::Key_Right:
+            return 39;
+        case Qt::Key_Down:
+            return 40;
+        case Qt::Key_Insert:
+            return 45;
+        case Qt::Key_Delete:
+            return 46;
+        case Qt::Key_Shift:
+            return 16;
+        case Qt::Key_Control:
+            return 17;
+        case Qt::Key_Alt:
+            return 18;
+        default:
+            return 0;
+    }
+}
+
+int16_t KeyAscii(const QKeyEvent* event) {
+    if (!event) return 0;
+    switch (event->key()) {
+        case Qt::Key_Backspace:
+            return 8;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return 13;
+        case Qt::Key_Escape:
+            return 27;
+        default:
+            break;
+    }
+    const QString t = event->text();
+    if (t.isEmpty()) return 0;
+    return static_cast<int16_t>(t.at(0).unicode());
+}
+
+void DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+}  // namespace ui

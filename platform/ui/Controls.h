@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <cstdint>
+
+class QKeyEvent;
+class QWidget;
+
+// Small helpers that stand in for the VB form runtime: twips, VB colour values, key codes, DoEvents.
+namespace ui {
+
+// Positions and sizes are given in twips (1/1440 inch); on the screen 15 twips make one pixel at 96 dpi.
+int TwipsToPixels(double twips);
+double PixelsToTwips(int pixels);
+
+// A VB colour value: &H00BBGGRR, or &H800000nn for system colour nn.
+QColor VbColor(uint32_t value);
+// The VB value of an RGB colour (red in the low byte).
+constexpr uint32_t RGB(int r, int g, int b) {
+    return static_cast<uint32_t>(r & 0xFF) | (static_cast<uint32_t>(g & 0xFF) << 8) |
+           (static_cast<uint32_t>(b & 0xFF) << 16);
+}
+
+// Background &HE0E0E0 that windows and frames get when they load.
+constexpr uint32_t kLightGrey = 0xE0E0E0;
+void SetBackColor(QWidget* widget, uint32_t value);
+
+// VB KeyDown key code of a key event (13 Enter, 27 Esc, 112.. F1.., 65.. letters, 48.. digits, 8 Backspace,
+// 9 Tab, 46 Delete, 37..40 arrows); 0 for keys without one.
+int16_t KeyCode(const QKeyEvent* event);
+// VB KeyPress character code: the typed character's code, 8 for Backspace, 13 for Enter; 0 when the key
+// types nothing.
+int16_t KeyAscii(const QKeyEvent* event);
+
+// Lets pending window messages run (VB DoEvents).
+void DoEvents();
+
+}  // namespace ui

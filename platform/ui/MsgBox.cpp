@@ -1,0 +1,123 @@
+#include "ui/MsgBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace ui {
+
+namespace {
+
+MsgBoxHandler& Handler() {
+    static MsgBoxHandler h;
+    return h;
+}
+
+BeepHandler& Beeper() {
+    static BeepHandler h;
+    return h;
+}
+
+QString& TitleStore() {
+    static QString t = QStringLiteral("考勤");
+    return t;
+}
+
+struct ButtonDef {
+    QMessageBox::StandardButton button;
+    int answer;
+};
+
+std::vector<ButtonDef> ButtonsFor(int kind) {
+    using B = QMessageBox;
+    switch (kind) {
+        case vbOKCancel:
+            return {{B::Ok, vbOK}, {B::Cancel, vbCancel}};
+        case vbAbortRetryIgnore:
+            return {{B::Abort, vbAbort}, {B::Retry, vbRetry}, {B::Ignore, vbIgnore}};
+        case vbYesNoCancel:
+            return {{B::Yes, vbYes}, {B::No, vbNo}, {B::Cancel, vbCancel}};
+        case vbYesNo:
+            return {{B::Yes, vbYes}, {B::No, vbNo}};
+        case vbRetryCancel:
+            return {{B::Retry, vbRetry}, {B::Cancel, vbCancel}};
+        default:
+            return {{B::Ok, vbOK}};
+    }
+}
+
+int DefaultIndex(int buttons, int count) {
+    const int wanted = (buttons & 0xF00) / 256;  // vbDefaultButton2 -> 1, vbDefaultButton3 -> 2
+    return wanted < count ? wanted : 0;
+}
+
+}  // namespace
+
+QString DefaultTitle() { return TitleStore(); }
+void SetDefaultTitle(const QString& title) { TitleStore() = title; }
+
+int DefaultAnswer(int buttons) {
+    const auto defs = ButtonsFor(buttons & 0x7);
+    return defs[DefaultIndex(buttons, static_cast<int>(defs.size()))].answer;
+}
+
+MsgBoxHandler SetMsgBoxHandler(MsgBoxHandler handler) {
+    MsgBoxHandler old = std::move(Handler());
+    Handler() = std::move(handler);
+    return old;
+}
+
+int MsgBox(const QString& prompt, int buttons, const QString& title) {
+    const MsgBoxCall call{prompt, buttons, title.isEmpty() ? DefaultTitle() : title};
+    if (Handler()) return Handler()(call);
+
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(call.title);
+    // Messages join their parts with CR LF pairs; Qt wants plain line feeds.
+    QString text = prompt;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(text);
+    switch (buttons & 0x70) {
+        case vbCritical:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case vbQuestion:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case vbExclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case vbInformation:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
+    }
+    const auto defs = ButtonsFor(buttons & 0x7);
+    int answerOfEscape = defs.back().answer;
+    for (const auto& d : defs) {
+        box.addButton(d.button);
+        if (d.answer == vbCancel) answerOfEscape = vbCancel;
+    }
+    box.setDefaultButton(defs[DefaultIndex(buttons, static_cast<int>(defs.size()))].button);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (const auto& d : defs)
+        if (clicked && clicked == box.button(d.button)) return d.answer;
+    return answerOfEscape;
+}
+
+BeepHandler SetBeepHandler(BeepHandler handler) {
+    BeepHandler old = std::move(Beeper());
+    Beeper() = std::move(handler);
+    return old;
+}
+
+void Beep() {
+    if (Beeper())
+        Beeper()();
+    else
+        QApplication::beep();
+}
+
+}  // namespace ui
