@@ -8,7 +8,7 @@
 // 32-byte hash. The iteration count travels with each hash, so hashes made with another count still verify.
 namespace halvune {
 
-constexpr int kDefaultIterations = 120000;
+constexpr int kDefaultIterations = 120000;  // at least 100,000
 
 // Throws std::invalid_argument for an iteration count outside 1..10,000,000 and std::runtime_error when
 // no random salt can be had.

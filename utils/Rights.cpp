@@ -5,7 +5,7 @@
 namespace halvune {
 
 QString RightsText(uint32_t rightMask) {
-    return clsEncrypt().EncryptPassword(QStringLiteral("N") + QString::number(rightMask));
+    return clsEncrypt().EncryptPassword(QStringLiteral("N") + QString::number(rightMask & kAllRights));
 }
 
 }  // namespace halvune

@@ -92,6 +92,7 @@ TEST(Encrypt, RightsTexts) {
     }
     EXPECT_EQ(halvune::kAllRights, 262143u);
     EXPECT_EQ(Decode(halvune::RightsText(halvune::kAllRights)), "N262143");
+    EXPECT_EQ(Decode(halvune::RightsText(0xFFFFFFFFu)), "N262143");
     EXPECT_TRUE(recorder.messages.isEmpty());
 }
 

@@ -104,6 +104,8 @@ TEST(PasswordHash, MalformedStoredTextIsRefused) {
         QStringLiteral("pbkdf2-sha256$$$"),
         QStringLiteral("1#2#3#4#5#6#7#8#9#10#11#12#13#14#15"),  // an old reversible encoding
         good + QStringLiteral("$"),
+        good + QStringLiteral("\n"),
+        QStringLiteral(" ") + good,
         p.mid(0, 3).join(u'$'),
         with(0, QStringLiteral("pbkdf2-sha1")),
         with(0, QStringLiteral("PBKDF2-SHA256")),
