@@ -210,3 +210,9 @@ ado::RecordsetPtr clsRecord::RecordsetOf(const QString& sql) {
 }
 
 void clsRecord::Reopen(const QString& sql, int cursorType) { ReopenRecordset(rs_, conn_, sql, cursorType); }
+
+bool clsRecord::GetSQLField(SQLFieldArray&) { return false; }
+
+QString clsRecord::ExeSearch(const QString&, int32_t&, const QString&) { return QString(); }
+
+ado::RecordsetPtr clsRecord::ExeSearchWithRecord(const QString&, const QString&) { return nullptr; }

@@ -74,6 +74,12 @@ public:
     eDB_RESULT Delete(QString& ErrStr, int32_t ExtraParam = 0) override;
     eDB_RESULT Add(QString& ErrStr, int32_t ExtraParam = 0) override;
 
+    // Searches by record kind, for the query-condition builder and the searchable lists. A class that offers
+    // them overrides all three; the others answer "nothing" (false, an empty text, no recordset).
+    virtual bool GetSQLField(SQLFieldArray& MySql);
+    virtual QString ExeSearch(const QString& InSql, int32_t& RetRow, const QString& strErr = QString());
+    virtual ado::RecordsetPtr ExeSearchWithRecord(const QString& InSql, const QString& strErr = QString());
+
 protected:
     // How a column is read back into its property.
     enum class Conv {
