@@ -73,6 +73,11 @@ void Recordset::Open(const QString& sql, Connection& conn, int, int) {
         throw Error(ErrorNumberFor(code, msg), msg);
     }
     sqlite3_finalize(stmt);
+    Assign(std::move(columns), std::move(rows));
+}
+
+void Recordset::Assign(QStringList columns, std::vector<std::vector<QVariant>> rows) {
+    if (open_) throw Error(hr::Fail, QStringLiteral("Operation is not allowed when the object is open."));
     columns_ = std::move(columns);
     rows_ = std::move(rows);
     open_ = true;

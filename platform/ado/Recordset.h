@@ -46,6 +46,9 @@ public:
     const QStringList& Columns() const { return columns_; }
     const std::vector<std::vector<QVariant>>& Rows() const { return rows_; }
 
+    // Opens on rows read elsewhere (a prepared command).
+    void Assign(QStringList columns, std::vector<std::vector<QVariant>> rows);
+
 private:
     void RequireOpen() const;
     void RequireRow() const;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ado/Command.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "support/TestFolder.h"
@@ -135,6 +136,36 @@ TEST(Connection, ClosedConnectionIsReported) {
     }
     ado::Recordset rs;
     EXPECT_THROW(rs.Open(QStringLiteral("SELECT 1"), conn), ado::Error);
+}
+
+}  // namespace
+
+namespace {
+
+using testsupport::DbTest;
+
+TEST_F(DbTest, PreparedCommandRunsManyTimesWithBoundValues) {
+    ado::Command insert(conn, QStringLiteral("INSERT INTO T_Dept (F_ID,F_Name,F_Note) VALUES (?,?,?)"));
+    insert.Bind(1, 1).Bind(2, QStringLiteral("O'Brien's")).Bind(3, QVariant());
+    EXPECT_EQ(insert.Execute(), 1);
+    insert.Bind(1, 2).Bind(2, QStringLiteral("财务部")).Bind(3, QStringLiteral("x"));
+    EXPECT_EQ(insert.Execute(), 1);
+    try {
+        insert.Execute();  // same key again
+        ADD_FAILURE();
+    } catch (const ado::Error& e) {
+        EXPECT_EQ(e.Number, ado::hr::Fail);
+    }
+    ado::Command find(conn, QStringLiteral("SELECT F_Name, F_Note FROM T_Dept WHERE F_ID=? AND F_Name<>''"));
+    find.Bind(1, 1);
+    ado::Recordset rs;
+    find.Open(rs);
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Field(QStringLiteral("f_name")).toString(), QStringLiteral("O'Brien's"));
+    EXPECT_TRUE(rs.Field(QStringLiteral("F_Note")).isNull());
+    find.Bind(1, 2);
+    EXPECT_EQ(find.Rows().at(0).at(0).toString(), QStringLiteral("财务部"));
+    EXPECT_THROW(ado::Command(conn, QStringLiteral("SELECT 1; SELECT 2")), ado::Error);
 }
 
 }  // namespace

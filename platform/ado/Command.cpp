@@ -1,0 +1,141 @@
+#include "ado/Command.h"
+
+#include <sqlite3.h>
+
+#include "ado/Connection.h"
+#include "ado/Error.h"
+#include "ado/JetSql.h"
+
+namespace ado {
+
+Command::Command(Connection& conn, const QString& jetSql) : conn_(conn) {
+    if (!conn.IsOpen()) throw Error(hr::NotOpen, QStringLiteral("Operation is not allowed when the object is closed."));
+    conn.Observe(jetSql);
+    const QByteArray text = TranslateJet(jetSql).toUtf8();
+    const char* next = nullptr;
+    const char* end = text.constData() + text.size();
+    const int rc = sqlite3_prepare_v2(conn.Handle(), text.constData(), text.size(), &stmt_, &next);
+    if (rc != SQLITE_OK || !stmt_) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        if (rc == SQLITE_OK) throw Error(hr::SyntaxError, QStringLiteral("Invalid SQL statement."));
+        conn.Throw(rc);
+    }
+    while (next && next < end && (*next == ' ' || *next == '\t' || *next == '\r' || *next == '\n' || *next == ';')) ++next;
+    if (next && next < end) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        throw Error(hr::SyntaxError, QStringLiteral("Characters found after end of SQL statement."));
+    }
+}
+
+Command::~Command() { sqlite3_finalize(stmt_); }
+
+Command& Command::Bind(int index, const QString& value) {
+    const QByteArray u = value.toUtf8();
+    conn_.Check(sqlite3_bind_text(stmt_, index, u.constData(), u.size(), SQLITE_TRANSIENT));
+    return *this;
+}
+
+Command& Command::Bind(int index, qlonglong value) {
+    conn_.Check(sqlite3_bind_int64(stmt_, index, value));
+    return *this;
+}
+
+Command& Command::Bind(int index, double value) {
+    conn_.Check(sqlite3_bind_double(stmt_, index, value));
+    return *this;
+}
+
+Command& Command::Bind(int index, const QVariant& value) {
+    if (value.isNull() || !value.isValid()) {
+        conn_.Check(sqlite3_bind_null(stmt_, index));
+        return *this;
+    }
+    switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::UInt:
+        case QMetaType::UChar:
+        case QMetaType::Char:
+            return Bind(index, value.toLongLong());
+        case QMetaType::Bool:
+            return Bind(index, value.toBool() ? qlonglong(-1) : qlonglong(0));
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return Bind(index, value.toDouble());
+        default:
+            return Bind(index, value.toString());
+    }
+}
+
+namespace {
+
+QVariant ValueOf(sqlite3_stmt* stmt, int col) {
+    switch (sqlite3_column_type(stmt, col)) {
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 v = sqlite3_column_int64(stmt, col);
+            if (v >= INT32_MIN && v <= INT32_MAX) return QVariant(static_cast<int>(v));
+            return QVariant(static_cast<qlonglong>(v));
+        }
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt, col));
+        case SQLITE_TEXT:
+            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
+                                              sqlite3_column_bytes(stmt, col)));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, col)),
+                                       sqlite3_column_bytes(stmt, col)));
+        default:
+            return QVariant();
+    }
+}
+
+}  // namespace
+
+int Command::Execute() {
+    int rc;
+    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(conn_.Handle()));
+        const int code = sqlite3_extended_errcode(conn_.Handle());
+        sqlite3_reset(stmt_);
+        throw Error(ErrorNumberFor(code, msg), msg);
+    }
+    sqlite3_reset(stmt_);
+    return sqlite3_changes(conn_.Handle());
+}
+
+std::vector<std::vector<QVariant>> Command::Rows() {
+    std::vector<std::vector<QVariant>> rows;
+    const int ncol = sqlite3_column_count(stmt_);
+    int rc;
+    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+        std::vector<QVariant> row;
+        row.reserve(ncol);
+        for (int i = 0; i < ncol; ++i) row.push_back(ValueOf(stmt_, i));
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(conn_.Handle()));
+        const int code = sqlite3_extended_errcode(conn_.Handle());
+        sqlite3_reset(stmt_);
+        throw Error(ErrorNumberFor(code, msg), msg);
+    }
+    sqlite3_reset(stmt_);
+    return rows;
+}
+
+void Command::Open(Recordset& rs) {
+    QStringList columns;
+    const int ncol = sqlite3_column_count(stmt_);
+    for (int i = 0; i < ncol; ++i) columns << QString::fromUtf8(sqlite3_column_name(stmt_, i));
+    auto rows = Rows();
+    if (rs.State() != adStateClosed) rs.Close();
+    rs.Assign(std::move(columns), std::move(rows));
+}
+
+}  // namespace ado
