@@ -354,7 +354,8 @@ QRect FlexGrid::CurrentCellRect() const {
         return QRect(h->pos().x() + h->sectionViewportPosition(col_), h->pos().y(), h->sectionSize(col_),
                      h->height());
     }
-    const QRect r = visualRect(model_->index(v, col_));
+    // The cell with its share of the grid lines, as the control measures it.
+    const QRect r(columnViewportPosition(col_), rowViewportPosition(v), columnWidth(col_), rowHeight(v));
     return r.translated(viewport()->pos());
 }
 

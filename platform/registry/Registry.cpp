@@ -15,7 +15,10 @@ QString Path(const QString& section, const QString& key) { return section + QLat
 QString GetSetting(const QString& app, const QString& section, const QString& key, const QString& def) {
     QSettings s(QSettings::NativeFormat, QSettings::UserScope, QLatin1String(kOrganisation), app);
     const QVariant v = s.value(Path(section, key));
-    return v.isValid() ? v.toString() : def;
+    if (!v.isValid()) return def;
+    // A value with bare commas that someone wrote into the file by hand reads back as a list.
+    if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(QLatin1String(", "));
+    return v.toString();
 }
 
 bool SaveSetting(const QString& app, const QString& section, const QString& key, const QString& value) {
