@@ -1,0 +1,76 @@
+#include "core/clsEmp.h"
+
+std::vector<clsRecord::Binding> clsEmp::Columns() {
+    return {Bind("F_EmpID", m_FEmpID),         Bind("F_Name", m_FName),
+            Bind("F_Spell", m_FSpell),         Bind("F_Dept", m_FDept),
+            Bind("F_Sex", m_FSex),             Bind("F_CardID", m_FCardID),
+            Bind("F_IDCard", m_FIDCard),       Bind("F_IsKQ", m_FIsKQ, Conv::Flag),
+            Bind("F_IsRatifier", m_FIsRatifier, Conv::Flag), Bind("F_Shift", m_FShift),
+            Bind("F_Work", m_FWork),           Bind("F_Degree", m_FDegree),
+            Bind("F_JoinDate", m_FJoinDate),   Bind("F_Tel", m_FTel),
+            Bind("F_PostCode", m_FPostCode),   Bind("F_Addr", m_FAddr),
+            Bind("F_Photo", m_FPhoto),         Bind("F_Note", m_FNote)};
+}
+
+QString clsEmp::GetValueFields(int32_t) { return QLatin1Char(' ') + FieldList(Columns()); }
+
+QString clsEmp::GetValuesString(int32_t) { return ValueList(Columns()); }
+
+QString clsEmp::GetBodyString(int32_t Rev) {
+    if (Rev == EMP_UPDSHIFT) return QStringLiteral("F_Shift=") + Q(FShift()) + CR;
+    return SetList(Columns());
+}
+
+QString clsEmp::GetWhereString(int32_t Rev) {
+    switch (Rev) {
+        case -1:
+            return QStringLiteral(" 1=1 ORDER BY F_Dept,F_EmpID ");
+        case EMP_UPDSHIFT:
+        case EMP_BYDEPT:
+            return QStringLiteral(" F_Dept=") + Q(FDept());
+        case EMP_LOOKRATIFY:
+            return QStringLiteral(" F_IsRatifier<>0");
+        case EMP_BYCARDID:
+            return QStringLiteral(" F_CardID=") + Q(FCardID());
+        default:
+            return QStringLiteral(" F_EmpID=") + Q(m_FKey);
+    }
+}
+
+eDB_RESULT clsEmp::Update(QString& ErrStr, int32_t ExtraParam) {
+    const QString body = GetBodyString(ExtraParam);
+    return UpdateRecord(TableName(), GetWhereString(ExtraParam), body, conn_, rs_, ErrStr);
+}
+
+namespace {
+
+bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool IsAsciiLetter(QChar c) {
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+}  // namespace
+
+QString clsEmp::ExeSearch(const QString& FindStr, bool IsBlur, int32_t& RetRow, const QString&) {
+    const QString find = vb::Trim(FindStr);
+    if (find.isEmpty()) {
+        // Nothing to look for: an empty prefix would match every employee.
+        if (rs_ && rs_->State() != ado::adStateClosed) rs_->Close();
+        return QString();
+    }
+    const int n = vb::Len(find);
+    QString column = QStringLiteral("F_Name");
+    int width = 2 * n;  // the name's length in bytes: without IsBlur the whole name must equal the text
+    if (IsAsciiDigit(find.front())) {
+        column = QStringLiteral("F_EmpID");
+        width = n;
+    } else if (IsAsciiLetter(find.front())) {
+        column = QStringLiteral("F_Spell");
+        width = n;
+    }
+    const QString condition = IsBlur ? QStringLiteral(" instr(1,") + column + QLatin1Char(',') + Q(find) +
+                                           QStringLiteral(",1)>0 ")
+                                     : QStringLiteral("left(") + column + QLatin1Char(',') + N(width) +
+                                           QStringLiteral(")=") + Q(find);
+    return RowText(QStringLiteral("select F_EmpID,F_Name,F_Dept from T_Emp where ") + condition, RetRow);
+}

@@ -1,0 +1,57 @@
+#include "core/clsItem.h"
+
+QString clsItem::SourceName() const {
+    switch (m_TableIndex) {
+        case C_ITEM_BCTYPE:
+            return QStringLiteral("T_BCType");
+        case C_ITEM_DEPT:
+            return QStringLiteral("T_Dept");
+        case C_ITEM_ROSTCODE:
+            return QStringLiteral("T_RostCode");
+        default:
+            return QString();
+    }
+}
+
+std::vector<clsRecord::Binding> clsItem::Columns() {
+    return {Bind("F_ID", m_FItemID), Bind("F_Name", m_FName), Bind("F_Note", m_FNote)};
+}
+
+QString clsItem::GetValueFields(int32_t) { return QLatin1Char(' ') + FieldList(Columns()) + QLatin1Char(' '); }
+
+QString clsItem::GetValuesString(int32_t) { return ValueList(Columns(), 0, 2); }
+
+QString clsItem::GetBodyString(int32_t) { return SetList(Columns(), 1); }
+
+QString clsItem::GetWhereString(int32_t Rev) {
+    if (Rev == -1) return QStringLiteral(" 1=1 ORDER BY F_Name ");
+    return QStringLiteral(" F_ID=") + N(FItemID());
+}
+
+eDB_RESULT clsItem::GetMaxID(int32_t TableIndex, int16_t& RetMaxID, QString&) {
+    m_TableIndex = TableIndex;
+    RetMaxID = static_cast<int16_t>(NextId(QStringLiteral("F_ID"), SourceName(), 32767));
+    return DB_OK;
+}
+
+eDB_RESULT clsItem::TheItemIsNeed(const QString& ItemID, QString& ErrStr, bool& ItemIsNeed, C_ITEM_INDEX&) {
+    const QString select = QStringLiteral("select * from ");
+    switch (m_TableIndex) {
+        case C_ITEM_BCTYPE:
+            return HasRows(select + QStringLiteral(" T_SHIFT WHERE F_TYPE=") + Q(ItemID), ItemIsNeed, ErrStr);
+        case C_ITEM_DEPT:
+            return HasRows(select + QStringLiteral(" T_EMP WHERE F_DEPT=") + Q(ItemID), ItemIsNeed, ErrStr);
+        case C_ITEM_ROSTCODE: {
+            // Roster rows keep the code's id, employees its name; the caller knows the name.
+            const eDB_RESULT r = HasRows(select +
+                                             QStringLiteral(" T_Roster WHERE ROST_CODE IN (select F_ID from "
+                                                            "T_RostCode where F_Name=") +
+                                             Q(ItemID) + QLatin1Char(')'),
+                                         ItemIsNeed, ErrStr);
+            if (r != DB_OK || ItemIsNeed) return r;
+            return HasRows(select + QStringLiteral(" T_EMP WHERE F_Shift=") + Q(ItemID), ItemIsNeed, ErrStr);
+        }
+        default:
+            return HasRows(select + QStringLiteral("=") + Q(ItemID), ItemIsNeed, ErrStr);
+    }
+}

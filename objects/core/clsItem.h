@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/clsTableRecord.h"
+
+// One class for the three code lists of one layout: shift types, departments and rotation codes.
+// TableIndex chooses the table of every statement; any other value leaves it empty, so every statement fails.
+class clsItem : public clsTableRecord {
+    TS_NUM(int16_t, FItemID)
+    TS_TEXT(FName, 50)
+    TS_TEXT(FNote, 50)
+
+public:
+    void TableIndex(int32_t v) { m_TableIndex = v; }
+
+    QString GetValueFields(int32_t Rev = 0) override;
+    QString GetBodyString(int32_t Rev = 0) override;
+    QString GetValuesString(int32_t Rev = 0) override;
+    QString GetWhereString(int32_t Rev = 0) override;
+
+    // Switches the object to the table of TableIndex, then gives its largest id + 1 (1 for an empty table).
+    // Throws ado::Error when it fails or the id leaves 16 bits.
+    eDB_RESULT GetMaxID(int32_t TableIndex, int16_t& RetMaxID, QString& strMsg);
+
+    // Whether anything still refers to the item named ItemID: a shift of this type, an employee of this
+    // department, or, for a rotation code, a roster row holding its id or an employee holding its name.
+    // ItemIndex is not used: the object's TableIndex decides. DB_FAIL with the description on an error.
+    eDB_RESULT TheItemIsNeed(const QString& ItemID, QString& ErrStr, bool& ItemIsNeed, C_ITEM_INDEX& ItemIndex);
+
+protected:
+    QString SourceName() const override;
+    std::vector<Binding> Columns() override;
+
+private:
+    int32_t m_TableIndex = 0;
+};

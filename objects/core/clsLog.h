@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/clsTableRecord.h"
+
+// The log of the collection runs: the collection writes it with its own statement; this class reads,
+// lists and searches it. The database numbers the rows.
+class clsLog : public clsTableRecord {
+    TS_NUM(int32_t, FID)
+    TS_TEXT(FDate, 10)
+    TS_TEXT(FTime, 8)
+    TS_NUM(int32_t, FRecCnt)
+    TS_TEXT(FOperator, 10)
+    TS_TEXT(FNote, 100)
+
+public:
+    QString GetValueFields(int32_t Rev = 0) override;
+    QString GetBodyString(int32_t Rev = 0) override;
+    QString GetValuesString(int32_t Rev = 0) override;
+    QString GetWhereString(int32_t Rev = 0) override;
+
+    // The rows meeting InSql by date and time, under Chinese column names (F_ID last); null when none.
+    ado::RecordsetPtr ExeSearchWithRecord(const QString& InSql, const QString& strErr = QString()) override;
+    bool GetSQLField(SQLFieldArray& MySql) override;
+
+protected:
+    QString SourceName() const override { return QStringLiteral("T_Log"); }
+    std::vector<Binding> Columns() override;
+};

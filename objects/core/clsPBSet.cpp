@@ -1,0 +1,25 @@
+#include "core/clsPBSet.h"
+
+std::vector<clsRecord::Binding> clsPBSet::Columns() {
+    std::vector<Binding> cols = {Bind("F_Name", m_FName), Bind("F_Type", m_FType), Bind("F_Mon", m_FMon),
+                                 Bind("F_Tue", m_FTue),   Bind("F_Wed", m_FWed),   Bind("F_Thu", m_FThu),
+                                 Bind("F_Fri", m_FFri),   Bind("F_Sat", m_FSat),   Bind("F_Sun", m_FSun)};
+    BindDays(cols, m_FD);
+    return cols;
+}
+
+QString clsPBSet::GetValueFields(int32_t) { return QLatin1Char(' ') + FieldList(Columns()); }
+
+QString clsPBSet::GetValuesString(int32_t) { return ValueList(Columns()); }
+
+// F_Name is written too, so an update addressed by FKey can rename a plan.
+QString clsPBSet::GetBodyString(int32_t) { return SetList(Columns()); }
+
+QString clsPBSet::GetWhereString(int32_t Rev) {
+    if (Rev == -1) return QStringLiteral(" 1=1 ORDER BY F_Name ");
+    return QStringLiteral(" F_Name=") + Q(m_FKey);
+}
+
+eDB_RESULT clsPBSet::ThePlanIsNeed(const QString& PlanID, QString& ErrStr, bool& PlanIsNeed) {
+    return HasRows(QStringLiteral("select * from  T_EMP WHERE F_Shift=") + Q(PlanID), PlanIsNeed, ErrStr);
+}
