@@ -1,0 +1,48 @@
+#pragma once
+
+// Exports of libquelvix.so. The program binds them by name with dlopen/dlsym; every result is a 16-bit
+// signed number. Buffers are filled without a terminating zero and must hold the stated sizes.
+
+#include <stdint.h>
+
+#if defined(QUELVIX_BUILD)
+#define QUELVIX_API __attribute__((visibility("default")))
+#else
+#define QUELVIX_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Link
+QUELVIX_API int16_t OpenComm(int16_t port, uint8_t speed);
+QUELVIX_API int16_t CloseComm(void);
+QUELVIX_API int16_t SetPosAddress(uint8_t address);
+
+// Terminal commands
+QUELVIX_API int16_t POS_IsReady(void);
+QUELVIX_API int16_t POS_GetNextFrame(char* record20);
+QUELVIX_API int16_t POS_GetFrameAgain(char* record20);
+QUELVIX_API int16_t POS_GetTime(char* clock12);
+QUELVIX_API int16_t POS_SetTime(const char* clock12);
+QUELVIX_API int16_t POS_SetRecordCount(uint16_t count);
+QUELVIX_API int16_t POS_GetCardNo(char* card4);
+QUELVIX_API int16_t POS_GetDeviceAddress(void);
+QUELVIX_API int16_t POS_ChangeDeviceAddress(uint8_t address);
+QUELVIX_API int16_t POS_StartRecordAquire(void);
+QUELVIX_API int16_t POS_StopRecordAquire(uint8_t flag);
+QUELVIX_API int16_t POS_ChangeCommSpeed(uint8_t speed);
+QUELVIX_API int16_t POS_SetFunctionCard(uint8_t index, uint16_t cardNo);
+QUELVIX_API int16_t POS_SetBackLightMode(uint8_t mode, const char* start4, const char* end4);
+QUELVIX_API int16_t POS_ReadClockRam(uint8_t selector, char* buffer16);
+QUELVIX_API int16_t POS_GetPulseCardNo(char* buffer6);
+
+// Folder holding File/COMn links and the font files (File/hzk16, File/ASC16). By default the device links
+// are looked up under the current directory and the fonts beside the executable that loaded the library.
+// NULL or "" restores the defaults. Meant for tests and tools that run outside the program folder.
+QUELVIX_API void QuelvixSetProgramFolder(const char* folder);
+
+#ifdef __cplusplus
+}
+#endif
