@@ -1,0 +1,56 @@
+#include "records/RecordFactory.h"
+
+#include "records/clsBJ.h"
+#include "records/clsCC.h"
+#include "records/clsJB.h"
+#include "records/clsKQ.h"
+#include "records/clsMTJ.h"
+#include "records/clsSJ.h"
+#include "records/clsTrans.h"
+#include "records/clsTransLost.h"
+#include "records/clsWQ.h"
+#include "records/clsXJ.h"
+
+#if __has_include("core/clsLog.h")
+#include "core/clsLog.h"
+#define TS_HAVE_LOG 1
+#endif
+#if __has_include("core/clsRoster.h")
+#include "core/clsRoster.h"
+#define TS_HAVE_ROSTER 1
+#endif
+
+std::unique_ptr<clsRecord> CreateRecordOfKind(eQUERY_KIND kind) {
+    switch (kind) {
+        case QK_BJ:
+            return std::make_unique<clsBJ>();
+        case QK_CC:
+            return std::make_unique<clsCC>();
+        case QK_XJ:
+            return std::make_unique<clsXJ>();
+        case QK_SJ:
+            return std::make_unique<clsSJ>();
+        case QK_JB:
+            return std::make_unique<clsJB>();
+        case QK_WQ:
+            return std::make_unique<clsWQ>();
+        case QK_TRANS:
+            return std::make_unique<clsTrans>();
+        case QK_TRANSLOST:
+            return std::make_unique<clsTransLost>();
+        case QK_KQ:
+            return std::make_unique<clsKQ>();
+        case QK_MTJ:
+            return std::make_unique<clsMTJ>();
+#ifdef TS_HAVE_LOG
+        case QK_LOG:
+            return std::make_unique<clsLog>();
+#endif
+#ifdef TS_HAVE_ROSTER
+        case QK_ROSTER:
+            return std::make_unique<clsRoster>();
+#endif
+        default:
+            return nullptr;
+    }
+}

@@ -1,0 +1,69 @@
+#include "records/RowBlock.h"
+
+#include <vector>
+
+#include "core/clsRecord.h"
+#include "vbrt/Vb.h"
+
+namespace {
+
+QString CellText(const RowBlockCell& cell, const QVariant& v, const QVariant& isKQ) {
+    switch (cell.kind) {
+        case RowBlockCell::Text:
+            return RowCell(v);
+        case RowBlockCell::Date: {
+            const QString t = vb::Text(v);
+            const QDate d = vb::ParseDate(t);
+            return d.isValid() ? vb::FormatDate(d, QStringLiteral("yyyy-mm-dd")) : RowCell(t);
+        }
+        case RowBlockCell::Yes:
+            return vb::Val(vb::Text(v)) != 0 ? QStringLiteral("是") : QString();
+        case RowBlockCell::YesNo:
+            return vb::Val(vb::Text(v)) != 0 ? QStringLiteral("是") : QStringLiteral("否");
+        case RowBlockCell::Whole: {
+            const int16_t n = vb::CInt(vb::Val(vb::Text(v)));
+            return n == 0 ? QString() : QString::number(n);
+        }
+        case RowBlockCell::TermAddr:
+            return vb::Val(vb::Text(isKQ)) != 0 ? RowCell(v) : QString();
+        case RowBlockCell::TermName:
+            return vb::Val(vb::Text(isKQ)) != 0 ? RowCell(v) : QStringLiteral("手工输入");
+    }
+    return QString();
+}
+
+int RequireColumn(const ado::Recordset& rs, const QString& name) {
+    const int i = rs.FieldIndex(name);
+    if (i < 0) throw ado::Error(ado::hr::ItemNotFound, QStringLiteral("Item cannot be found in the collection."));
+    return i;
+}
+
+}  // namespace
+
+QString RowBlock(ado::Recordset& rs, std::initializer_list<RowBlockCell> cells, int32_t& RetRow) {
+    std::vector<int> index;
+    index.reserve(cells.size());
+    int isKQ = -1;
+    for (const RowBlockCell& c : cells) {
+        index.push_back(RequireColumn(rs, QString::fromLatin1(c.column)));
+        if (c.kind == RowBlockCell::TermAddr || c.kind == RowBlockCell::TermName)
+            isKQ = RequireColumn(rs, QStringLiteral("F_IsKQ"));
+    }
+    QString out;
+    for (const auto& row : rs.Rows()) {
+        ++RetRow;
+        size_t i = 0;
+        for (const RowBlockCell& c : cells) {
+            if (i) out += QLatin1Char('\t');
+            out += CellText(c, row[index[i]], isKQ >= 0 ? row[isKQ] : QVariant());
+            ++i;
+        }
+        out += QChar(13);
+    }
+    // Stand at EOF, as after a reading loop.
+    if (rs.RecordCount() > 0) {
+        rs.MoveLast();
+        rs.MoveNext();
+    }
+    return out;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <initializer_list>
+
+#include "ado/Recordset.h"
+
+// How one cell of a row text block is written from the current row.
+struct RowBlockCell {
+    enum Kind {
+        Text,      // the value's text
+        Date,      // the value's text; a valid date as "yyyy-mm-dd"
+        Yes,       // "是" when the leading number is not 0, else ""
+        YesNo,     // "是" when the leading number is not 0, else "否"
+        Whole,     // the leading number rounded to 16 bits (half to even); "" when 0
+        TermAddr,  // the value's text on a terminal swipe (F_IsKQ not 0), "" on a swipe entered by hand
+        TermName,  // the value's text on a terminal swipe, "手工输入" on a swipe entered by hand
+    };
+    const char* column;
+    Kind kind = Text;
+};
+
+// The rows of rs, from the first to the end, as a row text block: the cells of each row joined by a tab,
+// every row ending with a carriage return; tabs and line breaks inside a value become blanks. RetRow
+// counts on by one per row begun. Throws (ado::Error, vb::Overflow) when a column is missing or a number
+// does not fit; the caller turns that into an empty result.
+QString RowBlock(ado::Recordset& rs, std::initializer_list<RowBlockCell> cells, int32_t& RetRow);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+
+// Clears data in bulk: the work data of a period, or everything but the roster plans, the print-layout
+// numbers and one administrator. It opens no transaction: the caller runs it inside one and rolls back when
+// it reports failure.
+class clsRpt {
+public:
+    clsRpt();
+
+    void HConnect(ado::Connection* conn) { conn_ = conn; }
+
+    // Deletes the leave, overtime, field-work, daily, monthly and swipe rows of the period (an empty bound is
+    // open) and every collected row and log row. True when every deletion ran.
+    bool ClearWorkData(const QString& StartDate = QString(), const QString& EndDate = QString(),
+                       QString strErr = QString());
+    // Deletes all work data and reference data and every login but SysAdmin's. A SysAdmin that matches no
+    // login deletes nothing and returns false, so no clearing can lock everyone out.
+    bool ClearAllData(const QString& SysAdmin, QString strErr = QString());
+
+private:
+    void Run(const QString& sql);
+
+    ado::Connection* conn_ = nullptr;
+    ado::RecordsetPtr rs_;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/clsRecord.h"
+
+enum eLOOK_TRANSLOST : int32_t { TRANSLOST_N0RMAL = 1, TRANSLOST_DELALL = 2 };
+
+// A swipe the collection could not file against an employee, with the reason and the moment of filing.
+class clsTransLost : public clsRecord {
+    TS_NUM(int32_t, FID)
+    TS_TEXT_FREE(FLoadDate)
+    TS_TEXT(FErrMsg, 50)
+    TS_TEXT(FCardID, 10)
+    TS_NUM(int16_t, FYear)
+    TS_NUM(int16_t, FMonth)
+    TS_NUM(int16_t, FDay)
+    TS_NUM(int16_t, FHour)
+    TS_NUM(int16_t, FMinute)
+    TS_TEXT(FDate, 10)
+    TS_TEXT_FREE(FTime)
+    TS_TEXT(FEmpID, 10)
+    TS_TEXT(FName, 20)
+    TS_TEXT(FDept, 50)
+    TS_NUM(uint8_t, FFlag)
+    TS_TEXT(FDcuID, 3)
+    TS_TEXT(FDoor, 20)
+    TS_NUM(int16_t, FIsEnter)
+    TS_NUM(int16_t, FIsExit)
+    TS_NUM(int16_t, FIsKQ)
+
+public:
+    QString GetValueFields(int32_t Rev = 0) override;
+    QString GetBodyString(int32_t Rev = 0) override;
+    QString GetValuesString(int32_t Rev = 0) override;
+    QString GetWhereString(int32_t Rev = 0) override;
+    // Deletes the row of FID, or every row with TRANSLOST_DELALL.
+    eDB_RESULT Delete(QString& ErrStr, int32_t ExtraParam = 0) override;
+
+    bool GetSQLField(SQLFieldArray& MySql) override;
+    QString ExeSearch(const QString& InSql, int32_t& RetRow, const QString& strErr = QString()) override;
+
+protected:
+    QString SourceName() const override { return QStringLiteral("T_TransLost"); }
+    std::vector<Binding> Columns() override;
+};
