@@ -178,6 +178,7 @@ CREATE TABLE T_KQ (
 );
 CREATE UNIQUE INDEX UX_KQ_EmpDate ON T_KQ(F_EmpID, F_Date);
 CREATE INDEX IX_KQ_List ON T_KQ(F_Dept, F_EmpID, F_Date);
+CREATE INDEX IX_KQ_EmpMonth ON T_KQ(F_EmpID, year(F_Date), month(F_Date), F_KQType);
 CREATE VIEW Q_KQ AS SELECT * FROM T_KQ;
 
 CREATE TABLE T_CC (
@@ -345,6 +346,7 @@ CREATE TABLE T_Trans (
 );
 CREATE INDEX IX_Trans_EmpDT ON T_Trans(F_EmpID, F_Date, F_Time);
 CREATE INDEX IX_Trans_List  ON T_Trans(F_Date, F_EmpID, F_Time);
+CREATE INDEX IX_Trans_EmpAt ON T_Trans(F_EmpID, F_Date || ' ' || F_Time);
 CREATE VIEW Q_Trans AS SELECT * FROM T_Trans;
 
 CREATE TABLE T_TransLost (
