@@ -68,9 +68,11 @@ QString clsEmp::ExeSearch(const QString& FindStr, bool IsBlur, int32_t& RetRow, 
         column = QStringLiteral("F_Spell");
         width = n;
     }
+    // left() gives a bare text, which the database would compare case by case; the column's own collation
+    // keeps initials typed in capitals matching, as every other comparison of the program does.
     const QString condition = IsBlur ? QStringLiteral(" instr(1,") + column + QLatin1Char(',') + Q(find) +
                                            QStringLiteral(",1)>0 ")
                                      : QStringLiteral("left(") + column + QLatin1Char(',') + N(width) +
-                                           QStringLiteral(")=") + Q(find);
+                                           QStringLiteral(")=") + Q(find) + QStringLiteral(" COLLATE JETTEXT");
     return RowText(QStringLiteral("select F_EmpID,F_Name,F_Dept from T_Emp where ") + condition, RetRow);
 }

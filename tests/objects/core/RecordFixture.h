@@ -1,0 +1,45 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <memory>
+
+#include "ado/Recordset.h"
+#include "support/TestFolder.h"
+
+namespace coretest {
+
+// A record object of class T on a fresh database, with every statement text it sends.
+template <typename T>
+class RecordTest : public testsupport::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        conn.SetStatementObserver([this](const QString& sql) { statements << sql; });
+        rec.HConnect(&conn);
+    }
+    // Another object of the class on the same connection, as a second form would make it.
+    std::unique_ptr<T> Fresh() {
+        auto t = std::make_unique<T>();
+        t->HConnect(&conn);
+        return t;
+    }
+    // Rows of a statement, each row's columns joined by "|" (null as "<null>").
+    QStringList Query(const QString& sql) {
+        ado::Recordset rs;
+        rs.Open(sql, conn);
+        QStringList out;
+        for (const auto& row : rs.Rows()) {
+            QStringList cells;
+            for (const QVariant& v : row) cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    QString err;
+    QStringList statements;
+    T rec;
+};
+
+}  // namespace coretest
