@@ -1,0 +1,5 @@
+#include "library/PrintGlobals.h"
+
+QString gIniFile;
+QString gOurCompany;
+QString gOurAddress;

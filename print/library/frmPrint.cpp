@@ -1,0 +1,205 @@
+#include "library/frmPrint.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStyle>
+#include <cmath>
+
+#include "library/PreviewSurface.h"
+#include "library/PrintGlobals.h"
+#include "library/PrintMessage.h"
+#include "library/PrnCls.h"
+#include "preview/ControlFactory.h"
+#include "preview/preview.h"
+#include "ui_frmPrint.h"
+#include "vbrt/Vb.h"
+
+namespace {
+// Window and preview background: light grey.
+const QColor kGrey(224, 224, 224);
+}  // namespace
+
+frmPrint::frmPrint(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmPrint>()) {
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kGrey);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    QStyle* s = style();
+    ui->cmdFirst->setIcon(s->standardIcon(QStyle::SP_MediaSkipBackward));
+    ui->cmdPrior->setIcon(s->standardIcon(QStyle::SP_MediaSeekBackward));
+    ui->cmdNext->setIcon(s->standardIcon(QStyle::SP_MediaSeekForward));
+    ui->cmdLast->setIcon(s->standardIcon(QStyle::SP_MediaSkipForward));
+    ui->cmdSet->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ui->cmdPrint->setIcon(QIcon::fromTheme("document-print", s->standardIcon(QStyle::SP_DialogSaveButton)));
+    ui->cmdReturn->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
+
+    MyPreview_ = qobject_cast<preview*>(brisquel::CreateControl("Tovrek.preview", this));
+    MyPreview_->setObjectName("MyPreview");
+    MyPreview_->SetBackColor(kGrey);
+    MyPreview_->SetContainerColor(kGrey);
+    previewSurface_ = std::make_unique<olvaster::PreviewSurface>(MyPreview_);
+    engine_.PreviewTarget = previewSurface_.get();
+    engine_.MessageParent = this;
+
+    ui->cboRate->addItems({"300%", "250%", "200%", "150%", "100%", "75%", "50%", "25%"});
+    ui->cboRate->setCurrentIndex(-1);
+    ui->cmdSet->setEnabled(false);
+
+    connect(ui->cboRate, &QComboBox::activated, this, &frmPrint::OnRateChosen);
+    connect(ui->cmdActual, &QPushButton::clicked, this, &frmPrint::OnActual);
+    connect(ui->cmdFull, &QPushButton::clicked, this, &frmPrint::OnFull);
+    connect(ui->cmdFirst, &QToolButton::clicked, this, &frmPrint::OnFirst);
+    connect(ui->cmdPrior, &QToolButton::clicked, this, &frmPrint::OnPrior);
+    connect(ui->cmdNext, &QToolButton::clicked, this, &frmPrint::OnNext);
+    connect(ui->cmdLast, &QToolButton::clicked, this, &frmPrint::OnLast);
+    connect(ui->cmdPrint, &QToolButton::clicked, this, &frmPrint::OnPrint);
+    connect(ui->cmdSet, &QToolButton::clicked, this, &frmPrint::OnSettings);
+    connect(ui->cmdReturn, &QToolButton::clicked, this, &frmPrint::OnReturn);
+
+    PlacePreview();
+}
+
+frmPrint::~frmPrint() = default;
+
+void frmPrint::PlacePreview() {
+    const double tpp = MyPreview_->TwipsPerPixel();
+    const int gap = qRound(80 / tpp);
+    ui->picBar->setGeometry(0, 0, width(), ui->picBar->sizeHint().height());
+    const int top = ui->picBar->height() + gap;
+    MyPreview_->setGeometry(gap, top, std::max(1, width() - 2 * gap), std::max(1, height() - top - gap));
+}
+
+void frmPrint::resizeEvent(QResizeEvent*) {
+    PlacePreview();
+    MyPreview_->Refresh();
+}
+
+double frmPrint::FitZoom(double HeightRatio, double WidthRatio) {
+    return std::nearbyint(std::min(HeightRatio, WidthRatio) / 1.1 * 100) / 100;
+}
+
+bool frmPrint::PrintCommon(short ModeIndex, bool IsPrint, const olvaster::GridSource* tGrid, bool IsCheckGrid,
+                           bool IsOnlyCustom, QVariant CustomKey, QVariant CustomValue) {
+    engine_.ModeIndex = ModeIndex;
+    engine_.IsPrint = IsPrint;
+    engine_.IsOnlyCustom = IsOnlyCustom;
+    engine_.CustomKey = std::move(CustomKey);
+    engine_.CustomValue = std::move(CustomValue);
+    if (!tGrid && !IsOnlyCustom) return false;
+    if (IsCheckGrid && tGrid) {
+        olvaster::CopyGrid(*tGrid, MidGrid);
+        engine_.ReportGrid = &MidGrid;
+    } else {
+        engine_.ReportGrid = tGrid;
+    }
+    engine_.mIniFile = gIniFile;
+    engine_.PrintObj = std::make_unique<olvaster::PrnCls>();
+    engine_.LoadLayout();
+    Zoom = 1.0;
+    Redraw();
+    UpdatePageButtons();
+    if (!IsPrint) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+        exec();
+    }
+    return true;
+}
+
+void frmPrint::PrintTitles() {
+    engine_.PrintTitles();
+}
+void frmPrint::PrintLines() {
+    engine_.PrintLines();
+}
+
+void frmPrint::ShowPageBoxes() {
+    ui->txtPages->setText(QString::number(engine_.PageCount));
+    ui->txtCurPage->setText(QString::number(engine_.CurPage));
+}
+
+void frmPrint::Redraw() {
+    engine_.RenderReport(Zoom);
+    ShowPageBoxes();
+}
+
+int frmPrint::PagesInBox() const {
+    return static_cast<int>(std::nearbyint(vb::Val(ui->txtPages->text())));
+}
+
+void frmPrint::UpdatePageButtons() {
+    ui->cmdNext->setEnabled(PagesInBox() > engine_.CurPage);
+    ui->cmdPrior->setEnabled(engine_.CurPage != 1);
+    ui->cmdFirst->setEnabled(ui->cmdPrior->isEnabled());
+    ui->cmdLast->setEnabled(ui->cmdNext->isEnabled());
+}
+
+void frmPrint::OnRateChosen(int) {
+    const QString text = ui->cboRate->currentText();
+    if (text.isEmpty()) return;
+    Zoom = std::nearbyint(vb::Val(text) / 100 * 100) / 100;
+    Redraw();
+}
+
+void frmPrint::OnActual() {
+    engine_.IsPrint = false;
+    Zoom = 1.0;
+    Redraw();
+}
+
+void frmPrint::OnFull() {
+    engine_.IsPrint = false;
+    const double tpp = MyPreview_->TwipsPerPixel();
+    const double heightRatio =
+        MyPreview_->height() * tpp / (engine_.Layout.PrintHeight * olvaster::kTwipsPerMm);
+    const double widthRatio = MyPreview_->width() * tpp / (engine_.Layout.PrintWidth * olvaster::kTwipsPerMm);
+    Zoom = FitZoom(heightRatio, widthRatio);
+    Redraw();
+}
+
+void frmPrint::OnFirst() {
+    if (engine_.CurPage == 1) return;
+    engine_.CurPage = 1;
+    Redraw();
+    UpdatePageButtons();
+}
+
+void frmPrint::OnPrior() {
+    if (engine_.CurPage == 1) return;
+    engine_.CurPage = static_cast<short>(engine_.CurPage - 1);
+    Redraw();
+    UpdatePageButtons();
+}
+
+void frmPrint::OnNext() {
+    if (PagesInBox() == engine_.CurPage) return;
+    engine_.CurPage = static_cast<short>(engine_.CurPage + 1);
+    Redraw();
+    UpdatePageButtons();
+}
+
+void frmPrint::OnLast() {
+    if (PagesInBox() == engine_.CurPage) return;
+    engine_.CurPage = static_cast<short>(PagesInBox());
+    Redraw();
+    UpdatePageButtons();
+}
+
+void frmPrint::OnPrint() {
+    if (olvaster::Message(QStringLiteral("请准备好打印机，按是开始打印..."),
+                          olvaster::vbYesNo | olvaster::vbQuestion, QStringLiteral("打印模块"),
+                          this) != olvaster::vbYes)
+        return;
+    engine_.IsPrint = true;
+    engine_.RenderReport(1.0);
+    engine_.IsPrint = false;
+    ShowPageBoxes();
+}
+
+void frmPrint::OnSettings() {}
+
+void frmPrint::OnReturn() {
+    hide();
+}

@@ -1,0 +1,331 @@
+#include <QDate>
+
+#include "ReportFixture.h"
+#include "library/PrnCls.h"
+#include "library/ReportEngine.h"
+
+using namespace olvaster;
+using printtest::MakeGrid;
+
+namespace {
+
+constexpr double mm = 56.7;
+
+struct EngineTest : printtest::ReportTest {
+    RecordingSurface preview{false};
+    ReportEngine engine;
+    TableGrid grid;
+
+    void Start(int mode, const TableGrid& g, bool onlyCustom = false) {
+        grid = g;
+        engine.ModeIndex = static_cast<short>(mode);
+        engine.ReportGrid = &grid;
+        engine.IsOnlyCustom = onlyCustom;
+        engine.mIniFile = ini;
+        engine.PreviewTarget = &preview;
+        engine.LoadLayout();
+    }
+    bool Print() {
+        engine.IsPrint = true;
+        const bool ok = engine.RenderReport(1.0);
+        engine.IsPrint = false;
+        return ok;
+    }
+    // The data-row texts of column 0 on a page of a recording.
+    static QStringList RowsOn(const Recording& s, int page) {
+        QStringList rows;
+        for (const DrawOp& op : s.Texts(page))
+            if (op.text.startsWith('r') && op.text.endsWith("c0")) rows << op.text;
+        return rows;
+    }
+};
+
+}  // namespace
+
+TEST_F(EngineTest, HundredRowsAt42PerPagePrintAsOneDocumentOfThreePages) {
+    Write("[Common1]\r\nPrintPage=1\r\nPagePos=150,5\r\n");
+    Start(1, MakeGrid(100));
+    ASSERT_TRUE(Print());
+    ASSERT_EQ(printers.size(), 1u);
+    const Recording& p = *printers[0];
+    EXPECT_EQ(engine.PageCount, 3);
+    EXPECT_EQ(p.Count(DrawOp::StartDoc), 1);
+    EXPECT_EQ(p.Count(DrawOp::NewPage), 2);
+    EXPECT_EQ(p.Count(DrawOp::EndDoc), 1);
+    EXPECT_EQ(RowsOn(p, 1).size(), 42);
+    EXPECT_EQ(RowsOn(p, 2).size(), 42);
+    EXPECT_EQ(RowsOn(p, 3).size(), 16);
+    EXPECT_EQ(RowsOn(p, 2).first(), "r43c0");
+    EXPECT_EQ(RowsOn(p, 3).last(), "r100c0");
+    for (int page = 1; page <= 3; ++page) {
+        const DrawOp* label = p.FindText(QString("第%1/3页").arg(page), page);
+        ASSERT_NE(label, nullptr) << page;
+        EXPECT_NEAR(label->x1, (4 + 150) * mm, 0.01);
+        EXPECT_NEAR(label->y1, (8 + 5) * mm, 0.01);
+    }
+    // The preview draws only the current page.
+    engine.CurPage = 2;
+    ASSERT_TRUE(engine.RenderReport(1.0));
+    EXPECT_EQ(RowsOn(*preview.Shared(), 1), RowsOn(p, 2));
+    EXPECT_EQ(preview.Count(DrawOp::NewPage), 0);
+}
+
+TEST_F(EngineTest, TableGeometryHeaderRowAndGridLines) {
+    Write(
+        "[Common2]\r\nLeftMargin=10\r\nTopMargin=20\r\nHFix=2\r\nVFix=4\r\nFirstRowPos=5,6\r\nRowDistance="
+        "8\r\n"
+        "BodySize=10\r\n[Table2]\r\nPrintColHeader=1\r\nPrintTableLine=1\r\nCol2=0,2000,1\r\nCol3=0,0,2\r\n");
+    Start(2, MakeGrid(84));
+    ASSERT_TRUE(Print());
+    const Recording& p = *printers[0];
+    EXPECT_EQ(engine.PageCount, 2);
+    const double x0 = (5 + 10 - 2) * mm, y0 = (6 + 20 - 4) * mm, rd = 8 * mm;
+    EXPECT_DOUBLE_EQ(engine.X0(), static_cast<float>(x0));
+    for (int page = 1; page <= 2; ++page) {
+        // The header row, bold, one row below the origin, on every page.
+        const DrawOp* header = p.FindText("姓名", page);
+        ASSERT_NE(header, nullptr);
+        EXPECT_TRUE(header->bold);
+        EXPECT_NEAR(header->x1, x0, 0.01);
+        EXPECT_NEAR(header->y1, y0 + rd, 0.01);
+        EXPECT_DOUBLE_EQ(header->fontSize, 10);
+        const DrawOp* first = p.FindText(QString("r%1c0").arg((page - 1) * 42 + 1), page);
+        ASSERT_NE(first, nullptr);
+        EXPECT_FALSE(first->bold);
+        EXPECT_NEAR(first->y1, y0 + 2 * rd, 0.01);
+        // Right-aligned: 100 twips from the column's right edge; centred at the grid's width.
+        const QString c1 = QString("r%1c1").arg((page - 1) * 42 + 1);
+        EXPECT_NEAR(p.FindText(c1, page)->x1, x0 + 1500 + 2000 - RecordingSurface::ModelWidth(c1, 10) - 100,
+                    0.01);
+        const QString c2 = QString("r%1c2").arg((page - 1) * 42 + 1);
+        EXPECT_NEAR(p.FindText(c2, page)->x1, x0 + 3500 + (1500 - RecordingSurface::ModelWidth(c2, 10)) / 2,
+                    0.01);
+
+        // Grid lines frame the header row and 42 rows: 44 horizontal, 4 vertical.
+        std::vector<DrawOp> horizontal, vertical;
+        for (const DrawOp& l : p.Lines(page)) (l.y1 == l.y2 ? horizontal : vertical).push_back(l);
+        ASSERT_EQ(horizontal.size(), 44u);
+        ASSERT_EQ(vertical.size(), 4u);
+        const double left = x0 - 50, top = y0 - (rd - RecordingSurface::ModelHeight(10)) / 2;
+        const double tableWidth = 1500 + 2000 + 1500;
+        EXPECT_NEAR(horizontal.front().y1, top + rd, 0.01);
+        EXPECT_NEAR(horizontal.back().y1, top + 44 * rd, 0.01);
+        EXPECT_NEAR(horizontal.front().x1, left, 0.01);
+        EXPECT_NEAR(horizontal.front().x2, left + tableWidth + 50, 0.01);
+        EXPECT_NEAR(vertical[1].x1, left + 1500, 0.01);
+        EXPECT_NEAR(vertical[2].x1, left + 3500, 0.01);
+        EXPECT_NEAR(vertical[3].x1, left + tableWidth + 50, 0.01);
+        EXPECT_NEAR(vertical[0].y1, top + rd, 0.01);
+        EXPECT_NEAR(vertical[0].y2, top + rd + 43 * rd, 0.01);
+        // The header text sits centred between the first two lines.
+        EXPECT_NEAR(header->y1 - horizontal[0].y1,
+                    (horizontal[1].y1 - (header->y1 + RecordingSurface::ModelHeight(10))), 0.01);
+    }
+}
+
+TEST_F(EngineTest, LastShortPageRulesTheBlankRowsOnlyWithLeaveLine) {
+    for (const bool leave : {false, true}) {
+        Write(QString("[Table3]\r\nPrintTableLine=1\r\nPrintLeaveLine=%1\r\n").arg(leave ? 1 : 0));
+        printers.clear();
+        Start(3, MakeGrid(100));
+        ASSERT_TRUE(Print());
+        int horizontal = 0;
+        for (const DrawOp& l : printers.back()->Lines(3)) horizontal += l.y1 == l.y2;
+        // Without a header row the lines frame the rows only: 16 rows, or the 42 a page can hold.
+        EXPECT_EQ(horizontal, leave ? 43 : 17) << leave;
+    }
+}
+
+TEST_F(EngineTest, WithoutHeaderTheFirstDataRowTakesItsPlace) {
+    Start(4, MakeGrid(3));
+    ASSERT_TRUE(engine.RenderReport(1.0));
+    EXPECT_EQ(preview.FindText("姓名"), nullptr);
+    ASSERT_NE(preview.FindText("r1c0"), nullptr);
+    EXPECT_NEAR(preview.FindText("r1c0")->y1, engine.Y0() + engine.RD(), 0.01);
+    // Defaults: A4 page, 宋体 9 points, no lines, no footer.
+    const auto starts = preview.Of(DrawOp::StartDoc);
+    EXPECT_NEAR(starts.back().x2, 210 * mm, 0.01);
+    EXPECT_NEAR(starts.back().y2, 297 * mm, 0.01);
+    EXPECT_EQ(preview.FindText("r1c0")->fontName, "宋体");
+    EXPECT_EQ(preview.FindText("r1c0")->fontSize, 9);
+    EXPECT_TRUE(preview.Lines().empty());
+}
+
+TEST_F(EngineTest, EmptyGridGivesNoPagesAndPrintsNothing) {
+    Start(5, MakeGrid(0));
+    ASSERT_TRUE(engine.RenderReport(1.0));
+    EXPECT_EQ(engine.PageCount, 0);
+    EXPECT_EQ(preview.Count(DrawOp::StartDoc), 1);  // an empty page
+    EXPECT_TRUE(preview.Texts().empty());
+    ASSERT_TRUE(Print());
+    EXPECT_TRUE(printers[0]->Texts().empty());
+    EXPECT_EQ(printers[0]->Count(DrawOp::NewPage), 0);
+}
+
+TEST_F(EngineTest, TitleFollowsItsPositionCompanyNameAndUnderline) {
+    struct Case {
+        QString title;
+        QString extra;
+        QString printed;  // empty: no title
+        bool centred;
+    };
+    const Case cases[] = {
+        {"0,0,月报表", "PrintName=1\r\nPrintUnderLine=1\r\n", "远航公司-月报表", true},
+        {"月报表", "", "月报表", true},
+        {"10,5,月报表", "", "月报表", false},
+        {"10,5", "", "", false},
+    };
+    for (const Case& c : cases) {
+        Write("[Common6]\r\nTitle=" + c.title + "\r\nHeaderSize=14\r\nLeftMargin=10\r\nFirstRowPos=3,7\r\n" +
+              c.extra + "[Table6]\r\nCol2=1,0,0\r\n");
+        preview.Ops().clear();
+        Start(6, MakeGrid(2, 3, 2000));
+        ASSERT_TRUE(engine.RenderReport(1.0));
+        const DrawOp* t = c.printed.isEmpty() ? nullptr : preview.FindText(c.printed);
+        if (c.printed.isEmpty()) {
+            EXPECT_EQ(preview.Texts().size(), 4u) << c.title.toStdString();  // the printed cells only
+            continue;
+        }
+        ASSERT_NE(t, nullptr) << c.title.toStdString();
+        EXPECT_TRUE(t->bold);
+        EXPECT_EQ(t->fontSize, 14);
+        EXPECT_EQ(t->underline, c.extra.contains("UnderLine"));
+        if (c.centred) {
+            // Centred over the printed columns (the second is not printed): table width 4000.
+            EXPECT_NEAR(t->x1, engine.X0() + (4000 - RecordingSurface::ModelWidth(c.printed, 14)) / 2, 0.01);
+            EXPECT_NEAR(t->y1, 8 * mm, 0.01);
+        } else {
+            EXPECT_NEAR(t->x1, (3 + 10 + 10) * mm, 0.01);
+            EXPECT_NEAR(t->y1, (5 + 8) * mm, 0.01);  // without the first-row y
+        }
+        // Bold and underline do not leak into the table.
+        EXPECT_FALSE(preview.FindText("r1c0")->bold);
+        EXPECT_FALSE(preview.FindText("r1c0")->underline);
+    }
+}
+
+TEST_F(EngineTest, AddedStringsLinesAndCustomItems) {
+    Write(
+        "[Common7]\r\nFirstRowPos=10,20\r\nIsCustom=1\r\nAddSize=12\r\nCustomSize=11\r\n"
+        "[AddString7]\r\nStringRows=4\r\nString1=0,0,abc\r\nString2=0,1,abc\r\nString3=5,5,  spaced \r\n"
+        "[AddLine7]\r\nLineRows=3\r\nLine1=10,20,100\r\nLine2=1,2,3,4\r\nLine3=5,5,5,5\r\n"
+        "[CUSTOM7]\r\n部门=30,40,部门\r\n日期=30,50,日期:\r\n班组=30,60,班组：\r\n备注=30,70,\r\n不印=0,0,"
+        "不印\r\n");
+    Start(7, MakeGrid(1));
+    engine.CustomKey = QStringList{"部门", "日期", "班组", "备注", "不印", "缺少"};
+    engine.CustomValue = QVariantList{"生产部", "2024-05-01", "甲", "无"};
+    ASSERT_TRUE(engine.RenderReport(1.0));
+
+    // String1 at 0,0 prints nothing; String2 one millimetre below the first-row origin.
+    const auto abc = preview.Texts();
+    int abcCount = 0;
+    for (const DrawOp& t : abc) abcCount += t.text == "abc";
+    EXPECT_EQ(abcCount, 1);
+    const DrawOp* s2 = preview.FindText("abc");
+    EXPECT_NEAR(s2->x1, (10 + 4) * mm, 0.01);
+    EXPECT_NEAR(s2->y1, (20 + 8 + 1) * mm, 0.01);
+    EXPECT_EQ(s2->fontSize, 12);
+    ASSERT_NE(preview.FindText("  spaced"), nullptr);  // added strings keep their leading blanks
+
+    // Lines from the page corner; the coinciding one draws nothing.
+    const auto lines = preview.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NEAR(lines[0].x1, 10 * mm, 0.01);
+    EXPECT_NEAR(lines[0].y1, 20 * mm, 0.01);
+    EXPECT_EQ(lines[0].x2, 0);
+    EXPECT_EQ(lines[0].y2, 0);
+    EXPECT_NEAR(lines[1].y2, 4 * mm, 0.01);
+
+    const DrawOp* dept = preview.FindText("部门:生产部");
+    ASSERT_NE(dept, nullptr);
+    EXPECT_EQ(dept->fontSize, 11);
+    EXPECT_NEAR(dept->x1, (10 + 4 + 30) * mm, 0.01);
+    EXPECT_NEAR(dept->y1, (20 + 8 + 40) * mm, 0.01);
+    EXPECT_NE(preview.FindText("日期:2024-05-01"), nullptr);  // a colon already there
+    EXPECT_NE(preview.FindText("班组：:甲"), nullptr);        // a full-width colon still gets one
+    EXPECT_NE(preview.FindText("无"), nullptr);               // an empty label: the value alone
+    for (const DrawOp& t : preview.Texts()) EXPECT_FALSE(t.text.contains("不印"));
+    EXPECT_TRUE(messages.empty());
+
+    // With IsCustom off the grid pages print no custom item; a custom-only report prints them anyway.
+    Write("[Common7]\r\n[CUSTOM7]\r\n部门=30,40,部门\r\n");
+    preview.Ops().clear();
+    engine.LoadLayout();
+    ASSERT_TRUE(engine.RenderReport(1.0));
+    EXPECT_EQ(preview.FindText("部门:生产部"), nullptr);
+    engine.IsOnlyCustom = true;
+    engine.LoadLayout();
+    ASSERT_TRUE(engine.RenderReport(1.0));
+    EXPECT_NE(preview.FindText("部门:生产部"), nullptr);
+    EXPECT_EQ(engine.PageCount, 1);
+}
+
+TEST_F(EngineTest, FooterShowsAddressAndDateOneRowBelowAFullPage) {
+    Write(
+        "[Common8]\r\nPrintAddress=1\r\nPrintDate=1\r\nRowsPerPage=10\r\nFooterSize=8\r\n[Table8]"
+        "\r\nPrintColHeader=1\r\n");
+    Start(8, MakeGrid(3));
+    ASSERT_TRUE(engine.RenderReport(1.0));
+    const QString expected =
+        "公司地址:北京市海淀区1号  打印日期:" + QDate::currentDate().toString("yyyy-MM-dd");
+    const DrawOp* footer = preview.FindText(expected);
+    ASSERT_NE(footer, nullptr);
+    EXPECT_NEAR(footer->x1, engine.X0() - 50, 0.01);
+    EXPECT_NEAR(footer->y1, engine.Y0() + (1 + 10 + 1) * engine.RD(), 0.01);
+    EXPECT_EQ(footer->fontSize, 8);
+}
+
+TEST_F(EngineTest, PreviewFontsFollowTheZoom) {
+    Write("[Common9]\r\nBodySize=10\r\n");
+    Start(9, MakeGrid(2));
+    ASSERT_TRUE(engine.RenderReport(0.5));
+    EXPECT_EQ(preview.FindText("r1c0")->fontSize, 5);
+    EXPECT_DOUBLE_EQ(preview.PaperWidth(), 0.5 * static_cast<float>(210 * mm));
+}
+
+TEST_F(EngineTest, PrinterIsTurnedForTheJobAndPutBackAfterwards) {
+    Write("[Common10]\r\nPrintManner=2\r\n");
+    Start(10, MakeGrid(50));
+    RecordingSurface* p = nullptr;  // lives with the engine until its next print
+    SetPrinterOpener([&p](const PrinterRequest& request) {
+        // The printer is asked for the layout's paper, portrait.
+        EXPECT_DOUBLE_EQ(request.paperWidthMm, 210);
+        EXPECT_DOUBLE_EQ(request.paperHeightMm, 297);
+        auto s = std::make_unique<RecordingSurface>(true);
+        s->SetFontSize(12);
+        s->SetFontName("Old Font");
+        p = s.get();
+        return std::unique_ptr<DrawSurface>(std::move(s));
+    });
+    ASSERT_TRUE(Print());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Shared()->orientationAtStartDoc,
+              std::vector<QPageLayout::Orientation>{QPageLayout::Landscape});
+    EXPECT_EQ(p->Orientation(), QPageLayout::Portrait);
+    EXPECT_EQ(p->FontSize(), 12);
+    EXPECT_EQ(p->Font().family(), "Old Font");
+    EXPECT_EQ(p->FindText("r1c0")->fontName, "宋体");
+}
+
+TEST_F(EngineTest, FailureIsReportedAndTheDocumentCancelled) {
+    Start(11, MakeGrid(50));
+    SetPrinterOpener([this](const PrinterRequest&) {
+        auto s = std::make_unique<RecordingSurface>(true);
+        s->FailOnNextDraw("纸张用完");
+        printers.push_back(s->Shared());
+        return std::unique_ptr<DrawSurface>(std::move(s));
+    });
+    EXPECT_FALSE(Print());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].prompt, "抱歉!打印未成功\n\n纸张用完");
+    EXPECT_EQ(messages[0].buttons, vbExclamation);
+    EXPECT_EQ(messages[0].title, "提示");
+    EXPECT_EQ(printers.back()->Count(DrawOp::KillDoc), 1);
+    EXPECT_EQ(printers.back()->Count(DrawOp::EndDoc), 0);
+
+    preview.FailOnNextDraw("坏了");
+    EXPECT_FALSE(engine.RenderReport(1.0));
+    EXPECT_EQ(messages.back().prompt, "抱歉!预览未成功\n\n坏了");
+    // The window goes on: the next drawing works.
+    EXPECT_TRUE(engine.RenderReport(1.0));
+}
