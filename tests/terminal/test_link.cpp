@@ -168,11 +168,43 @@ TEST_F(QuelvixTest, ClosedLinkFailsEveryCommandWithoutTouchingBuffers) {
 TEST(QuelvixExports, BoundByUndecoratedNames) {
     void* lib = ::dlopen(QUELVIX_LIBRARY_PATH, RTLD_NOW);
     ASSERT_NE(lib, nullptr) << ::dlerror();
-    for (const char* name :
-         {"OpenComm", "CloseComm", "SetPosAddress", "POS_IsReady", "POS_GetNextFrame", "POS_GetFrameAgain",
-          "POS_GetTime", "POS_SetTime", "POS_SetRecordCount", "POS_GetCardNo", "POS_GetDeviceAddress",
-          "POS_ChangeDeviceAddress", "POS_StartRecordAquire", "POS_StopRecordAquire", "POS_ChangeCommSpeed",
-          "POS_SetFunctionCard", "POS_SetBackLightMode", "POS_ReadClockRam", "POS_GetPulseCardNo"}) {
+    for (const char* name : {"OpenComm",
+                             "CloseComm",
+                             "SetPosAddress",
+                             "POS_IsReady",
+                             "POS_GetNextFrame",
+                             "POS_GetFrameAgain",
+                             "POS_GetTime",
+                             "POS_SetTime",
+                             "POS_SetRecordCount",
+                             "POS_GetCardNo",
+                             "POS_GetDeviceAddress",
+                             "POS_ChangeDeviceAddress",
+                             "POS_StartRecordAquire",
+                             "POS_StopRecordAquire",
+                             "POS_ChangeCommSpeed",
+                             "POS_SetFunctionCard",
+                             "POS_SetBackLightMode",
+                             "POS_ReadClockRam",
+                             "POS_GetPulseCardNo",
+                             "POS_ChangeCompanyName",
+                             "mif_request",
+                             "mif_anticoll",
+                             "mif_select",
+                             "mif_load_key",
+                             "mif_authentication",
+                             "mif_authentication_2",
+                             "mif_read",
+                             "mif_write",
+                             "mif_initval",
+                             "mif_increment",
+                             "mif_decrement",
+                             "mif_restore",
+                             "mif_transfer",
+                             "mif_halt",
+                             "mif_reset",
+                             "mif_request_2",
+                             "mif_check_write"}) {
         EXPECT_NE(::dlsym(lib, name), nullptr) << name;
     }
     ::dlclose(lib);

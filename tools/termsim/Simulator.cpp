@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "Frame.h"
+#include "NamePicture.h"
 
 namespace termsim {
 
@@ -189,6 +190,11 @@ void Simulator::SetPacing(bool on) {
     pacing_ = on;
 }
 
+void Simulator::SetNamePicture(const std::string& pngPath) {
+    std::lock_guard lock(mutex_);
+    namePicture_ = pngPath;
+}
+
 void Simulator::SetMonitor(std::function<void(const std::string&)> monitor) {
     std::lock_guard lock(mutex_);
     monitor_ = std::move(monitor);
@@ -274,6 +280,8 @@ void Simulator::Handle(const std::string& frame) {
     std::string reply;
     int delayMs = 0;
     std::function<void(const std::string&)> monitor;
+    std::optional<NameBitmap> committed;
+    std::string picture;
     {
         std::lock_guard lock(mutex_);
         monitor = monitor_;
@@ -298,6 +306,10 @@ void Simulator::Handle(const std::string& frame) {
         std::optional<std::string> body;
         if (target)
             body = Answer(*target, static_cast<uint8_t>(code), std::string_view(frame).substr(5, n - 10));
+        if (body && code == 0x2C) {
+            committed = target->committedName;
+            picture = namePicture_;
+        }
         if (body) {
             std::vector<const Fault*> active;
             for (ScheduledFault& f : faults_) {
@@ -355,6 +367,11 @@ void Simulator::Handle(const std::string& frame) {
     }
     if (monitor)
         monitor("-> " + Printable(frame) + (reply.empty() ? "   (no reply)" : "   <- " + Printable(reply)));
+    // The picture is in place before the commit is acknowledged, so whoever got the reply can look at it.
+    const bool written = committed && !picture.empty() && WriteNamePng(*committed, picture);
+    if (committed && monitor)
+        monitor("display name:\n" + NameAsText(*committed) +
+                (written ? "written to " + picture : std::string()));
     if (!reply.empty()) Send(std::move(reply), delayMs);
 }
 

@@ -79,6 +79,8 @@ public:
     void ClearFaults();
     // Sends replies no faster than the line speed the far end configured (10 bits a byte).
     void SetPacing(bool on);
+    // Each committed display name is also written to this PNG file (empty: none).
+    void SetNamePicture(const std::string& pngPath);
     // Called with a line of text for every exchange (the command-line program prints it).
     void SetMonitor(std::function<void(const std::string&)> monitor);
 
@@ -115,6 +117,7 @@ private:
     std::vector<ScheduledFault> faults_;
     std::vector<Exchange> exchanges_;
     bool pacing_ = false;
+    std::string namePicture_;
     std::function<void(const std::string&)> monitor_;
 
     std::thread thread_;

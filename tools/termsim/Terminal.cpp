@@ -1,5 +1,6 @@
 #include "Terminal.h"
 
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 
@@ -48,7 +49,126 @@ std::string Ack(const TerminalState& t, uint8_t status) {
     return Head(t) + static_cast<char>(status);
 }
 
+// Card-reader replies carry the status as two hexadecimal digits in positions 3-4.
+std::string ReaderReply(const TerminalState& t, uint8_t status, const std::string& data = {}) {
+    return "~" + Hex(t.address, 2) + Hex(status, 2) + data;
+}
+
+uint32_t LsbFirst(std::string_view hex8) {
+    uint32_t v = 0, b = 0;
+    for (int i = 3; i >= 0; --i) {
+        ParseHex(hex8.substr(static_cast<std::size_t>(2 * i), 2), b);
+        v = (v << 8) | b;
+    }
+    return v;
+}
+
+std::string BlockHex(const std::array<uint8_t, 16>& block) {
+    std::string hex;
+    for (uint8_t b : block) hex += Hex(b, 2);
+    return hex;
+}
+
+std::optional<std::string> AnswerReader(TerminalState& t, uint8_t code, std::string_view data) {
+    ReaderState& r = t.reader;
+    uint32_t v = 0, block = 0;
+    switch (code) {
+        case 0x01:  // request: mode 0x52 also wakes a halted card
+            ParseHex(data.substr(0, 2), v);
+            if (!r.cardPresent || (r.halted && v != 0x52)) return ReaderReply(t, 1);
+            r.halted = false;
+            return ReaderReply(t, 0);
+        case 0x10:
+            if (!r.cardPresent) return ReaderReply(t, 1, "0000");
+            r.halted = false;
+            return ReaderReply(t, 0, Hex(r.atqa, 4));
+        case 0x03:
+            if (!r.cardPresent) return ReaderReply(t, 1, "00000000");
+            return ReaderReply(t, 0, Hex(r.serial, 8));
+        case 0x04:
+            ParseHex(data.substr(0, 8), v);
+            r.selected = r.cardPresent && v == r.serial;
+            return r.selected ? ReaderReply(t, 0, Hex(r.sak, 2)) : ReaderReply(t, 1, "00");
+        case 0x05:
+            r.keys = std::string(data);
+            return ReaderReply(t, 0);
+        case 0x06:
+        case 0x07:
+            return ReaderReply(t, r.selected ? 0 : 1);
+        case 0x08:
+            ParseHex(data.substr(0, 2), block);
+            if (!r.selected || block >= r.blocks.size()) return ReaderReply(t, 1, std::string(32, '0'));
+            return ReaderReply(t, 0, BlockHex(r.blocks[block]));
+        case 0x09: {
+            std::array<uint8_t, 16> bytes{};
+            bool ok = ParseHex(data.substr(0, 2), block) && block < r.blocks.size() && r.selected;
+            for (std::size_t i = 0; ok && i < 16; ++i) {
+                ok = ParseHex(data.substr(2 + 2 * i, 2), v);
+                bytes[i] = static_cast<uint8_t>(v);
+            }
+            if (!ok) return ReaderReply(t, 1);
+            r.blocks[block] = bytes;
+            return ReaderReply(t, 0);
+        }
+        case 0x0A:
+        case 0x0B:
+        case 0x0C: {
+            uint32_t value = 0;
+            if (!ParseHex(data.substr(0, 2), block) || block >= r.blocks.size() || !r.selected ||
+                !ValueOfBlock(r.blocks[block], value))
+                return ReaderReply(t, 1);
+            const uint32_t amount = code == 0x0C ? 0 : LsbFirst(data.substr(2, 8));
+            r.valueRegister = code == 0x0B ? value - amount : value + amount;
+            return ReaderReply(t, 0);
+        }
+        case 0x0D:
+            if (!ParseHex(data.substr(0, 2), block) || block >= r.blocks.size() || !r.selected)
+                return ReaderReply(t, 1);
+            r.blocks[block] = ValueBlock(r.valueRegister, static_cast<uint8_t>(block));
+            return ReaderReply(t, 0);
+        case 0x0E:
+            r.halted = true;
+            r.selected = false;
+            return ReaderReply(t, 0);
+        case 0x0F:
+            r.halted = false;
+            r.selected = false;
+            return ReaderReply(t, 0);
+        case 0x11: {
+            // Compares the block with the data: status 0 when the write took.
+            uint32_t serial = 0;
+            ParseHex(data.substr(0, 8), serial);
+            ParseHex(data.substr(10, 2), block);
+            if (serial != r.serial || block >= r.blocks.size()) return ReaderReply(t, 1);
+            std::string want(data.substr(12, 32));
+            for (char& c : want) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return ReaderReply(t, BlockHex(r.blocks[block]) == want ? 0 : 1);
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace
+
+bool ValueOfBlock(const std::array<uint8_t, 16>& b, uint32_t& value) {
+    auto at = [&](int i) {
+        return uint32_t(b[i]) | uint32_t(b[i + 1]) << 8 | uint32_t(b[i + 2]) << 16 | uint32_t(b[i + 3]) << 24;
+    };
+    value = at(0);
+    return at(4) == ~value && at(8) == value && b[12] == uint8_t(~b[13]) && b[12] == b[14] && b[13] == b[15];
+}
+
+std::array<uint8_t, 16> ValueBlock(uint32_t value, uint8_t address) {
+    std::array<uint8_t, 16> b{};
+    for (int i = 0; i < 4; ++i) {
+        b[i] = b[8 + i] = static_cast<uint8_t>(value >> (8 * i));
+        b[4 + i] = static_cast<uint8_t>(~(value >> (8 * i)));
+    }
+    b[12] = b[14] = address;
+    b[13] = b[15] = static_cast<uint8_t>(~address);
+    return b;
+}
 
 std::string SwipeRecord(std::string_view card4, int year, int month, int day, int hour, int minute) {
     std::string r;
@@ -180,12 +300,27 @@ std::optional<std::string> Answer(TerminalState& t, uint8_t code, std::string_vi
             t.backlightStart = std::string(data.substr(2, 4));
             t.backlightEnd = std::string(data.substr(6, 4));
             return Ack(t, 0);
+        case 0x2B: {  // one packet of the display name
+            uint32_t index = 0;
+            if (!ParseHex(data.substr(0, 2), index) || index > 31) return Ack(t, 1);
+            for (std::size_t i = 0; i < 8; ++i) {
+                ParseHex(data.substr(2 + 2 * i, 2), v);
+                t.namePackets[index][i] = static_cast<uint8_t>(v);
+            }
+            t.namePacketOrder.push_back(static_cast<int>(index));
+            return Ack(t, 0);
+        }
+        case 0x2C:
+            for (std::size_t k = 0; k < 32; ++k)
+                for (std::size_t i = 0; i < 8; ++i) t.committedName[8 * k + i] = t.namePackets[k][i];
+            ++t.nameCommits;
+            return Ack(t, 0);
         case 0x32:
             return Head(t) + (t.clockRam + std::string(16, '0')).substr(0, 16);
         case 0x33:
             return Head(t) + (t.pulseCardNo + std::string(6, '0')).substr(0, 6);
         default:
-            return std::nullopt;
+            return AnswerReader(t, code, data);
     }
 }
 

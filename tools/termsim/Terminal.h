@@ -20,6 +20,23 @@ std::vector<std::string> MakeRecords(int count, int cards, int year, int month, 
 
 int BaudOfSpeedIndex(int index);  // 0..3 -> 9600..57600; anything else 9600
 
+// A contactless card reader with one MIFARE Classic card (64 blocks of 16 bytes) in its field.
+struct ReaderState {
+    bool cardPresent = true;
+    uint32_t serial = 0x12345678;
+    uint16_t atqa = 0x0004;  // answer to the request (mif_request_2)
+    uint8_t sak = 0x08;      // answer to the select
+    bool halted = false;
+    bool selected = false;
+    std::string keys;  // data of the last key load
+    std::array<std::array<uint8_t, 16>, 64> blocks{};
+    uint32_t valueRegister = 0;  // result of increment/decrement/restore, written by transfer
+};
+
+// Value of a MIFARE value block; false when the block is not in value-block form.
+bool ValueOfBlock(const std::array<uint8_t, 16>& block, uint32_t& value);
+std::array<uint8_t, 16> ValueBlock(uint32_t value, uint8_t address);
+
 // Everything a simulated terminal keeps. Tests set it up and read it back through Simulator.
 struct TerminalState {
     uint8_t address = 1;
@@ -44,6 +61,15 @@ struct TerminalState {
     std::array<int, 2> functionCards{-1, -1};
     int backlightMode = -1;
     std::string backlightStart, backlightEnd;
+
+    // Display name upload: the packets as they arrived, and the picture of the last commit.
+    std::array<std::array<uint8_t, 8>, 32> namePackets{};
+    std::vector<int> namePacketOrder;  // packet indexes in arrival order
+    int nameCommits = 0;
+    std::array<uint8_t, 256> committedName{};
+
+    // The device also answers the card-reader commands.
+    ReaderState reader;
 };
 
 // The reply a terminal gives to a well-formed request addressed to it, without checksum and carriage

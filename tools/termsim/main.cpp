@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     int port = 1;
     std::string linkFolder;
     bool pace = false, quiet = false;
+    std::string png = "termsim-name.png";
     termsim::Fault fault;
     bool haveFault = false;
     int every = 1, times = -1;
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
             port = p[3] - '0';
         } else if (a == "--link" && hasValue) {
             linkFolder = argv[++i];
+        } else if (a == "--png" && hasValue) {
+            png = argv[++i];
         } else if (a == "--pace") {
             pace = true;
         } else if (a == "--quiet") {
@@ -153,6 +156,7 @@ int main(int argc, char** argv) {
                       << " baud)\n";
         }
         sim.SetPacing(pace);
+        sim.SetNamePicture(png);
         if (haveFault) sim.InjectFault(fault, times, every);
         if (!quiet) sim.SetMonitor([](const std::string& line) { std::cout << line << std::endl; });
 

@@ -2,6 +2,7 @@
 // library against termsim or a real terminal by hand.
 
 #include <dlfcn.h>
+#include <iconv.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@ namespace {
 void Usage() {
     std::cerr << "usage: termcmd [--folder DIR] [--port COM1..COM4] [--speed 0-3] [--address A] COMMAND\n"
                  "  commands: ready | collect [--keep] | time | settime [yymmddhhnnss] | cardno | address\n"
+                 "            name TEXT (the display name; TEXT in UTF-8)\n"
                  "  --folder DIR  program folder holding File/COMn (default: the folder of libquelvix.so)\n";
 }
 
@@ -42,6 +44,22 @@ std::string CardOf(const std::string& record) {
     for (int i = 0; i < 4; ++i)
         card += static_cast<char>(std::strtol(record.substr(2 * i, 2).c_str(), nullptr, 16));
     return card;
+}
+
+// The terminals take GBK; false when the text has characters GBK lacks.
+bool ToGbk(const std::string& utf8, std::string& gbk) {
+    iconv_t cd = iconv_open("GBK", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    std::string in = utf8;
+    std::string out(in.size() * 2 + 4, '\0');
+    char* ip = in.data();
+    char* op = out.data();
+    size_t il = in.size(), ol = out.size();
+    const bool ok = iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1);
+    iconv_close(cd);
+    out.resize(out.size() - ol);
+    gbk = out;
+    return ok;
 }
 
 int Collect(bool keep) {
@@ -153,6 +171,16 @@ int main(int argc, char** argv) {
         const int r = POS_GetCardNo(card);
         std::cout << (r == 0 ? std::string("last card: ") + card : "no answer: " + std::to_string(r)) << "\n";
         rc = r == 0 ? 0 : 1;
+    } else if (cmd == "name" && args.size() > 1) {
+        std::string gbk;
+        if (!ToGbk(args[1], gbk)) {
+            std::cout << "the name has characters the terminal cannot show\n";
+            rc = 2;
+        } else {
+            const int r = POS_ChangeCompanyName(gbk.c_str());
+            std::cout << (r == 0 ? "display name sent" : "failed: " + std::to_string(r)) << "\n";
+            rc = r == 0 ? 0 : 1;
+        }
     } else if (cmd == "address") {
         const int r = POS_GetDeviceAddress();
         std::cout << (r >= 0 ? "address: " : "no answer: ") << r << "\n";

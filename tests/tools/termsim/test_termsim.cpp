@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Frame.h"
+#include "NamePicture.h"
 #include "Simulator.h"
 #include "comm/SerialPort.h"
+#include "support/TestFolder.h"
 
 namespace {
 
@@ -136,6 +140,39 @@ TEST(TermsimFaults, ParsedFromTheCommandLine) {
     EXPECT_EQ(f.bytes, "~");
     for (const char* bad : {"", "short:x", "address:300", "loud", "silence:1"})
         EXPECT_FALSE(termsim::ParseFault(bad, f)) << bad;
+}
+
+TEST(TermsimNamePicture, CellsMapToPixels) {
+    termsim::NameBitmap b{};
+    b[0] = 0x01;       // block 0, top band, column 0, row 0
+    b[8 + 7] = 0x80;   // block 0, bottom band, column 7, row 15
+    b[16 + 2] = 0x08;  // block 1, top band, column 10, row 3
+    b[255] = 0x80;     // block 15, bottom band, column 127, row 15
+    std::string expected(16 * 129, '.');
+    for (int y = 0; y < 16; ++y) expected[static_cast<std::size_t>(y * 129 + 128)] = '\n';
+    for (auto [x, y] : {std::pair{0, 0}, {7, 15}, {10, 3}, {127, 15}})
+        expected[static_cast<std::size_t>(y * 129 + x)] = '#';
+    EXPECT_EQ(termsim::NameAsText(b), expected);
+}
+
+TEST_F(TermsimTest, CommittedNameIsKeptAndDrawn) {
+    testsupport::TempProgramFolder folder;
+    const std::string png = folder.Root().toStdString() + "/name.png";
+    sim.SetNamePicture(png);
+    Ask(Frame("012B000100000000000000"), 11);
+    Ask(Frame("012B1F0000000000000080"), 11);
+    EXPECT_EQ(Ask(Frame("012B20" + std::string(16, '0')), 11)[5], '\x01');  // no packet 32
+    Ask(Frame("012C"), 11);
+    const termsim::TerminalState t = sim.Terminal(first);
+    EXPECT_EQ(t.nameCommits, 1);
+    EXPECT_EQ(t.namePacketOrder, (std::vector<int>{0, 31}));
+    EXPECT_TRUE(termsim::NamePixel(t.committedName, 0, 0));
+    EXPECT_TRUE(termsim::NamePixel(t.committedName, 127, 15));
+    std::ifstream f(png, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(f)), {});
+    ASSERT_GT(data.size(), 33u);
+    EXPECT_EQ(data.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(data.substr(16, 8), std::string("\0\0\x02\0\0\0\0\x40", 8));  // 512 x 64
 }
 
 }  // namespace
