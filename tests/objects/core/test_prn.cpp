@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ado/Recordset.h"
+#include "core/clsPrn.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+class Prn : public testsupport::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        conn.SetStatementObserver([this](const QString& sql) {
+            statements << sql;
+            if (beforeStatement) beforeStatement(sql);
+        });
+        prn.HConnect(&conn);
+    }
+    int16_t ModeOf(const QString& key) {
+        int16_t id = -1;
+        QString e;
+        EXPECT_EQ(prn.GetPrnModeID(key, id, e), DB_OK) << e.toStdString();
+        return id;
+    }
+    QStringList Rows() {
+        ado::Recordset rs;
+        rs.Open("SELECT F_Key, F_ModeID FROM T_Prn ORDER BY F_ModeID", conn);
+        QStringList out;
+        for (const auto& row : rs.Rows()) out << row[0].toString() + "=" + row[1].toString();
+        return out;
+    }
+    QStringList statements;
+    std::function<void(const QString&)> beforeStatement;
+    clsPrn prn;
+};
+
+TEST_F(Prn, AKeyKeepsTheNumberItGotFirst) {
+    EXPECT_EQ(ModeOf("G_WAIQIN"), 1);
+    EXPECT_EQ(statements, (QStringList{"select * from T_Prn where F_Key='G_WAIQIN'",
+                                       "select Max(F_ModeID) as F_Max from T_Prn",
+                                       "Insert into T_Prn (F_Key,F_ModeID) Values ('G_WAIQIN',1)"}));
+    EXPECT_EQ(ModeOf("G_WAIQIN"), 1);
+    EXPECT_EQ(ModeOf("G_EMP"), 2);
+    EXPECT_EQ(ModeOf("G_O'KEY"), 3);  // a quote in a key is stored, not a failure
+    EXPECT_EQ(ModeOf("G_O'KEY"), 3);
+    EXPECT_EQ(Rows(), (QStringList{"G_WAIQIN=1", "G_EMP=2", "G_O'KEY=3"}));
+}
+
+TEST_F(Prn, GapsAreNotFilled) {
+    conn.Execute("INSERT INTO T_Prn (F_Key,F_ModeID) VALUES ('A',1),('B',7)");
+    EXPECT_EQ(ModeOf("C"), 8);
+}
+
+TEST_F(Prn, AnotherWorkstationStoringTheSameKeyFirstWins) {
+    ado::Connection other;
+    other.Open(folder->DbPath(), testsupport::TestDbKey());
+    beforeStatement = [&](const QString& sql) {
+        if (sql.startsWith("select Max")) {
+            beforeStatement = nullptr;
+            other.Execute("INSERT INTO T_Prn (F_Key,F_ModeID) VALUES ('G_EMP',5)");
+        }
+    };
+    EXPECT_EQ(ModeOf("G_EMP"), 5);
+    EXPECT_EQ(Rows(), QStringList{"G_EMP=5"});
+}
+
+TEST_F(Prn, AnotherKeyTakingTheNumberFirstMovesUsOn) {
+    conn.Execute("INSERT INTO T_Prn (F_Key,F_ModeID) VALUES ('A',1)");
+    ado::Connection other;
+    other.Open(folder->DbPath(), testsupport::TestDbKey());
+    beforeStatement = [&](const QString& sql) {
+        if (sql.startsWith("Insert into")) {
+            beforeStatement = nullptr;
+            other.Execute("INSERT INTO T_Prn (F_Key,F_ModeID) VALUES ('C',2)");
+        }
+    };
+    EXPECT_EQ(ModeOf("B"), 3);
+    EXPECT_EQ(Rows(), (QStringList{"A=1", "C=2", "B=3"}));
+}
+
+TEST_F(Prn, FailuresCarryTheirDescription) {
+    conn.Execute("INSERT INTO T_Prn (F_Key,F_ModeID) VALUES ('LAST',32767)");
+    int16_t id = 9;
+    QString e;
+    EXPECT_EQ(prn.GetPrnModeID("NEW", id, e), DB_FAIL);  // the next number would not fit
+    EXPECT_EQ(e, "Overflow");
+    EXPECT_EQ(id, 9);
+    EXPECT_EQ(Rows(), QStringList{"LAST=32767"});
+
+    clsPrn unconnected;
+    e.clear();
+    EXPECT_EQ(unconnected.GetPrnModeID("G_EMP", id, e), DB_FAIL);
+    EXPECT_FALSE(e.isEmpty());
+
+    // The insert fails for good (the connection may only read): the number the key would have had stays.
+    conn.Execute("DELETE FROM T_Prn");
+    conn.ExecuteNative("PRAGMA query_only=1");
+    e.clear();
+    EXPECT_EQ(prn.GetPrnModeID("NEW", id, e), DB_FAIL);
+    EXPECT_FALSE(e.isEmpty());
+    EXPECT_EQ(id, 1);
+}
+
+}  // namespace
