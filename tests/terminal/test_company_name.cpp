@@ -14,7 +14,7 @@ std::string HexBytes(const unsigned char* p, std::size_t n) {
 
 // Fixture fonts: ASC16 with "A" (a few marked pixels) and "F" (all lit); hzk16 with the first glyphs of
 // rows 1 and 2 only, so codes further on lie past its end.
-class CompanyNameTest : public QuelvixTest {
+class QuelvixNameTest : public QuelvixTest {
 protected:
     void SetUp() override {
         QuelvixTest::SetUp();
@@ -44,7 +44,7 @@ protected:
     }
 };
 
-TEST_F(CompanyNameTest, LatinGlyphIsSentColumnByColumn) {
+TEST_F(QuelvixNameTest, LatinGlyphIsSentColumnByColumn) {
     ASSERT_EQ(POS_ChangeCompanyName("A"), 0);
     const auto req = Requests();
     ASSERT_EQ(req.size(), 33u);
@@ -56,7 +56,7 @@ TEST_F(CompanyNameTest, LatinGlyphIsSentColumnByColumn) {
     EXPECT_EQ(Commits(), 1);
 }
 
-TEST_F(CompanyNameTest, DoubleByteGlyphsComeFromTheirPlaceInTheFont) {
+TEST_F(QuelvixNameTest, DoubleByteGlyphsComeFromTheirPlaceInTheFont) {
     ASSERT_EQ(POS_ChangeCompanyName("\xA1\xA1\xA1\xA2\xA2\xA1"), 0);
     const auto req = Requests();
     ASSERT_EQ(req.size(), 33u);
@@ -71,7 +71,7 @@ TEST_F(CompanyNameTest, DoubleByteGlyphsComeFromTheirPlaceInTheFont) {
     for (int k = 12; k < 32; ++k) EXPECT_EQ(req[k], Packet(k, "0000000000000000")) << k;
 }
 
-TEST_F(CompanyNameTest, WhatFitsIsDrawnAndTheRestIsNot) {
+TEST_F(QuelvixNameTest, WhatFitsIsDrawnAndTheRestIsNot) {
     const std::string F16(16, 'F');
     std::string fullHz, ninthHz;
     for (int i = 0; i < 8; ++i) fullHz += "\xA1\xA3";
@@ -98,7 +98,7 @@ TEST_F(CompanyNameTest, WhatFitsIsDrawnAndTheRestIsNot) {
     }
 }
 
-TEST_F(CompanyNameTest, CodesOutsideTheFontDrawBlank) {
+TEST_F(QuelvixNameTest, CodesOutsideTheFontDrawBlank) {
     // 0x8140 lies below the table, 0xB0A1 past the end of this hzk16; neither stops the text.
     ASSERT_EQ(POS_ChangeCompanyName("\x81\x40\xB0\xA1"
                                     "F"),
@@ -108,7 +108,7 @@ TEST_F(CompanyNameTest, CodesOutsideTheFontDrawBlank) {
     EXPECT_EQ(HexBytes(Committed().data(), 256), HexBytes(expected.data(), 256));
 }
 
-TEST_F(CompanyNameTest, MissingFontsLeaveGlyphsBlankButUpload) {
+TEST_F(QuelvixNameTest, MissingFontsLeaveGlyphsBlankButUpload) {
     ASSERT_EQ(std::remove((root + "/File/ASC16").c_str()), 0);
     ASSERT_EQ(std::remove((root + "/File/hzk16").c_str()), 0);
     EXPECT_EQ(POS_ChangeCompanyName("F\xA1\xA3"), 0);
@@ -116,7 +116,7 @@ TEST_F(CompanyNameTest, MissingFontsLeaveGlyphsBlankButUpload) {
     EXPECT_EQ(HexBytes(Committed().data(), 256), std::string(512, '0'));
 }
 
-TEST_F(CompanyNameTest, RefusedPacketEndsTheUploadWithoutCommit) {
+TEST_F(QuelvixNameTest, RefusedPacketEndsTheUploadWithoutCommit) {
     sim.InjectFault(termsim::Fault::Patch(5, "\x01"), 1, 6);  // the acknowledgement of packet 5
     EXPECT_EQ(POS_ChangeCompanyName("A"), -1);
     const auto req = Requests();
@@ -125,7 +125,7 @@ TEST_F(CompanyNameTest, RefusedPacketEndsTheUploadWithoutCommit) {
     EXPECT_EQ(Commits(), 0);
 }
 
-TEST_F(CompanyNameTest, FailedCommitOrLinkGivesMinusOne) {
+TEST_F(QuelvixNameTest, FailedCommitOrLinkGivesMinusOne) {
     sim.InjectFault(termsim::Fault::Patch(5, "\x02"), 1, 33);
     EXPECT_EQ(POS_ChangeCompanyName("A"), -1);
     EXPECT_EQ(Requests().size(), 33u);

@@ -27,7 +27,7 @@ std::string Gbk(const std::string& utf8) {
 }
 
 // The fonts the build generated into the program folder, used by this test's own program folder.
-class GeneratedFontsTest : public QuelvixTest {
+class QuelvixFontsTest : public QuelvixTest {
 protected:
     void SetUp() override {
         QuelvixTest::SetUp();
@@ -41,13 +41,13 @@ protected:
     std::string hzk, asc;
 };
 
-TEST_F(GeneratedFontsTest, HaveTheirLayoutSizes) {
+TEST_F(QuelvixFontsTest, HaveTheirLayoutSizes) {
     EXPECT_EQ(hzk.size(), 261696u);
     EXPECT_EQ(asc.size(), 4096u);
     EXPECT_EQ(asc.substr(' ' * 16, 16), std::string(16, '\0'));  // a space is blank
 }
 
-TEST_F(GeneratedFontsTest, NameIsDrawnPixelForPixelFromTheFonts) {
+TEST_F(QuelvixFontsTest, NameIsDrawnPixelForPixelFromTheFonts) {
     const std::string text = Gbk("考勤管理系统 ABC");
     ASSERT_EQ(text.size(), 16u);
     ASSERT_EQ(POS_ChangeCompanyName(text.c_str()), 0);

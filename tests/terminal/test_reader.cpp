@@ -7,7 +7,7 @@ namespace {
 
 const char kData[] = "00112233445566778899AABBCCDDEEFF";
 
-class ReaderTest : public QuelvixTest {
+class QuelvixReaderTest : public QuelvixTest {
 protected:
     void SetUp() override {
         QuelvixTest::SetUp();
@@ -15,7 +15,7 @@ protected:
     }
 };
 
-TEST_F(ReaderTest, EveryCommandSendsItsFrameAndReadsItsReply) {
+TEST_F(QuelvixReaderTest, EveryCommandSendsItsFrameAndReadsItsReply) {
     uint32_t serial = 0, number = 0;
     uint8_t answer = 0;
     char block[32];
@@ -58,7 +58,7 @@ TEST_F(ReaderTest, EveryCommandSendsItsFrameAndReadsItsReply) {
     EXPECT_EQ(sim.Terminal(terminal).reader.blocks[5], termsim::ValueBlock(1, 5));
 }
 
-TEST_F(ReaderTest, ReplyCheck) {
+TEST_F(QuelvixReaderTest, ReplyCheck) {
     const struct {
         const char* name;
         termsim::Fault fault;
@@ -94,14 +94,14 @@ TEST_F(ReaderTest, ReplyCheck) {
     EXPECT_NE(sim.Exchanges().at(0).reply.find_first_of("abcdef", 37), std::string::npos);
 }
 
-TEST_F(ReaderTest, ShortReplyIsWrongLengthAndLeavesOutputAlone) {
+TEST_F(QuelvixReaderTest, ShortReplyIsWrongLengthAndLeavesOutputAlone) {
     sim.InjectFault(termsim::Fault::ShortReply(1));  // 17 of 18 bytes
     uint32_t serial = 7;
     EXPECT_EQ(mif_anticoll(0x93, &serial), -1);
     EXPECT_EQ(serial, 7u);
 }
 
-TEST_F(ReaderTest, ClosedLinkIsMinusTwo) {
+TEST_F(QuelvixReaderTest, ClosedLinkIsMinusTwo) {
     CloseComm();
     uint32_t serial = 7;
     uint8_t answer = 7;

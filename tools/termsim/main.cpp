@@ -141,8 +141,10 @@ int main(int argc, char** argv) {
         termsim::Simulator sim;
         for (TerminalOptions& t : terminals) {
             if (t.year == 0) {
-                // A week of swipes up to today.
-                std::time_t when = std::time(nullptr) - 7 * 24 * 3600;
+                // Up to today: two swipes a card a day.
+                const int days = (t.records + 2 * t.cards - 1) / (2 * t.cards);
+                std::time_t when =
+                    std::time(nullptr) - static_cast<std::time_t>(days > 0 ? days - 1 : 0) * 24 * 3600;
                 std::tm tm{};
                 ::localtime_r(&when, &tm);
                 t.year = tm.tm_year + 1900;
