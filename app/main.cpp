@@ -1,0 +1,28 @@
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "shell/modMain.h"
+#include "ui/MsgBox.h"
+#include "utils/MessageHook.h"
+
+int main(int argc, char** argv) {
+    // A second start on this workstation ends at once, without a word.
+    if (!AcquireInstanceLock(DefaultInstanceLockPath())) return 0;
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("考勤"));
+    // Windows come and go during start-up (splash, login); only EndApplication ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    QTranslator qtbase;
+    if (qtbase.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtbase);
+    ui::SetDefaultTitle(QStringLiteral("考勤"));
+    halvune::SetMessageHook([](const QString& text) { ui::MsgBox(text, ui::vbCritical | ui::vbOKOnly); });
+
+    Main();
+    return QApplication::exec();
+}

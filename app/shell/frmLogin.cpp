@@ -1,0 +1,130 @@
+#include "shell/frmLogin.h"
+
+#include <QKeyEvent>
+#include <QTimer>
+#include <exception>
+
+#include "core/clsUser.h"
+#include "shell/modMain.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "shell/modRight.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui_frmLogin.h"
+#include "utils/PasswordHash.h"
+#include "vbrt/Vb.h"
+
+namespace {
+// One limit for every password the program takes.
+constexpr int kPasswordMax = 32;
+}  // namespace
+
+frmLogin::frmLogin(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmLogin>()) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    ui->txtPassword->setEchoMode(QLineEdit::Password);
+    ui->txtPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
+    ui->txtPassword->setMaxLength(kPasswordMax);
+    ui->txtUserName->hide();
+    connect(ui->cmdLogin, &QPushButton::clicked, this, [this] { cmdLoginClick(); });
+    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancelClick(); });
+    for (QWidget* w : {static_cast<QWidget*>(ui->cboUser), static_cast<QWidget*>(ui->txtPassword),
+                       static_cast<QWidget*>(ui->txtUserName)})
+        w->installEventFilter(this);
+}
+
+frmLogin::~frmLogin() = default;
+
+void frmLogin::showEvent(QShowEvent* e) {
+    if (!loaded_) Load();
+    QDialog::showEvent(e);
+}
+
+void frmLogin::Load() {
+    loaded_ = true;
+    ui::SetBackColor(this, ui::kLightGrey);
+    setWindowTitle(IsFirstLogin ? ResText(1550, QStringLiteral("登录")) : ResText(1551, QStringLiteral("注销")));
+    FillUserCombo();
+    if (ui->cboUser->count() > 0) ui->txtPassword->setFocus();
+}
+
+void frmLogin::FillUserCombo() {
+    ui->cboUser->clear();
+    clsUser user;
+    user.HConnect(gConn.get());
+    QString err;
+    try {
+        if (user.DoSearch(err, -1) != DB_SELOK) return;
+        while (!user.ISEOF()) {
+            ui->cboUser->addItem(user.FUserID());
+            if (!user.MoveNext()) break;
+        }
+    } catch (const std::exception& e) {
+        ui::MsgBox(err + QString::fromLocal8Bit(e.what()), ui::vbInformation);
+        return;
+    }
+    if (ui->cboUser->count() > 0) ui->cboUser->setCurrentIndex(0);
+}
+
+bool frmLogin::CheckUser(const QString& UserID, const QString& Password, int16_t& UserNo, int32_t& Right) {
+    try {
+        clsUser user;
+        user.HConnect(gConn.get());
+        user.FUserID(UserID);
+        QString err;
+        if (user.DoSearch(err, USER_BYUSERID) != DB_SELOK) return false;
+        UserNo = user.FID();
+        Right = DecodeRightMask(user.FRight());
+        // A stored text that is no hash of ours never matches.
+        return halvune::VerifyPassword(Password, user.FPwd());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void frmLogin::cmdLoginClick() {
+    try {
+        const QString userId = vb::Trim(ui->cboUser->currentText());
+        const QString password = vb::Trim(ui->txtPassword->text());
+        if (userId.isEmpty()) {
+            ui::MsgBox(ResText(1552, QStringLiteral("请输入用户名!")), ui::vbInformation, windowTitle());
+            ui->cboUser->setFocus();
+            return;
+        }
+        gShowAdminUser = 0;
+        int32_t right = 0;
+        if (CheckUser(userId, password, LoginUserNo, right)) {
+            LoginName = userId;
+            IsLoginOK = true;
+            LoginRight = right;
+            accept();
+            ui::DoEvents();
+            return;
+        }
+        ui::MsgBox(ResText(1558, QStringLiteral("密码有误，请输入正确的密码！")), ui::vbExclamation, windowTitle());
+        ui->txtPassword->setFocus();
+    } catch (const std::exception& e) {
+        ui::MsgBox(windowTitle() + ResText(1555, QStringLiteral("出错！")) + QString::fromLocal8Bit(e.what()),
+                   ui::vbInformation, windowTitle());
+    }
+}
+
+void frmLogin::cmdCancelClick() {
+    IsLoginOK = false;
+    reject();
+}
+
+bool frmLogin::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        int16_t code = ui::KeyCode(static_cast<QKeyEvent*>(event));
+        if (code == 13) {
+            EnterToTab(code);
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusIn) {
+        if (auto* box = qobject_cast<QLineEdit*>(watched))
+            QTimer::singleShot(0, box, [box] { SelectAllText(box); });
+    }
+    return QDialog::eventFilter(watched, event);
+}

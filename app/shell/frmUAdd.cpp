@@ -1,0 +1,170 @@
+#include "shell/frmUAdd.h"
+
+#include <QKeyEvent>
+#include <QTimer>
+#include <exception>
+
+#include "core/clsUser.h"
+#include "shell/modMain.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui_frmUAdd.h"
+#include "utils/PasswordHash.h"
+#include "utils/clsEncrypt.h"
+#include "vbrt/Vb.h"
+
+namespace {
+// The widths T_User keeps, and one limit for every password the program takes.
+constexpr int kUserIdMax = 10;
+constexpr int kNameMax = 20;
+constexpr int kPasswordMax = 32;
+}  // namespace
+
+frmUAdd::frmUAdd(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmUAdd>()) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    Box(0)->setMaxLength(kUserIdMax);
+    Box(1)->setMaxLength(kNameMax);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= 2) {
+            Box(i)->setMaxLength(kPasswordMax);
+            Box(i)->setAttribute(Qt::WA_InputMethodEnabled, false);
+        }
+        Box(i)->installEventFilter(this);
+        connect(Box(i), &QLineEdit::textChanged, this, [this] { changed_ = true; });
+    }
+    connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] {
+        if (SaveUser()) accept();
+    });
+    connect(ui->cmdSaveNew, &QPushButton::clicked, this, [this] {
+        if (SaveUser()) {
+            ClearFields();
+            Box(0)->setFocus();
+        }
+    });
+    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+frmUAdd::~frmUAdd() = default;
+
+QLineEdit* frmUAdd::Box(int i) const {
+    QLineEdit* boxes[] = {ui->txtUser_0, ui->txtUser_1, ui->txtUser_2, ui->txtUser_3};
+    return boxes[i];
+}
+
+void frmUAdd::showEvent(QShowEvent* e) {
+    ui::SetBackColor(this, ui::kLightGrey);
+    ui::SetBackColor(ui->Frame1, ui::kLightGrey);
+    QDialog::showEvent(e);
+}
+
+void frmUAdd::ClearFields() {
+    for (int i = 0; i < 4; ++i) Box(i)->clear();
+    changed_ = false;
+}
+
+bool frmUAdd::UserExists(const QString& userId) {
+    clsUser user;
+    user.HConnect(gConn.get());
+    user.FUserID(userId);
+    QString err;
+    return user.DoSearch(err, USER_BYUSERID) == DB_SELOK;
+}
+
+bool frmUAdd::SaveUser() {
+    if (!changed_) return true;
+    const QString caption = windowTitle();
+    const QString userId = vb::Trim(Box(0)->text());
+    if (userId.isEmpty()) {
+        ui::MsgBox(ResText(1650, QStringLiteral("用户名不能为空,请输入！")), ui::vbInformation, caption);
+        Box(0)->setFocus();
+        return false;
+    }
+    const QString password = vb::Trim(Box(2)->text());
+    if (password != vb::Trim(Box(3)->text())) {
+        ui::MsgBox(ResText(1651, QStringLiteral("确认密码与密码不一样！")), ui::vbInformation, caption);
+        Box(3)->setFocus();
+        return false;
+    }
+    const QString name = vb::Trim(Box(1)->text());
+    const QString taken = QStringLiteral("用户名\"%1\"已经存在，请输入其他用户名！").arg(userId);
+    try {
+        if (UserExists(userId)) {
+            ui::MsgBox(taken, ui::vbInformation, caption);
+            Box(0)->setFocus();
+            return false;
+        }
+        clsUser user;
+        user.HConnect(gConn.get());
+        QString msg;
+        int16_t id = 0;
+        if (user.GetMaxID(id, msg) != DB_OK) {
+            if (!msg.isEmpty()) ui::MsgBox(msg, ui::vbInformation, caption);
+            return false;
+        }
+        QString rightsText = QStringLiteral("N");
+        user.FID(id);
+        user.FName(name);
+        user.FPwd(halvune::HashPassword(password));
+        user.FUserID(userId);
+        user.FRight(clsEncrypt().EncryptPassword(rightsText));
+        QString err;
+        const eDB_RESULT r = user.Add(err, 0);
+        if (r == DB_ADDOK) {
+            if (IsRaiseEvent) emit eForAdd(userId, name);
+            return true;
+        }
+        // Another workstation may have taken the name in the meantime.
+        if (UserExists(userId)) {
+            ui::MsgBox(taken, ui::vbInformation, caption);
+            Box(0)->setFocus();
+            return false;
+        }
+        ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + err, ui::vbExclamation,
+                   ResText(4, QStringLiteral("保存提示")));
+        if (r == DB_SQLERR) Box(1)->setFocus();
+        return false;
+    } catch (const std::exception& e) {
+        ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + QString::fromLocal8Bit(e.what()),
+                   ui::vbInformation, caption);
+        return false;
+    }
+}
+
+void frmUAdd::keyPressEvent(QKeyEvent* e) {
+    switch (ui::KeyCode(e)) {
+        case 27:
+            ui->cmdClose->click();
+            return;
+        case 113:  // F2
+            ui->cmdSaveClose->click();
+            return;
+        case 114:  // F3
+            ui->cmdSaveNew->click();
+            return;
+        default:
+            QDialog::keyPressEvent(e);
+    }
+}
+
+bool frmUAdd::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        int16_t code = ui::KeyCode(ke);
+        // The dialog sees Esc, F2 and F3 before its boxes.
+        if (code == 27 || code == 113 || code == 114) {
+            keyPressEvent(ke);
+            return true;
+        }
+        if (code == 13) {
+            EnterToTab(code);
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusIn) {
+        if (auto* box = qobject_cast<QLineEdit*>(watched))
+            QTimer::singleShot(0, box, [box] { SelectAllText(box); });
+    }
+    return QDialog::eventFilter(watched, event);
+}

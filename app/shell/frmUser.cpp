@@ -1,0 +1,151 @@
+#include "shell/frmUser.h"
+
+#include <QStyle>
+#include <QTreeWidget>
+#include <exception>
+
+#include "core/clsUser.h"
+#include "shell/frmChP.h"
+#include "shell/frmRight.h"
+#include "shell/frmUAdd.h"
+#include "shell/modMain.h"
+#include "shell/modPublic.h"
+#include "shell/modRight.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui_frmUser.h"
+#include "utils/PasswordHash.h"
+#include "vbrt/Vb.h"
+
+namespace {
+constexpr int kKeyRole = Qt::UserRole;      // "K" + user id
+constexpr int kTagRole = Qt::UserRole + 1;  // the user id
+}  // namespace
+
+frmUser::frmUser(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmUser>()) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    connect(ui->cmdAdd, &QPushButton::clicked, this, [this] { cmdAddClick(); });
+    connect(ui->cmdDel, &QPushButton::clicked, this, [this] { cmdDelClick(); });
+    connect(ui->cmdRight, &QPushButton::clicked, this, [this] { cmdRightClick(); });
+    connect(ui->cmdClear, &QPushButton::clicked, this, [this] { cmdClearClick(); });
+    connect(ui->cmdChange, &QPushButton::clicked, this, [this] { cmdChangeClick(); });
+    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    connect(ui->tvwList, &QTreeWidget::itemDoubleClicked, this, [this] { cmdRightClick(); });
+}
+
+frmUser::~frmUser() = default;
+
+void frmUser::showEvent(QShowEvent* e) {
+    if (!loaded_) {
+        loaded_ = true;
+        ui::SetBackColor(this, ui::kLightGrey);
+        if (IsAdminName(gUserName)) FillUserTree();
+    }
+    QDialog::showEvent(e);
+}
+
+void frmUser::FillUserTree() {
+    clsUser user;
+    user.HConnect(gConn.get());
+    QString err;
+    try {
+        if (user.DoSearch(err, -1) != DB_SELOK) return;
+        while (!user.ISEOF()) {
+            if (!(gShowAdminUser == 0 && IsAdminName(user.FUserID()))) AddUserNode(user.FUserID(), user.FName());
+            if (!user.MoveNext()) break;
+        }
+    } catch (const std::exception& e) {
+        ui::MsgBox(err + QString::fromLocal8Bit(e.what()), ui::vbInformation);
+    }
+}
+
+void frmUser::AddUserNode(const QString& userId, const QString& name) {
+    auto* node = new QTreeWidgetItem(ui->tvwList);
+    node->setText(0, name.isEmpty() ? userId : userId + QStringLiteral("(") + name + QStringLiteral(")"));
+    node->setData(0, kKeyRole, QStringLiteral("K") + userId);
+    node->setData(0, kTagRole, userId);
+    node->setIcon(0, style()->standardIcon(QStyle::SP_FileDialogInfoView));
+}
+
+QTreeWidgetItem* frmUser::Selected() const {
+    const auto items = ui->tvwList->selectedItems();
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+QString frmUser::SelectedTag() const {
+    QTreeWidgetItem* node = Selected();
+    return node ? vb::Trim(node->data(0, kTagRole).toString()) : QString();
+}
+
+void frmUser::cmdAddClick() {
+    eFRMUADD = new frmUAdd(this);
+    eFRMUADD->setAttribute(Qt::WA_DeleteOnClose);
+    eFRMUADD->IsRaiseEvent = true;
+    connect(eFRMUADD, &frmUAdd::eForAdd, this,
+            [this](const QString& userId, const QString& name) { eFRMUADD_eForAdd(userId, name); });
+    eFRMUADD->exec();
+}
+
+void frmUser::eFRMUADD_eForAdd(const QString& userId, const QString& name) { AddUserNode(userId, name); }
+
+void frmUser::cmdChangeClick() {
+    if (!Selected()) return;
+    frmChP dialog(this);
+    dialog.ChangeUserID = SelectedTag();
+    dialog.exec();
+}
+
+void frmUser::cmdClearClick() {
+    QTreeWidgetItem* node = Selected();
+    if (!node) return;
+    if (ui::MsgBox(ResText(1600, QStringLiteral("您真的要撤消用户")) + node->text(0) +
+                       ResText(1601, QStringLiteral("的密码吗?")),
+                   ui::vbYesNo | ui::vbQuestion, ResText(1602, QStringLiteral("撤消提示"))) != ui::vbYes)
+        return;
+    QString err;
+    try {
+        clsUser user;
+        user.HConnect(gConn.get());
+        user.FUserID(SelectedTag());
+        // A cleared password is the empty one.
+        user.FPwd(halvune::HashPassword(QString()));
+        if (user.Update(err, USER_UPDATEPWD) == DB_UPDOK) return;
+    } catch (const std::exception& e) {
+        err += QString::fromLocal8Bit(e.what());
+    }
+    ui::MsgBox(ResText(1603, QStringLiteral("撤消密码未成功！")) + gDoubleCrLf + err, ui::vbInformation, windowTitle());
+}
+
+void frmUser::cmdDelClick() {
+    QTreeWidgetItem* node = Selected();
+    if (!node) return;
+    if (ui::MsgBox(ResText(1604, QStringLiteral("您真的要删除用户")) + node->text(0) + ResText(1605, QStringLiteral("吗?")),
+                   ui::vbYesNo | ui::vbQuestion, ResText(32, QStringLiteral("删除提示"))) != ui::vbYes)
+        return;
+    const QString tag = SelectedTag();
+    if (tag == gUserName) {
+        ui::MsgBox(ResText(1606, QStringLiteral("不能删除正在登录的用户！")), ui::vbInformation, windowTitle());
+        return;
+    }
+    QString err;
+    try {
+        clsUser user;
+        user.HConnect(gConn.get());
+        user.FUserID(tag);
+        if (user.Delete(err, USER_BYUSERID) == DB_DELOK) {
+            delete node;
+            return;
+        }
+    } catch (const std::exception& e) {
+        err += QString::fromLocal8Bit(e.what());
+    }
+    ui::MsgBox(ResText(1607, QStringLiteral("删除未成功")) + gDoubleCrLf + err, ui::vbInformation, windowTitle());
+}
+
+void frmUser::cmdRightClick() {
+    if (!Selected()) return;
+    frmRight dialog(this);
+    dialog.UserID = SelectedTag();
+    dialog.exec();
+}

@@ -1,0 +1,191 @@
+#include "shell/modMain.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QWidget>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "ado/Error.h"
+#include "shell/frmLogin.h"
+#include "shell/frmMain.h"
+#include "shell/frmOpt.h"
+#include "shell/frmSplash.h"
+#include "shell/modForms.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui/ResString.h"
+
+namespace {
+
+int gLockFd = -1;
+bool gEnding = false;
+QPointer<frmSplash> gSplash;
+
+EndHandler& EndHook() {
+    static EndHandler h;
+    return h;
+}
+
+// The missing configuration file ends the program with its own message.
+void ShowMissingIni(const QString& file) {
+    ui::MsgBox(QStringLiteral("应用程序配置文件") + QDir::toNativeSeparators(file) + QStringLiteral("不存在，系统要退出"),
+               ui::vbExclamation | ui::vbOKOnly, QStringLiteral("结束提示"));
+}
+
+}  // namespace
+
+QString ResText(int id, const QString& text) { return ui::HasResString(id) ? ui::LoadResString(id) : text; }
+
+bool AcquireInstanceLock(const QString& lockPath) {
+    ReleaseInstanceLock();
+    const QByteArray path = QFile::encodeName(lockPath);
+    // Opened read-only: flock needs no write access, so the file one user made locks for every user.
+    int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST) fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fd < 0) return true;  // no lock to be had; never keep the program from starting over it
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return !held;
+    }
+    gLockFd = fd;
+    return true;
+}
+
+void ReleaseInstanceLock() {
+    if (gLockFd >= 0) ::close(gLockFd);
+    gLockFd = -1;
+}
+
+QString DefaultInstanceLockPath() { return QDir(QDir::tempPath()).filePath(QStringLiteral("vorenta-kaoqin.lock")); }
+
+bool OpenDatabase() {
+    const QString ini = IniFilePath();
+    // The database key is a setting of the configuration file, so without the file nothing can open.
+    if (!FileExists(ini)) {
+        ShowMissingIni(ini);
+        return false;
+    }
+    gDBPassword = ReadIniString(QStringLiteral("DATABASE"), QStringLiteral("PASSWORD"), ini).trimmed();
+    gDBPath = QDir(AppPath()).filePath(QStringLiteral("Data/Pelkam.mdb"));
+    // The key stays out of every text that could be shown or handed on.
+    gConnString = QStringLiteral("Data Source=") + gDBPath;
+    gConn = std::make_shared<ado::Connection>();
+    try {
+        gConn->Open(gDBPath, gDBPassword);
+    } catch (const ado::Error& e) {
+        ui::MsgBox(e.Description + QString::number(e.Number), ui::vbOKOnly);
+        return false;
+    }
+    return true;
+}
+
+void Main() {
+    try {
+        QDir::setCurrent(AppPath());
+        forms::RegisterAllWindows();
+        gSplash = new frmSplash;
+        gSplash->show();
+        ui::DoEvents();
+        if (!OpenDatabase()) {
+            EndApplication();
+            return;
+        }
+        gDoubleCrLf = QStringLiteral("\r\n\r\n");
+        gSplash->StartTimer();
+    } catch (const ado::Error& e) {
+        ui::MsgBox(e.Description + QString::number(e.Number), ui::vbOKOnly);
+        EndApplication();
+    } catch (const std::exception& e) {
+        ui::MsgBox(QString::fromLocal8Bit(e.what()), ui::vbOKOnly);
+        EndApplication();
+    }
+}
+
+void StartApplication() {
+    try {
+        {
+            frmLogin login;
+            login.IsFirstLogin = true;
+            login.exec();
+            if (!login.IsLoginOK) {
+                EndApplication();
+                return;
+            }
+            gUserName = login.LoginName;
+            gUserRight = login.LoginRight;
+        }
+        gWorkHours = 8;
+        gRestName = ui::LoadResString(100);
+        if (!ReadCommSettings()) {
+            EndApplication();
+            return;
+        }
+        // item lists: wired when the list module lands
+        { frmOpt profile; }  // loading it reads the company profile into the globals
+
+        auto* main = new frmMain;
+        main->showMaximized();
+        ui::DoEvents();
+        if (gSplash) {
+            gSplash->close();
+            gSplash->deleteLater();
+        }
+    } catch (const ado::Error& e) {
+        ui::MsgBox(e.Description + QString::number(e.Number), ui::vbCritical | ui::vbOKOnly);
+        EndApplication();
+    } catch (const std::exception& e) {
+        ui::MsgBox(QString::fromLocal8Bit(e.what()), ui::vbCritical | ui::vbOKOnly);
+        EndApplication();
+    }
+}
+
+bool IsEnding() { return gEnding; }
+
+EndHandler SetEndApplicationHandler(EndHandler handler) {
+    EndHandler old = std::move(EndHook());
+    EndHook() = std::move(handler);
+    return old;
+}
+
+void EndApplication() {
+    if (gEnding) return;
+    gEnding = true;
+    // Every window is unloaded as closed by the program: the main window asks nothing now.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Window || type == Qt::Dialog || type == Qt::SplashScreen) windows.append(w);
+    }
+    for (const QPointer<QWidget>& w : windows)
+        if (w && w->isVisible()) w->close();
+    for (const QPointer<QWidget>& w : windows)
+        if (w) w->deleteLater();
+    gDeptList.clear();
+    gRostCodeList.clear();
+    if (gConn && gConn->IsOpen()) gConn->Close();
+    gConn.reset();
+    if (EndHook()) {
+        EndHook()();
+        gEnding = false;
+        return;
+    }
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+QString GetDBPassword() { return gDBPassword; }

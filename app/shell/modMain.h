@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// Start-up, the database connection and the orderly end of the program.
+
+// The workstation's single-instance lock. True when this process now holds it (until the process ends,
+// or ReleaseInstanceLock); false when another process holds it. A lock file that cannot be opened at all
+// does not stop the program.
+bool AcquireInstanceLock(const QString& lockPath);
+void ReleaseInstanceLock();
+// One lock file per workstation, in the system's temporary folder.
+QString DefaultInstanceLockPath();
+
+// The start-up after the instance test: the program folder becomes current, the splash window shows and
+// the database opens (a failure ends the program); the splash window's timer then runs StartApplication.
+void Main();
+
+// Opens gConn on program folder + "/Data/Pelkam.mdb" with the key of the configuration file (section
+// DATABASE, key PASSWORD). On failure shows the error and returns false.
+bool OpenDatabase();
+
+// Login, the logged-in user's globals, terminal settings, item lists, company profile, main window.
+void StartApplication();
+
+// Closes every window, erases the item lists, closes gConn and ends the process. Under a test handler it
+// returns after the handler ran; callers return at once after calling it.
+void EndApplication();
+
+// Replaces what ends the process (tests record it instead); returns the previous handler. An empty
+// handler restores the real end.
+using EndHandler = std::function<void()>;
+EndHandler SetEndApplicationHandler(EndHandler handler);
+
+// True while EndApplication runs: windows closing now are closed by the program.
+bool IsEnding();
+
+QString GetDBPassword();
+
+// Text `id` of the string table, or `text` when the table does not carry it.
+QString ResText(int id, const QString& text);
