@@ -1,0 +1,126 @@
+#include "calc/DailyRun.h"
+
+#include <QDate>
+#include <exception>
+#include <memory>
+
+#include "ado/Connection.h"
+#include "ado/Error.h"
+#include "calc/DayCalc.h"
+#include "calc/KQWriter.h"
+#include "calc/MemoryDaySource.h"
+#include "calc/RosterSource.h"
+#include "calc/ShiftTable.h"
+#include "vbrt/Vb.h"
+
+namespace {
+
+QString MonthKey(const QString& date) {
+    return date.left(4) + date.mid(5, 2);
+}
+
+QStringList MonthsOf(int64_t first, int64_t last) {
+    QStringList months;
+    for (int64_t d = first; d <= last; ++d) {
+        const QString m = MonthKey(daycalc::DateText(d));
+        if (months.isEmpty() || months.last() != m) months << m;
+    }
+    return months;
+}
+
+// The parts a run reads and writes through, for one way of running.
+struct RunParts {
+    std::unique_ptr<RosterSource> roster;
+    std::unique_ptr<DaySource> days;
+    std::unique_ptr<KQWriter> writer;
+    std::function<void(const EmpInfo&)> beginEmployee;
+};
+
+RunParts FastParts(ado::Connection& conn, const ShiftTable& shifts, int64_t first, int64_t last) {
+    RunParts p;
+    p.roster = std::make_unique<RosterMemorySource>(conn, MonthsOf(first, last));
+    auto memory = std::make_unique<MemoryDaySource>(conn, shifts);
+    MemoryDaySource* source = memory.get();
+    p.days = std::move(memory);
+    p.writer = std::make_unique<KQFastWriter>(conn);
+    p.beginEmployee = [source, first, last](const EmpInfo& emp) {
+        source->LoadEmployee(emp.EmpID, first, last);
+    };
+    return p;
+}
+
+}  // namespace
+
+DailyRun::DailyRun(ado::Connection& conn, CalcSettings settings, ItemIdOf rostCodeId, ItemIdOf deptId)
+    : conn_(conn),
+      settings_(std::move(settings)),
+      rostCodeId_(std::move(rostCodeId)),
+      deptId_(std::move(deptId)) {}
+
+CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::vector<EmpInfo>& employees,
+                          const CalcProgress& progress) {
+    CalcOutcome out;
+    const std::optional<int64_t> first = daycalc::JulianOf(start), last = daycalc::JulianOf(end);
+    if (!first || !last) {
+        out.Ok = false;
+        out.Error = QStringLiteral("日期格式不正确: %1 %2").arg(start, end);
+        return out;
+    }
+
+    const EmpInfo* current = nullptr;
+    try {
+        ShiftTable shifts;
+        shifts.Load(conn_);
+        RunParts parts = FastParts(conn_, shifts, *first, *last);
+
+        for (const EmpInfo& emp : employees) {
+            if (progress.IsCancelled && progress.IsCancelled()) {
+                out.Cancelled = true;
+                break;
+            }
+            if (emp.IsKQ == 0) continue;
+            current = &emp;
+            RosterKeys keys;
+            keys.EmpID = emp.EmpID;
+            keys.RostCodeID = rostCodeId_ ? rostCodeId_(vb::Trim(emp.Shift)) : 0;
+            keys.DeptID = deptId_ ? deptId_(emp.Dept) : 0;
+
+            ado::Transaction tx(conn_);
+            if (parts.beginEmployee) parts.beginEmployee(emp);
+            parts.writer->BeginEmployee(emp, start, end);
+            QString month;
+            const QStringList* roster = nullptr;
+            int rows = 0;
+            DayAttendance day;
+            for (int64_t j = *first; j <= *last; ++j) {
+                CalcDate date{daycalc::DateText(j), j};
+                const QString key = MonthKey(date.Text);
+                if (j == *first || key != month) {
+                    roster = parts.roster->Days(key, keys);
+                    month = key;
+                }
+                if (progress.OnStep) progress.OnStep(emp, date.Text);
+                if (!roster) continue;
+                const int dayOfMonth = date.Text.mid(8, 2).toInt();
+                const QString entry = roster->value(dayOfMonth - 1);
+                if (vb::Trim(entry).isEmpty()) continue;  // no roster that day: an existing row stays
+                daycalc::CalcDay(settings_, *parts.days, date, entry, day);
+                parts.writer->Write(emp, date, day);
+                ++rows;
+            }
+            tx.Commit();
+            out.Rows += rows;
+            ++out.Employees;
+            current = nullptr;
+        }
+    } catch (const ado::Error& e) {
+        out.Ok = false;
+        out.Error = e.Description;
+        out.ErrorNumber = e.Number;
+    } catch (const std::exception& e) {
+        out.Ok = false;
+        out.Error = QString::fromUtf8(e.what());
+    }
+    if (!out.Ok && current) out.FailedEmpID = current->EmpID;
+    return out;
+}

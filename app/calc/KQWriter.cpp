@@ -1,0 +1,79 @@
+#include "calc/KQWriter.h"
+
+#include "ado/Command.h"
+#include "ado/Error.h"
+#include "vbrt/Vb.h"
+
+namespace {
+
+// The columns a computed day sets, in the order the values are bound.
+const char* const kColumns[] = {"F_EmpID",   "F_Name", "F_Dept",  "F_KQType",   "F_Date",  "F_In1",
+                                "F_Out1",    "F_In2",  "F_Out2",  "F_In3",      "F_Out3",  "F_ZLIn",
+                                "F_ZLOut",   "F_IsWQ", "F_CDNum", "F_CDMinute", "F_ZTNum", "F_ZTMinute",
+                                "F_JBHours", "F_SBSJ", "F_QJSJ",  "F_Shift"};
+constexpr int kColumnCount = sizeof(kColumns) / sizeof(kColumns[0]);
+
+void BindDay(ado::Command& cmd, const EmpInfo& emp, const CalcDate& date, const DayAttendance& day) {
+    int i = 1;
+    cmd.Bind(i++, vb::CutToWidth(emp.EmpID, 10));
+    cmd.Bind(i++, vb::CutToWidth(emp.Name, 20));
+    cmd.Bind(i++, vb::CutToWidth(emp.Dept, 50));
+    cmd.Bind(i++, vb::CutToWidth(day.KQType, 10));
+    cmd.Bind(i++, date.Text);
+    for (int s = 0; s < SLOT_COUNT; ++s) cmd.Bind(i++, vb::CutToWidth(day.Slot[s], 10));
+    cmd.Bind(i++, static_cast<int>(day.IsWQ));
+    cmd.Bind(i++, static_cast<int>(day.CDNum));
+    cmd.Bind(i++, static_cast<int>(day.CDMinute));
+    cmd.Bind(i++, static_cast<int>(day.ZTNum));
+    cmd.Bind(i++, static_cast<int>(day.ZTMinute));
+    cmd.Bind(i++, StoredSingle(day.JBHours));
+    cmd.Bind(i++, StoredSingle(day.WorkHours));
+    cmd.Bind(i++, StoredSingle(day.LeaveHours));
+    cmd.Bind(i++, day.ShiftCode);
+}
+
+}  // namespace
+
+double StoredSingle(float value) {
+    return vb::CStrSingle(value).toDouble();
+}
+
+KQFastWriter::KQFastWriter(ado::Connection& conn) {
+    QStringList sets, cols, marks;
+    for (int i = 0; i < kColumnCount; ++i) {
+        const QString c = QString::fromLatin1(kColumns[i]);
+        sets << c + QStringLiteral("=?");
+        cols << c;
+        marks << QStringLiteral("?");
+    }
+    existing_ = std::make_unique<ado::Command>(
+        conn, QStringLiteral("SELECT F_ID, F_Date FROM T_KQ WHERE F_EmpID=? AND F_Date>=? AND F_Date<=?"));
+    update_ = std::make_unique<ado::Command>(
+        conn, QStringLiteral("UPDATE T_KQ SET %1 WHERE F_ID=?").arg(sets.join(QLatin1Char(','))));
+    insert_ = std::make_unique<ado::Command>(
+        conn, QStringLiteral("INSERT INTO T_KQ (%1, F_Note) VALUES (%2, '')")
+                  .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+}
+
+KQFastWriter::~KQFastWriter() = default;
+
+void KQFastWriter::BeginEmployee(const EmpInfo& emp, const QString& first, const QString& last) {
+    ids_.clear();
+    existing_->Bind(1, vb::CutToWidth(emp.EmpID, 10)).Bind(2, first).Bind(3, last);
+    for (const auto& row : existing_->Rows()) {
+        const QString date = row[1].toString();
+        if (!ids_.contains(date)) ids_.insert(date, row[0].toLongLong());
+    }
+}
+
+void KQFastWriter::Write(const EmpInfo& emp, const CalcDate& date, const DayAttendance& day) {
+    const auto it = ids_.constFind(date.Text);
+    if (it != ids_.constEnd()) {
+        BindDay(*update_, emp, date, day);
+        update_->Bind(kColumnCount + 1, *it);
+        update_->Execute();
+    } else {
+        BindDay(*insert_, emp, date, day);
+        insert_->Execute();
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <memory>
+
+#include "calc/CalcRun.h"
+#include "calc/DayAttendance.h"
+#include "calc/DaySource.h"
+
+namespace ado {
+class Command;
+class Connection;
+}  // namespace ado
+
+// Stores a computed day as the one T_KQ row of the employee and date: updates the row when it exists
+// (its id, note and counted flag stay), adds it with an empty note otherwise. Failures throw.
+class KQWriter {
+public:
+    virtual ~KQWriter() = default;
+    // Before the first day of an employee; first and last are the run's days "yyyy-mm-dd".
+    virtual void BeginEmployee(const EmpInfo& emp, const QString& first, const QString& last) = 0;
+    virtual void Write(const EmpInfo& emp, const CalcDate& date, const DayAttendance& day) = 0;
+};
+
+// Prepared statements, the employee's existing rows of the period read once.
+class KQFastWriter : public KQWriter {
+public:
+    explicit KQFastWriter(ado::Connection& conn);  // throws ado::Error
+    ~KQFastWriter() override;
+    void BeginEmployee(const EmpInfo& emp, const QString& first, const QString& last) override;
+    void Write(const EmpInfo& emp, const CalcDate& date, const DayAttendance& day) override;
+
+private:
+    std::unique_ptr<ado::Command> existing_, update_, insert_;
+    QHash<QString, qlonglong> ids_;  // date -> F_ID of the employee's rows
+};
+
+// A Single as the record classes write it: its decimal text (at most 7 digits) read back as a double.
+double StoredSingle(float value);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <vector>
+
+#include "calc/DayAttendance.h"
+
+namespace ado {
+class Connection;
+}
+
+// Every shift of T_Shift, read once for a run and found by name as the database compares names
+// (ASCII letters without case).
+class ShiftTable {
+public:
+    // Throws ado::Error.
+    void Load(ado::Connection& conn);
+    void Add(const ShiftRule& rule);
+
+    // The shift of that name, null when there is none.
+    const ShiftRule* Find(const QString& name) const;
+
+    // How far the scan windows of all shifts reach around a day, in minutes from its midnight: the earliest
+    // window start and the latest window end (0 and 1440 at least).
+    int EarliestReach() const { return earliest_; }
+    int LatestReach() const { return latest_; }
+
+private:
+    std::vector<ShiftRule> rules_;
+    QHash<QString, int> index_;
+    int earliest_ = 0;
+    int latest_ = 1440;
+};
+
+// The key under which the database finds a text: ASCII letters folded to lower case.
+QString JetKey(const QString& text);
