@@ -1,20 +1,33 @@
 #include "core/clsEmp.h"
 
 std::vector<clsRecord::Binding> clsEmp::Columns() {
-    return {Bind("F_EmpID", m_FEmpID),         Bind("F_Name", m_FName),
-            Bind("F_Spell", m_FSpell),         Bind("F_Dept", m_FDept),
-            Bind("F_Sex", m_FSex),             Bind("F_CardID", m_FCardID),
-            Bind("F_IDCard", m_FIDCard),       Bind("F_IsKQ", m_FIsKQ, Conv::Flag),
-            Bind("F_IsRatifier", m_FIsRatifier, Conv::Flag), Bind("F_Shift", m_FShift),
-            Bind("F_Work", m_FWork),           Bind("F_Degree", m_FDegree),
-            Bind("F_JoinDate", m_FJoinDate),   Bind("F_Tel", m_FTel),
-            Bind("F_PostCode", m_FPostCode),   Bind("F_Addr", m_FAddr),
-            Bind("F_Photo", m_FPhoto),         Bind("F_Note", m_FNote)};
+    return {Bind("F_EmpID", m_FEmpID),
+            Bind("F_Name", m_FName),
+            Bind("F_Spell", m_FSpell),
+            Bind("F_Dept", m_FDept),
+            Bind("F_Sex", m_FSex),
+            Bind("F_CardID", m_FCardID),
+            Bind("F_IDCard", m_FIDCard),
+            Bind("F_IsKQ", m_FIsKQ, Conv::Flag),
+            Bind("F_IsRatifier", m_FIsRatifier, Conv::Flag),
+            Bind("F_Shift", m_FShift),
+            Bind("F_Work", m_FWork),
+            Bind("F_Degree", m_FDegree),
+            Bind("F_JoinDate", m_FJoinDate),
+            Bind("F_Tel", m_FTel),
+            Bind("F_PostCode", m_FPostCode),
+            Bind("F_Addr", m_FAddr),
+            Bind("F_Photo", m_FPhoto),
+            Bind("F_Note", m_FNote)};
 }
 
-QString clsEmp::GetValueFields(int32_t) { return QLatin1Char(' ') + FieldList(Columns()); }
+QString clsEmp::GetValueFields(int32_t) {
+    return QLatin1Char(' ') + FieldList(Columns());
+}
 
-QString clsEmp::GetValuesString(int32_t) { return ValueList(Columns()); }
+QString clsEmp::GetValuesString(int32_t) {
+    return ValueList(Columns());
+}
 
 QString clsEmp::GetBodyString(int32_t Rev) {
     if (Rev == EMP_UPDSHIFT) return QStringLiteral("F_Shift=") + Q(FShift()) + CR;
@@ -44,9 +57,12 @@ eDB_RESULT clsEmp::Update(QString& ErrStr, int32_t ExtraParam) {
 
 namespace {
 
-bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool IsAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 bool IsAsciiLetter(QChar c) {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
 }  // namespace
@@ -70,9 +86,9 @@ QString clsEmp::ExeSearch(const QString& FindStr, bool IsBlur, int32_t& RetRow, 
     }
     // left() gives a bare text, which the database would compare case by case; the column's own collation
     // keeps initials typed in capitals matching, as every other comparison of the program does.
-    const QString condition = IsBlur ? QStringLiteral(" instr(1,") + column + QLatin1Char(',') + Q(find) +
-                                           QStringLiteral(",1)>0 ")
-                                     : QStringLiteral("left(") + column + QLatin1Char(',') + N(width) +
-                                           QStringLiteral(")=") + Q(find) + QStringLiteral(" COLLATE JETTEXT");
+    const QString condition =
+        IsBlur ? QStringLiteral(" instr(1,") + column + QLatin1Char(',') + Q(find) + QStringLiteral(",1)>0 ")
+               : QStringLiteral("left(") + column + QLatin1Char(',') + N(width) + QStringLiteral(")=") +
+                     Q(find) + QStringLiteral(" COLLATE JETTEXT");
     return RowText(QStringLiteral("select F_EmpID,F_Name,F_Dept from T_Emp where ") + condition, RetRow);
 }

@@ -45,7 +45,8 @@ public:
     // The employee picker's search: by number when FindStr starts with a digit, by the pinyin initials when
     // it starts with an ASCII letter, else by name. IsBlur: contains (any case), else from the start.
     // Rows as "number TAB name TAB department CR"; RetRow counts on; empty on no row or any failure.
-    QString ExeSearch(const QString& FindStr, bool IsBlur, int32_t& RetRow, const QString& strErr = QString());
+    QString ExeSearch(const QString& FindStr, bool IsBlur, int32_t& RetRow,
+                      const QString& strErr = QString());
 
 protected:
     QString SourceName() const override { return QStringLiteral("T_Emp"); }

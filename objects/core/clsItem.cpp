@@ -17,11 +17,17 @@ std::vector<clsRecord::Binding> clsItem::Columns() {
     return {Bind("F_ID", m_FItemID), Bind("F_Name", m_FName), Bind("F_Note", m_FNote)};
 }
 
-QString clsItem::GetValueFields(int32_t) { return QLatin1Char(' ') + FieldList(Columns()) + QLatin1Char(' '); }
+QString clsItem::GetValueFields(int32_t) {
+    return QLatin1Char(' ') + FieldList(Columns()) + QLatin1Char(' ');
+}
 
-QString clsItem::GetValuesString(int32_t) { return ValueList(Columns(), 0, 2); }
+QString clsItem::GetValuesString(int32_t) {
+    return ValueList(Columns(), 0, 2);
+}
 
-QString clsItem::GetBodyString(int32_t) { return SetList(Columns(), 1); }
+QString clsItem::GetBodyString(int32_t) {
+    return SetList(Columns(), 1);
+}
 
 QString clsItem::GetWhereString(int32_t Rev) {
     if (Rev == -1) return QStringLiteral(" 1=1 ORDER BY F_Name ");

@@ -24,7 +24,8 @@ public:
     // Whether anything still refers to the item named ItemID: a shift of this type, an employee of this
     // department, or, for a rotation code, a roster row holding its id or an employee holding its name.
     // ItemIndex is not used: the object's TableIndex decides. DB_FAIL with the description on an error.
-    eDB_RESULT TheItemIsNeed(const QString& ItemID, QString& ErrStr, bool& ItemIsNeed, C_ITEM_INDEX& ItemIndex);
+    eDB_RESULT TheItemIsNeed(const QString& ItemID, QString& ErrStr, bool& ItemIsNeed,
+                             C_ITEM_INDEX& ItemIndex);
 
 protected:
     QString SourceName() const override;

@@ -18,7 +18,8 @@ public:
 
     // Whether a terminal other than the one named strKey (every terminal when strKey is blank) has the
     // address strAddS, compared as text. DB_FAIL with the description on an error.
-    eDB_RESULT TheAddrIsExist(const QString& strAddS, const QString& strKey, bool& AddrIsExist, QString& ErrStr);
+    eDB_RESULT TheAddrIsExist(const QString& strAddS, const QString& strKey, bool& AddrIsExist,
+                              QString& ErrStr);
 
 protected:
     QString SourceName() const override { return QStringLiteral("T_KQJ"); }

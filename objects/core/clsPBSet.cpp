@@ -8,12 +8,18 @@ std::vector<clsRecord::Binding> clsPBSet::Columns() {
     return cols;
 }
 
-QString clsPBSet::GetValueFields(int32_t) { return QLatin1Char(' ') + FieldList(Columns()); }
+QString clsPBSet::GetValueFields(int32_t) {
+    return QLatin1Char(' ') + FieldList(Columns());
+}
 
-QString clsPBSet::GetValuesString(int32_t) { return ValueList(Columns()); }
+QString clsPBSet::GetValuesString(int32_t) {
+    return ValueList(Columns());
+}
 
 // F_Name is written too, so an update addressed by FKey can rename a plan.
-QString clsPBSet::GetBodyString(int32_t) { return SetList(Columns()); }
+QString clsPBSet::GetBodyString(int32_t) {
+    return SetList(Columns());
+}
 
 QString clsPBSet::GetWhereString(int32_t Rev) {
     if (Rev == -1) return QStringLiteral(" 1=1 ORDER BY F_Name ");

@@ -20,10 +20,13 @@ eDB_RESULT clsPrn::GetPrnModeID(const QString& strKey, int16_t& RetModeID, QStri
         for (int attempt = 1;; ++attempt) {
             if (ReadModeID(strKey, RetModeID)) return DB_OK;
             ReopenRecordset(rs_, conn_, QStringLiteral("select Max(F_ModeID) as F_Max from T_Prn"));
-            RetModeID = rs_->Eof() && rs_->Bof() ? 1 : vb::CInt(vb::Val(vb::Text(rs_->Field(QStringLiteral("F_Max")))) + 1);
+            RetModeID = rs_->Eof() && rs_->Bof()
+                            ? 1
+                            : vb::CInt(vb::Val(vb::Text(rs_->Field(QStringLiteral("F_Max")))) + 1);
             try {
-                conn_->Execute(QStringLiteral("Insert into T_Prn (F_Key,F_ModeID) Values (") + ado::Quote(strKey) +
-                               QLatin1Char(',') + QString::number(RetModeID) + QLatin1Char(')'));
+                conn_->Execute(QStringLiteral("Insert into T_Prn (F_Key,F_ModeID) Values (") +
+                               ado::Quote(strKey) + QLatin1Char(',') + QString::number(RetModeID) +
+                               QLatin1Char(')'));
                 return DB_OK;
             } catch (const ado::Error& e) {
                 if (e.Number != ado::hr::Fail || attempt == kAttempts) throw;

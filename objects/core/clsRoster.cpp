@@ -1,20 +1,29 @@
 #include "core/clsRoster.h"
 
 std::vector<clsRecord::Binding> clsRoster::Columns() {
-    std::vector<Binding> cols = {Bind("ROSTER_NUM", m_FRoster_Num),        Bind("FSCL_MONTH", m_FFscl_Month),
-                                 Bind("ROST_TYPE", m_FRost_Type),          Bind("DEPT_ID", m_FDept_ID),
-                                 Bind("EMP_ID", m_FEmp_ID),                Bind("ROST_CODE", m_FRost_Code),
+    std::vector<Binding> cols = {Bind("ROSTER_NUM", m_FRoster_Num),
+                                 Bind("FSCL_MONTH", m_FFscl_Month),
+                                 Bind("ROST_TYPE", m_FRost_Type),
+                                 Bind("DEPT_ID", m_FDept_ID),
+                                 Bind("EMP_ID", m_FEmp_ID),
+                                 Bind("ROST_CODE", m_FRost_Code),
                                  Bind("MON_WORK_HOURS", m_FMon_Work_Hours)};
     BindDays(cols, m_FD);
     return cols;
 }
 
-QString clsRoster::GetValueFields(int32_t) { return FieldList(Columns()); }
+QString clsRoster::GetValueFields(int32_t) {
+    return FieldList(Columns());
+}
 
-QString clsRoster::GetValuesString(int32_t) { return ValueList(Columns()); }
+QString clsRoster::GetValuesString(int32_t) {
+    return ValueList(Columns());
+}
 
 // ROSTER_NUM is written too: the row takes FRoster_Num as its number.
-QString clsRoster::GetBodyString(int32_t) { return SetList(Columns()); }
+QString clsRoster::GetBodyString(int32_t) {
+    return SetList(Columns());
+}
 
 QString clsRoster::GetWhereString(int32_t Rev) {
     if (Rev == -1) return QStringLiteral(" 1=1 ORDER BY FSCL_MONTH, ROST_TYPE ");
@@ -22,7 +31,8 @@ QString clsRoster::GetWhereString(int32_t Rev) {
 }
 
 eDB_RESULT clsRoster::GetMaxID(int32_t& RetMaxID, QString&) {
-    RetMaxID = static_cast<int32_t>(NextId(QStringLiteral("ROSTER_NUM"), QStringLiteral("T_Roster"), 2147483647));
+    RetMaxID =
+        static_cast<int32_t>(NextId(QStringLiteral("ROSTER_NUM"), QStringLiteral("T_Roster"), 2147483647));
     return DB_OK;
 }
 
@@ -54,15 +64,16 @@ QVariant Required(const QVariant& v) {
 
 QString clsRoster::ExeSearch(const QString& InSql, int32_t& RetRow, const QString&) {
     const QString sql =
-        QStringLiteral("SELECT A.ROSTER_NUM , A.FSCL_MONTH, A.ROST_TYPE,A.DEPT_ID,A.EMP_ID,A.ROST_CODE, "
-                       " B.F_NAME AS EMP_NAME,C.F_NAME AS DEPT_NAME ,D.F_NAME AS ROST_CODE_NAME, "
-                       "A.MON_WORK_HOURS,A.F_D1,A.F_D2,A.F_D3,A.F_D4,A.F_D5,A.F_D6,A.F_D7,A.F_D8,A.F_D9,A.F_D10,"
-                       "A.F_D11,A.F_D12,A.F_D13,A.F_D14,A.F_D15,A.F_D16,A.F_D17,A.F_D18,A.F_D19,A.F_D20,"
-                       "A.F_D21,A.F_D22,A.F_D23,A.F_D24,A.F_D25,A.F_D26,A.F_D27,A.F_D28,A.F_D29,A.F_D30,A.F_D31 "
-                       "FROM ((T_ROSTER AS A LEFT JOIN T_EMP AS B ON A.EMP_ID = B.F_EmpID) "
-                       "LEFT JOIN T_DEPT AS C ON A.DEPT_ID=C.F_ID) "
-                       "LEFT JOIN T_ROSTCODE AS D ON A.ROST_CODE=D.F_ID "
-                       " WHERE ") +
+        QStringLiteral(
+            "SELECT A.ROSTER_NUM , A.FSCL_MONTH, A.ROST_TYPE,A.DEPT_ID,A.EMP_ID,A.ROST_CODE, "
+            " B.F_NAME AS EMP_NAME,C.F_NAME AS DEPT_NAME ,D.F_NAME AS ROST_CODE_NAME, "
+            "A.MON_WORK_HOURS,A.F_D1,A.F_D2,A.F_D3,A.F_D4,A.F_D5,A.F_D6,A.F_D7,A.F_D8,A.F_D9,A.F_D10,"
+            "A.F_D11,A.F_D12,A.F_D13,A.F_D14,A.F_D15,A.F_D16,A.F_D17,A.F_D18,A.F_D19,A.F_D20,"
+            "A.F_D21,A.F_D22,A.F_D23,A.F_D24,A.F_D25,A.F_D26,A.F_D27,A.F_D28,A.F_D29,A.F_D30,A.F_D31 "
+            "FROM ((T_ROSTER AS A LEFT JOIN T_EMP AS B ON A.EMP_ID = B.F_EmpID) "
+            "LEFT JOIN T_DEPT AS C ON A.DEPT_ID=C.F_ID) "
+            "LEFT JOIN T_ROSTCODE AS D ON A.ROST_CODE=D.F_ID "
+            " WHERE ") +
         InSql + QStringLiteral(" ORDER BY ROSTER_NUM,DEPT_ID,EMP_ID ");
     try {
         Reopen(sql);

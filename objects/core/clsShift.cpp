@@ -51,12 +51,18 @@ std::vector<clsRecord::Binding> clsShift::Columns() {
             Bind("F_ZLOutDown", m_FZLOutDown, Conv::NumText)};
 }
 
-QString clsShift::GetValueFields(int32_t) { return QLatin1Char(' ') + FieldList(Columns()); }
+QString clsShift::GetValueFields(int32_t) {
+    return QLatin1Char(' ') + FieldList(Columns());
+}
 
-QString clsShift::GetValuesString(int32_t) { return ValueList(Columns()); }
+QString clsShift::GetValuesString(int32_t) {
+    return ValueList(Columns());
+}
 
 // Every update rewrites the whole row, the code included, so FKey may rename a shift.
-QString clsShift::GetBodyString(int32_t) { return SetList(Columns()); }
+QString clsShift::GetBodyString(int32_t) {
+    return SetList(Columns());
+}
 
 QString clsShift::GetWhereString(int32_t Rev) {
     if (Rev == -1) return QStringLiteral(" 1=1 ORDER BY F_Name ");

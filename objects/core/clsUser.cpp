@@ -5,12 +5,18 @@ std::vector<clsRecord::Binding> clsUser::Columns() {
             Bind("F_Right", m_FRight)};
 }
 
-QString clsUser::GetValueFields(int32_t) { return QLatin1Char(' ') + FieldList(Columns()) + QLatin1Char(' '); }
+QString clsUser::GetValueFields(int32_t) {
+    return QLatin1Char(' ') + FieldList(Columns()) + QLatin1Char(' ');
+}
 
-QString clsUser::GetValuesString(int32_t) { return ValueList(Columns(), 0, 2); }
+QString clsUser::GetValuesString(int32_t) {
+    return ValueList(Columns(), 0, 2);
+}
 
 // F_ID is never updated.
-QString clsUser::GetBodyString(int32_t) { return SetList(Columns(), 1); }
+QString clsUser::GetBodyString(int32_t) {
+    return SetList(Columns(), 1);
+}
 
 QString clsUser::GetWhereString(int32_t Rev) {
     if (Rev == -1) return QStringLiteral(" 1=1 ORDER BY F_UserID ");
@@ -24,7 +30,8 @@ eDB_RESULT clsUser::Update(QString& ErrStr, int32_t ExtraParam) {
     if (ExtraParam == USER_UPDATEPWD)
         return UpdateRecord(TableName(), byLogin, QStringLiteral("F_Pwd=") + Q(FPwd()), conn_, rs_, ErrStr);
     if (ExtraParam == USER_UPDATERIGHT)
-        return UpdateRecord(TableName(), byLogin, QStringLiteral("F_Right=") + Q(FRight()), conn_, rs_, ErrStr);
+        return UpdateRecord(TableName(), byLogin, QStringLiteral("F_Right=") + Q(FRight()), conn_, rs_,
+                            ErrStr);
     return clsRecord::Update(ErrStr, ExtraParam);
 }
 

@@ -4,10 +4,10 @@
 
 // Search, update and delete modes of the login users.
 enum eLOOK_USER : int32_t {
-    USER_BYID = 1,          // by F_ID
-    USER_BYUSERID = 2,      // by login name: searches and deletes
-    USER_UPDATEPWD = 3,     // an update sets F_Pwd only, on the rows of the login name
-    USER_UPDATERIGHT = 4,   // an update sets F_Right only, on the rows of the login name
+    USER_BYID = 1,         // by F_ID
+    USER_BYUSERID = 2,     // by login name: searches and deletes
+    USER_UPDATEPWD = 3,    // an update sets F_Pwd only, on the rows of the login name
+    USER_UPDATERIGHT = 4,  // an update sets F_Right only, on the rows of the login name
 };
 
 // The people who may log in. Password and rights are stored as the callers encode them (the password as a

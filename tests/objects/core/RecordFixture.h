@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ado/Recordset.h"
+#include "core/SQLField.h"
 #include "support/TestFolder.h"
 
 namespace coretest {
@@ -41,5 +42,15 @@ protected:
     QStringList statements;
     T rec;
 };
+
+// The searchable fields of a class, entry by entry (an empty last entry included where the class has one).
+inline void ExpectFields(const SQLFieldArray& got, const std::vector<SQLField>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].FieldName, want[i].FieldName) << i;
+        EXPECT_EQ(got[i].ShowName, want[i].ShowName) << i;
+        EXPECT_EQ(got[i].FieldType, want[i].FieldType) << i;
+    }
+}
 
 }  // namespace coretest

@@ -41,13 +41,15 @@ TEST_F(Emp, AddWritesEveryColumnAndTheKeyFindsItAgain) {
     rec.FAddr("北京");
     rec.FPhoto("Pic/0012.jpg");
     rec.FNote("it's fine");
-    EXPECT_EQ(rec.GetValueFields(),
-              " F_EmpID,F_Name,F_Spell,F_Dept,F_Sex,F_CardID,F_IDCard,F_IsKQ,F_IsRatifier,F_Shift,F_Work,F_Degree,"
-              "F_JoinDate,F_Tel,F_PostCode,F_Addr,F_Photo,F_Note");
-    EXPECT_EQ(rec.GetValuesString(), QStringLiteral("'0012'\r,'O''Brien'\r,'ob'\r,'销售部'\r,'男'\r,'00A1B2C3'\r"
-                                                    ",'110101197001010011'\r,1\r,0\r,'甲组'\r,'销售'\r,'本科'\r"
-                                                    ",'2003-11-01'\r,'010-1234'\r,'100000'\r,'北京'\r"
-                                                    ",'Pic/0012.jpg'\r,'it''s fine'\r"));
+    EXPECT_EQ(
+        rec.GetValueFields(),
+        " F_EmpID,F_Name,F_Spell,F_Dept,F_Sex,F_CardID,F_IDCard,F_IsKQ,F_IsRatifier,F_Shift,F_Work,F_Degree,"
+        "F_JoinDate,F_Tel,F_PostCode,F_Addr,F_Photo,F_Note");
+    EXPECT_EQ(rec.GetValuesString(),
+              QStringLiteral("'0012'\r,'O''Brien'\r,'ob'\r,'销售部'\r,'男'\r,'00A1B2C3'\r"
+                             ",'110101197001010011'\r,1\r,0\r,'甲组'\r,'销售'\r,'本科'\r"
+                             ",'2003-11-01'\r,'010-1234'\r,'100000'\r,'北京'\r"
+                             ",'Pic/0012.jpg'\r,'it''s fine'\r"));
     ASSERT_EQ(rec.Add(err, 0), DB_ADDOK) << err.toStdString();
 
     auto found = Fresh();
@@ -76,14 +78,22 @@ TEST_F(Emp, TextsAreCutToTheirWidthInCharacters) {
         int width;
     };
     const Case cases[] = {
-        {"FEmpID", &clsEmp::FEmpID, &clsEmp::FEmpID, 10},       {"FName", &clsEmp::FName, &clsEmp::FName, 20},
-        {"FSpell", &clsEmp::FSpell, &clsEmp::FSpell, 5},        {"FDept", &clsEmp::FDept, &clsEmp::FDept, 50},
-        {"FSex", &clsEmp::FSex, &clsEmp::FSex, 2},              {"FCardID", &clsEmp::FCardID, &clsEmp::FCardID, 10},
-        {"FIDCard", &clsEmp::FIDCard, &clsEmp::FIDCard, 20},    {"FShift", &clsEmp::FShift, &clsEmp::FShift, 20},
-        {"FWork", &clsEmp::FWork, &clsEmp::FWork, 20},          {"FDegree", &clsEmp::FDegree, &clsEmp::FDegree, 20},
-        {"FJoinDate", &clsEmp::FJoinDate, &clsEmp::FJoinDate, 60}, {"FTel", &clsEmp::FTel, &clsEmp::FTel, 20},
-        {"FPostCode", &clsEmp::FPostCode, &clsEmp::FPostCode, 6}, {"FAddr", &clsEmp::FAddr, &clsEmp::FAddr, 50},
-        {"FPhoto", &clsEmp::FPhoto, &clsEmp::FPhoto, 50},       {"FNote", &clsEmp::FNote, &clsEmp::FNote, 50},
+        {"FEmpID", &clsEmp::FEmpID, &clsEmp::FEmpID, 10},
+        {"FName", &clsEmp::FName, &clsEmp::FName, 20},
+        {"FSpell", &clsEmp::FSpell, &clsEmp::FSpell, 5},
+        {"FDept", &clsEmp::FDept, &clsEmp::FDept, 50},
+        {"FSex", &clsEmp::FSex, &clsEmp::FSex, 2},
+        {"FCardID", &clsEmp::FCardID, &clsEmp::FCardID, 10},
+        {"FIDCard", &clsEmp::FIDCard, &clsEmp::FIDCard, 20},
+        {"FShift", &clsEmp::FShift, &clsEmp::FShift, 20},
+        {"FWork", &clsEmp::FWork, &clsEmp::FWork, 20},
+        {"FDegree", &clsEmp::FDegree, &clsEmp::FDegree, 20},
+        {"FJoinDate", &clsEmp::FJoinDate, &clsEmp::FJoinDate, 60},
+        {"FTel", &clsEmp::FTel, &clsEmp::FTel, 20},
+        {"FPostCode", &clsEmp::FPostCode, &clsEmp::FPostCode, 6},
+        {"FAddr", &clsEmp::FAddr, &clsEmp::FAddr, 50},
+        {"FPhoto", &clsEmp::FPhoto, &clsEmp::FPhoto, 50},
+        {"FNote", &clsEmp::FNote, &clsEmp::FNote, 50},
     };
     for (const Case& c : cases) {
         clsEmp e;
@@ -156,7 +166,8 @@ TEST_F(Emp, UpdateThroughTheKeyCanChangeTheNumber) {
     rec.FEmpID("0099");
     rec.FName("张三丰");
     ASSERT_EQ(rec.Update(err, 0), DB_UPDOK);
-    EXPECT_TRUE(statements.last().startsWith("UPDATE T_Emp\rSET\rF_EmpID='0099'\r,F_Name='张三丰'\r,F_Spell='zs'\r"));
+    EXPECT_TRUE(
+        statements.last().startsWith("UPDATE T_Emp\rSET\rF_EmpID='0099'\r,F_Name='张三丰'\r,F_Spell='zs'\r"));
     EXPECT_TRUE(statements.last().endsWith(",F_Note=''\rWHERE  F_EmpID='0012'"));
     EXPECT_EQ(Query("SELECT F_EmpID, F_Name FROM T_Emp"), QStringList{"0099|张三丰"});
     // The old number is gone: updating or deleting it finds nothing.
@@ -212,7 +223,8 @@ TEST_F(Emp, PickerSearchRoutesByTheFirstCharacter) {
         const QString text = rec.ExeSearch(c.find, c.blur, rows);
         if (*c.condition) {
             ASSERT_FALSE(statements.isEmpty()) << c.find;
-            EXPECT_EQ(statements.last(), QStringLiteral("select F_EmpID,F_Name,F_Dept from T_Emp where ") + c.condition);
+            EXPECT_EQ(statements.last(),
+                      QStringLiteral("select F_EmpID,F_Name,F_Dept from T_Emp where ") + c.condition);
         } else {
             EXPECT_TRUE(statements.isEmpty()) << c.find;
         }

@@ -12,7 +12,8 @@ TEST_F(Item, EachIndexWorksOnItsOwnTable) {
         C_ITEM_INDEX index;
         const char* table;
     };
-    const Case cases[] = {{C_ITEM_BCTYPE, "T_BCType"}, {C_ITEM_DEPT, "T_Dept"}, {C_ITEM_ROSTCODE, "T_RostCode"}};
+    const Case cases[] = {
+        {C_ITEM_BCTYPE, "T_BCType"}, {C_ITEM_DEPT, "T_Dept"}, {C_ITEM_ROSTCODE, "T_RostCode"}};
     for (const Case& c : cases) {
         auto item = Fresh();
         int16_t id = 0;
@@ -23,9 +24,11 @@ TEST_F(Item, EachIndexWorksOnItsOwnTable) {
         item->FName(QStringLiteral("D'Arcy %1").arg(c.index));
         item->FNote("note");
         ASSERT_EQ(item->Add(err, 0), DB_ADDOK) << c.table;
-        EXPECT_EQ(statements.last(), QStringLiteral("INSERT INTO %1\r( F_ID,F_Name,F_Note \r)\rVALUES(\r1,'D''Arcy %2'\r,'note'\r)")
-                                         .arg(c.table)
-                                         .arg(c.index));
+        EXPECT_EQ(
+            statements.last(),
+            QStringLiteral("INSERT INTO %1\r( F_ID,F_Name,F_Note \r)\rVALUES(\r1,'D''Arcy %2'\r,'note'\r)")
+                .arg(c.table)
+                .arg(c.index));
         EXPECT_EQ(Query(QStringLiteral("SELECT F_ID, F_Name FROM ") + c.table),
                   QStringList{QStringLiteral("1|D'Arcy %1").arg(c.index)});
     }
@@ -96,9 +99,9 @@ TEST_F(Item, InUseTests) {
         {C_ITEM_BCTYPE, "晚班类", DB_OK, false},
         {C_ITEM_DEPT, "销售部", DB_OK, true},
         {C_ITEM_DEPT, "O'Neil部", DB_OK, false},
-        {C_ITEM_ROSTCODE, "A组", DB_OK, true},   // a roster row holds its id
+        {C_ITEM_ROSTCODE, "A组", DB_OK, true},  // a roster row holds its id
         {C_ITEM_ROSTCODE, "B组", DB_OK, false},
-        {C_ITEM_ROSTCODE, "C组", DB_OK, true},   // an employee holds its name
+        {C_ITEM_ROSTCODE, "C组", DB_OK, true},  // an employee holds its name
         {0, "A组", DB_FAIL, false},
     };
     for (const Case& c : cases) {

@@ -17,7 +17,8 @@ void Register(clsKQJ& k, const QString& name, const QString& address) {
 
 TEST_F(KQJ, PortAndSpeedStayTheFormsColumns) {
     Register(rec, "O'Door", "1");
-    EXPECT_EQ(statements.last(), "INSERT INTO T_KQJ\r( F_Name,F_Address,F_State\r)\rVALUES(\r'O''Door'\r,'1'\r,'未知'\r)");
+    EXPECT_EQ(statements.last(),
+              "INSERT INTO T_KQJ\r( F_Name,F_Address,F_State\r)\rVALUES(\r'O''Door'\r,'1'\r,'未知'\r)");
     EXPECT_EQ(Query("SELECT F_Comm, F_CommSpeed FROM T_KQJ"), QStringList{"0|0"});
     conn.Execute("UPDATE T_KQJ SET F_Comm='2', F_CommSpeed='3'");
 
@@ -26,8 +27,10 @@ TEST_F(KQJ, PortAndSpeedStayTheFormsColumns) {
     rec.FAddress("12");
     rec.FState("正常");
     ASSERT_EQ(rec.Update(err, 0), DB_UPDOK);
-    EXPECT_EQ(statements.last(), "UPDATE T_KQJ\rSET\rF_Name='大门'\r,F_Address='12'\r,F_State='正常'\rWHERE  F_Name='O''Door'");
-    EXPECT_EQ(Query("SELECT F_Name, F_Address, F_State, F_Comm, F_CommSpeed FROM T_KQJ"), QStringList{"大门|12|正常|2|3"});
+    EXPECT_EQ(statements.last(),
+              "UPDATE T_KQJ\rSET\rF_Name='大门'\r,F_Address='12'\r,F_State='正常'\rWHERE  F_Name='O''Door'");
+    EXPECT_EQ(Query("SELECT F_Name, F_Address, F_State, F_Comm, F_CommSpeed FROM T_KQJ"),
+              QStringList{"大门|12|正常|2|3"});
 
     auto found = Fresh();
     found->FKey("大门");
@@ -67,10 +70,7 @@ TEST_F(KQJ, AddressTakenByAnotherTerminal) {
         {"1", "", true},     // adding: every row counts
         {"1", "   ", true},  // a key of blanks is no key
         {"01", "", false},   // compared as text
-        {"2", "A", true},
-        {"3", "O'C", false},
-        {"3", "A", true},
-        {"9", "", false},
+        {"2", "A", true},   {"3", "O'C", false}, {"3", "A", true}, {"9", "", false},
     };
     for (const Case& c : cases) {
         bool taken = !c.taken;

@@ -20,10 +20,12 @@ void Write(clsLog& l, const QString& date, const QString& time, int32_t count, c
 TEST_F(Log, TheDatabaseNumbersTheRows) {
     rec.FID(77);
     Write(rec, "2003-11-02", "08:00:05", 12, "大门: 开始'采集'");
-    EXPECT_EQ(statements.last(), "INSERT INTO T_Log\r( F_Date,F_Time,F_RecCnt,F_Operator,F_Note \r)\rVALUES(\r"
-                                 "'2003-11-02','08:00:05'\r,12\r,'admin'\r,'大门: 开始''采集'''\r)");
+    EXPECT_EQ(statements.last(),
+              "INSERT INTO T_Log\r( F_Date,F_Time,F_RecCnt,F_Operator,F_Note \r)\rVALUES(\r"
+              "'2003-11-02','08:00:05'\r,12\r,'admin'\r,'大门: 开始''采集'''\r)");
     Write(rec, "2003-11-01", "09:00:00", 3, "b");
-    EXPECT_EQ(Query("SELECT F_ID, F_Note FROM T_Log ORDER BY F_ID"), (QStringList{"1|大门: 开始'采集'", "2|b"}));
+    EXPECT_EQ(Query("SELECT F_ID, F_Note FROM T_Log ORDER BY F_ID"),
+              (QStringList{"1|大门: 开始'采集'", "2|b"}));
 
     ASSERT_EQ(rec.DoSearch(err, -1), DB_SELOK);  // by id
     EXPECT_EQ(rec.FID(), 1);
@@ -35,8 +37,9 @@ TEST_F(Log, TheDatabaseNumbersTheRows) {
 
     rec.FRecCnt(40);
     ASSERT_EQ(rec.Update(err, 0), DB_UPDOK);
-    EXPECT_EQ(statements.last(), "UPDATE T_Log\rSET\rF_Date='2003-11-01'\r,F_Time='09:00:00'\r,F_RecCnt=40\r"
-                                 ",F_Operator='admin'\r,F_Note='b'\rWHERE  F_ID=2");
+    EXPECT_EQ(statements.last(),
+              "UPDATE T_Log\rSET\rF_Date='2003-11-01'\r,F_Time='09:00:00'\r,F_RecCnt=40\r"
+              ",F_Operator='admin'\r,F_Note='b'\rWHERE  F_ID=2");
     rec.FID(0);
     EXPECT_EQ(rec.Update(err, 0), DB_UPDNONE);
     rec.FID(2);
@@ -61,8 +64,9 @@ TEST_F(Log, SearchWithCaptions) {
     Write(rec, "2003-11-01", "09:00:00", 3, "a");
     ado::RecordsetPtr rs = rec.ExeSearchWithRecord("F_Operator='admin'");
     ASSERT_TRUE(rs);
-    EXPECT_EQ(statements.last(), "select F_Date as 日期 ,F_Time as 时间,  F_RecCnt as 记录数 ,F_Operator as 操作员,"
-                                 "F_Note as 备注,F_ID from T_Log where F_Operator='admin' order by F_Date,F_Time");
+    EXPECT_EQ(statements.last(),
+              "select F_Date as 日期 ,F_Time as 时间,  F_RecCnt as 记录数 ,F_Operator as 操作员,"
+              "F_Note as 备注,F_ID from T_Log where F_Operator='admin' order by F_Date,F_Time");
     EXPECT_EQ(rs->Columns(), (QStringList{"日期", "时间", "记录数", "操作员", "备注", "F_ID"}));
     EXPECT_EQ(rs->RecordCount(), 3);
     QStringList notes;
@@ -79,20 +83,18 @@ TEST_F(Log, SearchWithCaptions) {
 TEST_F(Log, SearchableFields) {
     SQLFieldArray fields(2);
     ASSERT_TRUE(rec.GetSQLField(fields));
-    ASSERT_EQ(fields.size(), 6u);
-    const SQLField want[] = {{"F_Date", "日期", FT_DATE},       {"F_Time", "时间", FT_CHAR},
-                             {"F_RecCnt", "记录数", FT_NUMERIC}, {"F_Operator", "操作员", FT_CHAR},
-                             {"F_Note", "备注", FT_CHAR},        {"", "", 0}};
-    for (size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(fields[i].FieldName, want[i].FieldName) << i;
-        EXPECT_EQ(fields[i].ShowName, want[i].ShowName) << i;
-        EXPECT_EQ(fields[i].FieldType, want[i].FieldType) << i;
-    }
+    coretest::ExpectFields(fields, {{"F_Date", "日期", FT_DATE},
+                                    {"F_Time", "时间", FT_CHAR},
+                                    {"F_RecCnt", "记录数", FT_NUMERIC},
+                                    {"F_Operator", "操作员", FT_CHAR},
+                                    {"F_Note", "备注", FT_CHAR},
+                                    {"", "", 0}});
 }
 
 TEST_F(Log, NullCountStopsTheLoadAtThatColumn) {
-    conn.Execute("CREATE TEMP VIEW V_Log AS SELECT 5 AS F_ID, '2003-11-01' AS F_Date, '08:00:00' AS F_Time, "
-                 "NULL AS F_RecCnt, 'op' AS F_Operator, 'n' AS F_Note");
+    conn.Execute(
+        "CREATE TEMP VIEW V_Log AS SELECT 5 AS F_ID, '2003-11-01' AS F_Date, '08:00:00' AS F_Time, "
+        "NULL AS F_RecCnt, 'op' AS F_Operator, 'n' AS F_Note");
     auto rs = std::make_shared<ado::Recordset>();
     rs->Open("SELECT * FROM V_Log", conn);
     rec.HRecordset(rs);

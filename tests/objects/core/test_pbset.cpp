@@ -15,14 +15,17 @@ struct TextColumn {
     std::function<QString(const clsPBSet&)> get;
     std::function<void(clsPBSet&, const QString&)> set;
 };
-#define COL(P) {QStringLiteral("F_" #P), [](const clsPBSet& s) { return s.F##P(); }, [](clsPBSet& s, const QString& v) { s.F##P(v); }}
+#define COL(P)                                                               \
+    {                                                                        \
+        QStringLiteral("F_" #P), [](const clsPBSet& s) { return s.F##P(); }, \
+            [](clsPBSet& s, const QString& v) { s.F##P(v); }                 \
+    }
 const std::vector<TextColumn>& Columns() {
     static const std::vector<TextColumn> cols = {
-        COL(Name), COL(Type), COL(Mon), COL(Tue), COL(Wed), COL(Thu), COL(Fri), COL(Sat), COL(Sun),
-        COL(D1),   COL(D2),   COL(D3),  COL(D4),  COL(D5),  COL(D6),  COL(D7),  COL(D8),  COL(D9),  COL(D10),
-        COL(D11),  COL(D12),  COL(D13), COL(D14), COL(D15), COL(D16), COL(D17), COL(D18), COL(D19), COL(D20),
-        COL(D21),  COL(D22),  COL(D23), COL(D24), COL(D25), COL(D26), COL(D27), COL(D28), COL(D29), COL(D30),
-        COL(D31),
+        COL(Name), COL(Type), COL(Mon), COL(Tue), COL(Wed), COL(Thu), COL(Fri), COL(Sat), COL(Sun), COL(D1),
+        COL(D2),   COL(D3),   COL(D4),  COL(D5),  COL(D6),  COL(D7),  COL(D8),  COL(D9),  COL(D10), COL(D11),
+        COL(D12),  COL(D13),  COL(D14), COL(D15), COL(D16), COL(D17), COL(D18), COL(D19), COL(D20), COL(D21),
+        COL(D22),  COL(D23),  COL(D24), COL(D25), COL(D26), COL(D27), COL(D28), COL(D29), COL(D30), COL(D31),
     };
     return cols;
 }
@@ -38,7 +41,8 @@ TEST_F(PBSet, EveryColumnTravelsToItsOwnProperty) {
     EXPECT_TRUE(rec.GetValuesString().startsWith("'班''0'\r,'班''1'\r,'班''2'\r"));
     EXPECT_TRUE(rec.GetValuesString().endsWith(",'班''39'\r"));
     for (size_t i = 0; i < cols.size(); ++i)
-        EXPECT_EQ(Query("SELECT " + cols[i].column + " FROM T_PBSet"), QStringList{QStringLiteral("班'%1").arg(i)});
+        EXPECT_EQ(Query("SELECT " + cols[i].column + " FROM T_PBSet"),
+                  QStringList{QStringLiteral("班'%1").arg(i)});
 
     auto found = Fresh();
     found->FKey("班'0");

@@ -10,8 +10,8 @@ using Roster = coretest::RecordTest<clsRoster>;
 const QChar TAB('\t');
 const QString CR(QChar(13));
 
-void Fill(clsRoster& r, int32_t num, const QString& month, const QString& type, int16_t dept, const QString& emp,
-          int16_t code) {
+void Fill(clsRoster& r, int32_t num, const QString& month, const QString& type, int16_t dept,
+          const QString& emp, int16_t code) {
     r.FRoster_Num(num);
     r.FKey(num);
     r.FFscl_Month(month);
@@ -22,10 +22,12 @@ void Fill(clsRoster& r, int32_t num, const QString& month, const QString& type, 
 }
 
 TEST_F(Roster, BuildersAndTheRowNumberOnUpdate) {
-    EXPECT_EQ(rec.GetValueFields(),
-              "ROSTER_NUM,FSCL_MONTH,ROST_TYPE,DEPT_ID,EMP_ID,ROST_CODE,MON_WORK_HOURS,F_D1,F_D2,F_D3,F_D4,F_D5,F_D6,"
-              "F_D7,F_D8,F_D9,F_D10,F_D11,F_D12,F_D13,F_D14,F_D15,F_D16,F_D17,F_D18,F_D19,F_D20,F_D21,F_D22,F_D23,"
-              "F_D24,F_D25,F_D26,F_D27,F_D28,F_D29,F_D30,F_D31");
+    EXPECT_EQ(
+        rec.GetValueFields(),
+        "ROSTER_NUM,FSCL_MONTH,ROST_TYPE,DEPT_ID,EMP_ID,ROST_CODE,MON_WORK_HOURS,F_D1,F_D2,F_D3,F_D4,F_D5,F_"
+        "D6,"
+        "F_D7,F_D8,F_D9,F_D10,F_D11,F_D12,F_D13,F_D14,F_D15,F_D16,F_D17,F_D18,F_D19,F_D20,F_D21,F_D22,F_D23,"
+        "F_D24,F_D25,F_D26,F_D27,F_D28,F_D29,F_D30,F_D31");
     Fill(rec, 7, "200311", "3", 2, "", 0);
     rec.FD1("早班");
     rec.FD5("白班'123456789");  // 12 characters
@@ -38,14 +40,16 @@ TEST_F(Roster, BuildersAndTheRowNumberOnUpdate) {
     ASSERT_EQ(rec.Add(err, 0), DB_ADDOK) << err.toStdString();
 
     rec.FFscl_Month("200312");
-    EXPECT_TRUE(rec.GetBodyString().startsWith("ROSTER_NUM=7\r,FSCL_MONTH='200312'\r,ROST_TYPE='3'\r,DEPT_ID=2\r"));
+    EXPECT_TRUE(
+        rec.GetBodyString().startsWith("ROSTER_NUM=7\r,FSCL_MONTH='200312'\r,ROST_TYPE='3'\r,DEPT_ID=2\r"));
     ASSERT_EQ(rec.Update(err, 0), DB_UPDOK);
     EXPECT_TRUE(statements.last().endsWith(",F_D31='公休'\rWHERE  ROSTER_NUM=7"));
 
     // A different FRoster_Num renumbers the row that FKey names.
     rec.FRoster_Num(8);
     ASSERT_EQ(rec.Update(err, 0), DB_UPDOK);
-    EXPECT_EQ(Query("SELECT ROSTER_NUM, FSCL_MONTH, F_D5 FROM T_Roster"), QStringList{"8|200312|白班'1234567"});
+    EXPECT_EQ(Query("SELECT ROSTER_NUM, FSCL_MONTH, F_D5 FROM T_Roster"),
+              QStringList{"8|200312|白班'1234567"});
     EXPECT_EQ(rec.Update(err, 0), DB_UPDNONE);
     EXPECT_EQ(rec.Delete(err, 0), DB_DELNONE);
 
@@ -82,7 +86,8 @@ TEST_F(Roster, GetMaxID) {
     QString msg = "kept";
     ASSERT_EQ(rec.GetMaxID(next, msg), DB_OK);
     EXPECT_EQ(next, 1);
-    for (int n : {1, 2, 3, 4, 5, 6, 7, 9}) conn.Execute(QStringLiteral("INSERT INTO T_Roster (ROSTER_NUM) VALUES (%1)").arg(n));
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 9})
+        conn.Execute(QStringLiteral("INSERT INTO T_Roster (ROSTER_NUM) VALUES (%1)").arg(n));
     ASSERT_EQ(rec.GetMaxID(next, msg), DB_OK);
     EXPECT_EQ(next, 10);
     EXPECT_EQ(msg, "kept");
@@ -93,15 +98,12 @@ TEST_F(Roster, GetMaxID) {
 TEST_F(Roster, SearchableFields) {
     SQLFieldArray fields(9, SQLField{"old", "old", FT_BOOL});
     ASSERT_TRUE(rec.GetSQLField(fields));
-    ASSERT_EQ(fields.size(), 6u);
-    const SQLField want[] = {{"FSCL_MONTH", "年月", FT_CHAR},       {"ROST_TYPE", "排班方式", FT_ROSTTYPE},
-                             {"DEPT_ID", "部门", FT_DEPT},          {"EMP_ID", "员工ID", FT_CHAR},
-                             {"ROST_CODE", "轮值组合编号", FT_ROSTCODE}, {"", "", 0}};
-    for (size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(fields[i].FieldName, want[i].FieldName) << i;
-        EXPECT_EQ(fields[i].ShowName, want[i].ShowName) << i;
-        EXPECT_EQ(fields[i].FieldType, want[i].FieldType) << i;
-    }
+    coretest::ExpectFields(fields, {{"FSCL_MONTH", "年月", FT_CHAR},
+                                    {"ROST_TYPE", "排班方式", FT_ROSTTYPE},
+                                    {"DEPT_ID", "部门", FT_DEPT},
+                                    {"EMP_ID", "员工ID", FT_CHAR},
+                                    {"ROST_CODE", "轮值组合编号", FT_ROSTCODE},
+                                    {"", "", 0}});
 }
 
 TEST_F(Roster, SearchRowsNameTheirKindAndScope) {
@@ -145,7 +147,8 @@ TEST_F(Roster, SearchRowsNameTheirKindAndScope) {
         const Case& c = cases[i];
         QStringList want = {"200311", c.kind, c.dept_name, c.emp_name, c.code_name, "早 班"};
         for (int d = 2; d <= 30; ++d) want << "";
-        want << "公休" << QString::number(i + 1) << c.type << QString::number(c.dept) << c.emp << QString::number(c.code);
+        want << "公休" << QString::number(i + 1) << c.type << QString::number(c.dept) << c.emp
+             << QString::number(c.code);
         EXPECT_EQ(lines[i].split(TAB), want) << c.type;
     }
 

@@ -16,18 +16,25 @@ struct NumColumn {
     std::function<void(clsShift&, int16_t)> set;
     bool flag;
 };
-#define NUM(P, FLAG) {QStringLiteral("F_" #P), [](const clsShift& s) { return s.F##P(); }, [](clsShift& s, int16_t v) { s.F##P(v); }, FLAG}
+#define NUM(P, FLAG)                                                         \
+    {                                                                        \
+        QStringLiteral("F_" #P), [](const clsShift& s) { return s.F##P(); }, \
+            [](clsShift& s, int16_t v) { s.F##P(v); }, FLAG                  \
+    }
 const std::vector<NumColumn>& NumColumns() {
     static const std::vector<NumColumn> cols = {
-        NUM(Use1, true),     NUM(Use2, true),     NUM(Use3, true),      NUM(Use4, true),      NUM(LimitIn, false),
-        NUM(LimitOut, false), NUM(LimitCD, false), NUM(LimitZT, false), NUM(In1_H, false),    NUM(In1_M, false),
-        NUM(Out1_H, false),  NUM(Out1_M, false),  NUM(In2_H, false),    NUM(In2_M, false),    NUM(Out2_H, false),
-        NUM(Out2_M, false),  NUM(In3_H, false),   NUM(In3_M, false),    NUM(Out3_H, false),   NUM(Out3_M, false),
-        NUM(ZLIn_H, false),  NUM(ZLIn_M, false),  NUM(ZLOut_H, false),  NUM(ZLOut_M, false),  NUM(IsOver1, true),
-        NUM(IsOver2, true),  NUM(IsOver3, true),  NUM(IsOver4, true),   NUM(OverLimit, false), NUM(In1Up, false),
-        NUM(In1Down, false), NUM(Out1Up, false),  NUM(Out1Down, false), NUM(In2Up, false),    NUM(In2Down, false),
-        NUM(Out2Up, false),  NUM(Out2Down, false), NUM(In3Up, false),   NUM(In3Down, false),  NUM(Out3Up, false),
-        NUM(Out3Down, false), NUM(ZLInUp, false), NUM(ZLInDown, false), NUM(ZLOutUp, false),  NUM(ZLOutDown, false),
+        NUM(Use1, true),       NUM(Use2, true),      NUM(Use3, true),      NUM(Use4, true),
+        NUM(LimitIn, false),   NUM(LimitOut, false), NUM(LimitCD, false),  NUM(LimitZT, false),
+        NUM(In1_H, false),     NUM(In1_M, false),    NUM(Out1_H, false),   NUM(Out1_M, false),
+        NUM(In2_H, false),     NUM(In2_M, false),    NUM(Out2_H, false),   NUM(Out2_M, false),
+        NUM(In3_H, false),     NUM(In3_M, false),    NUM(Out3_H, false),   NUM(Out3_M, false),
+        NUM(ZLIn_H, false),    NUM(ZLIn_M, false),   NUM(ZLOut_H, false),  NUM(ZLOut_M, false),
+        NUM(IsOver1, true),    NUM(IsOver2, true),   NUM(IsOver3, true),   NUM(IsOver4, true),
+        NUM(OverLimit, false), NUM(In1Up, false),    NUM(In1Down, false),  NUM(Out1Up, false),
+        NUM(Out1Down, false),  NUM(In2Up, false),    NUM(In2Down, false),  NUM(Out2Up, false),
+        NUM(Out2Down, false),  NUM(In3Up, false),    NUM(In3Down, false),  NUM(Out3Up, false),
+        NUM(Out3Down, false),  NUM(ZLInUp, false),   NUM(ZLInDown, false), NUM(ZLOutUp, false),
+        NUM(ZLOutDown, false),
     };
     return cols;
 }
@@ -56,7 +63,8 @@ TEST_F(Shift, EveryColumnTravelsToItsOwnProperty) {
 
     // Each column holds its own property's value.
     for (size_t i = 0; i < cols.size(); ++i)
-        EXPECT_EQ(Query("SELECT " + cols[i].column + " FROM T_Shift"), QStringList{QString::number(cols[i].get(rec))})
+        EXPECT_EQ(Query("SELECT " + cols[i].column + " FROM T_Shift"),
+                  QStringList{QString::number(cols[i].get(rec))})
             << cols[i].column.toStdString();
 
     auto found = Fresh();
@@ -72,8 +80,10 @@ TEST_F(Shift, EveryColumnTravelsToItsOwnProperty) {
 }
 
 TEST_F(Shift, FlagsFoldToOneAndNumbersReadThroughTheirText) {
-    conn.Execute("INSERT INTO T_Shift (F_Name,F_Type,F_Use1,F_Use2,F_Use3,F_IsOver4,F_LimitIn,F_LimitCD,F_LimitZT,F_In1_H) "
-                 "VALUES ('A',NULL,-1,5,0,-1,NULL,2.5,3.5,'7x')");
+    conn.Execute(
+        "INSERT INTO T_Shift "
+        "(F_Name,F_Type,F_Use1,F_Use2,F_Use3,F_IsOver4,F_LimitIn,F_LimitCD,F_LimitZT,F_In1_H) "
+        "VALUES ('A',NULL,-1,5,0,-1,NULL,2.5,3.5,'7x')");
     rec.FKey("A");
     ASSERT_EQ(rec.DoSearch(err, 0), DB_SELOK);
     EXPECT_EQ(rec.FUse1(), 1);
@@ -81,10 +91,10 @@ TEST_F(Shift, FlagsFoldToOneAndNumbersReadThroughTheirText) {
     EXPECT_EQ(rec.FUse3(), 0);
     EXPECT_EQ(rec.FIsOver4(), 1);
     EXPECT_EQ(rec.FType(), "");
-    EXPECT_EQ(rec.FLimitIn(), 0);   // null
-    EXPECT_EQ(rec.FLimitCD(), 2);   // halves round to the even neighbour
+    EXPECT_EQ(rec.FLimitIn(), 0);  // null
+    EXPECT_EQ(rec.FLimitCD(), 2);  // halves round to the even neighbour
     EXPECT_EQ(rec.FLimitZT(), 4);
-    EXPECT_EQ(rec.FIn1_H(), 7);     // the number at the start of the text
+    EXPECT_EQ(rec.FIn1_H(), 7);  // the number at the start of the text
 }
 
 TEST_F(Shift, RenameThroughTheKeyAndKeysAreNotCut) {

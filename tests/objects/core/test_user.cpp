@@ -27,8 +27,9 @@ protected:
 
 TEST_F(User, AddAndFindByIdOrLogin) {
     Add(2, "zhang", "张'三", "pw", "rights");
-    EXPECT_EQ(statements.last(), "INSERT INTO T_User\r( F_ID,F_UserID,F_Name,F_Pwd,F_Right \r)\rVALUES(\r"
-                                 "2,'zhang'\r,'张''三'\r,'pw'\r,'rights'\r)");
+    EXPECT_EQ(statements.last(),
+              "INSERT INTO T_User\r( F_ID,F_UserID,F_Name,F_Pwd,F_Right \r)\rVALUES(\r"
+              "2,'zhang'\r,'张''三'\r,'pw'\r,'rights'\r)");
     Add(1, "admin");
     struct Case {
         int32_t mode;
@@ -96,7 +97,8 @@ TEST_F(User, PasswordAndRightsAreSavedAloneByLogin) {
     u->FPwd("wp");
     u->FRight("R3");
     ASSERT_EQ(u->Update(err, 0), DB_UPDOK);
-    EXPECT_EQ(statements.last(), "UPDATE T_User\rSET\rF_UserID='wang'\r,F_Name='王'\r,F_Pwd='wp'\r,F_Right='R3'\rWHERE  F_ID=2");
+    EXPECT_EQ(statements.last(),
+              "UPDATE T_User\rSET\rF_UserID='wang'\r,F_Name='王'\r,F_Pwd='wp'\r,F_Right='R3'\rWHERE  F_ID=2");
     EXPECT_EQ(Query("SELECT F_UserID FROM T_User ORDER BY F_ID"), (QStringList{"admin", "wang"}));
 }
 
