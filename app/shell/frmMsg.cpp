@@ -20,7 +20,9 @@ frmMsg* frmMsg::Load() {
     return Instance();
 }
 
-bool frmMsg::IsLoaded() { return !Instance().isNull(); }
+bool frmMsg::IsLoaded() {
+    return !Instance().isNull();
+}
 
 void frmMsg::Unload() {
     ShowCancel = false;
@@ -40,8 +42,12 @@ frmMsg::frmMsg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmMs
 
 frmMsg::~frmMsg() = default;
 
-QLabel* frmMsg::lblStatic() const { return ui->lblStatic; }
-QLabel* frmMsg::lblMsg() const { return ui->lblMsg; }
+QLabel* frmMsg::lblStatic() const {
+    return ui->lblStatic;
+}
+QLabel* frmMsg::lblMsg() const {
+    return ui->lblMsg;
+}
 
 void frmMsg::ApplyCancelButton() {
     // Client heights of the two designs: with the button row (2565 twips window) and without (1995).

@@ -17,7 +17,9 @@ const QString kApp = QStringLiteral("PELKAM");
 const QString kSection = QStringLiteral("Setting");
 constexpr float kDefaultWorkHours = 8.0f;
 
-QString Get(const QString& key, const QString& def) { return registry::GetSetting(kApp, kSection, key, def); }
+QString Get(const QString& key, const QString& def) {
+    return registry::GetSetting(kApp, kSection, key, def);
+}
 
 }  // namespace
 
@@ -102,7 +104,9 @@ void frmOpt::SelectTab(int index) {
     }
 }
 
-void frmOpt::reject() { QDialog::reject(); }
+void frmOpt::reject() {
+    QDialog::reject();
+}
 
 bool frmOpt::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {

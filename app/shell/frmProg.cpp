@@ -12,7 +12,9 @@ QPointer<frmProg>& Instance() {
     static QPointer<frmProg> p;
     return p;
 }
-int ToBar(float v) { return static_cast<int>(std::lround(v)); }
+int ToBar(float v) {
+    return static_cast<int>(std::lround(v));
+}
 }  // namespace
 
 frmProg* frmProg::Load() {
@@ -20,7 +22,9 @@ frmProg* frmProg::Load() {
     return Instance();
 }
 
-bool frmProg::IsLoaded() { return !Instance().isNull(); }
+bool frmProg::IsLoaded() {
+    return !Instance().isNull();
+}
 
 void frmProg::Unload() {
     delete Instance().data();
@@ -37,12 +41,22 @@ frmProg::frmProg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
 
 frmProg::~frmProg() = default;
 
-QLabel* frmProg::Label1() const { return ui->Label1; }
-QProgressBar* frmProg::ProgressBar1() const { return ui->ProgressBar1; }
+QLabel* frmProg::Label1() const {
+    return ui->Label1;
+}
+QProgressBar* frmProg::ProgressBar1() const {
+    return ui->ProgressBar1;
+}
 
-void frmProg::SetMin(float v) { ui->ProgressBar1->setMinimum(ToBar(v)); }
-void frmProg::SetMax(float v) { ui->ProgressBar1->setMaximum(ToBar(v)); }
-void frmProg::SetValue(float v) { ui->ProgressBar1->setValue(ToBar(v)); }
+void frmProg::SetMin(float v) {
+    ui->ProgressBar1->setMinimum(ToBar(v));
+}
+void frmProg::SetMax(float v) {
+    ui->ProgressBar1->setMaximum(ToBar(v));
+}
+void frmProg::SetValue(float v) {
+    ui->ProgressBar1->setValue(ToBar(v));
+}
 
 void frmProg::closeEvent(QCloseEvent* e) {
     if (e->spontaneous())

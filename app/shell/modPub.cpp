@@ -140,7 +140,8 @@ QString StripNull(const QString& text) {
     return nul < 0 ? text : text.left(nul);
 }
 
-bool WriteIniString(const QString& section, const QString& key, const QString& value, const QString& iniFile) {
+bool WriteIniString(const QString& section, const QString& key, const QString& value,
+                    const QString& iniFile) {
     return ini::WriteString(iniFile, section, key, value);
 }
 
@@ -182,7 +183,9 @@ void SetGridStyle(grid::FlexGrid* grid, bool highlighted) {
     grid->SetBorderStyle(0);
 }
 
-void SetHGridStyle(grid::FlexGrid* grid, bool highlighted) { SetGridStyle(grid, highlighted); }
+void SetHGridStyle(grid::FlexGrid* grid, bool highlighted) {
+    SetGridStyle(grid, highlighted);
+}
 
 void SetGridSelColors(grid::FlexGrid* grid) {
     if (!grid) return;
@@ -190,7 +193,9 @@ void SetGridSelColors(grid::FlexGrid* grid) {
     grid->SetBackColorSel(0x800000);
 }
 
-void SetHGridSelColors(grid::FlexGrid* grid) { SetGridSelColors(grid); }
+void SetHGridSelColors(grid::FlexGrid* grid) {
+    SetGridSelColors(grid);
+}
 
 void FillGridFromClip(grid::FlexGrid* grid, const QString& text, int32_t& rows, int16_t& cols) {
     if (!grid) return;

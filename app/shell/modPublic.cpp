@@ -1,9 +1,17 @@
 #include "shell/modPublic.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QListWidget>
 #include <cmath>
+#include <exception>
 
+#include "core/clsEmp.h"
+#include "core/clsItem.h"
+#include "core/clsKQJ.h"
+#include "core/clsPBSet.h"
+#include "core/clsShift.h"
 #include "shell/modPub.h"
 #include "ui/MsgBox.h"
 
@@ -65,9 +73,13 @@ QString AppPath() {
     return QCoreApplication::applicationDirPath();
 }
 
-void SetAppPath(const QString& path) { AppPathOverride() = path; }
+void SetAppPath(const QString& path) {
+    AppPathOverride() = path;
+}
 
-QString IniFilePath() { return QDir(AppPath()).filePath(QStringLiteral("File/ZUZA.ini")); }
+QString IniFilePath() {
+    return QDir(AppPath()).filePath(QStringLiteral("File/ZUZA.ini"));
+}
 
 int16_t ClampPortCom(double value) {
     const int32_t v = AsInteger(value);
@@ -88,7 +100,172 @@ bool ReadCommSettings() {
         return false;
     }
     gPortCom = ClampPortCom(ReadIniNumber(QStringLiteral("QUELVIXSET"), QStringLiteral("PORTCOM"), file));
-    gBaudRateIndex =
-        ClampBaudRateIndex(ReadIniNumber(QStringLiteral("QUELVIXSET"), QStringLiteral("BAUDRATEINDEX"), file));
+    gBaudRateIndex = ClampBaudRateIndex(
+        ReadIniNumber(QStringLiteral("QUELVIXSET"), QStringLiteral("BAUDRATEINDEX"), file));
     return true;
+}
+
+// ---- Item lists and list fillers ----
+
+namespace {
+
+const QString kSeparator = QStringLiteral(" | ");
+
+// Runs a search and hands each row to add until the end; any failure ends it quietly. Returns true when
+// every row was handed over.
+template <class Record, class Add>
+bool ForEachRow(Record& rec, int32_t mode, Add add) {
+    try {
+        rec.HConnect(gConn.get());
+        QString err;
+        if (rec.DoSearch(err, mode) != DB_SELOK) return true;
+        while (!rec.ISEOF()) {
+            add(rec);
+            rec.MoveNext();
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Qt selects the first entry of a combo box as soon as it gets one; the fillers leave the selection as the
+// caller had it (none after clearing).
+class KeepSelection {
+public:
+    explicit KeepSelection(QComboBox* combo) : combo_(combo), index_(combo->currentIndex()) {}
+    ~KeepSelection() { combo_->setCurrentIndex(index_ < combo_->count() ? index_ : -1); }
+    void Cleared() { index_ = -1; }
+    void Choose(int index) { index_ = index; }
+
+private:
+    QComboBox* combo_;
+    int index_;
+};
+
+}  // namespace
+
+void LoadItemLists() {
+    LoadItemArray(C_ITEM_DEPT, gDeptList);
+    LoadItemArray(C_ITEM_ROSTCODE, gRostCodeList);
+}
+
+void LoadItemArray(C_ITEM_INDEX table, std::vector<ItemRec>& list) {
+    list.assign(1, ItemRec{});
+    clsItem item;
+    item.TableIndex(table);
+    ForEachRow(item, -1, [&](clsItem& r) { list.push_back(ItemRec{r.FItemID(), r.FName()}); });
+}
+
+void EraseItemLists() {
+    gDeptList.clear();
+    gRostCodeList.clear();
+}
+
+int16_t GetItemIDByName(const std::vector<ItemRec>& list, const QString& name) {
+    const QString wanted = vb::Trim(name);
+    for (const ItemRec& e : list)
+        if (vb::Trim(e.Name) == wanted) return e.ID;
+    return 0;
+}
+
+void FillShiftCombo(QComboBox* combo) {
+    if (!combo) return;
+    KeepSelection keep(combo);
+    combo->clear();
+    keep.Cleared();
+    combo->addItem(gRestName);
+    clsShift shift;
+    ForEachRow(shift, -1, [&](clsShift& r) { combo->addItem(r.FName()); });
+}
+
+void FillEmpCombo(QComboBox* combo) {
+    if (!combo) return;
+    KeepSelection keep(combo);
+    combo->clear();
+    keep.Cleared();
+    clsEmp emp;
+    ForEachRow(emp, -1, [&](clsEmp& r) { combo->addItem(r.FEmpID() + kSeparator + r.FName()); });
+}
+
+void SelectComboByCode(QComboBox* combo, const QString& code) {
+    if (!combo) return;
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString text = combo->itemText(i);
+        const qsizetype at = text.indexOf(kSeparator);
+        if (at < 0) continue;
+        if (text.left(at) == code) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    }
+    combo->setCurrentIndex(-1);
+}
+
+QString GetCodePart(const QString& entry) {
+    const qsizetype at = entry.indexOf(kSeparator);
+    return at < 0 ? QString() : entry.left(at);
+}
+
+QString GetNamePart(const QString& entry) {
+    const qsizetype at = entry.indexOf(kSeparator);
+    return at < 0 ? QString() : entry.mid(at + kSeparator.size());
+}
+
+void FillPBSetCombo(QComboBox* combo) {
+    if (!combo) return;
+    KeepSelection keep(combo);
+    combo->clear();
+    keep.Cleared();
+    clsPBSet plan;
+    ForEachRow(plan, -1, [&](clsPBSet& r) { combo->addItem(r.FName()); });
+}
+
+void FillItemList(QWidget* control, C_ITEM_INDEX table, bool keep) {
+    clsItem item;
+    item.TableIndex(table);
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        KeepSelection selection(combo);
+        if (!keep) {
+            combo->clear();
+            selection.Cleared();
+        }
+        ForEachRow(item, -1, [&](clsItem& r) { combo->addItem(vb::Trim(r.FName()), int(r.FItemID())); });
+    } else if (auto* list = qobject_cast<QListWidget*>(control)) {
+        if (!keep) list->clear();
+        ForEachRow(item, -1, [&](clsItem& r) {
+            auto* entry = new QListWidgetItem(vb::Trim(r.FName()), list);
+            entry->setData(Qt::UserRole, int(r.FItemID()));
+        });
+    }
+}
+
+void FillRatifyCombo(QComboBox* combo, bool keep) {
+    if (!combo) return;
+    KeepSelection selection(combo);
+    if (!keep) {
+        combo->clear();
+        selection.Cleared();
+    }
+    clsEmp emp;
+    ForEachRow(emp, EMP_LOOKRATIFY, [&](clsEmp& r) { combo->addItem(r.FName()); });
+    if (!keep && combo->count() > 0) selection.Choose(0);
+}
+
+void FillKQJCombo(QComboBox* combo) {
+    if (!combo) return;
+    KeepSelection selection(combo);
+    combo->clear();
+    selection.Cleared();
+    clsKQJ kqj;
+    const bool complete = ForEachRow(kqj, -1, [&](clsKQJ& r) {
+        // A non-numeric address is a type mismatch: the filling ends there.
+        combo->addItem(r.FName(), int(vb::CLng(QVariant(r.FAddress()))));
+    });
+    if (complete && combo->count() > 0) selection.Choose(0);
+}
+
+int16_t GetComboItemData(QComboBox* combo) {
+    if (!combo || combo->currentIndex() < 0) return 0;
+    return static_cast<int16_t>(combo->currentData().toInt());
 }

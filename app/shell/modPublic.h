@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "ado/Connection.h"
+#include "core/mdlConst.h"
+
+class QComboBox;
+class QWidget;
 
 // Process-wide values of the program: the one database connection, the logged-in user, the company
 // profile, the terminal link and the item lists. Read and written on the user-interface thread only.
@@ -50,3 +54,40 @@ bool ReadCommSettings();
 // The clamping of the two values on their own.
 int16_t ClampPortCom(double value);
 int16_t ClampBaudRateIndex(double value);
+
+// ---- Item lists and list fillers ----
+// The fillers read through the record classes on gConn and show no message: on a failure they stop and keep
+// what they added. A combo box they fill has no entry selected afterwards unless said otherwise.
+
+// Departments into gDeptList, then rotation codes into gRostCodeList.
+void LoadItemLists();
+// Rebuilds list from the item table: entry 0 empty (ID 0), then the items in name order.
+void LoadItemArray(C_ITEM_INDEX table, std::vector<ItemRec>& list);
+// Both lists hold no entries afterwards.
+void EraseItemLists();
+// The id of the first entry whose name equals name, both trimmed of blanks, compared exactly; 0 when none.
+int16_t GetItemIDByName(const std::vector<ItemRec>& list, const QString& name);
+
+// gRestName, then every shift's name.
+void FillShiftCombo(QComboBox* combo);
+// "employee id | name" for every employee.
+void FillEmpCombo(QComboBox* combo);
+// Selects the first entry whose text before " | " equals code; entries without " | " are skipped;
+// nothing selected when none matches.
+void SelectComboByCode(QComboBox* combo, const QString& code);
+// The text before / after the first " | "; empty when there is none.
+QString GetCodePart(const QString& entry);
+QString GetNamePart(const QString& entry);
+// Every roster plan's name.
+void FillPBSetCombo(QComboBox* combo);
+// Every item of the table, trimmed, with its id as the entry's data (Qt::UserRole); into a QComboBox or a
+// QListWidget, cleared first unless keep. Any other control is left alone.
+void FillItemList(QWidget* control, C_ITEM_INDEX table, bool keep);
+// Every employee who may approve; cleared first unless keep. Without keep the first entry is selected when
+// there is one; with keep the selection stays as it was.
+void FillRatifyCombo(QComboBox* combo, bool keep);
+// Every terminal's name with its address as a number in the entry's data; the first entry selected.
+// A terminal whose address is not a number ends the filling.
+void FillKQJCombo(QComboBox* combo);
+// The data of the selected entry; 0 when nothing is selected.
+int16_t GetComboItemData(QComboBox* combo);

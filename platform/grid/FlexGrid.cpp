@@ -13,7 +13,9 @@ namespace grid {
 
 namespace {
 
-QString CssColor(uint32_t v) { return ui::VbColor(v).name(QColor::HexRgb); }
+QString CssColor(uint32_t v) {
+    return ui::VbColor(v).name(QColor::HexRgb);
+}
 
 }  // namespace
 
@@ -78,7 +80,9 @@ void FlexGrid::SetFixedRows(int n) {
     SyncView();
 }
 
-void FlexGrid::SetFixedCols(int n) { model_->SetFixedCols(n); }
+void FlexGrid::SetFixedCols(int n) {
+    model_->SetFixedCols(n);
+}
 
 QString FlexGrid::TextMatrix(int row, int col) const {
     CheckCell(row, col);
@@ -90,12 +94,20 @@ void FlexGrid::SetTextMatrix(int row, int col, const QString& text) {
     model_->SetText(row, col, text);
 }
 
-QString FlexGrid::Text() const { return TextMatrix(row_, col_); }
-void FlexGrid::SetText(const QString& text) { SetTextMatrix(row_, col_, text); }
+QString FlexGrid::Text() const {
+    return TextMatrix(row_, col_);
+}
+void FlexGrid::SetText(const QString& text) {
+    SetTextMatrix(row_, col_, text);
+}
 
-QString FlexGrid::Clip() const { return model_->Block(row_, col_, rowSel_, colSel_); }
+QString FlexGrid::Clip() const {
+    return model_->Block(row_, col_, rowSel_, colSel_);
+}
 
-void FlexGrid::SetClip(const QString& text) { model_->SetBlock(row_, col_, rowSel_, colSel_, text); }
+void FlexGrid::SetClip(const QString& text) {
+    model_->SetBlock(row_, col_, rowSel_, colSel_, text);
+}
 
 void FlexGrid::SetFormatString(const QString& format) {
     formatString_ = format;
@@ -111,7 +123,8 @@ void FlexGrid::SetFormatString(const QString& format) {
             const QChar mark = caption[0];
             if (mark == QLatin1Char('^')) align = flexAlignCenterCenter;
             if (mark == QLatin1Char('>')) align = flexAlignRightCenter;
-            if (mark == QLatin1Char('^') || mark == QLatin1Char('<') || mark == QLatin1Char('>')) caption.remove(0, 1);
+            if (mark == QLatin1Char('^') || mark == QLatin1Char('<') || mark == QLatin1Char('>'))
+                caption.remove(0, 1);
         }
         model_->SetColAlignment(c, align);
         model_->SetFixedAlignment(c, align);
@@ -340,10 +353,18 @@ QColor FlexGrid::CellBackColorShown(int row, int col) const {
     return model_->data(model_->index(v, col), Qt::BackgroundRole).value<QColor>();
 }
 
-int FlexGrid::Left() const { return static_cast<int>(ui::PixelsToTwips(x())); }
-int FlexGrid::Top() const { return static_cast<int>(ui::PixelsToTwips(y())); }
-int FlexGrid::Width() const { return static_cast<int>(ui::PixelsToTwips(width())); }
-int FlexGrid::Height() const { return static_cast<int>(ui::PixelsToTwips(height())); }
+int FlexGrid::Left() const {
+    return static_cast<int>(ui::PixelsToTwips(x()));
+}
+int FlexGrid::Top() const {
+    return static_cast<int>(ui::PixelsToTwips(y()));
+}
+int FlexGrid::Width() const {
+    return static_cast<int>(ui::PixelsToTwips(width()));
+}
+int FlexGrid::Height() const {
+    return static_cast<int>(ui::PixelsToTwips(height()));
+}
 
 QRect FlexGrid::CurrentCellRect() const {
     if (row_ < 0 || row_ >= Rows() || col_ < 0 || col_ >= Cols()) return {};
@@ -359,10 +380,18 @@ QRect FlexGrid::CurrentCellRect() const {
     return r.translated(viewport()->pos());
 }
 
-int FlexGrid::CellLeft() const { return static_cast<int>(ui::PixelsToTwips(CurrentCellRect().x())); }
-int FlexGrid::CellTop() const { return static_cast<int>(ui::PixelsToTwips(CurrentCellRect().y())); }
-int FlexGrid::CellWidth() const { return static_cast<int>(ui::PixelsToTwips(CurrentCellRect().width())); }
-int FlexGrid::CellHeight() const { return static_cast<int>(ui::PixelsToTwips(CurrentCellRect().height())); }
+int FlexGrid::CellLeft() const {
+    return static_cast<int>(ui::PixelsToTwips(CurrentCellRect().x()));
+}
+int FlexGrid::CellTop() const {
+    return static_cast<int>(ui::PixelsToTwips(CurrentCellRect().y()));
+}
+int FlexGrid::CellWidth() const {
+    return static_cast<int>(ui::PixelsToTwips(CurrentCellRect().width()));
+}
+int FlexGrid::CellHeight() const {
+    return static_cast<int>(ui::PixelsToTwips(CurrentCellRect().height()));
+}
 
 void FlexGrid::SetRecordset(ado::RecordsetPtr rs) {
     recordset_ = std::move(rs);
@@ -375,7 +404,8 @@ void FlexGrid::SetRecordset(ado::RecordsetPtr rs) {
         const auto& data = recordset_->Rows();
         rows.reserve(data.size() + fixed + 1);
         for (int f = 0; f < fixed; ++f)
-            rows.emplace_back(f == 0 ? std::vector<QString>(names.begin(), names.end()) : std::vector<QString>());
+            rows.emplace_back(f == 0 ? std::vector<QString>(names.begin(), names.end())
+                                     : std::vector<QString>());
         for (const auto& src : data) {
             std::vector<QString> cells;
             cells.reserve(src.size());
@@ -456,7 +486,8 @@ void FlexGrid::SyncView() {
         const int c2 = std::max(col_, colSel_);
         const int curRow = std::max(row_, h);
         sm->setCurrentIndex(model_->index(model_->ToViewRow(curRow), col_), QItemSelectionModel::NoUpdate);
-        QItemSelection sel(model_->index(model_->ToViewRow(r1), c1), model_->index(model_->ToViewRow(r2), c2));
+        QItemSelection sel(model_->index(model_->ToViewRow(r1), c1),
+                           model_->index(model_->ToViewRow(r2), c2));
         QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
         if (selectionMode_ == flexSelectionByRow) flags |= QItemSelectionModel::Rows;
         if (selectionMode_ == flexSelectionByColumn) flags |= QItemSelectionModel::Columns;
@@ -493,17 +524,18 @@ void FlexGrid::OnViewSelection() {
 }
 
 void FlexGrid::ApplyStyle() {
-    const QString border =
-        borderStyle_ == 0 ? QStringLiteral("none")
-                          : QStringLiteral("1px solid %1").arg(appearance_ == 0 ? QStringLiteral("#000000")
-                                                                                 : QStringLiteral("#808080"));
-    setStyleSheet(QStringLiteral("QTableView { background-color: %1; gridline-color: %2;"
-                                 " selection-background-color: %3; selection-color: %4; border: %5; }"
-                                 " QHeaderView::section { background-color: %6; color: %7; border: 0px;"
-                                 " border-right: 1px solid %8; border-bottom: 1px solid %8; padding: 0px 2px; }")
-                      .arg(CssColor(backColorBkg_), CssColor(gridColor_), CssColor(backColorSel_),
-                           CssColor(foreColorSel_), border, CssColor(backColorFixed_), CssColor(foreColorFixed_),
-                           CssColor(gridColorFixed_)));
+    const QString border = borderStyle_ == 0 ? QStringLiteral("none")
+                                             : QStringLiteral("1px solid %1")
+                                                   .arg(appearance_ == 0 ? QStringLiteral("#000000")
+                                                                         : QStringLiteral("#808080"));
+    setStyleSheet(
+        QStringLiteral("QTableView { background-color: %1; gridline-color: %2;"
+                       " selection-background-color: %3; selection-color: %4; border: %5; }"
+                       " QHeaderView::section { background-color: %6; color: %7; border: 0px;"
+                       " border-right: 1px solid %8; border-bottom: 1px solid %8; padding: 0px 2px; }")
+            .arg(CssColor(backColorBkg_), CssColor(gridColor_), CssColor(backColorSel_),
+                 CssColor(foreColorSel_), border, CssColor(backColorFixed_), CssColor(foreColorFixed_),
+                 CssColor(gridColorFixed_)));
     model_->SetFixedColors(ui::VbColor(backColorFixed_), ui::VbColor(foreColorFixed_));
     model_->SetBackColor(ui::VbColor(backColor_));
     model_->SetForeColor(ui::VbColor(foreColor_));

@@ -62,7 +62,8 @@ public:
     void SetTextMatrix(int row, int col, const QString& text);
     QString Text() const;  // the current cell
     void SetText(const QString& text);
-    // The selected block as text (rows by CR, cells by TAB); assigning fills the block from its top-left cell.
+    // The selected block as text (rows by CR, cells by TAB); assigning fills the block from its top-left
+    // cell.
     QString Clip() const;
     void SetClip(const QString& text);
     // Header captions and alignments: "^a|<b|>c" ("^" centre, "<" left, ">" right); sets Cols, the texts of

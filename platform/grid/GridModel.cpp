@@ -241,7 +241,9 @@ void GridModel::SetColAlignment(int col, int flexAlign) {
     Touch(0, col, Rows() - 1, col);
 }
 
-int GridModel::ColAlignment(int col) const { return col >= 0 && col < cols_ ? colAlign_[col] : kGeneral; }
+int GridModel::ColAlignment(int col) const {
+    return col >= 0 && col < cols_ ? colAlign_[col] : kGeneral;
+}
 
 void GridModel::SetFixedAlignment(int col, int flexAlign) {
     if (col < 0 || col >= cols_) return;
@@ -249,7 +251,9 @@ void GridModel::SetFixedAlignment(int col, int flexAlign) {
     if (HeaderRows() > 0) emit headerDataChanged(Qt::Horizontal, col, col);
 }
 
-int GridModel::FixedAlignment(int col) const { return col >= 0 && col < cols_ ? fixedAlign_[col] : kGeneral; }
+int GridModel::FixedAlignment(int col) const {
+    return col >= 0 && col < cols_ ? fixedAlign_[col] : kGeneral;
+}
 
 void GridModel::SetMergeCells(int mode) {
     mergeCells_ = mode;
@@ -262,7 +266,9 @@ void GridModel::SetMergeCol(int col, bool merge) {
     Touch(0, col, Rows() - 1, col);
 }
 
-bool GridModel::MergeCol(int col) const { return col >= 0 && col < cols_ && mergeCol_[col]; }
+bool GridModel::MergeCol(int col) const {
+    return col >= 0 && col < cols_ && mergeCol_[col];
+}
 
 bool GridModel::MergedWithAbove(int gridRow, int col) const {
     if (mergeCells_ == 0 || !mergeCol_[col] || gridRow <= fixedRows_) return false;
@@ -314,7 +320,9 @@ int GridModel::rowCount(const QModelIndex& parent) const {
     return std::max(0, Rows() - HeaderRows());
 }
 
-int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cols_; }
+int GridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : cols_;
+}
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= cols_) return {};

@@ -8,7 +8,9 @@ namespace {
 
 constexpr auto kOrganisation = "VB and VBA Program Settings";
 
-QString Path(const QString& section, const QString& key) { return section + QLatin1Char('/') + key; }
+QString Path(const QString& section, const QString& key) {
+    return section + QLatin1Char('/') + key;
+}
 
 }  // namespace
 

@@ -8,14 +8,18 @@
 
 namespace ui {
 
-int TwipsToPixels(double twips) { return static_cast<int>(std::lround(twips / 15.0)); }
-double PixelsToTwips(int pixels) { return pixels * 15.0; }
+int TwipsToPixels(double twips) {
+    return static_cast<int>(std::lround(twips / 15.0));
+}
+double PixelsToTwips(int pixels) {
+    return pixels * 15.0;
+}
 
 QColor VbColor(uint32_t value) {
     if (value & 0x80000000u) {
         const QPalette pal = QApplication::palette();
         switch (value & 0xFF) {
-            case 0:  // scroll bars
+            case 0:   // scroll bars
             case 15:  // button face
                 return pal.color(QPalette::Button);
             case 5:  // window background
@@ -122,6 +126,8 @@ int16_t KeyAscii(const QKeyEvent* event) {
     return static_cast<int16_t>(t.at(0).unicode());
 }
 
-void DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void DoEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 }  // namespace ui

@@ -53,8 +53,12 @@ int DefaultIndex(int buttons, int count) {
 
 }  // namespace
 
-QString DefaultTitle() { return TitleStore(); }
-void SetDefaultTitle(const QString& title) { TitleStore() = title; }
+QString DefaultTitle() {
+    return TitleStore();
+}
+void SetDefaultTitle(const QString& title) {
+    TitleStore() = title;
+}
 
 int DefaultAnswer(int buttons) {
     const auto defs = ButtonsFor(buttons & 0x7);

@@ -81,6 +81,8 @@ QString LoadResString(int id) {
     return *it;
 }
 
-bool HasResString(int id) { return Table().contains(id); }
+bool HasResString(int id) {
+    return Table().contains(id);
+}
 
 }  // namespace ui

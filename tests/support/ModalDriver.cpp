@@ -37,7 +37,9 @@ ModalDriver::ModalDriver(Action first, int timeoutMs) : timeoutMs_(timeoutMs) {
     timer_.start();
 }
 
-ModalDriver::~ModalDriver() { timer_.stop(); }
+ModalDriver::~ModalDriver() {
+    timer_.stop();
+}
 
 ModalDriver& ModalDriver::Then(Action next) {
     actions_.push_back(std::move(next));

@@ -14,7 +14,9 @@ MsgBoxRecorder::MsgBoxRecorder() {
     });
 }
 
-MsgBoxRecorder::~MsgBoxRecorder() { ui::SetMsgBoxHandler(std::move(previous_)); }
+MsgBoxRecorder::~MsgBoxRecorder() {
+    ui::SetMsgBoxHandler(std::move(previous_));
+}
 
 const ui::MsgBoxCall& MsgBoxRecorder::Last() const {
     if (calls_.empty()) throw std::runtime_error("no message box was shown");
@@ -25,6 +27,8 @@ BeepCounter::BeepCounter() {
     previous_ = ui::SetBeepHandler([this] { ++count_; });
 }
 
-BeepCounter::~BeepCounter() { ui::SetBeepHandler(std::move(previous_)); }
+BeepCounter::~BeepCounter() {
+    ui::SetBeepHandler(std::move(previous_));
+}
 
 }  // namespace testsupport

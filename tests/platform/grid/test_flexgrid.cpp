@@ -84,7 +84,9 @@ TEST(FlexGrid, UserSelectionSetsRowToTheAnchorAndRowSelToTheMovingEnd) {
     QObject::connect(&g, &FlexGrid::SelChange, [&] { ++changes; });
     // The user drags from grid row 4 up to grid row 2: Qt's current index is the moving end.
     auto* sm = g.selectionModel();
-    const auto idx = [&](int gridRow, int col) { return g.Model()->index(g.Model()->ToViewRow(gridRow), col); };
+    const auto idx = [&](int gridRow, int col) {
+        return g.Model()->index(g.Model()->ToViewRow(gridRow), col);
+    };
     sm->setCurrentIndex(idx(2, 1), QItemSelectionModel::NoUpdate);
     sm->select(QItemSelection(idx(2, 0), idx(4, 2)), QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(g.Row(), 4);

@@ -18,8 +18,8 @@ TEST_F(RegistryTest, MissingValuesGiveTheDefault) {
 
 // Values come back exactly as they were saved, whatever characters they hold.
 TEST_F(RegistryTest, ValuesRoundTripAsText) {
-    const QString values[] = {"北京市海淀区, 中关村", "a;b=c", "  blanks  ", "7.5", "\"quoted\"", "@Variant(x)",
-                              "true", ""};
+    const QString values[] = {"北京市海淀区, 中关村", "a;b=c",       "  blanks  ", "7.5",
+                              "\"quoted\"",           "@Variant(x)", "true",       ""};
     int i = 0;
     for (const QString& v : values) {
         const QString key = QStringLiteral("K%1").arg(i++);

@@ -29,14 +29,10 @@ TEST(Controls, KeyCodesAreVbs) {
         int16_t code;
         int16_t ascii;
     } cases[] = {
-        {Qt::Key_Return, Qt::NoModifier, "\r", 13, 13},
-        {Qt::Key_Enter, Qt::KeypadModifier, "\r", 13, 13},
-        {Qt::Key_Escape, Qt::NoModifier, "\x1b", 27, 27},
-        {Qt::Key_F2, Qt::NoModifier, "", 113, 0},
-        {Qt::Key_F9, Qt::NoModifier, "", 120, 0},
-        {Qt::Key_A, Qt::NoModifier, "a", 65, 97},
-        {Qt::Key_5, Qt::NoModifier, "5", 53, 53},
-        {Qt::Key_Backspace, Qt::NoModifier, "\b", 8, 8},
+        {Qt::Key_Return, Qt::NoModifier, "\r", 13, 13},   {Qt::Key_Enter, Qt::KeypadModifier, "\r", 13, 13},
+        {Qt::Key_Escape, Qt::NoModifier, "\x1b", 27, 27}, {Qt::Key_F2, Qt::NoModifier, "", 113, 0},
+        {Qt::Key_F9, Qt::NoModifier, "", 120, 0},         {Qt::Key_A, Qt::NoModifier, "a", 65, 97},
+        {Qt::Key_5, Qt::NoModifier, "5", 53, 53},         {Qt::Key_Backspace, Qt::NoModifier, "\b", 8, 8},
         {Qt::Key_Delete, Qt::NoModifier, "", 46, 0},
     };
     for (const Case& c : cases) {

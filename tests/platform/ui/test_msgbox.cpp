@@ -57,7 +57,9 @@ TEST(MsgBox, RecordersNestAndRestoreTheHandlerBefore) {
 }
 
 namespace {
-QAbstractButton* ButtonWithRole(QMessageBox* box, QMessageBox::StandardButton which) { return box->button(which); }
+QAbstractButton* ButtonWithRole(QMessageBox* box, QMessageBox::StandardButton which) {
+    return box->button(which);
+}
 }  // namespace
 
 // The real box: shown modally, driven by the test harness.
