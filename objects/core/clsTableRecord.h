@@ -6,26 +6,24 @@
 #define TS_KEY_TEXT_WHOLE TS_KEY_TEXT(-1)
 
 // The day columns F_D1 … F_D31 of the roster tables: one shift entry per day of a month, cut to Width.
-#define TS_DAY_TEXT(n, Width)                   \
-public:                                         \
-    const QString& FD##n() const {              \
-        return m_FD[n - 1];                     \
-    }                                           \
-    void FD##n(const QString& v) {              \
-        m_FD[n - 1] = vb::CutToWidth(v, Width); \
-    }
+// clang-format off
+#define TS_DAY_TEXT(n, Width)                                                  \
+public:                                                                        \
+    const QString& FD##n() const { return m_FD[n - 1]; }                       \
+    void FD##n(const QString& v) { m_FD[n - 1] = vb::CutToWidth(v, Width); }
 
-#define TS_DAY_TEXTS(W)                                                                                    \
-    TS_DAY_TEXT(1, W)                                                                                      \
-    TS_DAY_TEXT(2, W) TS_DAY_TEXT(3, W) TS_DAY_TEXT(4, W) TS_DAY_TEXT(5, W) TS_DAY_TEXT(6, W)              \
-        TS_DAY_TEXT(7, W) TS_DAY_TEXT(8, W) TS_DAY_TEXT(9, W) TS_DAY_TEXT(10, W) TS_DAY_TEXT(11, W)        \
-            TS_DAY_TEXT(12, W) TS_DAY_TEXT(13, W) TS_DAY_TEXT(14, W) TS_DAY_TEXT(15, W) TS_DAY_TEXT(16, W) \
-                TS_DAY_TEXT(17, W) TS_DAY_TEXT(18, W) TS_DAY_TEXT(19, W) TS_DAY_TEXT(20, W)                \
-                    TS_DAY_TEXT(21, W) TS_DAY_TEXT(22, W) TS_DAY_TEXT(23, W) TS_DAY_TEXT(24, W)            \
-                        TS_DAY_TEXT(25, W) TS_DAY_TEXT(26, W) TS_DAY_TEXT(27, W) TS_DAY_TEXT(28, W)        \
-                            TS_DAY_TEXT(29, W) TS_DAY_TEXT(30, W) TS_DAY_TEXT(31, W)                       \
-                                                                                                           \
-                                private : QString m_FD[31];
+#define TS_DAY_TEXTS(W)                                                                             \
+    TS_DAY_TEXT(1, W) TS_DAY_TEXT(2, W) TS_DAY_TEXT(3, W) TS_DAY_TEXT(4, W) TS_DAY_TEXT(5, W)      \
+    TS_DAY_TEXT(6, W) TS_DAY_TEXT(7, W) TS_DAY_TEXT(8, W) TS_DAY_TEXT(9, W) TS_DAY_TEXT(10, W)     \
+    TS_DAY_TEXT(11, W) TS_DAY_TEXT(12, W) TS_DAY_TEXT(13, W) TS_DAY_TEXT(14, W) TS_DAY_TEXT(15, W) \
+    TS_DAY_TEXT(16, W) TS_DAY_TEXT(17, W) TS_DAY_TEXT(18, W) TS_DAY_TEXT(19, W) TS_DAY_TEXT(20, W) \
+    TS_DAY_TEXT(21, W) TS_DAY_TEXT(22, W) TS_DAY_TEXT(23, W) TS_DAY_TEXT(24, W) TS_DAY_TEXT(25, W) \
+    TS_DAY_TEXT(26, W) TS_DAY_TEXT(27, W) TS_DAY_TEXT(28, W) TS_DAY_TEXT(29, W) TS_DAY_TEXT(30, W) \
+    TS_DAY_TEXT(31, W)                                                                              \
+                                                                                                    \
+private:                                                                                            \
+    QString m_FD[31];
+// clang-format on
 
 // A record class whose INSERT column list, VALUES list and SET list follow its column bindings, so each
 // column is named once. Texts are quoted, numbers written as digits; no class here writes date literals.
