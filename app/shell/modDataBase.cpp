@@ -1,0 +1,409 @@
+#include "shell/modDataBase.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QThread>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+
+#include "ado/Connection.h"
+#include "ado/Error.h"
+#include "records/clsRpt.h"
+
+namespace {
+
+// A failed step, carried out of the job to its one result.
+struct Failure {
+    QString description;
+    bool inUse = false;
+};
+
+[[noreturn]] void Fail(const QString& description, bool inUse = false) {
+    throw Failure{description, inUse};
+}
+
+int gLockWaitMs = 5000;
+
+QString SystemError(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+QByteArray Native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// Removes a file on every way out unless released.
+class RemoveOnExit {
+public:
+    explicit RemoveOnExit(QString path) : path_(std::move(path)) {}
+    ~RemoveOnExit() {
+        if (!path_.isEmpty()) QFile::remove(path_);
+    }
+    RemoveOnExit(const RemoveOnExit&) = delete;
+    RemoveOnExit& operator=(const RemoveOnExit&) = delete;
+    void Release() { path_.clear(); }
+
+private:
+    QString path_;
+};
+
+bool IsBusy(int rc) {
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Runs one statement on the raw handle; a lock not granted within the wait counts as "in use".
+void Exec(ado::Connection& conn, const char* sql) {
+    const int rc = sqlite3_exec(conn.Handle(), sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) Fail(QString::fromUtf8(sqlite3_errmsg(conn.Handle())), IsBusy(rc));
+}
+
+bool IsLockedError(const ado::Error& e) {
+    return e.Description.contains(QLatin1String("database is locked"));
+}
+
+// Opens the database with its key; the first read fails at once while another workstation writes, so
+// opening is retried within the wait.
+void OpenWaiting(ado::Connection& conn, const QString& path, const QString& key) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        try {
+            conn.Open(path, key);
+            conn.SetBusyTimeout(gLockWaitMs);
+            return;
+        } catch (const ado::Error& e) {
+            if (!IsLockedError(e) || clock.elapsed() >= gLockWaitMs) throw;
+        }
+        QThread::msleep(20);
+    }
+}
+
+// Opens the database with its key for a maintenance step.
+void OpenWithKey(ado::Connection& conn, const QString& path, const QString& key) {
+    try {
+        OpenWaiting(conn, path, key);
+    } catch (const ado::Error& e) {
+        Fail(e.Description, IsLockedError(e));
+    }
+}
+
+// Holds a lock on an open database until released: a read lock stops other workstations from committing
+// (so the file on disk stays one consistent state), an exclusive one stops them reading as well.
+void Lock(ado::Connection& conn, bool exclusive) {
+    if (exclusive) {
+        Exec(conn, "BEGIN EXCLUSIVE");
+    } else {
+        Exec(conn, "BEGIN");
+        Exec(conn, "SELECT count(*) FROM sqlite_master");
+    }
+}
+
+void Unlock(ado::Connection& conn) {
+    if (conn.IsOpen() && conn.InTransaction())
+        sqlite3_exec(conn.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void WriteAll(QFileDevice& out, const char* data, qint64 size) {
+    if (out.write(data, size) != size) Fail(out.errorString());
+}
+
+// Copies the open database's file byte for byte, reading through the connection's own file handle: opening
+// and closing a second handle on the file in this process would drop the locks SQLite holds on it.
+void CopyOpenDatabase(ado::Connection& conn, QFileDevice& out) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(conn.Handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        Fail(QStringLiteral("The database file cannot be read."));
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        Fail(QStringLiteral("The database file cannot be read."));
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (sqlite3_int64 offset = 0; offset < size;) {
+        const int n = static_cast<int>(std::min<sqlite3_int64>(buffer.size(), size - offset));
+        const int rc = file->pMethods->xRead(file, buffer.data(), n, offset);
+        if (rc != SQLITE_OK) Fail(QString::fromUtf8(sqlite3_errstr(rc)));
+        WriteAll(out, buffer.constData(), n);
+        offset += n;
+    }
+}
+
+// Flushes a written file to the disk before it is renamed into place.
+void SyncFile(const QString& path) {
+    const int fd = ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Fail(SystemError(errno));
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0) Fail(SystemError(err));
+}
+
+// Makes a rename in the folder durable; a folder that cannot be synced (some network shares) is left as is.
+void SyncFolder(const QString& folder) {
+    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// rename(2): replaces the target in one step; the target name always names a whole file.
+void RenameOver(const QString& from, const QString& to) {
+    if (::rename(Native(from).constData(), Native(to).constData()) != 0) Fail(SystemError(errno));
+}
+
+// A new database file must open with the key, pass the integrity check and be one of ours.
+void Validate(const QString& path, const QString& key) {
+    ado::Connection conn;
+    OpenWithKey(conn, path, key);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(conn.Handle(), "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK)
+        Fail(QString::fromUtf8(sqlite3_errmsg(conn.Handle())));
+    QString verdict;
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) verdict = QString::fromUtf8(sqlite3_errmsg(conn.Handle()));
+    sqlite3_finalize(stmt);
+    if (verdict != QLatin1String("ok")) Fail(QStringLiteral("The database file is damaged: %1").arg(verdict));
+    rc = sqlite3_prepare_v2(conn.Handle(), "SELECT 1 FROM sqlite_master WHERE type='table' AND name='T_User'",
+                            -1, &stmt, nullptr);
+    const bool ours = rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_finalize(stmt);
+    if (!ours) Fail(QStringLiteral("The file is not a database of this system."));
+}
+
+// How the database at dbPath stands before it is replaced.
+enum class Live { Opened, Missing, Unreadable };
+
+// Opens and locks the database that is about to be replaced. A missing file, or one that no longer opens
+// with the key, has nothing to protect; a database another workstation holds is left alone.
+Live LockForReplace(ado::Connection& conn, const QString& dbPath, const QString& key) {
+    if (!QFileInfo(dbPath).isFile()) return Live::Missing;
+    try {
+        OpenWaiting(conn, dbPath, key);
+    } catch (const ado::Error& e) {
+        if (e.Number == ado::hr::BadPassword) return Live::Unreadable;
+        Fail(e.Description, IsLockedError(e));
+    }
+    Lock(conn, true);
+    return Live::Opened;
+}
+
+// Puts the checked file newFile (in the database's folder) in place of the database. The old database keeps
+// a second name, dbPath + ".old", until the new one has opened with the key at its final name; when it does
+// not, the old one goes back. `live` holds the exclusive lock on the old database, or is not open.
+void SwapIn(const QString& dbPath, const QString& key, const QString& newFile, ado::Connection& live,
+            Live state) {
+    const QString old = dbPath + QStringLiteral(".old");
+    const QString journal = dbPath + QStringLiteral("-journal");
+    const QString oldJournal = old + QStringLiteral("-journal");
+    QFile::remove(old);
+    QFile::remove(oldJournal);
+    if (state != Live::Missing) {
+        // Other workstations may share the file under other accounts: the new file gets the old one's rights.
+        QFile::setPermissions(newFile, QFile::permissions(dbPath));
+        if (::link(Native(dbPath).constData(), Native(old).constData()) != 0) {
+            // No hard links on this file system: keep a copy instead.
+            if (state == Live::Opened) {
+                QFile out(old);
+                if (!out.open(QIODevice::WriteOnly)) Fail(out.errorString());
+                CopyOpenDatabase(live, out);
+            } else if (!QFile::copy(dbPath, old)) {
+                Fail(
+                    QStringLiteral("The database file cannot be kept as %1.").arg(QFileInfo(old).fileName()));
+            }
+        }
+    }
+    // A journal left by a crash belongs to the old file; the new file must never be rolled back with it.
+    // Under its .old name it still pairs with the old database.
+    if (QFileInfo::exists(journal) && !QFile::rename(journal, oldJournal)) {
+        QFile::remove(old);
+        Fail(QStringLiteral("The journal of the database file cannot be moved aside."));
+    }
+    SyncFile(newFile);
+    try {
+        RenameOver(newFile, dbPath);
+    } catch (const Failure&) {
+        QFile::remove(old);
+        throw;
+    }
+    SyncFolder(QFileInfo(dbPath).absolutePath());
+    Unlock(live);
+    live.Close();
+    try {
+        ado::Connection check;
+        OpenWithKey(check, dbPath, key);
+    } catch (const Failure& f) {
+        if (state != Live::Missing) RenameOver(old, dbPath);
+        SyncFolder(QFileInfo(dbPath).absolutePath());
+        Fail(f.description);
+    }
+    QFile::remove(old);
+    QFile::remove(oldJournal);
+}
+
+DbJobResult Failed(const Failure& f) {
+    return DbJobResult{false, f.inUse, f.description};
+}
+
+template <class Job>
+DbJobResult Run(Job&& job) {
+    try {
+        job();
+        return DbJobResult{true, false, QString()};
+    } catch (const Failure& f) {
+        return Failed(f);
+    } catch (const ado::Error& e) {
+        return DbJobResult{false, false, e.Description};
+    } catch (const std::exception& e) {
+        return DbJobResult{false, false, QString::fromLocal8Bit(e.what())};
+    }
+}
+
+}  // namespace
+
+int SetMaintLockWait(int milliseconds) {
+    const int before = gLockWaitMs;
+    gLockWaitMs = milliseconds;
+    return before;
+}
+
+QString BackupFileName(const QString& fileName) {
+    if (fileName.right(4).toUpper() == QLatin1String(".BAK")) return fileName;
+    return fileName + QStringLiteral(".BAK");
+}
+
+QString JoinBackupPath(const QString& folder, const QString& fileName) {
+    if (folder.isEmpty()) return fileName;
+    if (folder.endsWith(QLatin1Char('/'))) return folder + fileName;
+    return folder + QLatin1Char('/') + fileName;
+}
+
+bool IsSameFile(const QString& a, const QString& b) {
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(Native(a).constData(), &sa) == 0 && ::stat(Native(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    // A name that does not exist yet: the same place when folder and name agree.
+    const auto place = [](const QString& p) {
+        const QFileInfo fi(p);
+        const QString dir = QFileInfo(fi.absolutePath()).canonicalFilePath();
+        return (dir.isEmpty() ? fi.absolutePath() : dir) + QLatin1Char('/') + fi.fileName();
+    };
+    return place(a) == place(b);
+}
+
+DbJobResult BackupDatabase(const QString& dbPath, const QString& key, const QString& target) {
+    return Run([&] {
+        if (IsSameFile(target, dbPath))
+            Fail(QStringLiteral("The backup cannot be written over the database itself."));
+        if (QFileInfo(target).isDir()) Fail(QStringLiteral("%1 is a folder.").arg(target));
+        ado::Connection live;
+        OpenWithKey(live, dbPath, key);
+        Lock(live, false);
+        QSaveFile out(target);
+        if (!out.open(QIODevice::WriteOnly)) Fail(out.errorString());
+        CopyOpenDatabase(live, out);
+        if (!out.commit()) Fail(out.errorString());
+        Unlock(live);
+    });
+}
+
+DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QString& source) {
+    return Run([&] {
+        QFile in(source);
+        if (!QFileInfo(source).isFile()) Fail(QStringLiteral("%1: %2").arg(source, SystemError(ENOENT)));
+        if (!in.open(QIODevice::ReadOnly)) Fail(in.errorString());
+        // The new file is made beside the database so that the final rename stays on one file system.
+        QTemporaryFile temp(QFileInfo(dbPath).dir().filePath(QStringLiteral("tmpResto.XXXXXX")));
+        temp.setAutoRemove(false);
+        if (!temp.open()) Fail(temp.errorString());
+        RemoveOnExit cleanup(temp.fileName());
+        QByteArray buffer(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = in.read(buffer.data(), buffer.size());
+            if (n < 0) Fail(in.errorString());
+            if (n == 0) break;
+            WriteAll(temp, buffer.constData(), n);
+        }
+        in.close();
+        if (!temp.flush()) Fail(temp.errorString());
+        temp.close();
+        Validate(temp.fileName(), key);
+        ado::Connection live;
+        const Live state = LockForReplace(live, dbPath, key);
+        SwapIn(dbPath, key, temp.fileName(), live, state);
+        cleanup.Release();
+    });
+}
+
+DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QString& scratchPath) {
+    return Run([&] {
+        ado::Connection live;
+        OpenWithKey(live, dbPath, key);
+        // Exclusive from the copy to the rename: a change committed in between would be lost.
+        Lock(live, true);
+        QFile::remove(scratchPath + QStringLiteral("-journal"));
+        if (QFileInfo::exists(scratchPath) && !QFile::remove(scratchPath))
+            Fail(QStringLiteral("%1 cannot be deleted.").arg(scratchPath));
+        RemoveOnExit cleanup(scratchPath);
+        {
+            QFile out(scratchPath);
+            if (!out.open(QIODevice::WriteOnly)) Fail(out.errorString());
+            CopyOpenDatabase(live, out);
+            if (!out.flush()) Fail(out.errorString());
+        }
+        {
+            ado::Connection scratch;
+            OpenWithKey(scratch, scratchPath, key);
+            Exec(scratch, "VACUUM");
+        }
+        Validate(scratchPath, key);
+        SwapIn(dbPath, key, scratchPath, live, Live::Opened);
+        cleanup.Release();
+    });
+}
+
+QString DbDateText(const QDate& date) {
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+namespace {
+
+// One clearing in one transaction: committed when the deletion reports success, rolled back otherwise.
+template <class Clear>
+DbJobResult ClearInTransaction(ado::Connection& conn, Clear&& clear) {
+    try {
+        ado::Transaction trans(conn);
+        clsRpt rpt;
+        rpt.HConnect(&conn);
+        if (!clear(rpt)) return DbJobResult{};
+        trans.Commit();
+        return DbJobResult{true, false, QString()};
+    } catch (const ado::Error& e) {
+        return DbJobResult{false, false, e.Description};
+    }
+}
+
+}  // namespace
+
+DbJobResult ClearPeriod(ado::Connection& conn, const QDate& start, const QDate& end) {
+    if (!start.isValid() || !end.isValid())
+        return DbJobResult{false, false, QStringLiteral("The period has no valid dates.")};
+    const QString s = DbDateText(start), e = DbDateText(end);
+    return ClearInTransaction(conn, [&](clsRpt& rpt) { return rpt.ClearWorkData(s, e, QString()); });
+}
+
+DbJobResult ClearAll(ado::Connection& conn, const QString& adminUserId) {
+    return ClearInTransaction(conn, [&](clsRpt& rpt) { return rpt.ClearAllData(adminUserId, QString()); });
+}

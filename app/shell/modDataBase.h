@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace ado {
+class Connection;
+}
+
+// The work behind the database maintenance dialogs: backup, restore, repair and compact, clearing. Nothing
+// here shows a window; each step reports what failed and leaves the database as it was. The caller closes
+// gConn before a backup, restore or compaction and reopens it afterwards.
+
+struct DbJobResult {
+    bool ok = false;
+    // The database stayed locked by another workstation for longer than the wait.
+    bool inUse = false;
+    // The system's description of what failed (never holds the key).
+    QString description;
+};
+
+// How long a maintenance step waits for another workstation to let go of the database (5 s; tests shorten
+// it). Returns the wait before.
+int SetMaintLockWait(int milliseconds);
+
+// The backup file name as stored: ".BAK" is appended unless the name already ends in ".bak" (any case).
+QString BackupFileName(const QString& fileName);
+// Folder and file name joined with exactly one separator between them.
+QString JoinBackupPath(const QString& folder, const QString& fileName);
+// True when both names lead to the same file (for a name that does not exist yet: the same place).
+bool IsSameFile(const QString& a, const QString& b);
+
+// Copies the database byte for byte to target, under a read lock so that no other workstation commits
+// halfway through. The copy is written beside the target and renamed over it at the end, so a failed
+// backup leaves an older backup of that name intact. Refuses the database itself as target.
+DbJobResult BackupDatabase(const QString& dbPath, const QString& key, const QString& target);
+
+// Puts the backup `source` in place of the database: the file is copied beside the database, must open
+// with the key and pass the integrity check, and is then renamed over it. The old database is kept as
+// dbPath + ".old" until the new one has opened, and put back when it does not. Any failure before the
+// rename leaves the database untouched.
+DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QString& source);
+
+// Compacts the database: a copy taken under an exclusive lock goes to scratchPath, is rebuilt there (VACUUM)
+// and checked, then renamed over the database as a restore does. The database is never deleted first.
+DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QString& scratchPath);
+
+// The date form of the work tables ("yyyy-mm-dd").
+QString DbDateText(const QDate& date);
+
+// Deletes the work data of the period (both days included) in one transaction on conn: either every
+// deletion is committed or none.
+DbJobResult ClearPeriod(ado::Connection& conn, const QDate& start, const QDate& end);
+// Deletes all work and reference data but the roster plans and layout numbers, and every login but
+// adminUserId, in one transaction.
+DbJobResult ClearAll(ado::Connection& conn, const QString& adminUserId);

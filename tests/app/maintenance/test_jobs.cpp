@@ -1,0 +1,325 @@
+// The maintenance work on real database files: backup, restore, compaction, clearing.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "MaintTest.h"
+#include "shell/modDataBase.h"
+
+using namespace mainttest;
+using testsupport::TestDbKey;
+
+namespace {
+
+class JobTest : public testsupport::DbTest {
+protected:
+    QString Db() const { return folder->DbPath(); }
+    QString Backup(const QString& name = QStringLiteral("b.BAK")) const { return folder->Path(name); }
+    QStringList Employees() {
+        if (!conn.IsOpen()) conn.Open(Db(), TestDbKey());
+        return Column(conn, QStringLiteral("select F_EmpID from T_Emp order by F_EmpID"));
+    }
+};
+
+TEST(BackupNames, FileNameGetsBakUnlessItEndsSo) {
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {{"abc", "abc.BAK"},
+                 {"abc.bak", "abc.bak"},
+                 {"ABC.Bak", "ABC.Bak"},
+                 {"x.bak.txt", "x.bak.txt.BAK"},
+                 {"20240512.bak", "20240512.bak"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(BackupFileName(QString::fromUtf8(c.typed)), QString::fromUtf8(c.stored));
+}
+
+TEST(BackupNames, FolderAndNameJoinWithOneSeparator) {
+    EXPECT_EQ(JoinBackupPath("/srv/backup", "x.bak"), "/srv/backup/x.bak");
+    EXPECT_EQ(JoinBackupPath("/srv/backup/", "x.bak"), "/srv/backup/x.bak");
+    EXPECT_EQ(JoinBackupPath("/", "x.bak"), "/x.bak");
+}
+
+TEST_F(JobTest, BackUpChangeRestoreGivesBackTheOldData) {
+    AddEmployee(conn, "001", "张三");
+    conn.Close();
+    ASSERT_EQ(::chmod(Db().toLocal8Bit().constData(), 0664), 0);
+
+    const DbJobResult backup = BackupDatabase(Db(), TestDbKey(), Backup());
+    ASSERT_TRUE(backup.ok) << backup.description.toStdString();
+    EXPECT_EQ(FileHash(Backup()), FileHash(Db())) << "a backup is a byte copy";
+
+    conn.Open(Db(), TestDbKey());
+    conn.Execute("delete from T_Emp");
+    AddEmployee(conn, "002", "李四");
+    conn.Close();
+
+    const DbJobResult restore = RestoreDatabase(Db(), TestDbKey(), Backup());
+    ASSERT_TRUE(restore.ok) << restore.description.toStdString();
+    EXPECT_EQ(Employees(), QStringList{"001"});
+    EXPECT_EQ(FileHash(Db()), FileHash(Backup()));
+    EXPECT_EQ(Leftovers(*folder), QStringList()) << "no temporary file and no .old file stays behind";
+    EXPECT_EQ(QFileInfo(Db()).permissions(), QFileInfo(Backup()).permissions() | QFile::WriteGroup)
+        << "the restored file keeps the database's access rights";
+}
+
+TEST_F(JobTest, RestoreRefusesWhatIsNoDatabaseOfOursAndLeavesTheDatabaseAlone) {
+    AddEmployee(conn, "001", "张三");
+    // A database of the right kind, but under another key.
+    const QString otherKey = QString(64, QLatin1Char('f'));
+    {
+        ado::Connection other;
+        other.Create(folder->Path("otherkey.bak"), otherKey);
+        other.ExecuteNative("CREATE TABLE T_User(F_ID INTEGER)");
+    }
+    // Opens with the key, but is not one of this system's databases.
+    {
+        ado::Connection foreign;
+        foreign.Create(folder->Path("foreign.bak"), TestDbKey());
+        foreign.ExecuteNative("CREATE TABLE Something(F_ID INTEGER)");
+    }
+    conn.Close();
+    // A real backup cut short.
+    ASSERT_TRUE(BackupDatabase(Db(), TestDbKey(), Backup("whole.bak")).ok);
+    const QByteArray whole = ReadAll(Backup("whole.bak"));
+    folder->WriteFile("cut.bak", whole.left(whole.size() / 2));
+    folder->WriteFile("garbage.bak", QByteArray(8192, 'x'));
+    folder->WriteFile("empty.bak", QByteArray());
+
+    const QByteArray before = FileHash(Db());
+    for (const char* name :
+         {"garbage.bak", "empty.bak", "otherkey.bak", "foreign.bak", "cut.bak", "missing.bak"}) {
+        SCOPED_TRACE(name);
+        const DbJobResult r = RestoreDatabase(Db(), TestDbKey(), folder->Path(name));
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.description.isEmpty());
+        EXPECT_FALSE(r.description.contains(TestDbKey()));
+        EXPECT_EQ(FileHash(Db()), before);
+        EXPECT_EQ(Leftovers(*folder), QStringList());
+    }
+    EXPECT_EQ(Employees(), QStringList{"001"});
+}
+
+TEST_F(JobTest, RestoreRepairsADatabaseThatNoLongerOpens) {
+    AddEmployee(conn, "001", "张三");
+    conn.Close();
+    ASSERT_TRUE(BackupDatabase(Db(), TestDbKey(), Backup()).ok);
+    conn.Open(Db(), TestDbKey());
+    conn.Execute("delete from T_Emp");
+    AddEmployee(conn, "002", "李四");
+    // A crash in the middle of a large change leaves a hot journal beside the database.
+    conn.ExecuteNative("PRAGMA cache_size=10");
+    conn.BeginTrans();
+    conn.Execute("delete from T_Emp");
+    for (int i = 0; i < 3000; ++i)
+        AddEmployee(conn, QStringLiteral("E%1").arg(i), QString(18, QLatin1Char('x')));
+    const QByteArray journal = ReadAll(folder->Path("Data/Pelkam.mdb-journal"));
+    conn.RollbackTrans();
+    conn.Close();
+    ASSERT_GT(journal.size(), 4096);
+    folder->WriteFile("Data/Pelkam.mdb", QByteArray(4096, 'z'));
+    folder->WriteFile("Data/Pelkam.mdb-journal", journal);
+
+    // That journal belongs to the broken file and must not be rolled into the restored one.
+    const DbJobResult r = RestoreDatabase(Db(), TestDbKey(), Backup());
+    ASSERT_TRUE(r.ok) << r.description.toStdString();
+    EXPECT_EQ(Employees(), QStringList{"001"});
+    EXPECT_EQ(Column(conn, "PRAGMA integrity_check").value(0), "ok");
+    EXPECT_EQ(Leftovers(*folder), QStringList());
+}
+
+TEST_F(JobTest, BackupRefusesTheDatabaseItselfAsTarget) {
+    AddEmployee(conn, "001", "张三");
+    conn.Close();
+    ASSERT_EQ(::link(Db().toLocal8Bit().constData(), folder->Path("hard.bak").toLocal8Bit().constData()), 0);
+    const QByteArray before = FileHash(Db());
+    for (const QString& target : {Db(), folder->Path("Data/../Data/Pelkam.mdb"),
+                                  folder->Path("Data//Pelkam.mdb"), folder->Path("hard.bak")}) {
+        SCOPED_TRACE(target.toStdString());
+        const DbJobResult r = BackupDatabase(Db(), TestDbKey(), target);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(FileHash(Db()), before);
+    }
+    EXPECT_EQ(Employees(), QStringList{"001"});
+}
+
+TEST_F(JobTest, BackupReplacesAnOlderBackupAndFailsCleanlyWhereItCannotWrite) {
+    AddEmployee(conn, "001", "张三");
+    conn.Close();
+    folder->WriteFile("b.BAK", "an older backup");
+    ASSERT_TRUE(BackupDatabase(Db(), TestDbKey(), Backup()).ok);
+    EXPECT_EQ(FileHash(Backup()), FileHash(Db()));
+
+    const DbJobResult missing = BackupDatabase(Db(), TestDbKey(), folder->Path("no/such/folder/x.BAK"));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_FALSE(missing.inUse);
+    EXPECT_FALSE(missing.description.isEmpty());
+    const DbJobResult onFolder = BackupDatabase(Db(), TestDbKey(), folder->Path("Pic"));
+    EXPECT_FALSE(onFolder.ok);
+    EXPECT_EQ(QDir(folder->Root()).entryList(QDir::Files), QStringList{"b.BAK"});
+    EXPECT_EQ(Employees(), QStringList{"001"});
+}
+
+TEST_F(JobTest, DatabaseLockedByAnotherWorkstationIsReportedInUse) {
+    struct ShortWait {
+        int before = SetMaintLockWait(300);
+        ~ShortWait() { SetMaintLockWait(before); }
+    } shortWait;
+    const QString scratch = folder->Path("Data/tmpKAO.mdb");
+    ASSERT_TRUE(BackupDatabase(Db(), TestDbKey(), Backup("other.bak")).ok);
+    const QByteArray before = FileHash(Db());
+
+    // Another workstation writing: nothing can be read.
+    conn.ExecuteNative("BEGIN EXCLUSIVE");
+    const DbJobResult backup = BackupDatabase(Db(), TestDbKey(), Backup());
+    EXPECT_FALSE(backup.ok);
+    EXPECT_TRUE(backup.inUse) << backup.description.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Backup()));
+    const DbJobResult repair = CompactDatabase(Db(), TestDbKey(), scratch);
+    EXPECT_TRUE(repair.inUse) << repair.description.toStdString();
+    const DbJobResult restore = RestoreDatabase(Db(), TestDbKey(), Backup("other.bak"));
+    EXPECT_FALSE(restore.ok);
+    EXPECT_TRUE(restore.inUse) << restore.description.toStdString();
+    conn.ExecuteNative("ROLLBACK");
+
+    // Another workstation reading: a backup may go on, a replacement of the file may not.
+    conn.ExecuteNative("BEGIN");
+    Column(conn, "select count(*) from T_User");
+    EXPECT_TRUE(BackupDatabase(Db(), TestDbKey(), Backup()).ok);
+    const DbJobResult repairWhileRead = CompactDatabase(Db(), TestDbKey(), scratch);
+    EXPECT_FALSE(repairWhileRead.ok);
+    EXPECT_TRUE(repairWhileRead.inUse) << repairWhileRead.description.toStdString();
+    const DbJobResult restoreWhileRead = RestoreDatabase(Db(), TestDbKey(), Backup());
+    EXPECT_FALSE(restoreWhileRead.ok);
+    EXPECT_TRUE(restoreWhileRead.inUse) << restoreWhileRead.description.toStdString();
+    conn.ExecuteNative("ROLLBACK");
+
+    EXPECT_EQ(FileHash(Db()), before);
+    EXPECT_EQ(Leftovers(*folder), QStringList());
+}
+
+TEST_F(JobTest, RepairShrinksTheDatabaseAfterMassDeletesAndKeepsTheData) {
+    AddEmployee(conn, "001", "张三");
+    conn.BeginTrans();
+    for (int i = 0; i < 20000; ++i)
+        conn.Execute(
+            QStringLiteral("insert into T_Log(F_Date,F_Time,F_RecCnt,F_Operator,F_Note) "
+                           "values('2024-01-01','08:00:00',%1,'op','a note long enough to fill pages')")
+                .arg(i));
+    conn.CommitTrans();
+    conn.Execute("delete from T_Log where F_RecCnt >= 10");
+    conn.Close();
+    const qint64 before = QFileInfo(Db()).size();
+    // A scratch file left by an earlier repair is replaced, not appended to.
+    const QString scratch = folder->Path("Data/tmpKAO.mdb");
+    folder->WriteFile("Data/tmpKAO.mdb", QByteArray(100000, 's'));
+
+    const DbJobResult r = CompactDatabase(Db(), TestDbKey(), scratch);
+    ASSERT_TRUE(r.ok) << r.description.toStdString();
+    const qint64 after = QFileInfo(Db()).size();
+    EXPECT_LT(after * 5, before) << before << " -> " << after;
+    EXPECT_EQ(Employees(), QStringList{"001"});
+    EXPECT_EQ(Column(conn, "select count(*) from T_Log").value(0), "10");
+    EXPECT_EQ(Column(conn, "select count(*) from T_User where F_UserID='管理员'").value(0), "1");
+    EXPECT_EQ(Leftovers(*folder), QStringList()) << "the scratch file became the database";
+    // Tables, indexes and views all came along.
+    EXPECT_EQ(
+        Column(conn, "select count(*) from sqlite_master where name in ('UX_KQ_EmpDate','Q_KQ')").value(0),
+        "2");
+}
+
+TEST_F(JobTest, FailedRepairLeavesTheDatabaseUntouched) {
+    AddEmployee(conn, "001", "张三");
+    conn.Close();
+    const QByteArray before = FileHash(Db());
+    const DbJobResult r = CompactDatabase(Db(), TestDbKey(), folder->Path("Data/no/such/tmpKAO.mdb"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.description.isEmpty());
+    EXPECT_EQ(FileHash(Db()), before);
+    // And a database that does not open with the key is not touched either.
+    const DbJobResult wrongKey = CompactDatabase(Db(), QString(64, 'e'), folder->Path("Data/tmpKAO.mdb"));
+    EXPECT_FALSE(wrongKey.ok);
+    EXPECT_EQ(FileHash(Db()), before);
+    EXPECT_EQ(Leftovers(*folder), QStringList());
+}
+
+// Work rows on both sides of each edge of March 2024.
+void FillWorkTables(ado::Connection& conn) {
+    int id = 0;
+    for (const char* d : {"2024-02-29", "2024-03-01", "2024-03-15", "2024-03-31", "2024-04-01"}) {
+        ++id;
+        conn.Execute(QStringLiteral("insert into T_KQ(F_EmpID,F_Date) values('001','%1')").arg(d));
+        conn.Execute(
+            QStringLiteral("insert into T_WQ(F_ID,F_EmpID,F_Date) values(%1,'001','%2')").arg(id).arg(d));
+        conn.Execute(
+            QStringLiteral("insert into T_Trans(F_EmpID,F_Date,F_Time) values('001','%1','08:00')").arg(d));
+        conn.Execute(QStringLiteral("insert into T_TransLost(F_LoadDate) values('%1')").arg(d));
+    }
+    // Leave: only rows lying wholly inside the period go.
+    const char* leave[][2] = {{"2024-02-28", "2024-03-02"},
+                              {"2024-03-01", "2024-03-03"},
+                              {"2024-03-30", "2024-03-31"},
+                              {"2024-03-31", "2024-04-02"}};
+    for (int i = 0; i < 4; ++i)
+        conn.Execute(
+            QStringLiteral("insert into T_BJ(F_ID,F_EmpID,F_DateFr,F_DateTo) values(%1,'001','%2','%3')")
+                .arg(i + 1)
+                .arg(leave[i][0], leave[i][1]));
+    for (int m : {2, 3, 4})
+        conn.Execute(
+            QStringLiteral("insert into T_MTJ(F_Year,F_Month,F_EmpID) values(2024,%1,'001')").arg(m));
+    conn.Execute(
+        "insert into T_Log(F_Date,F_Time,F_RecCnt,F_Operator,F_Note) "
+        "values('2023-01-01','08:00:00',1,'a','b')");
+}
+
+TEST_F(JobTest, ClearingAPeriodRemovesExactlyThatPeriod) {
+    FillWorkTables(conn);
+    AddEmployee(conn, "001", "张三");
+    const DbJobResult r = ClearPeriod(conn, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    ASSERT_TRUE(r.ok) << r.description.toStdString();
+    EXPECT_FALSE(conn.InTransaction());
+    const QStringList outside{"2024-02-29", "2024-04-01"};
+    EXPECT_EQ(Column(conn, "select F_Date from T_KQ order by F_Date"), outside);
+    EXPECT_EQ(Column(conn, "select F_Date from T_WQ order by F_Date"), outside);
+    EXPECT_EQ(Column(conn, "select F_Date from T_Trans order by F_Date"), outside);
+    EXPECT_EQ(Column(conn, "select F_DateFr from T_BJ order by F_DateFr"),
+              (QStringList{"2024-02-28", "2024-03-31"}));
+    EXPECT_EQ(Column(conn, "select F_Month from T_MTJ order by F_Month"), (QStringList{"2", "4"}));
+    EXPECT_EQ(Column(conn, "select count(*) from T_Log").value(0), "0");
+    EXPECT_EQ(Employees(), QStringList{"001"}) << "reference data stays";
+}
+
+TEST_F(JobTest, ClearingIsOneTransactionThatRollsBackWhole) {
+    FillWorkTables(conn);
+    // A table the clearing needs is gone: the deletions before it must come back.
+    conn.ExecuteNative("DROP VIEW Q_Trans");
+    conn.ExecuteNative("DROP TABLE T_Trans");
+    const DbJobResult r = ClearPeriod(conn, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(conn.InTransaction());
+    EXPECT_EQ(Column(conn, "select count(*) from T_KQ").value(0), "5");
+    EXPECT_EQ(Column(conn, "select count(*) from T_BJ").value(0), "4");
+    EXPECT_EQ(Column(conn, "select count(*) from T_MTJ").value(0), "3");
+}
+
+TEST_F(JobTest, ClearingEverythingKeepsTheAdministratorPlansAndLayouts) {
+    FillWorkTables(conn);
+    AddEmployee(conn, "001", "张三");
+    conn.Execute("insert into T_User(F_ID,F_UserID,F_Name) values(2,'clerk','clerk')");
+    conn.Execute("insert into T_PBSet(F_Name) values('plan')");
+    const QString layouts = Column(conn, "select count(*) from T_Prn").value(0);
+    const DbJobResult r = ClearAll(conn, QStringLiteral("管理员"));
+    ASSERT_TRUE(r.ok) << r.description.toStdString();
+    EXPECT_EQ(Column(conn, "select F_UserID from T_User"), QStringList{"管理员"});
+    EXPECT_EQ(Column(conn, "select F_Name from T_PBSet"), QStringList{"plan"});
+    EXPECT_EQ(Column(conn, "select count(*) from T_Prn").value(0), layouts);
+    EXPECT_EQ(Column(conn, "select count(*) from T_KQ").value(0), "0");
+    EXPECT_EQ(Employees(), QStringList());
+}
+
+}  // namespace
