@@ -1,5 +1,7 @@
 #include "records/RecordFactory.h"
 
+#include "core/clsLog.h"
+#include "core/clsRoster.h"
 #include "records/clsBJ.h"
 #include "records/clsCC.h"
 #include "records/clsJB.h"
@@ -10,15 +12,6 @@
 #include "records/clsTransLost.h"
 #include "records/clsWQ.h"
 #include "records/clsXJ.h"
-
-#if __has_include("core/clsLog.h")
-#include "core/clsLog.h"
-#define TS_HAVE_LOG 1
-#endif
-#if __has_include("core/clsRoster.h")
-#include "core/clsRoster.h"
-#define TS_HAVE_ROSTER 1
-#endif
 
 std::unique_ptr<clsRecord> CreateRecordOfKind(eQUERY_KIND kind) {
     switch (kind) {
@@ -42,14 +35,10 @@ std::unique_ptr<clsRecord> CreateRecordOfKind(eQUERY_KIND kind) {
             return std::make_unique<clsKQ>();
         case QK_MTJ:
             return std::make_unique<clsMTJ>();
-#ifdef TS_HAVE_LOG
         case QK_LOG:
             return std::make_unique<clsLog>();
-#endif
-#ifdef TS_HAVE_ROSTER
         case QK_ROSTER:
             return std::make_unique<clsRoster>();
-#endif
         default:
             return nullptr;
     }

@@ -16,6 +16,7 @@ struct Kind {
     const char* query;
     std::function<std::unique_ptr<clsLeave>()> make;
 };
+void PrintTo(const Kind& k, std::ostream* os) { *os << k.table; }
 
 class Leave : public recordstest::RecordsTest, public ::testing::WithParamInterface<Kind> {
 protected:

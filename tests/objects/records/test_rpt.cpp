@@ -1,0 +1,131 @@
+#include "RecordsTest.h"
+#include "records/clsRpt.h"
+
+namespace {
+
+const QStringList kTables = {"T_BJ",    "T_CC",     "T_XJ",      "T_SJ",        "T_JB",      "T_WQ",   "T_KQ",
+                             "T_MTJ",   "T_Trans",  "T_TransLost", "T_Collect", "T_Log",    "T_Holiday", "T_Emp",
+                             "T_Dept",  "T_KQJ",    "T_Shift",   "T_BCType",    "T_RostCode", "T_Roster", "T_User",
+                             "T_PBSet", "T_Prn"};
+
+class Rpt : public recordstest::RecordsTest {
+protected:
+    void SetUp() override {
+        RecordsTest::SetUp();
+        rpt.HConnect(&conn);
+        ado::Transaction seed(conn);  // one sync for the whole fixture
+        int id = 1;
+        for (const char* t : {"T_BJ", "T_CC", "T_XJ", "T_SJ", "T_JB"})
+            for (const auto& [fr, to] : std::initializer_list<std::pair<const char*, const char*>>{
+                     {"2003-11-10", "2003-11-20"},  // starts before the period
+                     {"2003-11-20", "2003-11-22"},  // inside
+                     {"2004-02-05", "2004-02-12"},  // ends after it
+                 })
+                Exec(QStringLiteral("INSERT INTO %1 (F_ID,F_EmpID,F_DateFr,F_DateTo) VALUES (%2,'E01','%3','%4')")
+                         .arg(t).arg(id++).arg(fr, to));
+        for (const char* d : {"2003-11-14", "2003-11-15", "2004-02-10", "2004-02-11"}) {
+            Exec(QStringLiteral("INSERT INTO T_WQ (F_ID,F_EmpID,F_Date) VALUES (%1,'E01','%2')").arg(id++).arg(d));
+            Exec(QStringLiteral("INSERT INTO T_KQ (F_EmpID,F_Date) VALUES ('E01','%1')").arg(d));
+            Exec(QStringLiteral("INSERT INTO T_Trans (F_EmpID,F_Date,F_Time) VALUES ('E01','%1','08:00')").arg(d));
+            Exec(QStringLiteral("INSERT INTO T_TransLost (F_Date) VALUES ('%1')").arg(d));
+        }
+        for (const auto& [y, m] : std::initializer_list<std::pair<int, int>>{
+                 {2002, 12}, {2003, 10}, {2003, 11}, {2003, 12}, {2004, 1}, {2004, 2}, {2004, 3}, {2004, 11}})
+            Exec(QStringLiteral("INSERT INTO T_MTJ (F_EmpID,F_Year,F_Month) VALUES ('E01',%1,%2)").arg(y).arg(m));
+        Exec("INSERT INTO T_Collect (F_WorkNo,F_KQDate) VALUES ('1','2001-01-01')");
+        Exec("INSERT INTO T_Log (F_Date) VALUES ('2001-01-01')");
+        Exec("INSERT INTO T_Holiday (F_ID,F_Name) VALUES (1,'h')");
+        Exec("INSERT INTO T_Emp (F_EmpID,F_Name) VALUES ('E01','n')");
+        Exec("INSERT INTO T_Dept (F_ID,F_Name) VALUES (1,'d')");
+        Exec("INSERT INTO T_KQJ (F_Name,F_Address) VALUES ('k','001')");
+        Exec("INSERT INTO T_Shift (F_Name) VALUES ('s')");
+        Exec("INSERT INTO T_BCType (F_ID,F_Name) VALUES (1,'b')");
+        Exec("INSERT INTO T_RostCode (F_ID,F_Name) VALUES (1,'r')");
+        Exec("INSERT INTO T_Roster (ROSTER_NUM) VALUES (1)");
+        Exec("INSERT INTO T_User (F_ID,F_UserID) VALUES (2,'op')");
+        Exec("INSERT INTO T_PBSet (F_Name) VALUES ('p')");
+        Exec("INSERT INTO T_Prn (F_Key,F_ModeID) VALUES ('G_EMP',1)");
+        seed.Commit();
+    }
+    QStringList Snapshot() {
+        QStringList s;
+        for (const QString& t : kTables) s << t + QLatin1Char('=') + Rows("SELECT * FROM " + t).join(QLatin1Char(';'));
+        return s;
+    }
+    clsRpt rpt;
+};
+
+TEST_F(Rpt, PeriodRemovesExactlyItsRowsAndEveryCollectedAndLogRow) {
+    ASSERT_TRUE(rpt.ClearWorkData("2003-11-15", "2004-02-10"));
+    for (const char* t : {"T_BJ", "T_CC", "T_XJ", "T_SJ", "T_JB"})
+        EXPECT_EQ(Rows(QStringLiteral("SELECT F_DateFr FROM %1 ORDER BY F_ID").arg(t)),
+                  (QStringList{"2003-11-10", "2004-02-05"}))
+            << t;
+    for (const char* t : {"T_WQ", "T_KQ", "T_Trans", "T_TransLost"})
+        EXPECT_EQ(Rows(QStringLiteral("SELECT F_Date FROM %1 ORDER BY F_Date").arg(t)),
+                  (QStringList{"2003-11-14", "2004-02-11"}))
+            << t;
+    EXPECT_EQ(Rows("SELECT F_Year||'-'||F_Month FROM T_MTJ ORDER BY F_Year,F_Month"),
+              (QStringList{"2002-12", "2003-10", "2004-3", "2004-11"}));
+    EXPECT_EQ(Count("T_Collect") + Count("T_Log"), 0);
+    EXPECT_EQ(Count("T_Emp"), 1);
+}
+
+TEST_F(Rpt, OpenBounds) {
+    Watch();
+    ASSERT_TRUE(rpt.ClearWorkData("2004-02-05", ""));
+    EXPECT_EQ(statements.first(), QStringLiteral("delete * from  T_BJ where F_DateFr>='2004-02-05'"));
+    EXPECT_TRUE(statements.contains(QStringLiteral("delete * from  T_KQ where F_Date>=#2004-02-05#")));
+    EXPECT_EQ(Rows("SELECT F_DateFr FROM T_SJ ORDER BY F_ID"), (QStringList{"2003-11-10", "2003-11-20"}));
+    EXPECT_EQ(Rows("SELECT F_Date FROM T_KQ ORDER BY F_Date"), (QStringList{"2003-11-14", "2003-11-15"}));
+    EXPECT_EQ(Count("T_MTJ"), 5);  // February 2004 onwards
+    statements.clear();
+    ASSERT_TRUE(rpt.ClearWorkData("", "2003-11-20"));
+    EXPECT_EQ(statements.first(), QStringLiteral("delete * from  T_BJ where  F_DateTo<='2003-11-20'"));
+    EXPECT_EQ(Count("T_SJ"), 1);
+    ASSERT_TRUE(rpt.ClearWorkData());
+    for (const QString& t : kTables.mid(0, 12)) EXPECT_EQ(Count(t), 0) << t.toStdString();
+}
+
+TEST_F(Rpt, AStartThatIsNoDateFailsAtTheFirstDateColumn) {
+    const QStringList before = Snapshot();
+    conn.BeginTrans();
+    EXPECT_FALSE(rpt.ClearWorkData("x' or 1=1 or 'x", "2004-02-10"));
+    EXPECT_EQ(Count("T_BJ"), 3);  // compared as text, no row lies after the start
+    EXPECT_EQ(Count("T_KQ"), 4);  // failed here: no date
+    conn.RollbackTrans();
+    EXPECT_EQ(Snapshot(), before);
+    clsRpt unconnected;
+    EXPECT_FALSE(unconnected.ClearWorkData());
+    EXPECT_FALSE(unconnected.ClearAllData(QStringLiteral("管理员")));
+}
+
+TEST_F(Rpt, ClearAllKeepsPlansLayoutsAndTheAdministratorAndRollsBackCompletely) {
+    const QStringList before = Snapshot();
+    conn.BeginTrans();
+    ASSERT_TRUE(rpt.ClearAllData(QStringLiteral("管理员")));
+    for (const QString& t : kTables.mid(0, 20)) EXPECT_EQ(Count(t), 0) << t.toStdString();
+    EXPECT_EQ(Rows("SELECT F_UserID FROM T_User"), QStringList{"管理员"});
+    EXPECT_EQ(Count("T_PBSet"), 1);
+    EXPECT_EQ(Count("T_Prn"), 1);
+    conn.RollbackTrans();
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(Rpt, ClearAllFailures) {
+    const QStringList before = Snapshot();
+    // A name that is no login would delete every login: nothing is deleted.
+    EXPECT_FALSE(rpt.ClearAllData(QStringLiteral("nobody")));
+    EXPECT_FALSE(rpt.ClearAllData(QStringLiteral("管理员' or '1'='1")));
+    EXPECT_EQ(Snapshot(), before);
+    // A deletion that fails half-way leaves the rest to the caller's rollback.
+    Exec("CREATE TEMP TRIGGER keep_roster BEFORE DELETE ON T_Roster BEGIN SELECT RAISE(ABORT, 'in use'); END");
+    conn.BeginTrans();
+    EXPECT_FALSE(rpt.ClearAllData(QStringLiteral("管理员")));
+    EXPECT_EQ(Count("T_Emp"), 0);
+    EXPECT_EQ(Count("T_User"), 2);
+    conn.RollbackTrans();
+    EXPECT_EQ(Snapshot(), before);
+}
+
+}  // namespace
