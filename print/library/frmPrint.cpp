@@ -9,6 +9,7 @@
 #include "library/PrintGlobals.h"
 #include "library/PrintMessage.h"
 #include "library/PrnCls.h"
+#include "library/frmPSet.h"
 #include "preview/ControlFactory.h"
 #include "preview/preview.h"
 #include "ui_frmPrint.h"
@@ -46,7 +47,6 @@ frmPrint::frmPrint(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
 
     ui->cboRate->addItems({"300%", "250%", "200%", "150%", "100%", "75%", "50%", "25%"});
     ui->cboRate->setCurrentIndex(-1);
-    ui->cmdSet->setEnabled(false);
 
     connect(ui->cboRate, &QComboBox::activated, this, &frmPrint::OnRateChosen);
     connect(ui->cmdActual, &QPushButton::clicked, this, &frmPrint::OnActual);
@@ -198,7 +198,25 @@ void frmPrint::OnPrint() {
     ShowPageBoxes();
 }
 
-void frmPrint::OnSettings() {}
+void frmPrint::OnSettings() {
+    frmPSet dialog(this);
+    const olvaster::GridSource* grid = engine_.ReportGrid;
+    const int n = engine_.IsOnlyCustom || !grid ? 0 : grid->Cols();
+    QStringList headers;
+    for (int k = 0; k < n; ++k) headers << grid->TextMatrix(0, k).trimmed();
+    if (n == 0) headers << QString();
+    dialog.mIN_INDEX = engine_.ModeIndex;
+    dialog.mIN_COLS = static_cast<short>(n);
+    dialog.mIN_COLHEADER = headers;
+    dialog.mIN_COLWIDTH = engine_.Layout.ColWidths;
+    dialog.mIN_CUSTOM = engine_.CustomKey;
+    dialog.exec();
+    if (dialog.mOUT_OK) {
+        engine_.ReadLayoutAgain();
+        Redraw();
+        UpdatePageButtons();
+    }
+}
 
 void frmPrint::OnReturn() {
     hide();

@@ -1,0 +1,423 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "ReportFixture.h"
+#include "ini/Ini.h"
+#include "library/LayoutFile.h"
+#include "library/clsOut.h"
+#include "library/frmPSet.h"
+#include "library/frmPrint.h"
+#include "support/ModalDriver.h"
+#include "support/Screens.h"
+#include "support/Widgets.h"
+
+using namespace olvaster;
+using printtest::MakeGrid;
+using testsupport::requireChild;
+
+namespace {
+
+struct DialogTest : printtest::ReportTest {
+    const QByteArray kStart = "[QUELVIXSET]\r\nPORTCOM=1\r\n";
+
+    // Opens the dialog for layout `mode` of a three-column report and hands it to `act`, which must
+    // close it (OK or 关闭).
+    void Run(int mode, const std::function<void(frmPSet*)>& act, QVariant custom = QVariant()) {
+        frmPSet dialog;
+        dialog.mIN_INDEX = static_cast<short>(mode);
+        dialog.mIN_COLS = 3;
+        dialog.mIN_COLHEADER = {"姓名", "部门", "日期"};
+        dialog.mIN_COLWIDTH = {1500, 1600, 1700};
+        dialog.mIN_CUSTOM = custom;
+        testsupport::ModalDriver driver([&](QWidget* w) { act(static_cast<frmPSet*>(w)); });
+        dialog.exec();
+        EXPECT_TRUE(driver.Done());
+        lastOk = dialog.mOUT_OK;
+    }
+    QByteArray Raw() {
+        QFile f(ini);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString Get(const QString& section, const QString& key) {
+        return ini::Keys(ini, section).contains(key) ? ini::ReadString(ini, section, key)
+                                                     : QStringLiteral("<missing>");
+    }
+    bool lastOk = false;
+};
+
+template <class T>
+T* C(QWidget* w, const QString& name) {
+    return requireChild<T>(w, name);
+}
+QString Text(QWidget* w, const QString& name) {
+    return C<QLineEdit>(w, name)->text();
+}
+void Type(QWidget* w, const QString& name, const QString& text) {
+    C<QLineEdit>(w, name)->setText(text);
+}
+void Press(QWidget* w, const QString& name) {
+    C<QAbstractButton>(w, name)->click();
+}
+QString CellOf(QWidget* w, const QString& grid, int row, int col) {
+    const QTableWidgetItem* it = C<QTableWidget>(w, grid)->item(row, col);
+    return it ? it->text() : QString();
+}
+// Opens the in-grid editor with Enter on a cell, types, and commits with Enter.
+void EditCellText(QWidget* w, const QString& grid, int editor, int row, int col, const QString& text) {
+    auto* t = C<QTableWidget>(w, grid);
+    t->setCurrentCell(row, col);
+    QTest::keyClick(t, Qt::Key_Return);
+    auto* box = C<QLineEdit>(w, QString("txtEdit_%1").arg(editor));
+    ASSERT_TRUE(box->isVisibleTo(w));
+    box->setText(text);
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_FALSE(box->isVisibleTo(w));
+}
+
+}  // namespace
+
+TEST_F(DialogTest, DefaultsShownThenOneChangePerPageWrittenInTheLayoutForms) {
+    folder.WriteFile("File/ZUZA.ini", kStart);
+    Run(
+        3,
+        [&](frmPSet* d) {
+            EXPECT_EQ(d->windowTitle(), " 打印设置");
+            const QStringList shown = {"210", "297", "0", "0", "4", "8", "42", "6"};
+            for (int i = 0; i < 8; ++i) EXPECT_EQ(Text(d, QString("txtPrint_%1").arg(i)), shown[i]) << i;
+            EXPECT_EQ(C<QComboBox>(d, "cboFSize_0")->currentText(), "11");
+            for (int i = 1; i < 5; ++i)
+                EXPECT_EQ(C<QComboBox>(d, QString("cboFSize_%1").arg(i))->currentText(), "9");
+            for (int i = 0; i < 6; ++i)
+                EXPECT_FALSE(C<QCheckBox>(d, QString("chkPrint_%1").arg(i))->isChecked());
+            EXPECT_TRUE(C<QCheckBox>(d, "chkCustome")->isChecked());
+            EXPECT_FALSE(C<QComboBox>(d, "cboSize")->isEnabled());
+            EXPECT_EQ(Text(d, "txtTitle_2"), "");
+            EXPECT_EQ(Text(d, "txtTitle_0"), "0");
+            EXPECT_EQ(C<QComboBox>(d, "cboFont")->currentText(), "宋体");
+            EXPECT_TRUE(C<QRadioButton>(d, "optPrint_0")->isChecked());
+            EXPECT_EQ(C<QTableWidget>(d, "MsfTable")->rowCount(), 3);
+            EXPECT_EQ(CellOf(d, "MsfTable", 1, 1), "部门");
+            EXPECT_EQ(CellOf(d, "MsfTable", 1, 3), "1600");
+            EXPECT_EQ(CellOf(d, "MsfTable", 1, 4), "左对齐");
+            EXPECT_EQ(C<QTableWidget>(d, "msfAdd")->rowCount(), 0);
+            EXPECT_FALSE(C<QPushButton>(d, "cmdDel")->isEnabled());
+            EXPECT_EQ(C<QTableWidget>(d, "msfCustom")->rowCount(), 2);
+            EXPECT_FALSE(testsupport::SaveScreenshot(d, "print_settings").isEmpty());
+
+            // Page 1: a margin, a printed part, a font size, the title.
+            Type(d, "txtPrint_4", " 12 ");
+            C<QCheckBox>(d, "chkPrint_0")->setChecked(true);
+            C<QComboBox>(d, "cboFSize_1")->setCurrentText("12");
+            Type(d, "txtTitle_2", "月报表");
+            // Page 2: the second column not printed (Enter on its mark), grid lines, a centred third column.
+            C<QTabWidget>(d, "tbsOptions")->setCurrentIndex(1);
+            auto* table = C<QTableWidget>(d, "MsfTable");
+            table->setCurrentCell(1, 2);
+            QTest::keyClick(table, Qt::Key_Return);
+            EXPECT_EQ(CellOf(d, "MsfTable", 1, 2), "√");
+            C<QCheckBox>(d, "chkTable_1")->setChecked(true);
+            table->setCurrentCell(2, 4);
+            QTest::keyClick(table, Qt::Key_Return);
+            auto* align = C<QComboBox>(d, "cboEdit");
+            ASSERT_TRUE(align->isVisibleTo(d));
+            align->setCurrentIndex(2);
+            QTest::keyClick(align, Qt::Key_Return);
+            EXPECT_EQ(CellOf(d, "MsfTable", 2, 4), "居中");
+            EXPECT_FALSE(testsupport::SaveScreenshot(d, "print_settings_table").isEmpty());
+            // Page 3: one added string.
+            C<QTabWidget>(d, "tbsOptions")->setCurrentIndex(2);
+            Press(d, "cmdAdd");
+            auto* box = C<QLineEdit>(d, "txtEdit_1");
+            ASSERT_TRUE(box->isVisibleTo(d));
+            box->setText("5");
+            QTest::keyClick(box, Qt::Key_Return);
+            EditCellText(d, "msfAdd", 1, 0, 2, "6");
+            EditCellText(d, "msfAdd", 1, 0, 3, "附加");
+            EXPECT_TRUE(C<QPushButton>(d, "cmdDel")->isEnabled());
+            // Page 4: where the department prints.
+            C<QTabWidget>(d, "tbsOptions")->setCurrentIndex(3);
+            EditCellText(d, "msfCustom", 2, 0, 1, "部门");
+            EditCellText(d, "msfCustom", 2, 0, 2, "30");
+            EditCellText(d, "msfCustom", 2, 0, 3, "40");
+            Press(d, "cmdOK");
+        },
+        QStringList{"部门", "日期"});
+    EXPECT_TRUE(lastOk);
+    EXPECT_TRUE(messages.empty());
+
+    const std::vector<std::pair<QString, QString>> common = {
+        {"PrintWidth", "210"}, {"PrintHeight", "297"}, {"VFix", "0"},           {"HFix", "0"},
+        {"LeftMargin", "12"},  {"TopMargin", "8"},     {"RowsPerPage", "42"},   {"RowDistance", "6"},
+        {"HeaderSize", "11"},  {"BodySize", "12"},     {"FooterSize", "9"},     {"AddSize", "9"},
+        {"CustomSize", "9"},   {"PrintName", "1"},     {"PrintAddress", "0"},   {"PrintDate", "0"},
+        {"IsCustom", "0"},     {"PrintPage", "0"},     {"PrintUnderLine", "0"}, {"Title", "0,0,月报表"},
+        {"FirstRowPos", ""},   {"PagePos", ""},        {"PFontName", "宋体"},   {"PrintManner", "1"}};
+    for (const auto& [key, value] : common) EXPECT_EQ(Get("Common3", key), value) << key.toStdString();
+    EXPECT_EQ(Get("Common3", "PrinterIndex"), InstalledPrinters().isEmpty() ? "" : "0");
+    const std::vector<std::pair<QString, QString>> table = {{"PrintColHeader", "0"}, {"PrintTableLine", "1"},
+                                                            {"PrintLeaveLine", "0"}, {"Col1", "0,1500,0"},
+                                                            {"Col2", "1,1600,0"},    {"Col3", "0,1700,2"}};
+    for (const auto& [key, value] : table) EXPECT_EQ(Get("Table3", key), value) << key.toStdString();
+    EXPECT_EQ(Get("AddString3", "StringRows"), "1");
+    EXPECT_EQ(Get("AddString3", "String1"), "5,6,附加");
+    EXPECT_EQ(Get("AddLine3", "LineRows"), "0");
+    EXPECT_EQ(Get("CUSTOM3", "部门"), "30,40,部门");
+    EXPECT_EQ(Get("CUSTOM3", "日期"), "0,0,");
+    EXPECT_EQ(Get("QUELVIXSET", "PORTCOM"), "1");  // the rest of the file stays
+
+    // The report reads the saved layout as the dialog meant it.
+    const TableGrid grid = MakeGrid(1, 3, 999);
+    const PrintLayout l = ReadLayout(ini, ReadSectionNames(3), &grid, false);
+    EXPECT_FLOAT_EQ(l.LeftMargin, 12);
+    EXPECT_EQ(l.BodySize, 12);
+    EXPECT_TRUE(l.PrintName);
+    EXPECT_TRUE(l.PrintTableLine);
+    EXPECT_EQ(l.ColPrinted, std::vector<bool>({true, false, true}));
+    EXPECT_EQ(l.ColAlign, std::vector<short>({0, 0, 2}));
+    EXPECT_EQ(l.TableWidth, 1500 + 1700);
+
+    // And the dialog shows it again unchanged; OK without edits writes the same file.
+    const QByteArray saved = Raw();
+    Run(
+        3,
+        [&](frmPSet* d) {
+            EXPECT_EQ(Text(d, "txtPrint_4"), "12");
+            EXPECT_TRUE(C<QCheckBox>(d, "chkPrint_0")->isChecked());
+            EXPECT_EQ(CellOf(d, "MsfTable", 1, 2), "√");
+            EXPECT_EQ(CellOf(d, "msfAdd", 0, 3), "附加");
+            EXPECT_EQ(CellOf(d, "msfCustom", 0, 2), "30");
+            Press(d, "cmdOK");
+        },
+        QStringList{"部门", "日期"});
+    EXPECT_EQ(Raw(), saved);
+}
+
+TEST_F(DialogTest, UnreadableTickIsClampedAndTheOtherGroupsStayIntact) {
+    folder.WriteFile(
+        "File/ZUZA.ini",
+        "[Common4]\r\nPrintName=7\r\nPrintDate=2\r\nPrintPage=-1\r\nTitle=10,5,标题\r\nLeftMargin=15\r\n"
+        "HeaderSize=13\r\n[Table4]\r\nPrintTableLine=9\r\nCol2=1,0,2\r\n"
+        "[AddString4]\r\nStringRows=1\r\nString1=1,2,abc\r\n");
+    Run(4, [&](frmPSet* d) {
+        EXPECT_EQ(C<QCheckBox>(d, "chkPrint_0")->checkState(), Qt::Checked);
+        EXPECT_EQ(C<QCheckBox>(d, "chkPrint_2")->checkState(), Qt::PartiallyChecked);
+        EXPECT_EQ(C<QCheckBox>(d, "chkPrint_4")->checkState(), Qt::Checked);
+        EXPECT_EQ(Text(d, "txtTitle_2"), "标题");
+        EXPECT_EQ(Text(d, "txtTitle_0"), "10");
+        EXPECT_EQ(Text(d, "txtPrint_4"), "15");
+        EXPECT_EQ(C<QComboBox>(d, "cboFSize_0")->currentText(), "10");  // 13 is not in the list
+        EXPECT_TRUE(C<QCheckBox>(d, "chkTable_1")->isChecked());
+        EXPECT_EQ(CellOf(d, "MsfTable", 1, 2), "√");
+        EXPECT_EQ(CellOf(d, "MsfTable", 1, 3), "1600");
+        EXPECT_EQ(CellOf(d, "MsfTable", 1, 4), "居中");
+        EXPECT_EQ(CellOf(d, "msfAdd", 0, 3), "abc");
+        Press(d, "cmdOK");
+    });
+    EXPECT_EQ(Get("Common4", "PrintName"), "1");
+    EXPECT_EQ(Get("Common4", "PrintDate"), "2");
+    EXPECT_EQ(Get("Common4", "Title"), "10,5,标题");
+    EXPECT_EQ(Get("Common4", "LeftMargin"), "15");
+    EXPECT_EQ(Get("Common4", "HeaderSize"), "10");
+    EXPECT_EQ(Get("Table4", "PrintTableLine"), "1");
+    EXPECT_EQ(Get("Table4", "Col2"), "1,1600,2");
+    EXPECT_EQ(Get("AddString4", "String1"), "1,2,abc");
+}
+
+TEST_F(DialogTest, DeletingAnAddedStringWaitsForOkAndThenRenumbers) {
+    const QByteArray start = "[AddString5]\r\nStringRows=2\r\nString1=1,1,first\r\nString2=2,2,second\r\n";
+    folder.WriteFile("File/ZUZA.ini", start);
+    answer = vbOK;
+    Run(5, [&](frmPSet* d) {
+        auto* grid = C<QTableWidget>(d, "msfAdd");
+        grid->setCurrentCell(0, 1);
+        Press(d, "cmdDel");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].prompt, "确认要删除第1条打印项目吗?");
+        EXPECT_EQ(messages[0].buttons, vbOKCancel | vbExclamation);
+        EXPECT_EQ(messages[0].title, "警告");
+        EXPECT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(CellOf(d, "msfAdd", 0, 0), "1");
+        // Switching the kind back and forth writes nothing either.
+        Press(d, "optAdd_1");
+        Press(d, "optAdd_0");
+        EXPECT_EQ(CellOf(d, "msfAdd", 0, 3), "second");
+        Press(d, "cmdCancel");
+    });
+    EXPECT_FALSE(lastOk);
+    EXPECT_EQ(Raw(), start);
+
+    Run(5, [&](frmPSet* d) {
+        C<QTableWidget>(d, "msfAdd")->setCurrentCell(0, 1);
+        Press(d, "cmdDel");
+        Press(d, "cmdOK");
+    });
+    EXPECT_TRUE(lastOk);
+    EXPECT_EQ(Get("AddString5", "StringRows"), "1");
+    EXPECT_EQ(Get("AddString5", "String1"), "2,2,second");
+    EXPECT_EQ(Get("AddString5", "String2"), "<missing>");
+}
+
+TEST_F(DialogTest, LinesLoadByTheirClosingCommasAndEmptyItemsAreWrittenEmpty) {
+    folder.WriteFile("File/ZUZA.ini",
+                     "[AddLine6]\r\nLineRows=3\r\nLine1=10,20\r\nLine2=1,2,3,4\r\nLine3=5,5,5,5\r\n"
+                     "[AddString6]\r\nStringRows=3\r\nString1=1,1,one\r\nString3=3,3,three\r\n");
+    Run(6, [&](frmPSet* d) {
+        C<QTabWidget>(d, "tbsOptions")->setCurrentIndex(2);
+        EXPECT_EQ(C<QTableWidget>(d, "msfAdd")->rowCount(), 3);
+        EXPECT_EQ(CellOf(d, "msfAdd", 1, 3), "");  // String2 missing: a blank row
+        EditCellText(d, "msfAdd", 1, 0, 3, "");    // clear the first string
+        Press(d, "optAdd_1");
+        EXPECT_EQ(C<QTableWidget>(d, "msfAdd")->columnCount(), 6);
+        EXPECT_EQ(CellOf(d, "msfAdd", 0, 1), "10");
+        EXPECT_EQ(CellOf(d, "msfAdd", 0, 2), "");
+        EXPECT_EQ(CellOf(d, "msfAdd", 1, 4), "4");
+        Press(d, "cmdOK");
+    });
+    EXPECT_EQ(Get("AddString6", "StringRows"), "3");
+    EXPECT_EQ(Get("AddString6", "String1"), "");  // cleared: no longer printed
+    EXPECT_EQ(Get("AddString6", "String2"), "");
+    EXPECT_EQ(Get("AddString6", "String3"), "3,3,three");
+    EXPECT_EQ(Get("AddLine6", "LineRows"), "3");
+    EXPECT_EQ(Get("AddLine6", "Line1"), "10,0,0,0");
+    EXPECT_EQ(Get("AddLine6", "Line2"), "1,2,3,4");
+    EXPECT_EQ(Get("AddLine6", "Line3"), "");  // no length
+}
+
+TEST_F(DialogTest, ApplyThenCloseKeepsTheAppliedValues) {
+    folder.WriteFile("File/ZUZA.ini", kStart);
+    Run(7, [&](frmPSet* d) {
+        Type(d, "txtPrint_6", "30");
+        Press(d, "cmdApply");
+        Type(d, "txtPrint_6", "31");
+        Press(d, "cmdCancel");
+    });
+    EXPECT_FALSE(lastOk);
+    EXPECT_EQ(Get("Common7", "RowsPerPage"), "30");
+}
+
+TEST_F(DialogTest, InvalidValueIsRefusedAndNothingIsWritten) {
+    folder.WriteFile("File/ZUZA.ini", kStart);
+    Run(8, [&](frmPSet* d) {
+        Type(d, "txtPrint_4", "abc");
+        Press(d, "cmdOK");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].prompt.contains("页左边距")) << messages[0].prompt.toStdString();
+        EXPECT_EQ(messages[0].title, "提示");
+        EXPECT_TRUE(d->isVisible());
+        Type(d, "txtPrint_4", "4");
+        // A width typed with letters is taken as its number when the edit is committed; a coordinate is not.
+        C<QTabWidget>(d, "tbsOptions")->setCurrentIndex(1);
+        EditCellText(d, "MsfTable", 0, 0, 3, "12a");
+        EXPECT_EQ(CellOf(d, "MsfTable", 0, 3), "12");
+        EditCellText(d, "MsfTable", 0, 1, 3, "");
+        EXPECT_EQ(CellOf(d, "MsfTable", 1, 3), "");
+        C<QTabWidget>(d, "tbsOptions")->setCurrentIndex(3);
+        Press(d, "optAdd_1");
+        Press(d, "cmdAdd");
+        C<QLineEdit>(d, "txtEdit_1")->setText("3,4");
+        QTest::keyClick(C<QLineEdit>(d, "txtEdit_1"), Qt::Key_Return);
+        Press(d, "optAdd_0");  // the bad line is in the kind not shown
+        Press(d, "cmdApply");
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_TRUE(messages[1].prompt.contains("起点横坐标")) << messages[1].prompt.toStdString();
+        EXPECT_TRUE(C<QRadioButton>(d, "optAdd_1")->isChecked());
+        EXPECT_EQ(C<QTabWidget>(d, "tbsOptions")->currentIndex(), 2);
+        Press(d, "cmdCancel");
+    });
+    EXPECT_EQ(Raw(), kStart);
+}
+
+TEST_F(DialogTest, WriteTheFileRefusesIsReportedNotSuccess) {
+    if (!QFileInfo("/proc/version").isFile()) GTEST_SKIP() << "no unwritable file to try";
+    gIniFile = "/proc/version";
+    Run(9, [&](frmPSet* d) {
+        Press(d, "cmdOK");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].prompt.startsWith("打印配置文件无法写入"))
+            << messages[0].prompt.toStdString();
+        EXPECT_EQ(messages[0].buttons, vbCritical);
+        EXPECT_TRUE(d->isVisible());
+        Press(d, "cmdCancel");
+    });
+    EXPECT_FALSE(lastOk);
+}
+
+TEST_F(DialogTest, MissingSettingsFileEndsTheDialogBeforeItShows) {
+    gIniFile = folder.Path("File/none.ini");
+    frmPSet dialog;
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.mOUT_OK);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].prompt, "打印配置文件找不到,您不能进入[打印设置]啦!");
+    EXPECT_EQ(messages[0].buttons, vbCritical);
+    EXPECT_FALSE(QFile::exists(gIniFile));
+}
+
+TEST_F(DialogTest, EditorKeysMoveAndDiscard) {
+    folder.WriteFile("File/ZUZA.ini", kStart);
+    Run(10, [&](frmPSet* d) {
+        C<QTabWidget>(d, "tbsOptions")->setCurrentIndex(1);
+        auto* t = C<QTableWidget>(d, "MsfTable");
+        t->setCurrentCell(2, 3);
+        QTest::keyClick(t, Qt::Key_Return);
+        auto* box = C<QLineEdit>(d, "txtEdit_0");
+        box->setText("999");
+        QTest::keyClick(box, Qt::Key_Down);  // discards and wraps to the first row
+        EXPECT_FALSE(box->isVisibleTo(d));
+        EXPECT_EQ(t->currentRow(), 0);
+        EXPECT_EQ(CellOf(d, "MsfTable", 2, 3), "1700");
+        QTest::keyClick(t, Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_Up);  // from the first row to the last
+        EXPECT_EQ(t->currentRow(), 2);
+        // The column names and the fixed numbers open no editor.
+        t->setCurrentCell(0, 1);
+        QTest::keyClick(t, Qt::Key_Return);
+        EXPECT_FALSE(box->isVisibleTo(d));
+        Press(d, "cmdCancel");
+    });
+}
+
+TEST_F(DialogTest, ReportWindowRedrawsAfterOkOnly) {
+    folder.WriteFile("File/ZUZA.ini", kStart);
+    const TableGrid grid = MakeGrid(100);
+    testsupport::ModalDriver driver([&](QWidget* w) {
+        auto* window = static_cast<frmPrint*>(w);
+        EXPECT_EQ(Text(window, "txtPages"), "3");
+        {
+            testsupport::ModalDriver apply([&](QWidget* d) {
+                Type(d, "txtPrint_6", "50");
+                Press(d, "cmdApply");
+                Press(d, "cmdCancel");
+            });
+            Press(window, "cmdSet");
+            EXPECT_TRUE(apply.Done());
+        }
+        EXPECT_EQ(Text(window, "txtPages"), "3");  // no redraw after 关闭
+        {
+            testsupport::ModalDriver ok([&](QWidget* d) {
+                EXPECT_EQ(C<QTableWidget>(d, "MsfTable")->rowCount(), 3);
+                Type(d, "txtPrint_6", "60");
+                Press(d, "cmdOK");
+            });
+            Press(window, "cmdSet");
+            EXPECT_TRUE(ok.Done());
+        }
+        EXPECT_EQ(Text(window, "txtPages"), "2");
+        EXPECT_FALSE(C<QToolButton>(window, "cmdFirst")->isEnabled());
+        EXPECT_TRUE(C<QToolButton>(window, "cmdNext")->isEnabled());
+        Press(window, "cmdReturn");
+    });
+    clsOut out;
+    EXPECT_TRUE(out.PrintCommon(11, false, &grid, false, false));
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(Get("Common11", "RowsPerPage"), "60");
+}
