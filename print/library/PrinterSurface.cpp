@@ -25,7 +25,6 @@ QPainter& PrinterSurface::Painter(const QColor& penColor) {
                 printer_->outputFileName().isEmpty() ? printer_->printerName() : printer_->outputFileName();
             throw PrintError(QStringLiteral("无法开始打印: %1").arg(where).toStdString());
         }
-        docOpen_ = true;
         ++pagesSent_;
     }
     QPen pen(penColor, std::max(1, drawWidth_));
@@ -54,9 +53,7 @@ QPainter& PrinterSurface::Painter(const QColor& penColor) {
     return painter_;
 }
 
-void PrinterSurface::StartDoc(double, double, double) {
-    docOpen_ = true;
-}
+void PrinterSurface::StartDoc(double, double, double) {}
 
 void PrinterSurface::NewPage() {
     Painter(foreColor_);
@@ -70,7 +67,6 @@ void PrinterSurface::EndDoc() {
     if (painter_.isActive()) {
         if (!painter_.end()) throw PrintError("打印机无法结束打印");
     }
-    docOpen_ = false;
 }
 
 void PrinterSurface::KillDoc() {
@@ -78,7 +74,6 @@ void PrinterSurface::KillDoc() {
         printer_->abort();
         painter_.end();
     }
-    docOpen_ = false;
 }
 
 void PrinterSurface::Pset(double x, double y, const QColor& color) {

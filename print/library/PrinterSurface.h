@@ -51,7 +51,6 @@ private:
 
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;
-    bool docOpen_ = false;
     int pagesSent_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
@@ -219,6 +220,14 @@ frmPSet::frmPSet(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
         b->setAutoDefault(false);
         b->setDefault(false);
     }
+
+    // Ctrl+Tab reaches the dialog before any control (a grid would take it for itself): next tab, last to
+    // first.
+    auto* nextTab = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+    connect(nextTab, &QShortcut::activated, this, [this] {
+        const int n = ui->tbsOptions->count();
+        ui->tbsOptions->setCurrentIndex((ui->tbsOptions->currentIndex() + 1) % n);
+    });
 
     connect(ui->chkCustome, &QCheckBox::clicked, this, &frmPSet::OnCustomToggled);
     connect(ui->optAdd_0, &QRadioButton::clicked, this, [this] { OnAddKind(0); });

@@ -382,6 +382,16 @@ TEST_F(DialogTest, EditorKeysMoveAndDiscard) {
         t->setCurrentCell(0, 1);
         QTest::keyClick(t, Qt::Key_Return);
         EXPECT_FALSE(box->isVisibleTo(d));
+        // Ctrl+Tab from the grid goes through the tabs, from the last to the first.
+        auto* tabs = C<QTabWidget>(d, "tbsOptions");
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d, 5000));
+        t->setFocus();
+        QTest::keyClick(t, Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(tabs->currentIndex(), 2);
+        tabs->setCurrentIndex(3);
+        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(tabs->currentIndex(), 0);
         Press(d, "cmdCancel");
     });
 }
