@@ -34,7 +34,8 @@ QString CellText(const RowBlockCell& cell, const QVariant& v, const QVariant& is
 
 int RequireColumn(const ado::Recordset& rs, const QString& name) {
     const int i = rs.FieldIndex(name);
-    if (i < 0) throw ado::Error(ado::hr::ItemNotFound, QStringLiteral("Item cannot be found in the collection."));
+    if (i < 0)
+        throw ado::Error(ado::hr::ItemNotFound, QStringLiteral("Item cannot be found in the collection."));
     return i;
 }
 

@@ -4,17 +4,19 @@ namespace {
 const QChar C(',');
 }  // namespace
 
-QString clsCollect::GetValueFields(int32_t) { return QStringLiteral(" F_WorkNo,F_KQDate,F_KQTime,F_DcuID,F_Door,F_Flag "); }
+QString clsCollect::GetValueFields(int32_t) {
+    return QStringLiteral(" F_WorkNo,F_KQDate,F_KQTime,F_DcuID,F_Door,F_Flag ");
+}
 
 QString clsCollect::GetValuesString(int32_t) {
-    return Q(FWorkNo()) + C + Q(FKQDate()) + CR + C + Q(FKQTime()) + CR + C + Q(FDcuID()) + CR + C + Q(FDoor()) + CR +
-           C + Q(FFlag()) + CR;
+    return Q(FWorkNo()) + C + Q(FKQDate()) + CR + C + Q(FKQTime()) + CR + C + Q(FDcuID()) + CR + C +
+           Q(FDoor()) + CR + C + Q(FFlag()) + CR;
 }
 
 QString clsCollect::GetBodyString(int32_t) {
-    return QStringLiteral("F_WorkNo=") + Q(FWorkNo()) + CR + QStringLiteral(",F_KQDate=") + Q(FKQDate()) + CR +
-           QStringLiteral(",F_KQTime=") + Q(FKQTime()) + CR + QStringLiteral(",F_DcuID=") + Q(FDcuID()) + CR +
-           QStringLiteral(",F_Door=") + Q(FDoor()) + CR + QStringLiteral(",F_Flag=") + Q(FFlag()) + CR;
+    return QStringLiteral("F_WorkNo=") + Q(FWorkNo()) + CR + QStringLiteral(",F_KQDate=") + Q(FKQDate()) +
+           CR + QStringLiteral(",F_KQTime=") + Q(FKQTime()) + CR + QStringLiteral(",F_DcuID=") + Q(FDcuID()) +
+           CR + QStringLiteral(",F_Door=") + Q(FDoor()) + CR + QStringLiteral(",F_Flag=") + Q(FFlag()) + CR;
 }
 
 QString clsCollect::GetWhereString(int32_t Rev) {

@@ -10,7 +10,6 @@ namespace {
 
 const QChar C(',');
 
-
 }  // namespace
 
 QString clsJB::GetValueFields(int32_t) {
@@ -19,18 +18,19 @@ QString clsJB::GetValueFields(int32_t) {
 }
 
 QString clsJB::GetValuesString(int32_t) {
-    return N(FID()) + CR + C + Q(FEmpID()) + CR + C + Q(FDateFr()) + CR + C + Q(FDateTo()) + CR + C + Q(FTimeFr()) +
-           CR + C + Q(FTimeTo()) + CR + C + N(FJBHours()) + CR + C + Q(FReason()) + CR + C + Q(FRatify()) + CR + C +
-           N(FKQCheck()) + CR;
+    return N(FID()) + CR + C + Q(FEmpID()) + CR + C + Q(FDateFr()) + CR + C + Q(FDateTo()) + CR + C +
+           Q(FTimeFr()) + CR + C + Q(FTimeTo()) + CR + C + N(FJBHours()) + CR + C + Q(FReason()) + CR + C +
+           Q(FRatify()) + CR + C + N(FKQCheck()) + CR;
 }
 
 QString clsJB::GetBodyString(int32_t Rev) {
     if (Rev == JB_UPDTJ) return QStringLiteral("F_IsTJ=") + N(FIsTJ()) + CR;
     return QStringLiteral("F_EmpID=") + Q(FEmpID()) + CR + QStringLiteral(",F_DateFr=") + Q(FDateFr()) + CR +
-           QStringLiteral(",F_DateTo=") + Q(FDateTo()) + CR + QStringLiteral(",F_TimeFr=") + Q(FTimeFr()) + CR +
-           QStringLiteral(",F_TimeTo=") + Q(FTimeTo()) + CR + QStringLiteral(",F_JBHours=") + N(FJBHours()) + CR +
-           QStringLiteral(",F_Reason=") + Q(FReason()) + CR + QStringLiteral(",F_Ratify=") + Q(FRatify()) + CR +
-           QStringLiteral(",F_KQCheck=") + N(FKQCheck()) + CR;
+           QStringLiteral(",F_DateTo=") + Q(FDateTo()) + CR + QStringLiteral(",F_TimeFr=") + Q(FTimeFr()) +
+           CR + QStringLiteral(",F_TimeTo=") + Q(FTimeTo()) + CR + QStringLiteral(",F_JBHours=") +
+           N(FJBHours()) + CR + QStringLiteral(",F_Reason=") + Q(FReason()) + CR +
+           QStringLiteral(",F_Ratify=") + Q(FRatify()) + CR + QStringLiteral(",F_KQCheck=") + N(FKQCheck()) +
+           CR;
 }
 
 QString clsJB::GetWhereString(int32_t Rev) {
@@ -53,8 +53,8 @@ std::vector<clsRecord::Binding> clsJB::Columns() {
 }
 
 eDB_RESULT clsJB::GetMaxID(int32_t& RetMaxID, QString&) {
-    RetMaxID = static_cast<int32_t>(NextId(QStringLiteral("F_ID"), QStringLiteral("T_JB"),
-                                           std::numeric_limits<int32_t>::max()));
+    RetMaxID = static_cast<int32_t>(
+        NextId(QStringLiteral("F_ID"), QStringLiteral("T_JB"), std::numeric_limits<int32_t>::max()));
     return DB_OK;
 }
 
@@ -78,20 +78,31 @@ QString clsJB::ExeSearch(const QString& InSql, int32_t& RetRow, const QString&) 
                QStringLiteral(" where ") + InSql);
         if (rs_->RecordCount() < 1) return QString();
         return RowBlock(*rs_,
-                        {{"F_EmpID"}, {"F_EmpName"}, {"F_DateFr"}, {"F_TimeFr"}, {"F_KQCheck", RowBlockCell::YesNo},
-                         {"F_DateTo"}, {"F_TimeTo"}, {"F_JBHours"}, {"F_Reason"}, {"F_Ratify"}, {"F_Dept"}, {"F_ID"}},
+                        {{"F_EmpID"},
+                         {"F_EmpName"},
+                         {"F_DateFr"},
+                         {"F_TimeFr"},
+                         {"F_KQCheck", RowBlockCell::YesNo},
+                         {"F_DateTo"},
+                         {"F_TimeTo"},
+                         {"F_JBHours"},
+                         {"F_Reason"},
+                         {"F_Ratify"},
+                         {"F_Dept"},
+                         {"F_ID"}},
                         RetRow);
     } catch (const std::exception&) {
         return QString();
     }
 }
 
-double clsJB::RecheckHours(const QString& EmpID, const QString& day, const QVariant& dateFr, const QVariant& timeFr,
-                           const QVariant& dateTo, const QVariant& timeTo) {
+double clsJB::RecheckHours(const QString& EmpID, const QString& day, const QVariant& dateFr,
+                           const QVariant& timeFr, const QVariant& dateTo, const QVariant& timeTo) {
     using clocktime::Moment;
     // An empty start time starts at midnight; an empty re-check time ends with its day.
     const QString fromTime = vb::Text(timeFr).trimmed(), toTime = vb::Text(timeTo).trimmed();
-    const Moment from = clocktime::At(vb::Text(dateFr), fromTime.isEmpty() ? QStringLiteral("0:00") : fromTime);
+    const Moment from =
+        clocktime::At(vb::Text(dateFr), fromTime.isEmpty() ? QStringLiteral("0:00") : fromTime);
     const Moment to = clocktime::At(vb::Text(dateTo), toTime.isEmpty() ? QStringLiteral("24:00") : toTime);
     const Moment dayStart = clocktime::At(day, QStringLiteral("0:00"));
     if (!from.date.isValid() || !to.date.isValid() || !dayStart.date.isValid()) return 0;
@@ -99,35 +110,40 @@ double clsJB::RecheckHours(const QString& EmpID, const QString& day, const QVari
     const Moment partFrom = std::max(from, dayStart);
     const Moment partTo = std::min(to, dayEnd);
     if (!(partFrom < partTo)) return 0;
-    // The part ends at the latest a second before the next midnight: a swipe at 00:00 belongs to the next day.
+    // The part ends at the latest a second before the next midnight: a swipe at 00:00 belongs to the next
+    // day.
     const int lo = partFrom.second;
     const int hi = partTo.date == dayStart.date ? partTo.second : 86399;
 
     ado::Recordset swipes;
-    swipes.Open(QStringLiteral("select min(F_Time) as F_First, max(F_Time) as F_Last from T_Trans where F_EmpID=") +
-                    Q(EmpID) + QStringLiteral(" and F_Date=") + Q(day) + QStringLiteral(" and F_Time>=") +
-                    Q(clocktime::Text(lo)) + QStringLiteral(" and F_Time<=") + Q(clocktime::FullText(hi)),
-                *conn_);
+    swipes.Open(
+        QStringLiteral("select min(F_Time) as F_First, max(F_Time) as F_Last from T_Trans where F_EmpID=") +
+            Q(EmpID) + QStringLiteral(" and F_Date=") + Q(day) + QStringLiteral(" and F_Time>=") +
+            Q(clocktime::Text(lo)) + QStringLiteral(" and F_Time<=") + Q(clocktime::FullText(hi)),
+        *conn_);
     const int first = clocktime::Seconds(vb::Text(swipes.Field(QStringLiteral("F_First"))));
     const int last = clocktime::Seconds(vb::Text(swipes.Field(QStringLiteral("F_Last"))));
     if (first < 0 || last < first) return 0;
     return (last - first) / 3600.0;
 }
 
-eDB_RESULT clsJB::HasTheHoliday(const QString& strDate, int16_t, const QString& EmpID, bool& HasIt, float& RetHour,
-                                QString) {
+eDB_RESULT clsJB::HasTheHoliday(const QString& strDate, int16_t, const QString& EmpID, bool& HasIt,
+                                float& RetHour, QString) {
     HasIt = false;
     try {
         Reopen(QStringLiteral("select * ") + QStringLiteral(" from ") + QStringLiteral("T_JB") +
                QStringLiteral(" where ") + QStringLiteral(" F_EmpID=") + Q(EmpID) + QStringLiteral(" and (") +
                QStringLiteral(" (F_DateFr=") + Q(strDate) + QStringLiteral(" and F_KqCheck=0) or ") +
-               QStringLiteral(" (F_Datefr<=") + Q(strDate) + QStringLiteral(" and ") + QStringLiteral(" F_DateTo>=") +
-               Q(strDate) + QStringLiteral(" and F_KqCheck<>0))"));
+               QStringLiteral(" (F_Datefr<=") + Q(strDate) + QStringLiteral(" and ") +
+               QStringLiteral(" F_DateTo>=") + Q(strDate) + QStringLiteral(" and F_KqCheck<>0))"));
         if (rs_->RecordCount() <= 0) return DB_OK;
         const ado::Recordset& rows = *rs_;
-        const int dateFr = rows.FieldIndex(QStringLiteral("F_DateFr")), dateTo = rows.FieldIndex(QStringLiteral("F_DateTo"));
-        const int timeFr = rows.FieldIndex(QStringLiteral("F_TimeFr")), timeTo = rows.FieldIndex(QStringLiteral("F_TimeTo"));
-        const int hours = rows.FieldIndex(QStringLiteral("F_JBHours")), check = rows.FieldIndex(QStringLiteral("F_KQCheck"));
+        const int dateFr = rows.FieldIndex(QStringLiteral("F_DateFr")),
+                  dateTo = rows.FieldIndex(QStringLiteral("F_DateTo"));
+        const int timeFr = rows.FieldIndex(QStringLiteral("F_TimeFr")),
+                  timeTo = rows.FieldIndex(QStringLiteral("F_TimeTo"));
+        const int hours = rows.FieldIndex(QStringLiteral("F_JBHours")),
+                  check = rows.FieldIndex(QStringLiteral("F_KQCheck"));
         for (const auto& row : rows.Rows()) {
             HasIt = true;
             if (vb::Val(vb::Text(row[check])) == 0)

@@ -29,9 +29,10 @@ public:
     eDB_RESULT GetMaxID(int32_t& RetMaxID, QString& strMsg);
     bool GetSQLField(SQLFieldArray& MySql) override;
     QString ExeSearch(const QString& InSql, int32_t& RetRow, const QString& strErr = QString()) override;
-    // Adds to RetHour the overtime hours of the employee's registrations on the day strDate: the entered hours
-    // of those starting that day, and for each re-check registration covering the day the hours between the
-    // first and the last swipe inside the part of its span that falls on that day. HoursPerDay is not used.
+    // Adds to RetHour the overtime hours of the employee's registrations on the day strDate: the entered
+    // hours of those starting that day, and for each re-check registration covering the day the hours between
+    // the first and the last swipe inside the part of its span that falls on that day. HoursPerDay is not
+    // used.
     eDB_RESULT HasTheHoliday(const QString& strDate, int16_t HoursPerDay, const QString& EmpID, bool& HasIt,
                              float& RetHour, QString strErr = QString());
 
@@ -40,6 +41,6 @@ protected:
     std::vector<Binding> Columns() override;
 
 private:
-    double RecheckHours(const QString& EmpID, const QString& day, const QVariant& dateFr, const QVariant& timeFr,
-                        const QVariant& dateTo, const QVariant& timeTo);
+    double RecheckHours(const QString& EmpID, const QString& day, const QVariant& dateFr,
+                        const QVariant& timeFr, const QVariant& dateTo, const QVariant& timeTo);
 };

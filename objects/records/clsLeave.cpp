@@ -14,16 +14,18 @@ QString clsLeave::GetValueFields(int32_t) {
 }
 
 QString clsLeave::GetValuesString(int32_t) {
-    return N(FID()) + CR + C + Q(FEmpID()) + CR + C + Q(FDateFr()) + CR + C + Q(FTimeFr()) + CR + C + Q(FDateTo()) +
-           CR + C + Q(FTimeTo()) + CR + C + Q(FReason()) + CR + C + Q(FRatify()) + CR + C + N(FHour()) + CR;
+    return N(FID()) + CR + C + Q(FEmpID()) + CR + C + Q(FDateFr()) + CR + C + Q(FTimeFr()) + CR + C +
+           Q(FDateTo()) + CR + C + Q(FTimeTo()) + CR + C + Q(FReason()) + CR + C + Q(FRatify()) + CR + C +
+           N(FHour()) + CR;
 }
 
 QString clsLeave::GetBodyString(int32_t Rev) {
     if (Rev == kUpdTJ) return QStringLiteral("F_IsTJ=") + N(FIsTJ()) + CR;
     return QStringLiteral("F_EmpID=") + Q(FEmpID()) + CR + QStringLiteral(",F_DateFr=") + Q(FDateFr()) + CR +
-           QStringLiteral(",F_TimeFr=") + Q(FTimeFr()) + CR + QStringLiteral(",F_DateTo=") + Q(FDateTo()) + CR +
-           QStringLiteral(",F_TimeTo=") + Q(FTimeTo()) + CR + QStringLiteral(",F_Reason=") + Q(FReason()) + CR +
-           QStringLiteral(",F_Ratify=") + Q(FRatify()) + CR + QStringLiteral(",F_Hour=") + N(FHour()) + CR;
+           QStringLiteral(",F_TimeFr=") + Q(FTimeFr()) + CR + QStringLiteral(",F_DateTo=") + Q(FDateTo()) +
+           CR + QStringLiteral(",F_TimeTo=") + Q(FTimeTo()) + CR + QStringLiteral(",F_Reason=") +
+           Q(FReason()) + CR + QStringLiteral(",F_Ratify=") + Q(FRatify()) + CR + QStringLiteral(",F_Hour=") +
+           N(FHour()) + CR;
 }
 
 QString clsLeave::GetWhereString(int32_t Rev) {
@@ -47,7 +49,8 @@ std::vector<clsRecord::Binding> clsLeave::Columns() {
 }
 
 eDB_RESULT clsLeave::GetMaxID(int32_t& RetMaxID, QString&) {
-    RetMaxID = static_cast<int32_t>(NextId(QStringLiteral("F_ID"), table_, std::numeric_limits<int32_t>::max()));
+    RetMaxID =
+        static_cast<int32_t>(NextId(QStringLiteral("F_ID"), table_, std::numeric_limits<int32_t>::max()));
     return DB_OK;
 }
 
@@ -66,19 +69,29 @@ bool clsLeave::GetSQLField(SQLFieldArray& MySql) {
 
 QString clsLeave::ExeSearch(const QString& InSql, int32_t& RetRow, const QString&) {
     try {
-        Reopen(QStringLiteral("select * ") + QStringLiteral(" from ") + query_ + QStringLiteral(" where ") + InSql);
+        Reopen(QStringLiteral("select * ") + QStringLiteral(" from ") + query_ + QStringLiteral(" where ") +
+               InSql);
         if (rs_->RecordCount() < 1) return QString();
         return RowBlock(*rs_,
-                        {{"F_EmpID"}, {"F_EmpName"}, {"F_DateFr"}, {"F_TimeFr"}, {"F_DateTo"}, {"F_TimeTo"},
-                         {"F_Hour"}, {"F_Reason"}, {"F_Ratify"}, {"F_Dept"}, {"F_ID"}},
+                        {{"F_EmpID"},
+                         {"F_EmpName"},
+                         {"F_DateFr"},
+                         {"F_TimeFr"},
+                         {"F_DateTo"},
+                         {"F_TimeTo"},
+                         {"F_Hour"},
+                         {"F_Reason"},
+                         {"F_Ratify"},
+                         {"F_Dept"},
+                         {"F_ID"}},
                         RetRow);
     } catch (const std::exception&) {
         return QString();
     }
 }
 
-eDB_RESULT clsLeave::HasTheHoliday(const QString& strDate, const QString& EmpID, bool& HasIt, int16_t& RetHour,
-                                   QString) {
+eDB_RESULT clsLeave::HasTheHoliday(const QString& strDate, const QString& EmpID, bool& HasIt,
+                                   int16_t& RetHour, QString) {
     HasIt = false;
     try {
         Reopen(QStringLiteral("select sum(F_Hour) as F_HourSum ") + QStringLiteral(" from ") + table_ +

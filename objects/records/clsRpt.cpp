@@ -12,17 +12,21 @@ QString Range(const QString& fromColumn, const QString& from, const QString& toC
     QString where;
     if (!from.isEmpty()) where = QStringLiteral(" where ") + fromColumn + QStringLiteral(">=") + from;
     if (!to.isEmpty())
-        where += (where.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) + QLatin1Char(' ') + toColumn +
-                 QStringLiteral("<=") + to;
+        where += (where.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) + QLatin1Char(' ') +
+                 toColumn + QStringLiteral("<=") + to;
     return where;
 }
 
-QString TextBound(const QString& v) { return v.isEmpty() ? QString() : ado::Quote(v); }
+QString TextBound(const QString& v) {
+    return v.isEmpty() ? QString() : ado::Quote(v);
+}
 
-// A date between '#' signs; a text that is no date becomes a literal the database refuses, so the deletion fails.
+// A date between '#' signs; a text that is no date becomes a literal the database refuses, so the deletion
+// fails.
 QString DateBound(const QString& v) {
     if (v.isEmpty()) return QString();
-    return vb::ParseDate(v).isValid() ? QLatin1Char('#') + v + QLatin1Char('#') : QStringLiteral("#invalid date#");
+    return vb::ParseDate(v).isValid() ? QLatin1Char('#') + v + QLatin1Char('#')
+                                      : QStringLiteral("#invalid date#");
 }
 
 // Year and month of a date bound as yyyymm; empty when the bound is empty or no date.
@@ -38,7 +42,8 @@ clsRpt::clsRpt() : rs_(std::make_shared<ado::Recordset>()) {}
 
 void clsRpt::Run(const QString& sql) {
     if (!conn_ || !conn_->IsOpen())
-        throw ado::Error(ado::hr::NotOpen, QStringLiteral("Operation is not allowed when the object is closed."));
+        throw ado::Error(ado::hr::NotOpen,
+                         QStringLiteral("Operation is not allowed when the object is closed."));
     conn_->Execute(sql);
 }
 
@@ -47,13 +52,16 @@ bool clsRpt::ClearWorkData(const QString& StartDate, const QString& EndDate, QSt
     const QString ds = DateBound(StartDate), de = DateBound(EndDate);
     try {
         for (const char* table : {"T_BJ", "T_CC", "T_XJ", "T_SJ", "T_JB"})
-            Run(kDelete + QLatin1String(table) + Range(QStringLiteral("F_DateFr"), s, QStringLiteral("F_DateTo"), e));
+            Run(kDelete + QLatin1String(table) +
+                Range(QStringLiteral("F_DateFr"), s, QStringLiteral("F_DateTo"), e));
         for (const char* table : {"T_WQ", "T_KQ"})
-            Run(kDelete + QLatin1String(table) + Range(QStringLiteral("F_Date"), ds, QStringLiteral("F_Date"), de));
+            Run(kDelete + QLatin1String(table) +
+                Range(QStringLiteral("F_Date"), ds, QStringLiteral("F_Date"), de));
         const QString ym = QStringLiteral("F_Year*100+F_Month");
         Run(kDelete + QStringLiteral("T_MTJ") + Range(ym, MonthBound(StartDate), ym, MonthBound(EndDate)));
         for (const char* table : {"T_Trans", "T_TransLost"})
-            Run(kDelete + QLatin1String(table) + Range(QStringLiteral("F_Date"), s, QStringLiteral("F_Date"), e));
+            Run(kDelete + QLatin1String(table) +
+                Range(QStringLiteral("F_Date"), s, QStringLiteral("F_Date"), e));
         Run(kDelete + QStringLiteral("T_Collect"));
         Run(kDelete + QStringLiteral("T_Log"));
         return true;
@@ -66,7 +74,9 @@ bool clsRpt::ClearAllData(const QString& SysAdmin, QString) {
     try {
         if (!conn_ || !conn_->IsOpen()) return false;
         if (rs_->State() != ado::adStateClosed) rs_->Close();
-        rs_->Open(QStringLiteral("select count(*) as F_Count from T_User where F_UserID=") + ado::Quote(SysAdmin), *conn_);
+        rs_->Open(
+            QStringLiteral("select count(*) as F_Count from T_User where F_UserID=") + ado::Quote(SysAdmin),
+            *conn_);
         if (vb::CDbl(rs_->Field(QStringLiteral("F_Count"))) == 0) return false;
         rs_->Close();
         if (!ClearWorkData()) return false;

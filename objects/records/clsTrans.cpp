@@ -7,7 +7,6 @@ namespace {
 
 const QChar C(',');
 
-
 }  // namespace
 
 QString clsTrans::GetValueFields(int32_t) {
@@ -16,9 +15,9 @@ QString clsTrans::GetValueFields(int32_t) {
 }
 
 QString clsTrans::GetValuesString(int32_t) {
-    return Q(FDate()) + CR + C + Q(FTime()) + CR + C + Q(FCardID()) + CR + C + Q(FDcuID()) + CR + C + Q(FDoor()) +
-           CR + C + Q(FEmpID()) + CR + C + Q(FName()) + CR + C + Q(FDept()) + CR + C + N(FFlag()) + CR + C +
-           N(FIsEnter()) + CR + C + N(FIsExit()) + CR + C + N(FIsKQ()) + CR;
+    return Q(FDate()) + CR + C + Q(FTime()) + CR + C + Q(FCardID()) + CR + C + Q(FDcuID()) + CR + C +
+           Q(FDoor()) + CR + C + Q(FEmpID()) + CR + C + Q(FName()) + CR + C + Q(FDept()) + CR + C +
+           N(FFlag()) + CR + C + N(FIsEnter()) + CR + C + N(FIsExit()) + CR + C + N(FIsKQ()) + CR;
 }
 
 QString clsTrans::GetBodyString(int32_t Rev) {
@@ -72,8 +71,16 @@ QString clsTrans::ExeSearch(const QString& InSql, int32_t& RetRow, const QString
                QStringLiteral(" where ") + InSql + QStringLiteral(" order by F_Date,F_EmpID,F_Time"));
         if (rs_->RecordCount() < 1) return QString();
         return RowBlock(*rs_,
-                        {{"F_Date"}, {"F_Time"}, {"F_CardID"}, {"F_EmpID"}, {"F_Name"}, {"F_Dept"}, {"F_Flag"},
-                         {"F_DcuID", K::TermAddr}, {"F_Door", K::TermName}, {"F_ID"}},
+                        {{"F_Date"},
+                         {"F_Time"},
+                         {"F_CardID"},
+                         {"F_EmpID"},
+                         {"F_Name"},
+                         {"F_Dept"},
+                         {"F_Flag"},
+                         {"F_DcuID", K::TermAddr},
+                         {"F_Door", K::TermName},
+                         {"F_ID"}},
                         RetRow);
     } catch (const std::exception&) {
         return QString();
@@ -110,31 +117,34 @@ eDB_RESULT clsTrans::HasTrans(const QString& StartDate, const QString& EndDate, 
         toTime = clocktime::FullText(to.second);
     }
     QString sql = QStringLiteral("select * ") + QStringLiteral(" from ") + QStringLiteral("T_Trans") +
-                  QStringLiteral(" where ") + QStringLiteral(" F_EmpID=") + Q(EmpID) + QStringLiteral(" and ");
+                  QStringLiteral(" where ") + QStringLiteral(" F_EmpID=") + Q(EmpID) +
+                  QStringLiteral(" and ");
     if (fromDate == toDate)
         sql += QStringLiteral(" F_Date=") + Q(fromDate) + QStringLiteral(" and F_Time>=") + Q(fromTime) +
                QStringLiteral(" and F_Time<=") + Q(toTime);
     else
         sql += QStringLiteral(" (F_Date & ' ' & F_Time )>=") + Q(fromDate + QLatin1Char(' ') + fromTime) +
                QStringLiteral("  and (F_Date & ' ' & F_Time)<=") + Q(toDate + QLatin1Char(' ') + toTime);
-    sql += IsIn ? QStringLiteral(" order by F_Date ASC,F_Time ASC") : QStringLiteral(" order by F_Date DESC,F_Time DESC");
+    sql += IsIn ? QStringLiteral(" order by F_Date ASC,F_Time ASC")
+                : QStringLiteral(" order by F_Date DESC,F_Time DESC");
     return FirstTime(sql, HasIt, RetTime);
 }
 
-eDB_RESULT clsTrans::HasTransByFlag(const QString& strDate, const QString& EmpID, int16_t intFlag, bool& HasIt,
-                                    QString& RetTime, QString) {
+eDB_RESULT clsTrans::HasTransByFlag(const QString& strDate, const QString& EmpID, int16_t intFlag,
+                                    bool& HasIt, QString& RetTime, QString) {
     return FirstTime(QStringLiteral("select * ") + QStringLiteral(" from ") + QStringLiteral("T_Trans") +
-                         QStringLiteral(" where ") + QStringLiteral(" F_EmpID=") + Q(EmpID) + QStringLiteral(" and ") +
-                         QStringLiteral(" F_Date=") + Q(strDate) + QStringLiteral(" and F_Flag=") + N(intFlag) +
+                         QStringLiteral(" where ") + QStringLiteral(" F_EmpID=") + Q(EmpID) +
+                         QStringLiteral(" and ") + QStringLiteral(" F_Date=") + Q(strDate) +
+                         QStringLiteral(" and F_Flag=") + N(intFlag) +
                          QStringLiteral(" order by F_Date,F_Time ") + QStringLiteral(" ASC"),
                      HasIt, RetTime);
 }
 
 ado::RecordsetPtr clsTrans::ExeSearchWithRecord(const QString& InSql, const QString&) {
-    return RecordsetOf(QStringLiteral("select F_Date as 刷卡日期 ,F_Time as 刷卡时间, ") +
-                       QStringLiteral(" F_CardID as 卡号 ,F_EmpID as 员工编号,") +
-                       QStringLiteral("F_Name as 姓名,F_Dept as 部门,F_Flag as 班次,F_DCuID as 考勤机地址, ") +
-                       QStringLiteral("F_Door as 考勤机名称,F_ID") + QStringLiteral(" from ") +
-                       QStringLiteral("Q_Trans") + QStringLiteral(" where ") + InSql +
-                       QStringLiteral(" order by F_Date,F_EmpID,F_Time"));
+    return RecordsetOf(
+        QStringLiteral("select F_Date as 刷卡日期 ,F_Time as 刷卡时间, ") +
+        QStringLiteral(" F_CardID as 卡号 ,F_EmpID as 员工编号,") +
+        QStringLiteral("F_Name as 姓名,F_Dept as 部门,F_Flag as 班次,F_DCuID as 考勤机地址, ") +
+        QStringLiteral("F_Door as 考勤机名称,F_ID") + QStringLiteral(" from ") + QStringLiteral("Q_Trans") +
+        QStringLiteral(" where ") + InSql + QStringLiteral(" order by F_Date,F_EmpID,F_Time"));
 }

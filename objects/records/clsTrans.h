@@ -33,8 +33,8 @@ public:
     // both ends included. The window is taken in absolute date-times: hours 24–47 mean the next day, and a
     // stored time with seconds lies where its clock says ("08:30:00" is at the end bound "08:30").
     eDB_RESULT HasTrans(const QString& StartDate, const QString& EndDate, const QString& EmpID,
-                        const QString& StartTime, const QString& EndTime, bool IsIn, bool& HasIt, QString& RetTime,
-                        QString strErr = QString());
+                        const QString& StartTime, const QString& EndTime, bool IsIn, bool& HasIt,
+                        QString& RetTime, QString strErr = QString());
     // The earliest swipe time of the employee on a date with the shift number intFlag.
     eDB_RESULT HasTransByFlag(const QString& strDate, const QString& EmpID, int16_t intFlag, bool& HasIt,
                               QString& RetTime, QString strErr = QString());

@@ -15,21 +15,22 @@ QString clsWQ::GetValueFields(int32_t) {
 }
 
 QString clsWQ::GetValuesString(int32_t) {
-    return N(FID()) + CR + C + Q(FEmpID()) + CR + C + D(FDate()) + CR + C + D(FTimeFr()) + CR + C + D(FTimeTo()) +
-           CR + C + N(FCancelIn1()) + CR + C + N(FCancelOut1()) + CR + C + N(FCancelIn2()) + CR + C +
-           N(FCancelOut2()) + CR + C + N(FCancelIn3()) + CR + C + N(FCancelOut3()) + CR + C + Q(FReason()) + CR + C +
-           Q(FRatify()) + CR;
+    return N(FID()) + CR + C + Q(FEmpID()) + CR + C + D(FDate()) + CR + C + D(FTimeFr()) + CR + C +
+           D(FTimeTo()) + CR + C + N(FCancelIn1()) + CR + C + N(FCancelOut1()) + CR + C + N(FCancelIn2()) +
+           CR + C + N(FCancelOut2()) + CR + C + N(FCancelIn3()) + CR + C + N(FCancelOut3()) + CR + C +
+           Q(FReason()) + CR + C + Q(FRatify()) + CR;
 }
 
 QString clsWQ::GetBodyString(int32_t Rev) {
     if (Rev == WQ_UPDTJ) return QStringLiteral("F_IsTJ=") + N(FIsTJ()) + CR;
     return QStringLiteral("F_EmpID=") + Q(FEmpID()) + CR + QStringLiteral(",F_Date=") + D(FDate()) + CR +
-           QStringLiteral(",F_TimeFr=") + D(FTimeFr()) + CR + QStringLiteral(",F_TimeTo=") + D(FTimeTo()) + CR +
-           QStringLiteral(",F_CancelIn1=") + N(FCancelIn1()) + CR + QStringLiteral(",F_CancelOut1=") +
+           QStringLiteral(",F_TimeFr=") + D(FTimeFr()) + CR + QStringLiteral(",F_TimeTo=") + D(FTimeTo()) +
+           CR + QStringLiteral(",F_CancelIn1=") + N(FCancelIn1()) + CR + QStringLiteral(",F_CancelOut1=") +
            N(FCancelOut1()) + CR + QStringLiteral(",F_CancelIn2=") + N(FCancelIn2()) + CR +
            QStringLiteral(",F_CancelOut2=") + N(FCancelOut2()) + CR + QStringLiteral(",F_CancelIn3=") +
            N(FCancelIn3()) + CR + QStringLiteral(",F_CancelOut3=") + N(FCancelOut3()) + CR +
-           QStringLiteral(",F_Reason=") + Q(FReason()) + CR + QStringLiteral(",F_Ratify=") + Q(FRatify()) + CR;
+           QStringLiteral(",F_Reason=") + Q(FReason()) + CR + QStringLiteral(",F_Ratify=") + Q(FRatify()) +
+           CR;
 }
 
 QString clsWQ::GetWhereString(int32_t Rev) {
@@ -58,8 +59,8 @@ std::vector<clsRecord::Binding> clsWQ::Columns() {
 }
 
 eDB_RESULT clsWQ::GetMaxID(int32_t& RetMaxID, QString&) {
-    RetMaxID = static_cast<int32_t>(NextId(QStringLiteral("F_ID"), QStringLiteral("T_WQ"),
-                                           std::numeric_limits<int32_t>::max()));
+    RetMaxID = static_cast<int32_t>(
+        NextId(QStringLiteral("F_ID"), QStringLiteral("T_WQ"), std::numeric_limits<int32_t>::max()));
     return DB_OK;
 }
 
@@ -87,10 +88,21 @@ QString clsWQ::ExeSearch(const QString& InSql, int32_t& RetRow, const QString&) 
                QStringLiteral(" where ") + InSql);
         if (rs_->RecordCount() < 1) return QString();
         return RowBlock(*rs_,
-                        {{"F_EmpID"}, {"F_EmpName"}, {"F_Date"}, {"F_TimeFr"}, {"F_TimeTo"},
-                         {"F_CancelIn1", K::Yes}, {"F_CancelOut1", K::Yes}, {"F_CancelIn2", K::Yes},
-                         {"F_CancelOut2", K::Yes}, {"F_CancelIn3", K::Yes}, {"F_CancelOut3", K::Yes},
-                         {"F_Reason"}, {"F_Ratify"}, {"F_Dept"}, {"F_ID"}},
+                        {{"F_EmpID"},
+                         {"F_EmpName"},
+                         {"F_Date"},
+                         {"F_TimeFr"},
+                         {"F_TimeTo"},
+                         {"F_CancelIn1", K::Yes},
+                         {"F_CancelOut1", K::Yes},
+                         {"F_CancelIn2", K::Yes},
+                         {"F_CancelOut2", K::Yes},
+                         {"F_CancelIn3", K::Yes},
+                         {"F_CancelOut3", K::Yes},
+                         {"F_Reason"},
+                         {"F_Ratify"},
+                         {"F_Dept"},
+                         {"F_ID"}},
                         RetRow);
     } catch (const std::exception&) {
         return QString();

@@ -32,7 +32,8 @@ protected:
             .toInt();
     }
     void AddEmp(const QString& id, const QString& name, const QString& dept) {
-        Exec(QStringLiteral("INSERT INTO T_Emp (F_EmpID,F_Name,F_Dept) VALUES ('%1','%2','%3')").arg(id, name, dept));
+        Exec(QStringLiteral("INSERT INTO T_Emp (F_EmpID,F_Name,F_Dept) VALUES ('%1','%2','%3')")
+                 .arg(id, name, dept));
     }
     // Records every statement a class sends, as written before translation.
     void Watch() {

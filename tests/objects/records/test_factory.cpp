@@ -25,10 +25,11 @@ TEST(RecordFactory, CreatesTheSearchableClassOfEachKind) {
         bool (*is)(const std::unique_ptr<clsRecord>&);
         size_t fields;  // GetSQLField entries, the empty last one included
     } cases[] = {
-        {QK_BJ, Is<clsBJ>, 11},  {QK_CC, Is<clsCC>, 11},     {QK_XJ, Is<clsXJ>, 11},
-        {QK_SJ, Is<clsSJ>, 11},  {QK_JB, Is<clsJB>, 12},     {QK_WQ, Is<clsWQ>, 15},
-        {QK_TRANS, Is<clsTrans>, 10}, {QK_TRANSLOST, Is<clsTransLost>, 11}, {QK_KQ, Is<clsKQ>, 24},
-        {QK_MTJ, Is<clsMTJ>, 25},
+        {QK_BJ, Is<clsBJ>, 11},       {QK_CC, Is<clsCC>, 11},
+        {QK_XJ, Is<clsXJ>, 11},       {QK_SJ, Is<clsSJ>, 11},
+        {QK_JB, Is<clsJB>, 12},       {QK_WQ, Is<clsWQ>, 15},
+        {QK_TRANS, Is<clsTrans>, 10}, {QK_TRANSLOST, Is<clsTransLost>, 11},
+        {QK_KQ, Is<clsKQ>, 24},       {QK_MTJ, Is<clsMTJ>, 25},
     };
     for (const Case& c : cases) {
         const auto r = CreateRecordOfKind(c.kind);

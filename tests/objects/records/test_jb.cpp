@@ -31,7 +31,8 @@ protected:
         ASSERT_EQ(r.Add(err, 0), DB_ADDOK) << err.toStdString();
     }
     void Swipe(const QString& emp, const QString& date, const QString& time) {
-        Exec(QStringLiteral("INSERT INTO T_Trans (F_EmpID,F_Date,F_Time) VALUES ('%1','%2','%3')").arg(emp, date, time));
+        Exec(QStringLiteral("INSERT INTO T_Trans (F_EmpID,F_Date,F_Time) VALUES ('%1','%2','%3')")
+                 .arg(emp, date, time));
     }
     struct Day {
         const char* emp;
@@ -81,8 +82,8 @@ TEST_F(JB, RecheckHoursRunFromFirstToLastSwipeInsideTheSpan) {
     AddJB("E04", "2003-07-01", "18:00", "2003-07-01", "22:00", 0, 1);
     Swipe("E04", "2003-07-01", "19:00");
     const Day cases[] = {
-        {"E01", "2003-05-10", true, 2.5f}, {"E01", "2003-05-11", true, 0},   {"E01", "2003-05-12", true, 1.5f},
-        {"E01", "2003-05-13", false, 0},   {"E01", "2003-05-09", false, 0},  {"E03", "2003-06-01", true, 3.5f},
+        {"E01", "2003-05-10", true, 2.5f}, {"E01", "2003-05-11", true, 0},  {"E01", "2003-05-12", true, 1.5f},
+        {"E01", "2003-05-13", false, 0},   {"E01", "2003-05-09", false, 0}, {"E03", "2003-06-01", true, 3.5f},
         {"E03", "2003-06-02", true, 3.5f}, {"E04", "2003-07-01", true, 0},
     };
     for (const Day& c : cases) Expect(c);
@@ -95,7 +96,8 @@ TEST_F(JB, RegisterListsAndChangesRows) {
     const auto cells = Cells(jb.ExeSearch(" 1=1 ORDER BY F_ID", rows));
     EXPECT_EQ(rows, 7);
     ASSERT_EQ(cells.size(), 2);
-    EXPECT_EQ(cells[0], (QStringList{"E01", "", "2003-05-01", "18:00", "否", "", "", "2", "赶工", "李四", "", "1"}));
+    EXPECT_EQ(cells[0],
+              (QStringList{"E01", "", "2003-05-01", "18:00", "否", "", "", "2", "赶工", "李四", "", "1"}));
     EXPECT_EQ(cells[1][4], QStringLiteral("是"));
     rows = 0;
     EXPECT_EQ(jb.ExeSearch("", rows), QString());

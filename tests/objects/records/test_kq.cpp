@@ -25,10 +25,12 @@ protected:
         return k.Add(err, 0);
     }
     void Seed(const QString& emp, const QString& date, const QString& type, const QString& extra = {}) {
-        Exec(QStringLiteral("INSERT INTO T_KQ (F_EmpID,F_Date,F_KQType%1) VALUES ('%2','%3','%4'%5)")
-                 .arg(extra.isEmpty() ? QString() : QStringLiteral(",") + extra.section(QLatin1Char('='), 0, 0), emp,
-                      date, type,
-                      extra.isEmpty() ? QString() : QStringLiteral(",") + extra.section(QLatin1Char('='), 1)));
+        Exec(
+            QStringLiteral("INSERT INTO T_KQ (F_EmpID,F_Date,F_KQType%1) VALUES ('%2','%3','%4'%5)")
+                .arg(
+                    extra.isEmpty() ? QString() : QStringLiteral(",") + extra.section(QLatin1Char('='), 0, 0),
+                    emp, date, type,
+                    extra.isEmpty() ? QString() : QStringLiteral(",") + extra.section(QLatin1Char('='), 1)));
     }
     clsKQ kq;
 };
@@ -65,7 +67,8 @@ TEST_F(KQ, DailyCalculationFindsAndRewritesTheRowOfADay) {
 TEST_F(KQ, CountedFlagUpdateTouchesNothingElse) {
     ASSERT_EQ(AddDay("E01", "2003-05-01", "上班", 2.5f), DB_ADDOK);
     const QString others = QStringLiteral(
-        "SELECT F_ID,F_EmpID,F_Name,F_Dept,F_KQType,F_Date,F_In1,F_Out1,F_In2,F_Out2,F_In3,F_Out3,F_ZLIn,F_ZLOut,"
+        "SELECT "
+        "F_ID,F_EmpID,F_Name,F_Dept,F_KQType,F_Date,F_In1,F_Out1,F_In2,F_Out2,F_In3,F_Out3,F_ZLIn,F_ZLOut,"
         "F_IsWQ,F_CDNum,F_CDMinute,F_ZTNum,F_ZTMinute,F_JBHours,F_Note,F_SBSJ,F_QJSJ,F_Shift FROM T_KQ");
     const QStringList before = Rows(others);
     QString err;
@@ -151,7 +154,8 @@ TEST_F(KQ, MonthlyDayCountsPerAttendanceType) {
     // Type i on i days of March 2003 (the first type on none); the edges of the month belong to it.
     int day = 1;
     for (int i = 0; i < types.size(); ++i)
-        for (int n = 0; n < i; ++n) Seed("E01", QStringLiteral("2003-03-%1").arg(day++, 2, 10, QLatin1Char('0')), types[i]);
+        for (int n = 0; n < i; ++n)
+            Seed("E01", QStringLiteral("2003-03-%1").arg(day++, 2, 10, QLatin1Char('0')), types[i]);
     Seed("E01", "2003-02-28", "上班");
     Seed("E01", "2003-04-01", "上班");
     Seed("E01", "2002-03-15", "上班");

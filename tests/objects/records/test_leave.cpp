@@ -16,7 +16,9 @@ struct Kind {
     const char* query;
     std::function<std::unique_ptr<clsLeave>()> make;
 };
-void PrintTo(const Kind& k, std::ostream* os) { *os << k.table; }
+void PrintTo(const Kind& k, std::ostream* os) {
+    *os << k.table;
+}
 
 class Leave : public recordstest::RecordsTest, public ::testing::WithParamInterface<Kind> {
 protected:
@@ -26,7 +28,8 @@ protected:
         rec->HConnect(&conn);
         table = QString::fromLatin1(GetParam().table);
     }
-    eDB_RESULT AddLeave(int32_t id, const QString& emp, const QString& from, const QString& to, int16_t hours) {
+    eDB_RESULT AddLeave(int32_t id, const QString& emp, const QString& from, const QString& to,
+                        int16_t hours) {
         auto r = GetParam().make();
         r->HConnect(&conn);
         r->FID(id);
@@ -55,8 +58,9 @@ TEST_P(Leave, OverlappingRowsOfADayAddUp) {
         bool has;
         int16_t hours;
     } cases[] = {
-        {"2003-05-01", true, 4}, {"2003-05-02", true, 4},  {"2003-05-03", true, 7}, {"2003-05-04", true, 3},
-        {"2003-05-05", false, -1}, {"2003-04-30", false, -1}, {"2003-05-10", true, 0}, {"2003-5-3", false, -1},
+        {"2003-05-01", true, 4}, {"2003-05-02", true, 4},   {"2003-05-03", true, 7},
+        {"2003-05-04", true, 3}, {"2003-05-05", false, -1}, {"2003-04-30", false, -1},
+        {"2003-05-10", true, 0}, {"2003-5-3", false, -1},
     };
     for (const Case& c : cases) {
         bool has = !c.has;
@@ -92,7 +96,8 @@ TEST_P(Leave, RegisterAddsListsAndChangesRows) {
     const auto cells = Cells(rec->ExeSearch(" 1=1 ORDER BY F_ID", rows));
     EXPECT_EQ(rows, 7);
     ASSERT_EQ(cells.size(), 2);
-    EXPECT_EQ(cells[0], (QStringList{"E99", "", "2003-06-01", "08:00", "2003-06-01", "17:00", "4", "看病", "李四", "", "7"}));
+    EXPECT_EQ(cells[0], (QStringList{"E99", "", "2003-06-01", "08:00", "2003-06-01", "17:00", "4", "看病",
+                                     "李四", "", "7"}));
     EXPECT_EQ(cells[1][1], QStringLiteral("王五"));
     EXPECT_EQ(cells[1][9], QStringLiteral("  销售部  "));
     rows = 0;

@@ -37,7 +37,8 @@ TEST_F(MTJ, MonthlyCalculationFindsAndRewritesTheRowOfAMonth) {
     mtj.FEmpID("E001");
     mtj.FYear(2024);
     mtj.FMonth(5);
-    EXPECT_EQ(mtj.GetWhereString(MTJ_BYEMPIDANDDATE), QStringLiteral(" F_EmpID='E001' and F_Month=5 and F_Year=2024"));
+    EXPECT_EQ(mtj.GetWhereString(MTJ_BYEMPIDANDDATE),
+              QStringLiteral(" F_EmpID='E001' and F_Month=5 and F_Year=2024"));
     QString err;
     ASSERT_EQ(mtj.DoSearch(err, MTJ_BYEMPIDANDDATE), DB_SELOK);
     EXPECT_FLOAT_EQ(mtj.FWK_Days(), 22);

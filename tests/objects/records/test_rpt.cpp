@@ -3,10 +3,10 @@
 
 namespace {
 
-const QStringList kTables = {"T_BJ",    "T_CC",     "T_XJ",      "T_SJ",        "T_JB",      "T_WQ",   "T_KQ",
-                             "T_MTJ",   "T_Trans",  "T_TransLost", "T_Collect", "T_Log",    "T_Holiday", "T_Emp",
-                             "T_Dept",  "T_KQJ",    "T_Shift",   "T_BCType",    "T_RostCode", "T_Roster", "T_User",
-                             "T_PBSet", "T_Prn"};
+const QStringList kTables = {"T_BJ",       "T_CC",     "T_XJ",    "T_SJ",        "T_JB",      "T_WQ",
+                             "T_KQ",       "T_MTJ",    "T_Trans", "T_TransLost", "T_Collect", "T_Log",
+                             "T_Holiday",  "T_Emp",    "T_Dept",  "T_KQJ",       "T_Shift",   "T_BCType",
+                             "T_RostCode", "T_Roster", "T_User",  "T_PBSet",     "T_Prn"};
 
 class Rpt : public recordstest::RecordsTest {
 protected:
@@ -21,17 +21,25 @@ protected:
                      {"2003-11-20", "2003-11-22"},  // inside
                      {"2004-02-05", "2004-02-12"},  // ends after it
                  })
-                Exec(QStringLiteral("INSERT INTO %1 (F_ID,F_EmpID,F_DateFr,F_DateTo) VALUES (%2,'E01','%3','%4')")
-                         .arg(t).arg(id++).arg(fr, to));
+                Exec(QStringLiteral(
+                         "INSERT INTO %1 (F_ID,F_EmpID,F_DateFr,F_DateTo) VALUES (%2,'E01','%3','%4')")
+                         .arg(t)
+                         .arg(id++)
+                         .arg(fr, to));
         for (const char* d : {"2003-11-14", "2003-11-15", "2004-02-10", "2004-02-11"}) {
-            Exec(QStringLiteral("INSERT INTO T_WQ (F_ID,F_EmpID,F_Date) VALUES (%1,'E01','%2')").arg(id++).arg(d));
+            Exec(QStringLiteral("INSERT INTO T_WQ (F_ID,F_EmpID,F_Date) VALUES (%1,'E01','%2')")
+                     .arg(id++)
+                     .arg(d));
             Exec(QStringLiteral("INSERT INTO T_KQ (F_EmpID,F_Date) VALUES ('E01','%1')").arg(d));
-            Exec(QStringLiteral("INSERT INTO T_Trans (F_EmpID,F_Date,F_Time) VALUES ('E01','%1','08:00')").arg(d));
+            Exec(QStringLiteral("INSERT INTO T_Trans (F_EmpID,F_Date,F_Time) VALUES ('E01','%1','08:00')")
+                     .arg(d));
             Exec(QStringLiteral("INSERT INTO T_TransLost (F_Date) VALUES ('%1')").arg(d));
         }
         for (const auto& [y, m] : std::initializer_list<std::pair<int, int>>{
                  {2002, 12}, {2003, 10}, {2003, 11}, {2003, 12}, {2004, 1}, {2004, 2}, {2004, 3}, {2004, 11}})
-            Exec(QStringLiteral("INSERT INTO T_MTJ (F_EmpID,F_Year,F_Month) VALUES ('E01',%1,%2)").arg(y).arg(m));
+            Exec(QStringLiteral("INSERT INTO T_MTJ (F_EmpID,F_Year,F_Month) VALUES ('E01',%1,%2)")
+                     .arg(y)
+                     .arg(m));
         Exec("INSERT INTO T_Collect (F_WorkNo,F_KQDate) VALUES ('1','2001-01-01')");
         Exec("INSERT INTO T_Log (F_Date) VALUES ('2001-01-01')");
         Exec("INSERT INTO T_Holiday (F_ID,F_Name) VALUES (1,'h')");
@@ -49,7 +57,8 @@ protected:
     }
     QStringList Snapshot() {
         QStringList s;
-        for (const QString& t : kTables) s << t + QLatin1Char('=') + Rows("SELECT * FROM " + t).join(QLatin1Char(';'));
+        for (const QString& t : kTables)
+            s << t + QLatin1Char('=') + Rows("SELECT * FROM " + t).join(QLatin1Char(';'));
         return s;
     }
     clsRpt rpt;
@@ -119,7 +128,8 @@ TEST_F(Rpt, ClearAllFailures) {
     EXPECT_FALSE(rpt.ClearAllData(QStringLiteral("管理员' or '1'='1")));
     EXPECT_EQ(Snapshot(), before);
     // A deletion that fails half-way leaves the rest to the caller's rollback.
-    Exec("CREATE TEMP TRIGGER keep_roster BEFORE DELETE ON T_Roster BEGIN SELECT RAISE(ABORT, 'in use'); END");
+    Exec(
+        "CREATE TEMP TRIGGER keep_roster BEFORE DELETE ON T_Roster BEGIN SELECT RAISE(ABORT, 'in use'); END");
     conn.BeginTrans();
     EXPECT_FALSE(rpt.ClearAllData(QStringLiteral("管理员")));
     EXPECT_EQ(Count("T_Emp"), 0);

@@ -21,9 +21,10 @@ protected:
         ASSERT_EQ(c.Add(err, 0), DB_ADDOK) << err.toStdString();
     }
     void Lost(const QString& card, const QString& reason) {
-        Exec(QStringLiteral("INSERT INTO T_TransLost (F_LoadDate,F_ErrMsg,F_CardID,F_Date,F_Time,F_DcuID,F_Door,"
-                            "F_EmpID,F_Name,F_Dept) VALUES ('2003-05-02 08:00','%1','%2','2003-05-01','07:59',"
-                            "'001','大门','','','')")
+        Exec(QStringLiteral(
+                 "INSERT INTO T_TransLost (F_LoadDate,F_ErrMsg,F_CardID,F_Date,F_Time,F_DcuID,F_Door,"
+                 "F_EmpID,F_Name,F_Dept) VALUES ('2003-05-02 08:00','%1','%2','2003-05-01','07:59',"
+                 "'001','大门','','','')")
                  .arg(reason, card));
     }
 };
@@ -32,7 +33,8 @@ TEST_F(Staged, CollectedRowsAreUpdatedByCardAndDeletedAll) {
     Collect("12345", "2003-05-01", "08:00:59");
     Collect("12345", "2003-05-01", "17:00");
     Collect("67890", "2003-05-01", "08:10");
-    EXPECT_EQ(Rows("SELECT F_KQTime FROM T_Collect WHERE F_KQDate='2003-05-01' ORDER BY rowid").value(0), "08:00");
+    EXPECT_EQ(Rows("SELECT F_KQTime FROM T_Collect WHERE F_KQDate='2003-05-01' ORDER BY rowid").value(0),
+              "08:00");
     clsCollect c;
     c.HConnect(&conn);
     QString err;
@@ -60,8 +62,8 @@ TEST_F(Staged, RejectedSwipesListAndDelete) {
     const auto cells = Cells(t.ExeSearch(" 1=1 ", rows));
     EXPECT_EQ(rows, 3);
     ASSERT_EQ(cells.size(), 3);
-    EXPECT_EQ(cells[0], (QStringList{"2003-05-02 08:00", "卡号未登记", "C1", "2003-05-01", "07:59", "", "", "", "0",
-                                     "001", "大门", "1"}));
+    EXPECT_EQ(cells[0], (QStringList{"2003-05-02 08:00", "卡号未登记", "C1", "2003-05-01", "07:59", "", "",
+                                     "", "0", "001", "大门", "1"}));
     rows = 0;
     EXPECT_EQ(t.ExeSearch(" F_CardID='none' ", rows), QString());
     EXPECT_EQ(rows, 0);

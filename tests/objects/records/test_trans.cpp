@@ -13,8 +13,9 @@ protected:
     }
     // A swipe as the collection files it: only the columns it names, the rest from the table's defaults.
     void Collected(const QString& emp, const QString& date, const QString& time, const QString& card = "C1") {
-        Exec(QStringLiteral("INSERT INTO T_Trans (F_Date,F_Time,F_CardID,F_DcuID,F_Door,F_EmpID,F_Name,F_Dept) "
-                            "VALUES ('%1','%2','%3','001','大门','%4','张三','生产部')")
+        Exec(QStringLiteral(
+                 "INSERT INTO T_Trans (F_Date,F_Time,F_CardID,F_DcuID,F_Door,F_EmpID,F_Name,F_Dept) "
+                 "VALUES ('%1','%2','%3','001','大门','%4','张三','生产部')")
                  .arg(date, time, card, emp));
     }
     struct Window {
@@ -55,7 +56,8 @@ TEST_F(Trans, FirstAndLastSwipeOfAWindowWithinADay) {
     for (const Window& w : cases) Expect("E01", w);
     bool has = true;
     QString time;
-    EXPECT_EQ(tr.HasTrans("2003-05-01", "2003-05-01", "E01' or '1'='1", "00:00", "23:59", true, has, time), DB_OK);
+    EXPECT_EQ(tr.HasTrans("2003-05-01", "2003-05-01", "E01' or '1'='1", "00:00", "23:59", true, has, time),
+              DB_OK);
     EXPECT_FALSE(has);
 }
 
@@ -99,7 +101,8 @@ TEST_F(Trans, ByFlagAndFailures) {
     EXPECT_TRUE(has);
     EXPECT_EQ(time, QString());
     clsTrans unconnected;
-    EXPECT_EQ(unconnected.HasTrans("2003-05-01", "2003-05-01", "E01", "00:00", "23:59", true, has, time), DB_FAIL);
+    EXPECT_EQ(unconnected.HasTrans("2003-05-01", "2003-05-01", "E01", "00:00", "23:59", true, has, time),
+              DB_FAIL);
 }
 
 TEST_F(Trans, ManualSwipesCountedFlagAndLists) {
@@ -127,8 +130,8 @@ TEST_F(Trans, ManualSwipesCountedFlagAndLists) {
     EXPECT_EQ(rows, 3);
     ASSERT_EQ(cells.size(), 3);
     EXPECT_EQ(cells[0].size(), 10);
-    EXPECT_EQ(cells[0].mid(0, 9),
-              (QStringList{"2003-05-01", "17:31", "C000123456", "E01", "O'Neil", "生产部", "0", "", "手工输入"}));
+    EXPECT_EQ(cells[0].mid(0, 9), (QStringList{"2003-05-01", "17:31", "C000123456", "E01", "O'Neil", "生产部",
+                                               "0", "", "手工输入"}));
     EXPECT_EQ(cells[2].mid(7, 2), (QStringList{"001", "大门"}));
     const ado::RecordsetPtr rs = tr.ExeSearchWithRecord(" F_IsKQ=0 ");
     ASSERT_TRUE(rs);
@@ -145,8 +148,9 @@ TEST_F(Trans, ManualSwipesCountedFlagAndLists) {
     EXPECT_EQ(tr.FDate(), QStringLiteral("2003-05-01"));
     while (tr.FID() != 1) tr.MoveNext();
     EXPECT_EQ(tr.FIsEnter(), 1);
-    const QString all = QStringLiteral("SELECT F_Date,F_Time,F_CardID,F_DcuID,F_Door,F_EmpID,F_Name,F_Dept,F_Flag,"
-                                       "F_IsEnter,F_IsExit,F_IsKQ FROM T_Trans ORDER BY F_ID");
+    const QString all = QStringLiteral(
+        "SELECT F_Date,F_Time,F_CardID,F_DcuID,F_Door,F_EmpID,F_Name,F_Dept,F_Flag,"
+        "F_IsEnter,F_IsExit,F_IsKQ FROM T_Trans ORDER BY F_ID");
     const QStringList before = Rows(all);
     tr.FIsTJ(1);
     tr.FTime("23:59");

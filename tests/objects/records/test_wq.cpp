@@ -35,7 +35,8 @@ TEST_F(WQ, DailyLookupReadsTheExcusedSwipes) {
     ASSERT_EQ(AddWQ("0001", "2003-05-01", 1), DB_ADDOK);
     ASSERT_EQ(AddWQ("0001", "2003-05-02", 0, 1), DB_ADDOK);
     ASSERT_EQ(AddWQ("0002", "2003-05-01", 0, 1), DB_ADDOK);
-    EXPECT_EQ(Rows("SELECT F_Date,F_TimeFr,F_TimeTo FROM T_WQ WHERE F_ID=1"), QStringList{"2003-05-01|09:00|16:30"});
+    EXPECT_EQ(Rows("SELECT F_Date,F_TimeFr,F_TimeTo FROM T_WQ WHERE F_ID=1"),
+              QStringList{"2003-05-01|09:00|16:30"});
     wq.FEmpID("0001");
     wq.FDate("2003-05-01");
     QString err;
