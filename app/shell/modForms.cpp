@@ -8,8 +8,12 @@
 #include <QWidget>
 #include <QtDebug>
 
+#include "shell/frmBak.h"
 #include "shell/frmChP.h"
+#include "shell/frmClear.h"
+#include "shell/frmMBet.h"
 #include "shell/frmOpt.h"
+#include "shell/frmResto.h"
 #include "shell/frmUser.h"
 
 namespace forms {
@@ -48,6 +52,10 @@ void RegisterShellWindows() {
     RegisterWindow(QStringLiteral("frmOpt"), [](QWidget* p) { return new frmOpt(p); });
     RegisterWindow(QStringLiteral("frmChP"), [](QWidget* p) { return new frmChP(p); });
     RegisterWindow(QStringLiteral("frmUser"), [](QWidget* p) { return new frmUser(p); });
+    RegisterWindow(QStringLiteral("frmBak"), [](QWidget* p) { return new frmBak(p); });
+    RegisterWindow(QStringLiteral("frmResto"), [](QWidget* p) { return new frmResto(p); });
+    RegisterWindow(QStringLiteral("frmClear"), [](QWidget* p) { return new frmClear(p); });
+    RegisterWindow(QStringLiteral("frmMBet"), [](QWidget* p) { return new frmMBet(p); });
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+#include "shell/frmBak.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QStyle>
+
+#include "shell/frmDir.h"
+#include "shell/modDataBase.h"
+#include "shell/modMain.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui_frmBak.h"
+#include "vbrt/Vb.h"
+
+namespace {
+const QString kTitle = QStringLiteral("数据备份");
+}  // namespace
+
+frmBak::frmBak(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmBak>()) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    ui::SetBackColor(this, ui::RGB(224, 224, 224));
+    ui->imgPic->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(48, 48));
+    ui->cmdOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    ui->cmdCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    ui->txtPath->setText(QDir(AppPath()).filePath(QStringLiteral("Data")) + QLatin1Char('/'));
+    const QDate today = QDate::currentDate();
+    ui->txtFileName->setText(QString::number(today.year()) + QString::number(today.month()) +
+                             QString::number(today.day()) + QStringLiteral(".bak"));
+    connect(ui->cmdSel, &QPushButton::clicked, this, [this] { cmdSelClick(); });
+    connect(ui->cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
+    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+    ui->txtPath->installEventFilter(this);
+    ui->txtFileName->installEventFilter(this);
+    installEventFilter(this);
+}
+
+frmBak::~frmBak() = default;
+
+void frmBak::cmdSelClick() {
+    frmDir picker(this);
+    const QString path = vb::Trim(ui->txtPath->text());
+    if (!path.isEmpty()) picker.InitPath = path;
+    picker.exec();
+    if (picker.IsSelected) ui->txtPath->setText(picker.SelectedPath);
+}
+
+void frmBak::cmdOKClick() {
+    if (ui::MsgBox(QStringLiteral("您确定要执行备份？"), ui::vbOKCancel | ui::vbQuestion, kTitle) != ui::vbOK)
+        return;
+    DoBackup();
+}
+
+bool frmBak::DoBackup() {
+    const QString path = vb::Trim(ui->txtPath->text());
+    QString name = vb::Trim(ui->txtFileName->text());
+    if (path.isEmpty()) {
+        ui::MsgBox(QStringLiteral("请输入备份路径！"), ui::vbInformation, kTitle);
+        ui->txtPath->setFocus();
+        return false;
+    }
+    if (name.isEmpty()) {
+        ui::MsgBox(QStringLiteral("请输入备份文件名！"), ui::vbInformation, kTitle);
+        ui->txtFileName->setFocus();
+        return false;
+    }
+    name = BackupFileName(name);
+    const QString target = JoinBackupPath(path, name);
+    // Copying the database onto itself would destroy it.
+    if (IsSameFile(target, gDBPath)) {
+        ui::MsgBox(QStringLiteral("备份未成功！") + QStringLiteral("备份文件不能是系统数据库本身。"),
+                   ui::vbInformation, kTitle);
+        ui->txtFileName->setFocus();
+        return false;
+    }
+    if (QFileInfo::exists(target) &&
+        ui::MsgBox(
+            QStringLiteral("文件") + QDir::toNativeSeparators(target) + QStringLiteral("已存在，是否覆盖？"),
+            ui::vbOKCancel | ui::vbQuestion | ui::vbDefaultButton2, kTitle) != ui::vbOK)
+        return false;
+
+    DisableForm(this);
+    if (gConn && gConn->IsOpen()) gConn->Close();
+    const DbJobResult r = BackupDatabase(gDBPath, GetDBPassword(), target);
+    if (r.inUse)
+        ui::MsgBox(QStringLiteral("有其他工作站正在使用本系统数据库！") + gDoubleCrLf +
+                       QStringLiteral("请在其他时间再使用本功能！"),
+                   ui::vbExclamation, QStringLiteral("资源冲突"));
+    if (!OpenDatabase()) {
+        EndApplication();
+        return false;
+    }
+    EnableForm(this);
+    if (r.ok) {
+        ui::MsgBox(QStringLiteral("备份成功！"), ui::vbInformation, kTitle);
+        return true;
+    }
+    ui::MsgBox(QStringLiteral("备份未成功！") + r.description, ui::vbInformation, kTitle);
+    return false;
+}
+
+bool frmBak::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+        if (k->key() == Qt::Key_F2) {
+            if (ui->cmdOK->isEnabled()) ui->cmdOK->click();
+            return true;
+        }
+        if (watched == ui->txtPath || watched == ui->txtFileName) {
+            int16_t code = ui::KeyCode(k);
+            if (code == 13) {
+                EnterToTab(code);
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::FocusIn && watched == ui->txtFileName) {
+        SelectAllText(ui->txtFileName);
+    }
+    return QDialog::eventFilter(watched, event);
+}

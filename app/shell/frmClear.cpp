@@ -1,0 +1,102 @@
+#include "shell/frmClear.h"
+
+#include <QDate>
+#include <QKeyEvent>
+#include <QStyle>
+
+#include "shell/modDataBase.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui_frmClear.h"
+
+namespace {
+
+const QString kBlankLine = QStringLiteral("\r\n\r\n");
+const QString kAdmin = QStringLiteral("管理员");
+
+// The outcome line of a clearing, with the error's description when one was raised.
+QString Outcome(const QString& message, const DbJobResult& r) {
+    return r.description.isEmpty() ? message : message + kBlankLine + r.description;
+}
+
+// The same clearing for both buttons: the dialog locked meanwhile, the outcome shown with the caption.
+template <class Clear>
+bool RunClear(QDialog* dialog, Clear&& clear, const QString& done, const QString& failed) {
+    DisableForm(dialog);
+    DbJobResult r;
+    if (gConn)
+        r = clear(*gConn);
+    else
+        r.description = QStringLiteral("Operation is not allowed when the object is closed.");
+    EnableForm(dialog);
+    ui::MsgBox(r.ok ? done : Outcome(failed, r), ui::vbInformation, dialog->windowTitle());
+    return r.ok;
+}
+
+}  // namespace
+
+frmClear::frmClear(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmClear>()) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    ui::SetBackColor(this, ui::RGB(224, 224, 224));
+    ui->imgPic->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
+    ui->cmdCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    ui->dtDate_0->setDate(QDate::currentDate());
+    ui->dtDate_1->setDate(QDate::currentDate());
+    connect(ui->cmdIni, &QPushButton::clicked, this, [this] { ClearAllUserData(); });
+    connect(ui->cmdCur, &QPushButton::clicked, this, [this] { ClearPeriodData(); });
+    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+    ui->dtDate_0->installEventFilter(this);
+    ui->dtDate_1->installEventFilter(this);
+    installEventFilter(this);
+}
+
+frmClear::~frmClear() = default;
+
+bool frmClear::ClearAllUserData() {
+    const QString question = QStringLiteral("注意：此操作极其危险！若非系统刚启用,一般不用.") + kBlankLine +
+                             QStringLiteral("此举将清空数据库所有用户数据！") + kBlankLine +
+                             QStringLiteral("您确定要进行此操作吗？");
+    if (ui::MsgBox(question, ui::vbOKCancel | ui::vbExclamation | ui::vbDefaultButton2,
+                   QStringLiteral("初始化数据库")) != ui::vbOK)
+        return false;
+    return RunClear(
+        this, [](ado::Connection& conn) { return ClearAll(conn, kAdmin); },
+        QStringLiteral("初始化数据成功！"), QStringLiteral("初始化数据未成功！"));
+}
+
+bool frmClear::ClearPeriodData() {
+    const QString question = QStringLiteral("注意:此极其操作危险!一般禁止使用!") + kBlankLine +
+                             QStringLiteral("此举将清除本期该日期范围内所有数据!") + kBlankLine +
+                             QStringLiteral("您确定要进行此操作吗？");
+    if (ui::MsgBox(question, ui::vbOKCancel | ui::vbExclamation | ui::vbDefaultButton2,
+                   QStringLiteral("系统提示")) != ui::vbOK)
+        return false;
+    // The work tables keep their dates as "yyyy-mm-dd", so the period is handed on in that form.
+    const QDate start = ui->dtDate_0->date();
+    const QDate end = ui->dtDate_1->date();
+    if (!CheckDateRange(DbDateText(start), DbDateText(end))) return false;
+    return RunClear(
+        this, [&](ado::Connection& conn) { return ClearPeriod(conn, start, end); },
+        QStringLiteral("清除数据成功！"), QStringLiteral("清除数据未成功"));
+}
+
+bool frmClear::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+        if (watched == ui->dtDate_0 || watched == ui->dtDate_1) {
+            int16_t code = ui::KeyCode(k);
+            if (code == 13) {
+                EnterToTab(code);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,406 @@
+// The four maintenance dialogs driven as the user drives them, on the program's own connection.
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "MaintTest.h"
+#include "mkdb/MakeDatabase.h"
+#include "shell/frmBak.h"
+#include "shell/frmClear.h"
+#include "shell/frmDir.h"
+#include "shell/frmMBet.h"
+#include "shell/frmResto.h"
+#include "shell/modDataBase.h"
+#include "shell/modMain.h"
+#include "shell/modPublic.h"
+#include "support/ModalDriver.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/Widgets.h"
+#include "ui/MsgBox.h"
+
+using namespace mainttest;
+using testsupport::requireChild;
+
+namespace {
+
+class MaintFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGlobals();
+        SetAppPath(folder.Root());
+        folder.WriteFile("File/ZUZA.ini",
+                         "[DATABASE]\r\nPASSWORD=" + testsupport::TestDbKey().toLatin1() + "\r\n");
+        mkdb::CreateDatabase(folder.DbPath(), testsupport::TestDbKey(), mkdb::Options{.fastHash = true});
+        gDoubleCrLf = QStringLiteral("\r\n\r\n");
+        ASSERT_TRUE(OpenDatabase());
+        previous_ = SetEndApplicationHandler([this] { ++ended; });
+    }
+    void TearDown() override {
+        SetEndApplicationHandler(std::move(previous_));
+        if (gConn) gConn->Close();
+        ResetGlobals();
+        SetAppPath(QString());
+    }
+
+    QStringList Prompts() const {
+        QStringList out;
+        for (const ui::MsgBoxCall& c : boxes.Calls()) out << c.prompt;
+        return out;
+    }
+    QStringList Employees() {
+        return Column(*gConn, QStringLiteral("select F_EmpID from T_Emp order by F_EmpID"));
+    }
+    // The program goes on: a connection that is open and works.
+    void ExpectConnectionWorks() {
+        ASSERT_TRUE(gConn && gConn->IsOpen());
+        EXPECT_EQ(Column(*gConn, "select count(*) from T_User where F_UserID='管理员'").value(0), "1");
+    }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::MsgBoxRecorder boxes;
+    int ended = 0;
+
+private:
+    EndHandler previous_;
+};
+
+TEST_F(MaintFormTest, BackUpChangeRestoreThroughTheDialogsGivesBackTheOldData) {
+    AddEmployee(*gConn, "001", "张三");
+    frmBak bak;
+    auto* path = requireChild<QLineEdit>(&bak, "txtPath");
+    auto* name = requireChild<QLineEdit>(&bak, "txtFileName");
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(path->text(), folder.Root() + "/Data/");
+    EXPECT_EQ(name->text(),
+              QStringLiteral("%1%2%3.bak").arg(today.year()).arg(today.month()).arg(today.day()));
+
+    // A folder typed without a final separator still gets the file inside it.
+    path->setText(folder.Root());
+    name->setText(" abc ");
+    requireChild<QPushButton>(&bak, "cmdOK")->click();
+    EXPECT_EQ(Prompts(), (QStringList{"您确定要执行备份？", "备份成功！"}));
+    EXPECT_EQ(boxes.Calls().at(0).title, "数据备份");
+    const QString backup = folder.Path("abc.BAK");
+    ASSERT_TRUE(QFileInfo::exists(backup));
+    ExpectConnectionWorks();
+    EXPECT_TRUE(bak.isEnabled());
+
+    gConn->Execute("delete from T_Emp");
+    AddEmployee(*gConn, "002", "李四");
+
+    boxes.Clear();
+    frmResto resto;
+    requireChild<QLineEdit>(&resto, "txtFileName")->setText(backup);
+    requireChild<QPushButton>(&resto, "cmdOK")->click();
+    EXPECT_EQ(Prompts(), (QStringList{"您确定要执行恢复？", "恢复成功！"}));
+    ExpectConnectionWorks();
+    EXPECT_EQ(Employees(), QStringList{"001"});
+    EXPECT_TRUE(resto.isEnabled());
+    EXPECT_EQ(ended, 0);
+}
+
+TEST_F(MaintFormTest, BackupChecksItsEntriesAndNeverWritesOverTheDatabase) {
+    AddEmployee(*gConn, "001", "张三");
+    const auto* before = gConn.get();
+    const QByteArray dbBefore = FileHash(folder.DbPath());
+    frmBak bak;
+    auto* path = requireChild<QLineEdit>(&bak, "txtPath");
+    auto* name = requireChild<QLineEdit>(&bak, "txtFileName");
+    // A link to the database under a backup's name is still the database.
+    ASSERT_TRUE(QFile::link(folder.DbPath(), folder.Path("live.bak")));
+    struct Case {
+        const char* path;
+        const char* name;
+        const char* message;
+    };
+    for (const Case& c : {Case{"  ", "x.bak", "请输入备份路径！"}, Case{"/tmp", " ", "请输入备份文件名！"},
+                          Case{"", "live.bak", "备份未成功！备份文件不能是系统数据库本身。"}}) {
+        SCOPED_TRACE(c.message);
+        boxes.Clear();
+        path->setText(*c.path ? QString::fromUtf8(c.path) : folder.Root());
+        name->setText(QString::fromUtf8(c.name));
+        requireChild<QPushButton>(&bak, "cmdOK")->click();
+        EXPECT_EQ(Prompts(), (QStringList{"您确定要执行备份？", QString::fromUtf8(c.message)}));
+        EXPECT_EQ(gConn.get(), before) << "the connection was not touched";
+        EXPECT_EQ(FileHash(folder.DbPath()), dbBefore);
+    }
+
+    // Cancelling the question leaves everything as it was.
+    boxes.Clear();
+    boxes.Answer(ui::vbCancel);
+    name->setText("never.bak");
+    requireChild<QPushButton>(&bak, "cmdOK")->click();
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_FALSE(QFileInfo::exists(folder.Path("never.bak")));
+    EXPECT_EQ(gConn.get(), before);
+}
+
+TEST_F(MaintFormTest, BackupAsksBeforeOverwritingAndReportsFailuresAndGoesOn) {
+    folder.WriteFile("old.bak", "older backup");
+    frmBak bak;
+    requireChild<QLineEdit>(&bak, "txtPath")->setText(folder.Root() + "/");
+    requireChild<QLineEdit>(&bak, "txtFileName")->setText("old.bak");
+
+    // The overwrite question defaults to Cancel.
+    requireChild<QPushButton>(&bak, "cmdOK")->click();
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_TRUE(boxes.Last().prompt.contains("已存在")) << boxes.Last().prompt.toStdString();
+    EXPECT_EQ(ReadAll(folder.Path("old.bak")), "older backup");
+
+    boxes.Clear();
+    boxes.Answer(ui::vbOK);
+    boxes.Answer(ui::vbOK);
+    requireChild<QPushButton>(&bak, "cmdOK")->click();
+    EXPECT_EQ(Prompts().value(2), "备份成功！");
+    EXPECT_EQ(FileHash(folder.Path("old.bak")), FileHash(folder.DbPath()));
+
+    // A folder that does not exist: the system's description, and the program works on.
+    boxes.Clear();
+    requireChild<QLineEdit>(&bak, "txtPath")->setText(folder.Path("missing/"));
+    requireChild<QPushButton>(&bak, "cmdOK")->click();
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_TRUE(boxes.Last().prompt.startsWith("备份未成功！"));
+    EXPECT_GT(boxes.Last().prompt.size(), QString("备份未成功！").size());
+    EXPECT_EQ(boxes.Last().title, "数据备份");
+    ExpectConnectionWorks();
+    EXPECT_TRUE(bak.isEnabled());
+}
+
+TEST_F(MaintFormTest, BackupWhileAnotherWorkstationWritesWarnsOfTheConflict) {
+    const int wait = SetMaintLockWait(200);
+    ado::Connection other;
+    other.Open(folder.DbPath(), testsupport::TestDbKey());
+    frmBak bak;
+    requireChild<QLineEdit>(&bak, "txtPath")->setText(folder.Root());
+    requireChild<QLineEdit>(&bak, "txtFileName")->setText("x.bak");
+    // The other workstation finishes its write once the backup has given up, so the reopening succeeds.
+    other.ExecuteNative("BEGIN EXCLUSIVE");
+    boxes.Answer(ui::vbOK);
+    ui::MsgBoxHandler recorder = ui::SetMsgBoxHandler(nullptr);
+    ui::SetMsgBoxHandler([&](const ui::MsgBoxCall& call) {
+        if (call.title == "资源冲突") other.ExecuteNative("ROLLBACK");
+        return recorder(call);
+    });
+    requireChild<QPushButton>(&bak, "cmdOK")->click();
+    ui::SetMsgBoxHandler(recorder);
+    SetMaintLockWait(wait);
+    ASSERT_EQ(boxes.Count(), 3) << Prompts().join(" | ").toStdString();
+    EXPECT_EQ(boxes.Calls()[1].prompt,
+              "有其他工作站正在使用本系统数据库！\r\n\r\n请在其他时间再使用本功能！");
+    EXPECT_EQ(boxes.Calls()[1].buttons, ui::vbExclamation);
+    EXPECT_TRUE(boxes.Calls()[2].prompt.startsWith("备份未成功！"));
+    ExpectConnectionWorks();
+}
+
+TEST_F(MaintFormTest, FolderPickerFillsThePathBox) {
+    QDir(folder.Root()).mkpath("Backups/Monday");
+    frmBak bak;
+    requireChild<QLineEdit>(&bak, "txtPath")->setText(folder.Path("Backups"));
+    QString shownFirst;
+    testsupport::ModalDriver driver([&](QWidget* w) {
+        auto* picker = qobject_cast<frmDir*>(w);
+        ASSERT_NE(picker, nullptr);
+        shownFirst = requireChild<QLabel>(w, "lblCur")->text();
+        auto* list = requireChild<QListWidget>(w, "dirList");
+        const auto found = list->findItems("Monday", Qt::MatchEndsWith);
+        ASSERT_EQ(found.size(), 1);
+        QRect r = list->visualItemRect(found.first());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        requireChild<QPushButton>(w, "cmdSel")->click();
+    });
+    requireChild<QPushButton>(&bak, "cmdSel")->click();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(shownFirst, folder.Path("Backups") + "/");
+    EXPECT_EQ(requireChild<QLineEdit>(&bak, "txtPath")->text(), folder.Path("Backups/Monday") + "/");
+
+    // Cancelled, the box keeps what it had; with an empty box the picker starts in the program folder.
+    requireChild<QLineEdit>(&bak, "txtPath")->setText("");
+    testsupport::ModalDriver cancel([&](QWidget* w) {
+        shownFirst = requireChild<QLabel>(w, "lblCur")->text();
+        requireChild<QPushButton>(w, "cmdCancel")->click();
+    });
+    requireChild<QPushButton>(&bak, "cmdSel")->click();
+    EXPECT_EQ(shownFirst, folder.Root() + "/");
+    EXPECT_EQ(requireChild<QLineEdit>(&bak, "txtPath")->text(), "");
+}
+
+TEST_F(MaintFormTest, RestoreRefusesAGarbageFileAndTheProgramGoesOnWithTheOldDatabase) {
+    AddEmployee(*gConn, "001", "张三");
+    folder.WriteFile("garbage.bak", QByteArray(10000, '\x5a'));
+    const QByteArray before = FileHash(folder.DbPath());
+    frmResto resto;
+    auto* box = requireChild<QLineEdit>(&resto, "txtFileName");
+    for (const QString& source : {folder.Path("garbage.bak"), folder.Path("nothing.bak")}) {
+        SCOPED_TRACE(source.toStdString());
+        boxes.Clear();
+        box->setText(source);
+        requireChild<QPushButton>(&resto, "cmdOK")->click();
+        ASSERT_EQ(boxes.Count(), 2);
+        EXPECT_TRUE(boxes.Last().prompt.startsWith("恢复未成功！"));
+        EXPECT_GT(boxes.Last().prompt.size(), QString("恢复未成功！").size());
+        EXPECT_FALSE(boxes.Last().prompt.contains(testsupport::TestDbKey()));
+        EXPECT_EQ(FileHash(folder.DbPath()), before);
+        ExpectConnectionWorks();
+        EXPECT_EQ(Employees(), QStringList{"001"});
+    }
+    boxes.Clear();
+    box->setText("   ");
+    requireChild<QPushButton>(&resto, "cmdOK")->click();
+    EXPECT_EQ(Prompts(), (QStringList{"您确定要执行恢复？", "请输入恢复文件名！"}));
+    EXPECT_EQ(ended, 0);
+}
+
+TEST_F(MaintFormTest, RestoreFileDialogFillsTheBoxOrLeavesItAlone) {
+    folder.WriteFile("pick.bak", "x");
+    frmResto resto;
+    QFileDialog* dialog = resto.cdgFile();
+    EXPECT_EQ(dialog->windowTitle(), "选取恢复文件名");
+    EXPECT_EQ(dialog->nameFilters().value(0), "恢复文件 (*.bak *.BAK)");
+    auto* box = requireChild<QLineEdit>(&resto, "txtFileName");
+    box->setText("before");
+    {
+        testsupport::ModalDriver cancel([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+        requireChild<QPushButton>(&resto, "Command1")->click();
+        EXPECT_TRUE(cancel.Done());
+    }
+    EXPECT_EQ(box->text(), "before");
+
+    dialog->setDirectory(folder.Root());
+    testsupport::ModalDriver pick([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        // Typed into the name box, as the user would.
+        requireChild<QLineEdit>(d, "fileNameEdit")->setText("pick.bak");
+        static_cast<QDialog*>(d)->accept();
+    });
+    requireChild<QPushButton>(&resto, "Command1")->click();
+    EXPECT_EQ(box->text(), folder.Path("pick.bak"));
+}
+
+TEST_F(MaintFormTest, RepairCompactsAndTheProgramGoesOn) {
+    AddEmployee(*gConn, "001", "张三");
+    gConn->BeginTrans();
+    for (int i = 0; i < 5000; ++i)
+        gConn->Execute(QStringLiteral("insert into T_Log(F_Date,F_Time,F_RecCnt,F_Operator,F_Note) "
+                                      "values('2024-01-01','08:00:00',%1,'op','note note note note note')")
+                           .arg(i));
+    gConn->CommitTrans();
+    gConn->Execute("delete from T_Log");
+    const qint64 before = QFileInfo(folder.DbPath()).size();
+    frmMBet repair;
+    boxes.Answer(ui::vbCancel);
+    requireChild<QPushButton>(&repair, "cmdOK")->click();
+    EXPECT_EQ(QFileInfo(folder.DbPath()).size(), before) << "cancelling the question changes nothing";
+
+    boxes.Clear();
+    requireChild<QPushButton>(&repair, "cmdOK")->click();
+    EXPECT_EQ(Prompts(), (QStringList{"您确定要执行数据修复与压缩？", "数据修复与压缩成功！"}));
+    EXPECT_LT(QFileInfo(folder.DbPath()).size(), before);
+    ExpectConnectionWorks();
+    EXPECT_EQ(Employees(), QStringList{"001"});
+    EXPECT_TRUE(repair.isEnabled());
+
+    // A scratch name that cannot be cleared: the failure is reported, the database stays, the program goes
+    // on.
+    QDir(folder.Root()).mkpath("Data/tmpKAO.mdb/blocked");
+    const QByteArray hash = FileHash(folder.DbPath());
+    boxes.Clear();
+    requireChild<QPushButton>(&repair, "cmdOK")->click();
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_TRUE(boxes.Last().prompt.startsWith("数据修复与压缩未成功！"));
+    EXPECT_EQ(FileHash(folder.DbPath()), hash);
+    ExpectConnectionWorks();
+    EXPECT_EQ(ended, 0);
+}
+
+TEST_F(MaintFormTest, ReopeningThatFailsEndsTheProgram) {
+    frmBak bak;
+    requireChild<QLineEdit>(&bak, "txtPath")->setText(folder.Root());
+    requireChild<QLineEdit>(&bak, "txtFileName")->setText("x.bak");
+    // Without its configuration file the program cannot open the database again.
+    QFile::remove(folder.IniPath());
+    requireChild<QPushButton>(&bak, "cmdOK")->click();
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(QFileInfo::exists(folder.Path("x.bak")));
+}
+
+TEST_F(MaintFormTest, ClearingAPeriodAsksChecksAndDeletesExactlyThePeriod) {
+    for (const char* d : {"2024-02-29", "2024-03-01", "2024-03-31", "2024-04-01"})
+        gConn->Execute(QStringLiteral("insert into T_KQ(F_EmpID,F_Date) values('001','%1')").arg(d));
+    frmClear clear;
+    EXPECT_EQ(clear.windowTitle(), "");
+    auto* from = requireChild<QDateEdit>(&clear, "dtDate_0");
+    auto* to = requireChild<QDateEdit>(&clear, "dtDate_1");
+    auto* cmdCur = requireChild<QPushButton>(&clear, "cmdCur");
+    const auto count = [&] { return Column(*gConn, "select count(*) from T_KQ").value(0); };
+
+    // The question defaults to Cancel: pressing Enter deletes nothing.
+    from->setDate(QDate(2024, 3, 1));
+    to->setDate(QDate(2024, 3, 31));
+    cmdCur->click();
+    EXPECT_EQ(boxes.Last().buttons, ui::vbOKCancel | ui::vbExclamation | ui::vbDefaultButton2);
+    EXPECT_EQ(boxes.Last().title, "系统提示");
+    EXPECT_EQ(count(), "4");
+
+    // A period whose start lies after its end is refused.
+    boxes.Clear();
+    boxes.Answer(ui::vbOK);
+    from->setDate(QDate(2024, 4, 1));
+    cmdCur->click();
+    EXPECT_EQ(boxes.Last().prompt, "起始日期不能大于截止日期!");
+    EXPECT_EQ(count(), "4");
+
+    boxes.Clear();
+    boxes.Answer(ui::vbOK);
+    from->setDate(QDate(2024, 3, 1));
+    cmdCur->click();
+    EXPECT_EQ(boxes.Last().prompt, "清除数据成功！");
+    EXPECT_EQ(Column(*gConn, "select F_Date from T_KQ order by F_Date"),
+              (QStringList{"2024-02-29", "2024-04-01"}));
+    EXPECT_FALSE(gConn->InTransaction());
+    EXPECT_TRUE(clear.isEnabled());
+}
+
+TEST_F(MaintFormTest, InitialisingLeavesOnlyTheAdministratorAndReportsAFailedRun) {
+    AddEmployee(*gConn, "001", "张三");
+    gConn->Execute("insert into T_User(F_ID,F_UserID,F_Name) values(2,'clerk','clerk')");
+    frmClear clear;
+    boxes.Answer(ui::vbOK);
+    requireChild<QPushButton>(&clear, "cmdIni")->click();
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Calls()[0].title, "初始化数据库");
+    EXPECT_EQ(boxes.Calls()[0].prompt,
+              "注意：此操作极其危险！若非系统刚启用,一般不用.\r\n\r\n此举将清空数据库所有用户数据！"
+              "\r\n\r\n您确定要进行此操作吗？");
+    EXPECT_EQ(boxes.Last().prompt, "初始化数据成功！");
+    EXPECT_EQ(Column(*gConn, "select F_UserID from T_User"), QStringList{"管理员"});
+    EXPECT_EQ(Employees(), QStringList());
+
+    // A deletion that fails rolls the whole run back and says so.
+    AddEmployee(*gConn, "002", "李四");
+    gConn->ExecuteNative("DROP VIEW Q_KQ");
+    gConn->ExecuteNative("DROP TABLE T_KQ");
+    boxes.Clear();
+    boxes.Answer(ui::vbOK);
+    requireChild<QPushButton>(&clear, "cmdIni")->click();
+    EXPECT_EQ(boxes.Last().prompt, "初始化数据未成功！");
+    EXPECT_EQ(Employees(), QStringList{"002"});
+    EXPECT_FALSE(gConn->InTransaction());
+
+    // An error of the dialog's own steps adds its description.
+    gConn->Close();
+    boxes.Clear();
+    boxes.Answer(ui::vbOK);
+    requireChild<QPushButton>(&clear, "cmdIni")->click();
+    EXPECT_TRUE(boxes.Last().prompt.startsWith("初始化数据未成功！\r\n\r\n"))
+        << boxes.Last().prompt.toStdString();
+    EXPECT_GT(boxes.Last().prompt.size(), QString("初始化数据未成功！\r\n\r\n").size());
+}
+
+}  // namespace
