@@ -9,8 +9,10 @@
 #include "calc/DayCalc.h"
 #include "calc/KQWriter.h"
 #include "calc/MemoryDaySource.h"
+#include "calc/RecordDaySource.h"
 #include "calc/RosterSource.h"
 #include "calc/ShiftTable.h"
+#include "core/clsEmp.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -49,7 +51,46 @@ RunParts FastParts(ado::Connection& conn, const ShiftTable& shifts, int64_t firs
     return p;
 }
 
+RunParts ReferenceParts(ado::Connection& conn) {
+    RunParts p;
+    p.roster = std::make_unique<RosterQuerySource>(conn);
+    auto records = std::make_unique<RecordDaySource>(conn);
+    RecordDaySource* source = records.get();
+    p.days = std::move(records);
+    p.writer = std::make_unique<KQRecordWriter>(conn);
+    p.beginEmployee = [source](const EmpInfo& emp) { source->SetEmployee(emp.EmpID); };
+    return p;
+}
+
 }  // namespace
+
+std::vector<EmpInfo> SelectEmployees(ado::Connection& conn, const CalcScope& scope) {
+    clsEmp emp;
+    emp.HConnect(&conn);
+    QString err;
+    eDB_RESULT found;
+    if (scope.kind == CalcScope::DEPT) {
+        emp.FDept(vb::Trim(scope.Value));
+        found = emp.DoSearch(err, EMP_BYDEPT);
+    } else if (scope.kind == CalcScope::EMP) {
+        emp.FKey(vb::Trim(scope.Value));
+        found = emp.DoSearch(err, 0);
+    } else {
+        found = emp.DoSearch(err, -1);
+    }
+    std::vector<EmpInfo> list;
+    if (found != DB_SELOK) return list;
+    while (!emp.ISEOF()) {
+        list.push_back({emp.FEmpID(), emp.FName(), emp.FDept(), emp.FShift(), emp.FIsKQ()});
+        emp.MoveNext();
+    }
+    return list;
+}
+
+CalcOutcome DailyRun::Run(const QString& start, const QString& end, const CalcScope& scope,
+                          const CalcProgress& progress) {
+    return Run(start, end, SelectEmployees(conn_, scope), progress);
+}
 
 DailyRun::DailyRun(ado::Connection& conn, CalcSettings settings, ItemIdOf rostCodeId, ItemIdOf deptId)
     : conn_(conn),
@@ -70,8 +111,13 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::v
     const EmpInfo* current = nullptr;
     try {
         ShiftTable shifts;
-        shifts.Load(conn_);
-        RunParts parts = FastParts(conn_, shifts, *first, *last);
+        RunParts parts;
+        if (Path == CalcPath::Fast) {
+            shifts.Load(conn_);
+            parts = FastParts(conn_, shifts, *first, *last);
+        } else {
+            parts = ReferenceParts(conn_);
+        }
 
         for (const EmpInfo& emp : employees) {
             if (progress.IsCancelled && progress.IsCancelled()) {

@@ -21,6 +21,8 @@ public:
 
     DailyRun(ado::Connection& conn, CalcSettings settings, ItemIdOf rostCodeId, ItemIdOf deptId);
 
+    CalcPath Path = CalcPath::Fast;
+
     // Runs over start..end ("yyyy-mm-dd", both included) for the employees of the scope. An error rolls
     // back the employee in hand and ends the run (Ok false); earlier employees stay written.
     CalcOutcome Run(const QString& start, const QString& end, const CalcScope& scope,

@@ -77,3 +77,43 @@ void KQFastWriter::Write(const EmpInfo& emp, const CalcDate& date, const DayAtte
         insert_->Execute();
     }
 }
+
+void KQRecordWriter::Write(const EmpInfo& emp, const CalcDate& date, const DayAttendance& day) {
+    QString err;
+    kq_.FEmpID(emp.EmpID);
+    kq_.FDate(date.Text);
+    const bool exists = kq_.DoSearch(err, KQ_BYEMPIDANDDATE) == DB_SELOK && !kq_.ISEOF();
+    kq_.FEmpID(emp.EmpID);
+    kq_.FName(emp.Name);
+    kq_.FDept(emp.Dept);
+    kq_.FKQType(day.KQType);
+    kq_.FDate(date.Text);
+    kq_.FIn1(day.In1());
+    kq_.FOut1(day.Out1());
+    kq_.FIn2(day.In2());
+    kq_.FOut2(day.Out2());
+    kq_.FIn3(day.In3());
+    kq_.FOut3(day.Out3());
+    kq_.FZLIn(day.ZLIn());
+    kq_.FZLOut(day.ZLOut());
+    kq_.FIsWQ(day.IsWQ);
+    kq_.FCDNum(day.CDNum);
+    kq_.FCDMinute(day.CDMinute);
+    kq_.FZTNum(day.ZTNum);
+    kq_.FZTMinute(day.ZTMinute);
+    kq_.FJBHours(day.JBHours);
+    kq_.FSBSJ(day.WorkHours);
+    kq_.FQJSJ(day.LeaveHours);
+    kq_.FShift(day.ShiftCode);
+    eDB_RESULT result;
+    if (exists) {
+        result = kq_.Update(err, 0);
+        if (result == DB_UPDOK) return;
+    } else {
+        kq_.FNote(QString());
+        result = kq_.Add(err, 0);
+        if (result == DB_ADDOK) return;
+    }
+    // A day that cannot be stored fails the employee: his days are rolled back and the run says so.
+    throw ado::Error(ado::hr::Fail, err.isEmpty() ? QStringLiteral("T_KQ: %1").arg(int(result)) : err);
+}

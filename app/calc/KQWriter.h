@@ -7,6 +7,7 @@
 #include "calc/CalcRun.h"
 #include "calc/DayAttendance.h"
 #include "calc/DaySource.h"
+#include "records/clsKQ.h"
 
 namespace ado {
 class Command;
@@ -34,6 +35,17 @@ public:
 private:
     std::unique_ptr<ado::Command> existing_, update_, insert_;
     QHash<QString, qlonglong> ids_;  // date -> F_ID of the employee's rows
+};
+
+// The daily record class: look the row up, set every computed column, update or add.
+class KQRecordWriter : public KQWriter {
+public:
+    explicit KQRecordWriter(ado::Connection& conn) { kq_.HConnect(&conn); }
+    void BeginEmployee(const EmpInfo&, const QString&, const QString&) override {}
+    void Write(const EmpInfo& emp, const CalcDate& date, const DayAttendance& day) override;
+
+private:
+    clsKQ kq_;
 };
 
 // A Single as the record classes write it: its decimal text (at most 7 digits) read back as a double.

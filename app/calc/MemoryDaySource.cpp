@@ -4,19 +4,31 @@
 
 #include "ado/Command.h"
 #include "calc/DayCalc.h"
+#include "vbrt/Vb.h"
 
 namespace {
 
 const char* const kLeaveTables[LEAVE_KIND_COUNT] = {"T_BJ", "T_XJ", "T_SJ", "T_CC"};
 
-int HourPart(const QString& time) {
-    const std::optional<int> m = daycalc::ClockMinutes(time);
-    return m ? *m / 60 : -1;
+// Seconds of a stored swipe time "hh:mm" or "hh:mm:ss"; -1 for any other text, which the register's text
+// comparisons would not place where its clock says.
+int SwipeSeconds(const QString& time) {
+    if (time.size() != 5 && time.size() != 8) return -1;
+    const std::optional<int> minutes = daycalc::ClockMinutes(time);
+    if (!minutes || time[0] > QLatin1Char('2') || time[0] < QLatin1Char('0')) return -1;
+    int seconds = 0;
+    if (time.size() == 8) {
+        const QChar a = time[6], b = time[7];
+        if (!a.isDigit() || !b.isDigit() || a > QLatin1Char('5')) return -1;
+        seconds = (a.unicode() - '0') * 10 + (b.unicode() - '0');
+    }
+    return *minutes * 60 + seconds;
 }
 
 }  // namespace
 
 MemoryDaySource::MemoryDaySource(ado::Connection& conn, const ShiftTable& shifts) : shifts_(shifts) {
+    overtimeRecords_.HConnect(&conn);
     for (int k = 0; k < LEAVE_KIND_COUNT; ++k)
         leaveCmd_[k] = std::make_unique<ado::Command>(
             conn, QStringLiteral("SELECT F_DateFr, F_DateTo, F_Hour FROM %1 WHERE F_EmpID=? AND F_DateFr<=? "
@@ -31,13 +43,14 @@ MemoryDaySource::MemoryDaySource(ado::Connection& conn, const ShiftTable& shifts
                        "F_CancelOut3 FROM T_WQ WHERE F_EmpID=? AND F_Date>=? AND F_Date<=? "
                        "ORDER BY F_Date, F_ID"));
     overtimeCmd_ = std::make_unique<ado::Command>(
-        conn, QStringLiteral("SELECT F_DateFr, F_DateTo, F_TimeFr, F_TimeTo, F_JBHours, F_KQCheck FROM T_JB "
+        conn, QStringLiteral("SELECT F_DateFr, F_DateTo, F_KQCheck FROM T_JB "
                              "WHERE F_EmpID=? AND F_DateFr<=? AND (F_DateFr>=? OR F_DateTo>=?)"));
 }
 
 MemoryDaySource::~MemoryDaySource() = default;
 
 void MemoryDaySource::LoadEmployee(const QString& empId, int64_t first, int64_t last) {
+    empId_ = empId;
     const QString firstText = daycalc::DateText(first), lastText = daycalc::DateText(last);
 
     for (int k = 0; k < LEAVE_KIND_COUNT; ++k) {
@@ -45,7 +58,8 @@ void MemoryDaySource::LoadEmployee(const QString& empId, int64_t first, int64_t 
         auto& cmd = *leaveCmd_[k];
         cmd.Bind(1, empId).Bind(2, lastText).Bind(3, firstText);
         for (const auto& row : cmd.Rows())
-            leave_[k].push_back({row[0].toString(), row[1].toString(), row[2].toInt()});
+            leave_[k].push_back(
+                {row[0].toString(), row[1].toString(), row[2].isNull() ? 0.0 : row[2].toDouble()});
     }
 
     swipes_.clear();
@@ -55,12 +69,12 @@ void MemoryDaySource::LoadEmployee(const QString& empId, int64_t first, int64_t 
     for (const auto& row : swipeCmd_->Rows()) {
         const std::optional<int64_t> day = daycalc::JulianOf(row[0].toString());
         const QString time = row[1].toString();
-        const std::optional<int> clock = daycalc::ClockMinutes(time);
-        if (!day || !clock || time.size() != 5) continue;  // not a stored swipe the window texts can reach
-        swipes_.push_back({*day * kMinutesPerDay + *clock, time});
+        const int seconds = SwipeSeconds(time);
+        if (!day || seconds < 0) continue;
+        swipes_.push_back({*day * 86400 + seconds, time});
     }
     std::stable_sort(swipes_.begin(), swipes_.end(),
-                     [](const SwipeRow& a, const SwipeRow& b) { return a.At < b.At; });
+                     [](const SwipeRow& a, const SwipeRow& b) { return a.Second < b.Second; });
 
     fieldWork_.clear();
     fieldWorkCmd_->Bind(1, empId).Bind(2, firstText).Bind(3, lastText);
@@ -74,23 +88,13 @@ void MemoryDaySource::LoadEmployee(const QString& empId, int64_t first, int64_t 
     overtime_.clear();
     overtimeCmd_->Bind(1, empId).Bind(2, lastText).Bind(3, firstText).Bind(4, firstText);
     for (const auto& row : overtimeCmd_->Rows()) {
-        OvertimeRow r;
-        r.From = row[0].toString();
-        r.To = row[1].toString();
-        r.Check = row[5].toInt() != 0;
-        if (r.Check) {
-            const int to = HourPart(row[3].toString()), from = HourPart(row[2].toString());
-            r.Valid = to >= 0 && from >= 0;
-            r.Hours = static_cast<float>(to - from);
-        } else {
-            r.Hours = static_cast<float>(row[4].toInt());
-        }
-        overtime_.push_back(r);
+        overtime_.push_back({row[0].toString(), row[1].toString(), row[2].toInt() != 0});
     }
 }
 
 eDB_RESULT MemoryDaySource::Leave(LeaveKind kind, const CalcDate& date, bool& hasIt, int16_t& hours) {
-    int sum = 0;
+    hasIt = false;
+    double sum = 0;
     bool found = false;
     for (const LeaveRow& r : leave_[kind]) {
         if (r.From <= date.Text && date.Text <= r.To) {
@@ -98,9 +102,13 @@ eDB_RESULT MemoryDaySource::Leave(LeaveKind kind, const CalcDate& date, bool& ha
             sum += r.Hours;
         }
     }
-    if (!found) return DB_FAIL;
+    if (!found) return DB_OK;
+    try {
+        hours = vb::CInt(sum);
+    } catch (const std::exception&) {
+        return DB_FAIL;
+    }
     hasIt = true;
-    hours = static_cast<int16_t>(sum);
     return DB_OK;
 }
 
@@ -121,17 +129,19 @@ const ShiftRule* MemoryDaySource::Shift(const QString& name) {
 eDB_RESULT MemoryDaySource::Swipe(CalcMoment from, CalcMoment to, bool isIn, bool& hasIt, QString& retTime) {
     hasIt = false;
     retTime.clear();
-    auto byMoment = [](const SwipeRow& r, CalcMoment m) { return r.At < m; };
+    // Whole-minute bounds: any second of the start minute is inside, only second 0 of the end minute.
+    const int64_t lo = from * 60, hi = to * 60;
     if (isIn) {
-        const auto it = std::lower_bound(swipes_.begin(), swipes_.end(), from, byMoment);
-        if (it != swipes_.end() && it->At <= to) {
+        const auto it = std::lower_bound(swipes_.begin(), swipes_.end(), lo,
+                                         [](const SwipeRow& r, int64_t s) { return r.Second < s; });
+        if (it != swipes_.end() && it->Second <= hi) {
             hasIt = true;
             retTime = it->Time;
         }
     } else {
-        auto it = std::upper_bound(swipes_.begin(), swipes_.end(), to,
-                                   [](CalcMoment m, const SwipeRow& r) { return m < r.At; });
-        if (it != swipes_.begin() && (--it)->At >= from) {
+        auto it = std::upper_bound(swipes_.begin(), swipes_.end(), hi,
+                                   [](int64_t s, const SwipeRow& r) { return s < r.Second; });
+        if (it != swipes_.begin() && (--it)->Second >= lo) {
             hasIt = true;
             retTime = it->Time;
         }
@@ -139,13 +149,11 @@ eDB_RESULT MemoryDaySource::Swipe(CalcMoment from, CalcMoment to, bool isIn, boo
     return DB_OK;
 }
 
-eDB_RESULT MemoryDaySource::Overtime(const CalcDate& date, int16_t, bool& hasIt, float& retHour) {
+eDB_RESULT MemoryDaySource::Overtime(const CalcDate& date, int16_t hoursPerDay, bool& hasIt, float& retHour) {
+    hasIt = false;
     for (const OvertimeRow& r : overtime_) {
         const bool applies = r.Check ? (r.From <= date.Text && date.Text <= r.To) : r.From == date.Text;
-        if (!applies) continue;
-        if (!r.Valid) return DB_FAIL;
-        hasIt = true;
-        retHour += r.Hours;
+        if (applies) return overtimeRecords_.HasTheHoliday(date.Text, hoursPerDay, empId_, hasIt, retHour);
     }
     return DB_OK;
 }

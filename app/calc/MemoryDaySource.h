@@ -7,6 +7,7 @@
 
 #include "calc/DaySource.h"
 #include "calc/ShiftTable.h"
+#include "records/clsJB.h"
 
 namespace ado {
 class Command;
@@ -34,10 +35,10 @@ public:
 private:
     struct LeaveRow {
         QString From, To;
-        int Hours = 0;
+        double Hours = 0;
     };
     struct SwipeRow {
-        CalcMoment At = 0;
+        int64_t Second = 0;  // seconds since the start of the day numbering
         QString Time;
     };
     struct FieldWorkRow {
@@ -47,11 +48,11 @@ private:
     struct OvertimeRow {
         QString From, To;
         bool Check = false;
-        bool Valid = true;  // a checked row whose times are no times of day cannot be counted
-        float Hours = 0;
     };
 
     const ShiftTable& shifts_;
+    QString empId_;
+    clsJB overtimeRecords_;  // counts the days that have registrations, exactly as the register does
     std::array<std::unique_ptr<ado::Command>, LEAVE_KIND_COUNT> leaveCmd_;
     std::unique_ptr<ado::Command> swipeCmd_, fieldWorkCmd_, overtimeCmd_;
     std::array<std::vector<LeaveRow>, LEAVE_KIND_COUNT> leave_;

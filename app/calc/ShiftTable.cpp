@@ -2,20 +2,9 @@
 
 #include <algorithm>
 
-#include "ado/Recordset.h"
+#include "ado/Error.h"
 #include "calc/DayCalc.h"
-
-namespace {
-
-const char* const kSlotNames[SLOT_COUNT] = {"In1", "Out1", "In2", "Out2", "In3", "Out3", "ZLIn", "ZLOut"};
-
-int16_t Number(const ado::Recordset& rs, const std::vector<QVariant>& row, const QString& column) {
-    const int i = rs.FieldIndex(column);
-    if (i < 0 || row[i].isNull()) return 0;
-    return static_cast<int16_t>(row[i].toInt());
-}
-
-}  // namespace
+#include "core/clsShift.h"
 
 QString JetKey(const QString& text) {
     QString key = text;
@@ -24,28 +13,35 @@ QString JetKey(const QString& text) {
     return key;
 }
 
+ShiftRule ShiftRuleOf(const clsShift& s) {
+    ShiftRule r;
+    r.Name = s.FName();
+    r.Use = {s.FUse1() != 0, s.FUse2() != 0, s.FUse3() != 0, s.FUse4() != 0};
+    r.IsOver = {s.FIsOver1() != 0, s.FIsOver2() != 0, s.FIsOver3() != 0, s.FIsOver4() != 0};
+    r.LimitCD = s.FLimitCD();
+    r.LimitZT = s.FLimitZT();
+    r.OverLimit = s.FOverLimit();
+    r.Hour = {s.FIn1_H(), s.FOut1_H(), s.FIn2_H(),  s.FOut2_H(),
+              s.FIn3_H(), s.FOut3_H(), s.FZLIn_H(), s.FZLOut_H()};
+    r.Minute = {s.FIn1_M(), s.FOut1_M(), s.FIn2_M(),  s.FOut2_M(),
+                s.FIn3_M(), s.FOut3_M(), s.FZLIn_M(), s.FZLOut_M()};
+    r.Down = {s.FIn1Down(), s.FOut1Down(), s.FIn2Down(),  s.FOut2Down(),
+              s.FIn3Down(), s.FOut3Down(), s.FZLInDown(), s.FZLOutDown()};
+    r.Up = {s.FIn1Up(), s.FOut1Up(), s.FIn2Up(),  s.FOut2Up(),
+            s.FIn3Up(), s.FOut3Up(), s.FZLInUp(), s.FZLOutUp()};
+    return r;
+}
+
 void ShiftTable::Load(ado::Connection& conn) {
-    ado::Recordset rs;
-    rs.Open(QStringLiteral("SELECT * FROM T_Shift ORDER BY F_Name"), conn);
-    for (const auto& row : rs.Rows()) {
-        ShiftRule r;
-        const int nameIndex = rs.FieldIndex(QStringLiteral("F_Name"));
-        r.Name = row[nameIndex].toString();
-        for (int i = 0; i < 4; ++i) {
-            r.Use[i] = Number(rs, row, QStringLiteral("F_Use%1").arg(i + 1)) != 0;
-            r.IsOver[i] = Number(rs, row, QStringLiteral("F_IsOver%1").arg(i + 1)) != 0;
-        }
-        r.LimitCD = Number(rs, row, QStringLiteral("F_LimitCD"));
-        r.LimitZT = Number(rs, row, QStringLiteral("F_LimitZT"));
-        r.OverLimit = Number(rs, row, QStringLiteral("F_OverLimit"));
-        for (int s = 0; s < SLOT_COUNT; ++s) {
-            const QString slot = QString::fromLatin1(kSlotNames[s]);
-            r.Hour[s] = Number(rs, row, QStringLiteral("F_%1_H").arg(slot));
-            r.Minute[s] = Number(rs, row, QStringLiteral("F_%1_M").arg(slot));
-            r.Up[s] = Number(rs, row, QStringLiteral("F_%1Up").arg(slot));
-            r.Down[s] = Number(rs, row, QStringLiteral("F_%1Down").arg(slot));
-        }
-        Add(r);
+    clsShift shift;
+    shift.HConnect(&conn);
+    QString err;
+    const eDB_RESULT found = shift.DoSearch(err, -1);
+    if (found == DB_SELERR) throw ado::Error(ado::hr::Fail, err);
+    if (found != DB_SELOK) return;
+    while (!shift.ISEOF()) {
+        Add(ShiftRuleOf(shift));
+        shift.MoveNext();
     }
 }
 

@@ -9,12 +9,16 @@
 namespace ado {
 class Connection;
 }
+class clsShift;
+
+// The rule fields of the shift record's current row.
+ShiftRule ShiftRuleOf(const clsShift& shift);
 
 // Every shift of T_Shift, read once for a run and found by name as the database compares names
 // (ASCII letters without case).
 class ShiftTable {
 public:
-    // Throws ado::Error.
+    // Every shift through the shift records. Throws ado::Error when they cannot be read.
     void Load(ado::Connection& conn);
     void Add(const ShiftRule& rule);
 

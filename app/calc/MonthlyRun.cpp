@@ -1,0 +1,262 @@
+#include "calc/MonthlyRun.h"
+
+#include <QDate>
+#include <QHash>
+#include <memory>
+
+#include "ado/Command.h"
+#include "ado/Connection.h"
+#include "ado/Error.h"
+#include "calc/DailyRun.h"
+#include "calc/KQWriter.h"
+#include "calc/ShiftTable.h"
+#include "records/clsKQ.h"
+#include "records/clsMTJ.h"
+#include "vbrt/Vb.h"
+
+namespace {
+
+// The eight counted types in the order of MonthFigures.
+QStringList CountedTypes(const CalcSettings& s) {
+    return {s.Types.Work, s.Types.Abnormal, s.RestName,   s.Types.Vacation,
+            s.Types.Trip, s.Types.Absent,   s.Types.Sick, s.Types.Personal};
+}
+
+float* CountSlot(MonthFigures& f, int i) {
+    float* counts[] = {&f.WK, &f.YC, &f.GX, &f.XJ, &f.CC, &f.KG, &f.BJ, &f.SJ};
+    return counts[i];
+}
+
+void Finish(MonthFigures& f, int days) {
+    float counted = 0;
+    for (int i = 0; i < 8; ++i) counted += *CountSlot(f, i);
+    f.QT = std::max(0.0f, static_cast<float>(days) - counted);
+    f.JBP = f.JB - f.JBX;
+}
+
+// Reads and writes one employee's month.
+class MonthPart {
+public:
+    virtual ~MonthPart() = default;
+    virtual MonthFigures Figures(const EmpInfo& emp) = 0;
+    virtual void Write(const EmpInfo& emp, const MonthFigures& f) = 0;
+};
+
+// The daily-record class's sums and the monthly record class, as the statistics are specified.
+class RecordMonthPart : public MonthPart {
+public:
+    RecordMonthPart(ado::Connection& conn, const CalcSettings& s, int16_t year, int16_t month)
+        : settings_(s), year_(year), month_(month), days_(QDate(year, month, 1).daysInMonth()) {
+        kq_.HConnect(&conn);
+        mtj_.HConnect(&conn);
+    }
+    MonthFigures Figures(const EmpInfo& emp) override {
+        MonthFigures f;
+        const QStringList types = CountedTypes(settings_);
+        for (int i = 0; i < 8; ++i) kq_.CalcKaoQinDays(year_, month_, types[i], emp.EmpID, *CountSlot(f, i));
+        kq_.CalcJBHours(year_, month_, settings_.RestName, emp.EmpID, f.JB, f.JBX);
+        kq_.CalcQTMTJ(year_, month_, emp.EmpID, f.CDNum, f.CDMinute, f.ZTNum, f.ZTMinute, f.WKHours,
+                      f.QJHours);
+        Finish(f, days_);
+        return f;
+    }
+    void Write(const EmpInfo& emp, const MonthFigures& f) override {
+        QString err;
+        mtj_.FEmpID(emp.EmpID);
+        mtj_.FYear(year_);
+        mtj_.FMonth(month_);
+        const bool exists = mtj_.DoSearch(err, MTJ_BYEMPIDANDDATE) == DB_SELOK && !mtj_.ISEOF();
+        mtj_.FYear(year_);
+        mtj_.FMonth(month_);
+        mtj_.FEmpID(emp.EmpID);
+        mtj_.FName(emp.Name);
+        mtj_.FDept(emp.Dept);
+        mtj_.FWK_Days(f.WK);
+        mtj_.FYC_Days(f.YC);
+        mtj_.FGX_Days(f.GX);
+        mtj_.FXJ_Days(f.XJ);
+        mtj_.FCC_Days(f.CC);
+        mtj_.FKG_Days(f.KG);
+        mtj_.FBJ_Days(f.BJ);
+        mtj_.FSJ_Days(f.SJ);
+        mtj_.FQT_Days(f.QT);
+        mtj_.FJB_Hours(f.JB);
+        mtj_.FJBX_Hours(f.JBX);
+        mtj_.FJBP_Hours(f.JBP);
+        mtj_.FCD_Num(f.CDNum);
+        mtj_.FCD_Minute(f.CDMinute);
+        mtj_.FZT_Num(f.ZTNum);
+        mtj_.FZT_Minute(f.ZTMinute);
+        mtj_.FWK_Hours(f.WKHours);
+        mtj_.FQJ_Hours(f.QJHours);
+        mtj_.FNote(QString());
+        const eDB_RESULT result = exists ? mtj_.Update(err, 0) : mtj_.Add(err, 0);
+        if (result == DB_UPDOK || result == DB_ADDOK) return;
+        throw ado::Error(ado::hr::Fail, err.isEmpty() ? QStringLiteral("T_MTJ: %1").arg(int(result)) : err);
+    }
+
+private:
+    const CalcSettings& settings_;
+    int16_t year_, month_;
+    int days_;
+    clsKQ kq_;
+    clsMTJ mtj_;
+};
+
+const char* const kMTJColumns[] = {"F_Year",      "F_Month",    "F_EmpID",   "F_Name",      "F_Dept",
+                                   "F_WK_Days",   "F_YC_Days",  "F_GX_Days", "F_XJ_Days",   "F_CC_Days",
+                                   "F_KG_Days",   "F_BJ_Days",  "F_SJ_Days", "F_QT_Days",   "F_JBP_Hours",
+                                   "F_JBX_Hours", "F_JB_Hours", "F_CD_Num",  "F_CD_Minute", "F_ZT_Num",
+                                   "F_ZT_Minute", "F_WK_Hours", "F_QJ_Hours"};
+constexpr int kMTJColumnCount = sizeof(kMTJColumns) / sizeof(kMTJColumns[0]);
+
+// The same sums with prepared statements of the same shape, and the month's rows found once.
+class FastMonthPart : public MonthPart {
+public:
+    FastMonthPart(ado::Connection& conn, const CalcSettings& s, int16_t year, int16_t month)
+        : settings_(s), year_(year), month_(month), days_(QDate(year, month, 1).daysInMonth()) {
+        const QString where =
+            QStringLiteral(" FROM T_KQ WHERE F_EmpID=? AND year(F_Date)=? AND month(F_Date)=?");
+        counts_ = std::make_unique<ado::Command>(conn, QStringLiteral("SELECT F_KQType, count(F_KQType)") +
+                                                           where + QStringLiteral(" GROUP BY F_KQType"));
+        sums_ = std::make_unique<ado::Command>(
+            conn, QStringLiteral("SELECT sum(F_JBHours), sum(F_CDNum), sum(F_CDMinute), sum(F_ZTNum), "
+                                 "sum(F_ZTMinute), sum(F_SBSJ), sum(F_QJSJ)") +
+                      where);
+        restSum_ = std::make_unique<ado::Command>(
+            conn, QStringLiteral("SELECT sum(F_JBHours)") + where + QStringLiteral(" AND F_KQType=?"));
+        QStringList sets, cols, marks;
+        for (int i = 0; i < kMTJColumnCount; ++i) {
+            const QString c = QString::fromLatin1(kMTJColumns[i]);
+            sets << c + QStringLiteral("=?");
+            cols << c;
+            marks << QStringLiteral("?");
+        }
+        update_ = std::make_unique<ado::Command>(
+            conn,
+            QStringLiteral("UPDATE T_MTJ SET %1, F_Note='' WHERE F_ID=?").arg(sets.join(QLatin1Char(','))));
+        insert_ = std::make_unique<ado::Command>(
+            conn, QStringLiteral("INSERT INTO T_MTJ (%1, F_Note) VALUES (%2, '')")
+                      .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        ado::Command existing(conn,
+                              QStringLiteral("SELECT F_ID, F_EmpID FROM T_MTJ WHERE F_Year=? AND F_Month=? "
+                                             "ORDER BY F_ID"));
+        existing.Bind(1, static_cast<int>(year)).Bind(2, static_cast<int>(month));
+        for (const auto& row : existing.Rows()) {
+            const QString key = JetKey(row[1].toString());
+            if (!ids_.contains(key)) ids_.insert(key, row[0].toLongLong());
+        }
+        const QStringList types = CountedTypes(s);
+        for (int i = 0; i < 8; ++i) typeSlots_.insert(JetKey(types[i]), i);
+    }
+
+    MonthFigures Figures(const EmpInfo& emp) override {
+        MonthFigures f;
+        auto bind = [&](ado::Command& c) {
+            c.Bind(1, emp.EmpID).Bind(2, static_cast<int>(year_)).Bind(3, static_cast<int>(month_));
+        };
+        bind(*counts_);
+        for (const auto& row : counts_->Rows()) {
+            // Several counted types may share one text (a rest-day name equal to a type): each gets the
+            // count.
+            const QString key = JetKey(row[0].toString());
+            for (auto it = typeSlots_.constFind(key); it != typeSlots_.constEnd() && it.key() == key; ++it)
+                *CountSlot(f, *it) = static_cast<float>(row[1].toDouble());
+        }
+        bind(*sums_);
+        const auto sums = sums_->Rows();
+        auto sum = [&](int i) { return sums.empty() || sums[0][i].isNull() ? 0.0 : sums[0][i].toDouble(); };
+        f.JB = static_cast<float>(sum(0));
+        f.CDNum = vb::CInt(sum(1));
+        f.CDMinute = vb::CInt(sum(2));
+        f.ZTNum = vb::CInt(sum(3));
+        f.ZTMinute = vb::CInt(sum(4));
+        f.WKHours = static_cast<float>(sum(5));
+        f.QJHours = static_cast<float>(sum(6));
+        bind(*restSum_);
+        restSum_->Bind(4, settings_.RestName);
+        const auto rest = restSum_->Rows();
+        f.JBX = rest.empty() || rest[0][0].isNull() ? 0.0f : static_cast<float>(rest[0][0].toDouble());
+        Finish(f, days_);
+        return f;
+    }
+
+    void Write(const EmpInfo& emp, const MonthFigures& f) override {
+        const QString empId = vb::CutToWidth(emp.EmpID, 10);
+        const auto it = ids_.constFind(JetKey(empId));
+        ado::Command& cmd = it != ids_.constEnd() ? *update_ : *insert_;
+        int i = 1;
+        cmd.Bind(i++, static_cast<int>(year_));
+        cmd.Bind(i++, static_cast<int>(month_));
+        cmd.Bind(i++, empId);
+        cmd.Bind(i++, vb::CutToWidth(emp.Name, 20));
+        cmd.Bind(i++, vb::CutToWidth(emp.Dept, 50));
+        for (float v : {f.WK, f.YC, f.GX, f.XJ, f.CC, f.KG, f.BJ, f.SJ, f.QT, f.JBP, f.JBX, f.JB})
+            cmd.Bind(i++, StoredSingle(v));
+        for (int16_t v : {f.CDNum, f.CDMinute, f.ZTNum, f.ZTMinute}) cmd.Bind(i++, static_cast<int>(v));
+        cmd.Bind(i++, StoredSingle(f.WKHours));
+        cmd.Bind(i++, StoredSingle(f.QJHours));
+        if (it != ids_.constEnd()) cmd.Bind(i++, *it);
+        cmd.Execute();
+    }
+
+private:
+    const CalcSettings& settings_;
+    int16_t year_, month_;
+    int days_;
+    std::unique_ptr<ado::Command> counts_, sums_, restSum_, update_, insert_;
+    QHash<QString, qlonglong> ids_;
+    QMultiHash<QString, int> typeSlots_;
+};
+
+}  // namespace
+
+MonthlyRun::MonthlyRun(ado::Connection& conn, CalcSettings settings)
+    : conn_(conn), settings_(std::move(settings)) {}
+
+CalcOutcome MonthlyRun::Run(int16_t year, int16_t month, const CalcScope& scope,
+                            const CalcProgress& progress) {
+    return Run(year, month, SelectEmployees(conn_, scope), progress);
+}
+
+CalcOutcome MonthlyRun::Run(int16_t year, int16_t month, const std::vector<EmpInfo>& employees,
+                            const CalcProgress& progress) {
+    CalcOutcome out;
+    if (!QDate(year, month, 1).isValid()) {
+        out.Ok = false;
+        out.Error = QStringLiteral("%1-%2").arg(year).arg(month);
+        return out;
+    }
+    const EmpInfo* current = nullptr;
+    try {
+        std::unique_ptr<MonthPart> part;
+        if (Path == CalcPath::Fast)
+            part = std::make_unique<FastMonthPart>(conn_, settings_, year, month);
+        else
+            part = std::make_unique<RecordMonthPart>(conn_, settings_, year, month);
+        for (const EmpInfo& emp : employees) {
+            if (progress.IsCancelled && progress.IsCancelled()) {
+                out.Cancelled = true;
+                break;
+            }
+            if (emp.IsKQ == 0) continue;
+            current = &emp;
+            if (progress.OnStep) progress.OnStep(emp, QString());
+            ado::Transaction tx(conn_);
+            part->Write(emp, part->Figures(emp));
+            tx.Commit();
+            ++out.Employees;
+            ++out.Rows;
+            current = nullptr;
+        }
+    } catch (const ado::Error& e) {
+        out.Ok = false;
+        out.Error = e.Description;
+        out.ErrorNumber = e.Number;
+    } catch (const std::exception& e) {
+        out.Ok = false;
+        out.Error = QString::fromUtf8(e.what());
+    }
+    if (!out.Ok && current) out.FailedEmpID = current->EmpID;
+    return out;
+}

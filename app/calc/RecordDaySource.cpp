@@ -1,0 +1,42 @@
+#include "calc/RecordDaySource.h"
+
+#include "calc/DayCalc.h"
+#include "calc/ShiftTable.h"
+
+RecordDaySource::RecordDaySource(ado::Connection& conn) {
+    for (ClsBase* r : std::initializer_list<ClsBase*>{&bj_, &xj_, &sj_, &cc_, &wq_, &shift_, &trans_, &jb_})
+        r->HConnect(&conn);
+}
+
+eDB_RESULT RecordDaySource::Leave(LeaveKind kind, const CalcDate& date, bool& hasIt, int16_t& hours) {
+    clsLeave* registers[LEAVE_KIND_COUNT] = {&bj_, &xj_, &sj_, &cc_};
+    return registers[kind]->HasTheHoliday(date.Text, empId_, hasIt, hours);
+}
+
+bool RecordDaySource::FieldWork(const CalcDate& date, std::array<bool, 6>& cancel) {
+    wq_.FEmpID(empId_);
+    wq_.FDate(date.Text);
+    QString err;
+    if (wq_.DoSearch(err, WQ_BYEMPIDDATE) != DB_SELOK) return false;
+    cancel = {wq_.FCancelIn1() != 0,  wq_.FCancelOut1() != 0, wq_.FCancelIn2() != 0,
+              wq_.FCancelOut2() != 0, wq_.FCancelIn3() != 0,  wq_.FCancelOut3() != 0};
+    return true;
+}
+
+const ShiftRule* RecordDaySource::Shift(const QString& name) {
+    shift_.FKey(name);
+    QString err;
+    if (shift_.DoSearch(err, 0) != DB_SELOK) return nullptr;
+    rule_ = ShiftRuleOf(shift_);
+    return &*rule_;
+}
+
+eDB_RESULT RecordDaySource::Swipe(CalcMoment from, CalcMoment to, bool isIn, bool& hasIt, QString& retTime) {
+    auto dayOf = [](CalcMoment m) { return (m >= 0 ? m : m - (kMinutesPerDay - 1)) / kMinutesPerDay; };
+    return trans_.HasTrans(daycalc::DateText(dayOf(from)), daycalc::DateText(dayOf(to)), empId_,
+                           daycalc::ClockText(from), daycalc::ClockText(to), isIn, hasIt, retTime);
+}
+
+eDB_RESULT RecordDaySource::Overtime(const CalcDate& date, int16_t hoursPerDay, bool& hasIt, float& retHour) {
+    return jb_.HasTheHoliday(date.Text, hoursPerDay, empId_, hasIt, retHour);
+}
