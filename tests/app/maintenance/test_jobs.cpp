@@ -104,7 +104,7 @@ TEST_F(JobTest, RestoreRefusesWhatIsNoDatabaseOfOursAndLeavesTheDatabaseAlone) {
     EXPECT_EQ(Employees(), QStringList{"001"});
 }
 
-TEST_F(JobTest, RestoreRepairsADatabaseThatNoLongerOpens) {
+TEST_F(JobTest, RestoreRepairsADatabaseThatNoLongerOpensOrIsGone) {
     AddEmployee(conn, "001", "张三");
     conn.Close();
     ASSERT_TRUE(BackupDatabase(Db(), TestDbKey(), Backup()).ok);
@@ -121,11 +121,17 @@ TEST_F(JobTest, RestoreRepairsADatabaseThatNoLongerOpens) {
     conn.RollbackTrans();
     conn.Close();
     ASSERT_GT(journal.size(), 4096);
-    folder->WriteFile("Data/Pelkam.mdb", QByteArray(4096, 'z'));
-    folder->WriteFile("Data/Pelkam.mdb-journal", journal);
 
-    // That journal belongs to the broken file and must not be rolled into the restored one.
-    const DbJobResult r = RestoreDatabase(Db(), TestDbKey(), Backup());
+    folder->WriteFile("Data/Pelkam.mdb", QByteArray(4096, 'z'));
+    DbJobResult r = RestoreDatabase(Db(), TestDbKey(), Backup());
+    ASSERT_TRUE(r.ok) << r.description.toStdString();
+    EXPECT_EQ(Employees(), QStringList{"001"});
+    conn.Close();
+
+    // The database is gone but its journal is left: that journal must not be rolled into the restored file.
+    QFile::remove(Db());
+    folder->WriteFile("Data/Pelkam.mdb-journal", journal);
+    r = RestoreDatabase(Db(), TestDbKey(), Backup());
     ASSERT_TRUE(r.ok) << r.description.toStdString();
     EXPECT_EQ(Employees(), QStringList{"001"});
     EXPECT_EQ(Column(conn, "PRAGMA integrity_check").value(0), "ok");
