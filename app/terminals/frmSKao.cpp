@@ -1,0 +1,245 @@
+#include "terminals/frmSKao.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <cmath>
+#include <exception>
+
+#include "ado/Recordset.h"
+#include "grid/FlexGrid.h"
+#include "shell/frmProg.h"
+#include "shell/modForms.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "terminals/modQuelvix.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui/ResString.h"
+#include "ui_frmSKao.h"
+#include "vbrt/Vb.h"
+
+namespace {
+
+constexpr int kStatusCol = 6;
+
+int16_t IntegerOf(const QVariant& v) {
+    const double d = std::nearbyint(vb::Val(v));
+    return d >= -32768 && d <= 32767 ? static_cast<int16_t>(d) : 0;
+}
+
+QString Format(int id, const char* fallback) {
+    const QString s = ui::LoadResString(id);
+    return s.isEmpty() ? QString::fromUtf8(fallback) : s;
+}
+
+}  // namespace
+
+frmSKao::frmSKao(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmSKao>()) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    connect(ui->cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
+    connect(ui->cmdAddAll, &QPushButton::clicked, this, [this] { cmdAddAll_Click(); });
+    connect(ui->cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });
+    connect(ui->cmdDelAll, &QPushButton::clicked, this, [this] { cmdDelAll_Click(); });
+    connect(ui->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { close(); });
+    connect(ui->Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(ui->msfHad, &grid::FlexGrid::DblClick, this, [this] { cmdAdd_Click(); });
+    connect(ui->msfSel, &grid::FlexGrid::DblClick, this, [this] { cmdDel_Click(); });
+    Form_Load();
+}
+
+frmSKao::~frmSKao() = default;
+
+void frmSKao::Form_Load() {
+    ui::SetBackColor(this, ui::kLightGrey);
+    ui::SetBackColor(ui->picState, ui::kLightGrey);
+    InitTerminalGrid(ui->msfHad, false);
+    InitTerminalGrid(ui->msfSel, true);
+    LoadTerminals();
+    UpdateButtons();
+}
+
+void frmSKao::InitTerminalGrid(grid::FlexGrid* grid, bool WithStatus) {
+    SetGridStyle(grid, false);
+    SetGridSelColors(grid);
+    grid->SetRows(grid->FixedRows());
+    grid->SetCols(WithStatus ? 7 : 6);
+    grid->SetRowHeightMin(300);
+    grid->SetFormatString(WithStatus ? Format(1167, "^地址 |<考勤机名称|^COMM端口|<通讯速率  |||<采集状态")
+                                     : Format(1150, "^地址 |<考勤机名称|^COMM端口|<通讯速率  ||"));
+    grid->SetColWidth(4, 0);
+    grid->SetColWidth(5, 0);
+}
+
+void frmSKao::LoadTerminals() {
+    if (!gConn) return;
+    try {
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("select * from T_KQJ  order by cint(F_Address)"), *gConn, ado::adOpenStatic,
+                ado::adLockReadOnly);
+        QString text;
+        int32_t lines = 0;
+        while (!rs.Eof()) {
+            const int16_t p = IntegerOf(rs.Field(QStringLiteral("F_Comm")));
+            const int16_t s = IntegerOf(rs.Field(QStringLiteral("F_CommSpeed")));
+            text += vb::Text(rs.Field(QStringLiteral("F_Address"))) + u'\t' +
+                    vb::Text(rs.Field(QStringLiteral("F_Name"))) + u'\t' + GetComName(p) + u'\t' +
+                    GetRateName(s) + u'\t' + QString::number(p) + u'\t' + QString::number(s) + u'\r';
+            ++lines;
+            rs.MoveNext();
+        }
+        if (lines > 0) {
+            int32_t rows = ui->msfHad->FixedRows() + lines;
+            int16_t cols = 6;
+            FillGridFromClip(ui->msfHad, text, rows, cols);
+        }
+    } catch (const std::exception&) {
+        // An unreadable register leaves the list empty.
+        ui->msfHad->SetRows(ui->msfHad->FixedRows());
+    }
+}
+
+void frmSKao::UpdateButtons() {
+    const bool had = ui->msfHad->Rows() > ui->msfHad->FixedRows();
+    const bool sel = ui->msfSel->Rows() > ui->msfSel->FixedRows();
+    ui->cmdAdd->setEnabled(had);
+    ui->cmdAddAll->setEnabled(had);
+    ui->cmdDel->setEnabled(sel);
+    ui->cmdDelAll->setEnabled(sel);
+    ui->cmdOK->setEnabled(sel);
+}
+
+void frmSKao::RemoveTerminalRow(grid::FlexGrid* grid, int row) {
+    if (grid->Rows() == grid->FixedRows() + 1)
+        grid->SetRows(grid->FixedRows());
+    else
+        grid->RemoveItem(row);
+}
+
+void frmSKao::MoveTerminalRows(grid::FlexGrid* source, grid::FlexGrid* target, bool All) {
+    ui->lblState->clear();
+    if (source->Rows() <= source->FixedRows() || source->Row() < source->FixedRows()) return;
+    auto rowText = [&](int row, int cells) {
+        QStringList parts;
+        // The target keeps as many cells as it has columns.
+        for (int c = 0; c < std::min(cells, target->Cols()); ++c) parts << source->TextMatrix(row, c);
+        return parts.join(u'\t');
+    };
+    if (!All) {
+        const int row = source->Row();
+        target->AddItem(rowText(row, 6));
+        RemoveTerminalRow(source, row);
+        return;
+    }
+    for (int row = source->Rows() - 1; row >= source->FixedRows(); --row) {
+        target->AddItem(rowText(row, source->Cols()));
+        RemoveTerminalRow(source, row);
+    }
+}
+
+void frmSKao::cmdAdd_Click() {
+    if (!ui->cmdAdd->isEnabled()) return;
+    MoveTerminalRows(ui->msfHad, ui->msfSel, false);
+    UpdateButtons();
+}
+
+void frmSKao::cmdAddAll_Click() {
+    MoveTerminalRows(ui->msfHad, ui->msfSel, true);
+    UpdateButtons();
+}
+
+void frmSKao::cmdDel_Click() {
+    if (!ui->cmdDel->isEnabled()) return;
+    MoveTerminalRows(ui->msfSel, ui->msfHad, false);
+    UpdateButtons();
+}
+
+void frmSKao::cmdDelAll_Click() {
+    MoveTerminalRows(ui->msfSel, ui->msfHad, true);
+    UpdateButtons();
+}
+
+void frmSKao::cmdOK_Click() {
+    const bool ok = CollectFromTerminals();
+    ui->lblState->setText(ok ? QStringLiteral("处理完毕。") : QStringLiteral("处理失败！"));
+}
+
+bool frmSKao::CollectFromTerminals() {
+    grid::FlexGrid* sel = ui->msfSel;
+    if (sel->Rows() <= sel->FixedRows() || !gConn) return false;
+    ui->lblState->setText(QStringLiteral("正在处理中，您可趁此休息放松放松……"));
+    ui->lblState->repaint();
+
+    std::vector<CollectTerminal> terminals;
+    for (int row = sel->FixedRows(); row < sel->Rows(); ++row) {
+        CollectTerminal t;
+        t.address = sel->TextMatrix(row, 0);
+        t.name = sel->TextMatrix(row, 1);
+        t.port = IntegerOf(sel->TextMatrix(row, 4));
+        t.speed = IntegerOf(sel->TextMatrix(row, 5));
+        terminals.push_back(t);
+    }
+    SwipeCollector collector(*gConn, gUserName, this, windowTitle());
+    return collector.CollectFromTerminals(terminals);
+}
+
+void frmSKao::Command1_Click() {
+    const int answer = ui::MsgBox(QStringLiteral("注意：当遇到，正确采集数据，而写数据库出错时，用此功能；") +
+                                      gDoubleCrLf + QStringLiteral("请慎用，您真的要用此功能吗？"),
+                                  ui::vbYesNo | ui::vbQuestion, QStringLiteral("警告"));
+    if (answer != ui::vbYes || !gConn) return;
+    SwipeCollector collector(*gConn, gUserName, this, windowTitle());
+    if (!collector.ProcessCollected())
+        ui::MsgBox(QStringLiteral("无数据或写数据出错！"), ui::vbInformation, QStringLiteral("系统提示"));
+}
+
+void frmSKao::Busy(bool on) {
+    if (on)
+        DisableForm(this);
+    else
+        EnableForm(this);
+}
+
+void frmSKao::ShowProgress(const QString& caption, float max) {
+    frmProg* p = frmProg::Load();
+    p->Label1()->setText(caption);
+    p->show();
+    p->SetMin(0);
+    p->SetMax(max);
+    p->SetValue(0);
+    progressMax_ = max;
+    shownPercent_ = 0;
+    p->repaint();
+}
+
+void frmSKao::SetProgress(float value) {
+    if (!frmProg::IsLoaded()) return;
+    frmProg* p = frmProg::Load();
+    p->SetValue(value);
+    // The loop blocks the event loop; paint at once, but only when the bar visibly moves.
+    const int percent = progressMax_ > 0 ? static_cast<int>(value * 100 / progressMax_) : 0;
+    if (percent != shownPercent_) {
+        shownPercent_ = percent;
+        p->ProgressBar1()->repaint();
+    }
+}
+
+void frmSKao::CloseProgress() {
+    frmProg::Unload();
+}
+
+void frmSKao::TerminalResult(int index, const QString& text) {
+    const int row = ui->msfSel->FixedRows() + index;
+    if (row < ui->msfSel->Rows()) ui->msfSel->SetTextMatrix(row, kStatusCol, text);
+    ui->msfSel->repaint();
+}
+
+void frmSKao::Message(const QString& prompt, int buttons, const QString& title) {
+    ui::MsgBox(prompt, buttons, title);
+}
+
+void RegisterTerminalWindows() {
+    forms::RegisterWindow(QStringLiteral("frmSKao"), [](QWidget* parent) { return new frmSKao(parent); });
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+#include <vector>
+
+#include "terminals/SwipeCollector.h"
+
+namespace grid {
+class FlexGrid;
+}
+
+namespace Ui {
+class frmSKao;
+}
+
+// The swipe collection window: terminals are moved from the registered ones (msfHad) to the chosen ones
+// (msfSel), a run reads the chosen terminals in that order and files their swipes, and column 6 of the
+// chosen list tells how each went. Command1 files the staged swipes of the last run again.
+class frmSKao : public QDialog, private CollectView {
+    Q_OBJECT
+public:
+    explicit frmSKao(QWidget* parent = nullptr);
+    ~frmSKao() override;
+
+    // The run over the chosen terminals; false when none is chosen or the run could not complete.
+    bool CollectFromTerminals();
+
+private:
+    void Form_Load();
+    void InitTerminalGrid(grid::FlexGrid* grid, bool WithStatus);
+    void LoadTerminals();
+    void UpdateButtons();
+    void MoveTerminalRows(grid::FlexGrid* source, grid::FlexGrid* target, bool All);
+    void RemoveTerminalRow(grid::FlexGrid* grid, int row);
+
+    void cmdAdd_Click();
+    void cmdAddAll_Click();
+    void cmdDel_Click();
+    void cmdDelAll_Click();
+    void cmdOK_Click();
+    void Command1_Click();
+
+    // CollectView
+    void Busy(bool on) override;
+    void ShowProgress(const QString& caption, float max) override;
+    void SetProgress(float value) override;
+    void CloseProgress() override;
+    void TerminalResult(int index, const QString& text) override;
+    void Message(const QString& prompt, int buttons, const QString& title) override;
+
+    std::unique_ptr<Ui::frmSKao> ui;
+    int shownPercent_ = -1;
+    float progressMax_ = 0;
+};
+
+// Makes the collection window available to the main window's commands.
+void RegisterTerminalWindows();

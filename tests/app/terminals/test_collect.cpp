@@ -1,0 +1,335 @@
+#include <QRegularExpression>
+
+#include "CollectTest.h"
+#include "Terminal.h"
+#include "comm/SerialPort.h"
+
+namespace {
+
+using termsim::SwipeRecord;
+
+// A record from its raw parts: card digits (8 characters), yymmdd and hhmm.
+std::string Raw(const std::string& card8, const std::string& date6, const std::string& time4) {
+    return card8 + date6 + time4 + "00";
+}
+
+class Collect : public CollectTest {
+protected:
+    void SetUp() override {
+        CollectTest::SetUp();
+        AddEmployee(QStringLiteral("E01"), QStringLiteral("张三"), QStringLiteral("生产部"),
+                    QStringLiteral("0001"));
+        AddEmployee(QStringLiteral("E02"), QStringLiteral("李四"), QStringLiteral("生产部"),
+                    QStringLiteral("0002"));
+        AddEmployee(QStringLiteral("E03"), QStringLiteral("O'Neil"), QStringLiteral("R&D"),
+                    QStringLiteral("0003"));
+    }
+
+    bool Run(const std::vector<CollectTerminal>& terminals, std::vector<QString>* results = nullptr) {
+        SwipeCollector collector(Db(), QStringLiteral("管理员"), &view);
+        return collector.CollectFromTerminals(terminals, results);
+    }
+
+    static CollectTerminal T(const QString& address, const QString& name, int port, int speed) {
+        return CollectTerminal{address, name, static_cast<int16_t>(port), static_cast<int16_t>(speed)};
+    }
+
+    QStringList Trans() {
+        return Rows(
+            QStringLiteral("select F_Date,F_Time,F_CardID,F_DcuID,F_Door,F_EmpID,F_Name,F_Dept,F_IsKQ "
+                           "from T_Trans order by F_ID"));
+    }
+    QStringList Lost() {
+        return Rows(
+            QStringLiteral("select F_ErrMsg,F_CardID,F_Date,F_Time,F_DcuID,F_Door,F_EmpID,F_Name,F_Dept "
+                           "from T_TransLost order by F_ID"));
+    }
+    QStringList Log() {
+        return Rows(QStringLiteral("select F_Operator,F_RecCnt,F_Note from T_Log order by F_ID"));
+    }
+
+    RecordingView view;
+};
+
+TEST(CollectRecord, CutsCardDateAndTime) {
+    struct Case {
+        std::string record;
+        QString card, date, time;
+    };
+    const std::vector<Case> cases = {
+        {"31323334260315083000", QStringLiteral("1234"), QStringLiteral("2026-03-15"),
+         QStringLiteral("08:30")},
+        {"3A303030991231235999", QStringLiteral(":000"), QStringLiteral("2099-12-31"),
+         QStringLiteral("23:59")},
+        {"B0zz3g30260315083000", QString(QChar(176)) + QChar(0) + QChar(3 * 16) + QChar(3 * 16),
+         QStringLiteral("2026-03-15"), QStringLiteral("08:30")},
+    };
+    for (const Case& c : cases) {
+        QString card, date, time;
+        SwipeCollector::CutRecord(c.record.data(), card, date, time);
+        EXPECT_EQ(card, c.card) << c.record;
+        EXPECT_EQ(date, c.date) << c.record;
+        EXPECT_EQ(time, c.time) << c.record;
+    }
+}
+
+TEST(CollectRecord, StorableTextRefusesControlCharactersAndQuotes) {
+    EXPECT_TRUE(SwipeCollector::IsStorableText(QString()));
+    EXPECT_TRUE(SwipeCollector::IsStorableText(QStringLiteral(" 12:")));
+    EXPECT_TRUE(SwipeCollector::IsStorableText(QString(QChar(176))));
+    EXPECT_FALSE(SwipeCollector::IsStorableText(QStringLiteral("12'4")));
+    EXPECT_FALSE(SwipeCollector::IsStorableText(QStringLiteral("12\"4")));
+    EXPECT_FALSE(SwipeCollector::IsStorableText(QString(QChar(31))));
+    EXPECT_FALSE(SwipeCollector::IsStorableText(QString(QChar(0))));
+}
+
+// Two terminals on one line and a third on another port at another speed, all read and filed.
+TEST_F(Collect, TerminalsOnTwoLinesAreReadFiledAndAcknowledged) {
+    const std::size_t a =
+        PutTerminal(1, 1, 0,
+                    {SwipeRecord("0001", 2026, 3, 15, 17, 45), SwipeRecord("0002", 2026, 3, 15, 8, 31),
+                     SwipeRecord("0001", 2026, 3, 15, 8, 30)});
+    const std::size_t b = PutTerminal(
+        1, 2, 0, {SwipeRecord("0003", 2026, 3, 16, 8, 0), SwipeRecord("0002", 2026, 3, 16, 8, 5)});
+    const std::size_t c =
+        PutTerminal(2, 3, 1,
+                    {
+                        SwipeRecord("0001", 2026, 3, 17, 9, 0),  // accepted
+                        Raw("20202020", "260317", "0900"),       // blank card
+                        Raw("B0313233", "260317", "0901"),       // card character beyond ASCII
+                        Raw("30303032", "260230", "0902"),       // no such day
+                        Raw("30303032", "260317", "2410"),       // no such time
+                        SwipeRecord("9999", 2026, 3, 17, 9, 3),  // nobody's card
+                        Raw("20202020", "260230", "2410"),       // everything wrong at once
+                        Raw("30303031", "26'315", "0904"),       // quote in the date: not staged
+                        std::string(20, ' '),                    // blank record: not staged
+                        Raw("00303031", "260317", "0905"),       // control character in the card: not staged
+                    });
+
+    std::vector<QString> results;
+    ASSERT_TRUE(Run({T("1", "大门", 0, 0), T("2", "后门", 0, 0), T("3", "车间'一", 1, 1)}, &results));
+    EXPECT_EQ(results, (std::vector<QString>{"3", "2", "10"}));
+    EXPECT_EQ(view.results[2], QStringLiteral("10"));
+
+    EXPECT_EQ(Trans(), (QStringList{
+                           "2026-03-15|08:30|0001|1|大门|E01|张三|生产部|1",
+                           "2026-03-15|17:45|0001|1|大门|E01|张三|生产部|1",
+                           "2026-03-15|08:31|0002|1|大门|E02|李四|生产部|1",
+                           "2026-03-16|08:05|0002|2|后门|E02|李四|生产部|1",
+                           "2026-03-16|08:00|0003|2|后门|E03|O'Neil|R&D|1",
+                           "2026-03-17|09:00|0001|3|车间'一|E01|张三|生产部|1",
+                       }));
+    EXPECT_EQ(Lost(), (QStringList{
+                          "卡号为空-考勤日期非法-考勤时间非法||||3|车间'一|||",
+                          "卡号为空||2026-03-17|09:00|3|车间'一|||",
+                          "考勤日期非法|0002||09:02|3|车间'一|||",
+                          "考勤时间非法|0002|2026-03-17||3|车间'一|||",
+                          "未登记卡(该卡未入员工资料库) |9999|2026-03-17|09:03|3|车间'一|||",
+                          "卡号不正常||2026-03-17|09:01|3|车间'一|||",
+                      }));
+    const QRegularExpression loadDate(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$"));
+    for (const QString& d : Rows(QStringLiteral("select F_LoadDate from T_TransLost")))
+        EXPECT_TRUE(loadDate.match(d).hasMatch()) << d.toStdString();
+
+    EXPECT_EQ(Log(), (QStringList{
+                         "管理员|3|开始从-大门(1)提取刷卡记录",
+                         "管理员|3|完成从-大门(1)提取刷卡记录",
+                         "管理员|2|开始从-后门(2)提取刷卡记录",
+                         "管理员|5|完成从-后门(2)提取刷卡记录",
+                         "管理员|10|开始从-车间'一(3)提取刷卡记录",
+                         "管理员|12|完成从-车间'一(3)提取刷卡记录",
+                     }));
+    const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d\\|\\d\\d:\\d\\d:\\d\\d$"));
+    for (const QString& d : Rows(QStringLiteral("select F_Date,F_Time from T_Log")))
+        EXPECT_TRUE(stamp.match(d).hasMatch()) << d.toStdString();
+
+    EXPECT_EQ(Count("T_Collect"), 12);
+    EXPECT_EQ(Rows(QStringLiteral("select distinct F_Flag from T_Collect")), QStringList{"1"});
+    for (auto [com, index] : {std::pair{1, a}, std::pair{1, b}, std::pair{2, c}}) {
+        EXPECT_EQ(StopFlags(com, index), std::vector<int>{0});
+        EXPECT_EQ(Stored(com, index), 0u);
+    }
+    EXPECT_EQ(view.events.count(QStringLiteral("busy")), 1);
+    EXPECT_EQ(view.events.last(), QStringLiteral("progress closed"));
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
+TEST_F(Collect, SilentTerminalCannotBeReached) {
+    const std::size_t other = PutTerminal(1, 1, 0, {SwipeRecord("0001", 2026, 3, 15, 8, 30)});
+    std::vector<QString> results;
+    ASSERT_TRUE(Run({T("9", "无人", 0, 0)}, &results));
+    EXPECT_EQ(results, std::vector<QString>{"无法连接"});
+    EXPECT_EQ(Count("T_Log"), 0);
+    // One probe where it is registered, then the search: on this line at each of the four speeds.
+    EXPECT_EQ(Line(1).Exchanges().size(), 5u);
+    EXPECT_TRUE(StopFlags(1, other).empty());
+}
+
+TEST_F(Collect, RefusedStartAndEmptyTerminal) {
+    const std::size_t refusing = PutTerminal(1, 4, 0, {SwipeRecord("0001", 2026, 3, 15, 8, 30)});
+    const std::size_t empty = PutTerminal(1, 5, 0, {});
+    // The second reply of the line, the answer to the first start of transfer, is lost.
+    Line(1).InjectFault(termsim::Fault::Silence(), 1, 2);
+    std::vector<QString> results;
+    ASSERT_TRUE(Run({T("4", "拒绝", 0, 0), T("5", "空机", 0, 0)}, &results));
+    EXPECT_EQ(results, (std::vector<QString>{"通讯失败", "0"}));
+    EXPECT_TRUE(StopFlags(1, refusing).empty());
+    EXPECT_EQ(Stored(1, refusing), 1u);
+    EXPECT_EQ(StopFlags(1, empty), std::vector<int>{1});
+    EXPECT_EQ(Count("T_Log"), 0);
+    EXPECT_EQ(Count("T_Collect"), 0);
+    EXPECT_EQ(Count("T_Trans"), 0);
+}
+
+// A lost reply is asked for again and the record is kept, but the terminal is told that nothing was taken
+// over and its rows are not filed; the next terminal files only its own rows.
+TEST_F(Collect, RepeatedReadKeepsTheRecordsOnTheTerminal) {
+    const std::size_t shaky =
+        PutTerminal(2, 4, 0,
+                    {SwipeRecord("0001", 2026, 3, 15, 8, 30), SwipeRecord("0002", 2026, 3, 15, 8, 31),
+                     SwipeRecord("0003", 2026, 3, 15, 8, 32)});
+    const std::size_t good = PutTerminal(
+        1, 5, 0, {SwipeRecord("0001", 2026, 3, 16, 8, 0), SwipeRecord("0002", 2026, 3, 16, 8, 1)});
+    // Replies on line 2: readiness, start, then the first record, which is lost.
+    Line(2).InjectFault(termsim::Fault::Silence(), 1, 3);
+
+    std::vector<QString> results;
+    ASSERT_TRUE(Run({T("4", "一号", 1, 0), T("5", "二号", 0, 0)}, &results));
+    EXPECT_EQ(results, (std::vector<QString>{"3", "2"}));
+    EXPECT_EQ(Rows(QStringLiteral("select F_WorkNo,F_KQTime,F_DcuID from T_Collect order by rowid")),
+              (QStringList{"0001|08:30|4", "0002|08:31|4", "0003|08:32|4", "0001|08:00|5", "0002|08:01|5"}));
+    EXPECT_EQ(StopFlags(2, shaky), std::vector<int>{1});
+    EXPECT_EQ(Stored(2, shaky), 3u);
+    EXPECT_EQ(StopFlags(1, good), std::vector<int>{0});
+    EXPECT_EQ(Rows(QStringLiteral("select F_DcuID,F_CardID from T_Trans order by F_ID")),
+              (QStringList{"5|0001", "5|0002"}));
+    EXPECT_EQ(Log(),
+              (QStringList{"管理员|3|开始从-一号(4)提取刷卡记录", "管理员|3|完成从-一号(4)提取刷卡记录",
+                           "管理员|2|开始从-二号(5)提取刷卡记录", "管理员|5|完成从-二号(5)提取刷卡记录"}));
+
+    // The refiling takes the whole staging table, the unacknowledged terminal's rows too.
+    SwipeCollector again(Db(), QStringLiteral("管理员"), &view);
+    EXPECT_TRUE(again.ProcessCollected());
+    EXPECT_EQ(Count("T_Trans"), 7);
+    EXPECT_EQ(Count("T_TransLost"), 0);
+}
+
+TEST_F(Collect, TerminalFoundOnAnotherPortAndSpeed) {
+    const std::size_t moved = PutTerminal(3, 7, 2, {SwipeRecord("0002", 2026, 3, 15, 8, 30)});
+    std::vector<QString> results;
+    ASSERT_TRUE(Run({T("7", "搬走", 0, 0)}, &results));
+    EXPECT_EQ(results, std::vector<QString>{"1"});
+    EXPECT_EQ(Trans(), QStringList{"2026-03-15|08:30|0002|7|搬走|E02|李四|生产部|1"});
+    EXPECT_EQ(StopFlags(3, moved), std::vector<int>{0});
+    // Found on the second probe of COM3: 57600 went unanswered, 38400 answered.
+    EXPECT_EQ(Line(3).LineBaud(), 38400);
+}
+
+TEST_F(Collect, DatabaseErrorEndsTheRunAndLeavesTheTerminalItsRecords) {
+    const std::size_t t = PutTerminal(1, 1, 0, {SwipeRecord("0001", 2026, 3, 15, 8, 30)});
+    const std::size_t next = PutTerminal(1, 2, 0, {SwipeRecord("0002", 2026, 3, 15, 8, 30)});
+    Db().ExecuteNative(QStringLiteral(
+        "create trigger NoLog before insert on T_Log begin select raise(abort, '磁盘已满'); end"));
+    std::vector<QString> results;
+    EXPECT_FALSE(Run({T("1", "大门", 0, 0), T("2", "后门", 0, 0)}, &results));
+    EXPECT_EQ(results, (std::vector<QString>{"", ""}));
+    EXPECT_TRUE(StopFlags(1, t).empty());
+    EXPECT_EQ(Stored(1, t), 1u);
+    EXPECT_TRUE(Line(1).Terminal(next).stopFlags.empty());
+    ASSERT_GE(view.events.size(), 3);
+    EXPECT_EQ(view.events.mid(view.events.size() - 3),
+              (QStringList{"progress closed", "idle", "message:考勤机刷卡:保存未成功！\r\n\r\n磁盘已满"}));
+    // The port was closed: another program may open it now.
+    comm::SerialPort port;
+    EXPECT_TRUE(port.Open(Line(1).DevicePath()));
+}
+
+TEST_F(Collect, FailedFilingIsUndoneAndTheTerminalKeepsItsRecords) {
+    const std::size_t first = PutTerminal(
+        1, 1, 0, {SwipeRecord("0001", 2026, 3, 15, 8, 30), SwipeRecord("9999", 2026, 3, 15, 8, 31)});
+    const std::size_t second = PutTerminal(1, 2, 0, {SwipeRecord("0002", 2026, 3, 15, 9, 0)});
+    Db().ExecuteNative(
+        QStringLiteral("create trigger NoLost before insert on T_TransLost when new.F_DcuID='1' begin select "
+                       "raise(abort, '磁盘已满'); end"));
+    std::vector<QString> results;
+    ASSERT_TRUE(Run({T("1", "大门", 0, 0), T("2", "后门", 0, 0)}, &results));
+    EXPECT_EQ(StopFlags(1, first), std::vector<int>{1});
+    EXPECT_EQ(Stored(1, first), 2u);
+    EXPECT_EQ(StopFlags(1, second), std::vector<int>{0});
+    // The first terminal's accepted swipe went in before the failure and was taken back with it.
+    EXPECT_EQ(Rows(QStringLiteral("select F_CardID from T_Trans")), QStringList{"0002"});
+    EXPECT_TRUE(view.events.contains(QStringLiteral("message:考勤机刷卡:保存未成功！\r\n\r\n磁盘已满")));
+    // The form stays locked until the whole run has ended.
+    EXPECT_EQ(view.events.filter(QStringLiteral("idle")).size(), 1);
+    EXPECT_EQ(view.events.last(), QStringLiteral("progress closed"));
+}
+
+TEST_F(Collect, NothingChosenOrNoLibrary) {
+    EXPECT_FALSE(Run({}));
+    EXPECT_TRUE(view.events.isEmpty());
+
+    Stage(QStringLiteral("0001"), QStringLiteral("2026-03-15"), QStringLiteral("08:00"), QStringLiteral("1"),
+          QStringLiteral("A"));
+    Quelvix::SetLibraryFile(folder.Path(QStringLiteral("libquelvix.so")));
+    EXPECT_FALSE(Run({T("1", "大门", 0, 0)}));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().prompt.startsWith(QStringLiteral("找不到考勤机通讯库 libquelvix.so")));
+    EXPECT_EQ(Count("T_Collect"), 1);
+}
+
+// ---- Filing of staged rows ----
+
+TEST_F(Collect, FilingOrdersByCardDateAndTimeAndFindsTheFirstEmployeeOfACard) {
+    AddEmployee(QStringLiteral("E00"), QStringLiteral("王五"), QStringLiteral("后勤"),
+                QStringLiteral("0005"));
+    AddEmployee(QStringLiteral("E09"), QStringLiteral("赵六"), QStringLiteral("后勤"),
+                QStringLiteral("0005"));
+    Stage(QStringLiteral("0005"), QStringLiteral("2026-03-16"), QStringLiteral("08:00"), QStringLiteral("1"),
+          QStringLiteral("A"));
+    Stage(QStringLiteral("0001"), QStringLiteral("2026-03-16"), QStringLiteral("07:00"), QStringLiteral("1"),
+          QStringLiteral("A"));
+    Stage(QStringLiteral("0005"), QStringLiteral("2026-03-15"), QStringLiteral("18:00"), QStringLiteral("1"),
+          QStringLiteral("A"));
+    Stage(QStringLiteral("0005"), QStringLiteral("2026-03-15"), QStringLiteral("08:00"), QStringLiteral("1"),
+          QStringLiteral("A"));
+    SwipeCollector collector(Db(), QStringLiteral("管理员"), &view);
+    ASSERT_TRUE(collector.ProcessCollected());
+    const QStringList expected = {"0001|2026-03-16|07:00|E01", "0005|2026-03-15|08:00|E00",
+                                  "0005|2026-03-15|18:00|E00", "0005|2026-03-16|08:00|E00"};
+    EXPECT_EQ(Rows(QStringLiteral("select F_CardID,F_Date,F_Time,F_EmpID from T_Trans order by F_ID")),
+              expected);
+    EXPECT_EQ(view.events,
+              (QStringList{"busy", "progress:正在处理采集的数据...", "idle", "progress closed"}));
+    EXPECT_EQ(view.progressMax, 5.0f);
+    EXPECT_EQ(Count("T_Collect"), 4);
+
+    // Filing again stores every swipe once more.
+    ASSERT_TRUE(collector.ProcessCollected());
+    EXPECT_EQ(Count("T_Trans"), 8);
+}
+
+TEST_F(Collect, FilingAnEmptyTableDoesNothing) {
+    SwipeCollector collector(Db(), QStringLiteral("管理员"), &view);
+    EXPECT_FALSE(collector.ProcessCollected());
+    EXPECT_TRUE(view.events.isEmpty());
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST_F(Collect, ReasonFromAFailedSearchIsCutToItsColumn) {
+    Stage(QStringLiteral("0001"), QStringLiteral("2026-03-15"), QStringLiteral("08:00"), QStringLiteral("1"),
+          QStringLiteral("A"));
+    // The employee search now fails with a long error text.
+    Db().ExecuteNative(QStringLiteral("drop table T_Emp"));
+    Db().ExecuteNative(
+        QStringLiteral("create view T_Emp as select * from T_Emp_Moved_To_The_Archive_Of_The_Night_Shift"));
+    SwipeCollector collector(Db(), QStringLiteral("管理员"), &view);
+    ASSERT_TRUE(collector.ProcessCollected());
+    const QStringList reasons = Rows(QStringLiteral("select F_ErrMsg from T_TransLost"));
+    ASSERT_EQ(reasons.size(), 1);
+    EXPECT_EQ(reasons[0].size(), 50) << reasons[0].toStdString();
+    EXPECT_TRUE(reasons[0].startsWith(QStringLiteral("未登记卡(该卡未入员工资料库) ")))
+        << reasons[0].toStdString();
+    EXPECT_GT(reasons[0].size(), QStringLiteral("未登记卡(该卡未入员工资料库) ").size());
+}
+
+}  // namespace
