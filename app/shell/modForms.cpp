@@ -15,6 +15,7 @@
 #include "shell/frmOpt.h"
 #include "shell/frmResto.h"
 #include "shell/frmUser.h"
+#include "terminals/TerminalWindows.h"
 
 namespace forms {
 
@@ -65,6 +66,7 @@ void RegisterAllWindows() {
     if (done) return;
     done = true;
     RegisterShellWindows();
+    RegisterTerminalWindows();
     // One line per folder with windows, e.g. RegisterReferenceWindows(); (declared in that folder's header).
 }
 

@@ -9,7 +9,6 @@
 #include "ado/Recordset.h"
 #include "grid/FlexGrid.h"
 #include "shell/frmProg.h"
-#include "shell/modForms.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "terminals/modQuelvix.h"
@@ -238,8 +237,4 @@ void frmSKao::TerminalResult(int index, const QString& text) {
 
 void frmSKao::Message(const QString& prompt, int buttons, const QString& title) {
     ui::MsgBox(prompt, buttons, title);
-}
-
-void RegisterTerminalWindows() {
-    forms::RegisterWindow(QStringLiteral("frmSKao"), [](QWidget* parent) { return new frmSKao(parent); });
 }

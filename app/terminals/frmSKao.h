@@ -53,6 +53,3 @@ private:
     int shownPercent_ = -1;
     float progressMax_ = 0;
 };
-
-// Makes the collection window available to the main window's commands.
-void RegisterTerminalWindows();

@@ -1,0 +1,185 @@
+#include <QLabel>
+#include <QPushButton>
+
+#include "CollectTest.h"
+#include "Terminal.h"
+#include "grid/FlexGrid.h"
+#include "shell/modForms.h"
+#include "support/Widgets.h"
+#include "terminals/frmSKao.h"
+
+namespace {
+
+using testsupport::requireChild;
+
+class SKao : public CollectTest {
+protected:
+    std::unique_ptr<frmSKao> Open() {
+        auto form = std::make_unique<frmSKao>();
+        had = requireChild<grid::FlexGrid>(form.get(), QStringLiteral("msfHad"));
+        sel = requireChild<grid::FlexGrid>(form.get(), QStringLiteral("msfSel"));
+        state = requireChild<QLabel>(form.get(), QStringLiteral("lblState"));
+        return form;
+    }
+    QPushButton* Button(QWidget* form, const char* name) {
+        return requireChild<QPushButton>(form, QString::fromLatin1(name));
+    }
+    // Column `col` of every data row.
+    static QStringList Column(grid::FlexGrid* g, int col) {
+        QStringList out;
+        for (int r = g->FixedRows(); r < g->Rows(); ++r) out << g->TextMatrix(r, col);
+        return out;
+    }
+    static QStringList Row(grid::FlexGrid* g, int row) {
+        QStringList out;
+        for (int c = 0; c < g->Cols(); ++c) out << g->TextMatrix(row, c);
+        return out;
+    }
+
+    grid::FlexGrid* had = nullptr;
+    grid::FlexGrid* sel = nullptr;
+    QLabel* state = nullptr;
+};
+
+TEST_F(SKao, ListsTheRegisterInAddressOrder) {
+    Register(QStringLiteral("10"), QStringLiteral("十号"), 3, 3);
+    Register(QStringLiteral("2"), QStringLiteral("二号"), 1, 2);
+    Register(QStringLiteral("1"), QStringLiteral("一号"), 0, 0);
+    auto form = Open();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("考勤机刷卡"));
+    ASSERT_EQ(had->Cols(), 6);
+    EXPECT_EQ(sel->Cols(), 7);
+    EXPECT_EQ(Row(had, 0), (QStringList{"地址 ", "考勤机名称", "COMM端口", "通讯速率  ", "", ""}));
+    EXPECT_EQ(sel->TextMatrix(0, 6), QStringLiteral("采集状态"));
+    EXPECT_EQ(had->ColWidth(4), 0);
+    EXPECT_EQ(had->ColWidth(5), 0);
+    EXPECT_EQ(sel->ColWidth(5), 0);
+    ASSERT_EQ(had->Rows(), 4);
+    EXPECT_EQ(Row(had, 1), (QStringList{"1", "一号", "Com1", "9600bps", "0", "0"}));
+    EXPECT_EQ(Row(had, 2), (QStringList{"2", "二号", "Com2", "38400bps", "1", "2"}));
+    EXPECT_EQ(Row(had, 3), (QStringList{"10", "十号", "Com4", "57600bps", "3", "3"}));
+    EXPECT_EQ(sel->Rows(), sel->FixedRows());
+    EXPECT_TRUE(Button(form.get(), "cmdAdd")->isEnabled());
+    EXPECT_TRUE(Button(form.get(), "cmdAddAll")->isEnabled());
+    EXPECT_FALSE(Button(form.get(), "cmdDel")->isEnabled());
+    EXPECT_FALSE(Button(form.get(), "cmdDelAll")->isEnabled());
+    EXPECT_FALSE(Button(form.get(), "cmdOK")->isEnabled());
+}
+
+TEST_F(SKao, MovesRowsBetweenTheLists) {
+    for (const char* a : {"1", "2", "3"}) Register(QString::fromLatin1(a), QStringLiteral("机") + a, 0, 0);
+    auto form = Open();
+    state->setText(QStringLiteral("处理完毕。"));
+
+    Button(form.get(), "cmdAddAll")->click();
+    EXPECT_EQ(Column(sel, 0), (QStringList{"3", "2", "1"}));
+    EXPECT_EQ(had->Rows(), had->FixedRows());
+    EXPECT_TRUE(state->text().isEmpty());
+    EXPECT_FALSE(Button(form.get(), "cmdAdd")->isEnabled());
+    EXPECT_TRUE(Button(form.get(), "cmdOK")->isEnabled());
+
+    // One row back by double-click: the current one.
+    sel->SetRow(2);
+    emit sel->DblClick();
+    EXPECT_EQ(Column(sel, 0), (QStringList{"3", "1"}));
+    EXPECT_EQ(Column(had, 0), QStringList{"2"});
+
+    // All back: the result column stays behind, the order turns round again.
+    sel->SetTextMatrix(1, 6, QStringLiteral("无法连接"));
+    Button(form.get(), "cmdDelAll")->click();
+    EXPECT_EQ(Column(had, 0), (QStringList{"2", "1", "3"}));
+    EXPECT_EQ(had->Cols(), 6);
+    EXPECT_EQ(Row(had, 3), (QStringList{"3", "机3", "Com1", "9600bps", "0", "0"}));
+    EXPECT_FALSE(Button(form.get(), "cmdDel")->isEnabled());
+    EXPECT_FALSE(Button(form.get(), "cmdOK")->isEnabled());
+
+    // A disabled button is not reached by a double-click either.
+    emit sel->DblClick();
+    EXPECT_EQ(had->Rows(), 4);
+
+    had->SetRow(1);
+    Button(form.get(), "cmdAdd")->click();
+    EXPECT_EQ(Column(sel, 0), QStringList{"2"});
+    EXPECT_EQ(sel->TextMatrix(1, 6), QString());
+}
+
+TEST_F(SKao, StartRunsTheCollectionAndShowsEachResult) {
+    AddEmployee(QStringLiteral("E01"), QStringLiteral("张三"), QStringLiteral("生产部"),
+                QStringLiteral("0001"));
+    Register(QStringLiteral("1"), QStringLiteral("大门"), 1, 0);
+    Register(QStringLiteral("2"), QStringLiteral("后门"), 2, 0);  // actually on COM1 at 19200
+    Register(QStringLiteral("3"), QStringLiteral("空机"), 1, 0);
+    const std::size_t gate = PutTerminal(
+        2, 1, 0,
+        {termsim::SwipeRecord("0001", 2026, 3, 15, 8, 0), termsim::SwipeRecord("0001", 2026, 3, 15, 17, 0)});
+    PutTerminal(1, 2, 1, {termsim::SwipeRecord("0001", 2026, 3, 16, 8, 0)});
+    PutTerminal(2, 3, 0, {});
+    auto form = Open();
+    Button(form.get(), "cmdAddAll")->click();
+    Button(form.get(), "cmdOK")->click();
+
+    EXPECT_EQ(state->text(), QStringLiteral("处理完毕。"));
+    EXPECT_EQ(Column(sel, 0), (QStringList{"3", "2", "1"}));
+    EXPECT_EQ(Column(sel, 6), (QStringList{"0", "1", "2"}));
+    // The list keeps the registered port and speed of the terminal that was found elsewhere.
+    EXPECT_EQ(Row(sel, 2).mid(2, 4), (QStringList{"Com3", "9600bps", "2", "0"}));
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_FALSE(frmProg::IsLoaded());
+    EXPECT_EQ(Count("T_Trans"), 3);
+    EXPECT_EQ(StopFlags(2, gate), std::vector<int>{0});
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(Rows(QStringLiteral("select F_Operator from T_Log")), QStringList(4, QStringLiteral("管理员")));
+}
+
+TEST_F(SKao, RefilingAsksFirstAndSaysWhenThereIsNothing) {
+    auto form = Open();
+    QPushButton* refile = Button(form.get(), "Command1");
+
+    boxes.Answer(ui::vbNo);
+    Stage(QStringLiteral("0001"), QStringLiteral("2026-03-15"), QStringLiteral("08:00"), QStringLiteral("1"),
+          QStringLiteral("大门"));
+    refile->click();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().title, QStringLiteral("警告"));
+    EXPECT_EQ(boxes.Last().buttons, ui::vbYesNo | ui::vbQuestion);
+    EXPECT_EQ(boxes.Last().prompt,
+              QStringLiteral("注意：当遇到，正确采集数据，而写数据库出错时，用此功能；\r\n\r\n"
+                             "请慎用，您真的要用此功能吗？"));
+    EXPECT_EQ(Count("T_TransLost"), 0);
+
+    boxes.Answer(ui::vbYes);
+    refile->click();
+    EXPECT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(Rows(QStringLiteral("select F_ErrMsg,F_Door from T_TransLost")),
+              QStringList{"未登记卡(该卡未入员工资料库) |大门"});
+    EXPECT_TRUE(form->isEnabled());
+
+    Db().Execute(QStringLiteral("delete from T_Collect"));
+    boxes.Answer(ui::vbYes);
+    refile->click();
+    ASSERT_EQ(boxes.Count(), 4);
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("无数据或写数据出错！"));
+    EXPECT_EQ(boxes.Last().title, QStringLiteral("系统提示"));
+    EXPECT_EQ(boxes.Last().buttons, ui::vbInformation);
+}
+
+TEST_F(SKao, StartWithoutTheLibraryFails) {
+    Register(QStringLiteral("1"), QStringLiteral("大门"), 0, 0);
+    Quelvix::SetLibraryFile(folder.Path(QStringLiteral("libquelvix.so")));
+    auto form = Open();
+    Button(form.get(), "cmdAddAll")->click();
+    Button(form.get(), "cmdOK")->click();
+    EXPECT_EQ(state->text(), QStringLiteral("处理失败！"));
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(form->isEnabled());
+}
+
+TEST_F(SKao, MainWindowOpensItByName) {
+    forms::RegisterAllWindows();
+    ASSERT_TRUE(forms::IsRegistered(QStringLiteral("frmSKao")));
+    QWidget* w = forms::Instance(QStringLiteral("frmSKao"), nullptr);
+    EXPECT_NE(qobject_cast<frmSKao*>(w), nullptr);
+    delete w;
+}
+
+}  // namespace
