@@ -38,9 +38,8 @@ frmOpt::frmOpt(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmOp
     });
     connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { QDialog::reject(); });
 
-    QLineEdit* boxes[] = {ui->txtOwn_0, ui->txtOwn_1, ui->txtOwn_2, ui->txtOwn_3,
-                          ui->txtOwn_4, ui->txtOwn_5, ui->txtOwn_6};
-    for (QLineEdit* box : boxes) box->installEventFilter(this);
+    // The dialog sees every key before its controls.
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
     installEventFilter(this);
 
     GetRegister();
@@ -119,6 +118,16 @@ bool frmOpt::eventFilter(QObject* watched, QEvent* event) {
         if (k->key() == Qt::Key_Escape) {
             reject();
             return true;
+        }
+        if (k->modifiers() == Qt::AltModifier) {
+            QPushButton* button = k->key() == Qt::Key_A   ? ui->cmdApply
+                                  : k->key() == Qt::Key_K ? ui->cmdOK
+                                  : k->key() == Qt::Key_C ? ui->cmdCancel
+                                                          : nullptr;
+            if (button) {
+                button->click();
+                return true;
+            }
         }
         if (auto* box = qobject_cast<QLineEdit*>(watched); box && box->objectName().startsWith("txtOwn_")) {
             int16_t code = ui::KeyCode(k);

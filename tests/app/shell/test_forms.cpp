@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -212,7 +213,12 @@ TEST_F(CompanyProfile, ModalShowDrivenByKeysAndButtons) {
             QTest::keyClick(Box(w, 2), Qt::Key_Return);
             movedOn = QApplication::focusWidget() == Box(w, 3);
             Box(w, 3)->setText("传真");
-            QTest::keyClick(w, Qt::Key_A, Qt::AltModifier);
+            QTest::keyClick(Box(w, 3), Qt::Key_A, Qt::AltModifier);
+            // The key reaches the button as its mnemonic, which clicks it a moment later.
+            QElapsedTimer clock;
+            clock.start();
+            while (Stored("OwnFax") != QStringLiteral("传真") && clock.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             stillOpen = w->isVisible();
             qobject_cast<QDialog*>(w)->reject();
         });

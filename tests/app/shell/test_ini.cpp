@@ -3,10 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 
 #include "ShellTest.h"
 #include "shell/modPub.h"
 #include "support/ModalDriver.h"
+#include "support/Widgets.h"
+
+using testsupport::requireChild;
 
 namespace {
 QByteArray ToGbk(const QString& text) {
@@ -118,11 +122,11 @@ TEST_F(IniHelpers, AskSaveFileNameGivesTheChosenNameOrEmptyWhenCancelled) {
         testsupport::ModalDriver driver([&](QWidget* w) {
             auto* d = qobject_cast<QFileDialog*>(w);
             offered = d->selectedFiles().value(0);
-            d->selectFile(QDir(folder.Root()).filePath("导出"));
+            requireChild<QLineEdit>(d, "fileNameEdit")->setText("导出");
             QMetaObject::invokeMethod(d, "accept");
         });
         EXPECT_EQ(AskSaveFileName(&dialog, 2024), QDir(folder.Root()).filePath("导出.xls"));
-        EXPECT_TRUE(offered.endsWith("2024")) << offered.toStdString();
+        EXPECT_EQ(offered, QDir(folder.Root()).filePath("2024.xls"));
         EXPECT_TRUE(driver.Done());
     }
 }

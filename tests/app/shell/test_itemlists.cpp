@@ -93,13 +93,14 @@ TEST_F(ItemLists, EmployeeComboAndSelectionByCode) {
     QComboBox combo;
     combo.addItem("旧的");
     FillEmpCombo(&combo);
-    EXPECT_EQ(Texts(combo), QStringList({"100 | 李四", "1001 | 张三", "2001 | 王五"}));
+    // By department (财务部 before 生产部 in pinyin order), then employee id.
+    EXPECT_EQ(Texts(combo), QStringList({"2001 | 王五", "100 | 李四", "1001 | 张三"}));
     EXPECT_EQ(combo.currentIndex(), -1);
     combo.addItem("没有分隔符");
     SelectComboByCode(&combo, "1001");
-    EXPECT_EQ(combo.currentIndex(), 1);
+    EXPECT_EQ(combo.currentIndex(), 2);
     SelectComboByCode(&combo, "100");  // equal, not a prefix
-    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(combo.currentIndex(), 1);
     SelectComboByCode(&combo, "10");
     EXPECT_EQ(combo.currentIndex(), -1);
     SelectComboByCode(&combo, "没有分隔符");
@@ -129,9 +130,10 @@ TEST_F(ItemLists, ItemListFillsComboOrListWithIdsAndIgnoresOtherControls) {
     combo.addItem("全部部门", 0);
     FillItemList(&combo, C_ITEM_DEPT, true);
     ASSERT_EQ(combo.count(), 3);
-    EXPECT_EQ(combo.itemText(1), QStringLiteral("财务部"));
-    EXPECT_EQ(combo.itemText(2), QStringLiteral("销售部"));  // trimmed
-    EXPECT_EQ(combo.itemData(2).toInt(), 4);
+    EXPECT_EQ(combo.itemText(1), QStringLiteral("销售部"));  // trimmed; sorted as stored, with its blank
+    EXPECT_EQ(combo.itemData(1).toInt(), 4);
+    EXPECT_EQ(combo.itemText(2), QStringLiteral("财务部"));
+    EXPECT_EQ(combo.itemData(2).toInt(), 9);
     FillItemList(&combo, C_ITEM_DEPT, false);
     EXPECT_EQ(combo.count(), 2);
     EXPECT_EQ(combo.currentIndex(), -1);
@@ -140,7 +142,7 @@ TEST_F(ItemLists, ItemListFillsComboOrListWithIdsAndIgnoresOtherControls) {
     list.addItem("old");
     FillItemList(&list, C_ITEM_DEPT, false);
     ASSERT_EQ(list.count(), 2);
-    EXPECT_EQ(list.item(0)->data(Qt::UserRole).toInt(), 9);
+    EXPECT_EQ(list.item(0)->data(Qt::UserRole).toInt(), 4);
 
     QLineEdit other("keep");
     FillItemList(&other, C_ITEM_DEPT, false);
