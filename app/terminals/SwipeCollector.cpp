@@ -143,7 +143,11 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
                                           std::vector<QString>* results) {
     if (results) results->assign(terminals.size(), QString());
     if (terminals.empty()) return false;
-    if (!Quelvix::Ready()) return false;
+    QString noLibrary;
+    if (!Quelvix::Load(&noLibrary)) {
+        view_->Message(noLibrary, ui::vbExclamation, QStringLiteral("系统提示"));
+        return false;
+    }
 
     auto result = [&](std::size_t i, const QString& text) {
         if (results) (*results)[i] = text;

@@ -1,14 +1,12 @@
 #include "terminals/frmSKao.h"
 
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <cmath>
 #include <exception>
 
 #include "ado/Recordset.h"
 #include "grid/FlexGrid.h"
-#include "shell/frmProg.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "terminals/modQuelvix.h"
@@ -202,31 +200,15 @@ void frmSKao::Busy(bool on) {
 }
 
 void frmSKao::ShowProgress(const QString& caption, float max) {
-    frmProg* p = frmProg::Load();
-    p->Label1()->setText(caption);
-    p->show();
-    p->SetMin(0);
-    p->SetMax(max);
-    p->SetValue(0);
-    progressMax_ = max;
-    shownPercent_ = 0;
-    p->repaint();
+    progress_.Show(caption, max);
 }
 
 void frmSKao::SetProgress(float value) {
-    if (!frmProg::IsLoaded()) return;
-    frmProg* p = frmProg::Load();
-    p->SetValue(value);
-    // The loop blocks the event loop; paint at once, but only when the bar visibly moves.
-    const int percent = progressMax_ > 0 ? static_cast<int>(value * 100 / progressMax_) : 0;
-    if (percent != shownPercent_) {
-        shownPercent_ = percent;
-        p->ProgressBar1()->repaint();
-    }
+    progress_.Set(value);
 }
 
 void frmSKao::CloseProgress() {
-    frmProg::Unload();
+    progress_.Close();
 }
 
 void frmSKao::TerminalResult(int index, const QString& text) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "terminals/CollectProgress.h"
 #include "terminals/SwipeCollector.h"
 
 namespace grid {
@@ -50,6 +51,5 @@ private:
     void Message(const QString& prompt, int buttons, const QString& title) override;
 
     std::unique_ptr<Ui::frmSKao> ui;
-    int shownPercent_ = -1;
-    float progressMax_ = 0;
+    CollectProgress progress_;
 };

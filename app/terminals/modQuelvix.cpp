@@ -251,29 +251,13 @@ int16_t POS_SetFunctionCard(uint8_t index, int32_t cardNo) {
 }  // namespace Quelvix
 
 QString GetComName(int16_t index) {
-    switch (index) {
-        case 1:
-            return QStringLiteral("Com2");
-        case 2:
-            return QStringLiteral("Com3");
-        case 3:
-            return QStringLiteral("Com4");
-        default:
-            return QStringLiteral("Com1");
-    }
+    static const char* const names[] = {"Com1", "Com2", "Com3", "Com4"};
+    return QString::fromLatin1(names[index >= 0 && index <= 3 ? index : 0]);
 }
 
 QString GetRateName(int16_t index) {
-    switch (index) {
-        case 1:
-            return QStringLiteral("19200bps");
-        case 2:
-            return QStringLiteral("38400bps");
-        case 3:
-            return QStringLiteral("57600bps");
-        default:
-            return QStringLiteral("9600bps");
-    }
+    static const char* const names[] = {"9600bps", "19200bps", "38400bps", "57600bps"};
+    return QString::fromLatin1(names[index >= 0 && index <= 3 ? index : 0]);
 }
 
 void FillComCombo(QComboBox* combo) {

@@ -5,8 +5,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QProgressBar>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +14,8 @@
 #include "ado/Command.h"
 #include "ado/Connection.h"
 #include "mkdb/MakeDatabase.h"
-#include "shell/frmProg.h"
 #include "shell/modPublic.h"
+#include "terminals/CollectProgress.h"
 #include "terminals/SwipeCollector.h"
 #include "terminals/modQuelvix.h"
 
@@ -30,32 +28,15 @@ constexpr int kBaud = 9600;
 struct BenchView : CollectView {
     QElapsedTimer clock;
     qint64 readStart = -1, fileStart = -1, fileEnd = -1;
-    float max = 0;
-    int shown = -1;
-    void ShowProgress(const QString& caption, float m) override {
+    CollectProgress progress;
+    void ShowProgress(const QString& caption, float max) override {
         (readStart < 0 ? readStart : fileStart) = clock.nsecsElapsed();
-        frmProg* p = frmProg::Load();
-        p->Label1()->setText(caption);
-        p->show();
-        p->SetMin(0);
-        p->SetMax(m);
-        p->SetValue(0);
-        max = m;
-        shown = 0;
-        p->repaint();
+        progress.Show(caption, max);
     }
-    void SetProgress(float v) override {
-        frmProg* p = frmProg::Load();
-        p->SetValue(v);
-        const int percent = static_cast<int>(v * 100 / max);
-        if (percent != shown) {
-            shown = percent;
-            p->ProgressBar1()->repaint();
-        }
-    }
+    void SetProgress(float v) override { progress.Set(v); }
     void CloseProgress() override {
         if (fileStart >= 0 && fileEnd < 0) fileEnd = clock.nsecsElapsed();
-        frmProg::Unload();
+        progress.Close();
     }
     void Message(const QString& prompt, int, const QString&) override {
         std::fprintf(stderr, "message: %s\n", prompt.toUtf8().constData());

@@ -272,9 +272,18 @@ TEST_F(Collect, NothingChosenOrNoLibrary) {
           QStringLiteral("A"));
     Quelvix::SetLibraryFile(folder.Path(QStringLiteral("libquelvix.so")));
     EXPECT_FALSE(Run({T("1", "大门", 0, 0)}));
-    ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_TRUE(boxes.Last().prompt.startsWith(QStringLiteral("找不到考勤机通讯库 libquelvix.so")));
+    ASSERT_EQ(view.events.size(), 1);
+    EXPECT_TRUE(
+        view.events[0].startsWith(QStringLiteral("message:系统提示:找不到考勤机通讯库 libquelvix.so")));
     EXPECT_EQ(Count("T_Collect"), 1);
+}
+
+TEST_F(Collect, AddressBeyondOneByteIsNotTried) {
+    PutTerminal(1, 44, 0, {SwipeRecord("0001", 2026, 3, 15, 8, 30)});  // 300 cut to a byte
+    std::vector<QString> results;
+    ASSERT_TRUE(Run({T("300", "大门", 0, 0)}, &results));
+    EXPECT_EQ(results, std::vector<QString>{"无法连接"});
+    EXPECT_TRUE(Line(1).Exchanges().empty());
 }
 
 // ---- Filing of staged rows ----
