@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QTemporaryDir>
 #include <cstdio>
 
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
 #include "grid/FlexGrid.h"
 
 namespace {
@@ -74,11 +77,35 @@ int main(int argc, char** argv) {
     const double painted = Load(shown, block, rows, cols);
     shown.repaint();
 
+    // Bound mode: a 100,000-row recordset of 24 columns, as the daily-record list shows one.
+    QTemporaryDir dir;
+    ado::Connection conn;
+    conn.Create(dir.filePath("bench.db"), QString());
+    QString create = QStringLiteral("create table T (id integer");
+    for (int c = 1; c < 24; ++c) create += QStringLiteral(", c%1 text").arg(c);
+    conn.ExecuteNative(create + QStringLiteral(")"));
+    conn.ExecuteNative(
+        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                       "insert into T select i%2 from n")
+            .arg(rows)
+            .arg(QStringLiteral(", '生产部', printf('%04d', i % 5000), '张三丰', '2024-03-01', '08:01'")
+                     .repeated(4) +
+                 QStringLiteral(", '上班', '08:00', '17:00'")));
+    auto rs = std::make_shared<ado::Recordset>();
+    rs->Open(QStringLiteral("select * from T"), conn);
+    QElapsedTimer bt;
+    bt.start();
+    shown.SetRecordset(rs);
+    QCoreApplication::processEvents();
+    const double bound = bt.nsecsElapsed() / 1e9;
+
     std::printf("grid load of %d rows x %d columns (%.1f MB of text)\n", rows, cols,
                 block.size() * 2 / 1048576.0);
     std::printf("  first load, hidden grid:   %.3f s\n", cold);
     std::printf("  reload, hidden grid:       %.3f s\n", again);
     std::printf("  load into a shown grid:    %.3f s\n", painted);
     std::printf("  target: < 0.300 s -> %s\n", std::max({cold, again, painted}) < 0.3 ? "met" : "NOT met");
+    std::printf("bound recordset of %ld rows x %d columns shown: %.3f s\n", rs->RecordCount(),
+                rs->FieldCount(), bound);
     return 0;
 }
