@@ -7,6 +7,7 @@
 #include "ado/Connection.h"
 #include "ado/Error.h"
 #include "calc/DayCalc.h"
+#include "calc/EmployeeBatch.h"
 #include "calc/KQWriter.h"
 #include "calc/MemoryDaySource.h"
 #include "calc/RecordDaySource.h"
@@ -109,6 +110,7 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::v
     }
 
     const EmpInfo* current = nullptr;
+    EmployeeBatch batch(conn_);
     try {
         ShiftTable shifts;
         RunParts parts;
@@ -131,7 +133,7 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::v
             keys.RostCodeID = rostCodeId_ ? rostCodeId_(vb::Trim(emp.Shift)) : 0;
             keys.DeptID = deptId_ ? deptId_(emp.Dept) : 0;
 
-            ado::Transaction tx(conn_);
+            batch.BeginEmployee();
             if (parts.beginEmployee) parts.beginEmployee(emp);
             parts.writer->BeginEmployee(emp, start, end);
             QString month;
@@ -154,11 +156,12 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::v
                 parts.writer->Write(emp, date, day);
                 ++rows;
             }
-            tx.Commit();
+            batch.EndEmployee();
             out.Rows += rows;
             ++out.Employees;
             current = nullptr;
         }
+        batch.Finish();
     } catch (const ado::Error& e) {
         out.Ok = false;
         out.Error = e.Description;
@@ -167,6 +170,7 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::v
         out.Ok = false;
         out.Error = QString::fromUtf8(e.what());
     }
+    batch.FailEmployee();
     if (!out.Ok && current) out.FailedEmpID = current->EmpID;
     return out;
 }

@@ -12,14 +12,24 @@ const char* const kColumns[] = {"F_EmpID",   "F_Name", "F_Dept",  "F_KQType",   
                                 "F_ZLOut",   "F_IsWQ", "F_CDNum", "F_CDMinute", "F_ZTNum", "F_ZTMinute",
                                 "F_JBHours", "F_SBSJ", "F_QJSJ",  "F_Shift"};
 constexpr int kColumnCount = sizeof(kColumns) / sizeof(kColumns[0]);
+// Columns that T_KQ's indexes hold; an update that leaves them out leaves the indexes alone.
+bool IsIndexed(const QString& c) {
+    return c == QLatin1String("F_EmpID") || c == QLatin1String("F_Dept") || c == QLatin1String("F_KQType") ||
+           c == QLatin1String("F_Date");
+}
 
-void BindDay(ado::Command& cmd, const EmpInfo& emp, const CalcDate& date, const DayAttendance& day) {
+// Binds the columns in kColumns order from index 1, the indexed ones only when `indexed`; returns the next
+// parameter index.
+int BindDay(ado::Command& cmd, const EmpInfo& emp, const CalcDate& date, const DayAttendance& day,
+            bool indexed) {
     int i = 1;
-    cmd.Bind(i++, vb::CutToWidth(emp.EmpID, 10));
+    if (indexed) cmd.Bind(i++, vb::CutToWidth(emp.EmpID, 10));
     cmd.Bind(i++, vb::CutToWidth(emp.Name, 20));
-    cmd.Bind(i++, vb::CutToWidth(emp.Dept, 50));
-    cmd.Bind(i++, vb::CutToWidth(day.KQType, 10));
-    cmd.Bind(i++, date.Text);
+    if (indexed) {
+        cmd.Bind(i++, vb::CutToWidth(emp.Dept, 50));
+        cmd.Bind(i++, vb::CutToWidth(day.KQType, 10));
+        cmd.Bind(i++, date.Text);
+    }
     for (int s = 0; s < SLOT_COUNT; ++s) cmd.Bind(i++, vb::CutToWidth(day.Slot[s], 10));
     cmd.Bind(i++, static_cast<int>(day.IsWQ));
     cmd.Bind(i++, static_cast<int>(day.CDNum));
@@ -30,6 +40,7 @@ void BindDay(ado::Command& cmd, const EmpInfo& emp, const CalcDate& date, const 
     cmd.Bind(i++, StoredSingle(day.WorkHours));
     cmd.Bind(i++, StoredSingle(day.LeaveHours));
     cmd.Bind(i++, day.ShiftCode);
+    return i;
 }
 
 }  // namespace
@@ -39,17 +50,21 @@ double StoredSingle(float value) {
 }
 
 KQFastWriter::KQFastWriter(ado::Connection& conn) {
-    QStringList sets, cols, marks;
+    QStringList sets, unindexedSets, cols, marks;
     for (int i = 0; i < kColumnCount; ++i) {
         const QString c = QString::fromLatin1(kColumns[i]);
         sets << c + QStringLiteral("=?");
+        if (!IsIndexed(c)) unindexedSets << c + QStringLiteral("=?");
         cols << c;
         marks << QStringLiteral("?");
     }
     existing_ = std::make_unique<ado::Command>(
-        conn, QStringLiteral("SELECT F_ID, F_Date FROM T_KQ WHERE F_EmpID=? AND F_Date>=? AND F_Date<=?"));
+        conn, QStringLiteral("SELECT F_ID, F_Date, F_EmpID, F_Dept, F_KQType FROM T_KQ "
+                             "WHERE F_EmpID=? AND F_Date>=? AND F_Date<=?"));
     update_ = std::make_unique<ado::Command>(
         conn, QStringLiteral("UPDATE T_KQ SET %1 WHERE F_ID=?").arg(sets.join(QLatin1Char(','))));
+    updateUnindexed_ = std::make_unique<ado::Command>(
+        conn, QStringLiteral("UPDATE T_KQ SET %1 WHERE F_ID=?").arg(unindexedSets.join(QLatin1Char(','))));
     insert_ = std::make_unique<ado::Command>(
         conn, QStringLiteral("INSERT INTO T_KQ (%1, F_Note) VALUES (%2, '')")
                   .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
@@ -58,24 +73,31 @@ KQFastWriter::KQFastWriter(ado::Connection& conn) {
 KQFastWriter::~KQFastWriter() = default;
 
 void KQFastWriter::BeginEmployee(const EmpInfo& emp, const QString& first, const QString& last) {
-    ids_.clear();
+    rows_.clear();
     existing_->Bind(1, vb::CutToWidth(emp.EmpID, 10)).Bind(2, first).Bind(3, last);
     for (const auto& row : existing_->Rows()) {
         const QString date = row[1].toString();
-        if (!ids_.contains(date)) ids_.insert(date, row[0].toLongLong());
+        if (!rows_.contains(date))
+            rows_.insert(date,
+                         {row[0].toLongLong(), row[2].toString(), row[3].toString(), row[4].toString()});
     }
 }
 
 void KQFastWriter::Write(const EmpInfo& emp, const CalcDate& date, const DayAttendance& day) {
-    const auto it = ids_.constFind(date.Text);
-    if (it != ids_.constEnd()) {
-        BindDay(*update_, emp, date, day);
-        update_->Bind(kColumnCount + 1, *it);
-        update_->Execute();
-    } else {
-        BindDay(*insert_, emp, date, day);
+    const auto it = rows_.constFind(date.Text);
+    if (it == rows_.constEnd()) {
+        BindDay(*insert_, emp, date, day, true);
         insert_->Execute();
+        return;
     }
+    // A rerun mostly finds the indexed values as they were: then only the other columns are written.
+    const bool sameIndexed = it->empId == vb::CutToWidth(emp.EmpID, 10) &&
+                             it->dept == vb::CutToWidth(emp.Dept, 50) &&
+                             it->type == vb::CutToWidth(day.KQType, 10);
+    ado::Command& cmd = sameIndexed ? *updateUnindexed_ : *update_;
+    const int next = BindDay(cmd, emp, date, day, !sameIndexed);
+    cmd.Bind(next, it->id);
+    cmd.Execute();
 }
 
 void KQRecordWriter::Write(const EmpInfo& emp, const CalcDate& date, const DayAttendance& day) {

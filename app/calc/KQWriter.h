@@ -33,8 +33,12 @@ public:
     void Write(const EmpInfo& emp, const CalcDate& date, const DayAttendance& day) override;
 
 private:
-    std::unique_ptr<ado::Command> existing_, update_, insert_;
-    QHash<QString, qlonglong> ids_;  // date -> F_ID of the employee's rows
+    struct Existing {
+        qlonglong id = 0;
+        QString empId, dept, type;  // the indexed columns as stored
+    };
+    std::unique_ptr<ado::Command> existing_, update_, updateUnindexed_, insert_;
+    QHash<QString, Existing> rows_;  // date -> the employee's row
 };
 
 // The daily record class: look the row up, set every computed column, update or add.

@@ -8,6 +8,7 @@
 #include "ado/Connection.h"
 #include "ado/Error.h"
 #include "calc/DailyRun.h"
+#include "calc/EmployeeBatch.h"
 #include "calc/KQWriter.h"
 #include "calc/ShiftTable.h"
 #include "records/clsKQ.h"
@@ -228,6 +229,7 @@ CalcOutcome MonthlyRun::Run(int16_t year, int16_t month, const std::vector<EmpIn
         return out;
     }
     const EmpInfo* current = nullptr;
+    EmployeeBatch batch(conn_);
     try {
         std::unique_ptr<MonthPart> part;
         if (Path == CalcPath::Fast)
@@ -242,13 +244,14 @@ CalcOutcome MonthlyRun::Run(int16_t year, int16_t month, const std::vector<EmpIn
             if (emp.IsKQ == 0) continue;
             current = &emp;
             if (progress.OnStep) progress.OnStep(emp, QString());
-            ado::Transaction tx(conn_);
+            batch.BeginEmployee();
             part->Write(emp, part->Figures(emp));
-            tx.Commit();
+            batch.EndEmployee();
             ++out.Employees;
             ++out.Rows;
             current = nullptr;
         }
+        batch.Finish();
     } catch (const ado::Error& e) {
         out.Ok = false;
         out.Error = e.Description;
@@ -257,6 +260,7 @@ CalcOutcome MonthlyRun::Run(int16_t year, int16_t month, const std::vector<EmpIn
         out.Ok = false;
         out.Error = QString::fromUtf8(e.what());
     }
+    batch.FailEmployee();
     if (!out.Ok && current) out.FailedEmpID = current->EmpID;
     return out;
 }

@@ -1,0 +1,219 @@
+// Times the daily attendance calculation of a month and the monthly statistics for 2,000 employees.
+//
+//   bench_attendance [folder]     (the database is made in a temporary folder, or in `folder`)
+//
+// The company: 20 departments of 100 employees; a day shift 08:00-12:00, 13:00-17:00 with an overtime
+// period, and a night shift 22:00-02:00, 02:30-06:00 that crosses midnight; department rosters (day shift
+// on weekdays, rest on weekends), a personal night-shift roster for every fourth employee; four swipes per
+// working day; some sick leave, vacation, business trips, field work and both kinds of registered overtime.
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "ado/Command.h"
+#include "ado/Connection.h"
+#include "ado/JetSql.h"
+#include "ado/Recordset.h"
+#include "calc/DailyRun.h"
+#include "calc/MonthlyRun.h"
+#include "mkdb/MakeDatabase.h"
+
+namespace {
+
+constexpr int kEmployees = 2000;
+constexpr int kDepartments = 20;
+const QDate kFirst(2004, 3, 1);
+constexpr int kDays = 31;
+const QString kKey = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+
+QString EmpId(int i) {
+    return QStringLiteral("E%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+QString Dept(int d) {
+    return QStringLiteral("部门%1").arg(d, 2, 10, QLatin1Char('0'));
+}
+bool NightWorker(int i) {
+    return i % 4 == 0;
+}
+QString Clock(int minutes) {
+    minutes = ((minutes % 1440) + 1440) % 1440;
+    return QStringLiteral("%1:%2")
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+void Shift(ado::Connection& conn, const QString& name, std::initializer_list<int> hm, int use, int isOver) {
+    const char* names[] = {"In1", "Out1", "In2", "Out2", "ZLIn", "ZLOut"};
+    QStringList cols{"F_Name",    "F_Use1",    "F_Use2",    "F_Use4",
+                     "F_IsOver1", "F_IsOver2", "F_LimitCD", "F_LimitZT"};
+    QStringList vals{ado::Quote(name),        "1", "1", QString::number(use), QString::number(isOver),
+                     QString::number(isOver), "5", "5"};
+    auto v = hm.begin();
+    for (const char* s : names) {
+        const QString slot = QString::fromLatin1(s);
+        cols << "F_" + slot + "_H"
+             << "F_" + slot + "_M"
+             << "F_" + slot + "Down"
+             << "F_" + slot + "Up";
+        vals << QString::number(v[0]) << QString::number(v[1]) << "25"
+             << "25";
+        v += 2;
+    }
+    conn.Execute(QStringLiteral("INSERT INTO T_Shift (%1) VALUES (%2)").arg(cols.join(','), vals.join(',')));
+}
+
+void Populate(ado::Connection& conn) {
+    ado::Transaction tx(conn);
+    for (int d = 1; d <= kDepartments; ++d)
+        conn.Execute(QStringLiteral("INSERT INTO T_Dept (F_ID, F_Name) VALUES (%1, %2)")
+                         .arg(d)
+                         .arg(ado::Quote(Dept(d))));
+    Shift(conn, QStringLiteral("白班"), {8, 0, 12, 0, 13, 0, 17, 0, 18, 0, 20, 0}, 1, 0);
+    Shift(conn, QStringLiteral("夜班"), {22, 0, 26, 0, 26, 30, 30, 0, 30, 30, 32, 0}, 0, 1);
+
+    ado::Command emp(conn, "INSERT INTO T_Emp (F_EmpID, F_Name, F_Dept, F_IsKQ) VALUES (?, ?, ?, 1)");
+    for (int i = 1; i <= kEmployees; ++i)
+        emp.Bind(1, EmpId(i))
+            .Bind(2, QStringLiteral("员工%1").arg(i))
+            .Bind(3, Dept((i - 1) % kDepartments + 1))
+            .Execute();
+
+    QStringList dayCols, dayMarks;
+    for (int d = 1; d <= 31; ++d) {
+        dayCols << QStringLiteral("F_D%1").arg(d);
+        dayMarks << "?";
+    }
+    ado::Command roster(
+        conn, QStringLiteral("INSERT INTO T_Roster (ROSTER_NUM, FSCL_MONTH, ROST_TYPE, DEPT_ID, EMP_ID, "
+                             "ROST_CODE, %1) VALUES (?, '200403', ?, ?, ?, 0, %2)")
+                  .arg(dayCols.join(','), dayMarks.join(',')));
+    int num = 0;
+    auto addRoster = [&](const QString& type, int dept, const QString& empId, const QString& work) {
+        roster.Bind(1, ++num).Bind(2, type).Bind(3, dept).Bind(4, empId);
+        for (int d = 0; d < 31; ++d) {
+            const int dow = kFirst.addDays(d).dayOfWeek();
+            roster.Bind(5 + d, dow >= 6 ? QStringLiteral("公休") : work);
+        }
+        roster.Execute();
+    };
+    for (int d = 1; d <= kDepartments; ++d) addRoster("3", d, QString(), QStringLiteral("白班"));
+    for (int i = 1; i <= kEmployees; ++i)
+        if (NightWorker(i)) addRoster("4", 0, EmpId(i), QStringLiteral("夜班"));
+
+    ado::Command swipe(conn, "INSERT INTO T_Trans (F_Date, F_Time, F_EmpID) VALUES (?, ?, ?)");
+    for (int i = 1; i <= kEmployees; ++i) {
+        for (int d = 0; d < kDays; ++d) {
+            const QDate date = kFirst.addDays(d);
+            if (date.dayOfWeek() >= 6) continue;
+            const int jitter = (i * 7 + d * 13) % 17 - 8;  // -8..8 minutes: some late, some early
+            const std::vector<int> at = NightWorker(i)
+                                            ? std::vector<int>{22 * 60, 26 * 60, 26 * 60 + 30, 30 * 60}
+                                            : std::vector<int>{8 * 60, 12 * 60, 13 * 60, 17 * 60};
+            for (int m : at) {
+                const int minute = m + jitter;
+                swipe.Bind(1, date.addDays(minute / 1440).toString(Qt::ISODate))
+                    .Bind(2, Clock(minute))
+                    .Bind(3, EmpId(i));
+                swipe.Execute();
+            }
+            if (!NightWorker(i) && (i + d) % 10 == 0) {  // stays for the overtime period
+                swipe.Bind(1, date.toString(Qt::ISODate))
+                    .Bind(2, QStringLiteral("17:58"))
+                    .Bind(3, EmpId(i))
+                    .Execute();
+                swipe.Bind(1, date.toString(Qt::ISODate))
+                    .Bind(2, QStringLiteral("20:05"))
+                    .Bind(3, EmpId(i))
+                    .Execute();
+            }
+        }
+    }
+
+    int id = 0;
+    for (const char* table : {"T_BJ", "T_XJ", "T_CC", "T_SJ"}) {
+        ado::Command leave(conn, QStringLiteral("INSERT INTO %1 (F_ID, F_EmpID, F_DateFr, F_DateTo, F_Hour) "
+                                                "VALUES (?, ?, ?, ?, 8)")
+                                     .arg(QString::fromLatin1(table)));
+        for (int i = 1 + id; i <= kEmployees; i += 20) {
+            const QDate from = kFirst.addDays(i % 25);
+            leave.Bind(1, ++id).Bind(2, EmpId(i)).Bind(3, from.toString(Qt::ISODate));
+            leave.Bind(4, from.addDays(1).toString(Qt::ISODate)).Execute();
+        }
+    }
+    ado::Command wq(
+        conn, "INSERT INTO T_WQ (F_ID, F_EmpID, F_Date, F_CancelIn1, F_CancelOut1) VALUES (?, ?, ?, 1, 1)");
+    for (int i = 3; i <= kEmployees; i += 30)
+        wq.Bind(1, i).Bind(2, EmpId(i)).Bind(3, kFirst.addDays(i % 28).toString(Qt::ISODate)).Execute();
+    ado::Command jb(conn,
+                    "INSERT INTO T_JB (F_ID, F_EmpID, F_DateFr, F_DateTo, F_TimeFr, F_TimeTo, F_JBHours, "
+                    "F_KQCheck) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    for (int i = 5; i <= kEmployees; i += 15) {
+        const QString day = kFirst.addDays(i % 27).toString(Qt::ISODate);
+        jb.Bind(1, i).Bind(2, EmpId(i)).Bind(3, day).Bind(4, day);
+        if (i % 2)
+            jb.Bind(5, QStringLiteral("18:00")).Bind(6, QStringLiteral("20:00")).Bind(7, 0).Bind(8, 1);
+        else
+            jb.Bind(5, QString()).Bind(6, QString()).Bind(7, 2).Bind(8, 0);
+        jb.Execute();
+    }
+    tx.Commit();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir temp;
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath("bench_attendance.mdb");
+    QFile::remove(path);
+    mkdb::CreateDatabase(path, kKey, mkdb::Options{.fastHash = true});
+    ado::Connection conn;
+    conn.Open(path, kKey);
+
+    QElapsedTimer timer;
+    timer.start();
+    Populate(conn);
+    std::printf("database: %d employees, %d days, built in %.2f s (%s)\n", kEmployees, kDays,
+                timer.elapsed() / 1000.0, qPrintable(path));
+
+    ado::Recordset depts;
+    depts.Open("SELECT F_ID, F_Name FROM T_Dept", conn);
+    QHash<QString, int16_t> deptIds;
+    for (const auto& row : depts.Rows())
+        deptIds.insert(row[1].toString(), static_cast<int16_t>(row[0].toInt()));
+    DailyRun daily(
+        conn, CalcSettings{}, [](const QString&) -> int16_t { return 0; },
+        [&](const QString& name) { return deptIds.value(name.trimmed(), 0); });
+    const QString from = kFirst.toString(Qt::ISODate), to = kFirst.addDays(kDays - 1).toString(Qt::ISODate);
+
+    for (const char* pass : {"first run (inserts)", "rerun (updates)"}) {
+        timer.restart();
+        const CalcOutcome out = daily.Run(from, to, CalcScope{});
+        const double s = timer.elapsed() / 1000.0;
+        if (!out.Ok) {
+            std::printf("daily run failed: %s\n", qPrintable(out.Error));
+            return 1;
+        }
+        std::printf("daily %-20s %d employees, %d rows in %.2f s: %.0f employee-days/s\n", pass,
+                    out.Employees, out.Rows, s, out.Employees * double(kDays) / s);
+    }
+
+    MonthlyRun monthly(conn, CalcSettings{});
+    for (const char* pass : {"first run (inserts)", "rerun (updates)"}) {
+        timer.restart();
+        const CalcOutcome out = monthly.Run(2004, 3, CalcScope{});
+        const double s = timer.elapsed() / 1000.0;
+        if (!out.Ok) {
+            std::printf("monthly run failed: %s\n", qPrintable(out.Error));
+            return 1;
+        }
+        std::printf("monthly %-18s %d employees in %.3f s: %.0f employees/s\n", pass, out.Employees, s,
+                    out.Employees / s);
+    }
+    return 0;
+}

@@ -1,0 +1,122 @@
+// The calculations as a dialog starts them: input checks with their messages, the wait window and its
+// Cancel button, the program's globals, the failure message.
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include "CalcFixture.h"
+#include "calc/modCalc.h"
+#include "shell/frmMsg.h"
+#include "shell/modPublic.h"
+#include "support/MsgBoxRecorder.h"
+#include "ui/ResString.h"
+
+namespace calctest {
+namespace {
+
+class ModCalc : public CalcTest {
+protected:
+    void SetUp() override {
+        CalcTest::SetUp();
+        gConn = std::make_shared<ado::Connection>();
+        gConn->Open(folder->DbPath(), testsupport::TestDbKey());
+        gRestName = ui::LoadResString(100);
+        gWorkHours = 8;
+        LoadItemArray(C_ITEM_DEPT, gDeptList);
+        LoadItemArray(C_ITEM_ROSTCODE, gRostCodeList);
+    }
+    void TearDown() override {
+        if (frmMsg::IsLoaded()) frmMsg::Unload();
+        gConn.reset();
+        ResetGlobals();
+        CalcTest::TearDown();
+    }
+    int Count(const char* table) {
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("SELECT count(*) AS n FROM %1").arg(table), conn);
+        return rs.Field("n").toInt();
+    }
+    testsupport::MsgBoxRecorder boxes;
+    QWidget dialog;
+};
+
+TEST_F(ModCalc, RefusedInputsSayWhyAndPointAtTheBox) {
+    struct Case {
+        bool daily;
+        QString a, b;
+        CalcScope scope;
+        CalcInput input;
+        QString message;
+    };
+    const Case cases[] = {
+        {true,
+         "2004-03-01",
+         "2004-03-14",
+         {CalcScope::DEPT, " "},
+         CalcInput::Dept,
+         "若想按部门统计，请先选择部门。"},
+        {true,
+         "2004-03-01",
+         "2004-03-14",
+         {CalcScope::EMP, ""},
+         CalcInput::EmpID,
+         "若想按单个员工统计，请输入员工ID。"},
+        {true, "2004-03-14", "2004-03-01", {}, CalcInput::Dates, ""},
+        {false, "1900", "3", {}, CalcInput::Year, "请输入正确的统计年份"},
+        {false, "99999", "3", {}, CalcInput::Year, "请输入正确的统计年份"},
+        {false, "2004", "13", {}, CalcInput::Month, "请输入正确的统计月份"},
+        {false, "2004", "0", {}, CalcInput::Month, "请输入正确的统计月份"},
+        {false, "2004", "5", {CalcScope::DEPT, ""}, CalcInput::Dept, "若想按部门统计，请先选择部门。"},
+    };
+    for (const Case& c : cases) {
+        boxes.Clear();
+        CalcInput refused = CalcInput::None;
+        const bool done = c.daily ? CalcDayKaoQin(&dialog, c.a, c.b, c.scope, &refused)
+                                  : CalcMonthStat(&dialog, c.a, c.b, c.scope, &refused);
+        EXPECT_FALSE(done) << c.a.toStdString();
+        EXPECT_EQ(refused, c.input) << c.a.toStdString();
+        ASSERT_EQ(boxes.Count(), 1) << c.a.toStdString();
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(boxes.Last().prompt, c.message);
+        }
+    }
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(Count("T_KQ"), 1);  // the record kept by hand only
+    EXPECT_EQ(Count("T_MTJ"), 0);
+}
+
+TEST_F(ModCalc, RunsWithTheProgramsGlobalsAndTidiesUp) {
+    ASSERT_TRUE(CalcDayKaoQin(&dialog, "2004-02-29", "2004-03-14", CalcScope{}));
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(Count("T_KQ"), 24);
+    EXPECT_EQ(KQRows().at("E03 2004-03-01").type, QStringLiteral("公休"));  // department id from gDeptList
+    EXPECT_FALSE(frmMsg::IsLoaded());
+    EXPECT_TRUE(dialog.isEnabled());
+    ASSERT_TRUE(CalcMonthStat(&dialog, "2004", "03", CalcScope{CalcScope::DEPT, "生产部"}));
+    EXPECT_EQ(Count("T_MTJ"), 3);
+    EXPECT_FALSE(frmMsg::IsLoaded());
+}
+
+TEST_F(ModCalc, CancelInTheWaitWindowStopsBeforeTheNextEmployee) {
+    // The click arrives with the first events the run lets through, while it shows the wait window.
+    QTimer::singleShot(0, [] {
+        ASSERT_TRUE(frmMsg::IsLoaded());
+        frmMsg::Load()->findChild<QPushButton*>("cmdCancel")->click();
+    });
+    EXPECT_TRUE(CalcDayKaoQin(&dialog, "2004-02-29", "2004-03-14", CalcScope{}));
+    EXPECT_EQ(Count("T_KQ"), 1);
+    EXPECT_FALSE(frmMsg::IsLoaded());
+}
+
+TEST_F(ModCalc, AFailureIsReported) {
+    gConn->Close();
+    EXPECT_FALSE(CalcDayKaoQin(&dialog, "2004-03-01", "2004-03-01", CalcScope{}));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().prompt.startsWith("计算考勤记录未成功！")) << boxes.Last().prompt.toStdString();
+    EXPECT_FALSE(CalcMonthStat(&dialog, "2004", "3", CalcScope{}));
+    EXPECT_TRUE(boxes.Last().prompt.startsWith("计算月统计报表未成功！"));
+    EXPECT_TRUE(dialog.isEnabled());
+}
+
+}  // namespace
+}  // namespace calctest
