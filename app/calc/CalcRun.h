@@ -5,6 +5,10 @@
 #include <functional>
 #include <vector>
 
+namespace ado {
+class Connection;
+}
+
 // What the two calculation runs share: the scope, the employees, progress and cancel, the outcome.
 
 // All employees, the employees of one department (by name), or one employee (by id).
@@ -43,3 +47,12 @@ struct CalcOutcome {
     QString Error;           // the error's description
     int32_t ErrorNumber = 0;
 };
+
+// What a run does for one employee: writes his rows and returns how many. Throws on any failure.
+using EmployeeStep = std::function<int(const EmpInfo& emp)>;
+
+// The frame of both runs: `prepare` readies the run and gives its employee step; the step runs for every
+// employee of the list who takes part in attendance, in order, after asking whether to stop. Each employee's
+// rows are undone as a whole when his step fails; the run then ends, earlier employees stay written.
+CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& employees,
+                         const CalcProgress& progress, const std::function<EmployeeStep()>& prepare);

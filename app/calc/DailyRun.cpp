@@ -7,7 +7,6 @@
 #include "ado/Connection.h"
 #include "ado/Error.h"
 #include "calc/DayCalc.h"
-#include "calc/EmployeeBatch.h"
 #include "calc/KQWriter.h"
 #include "calc/MemoryDaySource.h"
 #include "calc/RecordDaySource.h"
@@ -109,31 +108,21 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::v
         return out;
     }
 
-    const EmpInfo* current = nullptr;
-    EmployeeBatch batch(conn_);
-    try {
-        ShiftTable shifts;
-        RunParts parts;
+    // The parts live here; the employee step refers to them.
+    ShiftTable shifts;
+    RunParts parts;
+    return RunEmployees(conn_, employees, progress, [&]() -> EmployeeStep {
         if (Path == CalcPath::Fast) {
             shifts.Load(conn_);
             parts = FastParts(conn_, shifts, *first, *last);
         } else {
             parts = ReferenceParts(conn_);
         }
-
-        for (const EmpInfo& emp : employees) {
-            if (progress.IsCancelled && progress.IsCancelled()) {
-                out.Cancelled = true;
-                break;
-            }
-            if (emp.IsKQ == 0) continue;
-            current = &emp;
+        return [&](const EmpInfo& emp) {
             RosterKeys keys;
             keys.EmpID = emp.EmpID;
             keys.RostCodeID = rostCodeId_ ? rostCodeId_(vb::Trim(emp.Shift)) : 0;
             keys.DeptID = deptId_ ? deptId_(emp.Dept) : 0;
-
-            batch.BeginEmployee();
             if (parts.beginEmployee) parts.beginEmployee(emp);
             parts.writer->BeginEmployee(emp, start, end);
             QString month;
@@ -141,7 +130,7 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::v
             int rows = 0;
             DayAttendance day;
             for (int64_t j = *first; j <= *last; ++j) {
-                CalcDate date{daycalc::DateText(j), j};
+                const CalcDate date{daycalc::DateText(j), j};
                 const QString key = MonthKey(date.Text);
                 if (j == *first || key != month) {
                     roster = parts.roster->Days(key, keys);
@@ -149,28 +138,13 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::v
                 }
                 if (progress.OnStep) progress.OnStep(emp, date.Text);
                 if (!roster) continue;
-                const int dayOfMonth = date.Text.mid(8, 2).toInt();
-                const QString entry = roster->value(dayOfMonth - 1);
+                const QString entry = roster->value(date.Text.mid(8, 2).toInt() - 1);
                 if (vb::Trim(entry).isEmpty()) continue;  // no roster that day: an existing row stays
                 daycalc::CalcDay(settings_, *parts.days, date, entry, day);
                 parts.writer->Write(emp, date, day);
                 ++rows;
             }
-            batch.EndEmployee();
-            out.Rows += rows;
-            ++out.Employees;
-            current = nullptr;
-        }
-        batch.Finish();
-    } catch (const ado::Error& e) {
-        out.Ok = false;
-        out.Error = e.Description;
-        out.ErrorNumber = e.Number;
-    } catch (const std::exception& e) {
-        out.Ok = false;
-        out.Error = QString::fromUtf8(e.what());
-    }
-    batch.FailEmployee();
-    if (!out.Ok && current) out.FailedEmpID = current->EmpID;
-    return out;
+            return rows;
+        };
+    });
 }

@@ -8,7 +8,6 @@
 #include "ado/Connection.h"
 #include "ado/Error.h"
 #include "calc/DailyRun.h"
-#include "calc/EmployeeBatch.h"
 #include "calc/KQWriter.h"
 #include "calc/ShiftTable.h"
 #include "records/clsKQ.h"
@@ -228,39 +227,16 @@ CalcOutcome MonthlyRun::Run(int16_t year, int16_t month, const std::vector<EmpIn
         out.Error = QStringLiteral("%1-%2").arg(year).arg(month);
         return out;
     }
-    const EmpInfo* current = nullptr;
-    EmployeeBatch batch(conn_);
-    try {
-        std::unique_ptr<MonthPart> part;
+    std::unique_ptr<MonthPart> part;
+    return RunEmployees(conn_, employees, progress, [&]() -> EmployeeStep {
         if (Path == CalcPath::Fast)
             part = std::make_unique<FastMonthPart>(conn_, settings_, year, month);
         else
             part = std::make_unique<RecordMonthPart>(conn_, settings_, year, month);
-        for (const EmpInfo& emp : employees) {
-            if (progress.IsCancelled && progress.IsCancelled()) {
-                out.Cancelled = true;
-                break;
-            }
-            if (emp.IsKQ == 0) continue;
-            current = &emp;
+        return [&](const EmpInfo& emp) {
             if (progress.OnStep) progress.OnStep(emp, QString());
-            batch.BeginEmployee();
             part->Write(emp, part->Figures(emp));
-            batch.EndEmployee();
-            ++out.Employees;
-            ++out.Rows;
-            current = nullptr;
-        }
-        batch.Finish();
-    } catch (const ado::Error& e) {
-        out.Ok = false;
-        out.Error = e.Description;
-        out.ErrorNumber = e.Number;
-    } catch (const std::exception& e) {
-        out.Ok = false;
-        out.Error = QString::fromUtf8(e.what());
-    }
-    batch.FailEmployee();
-    if (!out.Ok && current) out.FailedEmpID = current->EmpID;
-    return out;
+            return 1;
+        };
+    });
 }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QWidget>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -101,6 +102,19 @@ CalcProgress ProgressOn(RunScreen& screen, bool monthly) {
     return p;
 }
 
+// A run on the process connection behind the hourglass and the wait window.
+CalcOutcome RunOnScreen(QWidget* form, bool monthly,
+                        const std::function<CalcOutcome(ado::Connection&, const CalcProgress&)>& run) {
+    RunScreen screen(form);
+    if (!gConn || !gConn->IsOpen()) {
+        CalcOutcome out;
+        out.Ok = false;
+        out.Error = QStringLiteral("Operation is not allowed when the object is closed.");
+        return out;
+    }
+    return run(*gConn, ProgressOn(screen, monthly));
+}
+
 QString FailureText(const CalcOutcome& out) {
     if (!out.Error.isEmpty()) return out.Error;
     return QStringLiteral("(%1)").arg(out.ErrorNumber);
@@ -166,17 +180,9 @@ bool CalcMonthStat(QWidget* form, const QString& yearText, const QString& monthT
     }
     if (!ScopeAccepted(scope, ui::LoadResString(1450), refused)) return false;
 
-    CalcOutcome out;
-    {
-        RunScreen screen(form);
-        if (!gConn || !gConn->IsOpen()) {
-            out.Ok = false;
-            out.Error = QStringLiteral("Operation is not allowed when the object is closed.");
-        } else {
-            MonthlyRun run(*gConn, CurrentCalcSettings());
-            out = run.Run(*year, *month, scope, ProgressOn(screen, true));
-        }
-    }
+    const CalcOutcome out = RunOnScreen(form, true, [&](ado::Connection& conn, const CalcProgress& progress) {
+        return MonthlyRun(conn, CurrentCalcSettings()).Run(*year, *month, scope, progress);
+    });
     if (out.Ok) return true;
     ui::MsgBox(ui::LoadResString(1454) + FailureText(out), ui::vbExclamation);
     return false;
