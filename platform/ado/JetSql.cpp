@@ -59,6 +59,20 @@ QString DateLiteral(const QString& body) {
     return QLatin1Char('\'') + out + QLatin1Char('\'');
 }
 
+// Jet compares text without regard to ASCII case everywhere, also where one side is an expression
+// (left(F_Spell,2)='ZS'). SQLite would compare such an expression byte for byte, so a literal that holds a
+// letter carries the text collation; one without letters (dates, times, digits) cannot differ in case and
+// is left as it is, so indexes on binary columns stay usable.
+constexpr const char* kTextCollation = " COLLATE JETTEXT ";
+
+bool HasAsciiLetter(const QString& s) {
+    for (QChar c : s) {
+        const ushort u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z')) return true;
+    }
+    return false;
+}
+
 // Rewrites the unquoted parts of a statement.
 QString RewritePlain(const QString& plain) {
     if (plain.isEmpty()) return plain;
@@ -104,7 +118,7 @@ QString TranslateJet(const QString& sql) {
     bool special = false;
     for (QChar c : sql) {
         const ushort u = c.unicode();
-        if (u == '#' || u == '&' || u == '"') {
+        if (u == '#' || u == '&' || u == '"' || u == '\'') {
             special = true;
             break;
         }
@@ -149,7 +163,9 @@ QString TranslateJet(const QString& sql) {
                 ++j;
             }
             if (j >= n) throw Error(hr::SyntaxError, QStringLiteral("Syntax error: unterminated string in query expression."));
-            out += sql.mid(i, j - i + 1);
+            const QString literal = sql.mid(i, j - i + 1);
+            out += literal;
+            if (HasAsciiLetter(literal)) out += QLatin1String(kTextCollation);
             i = j + 1;
         } else if (c == QLatin1Char('"')) {
             // Jet reads a double-quoted text as a string literal.
@@ -170,6 +186,7 @@ QString TranslateJet(const QString& sql) {
             }
             if (j >= n) throw Error(hr::SyntaxError, QStringLiteral("Syntax error: unterminated string in query expression."));
             out += Quote(body);
+            if (HasAsciiLetter(body)) out += QLatin1String(kTextCollation);
             i = j + 1;
         } else if (c == QLatin1Char('[')) {
             flushPlain();

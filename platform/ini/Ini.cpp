@@ -136,7 +136,8 @@ int ReadInt(const QString& file, const QString& section, const QString& key, int
 
 bool WriteString(const QString& file, const QString& section, const QString& key, const QString& value) {
     QStringList lines;
-    ReadLines(file, &lines);
+    // A file that exists but cannot be read is never replaced by the one new key.
+    if (!ReadLines(file, &lines) && QFile::exists(file)) return false;
     QString v = value;
     v.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     int h = FindSection(lines, section);

@@ -27,16 +27,18 @@ TEST(JetSql, TranslatesOutsideQuotedText) {
         {"select * from T where F_Date>=#2003-1-5# and F_Time<#8:30#",
          "select * from T where F_Date>='2003-01-05' and F_Time<'08:30'"},
         {"select * from T where F_Date=#10/01/2003#", "select * from T where F_Date='2003-10-01'"},
-        {"select * from T where F_Name='a#b&c'", "select * from T where F_Name='a#b&c'"},
+        {"select * from T where F_Name='a#b&c'", "select * from T where F_Name='a#b&c' COLLATE JETTEXT "},
+        {"select * from T where F_Date>='2003-10-01'", "select * from T where F_Date>='2003-10-01'"},
         {"select F_A & '-' & F_B from T", "select F_A || '-' || F_B from T"},
+        {"select * from T where left(F_Spell,2)='zs'", "select * from T where jetleft(F_Spell,2)='zs' COLLATE JETTEXT "},
         {"delete * from T_Collect", "delete from T_Collect"},
         {"select * from T where F_IsKQ=True or F_X=false", "select * from T where F_IsKQ=-1 or F_X=0"},
-        {"select * from T where F_Name=\"it's\"", "select * from T where F_Name='it''s'"},
+        {"select * from T where F_Name=\"it's\"", "select * from T where F_Name='it''s' COLLATE JETTEXT "},
         {"select top 3 * from T order by F_ID", "select * from T order by F_ID LIMIT 3"},
         {"select * from T where left(F_EmpID,4)='0012' and Right (F_Name,1)='x'",
-         "select * from T where jetleft(F_EmpID,4)='0012' and jetRight(F_Name,1)='x'"},
+         "select * from T where jetleft(F_EmpID,4)='0012' and jetRight(F_Name,1)='x' COLLATE JETTEXT "},
         {"select * from A left join B on A.x=B.x", "select * from A left join B on A.x=B.x"},
-        {"select F_Note from T where F_Note='true story'", "select F_Note from T where F_Note='true story'"},
+        {"select F_Note from T where F_Note='true story'", "select F_Note from T where F_Note='true story' COLLATE JETTEXT "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ado::TranslateJet(QString::fromUtf8(c.jet)), QString::fromUtf8(c.sqlite)) << c.jet;
@@ -89,6 +91,8 @@ TEST_F(DbTest, JetLiteralsAndFunctionsInRealStatements) {
         {"len('张三')", 2},
         {"trim('  x  ')", QStringLiteral("x")},
         {"'a' & 'b'", QStringLiteral("ab")},
+        {"iif(left('ZhangSan',5)='zhang','same','differs')", QStringLiteral("same")},
+        {"iif(trim(' Ab ')='aB','same','differs')", QStringLiteral("same")},
     };
     for (const auto& c : cases) {
         const QVariant v = One(conn, QString::fromUtf8(c.expr));
