@@ -17,10 +17,12 @@
 #include "shell/frmMBet.h"
 #include "shell/frmResto.h"
 #include "shell/modDataBase.h"
+#include "shell/modForms.h"
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
 #include "support/ModalDriver.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/Screens.h"
 #include "support/Widgets.h"
 #include "ui/MsgBox.h"
 
@@ -401,6 +403,48 @@ TEST_F(MaintFormTest, InitialisingLeavesOnlyTheAdministratorAndReportsAFailedRun
     EXPECT_TRUE(boxes.Last().prompt.startsWith("初始化数据未成功！\r\n\r\n"))
         << boxes.Last().prompt.toStdString();
     EXPECT_GT(boxes.Last().prompt.size(), QString("初始化数据未成功！\r\n\r\n").size());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MaintWindows, TheMainWindowOpensTheRealDialogsByName) {
+    forms::RegisterAllWindows();
+    const auto opens = [](const char* name, const char* className) {
+        QWidget* w = forms::Instance(QString::fromLatin1(name), nullptr);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_STREQ(w->metaObject()->className(), className);
+        EXPECT_NE(qobject_cast<QDialog*>(w), nullptr) << "shown modally through exec()";
+        delete w;
+    };
+    opens("frmBak", "frmBak");
+    opens("frmResto", "frmResto");
+    opens("frmClear", "frmClear");
+    opens("frmMBet", "frmMBet");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MaintFormTest, DialogsRenderTheirChineseTexts) {
+    frmBak bak;
+    frmResto resto;
+    frmMBet repair;
+    frmClear clear;
+    frmDir picker;
+    picker.InitPath = folder.Root();
+    for (QDialog* d : std::initializer_list<QDialog*>{&bak, &resto, &repair, &clear, &picker}) {
+        d->show();
+        EXPECT_FALSE(testsupport::SaveScreenshot(d, d->metaObject()->className()).isEmpty());
+        for (QLabel* label : d->findChildren<QLabel*>()) {
+            if (label->text().isEmpty()) continue;  // the pictures
+            EXPECT_TRUE(testsupport::RendersWithRealGlyphs(label->text()))
+                << label->objectName().toStdString();
+        }
+        d->hide();
+    }
 }
 
 }  // namespace
