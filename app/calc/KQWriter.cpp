@@ -12,35 +12,34 @@ const char* const kColumns[] = {"F_EmpID",   "F_Name", "F_Dept",  "F_KQType",   
                                 "F_ZLOut",   "F_IsWQ", "F_CDNum", "F_CDMinute", "F_ZTNum", "F_ZTMinute",
                                 "F_JBHours", "F_SBSJ", "F_QJSJ",  "F_Shift"};
 constexpr int kColumnCount = sizeof(kColumns) / sizeof(kColumns[0]);
+constexpr int kDateColumn = 4;
 // Columns that T_KQ's indexes hold; an update that leaves them out leaves the indexes alone.
-bool IsIndexed(const QString& c) {
-    return c == QLatin1String("F_EmpID") || c == QLatin1String("F_Dept") || c == QLatin1String("F_KQType") ||
-           c == QLatin1String("F_Date");
+bool IsIndexed(int column) {
+    return column == 0 || column == 2 || column == 3 || column == kDateColumn;
 }
 
-// Binds the columns in kColumns order from index 1, the indexed ones only when `indexed`; returns the next
-// parameter index.
-int BindDay(ado::Command& cmd, const EmpInfo& emp, const CalcDate& date, const DayAttendance& day,
-            bool indexed) {
-    int i = 1;
-    if (indexed) cmd.Bind(i++, vb::CutToWidth(emp.EmpID, 10));
-    cmd.Bind(i++, vb::CutToWidth(emp.Name, 20));
-    if (indexed) {
-        cmd.Bind(i++, vb::CutToWidth(emp.Dept, 50));
-        cmd.Bind(i++, vb::CutToWidth(day.KQType, 10));
-        cmd.Bind(i++, date.Text);
-    }
-    for (int s = 0; s < SLOT_COUNT; ++s) cmd.Bind(i++, vb::CutToWidth(day.Slot[s], 10));
-    cmd.Bind(i++, static_cast<int>(day.IsWQ));
-    cmd.Bind(i++, static_cast<int>(day.CDNum));
-    cmd.Bind(i++, static_cast<int>(day.CDMinute));
-    cmd.Bind(i++, static_cast<int>(day.ZTNum));
-    cmd.Bind(i++, static_cast<int>(day.ZTMinute));
-    cmd.Bind(i++, StoredSingle(day.JBHours));
-    cmd.Bind(i++, StoredSingle(day.WorkHours));
-    cmd.Bind(i++, StoredSingle(day.LeaveHours));
-    cmd.Bind(i++, day.ShiftCode);
-    return i;
+// The values a computed day stores, in kColumns order, as the record class would store them.
+std::vector<QVariant> DayValues(const EmpInfo& emp, const CalcDate& date, const DayAttendance& day) {
+    std::vector<QVariant> v;
+    v.reserve(kColumnCount);
+    v.emplace_back(vb::CutToWidth(emp.EmpID, 10));
+    v.emplace_back(vb::CutToWidth(emp.Name, 20));
+    v.emplace_back(vb::CutToWidth(emp.Dept, 50));
+    v.emplace_back(vb::CutToWidth(day.KQType, 10));
+    v.emplace_back(date.Text);
+    for (int s = 0; s < SLOT_COUNT; ++s) v.emplace_back(vb::CutToWidth(day.Slot[s], 10));
+    for (int16_t n : {day.IsWQ, day.CDNum, day.CDMinute, day.ZTNum, day.ZTMinute}) v.emplace_back(int(n));
+    for (float f : {day.JBHours, day.WorkHours, day.LeaveHours}) v.emplace_back(StoredSingle(f));
+    v.emplace_back(day.ShiftCode);
+    return v;
+}
+
+// Whether a stored value is the one a write would store: texts exactly, numbers by value.
+bool Same(const QVariant& stored, const QVariant& fresh) {
+    if (stored.isNull()) return false;
+    const bool storedText = stored.typeId() == QMetaType::QString;
+    if (fresh.typeId() == QMetaType::QString) return storedText && stored.toString() == fresh.toString();
+    return !storedText && stored.toDouble() == fresh.toDouble();
 }
 
 }  // namespace
@@ -54,13 +53,13 @@ KQFastWriter::KQFastWriter(ado::Connection& conn) {
     for (int i = 0; i < kColumnCount; ++i) {
         const QString c = QString::fromLatin1(kColumns[i]);
         sets << c + QStringLiteral("=?");
-        if (!IsIndexed(c)) unindexedSets << c + QStringLiteral("=?");
+        if (!IsIndexed(i)) unindexedSets << c + QStringLiteral("=?");
         cols << c;
         marks << QStringLiteral("?");
     }
     existing_ = std::make_unique<ado::Command>(
-        conn, QStringLiteral("SELECT F_ID, F_Date, F_EmpID, F_Dept, F_KQType FROM T_KQ "
-                             "WHERE F_EmpID=? AND F_Date>=? AND F_Date<=?"));
+        conn, QStringLiteral("SELECT F_ID, %1 FROM T_KQ WHERE F_EmpID=? AND F_Date>=? AND F_Date<=?")
+                  .arg(cols.join(QLatin1Char(','))));
     update_ = std::make_unique<ado::Command>(
         conn, QStringLiteral("UPDATE T_KQ SET %1 WHERE F_ID=?").arg(sets.join(QLatin1Char(','))));
     updateUnindexed_ = std::make_unique<ado::Command>(
@@ -75,28 +74,38 @@ KQFastWriter::~KQFastWriter() = default;
 void KQFastWriter::BeginEmployee(const EmpInfo& emp, const QString& first, const QString& last) {
     rows_.clear();
     existing_->Bind(1, vb::CutToWidth(emp.EmpID, 10)).Bind(2, first).Bind(3, last);
-    for (const auto& row : existing_->Rows()) {
-        const QString date = row[1].toString();
-        if (!rows_.contains(date))
-            rows_.insert(date,
-                         {row[0].toLongLong(), row[2].toString(), row[3].toString(), row[4].toString()});
+    for (auto& row : existing_->Rows()) {
+        const QString date = row[1 + kDateColumn].toString();
+        if (rows_.contains(date)) continue;
+        Existing e;
+        e.id = row[0].toLongLong();
+        e.values.assign(row.begin() + 1, row.end());
+        rows_.insert(date, std::move(e));
     }
 }
 
 void KQFastWriter::Write(const EmpInfo& emp, const CalcDate& date, const DayAttendance& day) {
+    const std::vector<QVariant> values = DayValues(emp, date, day);
     const auto it = rows_.constFind(date.Text);
     if (it == rows_.constEnd()) {
-        BindDay(*insert_, emp, date, day, true);
+        for (int i = 0; i < kColumnCount; ++i) insert_->Bind(i + 1, values[i]);
         insert_->Execute();
         return;
     }
-    // A rerun mostly finds the indexed values as they were: then only the other columns are written.
-    const bool sameIndexed = it->empId == vb::CutToWidth(emp.EmpID, 10) &&
-                             it->dept == vb::CutToWidth(emp.Dept, 50) &&
-                             it->type == vb::CutToWidth(day.KQType, 10);
+    // A rerun mostly finds the row as it would write it, or at least its indexed values unchanged: then it
+    // writes nothing, or only the other columns.
+    bool sameIndexed = true, sameAll = true;
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (Same(it->values[i], values[i])) continue;
+        sameAll = false;
+        if (IsIndexed(i)) sameIndexed = false;
+    }
+    if (sameAll) return;
     ado::Command& cmd = sameIndexed ? *updateUnindexed_ : *update_;
-    const int next = BindDay(cmd, emp, date, day, !sameIndexed);
-    cmd.Bind(next, it->id);
+    int p = 1;
+    for (int i = 0; i < kColumnCount; ++i)
+        if (!sameIndexed || !IsIndexed(i)) cmd.Bind(p++, values[i]);
+    cmd.Bind(p, it->id);
     cmd.Execute();
 }
 

@@ -2,7 +2,9 @@
 
 #include <QHash>
 #include <QString>
+#include <QVariant>
 #include <memory>
+#include <vector>
 
 #include "calc/CalcRun.h"
 #include "calc/DayAttendance.h"
@@ -35,7 +37,7 @@ public:
 private:
     struct Existing {
         qlonglong id = 0;
-        QString empId, dept, type;  // the indexed columns as stored
+        std::vector<QVariant> values;  // the written columns as stored
     };
     std::unique_ptr<ado::Command> existing_, update_, updateUnindexed_, insert_;
     QHash<QString, Existing> rows_;  // date -> the employee's row

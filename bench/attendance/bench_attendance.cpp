@@ -186,12 +186,22 @@ int main(int argc, char** argv) {
     QHash<QString, int16_t> deptIds;
     for (const auto& row : depts.Rows())
         deptIds.insert(row[1].toString(), static_cast<int16_t>(row[0].toInt()));
-    DailyRun daily(
-        conn, CalcSettings{}, [](const QString&) -> int16_t { return 0; },
-        [&](const QString& name) { return deptIds.value(name.trimmed(), 0); });
+    auto deptId = [&](const QString& name) { return deptIds.value(name.trimmed(), 0); };
+    auto noCode = [](const QString&) -> int16_t { return 0; };
     const QString from = kFirst.toString(Qt::ISODate), to = kFirst.addDays(kDays - 1).toString(Qt::ISODate);
 
-    for (const char* pass : {"first run (inserts)", "rerun (updates)"}) {
+    // The first run inserts every row; a rerun over unchanged data finds every row as it is; a rerun with
+    // other work hours rewrites the worked hours of every working day.
+    CalcSettings shorterDays;
+    shorterDays.WorkHours = 7.5f;
+    const struct {
+        const char* name;
+        CalcSettings settings;
+    } passes[] = {{"first run (inserts)", CalcSettings{}},
+                  {"rerun (unchanged)", CalcSettings{}},
+                  {"rerun (7.5 h days)", shorterDays}};
+    for (const auto& pass : passes) {
+        DailyRun daily(conn, pass.settings, noCode, deptId);
         timer.restart();
         const CalcOutcome out = daily.Run(from, to, CalcScope{});
         const double s = timer.elapsed() / 1000.0;
@@ -199,7 +209,7 @@ int main(int argc, char** argv) {
             std::printf("daily run failed: %s\n", qPrintable(out.Error));
             return 1;
         }
-        std::printf("daily %-20s %d employees, %d rows in %.2f s: %.0f employee-days/s\n", pass,
+        std::printf("daily %-20s %d employees, %d rows in %.2f s: %.0f employee-days/s\n", pass.name,
                     out.Employees, out.Rows, s, out.Employees * double(kDays) / s);
     }
 

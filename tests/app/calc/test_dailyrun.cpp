@@ -55,7 +55,9 @@ const DayCase kExpected[] = {
     {"E07 2004-03-02", {"公休", {}, 0, 0, 0, 0, 0, 0, 0, 0, "公休", ""}},
 };
 
-void ExpectRows(const std::map<QString, KQRow>& rows, const QStringList& only = {}) {
+// only: the employees expected (all when empty); notes: rows whose note was set by hand.
+void ExpectRows(const std::map<QString, KQRow>& rows, const QStringList& only = {},
+                const QStringList& notes = {}) {
     QStringList expectedKeys;
     for (const DayCase& c : kExpected) {
         const QString key = QString::fromUtf8(c.key);
@@ -66,7 +68,9 @@ void ExpectRows(const std::map<QString, KQRow>& rows, const QStringList& only = 
             ADD_FAILURE() << "no row " << key.toStdString();
             continue;
         }
-        EXPECT_EQ(Text(it->second), Text(c.row)) << key.toStdString();
+        KQRow want = c.row;
+        if (notes.contains(key)) want.note = it->second.note;
+        EXPECT_EQ(Text(it->second), Text(want)) << key.toStdString();
     }
     QStringList keys;
     for (const auto& [k, r] : rows) keys << k;
@@ -102,10 +106,15 @@ TEST_P(DailyRunTest, RerunUpdatesInPlaceAndKeepsNoteAndCountedFlag) {
             EXPECT_TRUE(after[i].contains("F_KQType=上班"));
             EXPECT_TRUE(after[i].contains("F_In1=08:07"));
             EXPECT_EQ(before[i].section(' ', 0, 0), after[i].section(' ', 0, 0));  // the same F_ID
+        } else if (before[i].contains("F_Note=改")) {
+            EXPECT_TRUE(after[i].contains("F_JBHours=0.08")) << after[i].toStdString();
+        } else if (before[i].contains("F_Out3=<null>")) {
+            EXPECT_TRUE(after[i].contains("F_Out3= ")) << after[i].toStdString();
         } else {
             EXPECT_EQ(after[i], before[i]);
         }
     }
+    ExpectRows(KQRows(), {}, {"E01 2004-03-02", "E06 2004-03-01"});
 }
 
 TEST_P(DailyRunTest, ScopeOfOneDepartmentOrOneEmployee) {
