@@ -104,7 +104,7 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::v
     const std::optional<int64_t> first = daycalc::JulianOf(start), last = daycalc::JulianOf(end);
     if (!first || !last) {
         out.Ok = false;
-        out.Error = QStringLiteral("日期格式不正确: %1 %2").arg(start, end);
+        out.Error = QStringLiteral("Invalid date: %1 %2").arg(start, end);
         return out;
     }
 

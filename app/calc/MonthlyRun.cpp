@@ -224,7 +224,7 @@ CalcOutcome MonthlyRun::Run(int16_t year, int16_t month, const std::vector<EmpIn
     CalcOutcome out;
     if (!QDate(year, month, 1).isValid()) {
         out.Ok = false;
-        out.Error = QStringLiteral("%1-%2").arg(year).arg(month);
+        out.Error = QStringLiteral("Invalid month: %1-%2").arg(year).arg(month);
         return out;
     }
     std::unique_ptr<MonthPart> part;

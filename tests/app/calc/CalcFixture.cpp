@@ -33,6 +33,7 @@ QString Text(const KQRow& r) {
 
 void CalcTest::SetUp() {
     DbTest::SetUp();
+    ado::Transaction tx(conn);  // one disk sync for the whole fixture
     Exec("INSERT INTO T_Dept (F_ID, F_Name) VALUES (1, '生产部')");
     Exec("INSERT INTO T_Dept (F_ID, F_Name) VALUES (2, '质检部')");
     Exec("INSERT INTO T_RostCode (F_ID, F_Name) VALUES (1, 'A组')");
@@ -119,6 +120,7 @@ void CalcTest::SetUp() {
     Exec(
         "INSERT INTO T_KQ (F_EmpID, F_Name, F_Dept, F_KQType, F_Date, F_SBSJ, F_Note, F_Shift) "
         "VALUES ('E01', '张三', '生产部', '上班', '2004-03-13', 8, '手工', '白班')");
+    tx.Commit();
 }
 
 void CalcTest::Shift(const QString& name, const std::vector<int>& hours, const std::vector<int>& windows,

@@ -190,6 +190,20 @@ TEST_F(CalcTest, FastRunGivesTheRecordsOfTheDayByDayRun) {
     EXPECT_GT(referenceStatements, 4 * fastStatements);
 }
 
+TEST_F(CalcTest, ABadPeriodIsAnErrorNotACrash) {
+    for (const auto& [from, to] : {std::pair{"2004-02-30", "2004-03-01"}, std::pair{"", "2004-03-01"}}) {
+        const CalcOutcome out = MakeDailyRun().Run(from, to, CalcScope{});
+        EXPECT_FALSE(out.Ok);
+        EXPECT_FALSE(out.Error.isEmpty());
+    }
+    // An end before the start is an empty period.
+    const CalcOutcome empty = MakeDailyRun().Run("2004-03-02", "2004-03-01", CalcScope{});
+    EXPECT_TRUE(empty.Ok);
+    EXPECT_EQ(empty.Rows, 0);
+    EXPECT_FALSE(MakeMonthlyRun().Run(2004, 13, CalcScope{}).Ok);
+    EXPECT_EQ(KQTable(false).size(), 1);
+}
+
 TEST_F(CalcTest, UnknownRotationCodeIsNotLookedUpAsIdZero) {
     // A rotation-code row of id 0 would have matched every row without a code before.
     Roster(8, "200403", "2", 0, "", 0, {{1, "白班"}, {2, "白班"}});
