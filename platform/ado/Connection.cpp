@@ -78,6 +78,8 @@ void Connection::OpenImpl(const QString& path, const QString& key, bool create) 
             throw Error(hr::Fail, QStringLiteral("The database engine cannot use a key."));
         }
     }
+    // Another workstation may be writing: wait for it at this first read as at every other.
+    sqlite3_busy_timeout(db, 5000);
     // A wrong key only shows at the first read, so read now.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -90,7 +92,6 @@ void Connection::OpenImpl(const QString& path, const QString& key, bool create) 
     }
     db_ = db;
     path_ = path;
-    sqlite3_busy_timeout(db_, 5000);
     sqlite3_exec(db_, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
     RegisterJetFunctions(db_);
 }

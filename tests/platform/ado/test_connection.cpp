@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "ado/Command.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
@@ -166,6 +169,25 @@ TEST_F(DbTest, PreparedCommandRunsManyTimesWithBoundValues) {
     find.Bind(1, 2);
     EXPECT_EQ(find.Rows().at(0).at(0).toString(), QStringLiteral("财务部"));
     EXPECT_THROW(ado::Command(conn, QStringLiteral("SELECT 1; SELECT 2")), ado::Error);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DbTest, OpeningWaitsForAWriterInsteadOfFailing) {
+    ado::Connection writer;
+    writer.Open(folder->DbPath(), testsupport::TestDbKey());
+    writer.BeginTrans();
+    writer.Execute(QStringLiteral("INSERT INTO T_Dept (F_ID,F_Name) VALUES (1,'a')"));
+    // Commit a moment later from another thread; the open must wait, not fail.
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        writer.CommitTrans();
+    });
+    ado::Connection reader;
+    EXPECT_NO_THROW(reader.Open(folder->DbPath(), testsupport::TestDbKey()));
+    later.join();
 }
 
 }  // namespace
