@@ -178,7 +178,7 @@ namespace {
 TEST_F(DbTest, OpeningWaitsForAWriterInsteadOfFailing) {
     ado::Connection writer;
     writer.Open(folder->DbPath(), testsupport::TestDbKey());
-    writer.BeginTrans();
+    writer.ExecuteNative(QStringLiteral("BEGIN EXCLUSIVE"));  // keeps readers out, as a commit in progress does
     writer.Execute(QStringLiteral("INSERT INTO T_Dept (F_ID,F_Name) VALUES (1,'a')"));
     // Commit a moment later from another thread; the open must wait, not fail.
     std::thread later([&] {
