@@ -71,30 +71,6 @@ Command& Command::Bind(int index, const QVariant& value) {
     }
 }
 
-namespace {
-
-QVariant ValueOf(sqlite3_stmt* stmt, int col) {
-    switch (sqlite3_column_type(stmt, col)) {
-        case SQLITE_INTEGER: {
-            const sqlite3_int64 v = sqlite3_column_int64(stmt, col);
-            if (v >= INT32_MIN && v <= INT32_MAX) return QVariant(static_cast<int>(v));
-            return QVariant(static_cast<qlonglong>(v));
-        }
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(stmt, col));
-        case SQLITE_TEXT:
-            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
-                                              sqlite3_column_bytes(stmt, col)));
-        case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, col)),
-                                       sqlite3_column_bytes(stmt, col)));
-        default:
-            return QVariant();
-    }
-}
-
-}  // namespace
-
 int Command::Execute() {
     int rc;
     while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
@@ -116,7 +92,7 @@ std::vector<std::vector<QVariant>> Command::Rows() {
     while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
         std::vector<QVariant> row;
         row.reserve(ncol);
-        for (int i = 0; i < ncol; ++i) row.push_back(ValueOf(stmt_, i));
+        for (int i = 0; i < ncol; ++i) row.push_back(ColumnValue(stmt_, i));
         rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) {

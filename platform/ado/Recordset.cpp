@@ -8,9 +8,7 @@
 
 namespace ado {
 
-namespace {
-
-QVariant ValueOf(sqlite3_stmt* stmt, int col) {
+QVariant ColumnValue(sqlite3_stmt* stmt, int col) {
     switch (sqlite3_column_type(stmt, col)) {
         case SQLITE_INTEGER: {
             const sqlite3_int64 v = sqlite3_column_int64(stmt, col);
@@ -29,6 +27,8 @@ QVariant ValueOf(sqlite3_stmt* stmt, int col) {
             return QVariant();
     }
 }
+
+namespace {
 
 [[noreturn]] void ThrowClosed() {
     throw Error(hr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
@@ -63,7 +63,7 @@ void Recordset::Open(const QString& sql, Connection& conn, int, int) {
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         std::vector<QVariant> row;
         row.reserve(ncol);
-        for (int i = 0; i < ncol; ++i) row.push_back(ValueOf(stmt, i));
+        for (int i = 0; i < ncol; ++i) row.push_back(ColumnValue(stmt, i));
         rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace ado {
 
 class Connection;
@@ -61,5 +63,8 @@ private:
 };
 
 using RecordsetPtr = std::shared_ptr<Recordset>;
+
+// The value of column col of a statement's current row (a null QVariant for NULL).
+QVariant ColumnValue(sqlite3_stmt* stmt, int col);
 
 }  // namespace ado

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "ado/Recordset.h"
 #include "mkdb/MakeDatabase.h"
 
 namespace testsupport {
@@ -23,6 +24,18 @@ void TempProgramFolder::WriteFile(const QString& relative, const QByteArray& con
     QFile f(p);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write " + p.toStdString());
     f.write(content);
+}
+
+QStringList QueryRows(ado::Connection& conn, const QString& sql) {
+    ado::Recordset rs;
+    rs.Open(sql, conn);
+    QStringList out;
+    for (const auto& row : rs.Rows()) {
+        QStringList cells;
+        for (const QVariant& v : row) cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
 }
 
 QString TestDbKey() { return QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"); }

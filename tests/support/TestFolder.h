@@ -5,6 +5,7 @@
 #include "support/Printers.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -25,6 +26,9 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// Rows of a query as texts: the cells of a row joined by '|', NULL as "<null>".
+QStringList QueryRows(ado::Connection& conn, const QString& sql);
 
 // The key every test database is made with: a raw 256-bit key as the program stores it in the INI file.
 QString TestDbKey();

@@ -27,17 +27,7 @@ protected:
         return t;
     }
     // Rows of a statement, each row's columns joined by "|" (null as "<null>").
-    QStringList Query(const QString& sql) {
-        ado::Recordset rs;
-        rs.Open(sql, conn);
-        QStringList out;
-        for (const auto& row : rs.Rows()) {
-            QStringList cells;
-            for (const QVariant& v : row) cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList Query(const QString& sql) { return testsupport::QueryRows(conn, sql); }
     QString err;
     QStringList statements;
     T rec;

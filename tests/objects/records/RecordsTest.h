@@ -15,17 +15,7 @@ protected:
     void Exec(const QString& sql) { conn.ExecuteNative(sql); }
 
     // Rows of a native query as texts: the cells of a row joined by '|', NULL as "<null>".
-    QStringList Rows(const QString& sql) {
-        ado::Recordset rs;
-        rs.Open(sql, conn);
-        QStringList out;
-        for (const auto& row : rs.Rows()) {
-            QStringList cells;
-            for (const QVariant& v : row) cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList Rows(const QString& sql) { return testsupport::QueryRows(conn, sql); }
     int Count(const QString& table, const QString& where = QStringLiteral("1=1")) {
         return Rows(QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") + where)
             .value(0)
