@@ -1,0 +1,75 @@
+#include "excel/Workbook.h"
+
+#include <xlsxwriter.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <cstdio>
+
+namespace excel {
+
+bool Workbook::SetText(int row, int col, const QString& text) {
+    if (row < 0 || row >= kMaxRows || col < 0 || col >= kMaxCols) return false;
+    if (text.size() > kMaxTextLength) return false;
+    if (static_cast<size_t>(row) >= rows_.size()) {
+        if (text.isEmpty()) return true;
+        rows_.resize(row + 1);
+    }
+    auto& cells = rows_[row];
+    if (static_cast<size_t>(col) >= cells.size()) {
+        if (text.isEmpty()) return true;
+        cells.resize(col + 1);
+    }
+    cells[col] = text;
+    return true;
+}
+
+QString Workbook::Text(int row, int col) const {
+    if (row < 0 || col < 0 || static_cast<size_t>(row) >= rows_.size()) return QString();
+    const auto& cells = rows_[row];
+    return static_cast<size_t>(col) < cells.size() ? cells[col] : QString();
+}
+
+bool Workbook::Save(const QString& path, QString* error) const {
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (path.isEmpty()) return fail(QStringLiteral("no file name"));
+    const QFileInfo target(path);
+    if (target.isDir()) return fail(QStringLiteral("%1 is a folder").arg(path));
+    // A name of fixed length, so that any name the target may have leaves room for it.
+    const QString temp =
+        QDir(target.absolutePath())
+            .filePath(QStringLiteral(".xlsx-%1.tmp").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    const QByteArray tempName = QFile::encodeName(temp);
+
+    lxw_workbook* book = workbook_new(tempName.constData());
+    if (!book) return fail(QStringLiteral("cannot create the workbook"));
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_error rc = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    for (size_t r = 0; rc == LXW_NO_ERROR && r < rows_.size(); ++r) {
+        for (size_t c = 0; rc == LXW_NO_ERROR && c < rows_[r].size(); ++c) {
+            if (rows_[r][c].isEmpty()) continue;
+            const QByteArray utf8 = rows_[r][c].toUtf8();
+            rc = worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
+                                        utf8.constData(), nullptr);
+        }
+    }
+    // Closing writes the file; it is also what frees the workbook, so it runs after a failed cell too.
+    const lxw_error closed = workbook_close(book);
+    if (rc == LXW_NO_ERROR) rc = closed;
+    if (rc != LXW_NO_ERROR) {
+        QFile::remove(temp);
+        return fail(QString::fromUtf8(lxw_strerror(rc)));
+    }
+    if (std::rename(tempName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        QFile::remove(temp);
+        return fail(QStringLiteral("cannot write %1").arg(path));
+    }
+    return true;
+}
+
+}  // namespace excel
