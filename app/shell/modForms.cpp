@@ -15,6 +15,9 @@
 #include "shell/frmOpt.h"
 #include "shell/frmResto.h"
 #include "shell/frmUser.h"
+#include "calc/modCalcWindows.h"
+#include "registers/RegisterWindows.h"
+#include "roster/RosterWindows.h"
 #include "terminals/TerminalWindows.h"
 
 namespace forms {
@@ -67,6 +70,10 @@ void RegisterAllWindows() {
     done = true;
     RegisterShellWindows();
     RegisterTerminalWindows();
+    RegisterCalcWindows();
+    RegisterLeaveRegisterWindows();
+    RegisterSwipeRegisterWindows();
+    RegisterRosterWindows();
     // One line per folder with windows, e.g. RegisterReferenceWindows(); (declared in that folder's header).
 }
 

@@ -1,0 +1,5 @@
+#include "calc/modCalcWindows.h"
+
+#include "shell/modForms.h"
+
+void RegisterCalcWindows() {}

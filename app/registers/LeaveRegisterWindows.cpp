@@ -1,0 +1,5 @@
+#include "registers/RegisterWindows.h"
+
+#include "shell/modForms.h"
+
+void RegisterLeaveRegisterWindows() {}

@@ -1,0 +1,5 @@
+#include "roster/RosterWindows.h"
+
+#include "shell/modForms.h"
+
+void RegisterRosterWindows() {}
