@@ -135,7 +135,7 @@ void StartApplication() {
             EndApplication();
             return;
         }
-        // item lists: wired when the list module lands
+        LoadItemLists();
         { frmOpt profile; }  // loading it reads the company profile into the globals
 
         auto* main = new frmMain;
@@ -175,8 +175,7 @@ void EndApplication() {
         if (w && w->isVisible()) w->close();
     for (const QPointer<QWidget>& w : windows)
         if (w) w->deleteLater();
-    gDeptList.clear();
-    gRostCodeList.clear();
+    EraseItemLists();
     if (gConn && gConn->IsOpen()) gConn->Close();
     gConn.reset();
     if (EndHook()) {

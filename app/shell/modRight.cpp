@@ -10,7 +10,9 @@
 bool IsAdminName(const QString& userName) { return vb::Trim(userName) == QStringLiteral("管理员"); }
 
 int32_t DecodeRightMask(const QString& stored) {
-    if (stored.isEmpty()) return 0;
+    // The encoding is always fifteen numbers; anything else counts as no rights, without the library's
+    // error box at every login.
+    if (stored.split(QLatin1Char('#')).size() != 15) return 0;
     QString text = stored;
     QString decoded;
     try {

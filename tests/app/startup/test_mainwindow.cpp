@@ -1,0 +1,338 @@
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "ProgramTest.h"
+#include "shell/frmMain.h"
+#include "shell/modForms.h"
+#include "shell/modPublic.h"
+#include "shell/modRight.h"
+#include "support/Screens.h"
+#include "support/Widgets.h"
+#include "utils/Rights.h"
+
+using testsupport::requireChild;
+
+namespace {
+
+constexpr int kFree = -1;
+constexpr int kAdmin = -2;
+
+// Every menu item with the right that governs it.
+struct MenuRight {
+    const char* item;
+    int bit;
+};
+const MenuRight kMenuRights[] = {
+    {"mnuFLogin", kFree},         {"mnuFInfo", 0},        {"mnuFExit", kFree},        {"mnuInfoDept", 1},
+    {"mnuInfoEmp", 1},            {"mnuInfoRostCode", kFree}, {"mnuInfoBCType", 2},   {"mnuInfoShift", 2},
+    {"mnuInfoHoliday", 2},        {"mnuKQJSum", 3},       {"mnuKQSetRecord", 4},      {"mnuKQLog", kFree},
+    {"mnuAppPSet", 5},            {"mnuAppPlan", 6},      {"mnuAppCC", 7},            {"mnuAppWQ", 8},
+    {"mnuAppJB", 9},              {"mnuAppXJ", 10},       {"mnuAppBJ", 10},           {"mnuAppSJ", 10},
+    {"mnuShuaCaiJi", 11},         {"mnuShuaShou", 12},    {"mnuShuaZC", 11},          {"mnuShuaYC", 13},
+    {"mmuTJCalLi", 14},           {"mnuTJList", 14},      {"mnuTJCalMonth", 15},      {"mnuTJMonth", 15},
+    {"mnuTJMake", kFree},         {"mnuSChg", 17},        {"mnuSRight", kAdmin},      {"mnuSBak", 17},
+    {"mnuSRestore", 17},          {"mnuSClear", 17},      {"mnuSRepair", 17},
+};
+
+struct ButtonItem {
+    const char* key;
+    const char* item;
+};
+const ButtonItem kButtons[] = {
+    {"BTN_SKAO", "mnuShuaCaiJi"}, {"BTN_SHOU", "mnuShuaShou"},  {"BTN_SHUA", "mnuShuaZC"},   {"BTN_WQIN", "mnuAppWQ"},
+    {"BTN_CCHAI", "mnuAppCC"},    {"BTN_JBAN", "mnuAppJB"},     {"BTN_XJIA", "mnuAppXJ"},    {"BTN_BJIA", "mnuAppBJ"},
+    {"BTN_SJIA", "mnuAppSJ"},     {"BTN_CALLIST", "mmuTJCalLi"}, {"BTN_KQLIST", "mnuTJList"}, {"BTN_CALSUM", "mnuTJCalMonth"},
+    {"BTN_MTJLIST", "mnuTJMonth"}, {"BTN_CLOSE", "mnuFExit"},
+};
+
+bool Expected(const MenuRight& m, const QString& user, uint32_t mask) {
+    if (m.bit == kAdmin) return IsAdminName(user);
+    if (m.bit == kFree || IsAdminName(user)) return true;
+    return (mask >> m.bit) & 1u;
+}
+
+// Checks every menu item and toolbar button against what the user's rights allow.
+void ExpectRights(frmMain* main, const QString& user, uint32_t mask) {
+    QHash<QString, bool> item;
+    for (const MenuRight& m : kMenuRights) {
+        QAction* a = requireChild<QAction>(main, m.item);
+        item[m.item] = Expected(m, user, mask);
+        if (!a->isVisible()) continue;  // a hidden item can never be chosen
+        EXPECT_EQ(a->isEnabled(), item[m.item]) << m.item;
+    }
+    for (const ButtonItem& b : kButtons) {
+        EXPECT_EQ(requireChild<QAction>(main, b.key)->isEnabled(), item.value(b.item)) << b.key;
+        EXPECT_EQ(requireChild<QToolButton>(main, b.key)->isEnabled(), item.value(b.item)) << b.key;
+    }
+}
+
+}  // namespace
+
+TEST_F(ProgramTest, MenusAndToolbarFollowTheRightsOfWhoLogsIn) {
+    struct Case {
+        const char* what;
+        const char* user;
+        const char* password;
+        uint32_t mask;
+    };
+    AddUser("nobody", "pw0", 0);
+    AddUser("leave", "pw10", RIGHT_LEAVE);
+    AddUser("shua", "pw11", RIGHT_SHUA | RIGHT_SYS);
+    for (const Case& c : {Case{"administrator", "管理员", "", 0}, Case{"mask 0", "nobody", "pw0", 0},
+                          Case{"leave only", "leave", "pw10", RIGHT_LEAVE},
+                          Case{"swipes and system", "shua", "pw11", RIGHT_SHUA | RIGHT_SYS}}) {
+        SCOPED_TRACE(c.what);
+        ended = 0;
+        Start(LoginAs(c.user, c.password));
+        ASSERT_NE(Main(), nullptr);
+        EXPECT_EQ(gUserName, c.user);
+        EXPECT_EQ(requireChild<QLabel>(Main(), "sbr_operator")->text(), QString("操作员:") + c.user);
+        ExpectRights(Main(), c.user, c.mask);
+        EndApplication();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(ProgramTest, EveryItemGovernedByARightNeedsExactlyItsBit) {
+    Start(LoginAs("管理员", ""));
+    ASSERT_NE(Main(), nullptr);
+    gUserName = "clerk";
+    for (int bit = 0; bit < kRightCount; ++bit) {
+        SCOPED_TRACE(bit);
+        gUserRight = 1 << bit;
+        Main()->ApplyUserRight();
+        ExpectRights(Main(), gUserName, gUserRight);
+    }
+    // Every right but the administrator's name: still no rights management.
+    gUserRight = static_cast<int32_t>(halvune::kAllRights) | (1 << 20);
+    Main()->ApplyUserRight();
+    EXPECT_FALSE(requireChild<QAction>(Main(), "mnuSRight")->isEnabled());
+    EXPECT_TRUE(requireChild<QAction>(Main(), "mnuSRepair")->isEnabled());
+    for (const char* hidden : {"mnuInfoBCType", "mnuAppPlan"})
+        EXPECT_FALSE(requireChild<QAction>(Main(), hidden)->isVisible()) << hidden;
+}
+
+TEST_F(ProgramTest, AdministratorIsKnownByTrimmedNameOnly) {
+    EXPECT_TRUE(IsAdminName("管理员"));
+    EXPECT_TRUE(IsAdminName("  管理员 "));
+    EXPECT_FALSE(IsAdminName("管理员2"));
+    EXPECT_FALSE(IsAdminName(""));
+}
+
+TEST_F(ProgramTest, ToolbarRunsOnlyCommandsWhoseItemIsEnabled) {
+    AddUser("leave", "pw", RIGHT_LEAVE);
+    Start(LoginAs("leave", "pw"));
+    ASSERT_NE(Main(), nullptr);
+
+    for (const char* key : {"BTN_WQIN", "BTN_KQLIST", "BTN_JBAN", "BTN_NOSUCH"}) Main()->ToolbarClick(key);
+    for (const char* window : {"frmWQin", "frmKQ", "frmJBan"}) EXPECT_EQ(forms::Existing(window), nullptr) << window;
+
+    struct Kind {
+        const char* key;
+        int kind;
+    };
+    QWidget* reg = nullptr;
+    for (const Kind& k : {Kind{"BTN_XJIA", 3}, Kind{"BTN_BJIA", 1}, Kind{"BTN_SJIA", 4}}) {
+        requireChild<QToolButton>(Main(), k.key)->click();
+        auto* w = qobject_cast<StubWindow*>(forms::Existing("frmJiaQi"));
+        ASSERT_NE(w, nullptr) << k.key;
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->LeaveKind, k.kind) << k.key;
+        // One register, told the new kind each time.
+        if (reg) {
+            EXPECT_EQ(w, reg);
+        }
+        reg = w;
+    }
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST_F(ProgramTest, OvertimeButtonRunsTheOvertimeRegister) {
+    AddUser("jb", "pw", RIGHT_JB);
+    Start(LoginAs("jb", "pw"));
+    ASSERT_NE(Main(), nullptr);
+    Main()->ToolbarClick("BTN_JBAN");
+    ASSERT_NE(forms::Existing("frmJBan"), nullptr);
+    EXPECT_TRUE(forms::Existing("frmJBan")->isVisible());
+}
+
+TEST_F(ProgramTest, RightsAreCheckedAgainWhenACommandRuns) {
+    Start(LoginAs("管理员", ""));
+    ASSERT_NE(Main(), nullptr);
+    // The user changed behind the menus' back: nothing the new user lacks may run.
+    gUserName = "clerk";
+    gUserRight = RIGHT_LEAVE;
+    Main()->RunMenuCommand("mnuTJList");
+    Main()->ToolbarClick("BTN_KQLIST");
+    Main()->RunMenuCommand("mnuSRight");
+    EXPECT_EQ(forms::Existing("frmKQ"), nullptr);
+    EXPECT_EQ(forms::Existing("frmUser"), nullptr);
+    Main()->RunMenuCommand("mnuAppXJ");
+    EXPECT_NE(forms::Existing("frmJiaQi"), nullptr);
+}
+
+TEST_F(ProgramTest, WindowsOpenOnceInTheirPlace) {
+    Start(LoginAs("管理员", ""));
+    ASSERT_NE(Main(), nullptr);
+
+    // A list not modal on the work area: the second command reuses it and puts it back.
+    Main()->RunMenuCommand("mnuTJList");
+    QWidget* list = forms::Existing("frmKQ");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_FALSE(list->isModal());
+    EXPECT_EQ(list->pos(), QPoint(0, 73));
+    EXPECT_EQ(list->size(), QSize(800, 502));
+    list->move(300, 300);
+    Main()->RunMenuCommand("mnuTJList");
+    EXPECT_EQ(forms::Existing("frmKQ"), list);
+    EXPECT_EQ(list->pos(), QPoint(0, 73));
+
+    // Modal targets: the item list gets its members before it shows; the employee list is placed first.
+    struct Modal {
+        const char* item;
+        const char* window;
+        int table;
+        bool workArea;
+    };
+    for (const Modal& m : {Modal{"mnuInfoDept", "frmIList", 2, false}, Modal{"mnuInfoRostCode", "frmIList", 3, false},
+                           Modal{"mnuInfoEmp", "frmEmp", 0, true}}) {
+        SCOPED_TRACE(m.item);
+        bool modal = false, edit = false;
+        int table = -1;
+        QPoint pos;
+        testsupport::ModalDriver driver([&](QWidget* w) {
+            auto* s = qobject_cast<StubWindow*>(w);
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->objectName(), m.window);
+            modal = s->isModal() || s->windowModality() != Qt::NonModal;
+            edit = s->IsEditMode;
+            table = s->TableIndex;
+            pos = s->pos();
+            s->reject();
+        });
+        Main()->RunMenuCommand(m.item);
+        EXPECT_EQ(driver.Handled(), 1);
+        EXPECT_TRUE(modal);
+        if (m.table) {
+            EXPECT_TRUE(edit);
+            EXPECT_EQ(table, m.table);
+        }
+        if (m.workArea) {
+            EXPECT_EQ(pos, QPoint(0, 73));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(forms::Existing(m.window), nullptr) << "a closed modal window is unloaded";
+    }
+
+    // The company profile is the shell's own dialog.
+    QString opened;
+    testsupport::ModalDriver driver([&](QWidget* w) {
+        opened = w->metaObject()->className();
+        static_cast<QDialog*>(w)->reject();
+    });
+    Main()->RunMenuCommand("mnuFInfo");
+    EXPECT_EQ(opened, "frmOpt");
+}
+
+TEST_F(ProgramTest, ItemsWhoseWindowIsNotBuiltAreDisabledAndSaySo) {
+    forms::UnregisterWindow("frmEmp");
+    forms::UnregisterWindow("frmJBan");
+    Start(LoginAs("管理员", ""));
+    ASSERT_NE(Main(), nullptr);
+    RegisterStubWindows();
+    for (const char* item : {"mnuInfoEmp", "mnuAppJB"}) {
+        QAction* a = requireChild<QAction>(Main(), item);
+        EXPECT_FALSE(a->isEnabled()) << item;
+        EXPECT_EQ(a->toolTip(), "该窗口尚未提供") << item;
+        Main()->RunMenuCommand(item);
+    }
+    EXPECT_FALSE(requireChild<QAction>(Main(), "BTN_JBAN")->isEnabled());
+    EXPECT_TRUE(requireChild<QAction>(Main(), "mnuInfoDept")->isEnabled());
+    EXPECT_TRUE(requireChild<QMenu>(Main(), "mnuInfo")->toolTipsVisible());
+    EXPECT_EQ(forms::Existing("frmEmp"), nullptr);
+}
+
+TEST_F(ProgramTest, ReLoginReplacesUserRightsAndOperator) {
+    AddUser("leave", "pw", RIGHT_LEAVE);
+    Start(LoginAs("管理员", ""));
+    ASSERT_NE(Main(), nullptr);
+    Main()->RunMenuCommand("mnuTJList");  // open windows stay open
+
+    QString title;
+    {
+        testsupport::ModalDriver driver(LoginAs("leave", "pw", &title));
+        Main()->RunMenuCommand("mnuFLogin");
+        EXPECT_EQ(driver.Handled(), 1);
+    }
+    EXPECT_EQ(title, "注销");
+    EXPECT_EQ(gUserName, "leave");
+    EXPECT_EQ(gUserRight, RIGHT_LEAVE);
+    EXPECT_EQ(requireChild<QLabel>(Main(), "sbr_operator")->text(), "操作员:leave");
+    ExpectRights(Main(), "leave", RIGHT_LEAVE);
+    EXPECT_NE(forms::Existing("frmKQ"), nullptr);
+    EXPECT_EQ(ended, 0);
+
+    // A cancelled or refused re-login keeps the user.
+    for (auto action : {testsupport::ModalDriver::Action([](QWidget* w) {
+                            requireChild<QPushButton>(w, "cmdCancel")->click();
+                        }),
+                        LoginAs("管理员", "wrong")}) {
+        testsupport::ModalDriver driver(action);
+        Main()->RunMenuCommand("mnuFLogin");
+        EXPECT_EQ(driver.Handled(), 1);
+        EXPECT_EQ(gUserName, "leave");
+        ExpectRights(Main(), "leave", RIGHT_LEAVE);
+    }
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(Main()->isVisible());
+}
+
+TEST_F(ProgramTest, ExitAsksOnceAndCancelKeepsTheProgram) {
+    Start(LoginAs("管理员", ""));
+    ASSERT_NE(Main(), nullptr);
+
+    boxes.Answer(ui::vbCancel);
+    Main()->RunMenuCommand("mnuFExit");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, "您确定要退出本系统吗?");
+    EXPECT_EQ(boxes.Last().title, "退出提示");
+    EXPECT_EQ(boxes.Last().buttons, ui::vbQuestion | ui::vbOKCancel);
+    EXPECT_TRUE(Main()->isVisible());
+
+    // From the window frame: asked as well.
+    boxes.Answer(ui::vbCancel);
+    Main()->close();
+    EXPECT_EQ(boxes.Count(), 2);
+    EXPECT_TRUE(Main()->isVisible());
+    EXPECT_EQ(ended, 0);
+
+    boxes.Answer(ui::vbOK);
+    requireChild<QToolButton>(Main(), "BTN_CLOSE")->click();
+    EXPECT_EQ(boxes.Count(), 3);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(gConn, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Main(), nullptr);
+}
+
+TEST_F(ProgramTest, MainWindowShowsItsMenusInChinese) {
+    Start(LoginAs("管理员", ""));
+    ASSERT_NE(Main(), nullptr);
+    Main()->resize(1024, 700);
+    QStringList captions;
+    for (QAction* a : Main()->menuBar()->actions()) captions << a->text();
+    EXPECT_EQ(captions, QStringList({"文件(&F)", "基本资料(&B)", "考勤机管理", "考勤应用(&A)", "刷卡管理(&S)",
+                                     "考勤统计(&T)", "系统管理(&S)"}));
+    for (const QString& c : captions) EXPECT_TRUE(testsupport::RendersWithRealGlyphs(c)) << c.toStdString();
+    EXPECT_FALSE(testsupport::SaveScreenshot(Main(), "main_window").isEmpty());
+    auto* sys = requireChild<QMenu>(Main(), "mnuSys");
+    sys->adjustSize();
+    EXPECT_FALSE(testsupport::SaveScreenshot(sys, "main_window_menu_sys").isEmpty());
+}

@@ -1,0 +1,350 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "ProgramTest.h"
+#include "shell/frmChP.h"
+#include "shell/frmLogin.h"
+#include "shell/frmRight.h"
+#include "shell/frmUAdd.h"
+#include "shell/frmUser.h"
+#include "shell/modPublic.h"
+#include "shell/modRight.h"
+#include "support/Widgets.h"
+#include "utils/PasswordHash.h"
+#include "utils/Rights.h"
+#include "utils/clsEncrypt.h"
+
+using testsupport::requireChild;
+
+// The account windows on their own, on an open gConn, with the administrator logged in.
+class UserForms : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        gConn = std::make_shared<ado::Connection>();
+        gConn->Open(folder.DbPath(), testsupport::TestDbKey());
+        gUserName = "管理员";
+        gDoubleCrLf = "\r\n\r\n";
+    }
+    static QStringList Nodes(QWidget* list) {
+        QStringList out;
+        auto* tree = requireChild<QTreeWidget>(list, "tvwList");
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) out << tree->topLevelItem(i)->text(0);
+        return out;
+    }
+    static void Select(QWidget* list, const QString& text) {
+        auto* tree = requireChild<QTreeWidget>(list, "tvwList");
+        const auto found = tree->findItems(text, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << text.toStdString();
+        tree->setCurrentItem(found.first());
+    }
+    static void Fill(QWidget* w, const char* id, const char* name, const char* pwd, const char* again) {
+        requireChild<QLineEdit>(w, "txtUser_0")->setText(id);
+        requireChild<QLineEdit>(w, "txtUser_1")->setText(name);
+        requireChild<QLineEdit>(w, "txtUser_2")->setText(pwd);
+        requireChild<QLineEdit>(w, "txtUser_3")->setText(again);
+    }
+    int32_t StoredMask(const QString& userId) { return DecodeRightMask(StoredRight(userId)); }
+    bool LogsIn(const QString& userId, const QString& password) {
+        frmLogin login;
+        int16_t no = 0;
+        int32_t right = 0;
+        return login.CheckUser(userId, password, no, right);
+    }
+};
+
+TEST_F(UserForms, NewUsersAreAddedHashedWithoutRightsAndNamesStayUnique) {
+    frmUser list;
+    list.show();
+    EXPECT_TRUE(Nodes(&list).isEmpty()) << "the administrator is not listed";
+
+    testsupport::ModalDriver driver([](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), "用户添加");
+        Fill(w, "clerk", "O'Brien", "pw", "pw");
+        requireChild<QPushButton>(w, "cmdSaveNew")->click();
+        EXPECT_TRUE(requireChild<QLineEdit>(w, "txtUser_0")->text().isEmpty()) << "boxes empty after a save-and-new";
+        Fill(w, "clerk2", "", "x y", "x y");
+        QTest::keyClick(requireChild<QLineEdit>(w, "txtUser_3"), Qt::Key_F3);
+        Fill(w, "CLERK", "again", "a", "a");  // login names compare without case
+        requireChild<QPushButton>(w, "cmdSaveClose")->click();
+        EXPECT_TRUE(w->isVisible());
+        QTest::keyClick(requireChild<QLineEdit>(w, "txtUser_0"), Qt::Key_Escape);
+    });
+    requireChild<QPushButton>(&list, "cmdAdd")->click();
+    EXPECT_EQ(driver.Handled(), 1);
+
+    EXPECT_EQ(Nodes(&list), QStringList({"clerk(O'Brien)", "clerk2"}));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().prompt.contains("已经存在")) << boxes.Last().prompt.toStdString();
+    EXPECT_TRUE(halvune::VerifyPassword("pw", StoredPwd("clerk")));
+    EXPECT_TRUE(StoredPwd("clerk").startsWith("pbkdf2-sha256$"));
+    EXPECT_FALSE(StoredPwd("clerk").contains("pw$"));
+    EXPECT_EQ(StoredMask("clerk"), 0);
+    EXPECT_TRUE(LogsIn("clerk2", "x y"));
+    EXPECT_FALSE(UserExists("CLERK") && StoredPwd("CLERK") != StoredPwd("clerk"));
+}
+
+TEST_F(UserForms, NewUserDialogRefusesWhatItCannotStore) {
+    struct Case {
+        const char* what;
+        const char *id, *pwd, *again;
+        const char* message;
+    };
+    for (const Case& c : {Case{"empty id", "  ", "a", "a", "用户名不能为空,请输入！"},
+                          Case{"confirmation differs in case", "u1", "Secret", "secret", "确认密码与密码不一样！"}}) {
+        SCOPED_TRACE(c.what);
+        boxes.Clear();
+        frmUAdd add;
+        add.show();
+        Fill(&add, c.id, "", c.pwd, c.again);
+        EXPECT_FALSE(add.SaveUser());
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().prompt, c.message);
+        EXPECT_EQ(boxes.Last().title, "用户添加");
+        EXPECT_FALSE(UserExists(c.id));
+    }
+    // Untouched: nothing to save, save-and-close just closes.
+    frmUAdd add;
+    add.show();
+    requireChild<QPushButton>(&add, "cmdSaveClose")->click();
+    EXPECT_FALSE(add.isVisible());
+    EXPECT_EQ(add.result(), QDialog::Accepted);
+    // Length limits: the stored id width, one password limit.
+    EXPECT_EQ(requireChild<QLineEdit>(&add, "txtUser_0")->maxLength(), 10);
+    EXPECT_EQ(requireChild<QLineEdit>(&add, "txtUser_2")->maxLength(), 32);
+}
+
+TEST_F(UserForms, ClearingAPasswordLetsTheUserInWithAnEmptyOne) {
+    AddUser("clerk", "secret", RIGHT_LEAVE, "张三");
+    frmUser list;
+    list.show();
+    Select(&list, "clerk(张三)");
+
+    boxes.Answer(ui::vbNo);
+    requireChild<QPushButton>(&list, "cmdClear")->click();
+    EXPECT_EQ(boxes.Last().prompt, "您真的要撤消用户clerk(张三)的密码吗?");
+    EXPECT_EQ(boxes.Last().title, "撤消提示");
+    EXPECT_TRUE(LogsIn("clerk", "secret"));
+
+    boxes.Answer(ui::vbYes);
+    requireChild<QPushButton>(&list, "cmdClear")->click();
+    EXPECT_EQ(boxes.Count(), 2);
+    EXPECT_TRUE(LogsIn("clerk", ""));
+    EXPECT_FALSE(LogsIn("clerk", "secret"));
+    EXPECT_EQ(StoredMask("clerk"), RIGHT_LEAVE) << "clearing leaves the rights alone";
+}
+
+TEST_F(UserForms, DeletingAskesFirstAndNeverTakesTheLoggedInUser) {
+    AddUser("clerk", "pw", 0);
+    AddUser("temp", "pw", 0);
+    gShowAdminUser = 1;  // list the administrator too, to try deleting the logged-in account
+    frmUser list;
+    list.show();
+    EXPECT_EQ(Nodes(&list), QStringList({"clerk", "temp", "管理员(管理员)"}));
+
+    Select(&list, "temp");
+    boxes.Answer(ui::vbNo);
+    requireChild<QPushButton>(&list, "cmdDel")->click();
+    EXPECT_EQ(boxes.Last().prompt, "您真的要删除用户temp吗?");
+    EXPECT_EQ(boxes.Last().title, "删除提示");
+    EXPECT_TRUE(UserExists("temp"));
+
+    boxes.Answer(ui::vbYes);
+    requireChild<QPushButton>(&list, "cmdDel")->click();
+    EXPECT_FALSE(UserExists("temp"));
+    EXPECT_EQ(Nodes(&list), QStringList({"clerk", "管理员(管理员)"}));
+
+    Select(&list, "管理员(管理员)");
+    boxes.Answer(ui::vbYes);
+    requireChild<QPushButton>(&list, "cmdDel")->click();
+    EXPECT_EQ(boxes.Last().prompt, "不能删除正在登录的用户！");
+    EXPECT_TRUE(UserExists("管理员"));
+    EXPECT_EQ(Nodes(&list).size(), 2);
+}
+
+TEST_F(UserForms, ListOpenedByAnotherUserIsEmptyAndItsButtonsWaitForASelection) {
+    AddUser("clerk", "pw", 0);
+    gUserName = "clerk";
+    frmUser list;
+    list.show();
+    EXPECT_TRUE(Nodes(&list).isEmpty());
+    for (const char* b : {"cmdDel", "cmdClear", "cmdRight", "cmdChange"}) requireChild<QPushButton>(&list, b)->click();
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_TRUE(UserExists("clerk"));
+}
+
+TEST_F(UserForms, RightsDialogStoresTheTickedBoxes) {
+    AddUser("clerk", "pw", 0);
+    {
+        frmRight dialog;
+        dialog.UserID = "clerk";
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle(), "为(clerk)设置权限");
+        EXPECT_EQ(dialog.TickedMask(), 0);
+        auto* all = requireChild<QCheckBox>(&dialog, "chkAllSel");
+        auto* none = requireChild<QCheckBox>(&dialog, "chkAllClear");
+        all->click();
+        EXPECT_EQ(static_cast<uint32_t>(dialog.TickedMask()), halvune::kAllRights);
+        all->click();
+        EXPECT_EQ(dialog.TickedMask(), 0);
+        none->click();  // ticked: clears
+        EXPECT_EQ(dialog.TickedMask(), 0);
+        none->click();  // cleared again: ticks all
+        EXPECT_EQ(static_cast<uint32_t>(dialog.TickedMask()), halvune::kAllRights);
+        EXPECT_TRUE(all->isChecked() == false) << "the two boxes leave each other alone";
+        requireChild<QPushButton>(&dialog, "cmdOK")->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(static_cast<uint32_t>(StoredMask("clerk")), halvune::kAllRights);
+    {
+        frmRight dialog;
+        dialog.UserID = "clerk";
+        dialog.show();
+        for (int i = 0; i < kRightCount; ++i)
+            EXPECT_TRUE(requireChild<QCheckBox>(&dialog, QString("chkRight_%1").arg(i))->isChecked()) << i;
+        // Changes then Cancel: nothing stored.
+        requireChild<QCheckBox>(&dialog, "chkRight_3")->click();
+        requireChild<QPushButton>(&dialog, "cmdCancel")->click();
+    }
+    EXPECT_EQ(static_cast<uint32_t>(StoredMask("clerk")), halvune::kAllRights);
+    {
+        frmRight dialog;
+        dialog.UserID = "clerk";
+        dialog.show();
+        requireChild<QCheckBox>(&dialog, "chkAllClear")->click();
+        requireChild<QCheckBox>(&dialog, "chkRight_10")->click();
+        requireChild<QPushButton>(&dialog, "cmdOK")->click();
+    }
+    EXPECT_EQ(StoredMask("clerk"), RIGHT_LEAVE);
+    int16_t no = 0;
+    int32_t right = -1;
+    ASSERT_TRUE(frmLogin().CheckUser("clerk", "pw", no, right));
+    EXPECT_EQ(right, RIGHT_LEAVE);
+
+    // An account that is gone: the store fails with a message and the dialog stays.
+    frmRight dialog;
+    dialog.UserID = "ghost";
+    dialog.show();
+    requireChild<QPushButton>(&dialog, "cmdOK")->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(boxes.Last().prompt.startsWith("设置权限未成功！"));
+}
+
+TEST_F(UserForms, UserListOpensRightsAndPasswordDialogsForTheSelectedAccount) {
+    AddUser("clerk", "old", 0);
+    frmUser list;
+    list.show();
+    Select(&list, "clerk");
+    QString rightsTitle, changeFor;
+    testsupport::ModalDriver driver([&](QWidget* w) {
+        rightsTitle = w->windowTitle();
+        requireChild<QCheckBox>(w, "chkRight_17")->click();
+        requireChild<QPushButton>(w, "cmdOK")->click();
+    });
+    driver.Then([&](QWidget* w) {
+        changeFor = requireChild<QLabel>(w, "lblMan")->text();
+        requireChild<QLineEdit>(w, "txtPwd_0")->setText("old");
+        requireChild<QLineEdit>(w, "txtPwd_1")->setText("new");
+        requireChild<QLineEdit>(w, "txtPwd_2")->setText("new");
+        requireChild<QPushButton>(w, "cmdOK")->click();
+    });
+    requireChild<QPushButton>(&list, "cmdRight")->click();
+    requireChild<QPushButton>(&list, "cmdChange")->click();
+    EXPECT_EQ(driver.Handled(), 2);
+    EXPECT_EQ(rightsTitle, "为(clerk)设置权限");
+    EXPECT_EQ(StoredMask("clerk"), RIGHT_SYS);
+    EXPECT_EQ(changeFor, "clerk");
+    EXPECT_TRUE(LogsIn("clerk", "new"));
+}
+
+TEST_F(UserForms, PasswordChangeNeedsTheOldPasswordAndTheSameNewOneTwice) {
+    AddUser("clerk", "old", 0);
+    struct Case {
+        const char* what;
+        const char *user, *oldPwd, *newPwd, *again;
+        const char* message;
+        bool changed;
+    };
+    for (const Case& c :
+         {Case{"repeat differs in case", "clerk", "old", "New", "new", "确认新口令与新口令不相同！", false},
+          Case{"wrong old password", "clerk", "OLD", "new", "new", "请输入正确的旧口令！", false},
+          Case{"account gone", "ghost", "old", "new", "new", "不合法的用户名！", false},
+          Case{"blanks around are ignored", "clerk", " old ", " new", "new ", "修改口令成功！", true}}) {
+        SCOPED_TRACE(c.what);
+        boxes.Clear();
+        frmChP dialog;
+        dialog.ChangeUserID = c.user;
+        dialog.show();
+        EXPECT_EQ(requireChild<QLabel>(&dialog, "lblMan")->text(), c.user);
+        requireChild<QLineEdit>(&dialog, "txtPwd_0")->setText(c.oldPwd);
+        requireChild<QLineEdit>(&dialog, "txtPwd_1")->setText(c.newPwd);
+        requireChild<QLineEdit>(&dialog, "txtPwd_2")->setText(c.again);
+        requireChild<QPushButton>(&dialog, "cmdOK")->click();
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().prompt, c.message);
+        EXPECT_EQ(boxes.Last().title, "修改口令");
+        EXPECT_EQ(dialog.isVisible(), !c.changed);
+        EXPECT_EQ(LogsIn("clerk", "new"), c.changed);
+        EXPECT_EQ(LogsIn("clerk", "old"), !c.changed);
+    }
+    // Left empty: the logged-in user's own password; at most 32 characters.
+    gUserName = "clerk";
+    frmChP dialog;
+    dialog.show();
+    EXPECT_EQ(requireChild<QLabel>(&dialog, "lblMan")->text(), "clerk");
+    auto* box = requireChild<QLineEdit>(&dialog, "txtPwd_1");
+    QTest::keyClicks(box, QString(40, 'a'));
+    EXPECT_EQ(box->text().size(), 32);
+}
+
+TEST_F(UserForms, LoginListsUsersAndChecksThem) {
+    AddUser("b-user", "pw", RIGHT_CC);
+    AddUser("a-user", "pw", 0);
+    {
+        frmLogin login;
+        login.IsFirstLogin = true;
+        login.show();
+        EXPECT_EQ(login.windowTitle(), "登录");
+        auto* users = requireChild<QComboBox>(&login, "cboUser");
+        QStringList ids;
+        for (int i = 0; i < users->count(); ++i) ids << users->itemText(i);
+        EXPECT_EQ(ids, QStringList({"a-user", "b-user", "管理员"}));
+        EXPECT_EQ(users->currentIndex(), 0);
+
+        users->setCurrentIndex(1);
+        requireChild<QLineEdit>(&login, "txtPassword")->setText("  pw ");
+        gShowAdminUser = 5;
+        requireChild<QPushButton>(&login, "cmdLogin")->click();
+        EXPECT_TRUE(login.IsLoginOK);
+        EXPECT_EQ(login.LoginName, "b-user");
+        EXPECT_EQ(login.LoginRight, RIGHT_CC);
+        EXPECT_EQ(login.LoginUserNo, 2);
+        EXPECT_EQ(gShowAdminUser, 0);
+    }
+    // Rights texts that do not decode give no rights; unknown users never log in.
+    ado::Connection c;
+    c.Open(folder.DbPath(), testsupport::TestDbKey());
+    c.Execute("update T_User set F_Right='garbage#1' where F_UserID='a-user'");
+    int16_t no = 0;
+    int32_t right = -1;
+    EXPECT_TRUE(frmLogin().CheckUser("a-user", "pw", no, right));
+    EXPECT_EQ(right, 0);
+    EXPECT_FALSE(frmLogin().CheckUser("nobody", "", no, right));
+    c.Execute("update T_User set F_Pwd='not a hash' where F_UserID='a-user'");
+    EXPECT_FALSE(frmLogin().CheckUser("a-user", "pw", no, right));
+
+    // No users at all: the list is empty and the login asks for a name.
+    c.Execute("delete from T_User");
+    frmLogin login;
+    login.show();
+    EXPECT_EQ(requireChild<QComboBox>(&login, "cboUser")->count(), 0);
+    requireChild<QPushButton>(&login, "cmdLogin")->click();
+    EXPECT_EQ(boxes.Last().prompt, "请输入用户名!");
+    EXPECT_FALSE(login.IsLoginOK);
+}
