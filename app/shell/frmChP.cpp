@@ -82,7 +82,8 @@ void frmChP::cmdOKClick() {
     } catch (const std::exception& e) {
         detail = QString::fromLocal8Bit(e.what());
     }
-    ui::MsgBox(ResText(1654, QStringLiteral("修改口令未成功！")) + gDoubleCrLf + detail, ui::vbInformation, caption);
+    ui::MsgBox(ResText(1654, QStringLiteral("修改口令未成功！")) + gDoubleCrLf + detail, ui::vbInformation,
+               caption);
 }
 
 bool frmChP::eventFilter(QObject* watched, QEvent* event) {

@@ -44,7 +44,8 @@ void frmLogin::showEvent(QShowEvent* e) {
 void frmLogin::Load() {
     loaded_ = true;
     ui::SetBackColor(this, ui::kLightGrey);
-    setWindowTitle(IsFirstLogin ? ResText(1550, QStringLiteral("登录")) : ResText(1551, QStringLiteral("注销")));
+    setWindowTitle(IsFirstLogin ? ResText(1550, QStringLiteral("登录"))
+                                : ResText(1551, QStringLiteral("注销")));
     FillUserCombo();
     if (ui->cboUser->count() > 0) ui->txtPassword->setFocus();
 }
@@ -102,7 +103,8 @@ void frmLogin::cmdLoginClick() {
             ui::DoEvents();
             return;
         }
-        ui::MsgBox(ResText(1558, QStringLiteral("密码有误，请输入正确的密码！")), ui::vbExclamation, windowTitle());
+        ui::MsgBox(ResText(1558, QStringLiteral("密码有误，请输入正确的密码！")), ui::vbExclamation,
+                   windowTitle());
         ui->txtPassword->setFocus();
     } catch (const std::exception& e) {
         ui::MsgBox(windowTitle() + ResText(1555, QStringLiteral("出错！")) + QString::fromLocal8Bit(e.what()),

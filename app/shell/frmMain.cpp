@@ -51,8 +51,9 @@ struct TopMenu {
     const char* caption;
 };
 const TopMenu kTopMenus[] = {
-    {"mnuFile", "文件(&F)"},     {"mnuInfo", "基本资料(&B)"}, {"mnuKQJ", "考勤机管理"},   {"mnuApp", "考勤应用(&A)"},
-    {"mnuShua", "刷卡管理(&S)"}, {"mnuTJ", "考勤统计(&T)"},   {"mnuSys", "系统管理(&S)"},
+    {"mnuFile", "文件(&F)"},    {"mnuInfo", "基本资料(&B)"}, {"mnuKQJ", "考勤机管理"},
+    {"mnuApp", "考勤应用(&A)"}, {"mnuShua", "刷卡管理(&S)"}, {"mnuTJ", "考勤统计(&T)"},
+    {"mnuSys", "系统管理(&S)"},
 };
 
 struct Button {
@@ -109,11 +110,11 @@ struct frmMain::Item {
     QString name;
     QString caption;
     Kind kind = Window;
-    QString window;        // window class the command opens
+    QString window;         // window class the command opens
     bool workArea = false;  // placed by SetAFormSize first
     bool modal = false;
-    QVariantMap members;    // public members set before the show
-    int right = kNoRight;   // bit of the governing right
+    QVariantMap members;   // public members set before the show
+    int right = kNoRight;  // bit of the governing right
     bool hidden = false;
 };
 
@@ -166,7 +167,8 @@ std::vector<frmMain::Item> frmMain::MenuTable() {
         win("mnuInfo", "mnuInfoDept", "科室部门设置(&D)...", "frmIList", Own, Modal, 1, itemList(2)),
         win("mnuInfo", "mnuInfoEmp", "员工资料管理(&E)...", "frmEmp", Area, Modal, 1),
         sep("mnuInfo", "mnuInfoN1"),
-        win("mnuInfo", "mnuInfoRostCode", "轮值组合设置(&T)...", "frmIList", Own, Modal, kNoRight, itemList(3)),
+        win("mnuInfo", "mnuInfoRostCode", "轮值组合设置(&T)...", "frmIList", Own, Modal, kNoRight,
+            itemList(3)),
         win("mnuInfo", "mnuInfoBCType", "班次类型(&T)...", "frmIList", Own, Modal, 2, itemList(1), true),
         win("mnuInfo", "mnuInfoShift", "班次设置(&S)...", "frmShf", Area, Modal, 2),
         sep("mnuInfo", "mnuInfoN2"),
@@ -214,7 +216,9 @@ std::vector<frmMain::Item> frmMain::MenuTable() {
     };
 }
 
-frmMain* MainWindow() { return gMain; }
+frmMain* MainWindow() {
+    return gMain;
+}
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>()) {
     ui->setupUi(this);
@@ -279,8 +283,9 @@ void frmMain::BuildStatusBar() {
         const char* key;
         const char* tip;
     };
-    const Panel panels[] = {{"sbr_date", "日期"}, {"sbr_time", "时间"}, {"sbr_operator", "操作员"}, {"sbr_msg", "提示"},
-                            {"sbr_num", "NUM"},   {"sbr_caps", "CAPS"}, {"sbr_ins", "Ins"}};
+    const Panel panels[] = {{"sbr_date", "日期"}, {"sbr_time", "时间"}, {"sbr_operator", "操作员"},
+                            {"sbr_msg", "提示"},  {"sbr_num", "NUM"},   {"sbr_caps", "CAPS"},
+                            {"sbr_ins", "Ins"}};
     for (const Panel& p : panels) {
         auto* label = new QLabel(ui->sbrMain);
         label->setObjectName(QString::fromUtf8(p.key));
@@ -296,10 +301,13 @@ void frmMain::BuildStatusBar() {
     panels_.value(QStringLiteral("sbr_caps"))->setText(QStringLiteral("CAPS"));
     panels_.value(QStringLiteral("sbr_ins"))->setText(QStringLiteral("INS"));
 
-    SetStatusText(QStringLiteral("sbr_date"), ResText(1802, QStringLiteral("日期")) + QStringLiteral(":") +
-                                                  QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-    SetStatusText(QStringLiteral("sbr_operator"), ResText(1803, QStringLiteral("操作员")) + QStringLiteral(":") + gUserName);
-    SetStatusText(QStringLiteral("sbr_msg"), ResText(1804, QStringLiteral("公司")) + QStringLiteral(":") + gCompanyName);
+    SetStatusText(QStringLiteral("sbr_date"),
+                  ResText(1802, QStringLiteral("日期")) + QStringLiteral(":") +
+                      QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    SetStatusText(QStringLiteral("sbr_operator"),
+                  ResText(1803, QStringLiteral("操作员")) + QStringLiteral(":") + gUserName);
+    SetStatusText(QStringLiteral("sbr_msg"),
+                  ResText(1804, QStringLiteral("公司")) + QStringLiteral(":") + gCompanyName);
 
     clock_ = new QTimer(this);
     auto tick = [this] {
@@ -381,8 +389,12 @@ const frmMain::Item* frmMain::Find(const QString& menuName) const {
     return nullptr;
 }
 
-QAction* frmMain::MenuItem(const QString& name) const { return actions_.value(name); }
-QAction* frmMain::ToolButton(const QString& key) const { return buttons_.value(key); }
+QAction* frmMain::MenuItem(const QString& name) const {
+    return actions_.value(name);
+}
+QAction* frmMain::ToolButton(const QString& key) const {
+    return buttons_.value(key);
+}
 
 QString frmMain::MenuOfButton(const QString& key) {
     for (const Button& b : kButtons)
@@ -439,7 +451,7 @@ void frmMain::OpenTarget(const Item& item) {
 void frmMain::OpenLeaveList(int16_t kind) {
     QWidget* w = forms::Instance(QStringLiteral("frmJiaQi"), this);
     if (!w) return;
-    forms::SetMembers(w, QVariantMap{{QStringLiteral("LeaveKind"), kind}});
+    forms::SetMembers(w, QVariantMap{{QStringLiteral("LeaveKind"), static_cast<int>(kind)}});
     forms::ShowModeless(w);
 }
 
@@ -461,7 +473,8 @@ void frmMain::ReLogin() {
     gUserName = login.LoginName;
     gUserRight = login.LoginRight;
     ApplyUserRight();
-    SetStatusText(QStringLiteral("sbr_operator"), ResText(1803, QStringLiteral("操作员")) + QStringLiteral(":") + gUserName);
+    SetStatusText(QStringLiteral("sbr_operator"),
+                  ResText(1803, QStringLiteral("操作员")) + QStringLiteral(":") + gUserName);
 }
 
 bool frmMain::AskExit() {

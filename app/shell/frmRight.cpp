@@ -29,13 +29,16 @@ void frmRight::showEvent(QShowEvent* e) {
         loaded_ = true;
         ui::SetBackColor(this, ui::kLightGrey);
         ui::SetBackColor(ui->Frame1, ui::kLightGrey);
-        setWindowTitle(ResText(1658, QStringLiteral("为(")) + UserID + ResText(1659, QStringLiteral(")设置权限")));
+        setWindowTitle(ResText(1658, QStringLiteral("为(")) + UserID +
+                       ResText(1659, QStringLiteral(")设置权限")));
         LoadRight();
     }
     QDialog::showEvent(e);
 }
 
-QCheckBox* frmRight::Box(int i) const { return findChild<QCheckBox*>(QStringLiteral("chkRight_%1").arg(i)); }
+QCheckBox* frmRight::Box(int i) const {
+    return findChild<QCheckBox*>(QStringLiteral("chkRight_%1").arg(i));
+}
 
 void frmRight::LoadRight() {
     mask_ = 0;
@@ -77,6 +80,7 @@ bool frmRight::SaveRight() {
     } catch (const std::exception& e) {
         err += QString::fromLocal8Bit(e.what());
     }
-    ui::MsgBox(ResText(1657, QStringLiteral("设置权限未成功！")) + gDoubleCrLf + err, ui::vbInformation, windowTitle());
+    ui::MsgBox(ResText(1657, QStringLiteral("设置权限未成功！")) + gDoubleCrLf + err, ui::vbInformation,
+               windowTitle());
     return false;
 }

@@ -29,7 +29,9 @@ frmSplash::frmSplash(QWidget* parent)
 
 frmSplash::~frmSplash() = default;
 
-void frmSplash::StartTimer() { Timer1->start(); }
+void frmSplash::StartTimer() {
+    Timer1->start();
+}
 
 void frmSplash::Timer1Timer() {
     Timer1->stop();

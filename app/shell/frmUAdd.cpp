@@ -127,8 +127,9 @@ bool frmUAdd::SaveUser() {
         if (r == DB_SQLERR) Box(1)->setFocus();
         return false;
     } catch (const std::exception& e) {
-        ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + QString::fromLocal8Bit(e.what()),
-                   ui::vbInformation, caption);
+        ui::MsgBox(
+            ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + QString::fromLocal8Bit(e.what()),
+            ui::vbInformation, caption);
         return false;
     }
 }

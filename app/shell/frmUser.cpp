@@ -52,7 +52,8 @@ void frmUser::FillUserTree() {
     try {
         if (user.DoSearch(err, -1) != DB_SELOK) return;
         while (!user.ISEOF()) {
-            if (!(gShowAdminUser == 0 && IsAdminName(user.FUserID()))) AddUserNode(user.FUserID(), user.FName());
+            if (!(gShowAdminUser == 0 && IsAdminName(user.FUserID())))
+                AddUserNode(user.FUserID(), user.FName());
             if (!user.MoveNext()) break;
         }
     } catch (const std::exception& e) {
@@ -87,7 +88,9 @@ void frmUser::cmdAddClick() {
     eFRMUADD->exec();
 }
 
-void frmUser::eFRMUADD_eForAdd(const QString& userId, const QString& name) { AddUserNode(userId, name); }
+void frmUser::eFRMUADD_eForAdd(const QString& userId, const QString& name) {
+    AddUserNode(userId, name);
+}
 
 void frmUser::cmdChangeClick() {
     if (!Selected()) return;
@@ -114,18 +117,21 @@ void frmUser::cmdClearClick() {
     } catch (const std::exception& e) {
         err += QString::fromLocal8Bit(e.what());
     }
-    ui::MsgBox(ResText(1603, QStringLiteral("撤消密码未成功！")) + gDoubleCrLf + err, ui::vbInformation, windowTitle());
+    ui::MsgBox(ResText(1603, QStringLiteral("撤消密码未成功！")) + gDoubleCrLf + err, ui::vbInformation,
+               windowTitle());
 }
 
 void frmUser::cmdDelClick() {
     QTreeWidgetItem* node = Selected();
     if (!node) return;
-    if (ui::MsgBox(ResText(1604, QStringLiteral("您真的要删除用户")) + node->text(0) + ResText(1605, QStringLiteral("吗?")),
+    if (ui::MsgBox(ResText(1604, QStringLiteral("您真的要删除用户")) + node->text(0) +
+                       ResText(1605, QStringLiteral("吗?")),
                    ui::vbYesNo | ui::vbQuestion, ResText(32, QStringLiteral("删除提示"))) != ui::vbYes)
         return;
     const QString tag = SelectedTag();
     if (tag == gUserName) {
-        ui::MsgBox(ResText(1606, QStringLiteral("不能删除正在登录的用户！")), ui::vbInformation, windowTitle());
+        ui::MsgBox(ResText(1606, QStringLiteral("不能删除正在登录的用户！")), ui::vbInformation,
+                   windowTitle());
         return;
     }
     QString err;
@@ -140,7 +146,8 @@ void frmUser::cmdDelClick() {
     } catch (const std::exception& e) {
         err += QString::fromLocal8Bit(e.what());
     }
-    ui::MsgBox(ResText(1607, QStringLiteral("删除未成功")) + gDoubleCrLf + err, ui::vbInformation, windowTitle());
+    ui::MsgBox(ResText(1607, QStringLiteral("删除未成功")) + gDoubleCrLf + err, ui::vbInformation,
+               windowTitle());
 }
 
 void frmUser::cmdRightClick() {

@@ -8,6 +8,9 @@
 #include <QWidget>
 #include <QtDebug>
 
+#include "calc/modCalcWindows.h"
+#include "registers/RegisterWindows.h"
+#include "roster/RosterWindows.h"
 #include "shell/frmBak.h"
 #include "shell/frmChP.h"
 #include "shell/frmClear.h"
@@ -15,9 +18,6 @@
 #include "shell/frmOpt.h"
 #include "shell/frmResto.h"
 #include "shell/frmUser.h"
-#include "calc/modCalcWindows.h"
-#include "registers/RegisterWindows.h"
-#include "roster/RosterWindows.h"
 #include "terminals/TerminalWindows.h"
 
 namespace forms {
@@ -77,9 +77,13 @@ void RegisterAllWindows() {
     // One line per folder with windows, e.g. RegisterReferenceWindows(); (declared in that folder's header).
 }
 
-void RegisterWindow(const QString& name, Factory factory) { Table()[name].factory = std::move(factory); }
+void RegisterWindow(const QString& name, Factory factory) {
+    Table()[name].factory = std::move(factory);
+}
 
-void UnregisterWindow(const QString& name) { Table().remove(name); }
+void UnregisterWindow(const QString& name) {
+    Table().remove(name);
+}
 
 bool IsRegistered(const QString& name) {
     const auto it = Table().constFind(name);

@@ -39,13 +39,16 @@ EndHandler& EndHook() {
 
 // The missing configuration file ends the program with its own message.
 void ShowMissingIni(const QString& file) {
-    ui::MsgBox(QStringLiteral("应用程序配置文件") + QDir::toNativeSeparators(file) + QStringLiteral("不存在，系统要退出"),
+    ui::MsgBox(QStringLiteral("应用程序配置文件") + QDir::toNativeSeparators(file) +
+                   QStringLiteral("不存在，系统要退出"),
                ui::vbExclamation | ui::vbOKOnly, QStringLiteral("结束提示"));
 }
 
 }  // namespace
 
-QString ResText(int id, const QString& text) { return ui::HasResString(id) ? ui::LoadResString(id) : text; }
+QString ResText(int id, const QString& text) {
+    return ui::HasResString(id) ? ui::LoadResString(id) : text;
+}
 
 bool AcquireInstanceLock(const QString& lockPath) {
     ReleaseInstanceLock();
@@ -71,7 +74,9 @@ void ReleaseInstanceLock() {
     gLockFd = -1;
 }
 
-QString DefaultInstanceLockPath() { return QDir(QDir::tempPath()).filePath(QStringLiteral("vorenta-kaoqin.lock")); }
+QString DefaultInstanceLockPath() {
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("vorenta-kaoqin.lock"));
+}
 
 bool OpenDatabase() {
     const QString ini = IniFilePath();
@@ -154,7 +159,9 @@ void StartApplication() {
     }
 }
 
-bool IsEnding() { return gEnding; }
+bool IsEnding() {
+    return gEnding;
+}
 
 EndHandler SetEndApplicationHandler(EndHandler handler) {
     EndHandler old = std::move(EndHook());
@@ -187,4 +194,6 @@ void EndApplication() {
     std::_Exit(0);
 }
 
-QString GetDBPassword() { return gDBPassword; }
+QString GetDBPassword() {
+    return gDBPassword;
+}

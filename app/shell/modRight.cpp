@@ -3,11 +3,13 @@
 #include <cmath>
 #include <exception>
 
-#include "utils/clsEncrypt.h"
 #include "utils/Rights.h"
+#include "utils/clsEncrypt.h"
 #include "vbrt/Vb.h"
 
-bool IsAdminName(const QString& userName) { return vb::Trim(userName) == QStringLiteral("管理员"); }
+bool IsAdminName(const QString& userName) {
+    return vb::Trim(userName) == QStringLiteral("管理员");
+}
 
 int32_t DecodeRightMask(const QString& stored) {
     // The encoding is always fifteen numbers; anything else counts as no rights, without the library's
@@ -25,4 +27,6 @@ int32_t DecodeRightMask(const QString& stored) {
     return static_cast<int32_t>(std::trunc(v));
 }
 
-QString EncodeRightMask(int32_t mask) { return halvune::RightsText(static_cast<uint32_t>(mask)); }
+QString EncodeRightMask(int32_t mask) {
+    return halvune::RightsText(static_cast<uint32_t>(mask));
+}

@@ -20,10 +20,11 @@
 using testsupport::requireChild;
 
 QStringList StubbedWindows() {
-    return {"frmIList", "frmEmp",  "frmShf",  "frmHol",   "frmKQJ",  "frmSetRecordCount", "frmLog",
-            "frmRostB", "frmPDept", "frmJiaQi", "frmWQin", "frmJBan", "frmSKao",           "frmShou",
-            "frmShua",  "frmLost", "frmCalLi", "frmKQ",   "frmCalSu", "frmMTJ",            "frmMCard",
-            "frmBak",   "frmResto", "frmClear", "frmMBet"};
+    return {"frmIList",          "frmEmp",   "frmShf",   "frmHol",   "frmKQJ",
+            "frmSetRecordCount", "frmLog",   "frmRostB", "frmPDept", "frmJiaQi",
+            "frmWQin",           "frmJBan",  "frmSKao",  "frmShou",  "frmShua",
+            "frmLost",           "frmCalLi", "frmKQ",    "frmCalSu", "frmMTJ",
+            "frmMCard",          "frmBak",   "frmResto", "frmClear", "frmMBet"};
 }
 
 void RegisterStubWindows() {
@@ -53,7 +54,9 @@ void ProgramTest::TearDown() {
     QDir::setCurrent(cwd_);
 }
 
-void ProgramTest::WriteIni(const QByteArray& text) { folder.WriteFile("File/ZUZA.ini", text); }
+void ProgramTest::WriteIni(const QByteArray& text) {
+    folder.WriteFile("File/ZUZA.ini", text);
+}
 
 void ProgramTest::AddUser(const QString& userId, const QString& password, uint32_t mask, const QString& name,
                           int16_t id) {
@@ -65,9 +68,10 @@ void ProgramTest::AddUser(const QString& userId, const QString& password, uint32
         id = static_cast<int16_t>(rs.Field(QStringLiteral("m")).toInt() + 1);
     }
     auto q = [](const QString& s) { return QStringLiteral("'") + QString(s).replace("'", "''") + "'"; };
-    c.Execute(QStringLiteral("insert into T_User (F_ID,F_UserID,F_Name,F_Pwd,F_Right) values (%1,%2,%3,%4,%5)")
-                  .arg(id)
-                  .arg(q(userId), q(name), q(halvune::HashPassword(password, 10)), q(halvune::RightsText(mask))));
+    c.Execute(
+        QStringLiteral("insert into T_User (F_ID,F_UserID,F_Name,F_Pwd,F_Right) values (%1,%2,%3,%4,%5)")
+            .arg(id)
+            .arg(q(userId), q(name), q(halvune::HashPassword(password, 10)), q(halvune::RightsText(mask))));
 }
 
 namespace {
@@ -81,9 +85,15 @@ QString Column(const QString& db, const QString& userId, const char* column) {
 }
 }  // namespace
 
-QString ProgramTest::StoredPwd(const QString& userId) { return Column(folder.DbPath(), userId, "F_Pwd"); }
-QString ProgramTest::StoredRight(const QString& userId) { return Column(folder.DbPath(), userId, "F_Right"); }
-bool ProgramTest::UserExists(const QString& userId) { return StoredPwd(userId) != QStringLiteral("<none>"); }
+QString ProgramTest::StoredPwd(const QString& userId) {
+    return Column(folder.DbPath(), userId, "F_Pwd");
+}
+QString ProgramTest::StoredRight(const QString& userId) {
+    return Column(folder.DbPath(), userId, "F_Right");
+}
+bool ProgramTest::UserExists(const QString& userId) {
+    return StoredPwd(userId) != QStringLiteral("<none>");
+}
 
 testsupport::ModalDriver::Action ProgramTest::LoginAs(const QString& userId, const QString& password,
                                                       QString* titleSeen) {
@@ -108,8 +118,11 @@ void ProgramTest::Start(testsupport::ModalDriver::Action loginAction) {
         }
     });
     ::Main();
-    const bool settled = QTest::qWaitFor([this] { return ended > 0 || (Main() && Main()->isVisible()); }, 20000);
+    const bool settled =
+        QTest::qWaitFor([this] { return ended > 0 || (Main() && Main()->isVisible()); }, 20000);
     ASSERT_TRUE(settled) << "the start-up neither showed the main window nor ended";
 }
 
-frmMain* ProgramTest::Main() const { return MainWindow(); }
+frmMain* ProgramTest::Main() const {
+    return MainWindow();
+}

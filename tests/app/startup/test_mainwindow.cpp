@@ -1,11 +1,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "ProgramTest.h"
 #include "shell/frmMain.h"
@@ -29,15 +31,18 @@ struct MenuRight {
     int bit;
 };
 const MenuRight kMenuRights[] = {
-    {"mnuFLogin", kFree},         {"mnuFInfo", 0},        {"mnuFExit", kFree},        {"mnuInfoDept", 1},
-    {"mnuInfoEmp", 1},            {"mnuInfoRostCode", kFree}, {"mnuInfoBCType", 2},   {"mnuInfoShift", 2},
-    {"mnuInfoHoliday", 2},        {"mnuKQJSum", 3},       {"mnuKQSetRecord", 4},      {"mnuKQLog", kFree},
-    {"mnuAppPSet", 5},            {"mnuAppPlan", 6},      {"mnuAppCC", 7},            {"mnuAppWQ", 8},
-    {"mnuAppJB", 9},              {"mnuAppXJ", 10},       {"mnuAppBJ", 10},           {"mnuAppSJ", 10},
-    {"mnuShuaCaiJi", 11},         {"mnuShuaShou", 12},    {"mnuShuaZC", 11},          {"mnuShuaYC", 13},
-    {"mmuTJCalLi", 14},           {"mnuTJList", 14},      {"mnuTJCalMonth", 15},      {"mnuTJMonth", 15},
-    {"mnuTJMake", kFree},         {"mnuSChg", 17},        {"mnuSRight", kAdmin},      {"mnuSBak", 17},
-    {"mnuSRestore", 17},          {"mnuSClear", 17},      {"mnuSRepair", 17},
+    {"mnuFLogin", kFree},  {"mnuFInfo", 0},       {"mnuFExit", kFree},
+    {"mnuInfoDept", 1},    {"mnuInfoEmp", 1},     {"mnuInfoRostCode", kFree},
+    {"mnuInfoBCType", 2},  {"mnuInfoShift", 2},   {"mnuInfoHoliday", 2},
+    {"mnuKQJSum", 3},      {"mnuKQSetRecord", 4}, {"mnuKQLog", kFree},
+    {"mnuAppPSet", 5},     {"mnuAppPlan", 6},     {"mnuAppCC", 7},
+    {"mnuAppWQ", 8},       {"mnuAppJB", 9},       {"mnuAppXJ", 10},
+    {"mnuAppBJ", 10},      {"mnuAppSJ", 10},      {"mnuShuaCaiJi", 11},
+    {"mnuShuaShou", 12},   {"mnuShuaZC", 11},     {"mnuShuaYC", 13},
+    {"mmuTJCalLi", 14},    {"mnuTJList", 14},     {"mnuTJCalMonth", 15},
+    {"mnuTJMonth", 15},    {"mnuTJMake", kFree},  {"mnuSChg", 17},
+    {"mnuSRight", kAdmin}, {"mnuSBak", 17},       {"mnuSRestore", 17},
+    {"mnuSClear", 17},     {"mnuSRepair", 17},
 };
 
 struct ButtonItem {
@@ -45,9 +50,10 @@ struct ButtonItem {
     const char* item;
 };
 const ButtonItem kButtons[] = {
-    {"BTN_SKAO", "mnuShuaCaiJi"}, {"BTN_SHOU", "mnuShuaShou"},  {"BTN_SHUA", "mnuShuaZC"},   {"BTN_WQIN", "mnuAppWQ"},
-    {"BTN_CCHAI", "mnuAppCC"},    {"BTN_JBAN", "mnuAppJB"},     {"BTN_XJIA", "mnuAppXJ"},    {"BTN_BJIA", "mnuAppBJ"},
-    {"BTN_SJIA", "mnuAppSJ"},     {"BTN_CALLIST", "mmuTJCalLi"}, {"BTN_KQLIST", "mnuTJList"}, {"BTN_CALSUM", "mnuTJCalMonth"},
+    {"BTN_SKAO", "mnuShuaCaiJi"},  {"BTN_SHOU", "mnuShuaShou"}, {"BTN_SHUA", "mnuShuaZC"},
+    {"BTN_WQIN", "mnuAppWQ"},      {"BTN_CCHAI", "mnuAppCC"},   {"BTN_JBAN", "mnuAppJB"},
+    {"BTN_XJIA", "mnuAppXJ"},      {"BTN_BJIA", "mnuAppBJ"},    {"BTN_SJIA", "mnuAppSJ"},
+    {"BTN_CALLIST", "mmuTJCalLi"}, {"BTN_KQLIST", "mnuTJList"}, {"BTN_CALSUM", "mnuTJCalMonth"},
     {"BTN_MTJLIST", "mnuTJMonth"}, {"BTN_CLOSE", "mnuFExit"},
 };
 
@@ -131,7 +137,8 @@ TEST_F(ProgramTest, ToolbarRunsOnlyCommandsWhoseItemIsEnabled) {
     ASSERT_NE(Main(), nullptr);
 
     for (const char* key : {"BTN_WQIN", "BTN_KQLIST", "BTN_JBAN", "BTN_NOSUCH"}) Main()->ToolbarClick(key);
-    for (const char* window : {"frmWQin", "frmKQ", "frmJBan"}) EXPECT_EQ(forms::Existing(window), nullptr) << window;
+    for (const char* window : {"frmWQin", "frmKQ", "frmJBan"})
+        EXPECT_EQ(forms::Existing(window), nullptr) << window;
 
     struct Kind {
         const char* key;
@@ -201,8 +208,9 @@ TEST_F(ProgramTest, WindowsOpenOnceInTheirPlace) {
         int table;
         bool workArea;
     };
-    for (const Modal& m : {Modal{"mnuInfoDept", "frmIList", 2, false}, Modal{"mnuInfoRostCode", "frmIList", 3, false},
-                           Modal{"mnuInfoEmp", "frmEmp", 0, true}}) {
+    for (const Modal& m :
+         {Modal{"mnuInfoDept", "frmIList", 2, false}, Modal{"mnuInfoRostCode", "frmIList", 3, false},
+          Modal{"mnuInfoEmp", "frmEmp", 0, true}}) {
         SCOPED_TRACE(m.item);
         bool modal = false, edit = false;
         int table = -1;
@@ -280,9 +288,8 @@ TEST_F(ProgramTest, ReLoginReplacesUserRightsAndOperator) {
     EXPECT_EQ(ended, 0);
 
     // A cancelled or refused re-login keeps the user.
-    for (auto action : {testsupport::ModalDriver::Action([](QWidget* w) {
-                            requireChild<QPushButton>(w, "cmdCancel")->click();
-                        }),
+    for (auto action : {testsupport::ModalDriver::Action(
+                            [](QWidget* w) { requireChild<QPushButton>(w, "cmdCancel")->click(); }),
                         LoginAs("管理员", "wrong")}) {
         testsupport::ModalDriver driver(action);
         Main()->RunMenuCommand("mnuFLogin");
@@ -335,4 +342,38 @@ TEST_F(ProgramTest, MainWindowShowsItsMenusInChinese) {
     auto* sys = requireChild<QMenu>(Main(), "mnuSys");
     sys->adjustSize();
     EXPECT_FALSE(testsupport::SaveScreenshot(sys, "main_window_menu_sys").isEmpty());
+}
+
+TEST_F(ProgramTest, SystemMenuChangesOwnPasswordAndManagesUsers) {
+    AddUser("leave", "pw", RIGHT_LEAVE);
+    Start(LoginAs("管理员", ""));
+    ASSERT_NE(Main(), nullptr);
+
+    QString shownFor;
+    testsupport::ModalDriver driver([&](QWidget* w) {
+        shownFor = requireChild<QLabel>(w, "lblMan")->text();
+        requireChild<QLineEdit>(w, "txtPwd_1")->setText("abc");
+        requireChild<QLineEdit>(w, "txtPwd_2")->setText("abc");
+        requireChild<QPushButton>(w, "cmdOK")->click();
+    });
+    driver.Then([&](QWidget* w) {
+        auto* tree = requireChild<QTreeWidget>(w, "tvwList");
+        EXPECT_EQ(tree->topLevelItemCount(), 1);
+        requireChild<QPushButton>(w, "cmdClose")->click();
+    });
+    Main()->RunMenuCommand("mnuSChg");
+    Main()->RunMenuCommand("mnuSRight");
+    EXPECT_EQ(driver.Handled(), 2);
+    EXPECT_EQ(shownFor, "管理员");
+    EXPECT_EQ(boxes.Last().prompt, "修改口令成功！");
+
+    // The new password holds at the next login.
+    testsupport::ModalDriver relogin(LoginAs("管理员", "abc"));
+    Main()->OpenLeaveList(2);
+    Main()->RunMenuCommand("mnuFLogin");
+    EXPECT_EQ(relogin.Handled(), 1);
+    EXPECT_EQ(boxes.Last().prompt, "修改口令成功！") << "no refusal";
+    auto* reg = qobject_cast<StubWindow*>(forms::Existing("frmJiaQi"));
+    ASSERT_NE(reg, nullptr);
+    EXPECT_EQ(reg->LeaveKind, 2);
 }

@@ -71,7 +71,8 @@ TEST_F(ProgramTest, DatabaseThatDoesNotOpenEndsWithItsErrorAndNeverShowsTheKey) 
         EXPECT_EQ(gConn, nullptr);
         ASSERT_EQ(boxes.Count(), 1);
         // The description immediately followed by the error number.
-        EXPECT_TRUE(boxes.Last().prompt.contains(QRegularExpression("\\D-?\\d+$"))) << boxes.Last().prompt.toStdString();
+        EXPECT_TRUE(boxes.Last().prompt.contains(QRegularExpression("\\D-?\\d+$")))
+            << boxes.Last().prompt.toStdString();
         EXPECT_FALSE(boxes.Last().prompt.contains(QString::fromLatin1(otherKey)));
         EXPECT_FALSE(boxes.Last().prompt.contains(testsupport::TestDbKey()));
         if (c.removeDb) {

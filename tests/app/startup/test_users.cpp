@@ -68,7 +68,8 @@ TEST_F(UserForms, NewUsersAreAddedHashedWithoutRightsAndNamesStayUnique) {
         EXPECT_EQ(w->windowTitle(), "用户添加");
         Fill(w, "clerk", "O'Brien", "pw", "pw");
         requireChild<QPushButton>(w, "cmdSaveNew")->click();
-        EXPECT_TRUE(requireChild<QLineEdit>(w, "txtUser_0")->text().isEmpty()) << "boxes empty after a save-and-new";
+        EXPECT_TRUE(requireChild<QLineEdit>(w, "txtUser_0")->text().isEmpty())
+            << "boxes empty after a save-and-new";
         Fill(w, "clerk2", "", "x y", "x y");
         QTest::keyClick(requireChild<QLineEdit>(w, "txtUser_3"), Qt::Key_F3);
         Fill(w, "CLERK", "again", "a", "a");  // login names compare without case
@@ -96,8 +97,9 @@ TEST_F(UserForms, NewUserDialogRefusesWhatItCannotStore) {
         const char *id, *pwd, *again;
         const char* message;
     };
-    for (const Case& c : {Case{"empty id", "  ", "a", "a", "用户名不能为空,请输入！"},
-                          Case{"confirmation differs in case", "u1", "Secret", "secret", "确认密码与密码不一样！"}}) {
+    for (const Case& c :
+         {Case{"empty id", "  ", "a", "a", "用户名不能为空,请输入！"},
+          Case{"confirmation differs in case", "u1", "Secret", "secret", "确认密码与密码不一样！"}}) {
         SCOPED_TRACE(c.what);
         boxes.Clear();
         frmUAdd add;
@@ -174,7 +176,8 @@ TEST_F(UserForms, ListOpenedByAnotherUserIsEmptyAndItsButtonsWaitForASelection) 
     frmUser list;
     list.show();
     EXPECT_TRUE(Nodes(&list).isEmpty());
-    for (const char* b : {"cmdDel", "cmdClear", "cmdRight", "cmdChange"}) requireChild<QPushButton>(&list, b)->click();
+    for (const char* b : {"cmdDel", "cmdClear", "cmdRight", "cmdChange"})
+        requireChild<QPushButton>(&list, b)->click();
     EXPECT_EQ(boxes.Count(), 0);
     EXPECT_TRUE(UserExists("clerk"));
 }
