@@ -21,5 +21,7 @@ function(vorenta_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORENTA_APP_DIR=${VORENTA_APP_DIR}" TIMEOUT 300)
+    # One variable only: a list here would be split into separate properties. The harness main() chooses
+    # the offscreen platform itself.
+    PROPERTIES ENVIRONMENT "VORENTA_APP_DIR=${VORENTA_APP_DIR}" TIMEOUT 300)
 endfunction()
