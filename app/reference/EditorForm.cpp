@@ -1,0 +1,211 @@
+#include "reference/EditorForm.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QTimer>
+#include <exception>
+
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui/ResString.h"
+#include "vbrt/Vb.h"
+
+EditorForm::EditorForm(QWidget* parent) : QDialog(parent) {
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+}
+
+EditorForm::~EditorForm() = default;
+
+void EditorForm::WireControls() {
+    cmdSaveNew = findChild<QPushButton*>(QStringLiteral("cmdSaveNew"));
+    cmdSaveClose = findChild<QPushButton*>(QStringLiteral("cmdSaveClose"));
+    cmdClose = findChild<QPushButton*>(QStringLiteral("cmdClose"));
+    if (cmdSaveNew) connect(cmdSaveNew, &QPushButton::clicked, this, [this] { cmdSaveNew_Click(); });
+    if (cmdSaveClose) connect(cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
+    if (cmdClose) connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>()) {
+        w->installEventFilter(this);
+        if (TracksChanges(w)) Track(w);
+    }
+}
+
+void EditorForm::Track(QWidget* control) {
+    auto mark = [this] { MarkDirty(); };
+    if (auto* box = qobject_cast<QLineEdit*>(control)) {
+        // The line edit inside a spin box or combo box is tracked through its owner.
+        if (qobject_cast<QAbstractSpinBox*>(box->parentWidget()) ||
+            qobject_cast<QComboBox*>(box->parentWidget()))
+            return;
+        connect(box, &QLineEdit::textChanged, this, mark);
+    } else if (auto* date = qobject_cast<QDateTimeEdit*>(control)) {
+        connect(date, &QDateTimeEdit::dateTimeChanged, this, mark);
+    } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+        connect(spin, &QSpinBox::valueChanged, this, mark);
+    } else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(control)) {
+        connect(dspin, &QDoubleSpinBox::valueChanged, this, mark);
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        connect(combo, &QComboBox::currentIndexChanged, this, mark);
+        connect(combo, &QComboBox::editTextChanged, this, mark);
+    } else if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control)) {
+        connect(static_cast<QAbstractButton*>(control), &QAbstractButton::toggled, this, mark);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
+        connect(plain, &QPlainTextEdit::textChanged, this, mark);
+    } else if (auto* rich = qobject_cast<QTextEdit*>(control)) {
+        connect(rich, &QTextEdit::textChanged, this, mark);
+    }
+}
+
+void EditorForm::showEvent(QShowEvent* e) {
+    if (!loaded_) {
+        loaded_ = true;
+        Form_Load();
+    }
+    QDialog::showEvent(e);
+}
+
+void EditorForm::Form_Load() {
+    IsLoading = true;
+    ui::SetBackColor(this, ui::kLightGrey);
+    for (QWidget* frame : Frames()) ui::SetBackColor(frame, ui::kLightGrey);
+    if (cmdSaveNew) cmdSaveNew->setEnabled(!mIN_ISEDIT);
+    if (mIN_ISEDIT)
+        FillFields();
+    else
+        ClearFields();
+    setWindowTitle(CaptionFirstPart() + CaptionSeparator() + ui::LoadResString(mIN_ISEDIT ? 103 : 102));
+    IsDirty = false;
+    IsLoading = false;
+}
+
+void EditorForm::ClearFields() {
+    ClearEntries();
+    IsDirty = false;
+}
+
+void EditorForm::MarkDirty() {
+    if (IsLoading || IsDirty) return;
+    IsDirty = true;
+}
+
+bool EditorForm::SaveRecord() {
+    if (!IsDirty) return true;
+
+    for (const Required& r : RequiredFields()) {
+        if (!vb::Trim(r.value).isEmpty()) continue;
+        ui::MsgBox((r.label ? r.label->text() : QString()) + ui::LoadResString(55), ui::vbInformation,
+                   ui::LoadResString(12));
+        if (r.field) r.field->setFocus();
+        return false;
+    }
+    if (!ExtraChecks()) return false;
+
+    QString err;
+    eDB_RESULT result = DB_FAIL;
+    try {
+        std::unique_ptr<ClsBase> record = CreateRecord();
+        record->HConnect(gConn.get());
+        if (!AssignRecord(*record)) return false;
+        result = mIN_ISEDIT ? record->Update(err, SaveMode()) : record->Add(err, SaveMode());
+    } catch (const std::exception& e) {
+        UnexpectedError(e);
+        return false;
+    }
+
+    switch (result) {
+        case DB_ADDOK:
+        case DB_UPDOK:
+            if (mIN_ISSENDMSG) emit EForEdit(mIN_ISEDIT, SavedValues());
+            return true;
+        case DB_SQLERR:
+            ui::MsgBox(ui::LoadResString(303), ui::vbInformation, ui::LoadResString(4));
+            if (QWidget* f = FirstField()) f->setFocus();
+            return false;
+        case DB_ADDEXIST:
+            ui::MsgBox(ui::LoadResString(56), ui::vbInformation, ui::LoadResString(12));
+            if (QWidget* f = FirstField()) f->setFocus();
+            return false;
+        default:
+            ui::MsgBox(ui::LoadResString(1) + gDoubleCrLf + err, ui::vbExclamation, ui::LoadResString(4));
+            return false;
+    }
+}
+
+void EditorForm::cmdSaveNew_Click() {
+    if (!SaveRecord()) return;
+    ClearFields();
+    if (QWidget* f = FirstField()) f->setFocus();
+}
+
+void EditorForm::cmdSaveClose_Click() {
+    if (SaveRecord()) Unload();
+}
+
+void EditorForm::cmdClose_Click() {
+    if (IsDirty) {
+        const int answer = ui::MsgBox(ui::LoadResString(3), ui::vbYesNo | ui::vbQuestion, windowTitle());
+        if (answer == ui::vbYes && !SaveRecord()) return;
+    }
+    Unload();
+}
+
+void EditorForm::Unload() {
+    QDialog::done(QDialog::Rejected);
+}
+
+// Esc and the window's close box close the way the close button does.
+void EditorForm::reject() {
+    cmdClose_Click();
+}
+
+bool EditorForm::eventFilter(QObject* watched, QEvent* event) {
+    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        int16_t code = ui::KeyCode(key);
+        switch (code) {
+            case 27:
+                cmdClose_Click();
+                return true;
+            case 113:
+                cmdSaveClose_Click();
+                return true;
+            case 114:
+                if (cmdSaveNew && cmdSaveNew->isEnabled()) cmdSaveNew_Click();
+                return true;
+            case 13: {
+                auto* control = static_cast<QWidget*>(watched);
+                if (qobject_cast<QAbstractButton*>(control) || qobject_cast<QPlainTextEdit*>(control) ||
+                    qobject_cast<QTextEdit*>(control) || control == this)
+                    break;
+                EnterToTab(code);
+                return true;
+            }
+            default:
+                break;
+        }
+    } else if (event->type() == QEvent::FocusIn) {
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (box && !qobject_cast<QAbstractSpinBox*>(box->parentWidget()) &&
+            !qobject_cast<QComboBox*>(box->parentWidget())) {
+            // After the focus change has settled, or a mouse click would undo the selection.
+            QTimer::singleShot(0, box, [box] { SelectAllText(box); });
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+#include <vector>
+
+#include "core/ClsBase.h"
+
+class QLabel;
+class QPushButton;
+
+// The editor half of every maintenance pair: opened modally by its list with mIN_ISEDIT, mIN_CAPTION,
+// mIN_ISSENDMSG and the row's values; tracks changes of its entry controls; Esc closes (asking first when
+// something changed), F2 saves and closes, F3 saves and starts the next record while adding; every
+// successful save raises EForEdit with the saved values in the list's column order. The pair's .ui
+// holds its fields and the buttons cmdSaveNew, cmdSaveClose and cmdClose; the pair states its fields,
+// checks and record (through RecordEditor below).
+class EditorForm : public QDialog {
+    Q_OBJECT
+public:
+    bool mIN_ISEDIT = false;
+    QString mIN_CAPTION;
+    bool mIN_ISSENDMSG = false;
+
+    ~EditorForm() override;
+
+    bool Dirty() const { return IsDirty; }
+
+    void cmdSaveNew_Click();
+    void cmdSaveClose_Click();
+    void cmdClose_Click();
+
+signals:
+    // After each successful save: IsEdit, then the saved values in the list's column order.
+    void EForEdit(bool IsEdit, const QVariantList& values);
+
+protected:
+    explicit EditorForm(QWidget* parent);
+
+    // Called by the pair once its controls exist (after setupUi): finds the three buttons, tracks every
+    // entry control, Enter moves on, text boxes select their text on focus, keys reach the form first.
+    void WireControls();
+
+    // ---- What each pair states ----
+    // Fields from the public values (modify).
+    virtual void FillFields() = 0;
+    // Empties the entry fields for a new record (IsDirty is cleared afterwards).
+    virtual void ClearEntries() = 0;
+    // The required values with the label whose caption opens the message and the control that gets the focus.
+    struct Required {
+        QLabel* label;
+        QWidget* field;
+        QString value;
+    };
+    virtual std::vector<Required> RequiredFields() = 0;
+    // The table's object, and its properties from the fields (the id from GetMaxID when adding); false ends
+    // the save without a message. May throw: an unexpected error ends the save (see UnexpectedError).
+    virtual std::unique_ptr<ClsBase> CreateRecord() = 0;
+    virtual bool AssignRecord(ClsBase& record) = 0;
+    // The values EForEdit carries after IsEdit.
+    virtual QVariantList SavedValues() = 0;
+    // The first entry field (focus after save-and-new and after a refused save).
+    virtual QWidget* FirstField() = 0;
+
+    // ---- Where a pair may depart from the pattern ----
+    virtual QString CaptionFirstPart() const { return mIN_CAPTION; }
+    virtual QString CaptionSeparator() const { return QStringLiteral("--"); }
+    // Frames that take the light grey background with the form.
+    virtual QList<QWidget*> Frames() const { return {}; }
+    // Checks after the required fields; false ends the save (the pair has told the user).
+    virtual bool ExtraChecks() { return true; }
+    // Mode passed to Add and Update.
+    virtual int32_t SaveMode() const { return 0; }
+    // Controls whose changes do not count (a read-only box filled by a lookup).
+    virtual bool TracksChanges(QWidget*) const { return true; }
+    // An error thrown during the save; the save ends with ok False. Shows nothing by default.
+    virtual void UnexpectedError(const std::exception&) {}
+
+    void Form_Load();
+    void ClearFields();
+    void MarkDirty();
+    // Checks, writes and reports one record; true on success or when nothing changed.
+    bool SaveRecord();
+
+    void showEvent(QShowEvent* e) override;
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    bool IsDirty = false;
+    bool IsLoading = false;
+    QPushButton* cmdSaveNew = nullptr;
+    QPushButton* cmdSaveClose = nullptr;
+    QPushButton* cmdClose = nullptr;
+
+private:
+    void Unload();
+    void Track(QWidget* control);
+
+    bool loaded_ = false;
+};
+
+// The typed form of the record hooks: Rec is the table's class.
+template <class Rec>
+class RecordEditor : public EditorForm {
+protected:
+    using EditorForm::EditorForm;
+    virtual bool Assign(Rec& record) = 0;
+
+private:
+    std::unique_ptr<ClsBase> CreateRecord() override { return std::make_unique<Rec>(); }
+    bool AssignRecord(ClsBase& record) override { return Assign(static_cast<Rec&>(record)); }
+};

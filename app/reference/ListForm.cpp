@@ -1,0 +1,395 @@
+#include "reference/ListForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QToolBar>
+#include <algorithm>
+#include <exception>
+
+#include "core/clsRecord.h"
+#include "reference/EditorForm.h"
+#include "shell/modExcel.h"
+#include "shell/modPrint.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui/ResString.h"
+#include "vbrt/Vb.h"
+
+namespace {
+
+struct Button {
+    const char* key;
+    const char* caption;
+    QStyle::StandardPixmap icon;
+};
+
+// The nine buttons every list carries, in their order.
+const Button kButtons[] = {
+    {"BTN_ADD", "增加", QStyle::SP_FileDialogNewFolder},
+    {"BTN_EDIT", "修改", QStyle::SP_FileDialogDetailedView},
+    {"BTN_DEL", "删除", QStyle::SP_TrashIcon},
+    {"BTN_FIND", "查找", QStyle::SP_FileDialogContentsView},
+    {"BTN_REFRESH", "刷新", QStyle::SP_BrowserReload},
+    {"BTN_PRINT", "打印", QStyle::SP_DialogSaveButton},
+    {"BTN_PREVIEW", "预览", QStyle::SP_FileDialogInfoView},
+    {"BTN_EXCEL", "Excel", QStyle::SP_DriveFDIcon},
+    {"BTN_CLOSE", "关闭", QStyle::SP_DialogCloseButton},
+};
+
+QAction* MenuItem(QMenu* menu, const char* name, const QString& caption) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+QAction* MenuSeparator(QMenu* menu, const char* name) {
+    QAction* a = menu->addSeparator();
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+}  // namespace
+
+ListForm::ListForm(const Setup& setup, QWidget* parent) : QDialog(parent), setup_(setup) {
+    setWindowFlags((windowFlags() | Qt::WindowMinMaxButtonsHint) & ~Qt::WindowContextHelpButtonHint);
+    BuildControls();
+}
+
+ListForm::~ListForm() = default;
+
+void ListForm::BuildControls() {
+    tlbMain = new QToolBar(this);
+    tlbMain->setObjectName(QStringLiteral("tlbMain"));
+    tlbMain->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tlbMain->setIconSize(QSize(24, 24));
+    for (const Button& b : kButtons) {
+        const QString key = QString::fromLatin1(b.key);
+        QAction* a = tlbMain->addAction(style()->standardIcon(b.icon), QString::fromUtf8(b.caption));
+        a->setObjectName(key);
+        a->setVisible(setup_.buttons.contains(key));
+        if (QWidget* w = tlbMain->widgetForAction(a)) w->setObjectName(key);
+        connect(a, &QAction::triggered, this, [this, key] { tlbMain_ButtonClick(key); });
+    }
+    // The status band sits at the toolbar's right end.
+    auto* spacer = new QWidget(tlbMain);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    tlbMain->addWidget(spacer);
+    lblMsg = new QLabel(tlbMain);
+    lblMsg->setObjectName(QStringLiteral("lblMsg"));
+    lblRecord = new QLabel(QStringLiteral("记录总数："), tlbMain);
+    lblRecord->setObjectName(QStringLiteral("lblRecord"));
+    lblCount = new QLabel(tlbMain);
+    lblCount->setObjectName(QStringLiteral("lblCount"));
+    lblCount->setMinimumWidth(ui::TwipsToPixels(900));
+    tlbMain->addWidget(lblMsg);
+    tlbMain->addWidget(lblRecord)->setVisible(setup_.countsRows);
+    tlbMain->addWidget(lblCount)->setVisible(setup_.countsRows);
+
+    fraBar = new QFrame(this);
+    fraBar->setObjectName(QStringLiteral("fraBar"));
+    fraBar->setFrameShape(QFrame::HLine);
+    fraBar->setFrameShadow(QFrame::Sunken);
+    fraList = new QFrame(this);
+    fraList->setObjectName(QStringLiteral("fraList"));
+    fraList->setFrameShape(QFrame::StyledPanel);
+    msfGrid = new grid::FlexGrid(fraList);
+    msfGrid->setObjectName(QStringLiteral("msfGrid"));
+    tlbMain->raise();
+
+    mnuEdit = new QMenu(this);
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    connect(MenuItem(mnuEdit, "mnuEditAdd", QStringLiteral("增加(&A)\tF3")), &QAction::triggered, this,
+            [this] { mnuEditAdd_Click(); });
+    connect(MenuItem(mnuEdit, "mnuEditMod", QStringLiteral("修改(&E)\tCtrl+E")), &QAction::triggered, this,
+            [this] { mnuEditMod_Click(); });
+    connect(MenuItem(mnuEdit, "mnuEditDel", QStringLiteral("删除(&D)\tCtrl+D")), &QAction::triggered, this,
+            [this] { mnuEditDel_Click(); });
+    MenuSeparator(mnuEdit, "mnuEditN1");
+    QAction* look = MenuItem(mnuEdit, "mnuEditLook", QStringLiteral("查找(&K)..."));
+    connect(look, &QAction::triggered, this, [this] { mnuEditLook_Click(); });
+    MenuSeparator(mnuEdit, "mnuEditN2")->setVisible(setup_.keys & KeySearch);
+    look->setVisible(setup_.keys & KeySearch);
+    connect(MenuItem(mnuEdit, "mnuEditPrint", QStringLiteral("打印(&P)")), &QAction::triggered, this,
+            [this] { mnuEditPrint_Click(); });
+
+    dlgFile = new QFileDialog(this);
+    dlgFile->setObjectName(QStringLiteral("dlgFile"));
+    dlgFile->setOption(QFileDialog::DontUseNativeDialog);
+
+    connect(msfGrid, &grid::FlexGrid::DblClick, this, [this] { mnuEditMod_Click(); });
+    msfGrid->viewport()->installEventFilter(this);
+}
+
+void ListForm::showEvent(QShowEvent* e) {
+    if (!loaded_) {
+        loaded_ = true;
+        Form_Load();
+    }
+    QDialog::showEvent(e);
+}
+
+void ListForm::Form_Load() {
+    ArrangeControls();
+    setWindowTitle(ui::LoadResString(setup_.captionId));
+    ui::SetBackColor(this, ui::kLightGrey);
+    ui::SetBackColor(fraList, ui::kLightGrey);
+    InitGrid();
+    LoadList();
+    WatchKeys(this);
+}
+
+void ListForm::ArrangeControls() {
+    // Twips from the form's inner size, once: the lists keep this layout when resized later.
+    const double width = ui::PixelsToTwips(this->width());
+    const double height = ui::PixelsToTwips(this->height());
+    const int toolPx = tlbMain->sizeHint().height();
+    const double toolHeight = ui::PixelsToTwips(toolPx);
+    auto px = [](double twips) { return ui::TwipsToPixels(twips); };
+    tlbMain->setGeometry(0, 0, this->width(), toolPx);
+    fraBar->setGeometry(0, toolPx, px(width), px(30));
+    const double listTop = toolHeight - 80;
+    const double listWidth = width;
+    const double listHeight = height - listTop - 170;
+    fraList->setGeometry(0, px(listTop), px(listWidth), px(listHeight));
+    msfGrid->setGeometry(px(15), px(120), px(listWidth - 45), px(listHeight - 150));
+}
+
+void ListForm::InitGrid() {
+    SetGridStyle(msfGrid, false);
+    SetGridSelColors(msfGrid);
+    msfGrid->SetRows(msfGrid->FixedRows());
+    msfGrid->SetCols(setup_.cols);
+    msfGrid->SetRowHeightMin(300);
+    msfGrid->SetFormatString(ui::LoadResString(setup_.formatId));
+    if (setup_.lastColumnFills && msfGrid->Cols() > 0) {
+        int sum = 0;
+        for (int c = 0; c < msfGrid->Cols() - 1; ++c) sum += msfGrid->ColWidth(c);
+        const int width = msfGrid->Width();
+        if (width - 10 > sum) msfGrid->SetColWidth(msfGrid->Cols() - 1, width - sum - 10);
+    }
+}
+
+void ListForm::LoadList() {
+    msfGrid->SetRows(msfGrid->FixedRows());
+    int32_t count = 0;
+    try {
+        std::unique_ptr<ClsBase> record = CreateRecord();
+        record->HConnect(gConn.get());
+        QString err;
+        if (record->DoSearch(err, LoadMode()) == DB_SELOK) {
+            QString text;
+            while (!record->ISEOF()) {
+                ++count;
+                QStringList cells = RowOf(*record);
+                // A tab or line break inside a value must not split the row.
+                for (QString& cell : cells) cell = RowCell(cell);
+                text += cells.join(QLatin1Char('\t')) + QLatin1Char('\r');
+                record->MoveNext();
+            }
+            if (!text.isEmpty()) {
+                int32_t rows = count + msfGrid->FixedRows();
+                int16_t cols = static_cast<int16_t>(setup_.cols);
+                FillGridFromClip(msfGrid, text, rows, cols);
+            }
+        }
+    } catch (const std::exception&) {
+        // A failed load leaves the list empty.
+        msfGrid->SetRows(msfGrid->FixedRows());
+        count = 0;
+    }
+    if (setup_.countsRows) lblCount->setText(QString::number(msfGrid->Rows() - msfGrid->FixedRows()));
+}
+
+bool ListForm::HasRecord() const {
+    if (msfGrid->Rows() <= msfGrid->FixedRows()) return false;
+    if (msfGrid->Rows() == 2 && vb::Trim(msfGrid->TextMatrix(msfGrid->Row(), 0)).isEmpty()) return false;
+    return true;
+}
+
+void ListForm::mnuEditAdd_Click() {
+    OpenEditor(false);
+}
+
+void ListForm::mnuEditMod_Click() {
+    // The header is never handed over as a record.
+    if (msfGrid->Rows() > msfGrid->FixedRows() && msfGrid->Row() >= msfGrid->FixedRows()) OpenEditor(true);
+}
+
+void ListForm::mnuEditDel_Click() {
+    if (msfGrid->Rows() <= msfGrid->FixedRows()) return;
+    if (ui::MsgBox(ui::LoadResString(31), ui::vbYesNo | ui::vbQuestion, ui::LoadResString(32)) == ui::vbNo)
+        return;
+    DeleteSelectedRows();
+}
+
+void ListForm::mnuEditPrint_Click() {
+    PrintList(false);
+}
+
+void ListForm::mnuEditLook_Click() {
+    if (setup_.keys & KeySearch) Search();
+}
+
+void ListForm::PrintList(bool printAtOnce) {
+    PrintGrid(setup_.reportKey, IniFilePath(), msfGrid, printAtOnce);
+}
+
+void ListForm::tlbMain_ButtonClick(const QString& button) {
+    const QString key = vb::Trim(button);
+    if (!setup_.buttons.contains(key)) return;
+    if (key == QLatin1String("BTN_ADD")) {
+        mnuEditAdd_Click();
+    } else if (key == QLatin1String("BTN_EDIT")) {
+        mnuEditMod_Click();
+    } else if (key == QLatin1String("BTN_DEL")) {
+        mnuEditDel_Click();
+    } else if (key == QLatin1String("BTN_FIND")) {
+        Search();
+    } else if (key == QLatin1String("BTN_REFRESH")) {
+        if (ui::MsgBox(QStringLiteral("您真的想显示所有记录吗？"), ui::vbYesNo | ui::vbQuestion,
+                       QStringLiteral("刷新提示")) != ui::vbNo)
+            RefreshAll();
+    } else if (key == QLatin1String("BTN_PRINT")) {
+        PrintList(true);
+    } else if (key == QLatin1String("BTN_PREVIEW")) {
+        PrintList(false);
+    } else if (key == QLatin1String("BTN_EXCEL")) {
+        if (HasRecord()) ExportGridToExcel(msfGrid, dlgFile, true, setup_.exportShowsWait);
+    } else if (key == QLatin1String("BTN_CLOSE")) {
+        close();
+    }
+}
+
+void ListForm::OpenEditor(bool IsEdit) {
+    EditorForm* editor = CreateEditor();
+    if (!editor) return;
+    eFRMEDIT_ = editor;
+    editor->mIN_ISSENDMSG = true;
+    editor->mIN_CAPTION = windowTitle();
+    editor->mIN_ISEDIT = IsEdit;
+    if (IsEdit) {
+        try {
+            HandOver(editor, msfGrid->Row());
+        } catch (const std::exception&) {
+            eFRMEDIT_ = nullptr;
+            delete editor;
+            return;
+        }
+    }
+    connect(editor, &EditorForm::EForEdit, this,
+            [this](bool isEdit, const QVariantList& values) { eFRMEDIT_EForEdit(isEdit, values); });
+    editor->exec();
+    eFRMEDIT_ = nullptr;
+    delete editor;
+}
+
+void ListForm::eFRMEDIT_EForEdit(bool IsEdit, const QVariantList& values) {
+    if (IsEdit) {
+        const int row = msfGrid->Row();
+        if (row < msfGrid->FixedRows() || row >= msfGrid->Rows()) return;
+        for (int c = 0; c < values.size() && c < msfGrid->Cols(); ++c)
+            msfGrid->SetTextMatrix(row, c, values[c].toString());
+        return;
+    }
+    QStringList cells;
+    for (const QVariant& v : values) cells << RowCell(v);
+    msfGrid->AddItem(cells.join(QLatin1Char('\t')));
+    // The first row added to an empty list becomes the current row, so that it can be modified at once.
+    if (msfGrid->Row() < msfGrid->FixedRows()) msfGrid->SetRow(msfGrid->Rows() - 1);
+}
+
+bool ListForm::MayDelete(int, bool&) {
+    return true;
+}
+
+bool ListForm::DeleteSelectedRows() {
+    bool ok = false;
+    // Bottom up, so removing a row leaves the rows still to visit where they were; a selection dragged
+    // upwards covers the same rows as one dragged downwards.
+    const int first = std::min(msfGrid->Row(), msfGrid->RowSel());
+    const int last = std::max(msfGrid->Row(), msfGrid->RowSel());
+    for (int i = last; i >= first; --i) {
+        if (i < msfGrid->FixedRows() || i >= msfGrid->Rows()) continue;
+        bool stop = false;
+        const bool may = MayDelete(i, stop);
+        if (stop) break;
+        if (!may) continue;
+        QString err;
+        eDB_RESULT result = DB_DELERR;
+        try {
+            std::unique_ptr<ClsBase> record = CreateRecord();
+            record->HConnect(gConn.get());
+            SetKeyOf(*record, i);
+            result = record->Delete(err, 0);
+        } catch (const std::exception& e) {
+            result = DB_DELERR;
+            err = QString::fromLocal8Bit(e.what());
+        }
+        if (result == DB_DELOK) {
+            ok = true;
+            RemoveGridRow(msfGrid, static_cast<int16_t>(i));
+        } else if (result == DB_DELINUSE) {
+            ui::MsgBox(ui::LoadResString(35), ui::vbExclamation, ui::LoadResString(32));
+        } else {
+            ui::MsgBox(ui::LoadResString(33) + gDoubleCrLf + err, ui::vbExclamation, ui::LoadResString(32));
+        }
+    }
+    if (ok && setup_.countsRows) lblCount->setText(QString::number(msfGrid->Rows() - msfGrid->FixedRows()));
+    return ok;
+}
+
+void ListForm::WatchKeys(QWidget* root) {
+    root->installEventFilter(this);
+    for (QWidget* w : root->findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+bool ListForm::HandleKey(int keyCode, Qt::KeyboardModifiers modifiers) {
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    if (keyCode == 114 && (setup_.keys & KeyAdd)) {
+        mnuEditAdd_Click();
+    } else if (keyCode == 120 && (setup_.keys & KeyPrint)) {
+        mnuEditPrint_Click();
+    } else if (keyCode == 119 && (setup_.keys & KeySearch)) {
+        Search();
+    } else if (keyCode == 69 && ctrl && (setup_.keys & KeyEdit)) {
+        mnuEditMod_Click();
+    } else if (keyCode == 68 && ctrl && (setup_.keys & KeyDelete)) {
+        mnuEditDel_Click();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool ListForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (HandleKey(ui::KeyCode(key), key->modifiers())) return true;
+    } else if (event->type() == QEvent::MouseButtonRelease && watched == msfGrid->viewport()) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            mnuEdit->popup(mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ListForm::closeEvent(QCloseEvent* e) {
+    // The close box and BTN_CLOSE unload the list; Esc does not (see reject).
+    QDialog::done(QDialog::Rejected);
+    e->accept();
+}
+
+void ListForm::reject() {}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/clsHoliday.h"
+#include "reference/ListForm.h"
+#include "reference/frmHolE.h"
+
+// The annual holidays: named periods with a first and a last day.
+class frmHol : public RecordList<clsHoliday, frmHolE> {
+    Q_OBJECT
+public:
+    explicit frmHol(QWidget* parent = nullptr);
+
+protected:
+    QStringList RowValues(clsHoliday& record) override;
+    void SetKey(clsHoliday& record, int row) override;
+    void HandOverRow(frmHolE& editor, int row) override;
+};

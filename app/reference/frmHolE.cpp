@@ -1,0 +1,82 @@
+#include "reference/frmHolE.h"
+
+#include <QDate>
+
+#include "ui/ResString.h"
+#include "ui_frmHolE.h"
+#include "vbrt/Vb.h"
+
+namespace {
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+
+void SetDate(QDateEdit* picker, const QString& text) {
+    const QDate d = QDate::fromString(vb::Trim(text), kDateFormat);
+    if (d.isValid()) picker->setDate(d);
+}
+}  // namespace
+
+frmHolE::frmHolE(QWidget* parent) : RecordEditor(parent), ui(std::make_unique<Ui::frmHolE>()) {
+    ui->setupUi(this);
+    // A new holiday starts from today; save-and-new keeps the dates of the one before.
+    ui->dtDateFr->setDate(QDate::currentDate());
+    ui->dtDateTo->setDate(QDate::currentDate());
+    WireControls();
+}
+
+frmHolE::~frmHolE() = default;
+
+void frmHolE::FillFields() {
+    ui->txtName->setText(mIN_NAME);
+    SetDate(ui->dtDateFr, mIN_DATEFR);
+    SetDate(ui->dtDateTo, mIN_DATETO);
+}
+
+void frmHolE::ClearEntries() {
+    ui->txtName->clear();
+}
+
+QString frmHolE::Name() const {
+    return vb::Trim(ui->txtName->text());
+}
+QString frmHolE::DateFr() const {
+    return vb::Trim(ui->dtDateFr->date().toString(kDateFormat));
+}
+QString frmHolE::DateTo() const {
+    return vb::Trim(ui->dtDateTo->date().toString(kDateFormat));
+}
+
+std::vector<EditorForm::Required> frmHolE::RequiredFields() {
+    return {{ui->lblName, ui->txtName, Name()},
+            {ui->lblDateFr, ui->dtDateFr, DateFr()},
+            {ui->lblDateTo, ui->dtDateTo, DateTo()}};
+}
+
+bool frmHolE::Assign(clsHoliday& h) {
+    int16_t id = mIN_ID;
+    if (!mIN_ISEDIT) {
+        QString msg;
+        if (h.GetMaxID(id, msg) != DB_OK) return false;
+    }
+    savedId_ = id;
+    h.FID(id);
+    h.FName(Name());
+    h.FDateFr(DateFr());
+    h.FDateTo(DateTo());
+    return true;
+}
+
+QVariantList frmHolE::SavedValues() {
+    return {savedId_, Name(), DateFr(), DateTo()};
+}
+
+QWidget* frmHolE::FirstField() {
+    return ui->txtName;
+}
+
+QString frmHolE::CaptionFirstPart() const {
+    return ui::LoadResString(250);
+}
+
+QList<QWidget*> frmHolE::Frames() const {
+    return {ui->fraKQJ};
+}

@@ -1,0 +1,81 @@
+#include "shell/modExcel.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+
+#include "excel/Workbook.h"
+#include "shell/frmMsg.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "ui/MsgBox.h"
+
+namespace {
+
+const QString kDialogTitle = QStringLiteral("导出为Excel文件");
+
+// Hourglass, and the wait window when asked for, until the export ends.
+class ExportScreen {
+public:
+    explicit ExportScreen(bool showWait) : showWait_(showWait) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (!showWait_) return;
+        frmMsg::ShowCancel = false;
+        frmMsg* w = frmMsg::Load();
+        w->lblStatic()->setText(QStringLiteral("正在导出文件,请等待..."));
+        w->show();
+        w->repaint();
+    }
+    ~ExportScreen() {
+        QApplication::restoreOverrideCursor();
+        if (showWait_ && frmMsg::IsLoaded()) frmMsg::Unload();
+    }
+    ExportScreen(const ExportScreen&) = delete;
+    ExportScreen& operator=(const ExportScreen&) = delete;
+
+private:
+    bool showWait_;
+};
+
+// The grid's texts in their sheet cells; false (with the reason) when a cell cannot be written.
+bool FillWorkbook(const grid::FlexGrid& grid, bool withHeader, excel::Workbook& book, QString& error) {
+    auto put = [&](int sheetRow, int gridRow, int col) {
+        if (book.SetText(sheetRow, col, grid.TextMatrix(gridRow, col))) return true;
+        error = QStringLiteral("第%1行第%2列无法写入工作表").arg(sheetRow + 1).arg(col + 1);
+        return false;
+    };
+    int n = 0;
+    if (withHeader) {
+        for (int c = 0; c < grid.Cols(); ++c)
+            if (grid.ColWidth(c) > 0 && !put(0, 0, c)) return false;
+        n = 1;
+    }
+    for (int r = 1; r < grid.Rows(); ++r, ++n) {
+        for (int c = 0; c < grid.Cols(); ++c)
+            if (grid.ColWidth(c) > 0 && !put(n, r, c)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ExportGridToExcel(grid::FlexGrid* grid, QFileDialog* dialog, bool withHeader, bool showWait) {
+    if (!grid || !dialog) return false;
+    dialog->setNameFilter(QStringLiteral("Excel文件 (*.xlsx)"));
+    dialog->setWindowTitle(kDialogTitle);
+    dialog->setDefaultSuffix(QStringLiteral("xlsx"));
+    const QString path = AskSaveFileName(dialog, QString());
+    if (path.isEmpty()) return false;
+
+    QString error;
+    bool saved = false;
+    {
+        ExportScreen screen(showWait);
+        excel::Workbook book;
+        saved = FillWorkbook(*grid, withHeader, book, error) && book.Save(path, &error);
+    }
+    // A workbook that was not written is said so, rather than leaving the user to find it missing.
+    if (!saved)
+        ui::MsgBox(QStringLiteral("导出文件未成功！") + gDoubleCrLf + error, ui::vbExclamation, kDialogTitle);
+    return saved;
+}

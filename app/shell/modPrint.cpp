@@ -1,0 +1,63 @@
+#include "shell/modPrint.h"
+
+#include <exception>
+
+#include "core/clsPrn.h"
+#include "library/GridAdapter.h"
+#include "library/PrintMessage.h"
+#include "library/clsOut.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "ui/MsgBox.h"
+#include "ui/ResString.h"
+
+void RoutePrintMessages() {
+    olvaster::SetMessageHandler([](const QString& prompt, int buttons, const QString& title) {
+        return ui::MsgBox(prompt, buttons, title);
+    });
+}
+
+void PrintGrid(const QString& reportKey, const QString& iniFile, grid::FlexGrid* grid, bool printAtOnce,
+               bool checkGrid, bool customOnly, const QVariant& customKey, const QVariant& customValue) {
+    static const bool routed = (RoutePrintMessages(), true);
+    (void)routed;
+
+    if (!FileExists(iniFile)) {
+        // The word names what the user asked for.
+        const QString word = printAtOnce ? QStringLiteral("打印") : QStringLiteral("预览");
+        ui::MsgBox(ui::LoadResString(14) + word + QStringLiteral("啦!"), ui::vbInformation);
+        return;
+    }
+
+    int16_t mode = 0;
+    QString error;
+    eDB_RESULT found = DB_FAIL;
+    try {
+        clsPrn prn;
+        prn.HConnect(gConn.get());
+        found = prn.GetPrnModeID(reportKey, mode, error);
+    } catch (const std::exception&) {
+        found = DB_FAIL;
+    }
+    if (found != DB_OK) {
+        ui::MsgBox(error, ui::vbInformation, ui::LoadResString(13));
+        return;
+    }
+
+    try {
+        clsOut out;
+        out.CustomKey(customKey);
+        out.CustomValue(customValue);
+        out.SetIniFile(iniFile);
+        out.SetCompany(gCompanyName);
+        out.SetAddress(gCompanyAddress);
+        if (grid) {
+            const olvaster::GridAdapter<grid::FlexGrid> source(*grid);
+            out.PrintCommon(mode, printAtOnce, &source, checkGrid, customOnly);
+        } else {
+            out.PrintCommon(mode, printAtOnce, nullptr, checkGrid, customOnly);
+        }
+    } catch (const std::exception&) {
+        // The library shows its own drawing failures; nothing more to tell here.
+    }
+}
