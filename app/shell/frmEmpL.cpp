@@ -1,0 +1,156 @@
+#include "shell/frmEmpL.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+#include <exception>
+
+#include "core/clsEmp.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui_frmEmpL.h"
+#include "vbrt/Vb.h"
+
+namespace {
+
+QPointer<frmEmpL>& TheInstance() {
+    static QPointer<frmEmpL> instance;
+    return instance;
+}
+
+// A hidden top-level window must go before the application object does.
+void DeleteAtExit() {
+    delete TheInstance().data();
+}
+
+}  // namespace
+
+frmEmpL* frmEmpL::Instance() {
+    QPointer<frmEmpL>& instance = TheInstance();
+    if (!instance) {
+        static bool routineAdded = false;
+        if (!routineAdded) {
+            qAddPostRoutine(DeleteAtExit);
+            routineAdded = true;
+        }
+        instance = new frmEmpL();
+    }
+    return instance;
+}
+
+bool frmEmpL::Pick() {
+    frmEmpL* dialog = Instance();
+    dialog->exec();
+    return IsSelected;
+}
+
+void frmEmpL::Unload() {
+    frmEmpL* dialog = TheInstance().data();
+    TheInstance() = nullptr;
+    delete dialog;
+}
+
+frmEmpL::frmEmpL(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmEmpL>()) {
+    ui->setupUi(this);
+    setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint) | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(size());
+    ui::SetBackColor(this, ui::kLightGrey);
+    ui::SetBackColor(ui->chkEdit, ui::kLightGrey);
+    InitGrid();
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+    connect(ui->Command1_0, &QPushButton::clicked, this, [this] { Accept(); });
+    connect(ui->Command1_1, &QPushButton::clicked, this, [this] { Leave(); });
+    connect(ui->msfGrid, &grid::FlexGrid::DblClick, this, [this] { Accept(); });
+}
+
+frmEmpL::~frmEmpL() = default;
+
+void frmEmpL::InitGrid() {
+    grid::FlexGrid* g = ui->msfGrid;
+    SetGridStyle(g, false);
+    g->SetRows(g->FixedRows());
+    g->SetFormatString(QStringLiteral("^员工编号|<姓名      |<部门     |"));
+    const int used = g->ColWidth(0) + g->ColWidth(1) + g->ColWidth(2);
+    if (used < g->Width() - 10) g->SetColWidth(3, g->Width() - 10 - used);
+}
+
+void frmEmpL::SearchEmployees() {
+    const QString text = vb::Trim(ui->txtEdit->text());
+    if (text.isEmpty()) return;
+    grid::FlexGrid* g = ui->msfGrid;
+    g->SetRows(g->FixedRows());
+    try {
+        clsEmp emp;
+        emp.HConnect(gConn.get());
+        int32_t count = 0;
+        const QString rows = emp.ExeSearch(text, ui->chkEdit->isChecked(), count);
+        if (!rows.isEmpty()) {
+            int32_t total = count + g->FixedRows();
+            int16_t cols = 4;
+            FillGridFromClip(g, rows, total, cols);
+        }
+    } catch (const std::exception&) {
+        // A failed search simply finds nobody.
+        g->SetRows(g->FixedRows());
+    }
+    const bool found = g->Rows() > g->FixedRows();
+    if (found) g->setFocus();
+    ui->Command1_0->setEnabled(found);
+}
+
+void frmEmpL::Accept() {
+    grid::FlexGrid* g = ui->msfGrid;
+    if (g->Rows() <= g->FixedRows()) return;
+    const int r = g->Row();
+    RetEmpID = vb::Trim(g->TextMatrix(r, 0));
+    RetEmpName = vb::Trim(g->TextMatrix(r, 1));
+    RetEmpDept = vb::Trim(g->TextMatrix(r, 2));
+    IsSelected = true;
+    QDialog::done(QDialog::Accepted);
+}
+
+void frmEmpL::Leave() {
+    IsSelected = false;
+    QDialog::done(QDialog::Rejected);
+}
+
+void frmEmpL::reject() {
+    Leave();
+}
+
+void frmEmpL::closeEvent(QCloseEvent* e) {
+    // The close box unloads the picker; the next opening starts afresh.
+    IsSelected = false;
+    if (TheInstance() == this) TheInstance() = nullptr;
+    QDialog::done(QDialog::Rejected);
+    e->accept();
+    deleteLater();
+}
+
+bool frmEmpL::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int16_t code = ui::KeyCode(static_cast<QKeyEvent*>(event));
+        if (code == 113) {  // F2
+            ui->txtEdit->setFocus();
+            return true;
+        }
+        if (code == 27) {
+            Leave();
+            return true;
+        }
+        if (code == 13 && watched == ui->txtEdit) {
+            SearchEmployees();
+            return true;
+        }
+        if (code == 13 && watched == ui->msfGrid) {
+            Accept();
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusIn && watched == ui->txtEdit) {
+        QTimer::singleShot(0, ui->txtEdit, [box = ui->txtEdit] { SelectAllText(box); });
+    }
+    return QDialog::eventFilter(watched, event);
+}

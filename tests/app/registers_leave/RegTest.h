@@ -1,0 +1,56 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+#include "shell/modPublic.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/TestFolder.h"
+
+namespace regtest {
+
+// Each test: a fresh database as the program's connection, every global at its start value, message boxes
+// recorded instead of shown.
+class RegTest : public testsupport::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        ResetGlobals();
+        SetAppPath(folder->Root());
+        gConn = std::make_shared<ado::Connection>();
+        gConn->Open(folder->DbPath(), testsupport::TestDbKey());
+        gDoubleCrLf = QStringLiteral("\r\n\r\n");
+    }
+    void TearDown() override {
+        ResetGlobals();
+        SetAppPath(QString());
+        DbTest::TearDown();
+    }
+
+    void Sql(const QString& sql) { conn.Execute(sql); }
+    void AddEmployee(const QString& id, const QString& name, const QString& dept = QString(),
+                     const QString& spell = QString(), bool ratifier = false) {
+        Sql(QStringLiteral("insert into T_Emp(F_EmpID,F_Name,F_Dept,F_Spell,F_IsRatifier) "
+                           "values('%1','%2','%3','%4',%5)")
+                .arg(id, name, dept, spell)
+                .arg(ratifier ? -1 : 0));
+    }
+    QStringList Rows(const QString& sql) { return testsupport::QueryRows(conn, sql); }
+    QStringList Prompts() const {
+        QStringList out;
+        for (const ui::MsgBoxCall& c : boxes.Calls()) out << c.prompt;
+        return out;
+    }
+
+    testsupport::MsgBoxRecorder boxes;
+};
+
+inline void Key(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(w, key, mods);
+}
+
+}  // namespace regtest
