@@ -2,7 +2,10 @@
 
 #include "shell/modForms.h"
 #include "terminals/frmSKao.h"
+#include "terminals/frmSetRecordCount.h"
 
 void RegisterTerminalWindows() {
     forms::RegisterWindow(QStringLiteral("frmSKao"), [](QWidget* parent) { return new frmSKao(parent); });
+    forms::RegisterWindow(QStringLiteral("frmSetRecordCount"),
+                          [](QWidget* parent) { return new frmSetRecordCount(parent); });
 }

@@ -1,0 +1,117 @@
+#include "terminals/frmSetDate.h"
+
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "shell/modPub.h"
+#include "terminals/TerminalCommand.h"
+#include "terminals/UpDown.h"
+#include "terminals/modQuelvix.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui_frmSetDate.h"
+#include "vbrt/Vb.h"
+
+frmSetDate::frmSetDate(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmSetDate>()) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    txtDate = {ui->txtDate_0, ui->txtDate_1, ui->txtDate_2, ui->txtDate_3, ui->txtDate_4, ui->txtDate_5};
+    const std::array<UpDown*, 6> upd = {ui->updDate_0, ui->updDate_1, ui->updDate_2,
+                                        ui->updDate_3, ui->updDate_4, ui->updDate_5};
+    const int ranges[6][2] = {{2000, 2099}, {1, 12}, {1, 31}, {0, 23}, {0, 59}, {0, 59}};
+    for (int i = 0; i < 6; ++i) {
+        upd[i]->SetBuddy(txtDate[i]);
+        upd[i]->SetRange(ranges[i][0], ranges[i][1]);
+        upd[i]->SetDigits(i == 0 ? 4 : 2);
+        txtDate[i]->installEventFilter(this);
+    }
+    connect(ui->Command1_0, &QPushButton::clicked, this, [this] { Command1_Click(0); });
+    connect(ui->Command1_1, &QPushButton::clicked, this, [this] { Command1_Click(1); });
+    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { close(); });
+}
+
+frmSetDate::~frmSetDate() = default;
+
+void frmSetDate::showEvent(QShowEvent* e) {
+    if (!loaded_) {
+        loaded_ = true;
+        Form_Load();
+    }
+    QDialog::showEvent(e);
+}
+
+void frmSetDate::Form_Load() {
+    ui::SetBackColor(this, ui::RGB(224, 224, 224));
+    ui->lblAddress->setText(QString::number(mPosNumber));
+    ui->lblPosName->setText(mPosName);
+    const QDateTime now = QDateTime::currentDateTime();
+    txtDate[0]->setText(now.toString(QStringLiteral("yyyy")));
+    txtDate[1]->setText(now.toString(QStringLiteral("MM")));
+    txtDate[2]->setText(now.toString(QStringLiteral("dd")));
+    txtDate[3]->setText(now.toString(QStringLiteral("HH")));
+    txtDate[4]->setText(now.toString(QStringLiteral("mm")));
+    txtDate[5]->setText(now.toString(QStringLiteral("ss")));
+}
+
+QString frmSetDate::ClockTextOfBoxes() const {
+    QString clock = FormatDigits(vb::Right(vb::Trim(txtDate[0]->text()), 2), 2);
+    for (int i = 1; i < 6; ++i) clock += FormatDigits(txtDate[i]->text(), 2);
+    return clock.left(12).leftJustified(12, QLatin1Char(' '));
+}
+
+void frmSetDate::Command1_Click(int index) {
+    if (!Quelvix::Ready()) return;
+    const QString caption = windowTitle();
+    if (Quelvix::OpenComm(mComPort, static_cast<uint8_t>(mComSpeed)) != 0) {
+        ui::MsgBox(QStringLiteral("无法打开串口!"), ui::vbInformation, caption);
+        return;
+    }
+    Quelvix::SetPosAddress(static_cast<uint8_t>(mPosNumber));
+    if (index == 0) {
+        char buffer[13] = {};
+        if (Quelvix::POS_GetTime(buffer) != 0) {
+            ui::MsgBox(QStringLiteral("获取考勤机时间出错!"), ui::vbInformation, caption);
+        } else {
+            const QString clock = QString::fromLatin1(buffer, 12);
+            txtDate[0]->setText(FormatDigits(QStringLiteral("20") + clock.mid(0, 2), 4));
+            for (int i = 1; i < 6; ++i) txtDate[i]->setText(FormatDigits(clock.mid(2 * i, 2), 2));
+        }
+    } else {
+        // The library reads exactly twelve bytes.
+        QByteArray clock = ToAnsi(ClockTextOfBoxes()).left(12);
+        clock = clock.leftJustified(12, ' ');
+        if (Quelvix::POS_SetTime(clock.constData()) != 0)
+            ui::MsgBox(QStringLiteral("设置考勤机时间出错!"), ui::vbInformation, caption);
+        else
+            ui::MsgBox(QStringLiteral("设置考勤机时间成功!"), ui::vbInformation, caption);
+    }
+    Quelvix::CloseComm();
+}
+
+void frmSetDate::txtDate_LostFocus(int index) {
+    // The year keeps its four digits as typed.
+    if (index >= 1) txtDate[index]->setText(FormatDigits(vb::Trim(txtDate[index]->text()), 2));
+}
+
+bool frmSetDate::eventFilter(QObject* watched, QEvent* event) {
+    const auto it = std::find(txtDate.begin(), txtDate.end(), watched);
+    if (it != txtDate.end()) {
+        const int index = static_cast<int>(it - txtDate.begin());
+        QLineEdit* box = *it;
+        if (event->type() == QEvent::KeyPress) {
+            int16_t code = ui::KeyCode(static_cast<QKeyEvent*>(event));
+            if (code == 13) {
+                EnterToTab(code);
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusIn) {
+            QTimer::singleShot(0, box, [box] { SelectAllText(box); });
+        } else if (event->type() == QEvent::FocusOut) {
+            txtDate_LostFocus(index);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

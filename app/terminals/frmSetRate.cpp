@@ -1,0 +1,82 @@
+#include "terminals/frmSetRate.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <stdexcept>
+
+#include "ado/Command.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "terminals/TerminalCommand.h"
+#include "terminals/modQuelvix.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui/ResString.h"
+#include "ui_frmSetRate.h"
+
+frmSetRate::frmSetRate(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmSetRate>()) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    connect(ui->cmdSet, &QPushButton::clicked, this, [this] { cmdSet_Click(); });
+    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { close(); });
+}
+
+frmSetRate::~frmSetRate() = default;
+
+void frmSetRate::showEvent(QShowEvent* e) {
+    if (!loaded_) {
+        loaded_ = true;
+        Form_Load();
+    }
+    QDialog::showEvent(e);
+}
+
+void frmSetRate::Form_Load() {
+    ui::SetBackColor(this, ui::RGB(224, 224, 224));
+    ui->lblAddress->setText(QString::number(mPosNumber));
+    ui->lblPosName->setText(mPosName);
+    FillRateCombo(ui->cboRate);
+    ui->cboRate->setCurrentIndex(ui->cboRate->findData(static_cast<int>(mComSpeed)));
+    FillComCombo(ui->cboCom);
+    ui->cboCom->setCurrentIndex(ui->cboCom->findData(static_cast<int>(mComPort)));
+}
+
+void frmSetRate::cmdSet_Click() {
+    const QString caption = windowTitle();
+    // An index the lists do not offer gives nothing to send.
+    if (ui->cboRate->currentIndex() < 0 || ui->cboCom->currentIndex() < 0) {
+        ui::MsgBox(QStringLiteral("请选择通讯速率和通讯端口！"), ui::vbInformation, caption);
+        return;
+    }
+    const auto newSpeed = static_cast<int16_t>(ui->cboRate->currentData().toInt());
+    const auto newPort = static_cast<int16_t>(ui->cboCom->currentData().toInt());
+    if (!Quelvix::Ready()) return;
+    RunTerminalCommand([&](bool& opened) {
+        if (Quelvix::OpenComm(mComPort, static_cast<uint8_t>(mComSpeed)) != 0) {
+            ui::MsgBox(ui::LoadResString(1151), ui::vbInformation, caption);
+            return;
+        }
+        opened = true;
+        Quelvix::SetPosAddress(static_cast<uint8_t>(mPosNumber));
+        if (Quelvix::POS_ChangeCommSpeed(static_cast<uint8_t>(newSpeed)) != 0) {
+            ui::MsgBox(QStringLiteral("设置未成功"), ui::vbInformation, caption);
+            Quelvix::CloseComm();
+            return;
+        }
+        // From here the terminal talks at the new speed.
+        if (!gConn) throw std::runtime_error("数据库未打开");
+        ado::Command update(*gConn,
+                            QStringLiteral("update T_KQJ  set F_Comm=?,  F_CommSpeed=? where F_Address=?"));
+        update.Bind(1, QString::number(newPort))
+            .Bind(2, QString::number(newSpeed))
+            .Bind(3, QString::number(mPosNumber))
+            .Execute();
+        ui::MsgBox(QStringLiteral("设置通讯速率和通讯端口成功"), ui::vbInformation, caption);
+        mComSpeed = newSpeed;
+        mComPort = newPort;
+        WriteCommSettings(newPort, newSpeed);
+        gBaudRateIndex = newSpeed;
+        gPortCom = newPort;
+        Quelvix::CloseComm();
+    });
+}

@@ -1,0 +1,85 @@
+#include "terminals/frmSetRecordCount.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cmath>
+
+#include "shell/frmMain.h"
+#include "shell/modForms.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "terminals/modQuelvix.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui_frmSetRecordCount.h"
+#include "vbrt/Vb.h"
+
+namespace {
+const QString kLogWindow = QStringLiteral("frmLog");
+}
+
+frmSetRecordCount::frmSetRecordCount(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::frmSetRecordCount>()) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    ui->txtRecordCount->installEventFilter(this);
+    connect(ui->cmdSetRecordCount, &QPushButton::clicked, this, [this] { cmdSetRecordCount_Click(); });
+    connect(ui->Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { close(); });
+    Form_Load();
+}
+
+frmSetRecordCount::~frmSetRecordCount() = default;
+
+void frmSetRecordCount::Form_Load() {
+    ui::SetBackColor(this, ui::RGB(224, 224, 224));
+    FillKQJCombo(ui->cboPos);
+    // The log list belongs to another folder; without it the button has nothing to open.
+    ui->Command1->setEnabled(forms::IsRegistered(kLogWindow));
+}
+
+void frmSetRecordCount::cmdSetRecordCount_Click() {
+    const QString caption = windowTitle();
+    const int16_t address = GetComboItemData(ui->cboPos);
+    // The terminal takes a count of 0 to 32767; anything else is refused before the port is touched.
+    bool number = false;
+    const double count = vb::Trim(ui->txtRecordCount->text()).toDouble(&number);
+    if (!number || count != std::floor(count) || count < 0 || count > 32767) {
+        ui::MsgBox(QStringLiteral("记录总数应为0到32767之间的整数！"), ui::vbInformation, caption);
+        ui->txtRecordCount->setFocus();
+        return;
+    }
+    if (!Quelvix::Ready()) return;
+    if (Quelvix::OpenComm(gPortCom, static_cast<uint8_t>(gBaudRateIndex)) != 0) {
+        ui::MsgBox(QStringLiteral("无法打开串口!"), ui::vbInformation, caption);
+        return;
+    }
+    lastAddress_ = address;
+    Quelvix::SetPosAddress(static_cast<uint8_t>(address));
+    if (Quelvix::POS_SetRecordCount(static_cast<int16_t>(count)) >= 0)
+        ui::MsgBox(QStringLiteral("设置考勤机记录总数成功!"), ui::vbInformation, caption);
+    else
+        ui::MsgBox(QStringLiteral("设置考勤机记录总数出错!"), ui::vbInformation, caption);
+    Quelvix::CloseComm();
+}
+
+void frmSetRecordCount::Command1_Click() {
+    frmMain* main = MainWindow();
+    QWidget* log = forms::Instance(kLogWindow, main);
+    if (!log) return;
+    if (main) main->SetAFormSize(log);
+    forms::ShowModeless(log);
+}
+
+bool frmSetRecordCount::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->txtRecordCount && event->type() == QEvent::KeyPress) {
+        int16_t code = ui::KeyCode(static_cast<QKeyEvent*>(event));
+        if (code == 13) {
+            EnterToTab(code);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
