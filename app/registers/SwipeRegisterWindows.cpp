@@ -1,5 +1,7 @@
 #include "registers/RegisterWindows.h"
-
+#include "registers/frmShou.h"
 #include "shell/modForms.h"
 
-void RegisterSwipeRegisterWindows() {}
+void RegisterSwipeRegisterWindows() {
+    forms::RegisterWindow(QStringLiteral("frmShou"), [](QWidget* parent) { return new frmShou(parent); });
+}

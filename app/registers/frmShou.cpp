@@ -1,0 +1,365 @@
+#include "registers/frmShou.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <cmath>
+#include <exception>
+
+#include "ado/Error.h"
+#include "core/clsEmp.h"
+#include "records/clsTrans.h"
+#include "shell/frmEmpL.h"
+#include "shell/modMain.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui_frmShou.h"
+#include "vbrt/Vb.h"
+
+namespace {
+
+constexpr uint32_t kWindowColour = 0x80000005;
+
+// An hour or minute box as stored: two digits; an empty box reads as 0 like the range checks read it.
+QString TwoDigits(const QString& text) {
+    const double v = std::nearbyint(vb::Val(text.trimmed()));
+    return QStringLiteral("%1").arg(static_cast<int>(v), 2, 10, QLatin1Char('0'));
+}
+
+QString ErrorText(const std::exception& e) {
+    if (const auto* a = dynamic_cast<const ado::Error*>(&e)) return a->Description;
+    return QString::fromLocal8Bit(e.what());
+}
+
+}  // namespace
+
+frmShou::frmShou(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmShou>()) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    BindUpDown(ui->txtTime_0, ui->VScrollHour_0, 23);
+    BindUpDown(ui->txtTime_1, ui->VScrollHour_1, 59);
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+
+    connect(ui->optByEmp, &QRadioButton::clicked, this, [this] {
+        SetEntryMode(true);
+        MarkChanged();
+    });
+    connect(ui->optByDept, &QRadioButton::clicked, this, [this] {
+        SetEntryMode(false);
+        MarkChanged();
+    });
+    connect(ui->txtEmpID, &QLineEdit::textChanged, this, [this] { MarkChanged(); });
+    connect(ui->txtTime_0, &QLineEdit::textChanged, this, [this] { MarkChanged(); });
+    connect(ui->txtTime_1, &QLineEdit::textChanged, this, [this] { MarkChanged(); });
+    connect(ui->dtDate, &QDateEdit::dateChanged, this, [this] { MarkChanged(); });
+    // Another department is another swipe to store, so choosing one counts as a change.
+    connect(ui->cboDept, &QComboBox::currentIndexChanged, this, [this] { MarkChanged(); });
+    connect(ui->cmdSel, &QPushButton::clicked, this, [this] { SelectEmployee(); });
+    connect(ui->cmdSaveNew, &QPushButton::clicked, this, [this] { cmdSaveNew_Click(); });
+    connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
+    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    Form_Load();
+}
+
+frmShou::~frmShou() = default;
+
+void frmShou::BindUpDown(QLineEdit* box, QScrollBar* updown, int max) {
+    updown->setRange(0, max);
+    updown->setSingleStep(1);
+    updown->setPageStep(1);
+    // The upper arrow counts up.
+    updown->setInvertedAppearance(true);
+    updown->setInvertedControls(true);
+    connect(updown, &QScrollBar::valueChanged, box, [box, updown](int v) {
+        if (updown->signalsBlocked()) return;
+        box->setText(QString::number(v));
+    });
+    connect(box, &QLineEdit::textChanged, updown, [updown, max](const QString& text) {
+        bool ok = false;
+        const int v = text.trimmed().toInt(&ok);
+        if (!ok || v < 0 || v > max) return;
+        const bool was = updown->blockSignals(true);
+        updown->setValue(v);
+        updown->blockSignals(was);
+    });
+}
+
+void frmShou::Form_Load() {
+    IsLoading = true;
+    ui::SetBackColor(this, ui::kLightGrey);
+    ui::SetBackColor(ui->optByEmp, ui::kLightGrey);
+    ui::SetBackColor(ui->optByDept, ui::kLightGrey);
+    ui::SetBackColor(ui->txtEmpName, ui::kLightGrey);
+    ui::SetBackColor(ui->txtDept, ui::kLightGrey);
+    ui->cmdSaveNew->setEnabled(true);
+    ClearChanged();
+    ui->dtDate->setDate(QDate::currentDate());
+    ui->txtTime_0->setText(QStringLiteral("8"));
+    ui->txtTime_1->setText(QStringLiteral("0"));
+    FillItemList(ui->cboDept, C_ITEM_DEPT, false);
+    if (ui->cboDept->count() > 0) ui->cboDept->setCurrentIndex(0);
+    setWindowTitle(ResText(1200, QStringLiteral("手工输入刷卡记录")));
+    ui->optByEmp->setChecked(true);
+    SetEntryMode(true);
+    IsChanged = false;
+    IsLoading = false;
+}
+
+void frmShou::SetEntryMode(bool byEmp) {
+    ui->txtEmpID->setEnabled(byEmp);
+    ui::SetBackColor(ui->txtEmpID, byEmp ? kWindowColour : ui::kLightGrey);
+    ui->cboDept->setEnabled(!byEmp);
+    ui::SetBackColor(ui->cboDept, byEmp ? ui::kLightGrey : kWindowColour);
+}
+
+void frmShou::MarkChanged() {
+    if (!IsLoading) IsChanged = true;
+}
+
+void frmShou::ClearChanged() {
+    IsChanged = false;
+}
+
+void frmShou::LookUpEmployee() {
+    const QString id = ui->txtEmpID->text().trimmed();
+    if (id.isEmpty() || id == ui->txtEmpName->property("Tag").toString().trimmed()) return;
+    try {
+        clsEmp emp;
+        emp.HConnect(gConn.get());
+        emp.FKey(id);
+        QString err;
+        if (emp.DoSearch(err, 0) == DB_SELOK) {
+            ui->txtEmpName->setText(emp.FName());
+            ui->txtEmpName->setProperty("Tag", id);
+            ui->txtDept->setText(emp.FDept());
+        } else {
+            ui->txtEmpID->clear();
+            ui->txtEmpName->clear();
+            ui->txtEmpName->setProperty("Tag", QString());
+            ui->txtDept->clear();
+        }
+    } catch (const std::exception&) {
+        // A failed look-up leaves the boxes as they are.
+    }
+}
+
+void frmShou::SelectEmployee() {
+    if (!frmEmpL::Pick()) return;
+    ui->txtEmpID->setText(frmEmpL::RetEmpID);
+    ui->txtEmpName->setProperty("Tag", frmEmpL::RetEmpID);
+    ui->txtEmpName->setText(frmEmpL::RetEmpName);
+    ui->txtDept->setText(frmEmpL::RetEmpDept);
+}
+
+bool frmShou::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        int16_t code = ui::KeyCode(key);
+        // The form sees its command keys before any control.
+        switch (code) {
+            case 27:
+                cmdClose_Click();
+                return true;
+            case 113:
+                cmdSaveClose_Click();
+                return true;
+            case 114:
+                cmdSaveNew_Click();
+                return true;
+            default:
+                break;
+        }
+        if (code == 13) {
+            if (watched == ui->txtEmpID && (key->modifiers() & Qt::ControlModifier)) {
+                SelectEmployee();
+                return true;
+            }
+            if (watched == ui->txtEmpID || watched == ui->txtEmpName || watched == ui->txtDept ||
+                watched == ui->txtTime_0 || watched == ui->txtTime_1 || watched == ui->dtDate ||
+                (ui->dtDate && watched->parent() == ui->dtDate)) {
+                EnterToTab(code);
+                return true;
+            }
+        }
+        if (watched == ui->txtTime_0 || watched == ui->txtTime_1) {
+            int16_t ascii = ui::KeyAscii(key);
+            if (ascii != 0 && FilterKeyAscii(ascii, QStringLiteral("0123456789"), true) == 0) return true;
+        }
+    } else if (event->type() == QEvent::FocusIn) {
+        if (watched == ui->txtEmpID || watched == ui->txtTime_0 || watched == ui->txtTime_1) {
+            auto* box = static_cast<QLineEdit*>(watched);
+            QTimer::singleShot(0, box, [box] { SelectAllText(box); });
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        if (watched == ui->txtEmpID) LookUpEmployee();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool frmShou::SaveSwipes() {
+    if (!CheckHourText(ui->txtTime_0)) {
+        ui->txtTime_0->setFocus();
+        return false;
+    }
+    if (!CheckMinuteText(ui->txtTime_1)) {
+        ui->txtTime_1->setFocus();
+        return false;
+    }
+    if (!IsChanged) return true;
+
+    const QString title = ResText(12, QStringLiteral("系统提示"));
+    const QString saveTitle = ResText(4, QStringLiteral("保存提示"));
+    const bool byEmp = ui->optByEmp->isChecked();
+    const QString empID = ui->txtEmpID->text().trimmed();
+    const QString dept = ui->cboDept->currentText().trimmed();
+    if (byEmp && empID.isEmpty()) {
+        ui::MsgBox(
+            ResText(450, QStringLiteral("员工编号")) + ResText(55, QStringLiteral("不能为空，请输入！")),
+            ui::vbInformation, title);
+        ui->txtEmpID->setFocus();
+        return false;
+    }
+    if (!byEmp && dept.isEmpty()) {
+        ui::MsgBox(ResText(1201, QStringLiteral("请选择部门！")), ui::vbInformation, title);
+        ui->cboDept->setFocus();
+        return false;
+    }
+    const QString date = vb::FormatDate(ui->dtDate->date(), QStringLiteral("yyyy-mm-dd"));
+    if (date.isEmpty()) {
+        ui::MsgBox(
+            ResText(451, QStringLiteral("起始日期")) + ResText(55, QStringLiteral("不能为空，请输入！")),
+            ui::vbInformation, title);
+        ui->dtDate->setFocus();
+        return false;
+    }
+    const QString hour = ui->txtTime_0->text().trimmed();
+    const QString minute = ui->txtTime_1->text().trimmed();
+    const QString time = hour.isEmpty() && minute.isEmpty()
+                             ? QString()
+                             : TwoDigits(hour) + QLatin1Char(':') + TwoDigits(minute);
+
+    const QString source = ResText(1102, QStringLiteral("手工输入"));
+    // Reports a refused Add; true when the row was stored.
+    auto added = [&](eDB_RESULT r, const QString& err) {
+        if (r == DB_ADDOK) return true;
+        if (r == DB_SQLERR)
+            ui::MsgBox(ResText(303, QStringLiteral("数据有误！")), ui::vbInformation, saveTitle);
+        else
+            ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + err, ui::vbExclamation,
+                       saveTitle);
+        return false;
+    };
+    auto fill = [&](clsTrans& trans, const QString& id, const QString& card, const QString& name,
+                    const QString& department) {
+        trans.FDate(date);
+        trans.FTime(time);
+        trans.FCardID(card);
+        trans.FDcuID(QStringLiteral("0"));
+        trans.FDoor(source);
+        trans.FEmpID(id);
+        trans.FName(name);
+        trans.FDept(department);
+        trans.FIsEnter(1);
+        trans.FIsExit(0);
+        trans.FIsKQ(0);
+    };
+
+    try {
+        clsTrans trans;
+        trans.HConnect(gConn.get());
+        clsEmp emp;
+        emp.HConnect(gConn.get());
+        QString err;
+        if (byEmp) {
+            emp.FKey(empID);
+            if (emp.DoSearch(err, 0) != DB_SELOK) {
+                // An id that names no employee would store a swipe that no one owns.
+                ui::MsgBox(QStringLiteral("员工库中没有该员工！"), ui::vbInformation, title);
+                ui->txtEmpID->setFocus();
+                return false;
+            }
+            if (emp.FCardID().trimmed().isEmpty()) {
+                ui::MsgBox(ResText(1202, QStringLiteral("该员工的卡号为空，保存未成功！")), ui::vbInformation,
+                           title);
+                return false;
+            }
+            fill(trans, empID, emp.FCardID(), emp.FName(), emp.FDept());
+            err.clear();
+            if (!added(trans.Add(err, 0), err)) {
+                ui->txtEmpID->setFocus();
+                return false;
+            }
+            return true;
+        }
+
+        emp.FDept(dept);
+        if (emp.DoSearch(err, EMP_BYDEPT) != DB_SELOK) {
+            ui::MsgBox(ResText(1204, QStringLiteral("该部门没有员工，保存未成功！")), ui::vbExclamation,
+                       title);
+            ui->cboDept->setFocus();
+            return false;
+        }
+        // The whole department gets the swipe or no one does: any stop rolls back.
+        ado::Transaction work(*gConn);
+        while (!emp.ISEOF()) {
+            if (emp.FCardID().trimmed().isEmpty()) {
+                ui::MsgBox(ResText(1203, QStringLiteral("该部门有员工的卡号为空，保存未成功！")),
+                           ui::vbInformation, title);
+                return false;
+            }
+            fill(trans, emp.FEmpID(), emp.FCardID(), emp.FName(), dept);
+            err.clear();
+            if (!added(trans.Add(err, 0), err)) return false;
+            emp.MoveNext();
+        }
+        work.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + ErrorText(e), ui::vbInformation,
+                   windowTitle());
+        return false;
+    }
+}
+
+void frmShou::cmdSaveNew_Click() {
+    if (!SaveSwipes()) return;
+    ClearChanged();
+    if (ui->optByEmp->isChecked())
+        ui->txtEmpID->setFocus();
+    else
+        ui->cboDept->setFocus();
+}
+
+void frmShou::cmdSaveClose_Click() {
+    if (SaveSwipes()) Unload();
+}
+
+void frmShou::cmdClose_Click() {
+    if (IsChanged) {
+        const int answer = ui::MsgBox(ResText(3, QStringLiteral("数据有改变，是否保存？")),
+                                      ui::vbYesNo | ui::vbQuestion, windowTitle());
+        if (answer == ui::vbYes && !SaveSwipes()) return;
+    }
+    Unload();
+}
+
+void frmShou::reject() {
+    if (unloading_) {
+        QDialog::reject();
+        return;
+    }
+    cmdClose_Click();
+}
+
+void frmShou::Unload() {
+    unloading_ = true;
+    QDialog::done(QDialog::Rejected);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include "ado/Connection.h"
+#include "grid/FlexGrid.h"
+#include "mkdb/MakeDatabase.h"
+#include "shell/modPublic.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/TestFolder.h"
+#include "ui/MsgBox.h"
+
+// Each test: its own program folder with a fresh database on gConn, the logged-in administrator, message
+// boxes recorded (and answered from the queue) instead of shown.
+class SwipeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGlobals();
+        SetAppPath(folder.Root());
+        folder.WriteFile("File/ZUZA.ini", QByteArray("[DATABASE]\r\nPASSWORD=") +
+                                              testsupport::TestDbKey().toLatin1() + "\r\n");
+        mkdb::CreateDatabase(folder.DbPath(), testsupport::TestDbKey(), mkdb::Options{.fastHash = true});
+        gConn = std::make_shared<ado::Connection>();
+        gConn->Open(folder.DbPath(), testsupport::TestDbKey());
+        gUserName = QStringLiteral("管理员");
+        gDoubleCrLf = QStringLiteral("\r\n\r\n");
+    }
+    void TearDown() override {
+        if (gConn) gConn->Close();
+        ResetGlobals();
+        SetAppPath(QString());
+    }
+
+    ado::Connection& Db() { return *gConn; }
+    QStringList Rows(const QString& sql) { return testsupport::QueryRows(*gConn, sql); }
+
+    void AddDept(int id, const QString& name) {
+        Db().Execute(QStringLiteral("insert into T_Dept(F_ID,F_Name) values(%1,'%2')").arg(id).arg(name));
+    }
+    void AddEmp(const QString& id, const QString& name, const QString& dept, const QString& card) {
+        Db().Execute(
+            QStringLiteral("insert into T_Emp(F_EmpID,F_Name,F_Dept,F_CardID) values('%1','%2','%3','%4')")
+                .arg(id, name, dept, card));
+    }
+    void AddTrans(const QString& date, const QString& time, const QString& emp,
+                  const QString& door = "一号门") {
+        Db().Execute(
+            QStringLiteral("insert into T_Trans(F_Date,F_Time,F_CardID,F_DcuID,F_Door,F_EmpID,F_Name,F_Dept) "
+                           "values('%1','%2','C%3','1','%4','%3','名%3','一部')")
+                .arg(date, time, emp, door));
+    }
+    void AddLog(const QString& date, const QString& time, int count, const QString& note) {
+        Db().Execute(QStringLiteral("insert into T_Log(F_Date,F_Time,F_RecCnt,F_Operator,F_Note) "
+                                    "values('%1','%2',%3,'管理员','%4')")
+                         .arg(date, time)
+                         .arg(count)
+                         .arg(note));
+    }
+
+    QStringList Prompts() const {
+        QStringList out;
+        for (const ui::MsgBoxCall& c : boxes.Calls()) out << c.prompt;
+        return out;
+    }
+    static QStringList GridRow(const grid::FlexGrid* g, int row) {
+        QStringList out;
+        for (int c = 0; c < g->Cols(); ++c) out << g->TextMatrix(row, c);
+        return out;
+    }
+    static QStringList GridColumn(const grid::FlexGrid* g, int col) {
+        QStringList out;
+        for (int r = g->FixedRows(); r < g->Rows(); ++r) out << g->TextMatrix(r, col);
+        return out;
+    }
+    // Selects data rows from `from` to `to` as a mouse drag would (from is where it started).
+    static void Select(grid::FlexGrid* g, int from, int to) {
+        g->SetRow(from);
+        g->SetRowSel(to);
+    }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::MsgBoxRecorder boxes;
+};

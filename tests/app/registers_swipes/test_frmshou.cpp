@@ -1,0 +1,254 @@
+// Manual swipe entry driven by its controls against a real database.
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include "SwipeTest.h"
+#include "registers/frmShou.h"
+#include "support/Widgets.h"
+
+using testsupport::requireChild;
+
+namespace {
+
+const QString kSwipeSql = QStringLiteral(
+    "select "
+    "F_Date,F_Time,F_CardID,F_DcuID,F_Door,F_EmpID,F_Name,F_Dept,F_Flag,F_IsEnter,F_IsExit,F_IsKQ,F_IsTJ "
+    "from T_Trans order by F_EmpID,F_ID");
+
+class Shou : public SwipeTest {
+protected:
+    void SetUp() override {
+        SwipeTest::SetUp();
+        AddDept(1, QStringLiteral("一部"));
+        AddDept(2, QStringLiteral("二部"));
+        AddDept(3, QStringLiteral("空部"));
+        AddEmp("001", "张三", "一部", "A001");
+        AddEmp("002", "李四", "一部", "A002");
+        AddEmp("003", "王五", "二部", "A003");
+        AddEmp("004", "赵六", "二部", "");
+        AddEmp("005", "孙七", "二部", "A005");
+    }
+    void Open() {
+        form = std::make_unique<frmShou>();
+        form->show();
+        empID = requireChild<QLineEdit>(form.get(), "txtEmpID");
+        empName = requireChild<QLineEdit>(form.get(), "txtEmpName");
+        dept = requireChild<QLineEdit>(form.get(), "txtDept");
+        cbo = requireChild<QComboBox>(form.get(), "cboDept");
+        date = requireChild<QDateEdit>(form.get(), "dtDate");
+        hour = requireChild<QLineEdit>(form.get(), "txtTime_0");
+        minute = requireChild<QLineEdit>(form.get(), "txtTime_1");
+    }
+    QPushButton* Button(const char* name) { return requireChild<QPushButton>(form.get(), name); }
+    void Leave(QLineEdit* box) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &out);
+    }
+    void TypeEmployee(const QString& id) {
+        empID->setText(id);
+        Leave(empID);
+    }
+    void ByDept(const QString& name) {
+        requireChild<QRadioButton>(form.get(), "optByDept")->click();
+        cbo->setCurrentIndex(cbo->findText(name));
+    }
+
+    std::unique_ptr<frmShou> form;
+    QLineEdit *empID = nullptr, *empName = nullptr, *dept = nullptr, *hour = nullptr, *minute = nullptr;
+    QComboBox* cbo = nullptr;
+    QDateEdit* date = nullptr;
+};
+
+TEST_F(Shou, OpensUnchangedInEmployeeModeWithTodayAndEightOClock) {
+    Open();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("手工输入刷卡记录"));
+    EXPECT_TRUE(requireChild<QRadioButton>(form.get(), "optByEmp")->isChecked());
+    EXPECT_TRUE(empID->isEnabled());
+    EXPECT_FALSE(cbo->isEnabled());
+    EXPECT_EQ(date->date(), QDate::currentDate());
+    EXPECT_EQ(hour->text(), "8");
+    EXPECT_EQ(minute->text(), "0");
+    EXPECT_EQ(requireChild<QScrollBar>(form.get(), "VScrollHour_0")->value(), 8);
+    // Departments in name order (GBK order: 二 before 空 before 一).
+    QStringList names;
+    for (int i = 0; i < cbo->count(); ++i) names << cbo->itemText(i);
+    EXPECT_EQ(names, (QStringList{"二部", "空部", "一部"}));
+
+    // Opening and closing at once: no question, nothing written.
+    Button("cmdClose")->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_TRUE(Rows(kSwipeSql).isEmpty());
+}
+
+TEST_F(Shou, EmployeeSwipeIsOneHandEnteredRow) {
+    Open();
+    TypeEmployee("001");
+    EXPECT_EQ(empName->text(), "张三");
+    EXPECT_EQ(dept->text(), "一部");
+    date->setDate(QDate(2026, 3, 5));
+    hour->setText("7");
+    minute->setText("5");
+    Button("cmdSaveClose")->click();
+    EXPECT_EQ(boxes.Count(), 0) << Prompts().join('\n').toStdString();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Rows(kSwipeSql), (QStringList{"2026-03-05|07:05|A001|0|手工输入|001|张三|一部|0|1|0|0|0"}));
+}
+
+TEST_F(Shou, SaveNewKeepsTheEntryAndAnUnchangedSaveWritesNothing) {
+    Open();
+    TypeEmployee("002");
+    date->setDate(QDate(2026, 3, 5));
+    Button("cmdSaveNew")->click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(empID->text(), "002");
+    EXPECT_EQ(Rows("select count(*) from T_Trans"), QStringList{"1"});
+    Button("cmdSaveNew")->click();
+    Button("cmdSaveClose")->click();
+    EXPECT_EQ(Rows("select count(*) from T_Trans"), QStringList{"1"});
+    EXPECT_FALSE(form->isVisible());
+
+    // The same swipe entered again is a second row: swipes are not compared.
+    Open();
+    TypeEmployee("002");
+    date->setDate(QDate(2026, 3, 5));
+    Button("cmdSaveClose")->click();
+    EXPECT_EQ(Rows("select count(*) from T_Trans where F_EmpID='002' and F_Time='08:00'"), QStringList{"2"});
+}
+
+TEST_F(Shou, DepartmentSwipeIsStoredForEveryEmployeeInOneGo) {
+    Open();
+    ByDept("一部");
+    date->setDate(QDate(2026, 4, 1));
+    hour->setText("17");
+    minute->setText("30");
+    Button("cmdSaveNew")->click();
+    EXPECT_EQ(boxes.Count(), 0) << Prompts().join('\n').toStdString();
+    EXPECT_EQ(Rows(kSwipeSql), (QStringList{"2026-04-01|17:30|A001|0|手工输入|001|张三|一部|0|1|0|0|0",
+                                            "2026-04-01|17:30|A002|0|手工输入|002|李四|一部|0|1|0|0|0"}));
+    // Choosing another department is a change: the next save stores i
+    cbo->setCurrentIndex(cbo->findText("一部"));
+    Button("cmdSaveNew")->click();
+    EXPECT_EQ(Rows("select count(*) from T_Trans"), QStringList{"2"});
+    ByDept("空部");
+    boxes.Clear();
+    Button("cmdSaveNew")->click();
+    EXPECT_EQ(Prompts(), QStringList{"该部门没有员工，保存未成功！"});
+    EXPECT_EQ(boxes.Last().buttons, ui::vbExclamation);
+}
+
+TEST_F(Shou, RefusalsStoreNothingAndKeepTheDialogOpen) {
+    struct Case {
+        const char* name;
+        std::function<void()> enter;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"hour 24",
+         [this] {
+             TypeEmployee("001");
+             hour->setText("24");
+         },
+         "不合法的小时数，合法的小时范围为0-23"},
+        {"minute 60",
+         [this] {
+             TypeEmployee("001");
+             minute->setText("60");
+         },
+         "不合法的分钟数，合法的小时范围为0-59"},
+        {"no employee id", [this] { hour->setText("9"); }, "员工编号不能为空，请输入！"},
+        {"employee without card", [this] { TypeEmployee("004"); }, "该员工的卡号为空，保存未成功！"},
+        // F2 while the id box still has the focus: the id was never looked up.
+        {"id that names no employee", [this] { empID->setText("999"); }, "员工库中没有该员工！"},
+        // 二部's second employee has no card: none of the three gets the swipe.
+        {"department with a card missing", [this] { ByDept("二部"); },
+         "该部门有员工的卡号为空，保存未成功！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.Clear();
+        Open();
+        c.enter();
+        Button("cmdSaveClose")->click();
+        EXPECT_EQ(Prompts(), QStringList{c.message});
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(Rows("select count(*) from T_Trans"), QStringList{"0"});
+    }
+    EXPECT_FALSE(gConn->InTransaction());
+}
+
+TEST_F(Shou, EmptyTimeBoxesStoreAnEmptyTime) {
+    Open();
+    TypeEmployee("003");
+    date->setDate(QDate(2026, 1, 2));
+    hour->clear();
+    minute->clear();
+    Button("cmdSaveClose")->click();
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(Rows("select F_Date,F_Time from T_Trans"), QStringList{"2026-01-02|"});
+}
+
+TEST_F(Shou, LookUpOfAnUnknownIdEmptiesTheBoxes) {
+    Open();
+    TypeEmployee("001");
+    ASSERT_EQ(empName->text(), "张三");
+    TypeEmployee("999");
+    EXPECT_TRUE(empID->text().isEmpty());
+    EXPECT_TRUE(empName->text().isEmpty());
+    EXPECT_TRUE(dept->text().isEmpty());
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST_F(Shou, ClosingAChangedEntryAsks) {
+    // No: closes without writing.
+    Open();
+    TypeEmployee("001");
+    boxes.Answer(ui::vbNo);
+    QTest::keyClick(empID, Qt::Key_Escape);
+    EXPECT_EQ(Prompts(), QStringList{"数据有改变，是否保存？"});
+    EXPECT_EQ(boxes.Last().title, QStringLiteral("手工输入刷卡记录"));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Rows("select count(*) from T_Trans"), QStringList{"0"});
+
+    // Yes with a failing save keeps the form open; Yes with a good one saves and closes.
+    boxes.Clear();
+    Open();
+    TypeEmployee("004");
+    boxes.Answer(ui::vbYes);
+    Button("cmdClose")->click();
+    EXPECT_TRUE(form->isVisible());
+    TypeEmployee("001");
+    boxes.Answer(ui::vbYes);
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Rows("select F_EmpID from T_Trans"), QStringList{"001"});
+}
+
+TEST_F(Shou, KeysOfTheForm) {
+    Open();
+    TypeEmployee("001");
+    // Digits only in the time boxes.
+    testsupport::BeepCounter beeps;
+    hour->clear();
+    QTest::keyClicks(hour, "1a2");
+    EXPECT_EQ(hour->text(), "12");
+    EXPECT_EQ(beeps.Count(), 1);
+    // F3 saves and stays, F2 saves and closes.
+    QTest::keyClick(hour, Qt::Key_F3);
+    EXPECT_TRUE(form->isVisible());
+    minute->setText("15");
+    QTest::keyClick(minute, Qt::Key_F2);
+    EXPECT_FALSE(form->isVisible());
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    EXPECT_EQ(Rows("select F_Date,F_Time from T_Trans order by F_ID"),
+              (QStringList{today + "|12:00", today + "|12:15"}));
+}
+
+}  // namespace
