@@ -1,5 +1,7 @@
 #include "registers/RegisterWindows.h"
-
+#include "registers/frmJiaQi.h"
 #include "shell/modForms.h"
 
-void RegisterLeaveRegisterWindows() {}
+void RegisterLeaveRegisterWindows() {
+    forms::RegisterWindow(QStringLiteral("frmJiaQi"), [](QWidget* parent) { return new frmJiaQi(parent); });
+}

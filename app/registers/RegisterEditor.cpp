@@ -1,0 +1,289 @@
+#include "registers/RegisterEditor.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <exception>
+
+#include "core/clsEmp.h"
+#include "shell/frmEmpL.h"
+#include "shell/modMain.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "vbrt/Vb.h"
+
+namespace {
+constexpr int kEnter = 13, kEsc = 27, kF2 = 113, kF3 = 114;
+const char* const kTag = "Tag";
+}  // namespace
+
+RegisterEditor::RegisterEditor(QWidget* parent) : QDialog(parent) {
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+}
+
+RegisterEditor::~RegisterEditor() = default;
+
+void RegisterEditor::WireEmployee(QLineEdit* empId, QLineEdit* empName, QAbstractButton* picker) {
+    empId_ = empId;
+    empName_ = empName;
+    empName->setReadOnly(true);
+    empName->setFocusPolicy(Qt::NoFocus);
+    WireSelectOnFocus(empId);
+    connect(empId, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+    connect(picker, &QAbstractButton::clicked, this, [this] { PickEmployee(); });
+}
+
+void RegisterEditor::WireTimeBox(QLineEdit* box, QScrollBar* spinner, int max) {
+    timeBoxes_.push_back({box, spinner, max});
+    WireDigitBox(box);
+    spinner->setRange(0, max);
+    spinner->setSingleStep(1);
+    spinner->setPageStep(1);
+    // The up arrow counts up, as an up-down button does.
+    spinner->setInvertedAppearance(true);
+    spinner->setInvertedControls(true);
+    {
+        const QSignalBlocker block(spinner);
+        spinner->setValue(std::clamp(static_cast<int>(vb::Val(box->text())), 0, max));
+    }
+    connect(spinner, &QScrollBar::valueChanged, this, [box](int v) { box->setText(QString::number(v)); });
+    connect(box, &QLineEdit::textChanged, this, [this, box, spinner, max](const QString& text) {
+        const QSignalBlocker block(spinner);
+        spinner->setValue(std::clamp(static_cast<int>(vb::Val(text)), 0, max));
+        Q_UNUSED(box);
+        MarkDirty();
+    });
+}
+
+void RegisterEditor::WireDigitBox(QLineEdit* box) {
+    digitBoxes_.push_back(box);
+    WireSelectOnFocus(box);
+}
+
+void RegisterEditor::WireSelectOnFocus(QLineEdit* box) {
+    selectBoxes_.push_back(box);
+}
+
+void RegisterEditor::WireRatify(QComboBox* ratify) {
+    // Typing is a change; choosing an entry from the list is not.
+    if (ratify->lineEdit())
+        connect(ratify->lineEdit(), &QLineEdit::textEdited, this, [this] { MarkDirty(); });
+}
+
+void RegisterEditor::WireDate(QDateEdit* date) {
+    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    connect(date, &QDateEdit::dateChanged, this, [this] { MarkDirty(); });
+}
+
+void RegisterEditor::WireButtons(QPushButton* saveNew, QPushButton* saveClose, QPushButton* close) {
+    saveNew_ = saveNew;
+    for (QPushButton* b : {saveNew, saveClose, close}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    connect(saveNew, &QPushButton::clicked, this, [this] { cmdSaveNewClick(); });
+    connect(saveClose, &QPushButton::clicked, this, [this] { cmdSaveCloseClick(); });
+    connect(close, &QPushButton::clicked, this, [this] { cmdCloseClick(); });
+}
+
+void RegisterEditor::WatchKeys() {
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+    installEventFilter(this);
+}
+
+void RegisterEditor::MarkDirty() {
+    if (!IsLoading) IsDirty = true;
+}
+
+void RegisterEditor::ClearForNew() {
+    empId_->clear();
+    empName_->clear();
+    empName_->setProperty(kTag, QString());
+    IsDirty = false;
+}
+
+void RegisterEditor::PickEmployee() {
+    if (!frmEmpL::Pick()) return;
+    empId_->setText(frmEmpL::RetEmpID);
+    empName_->setText(frmEmpL::RetEmpName);
+    empName_->setProperty(kTag, frmEmpL::RetEmpID);
+}
+
+void RegisterEditor::LookupEmployee() {
+    const QString id = vb::Trim(empId_->text());
+    if (id.isEmpty() || id == vb::Trim(empName_->property(kTag).toString())) return;
+    try {
+        clsEmp emp;
+        emp.HConnect(gConn.get());
+        emp.FKey(id);
+        QString err;
+        if (emp.DoSearch(err, 0) == DB_SELOK) {
+            empName_->setText(emp.FName());
+            empName_->setProperty(kTag, id);
+            return;
+        }
+    } catch (const std::exception&) {
+        // A failed lookup leaves the boxes as they were.
+        return;
+    }
+    empId_->clear();
+    empName_->clear();
+    empName_->setProperty(kTag, QString());
+}
+
+QString RegisterEditor::TimeText(const QLineEdit* hour, const QLineEdit* minute) {
+    auto part = [](const QLineEdit* box) {
+        const QString t = vb::Trim(box->text());
+        if (t.isEmpty()) return QString();
+        return QStringLiteral("%1").arg(static_cast<qlonglong>(vb::Val(t)), 2, 10, QLatin1Char('0'));
+    };
+    const QString text = part(hour) + QStringLiteral(":") + part(minute);
+    return text == QStringLiteral(":") ? QString() : text;
+}
+
+void RegisterEditor::LoadTime(const QString& text, QLineEdit* hour, QLineEdit* minute) {
+    hour->setText(vb::CStrDouble(vb::Val(vb::Left(text, 2))));
+    minute->setText(vb::CStrDouble(vb::Val(vb::Mid(text, 4))));
+}
+
+QString RegisterEditor::DateText(const QDateEdit* date) {
+    return date->date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void RegisterEditor::SetDate(QDateEdit* date, const QString& text) {
+    const QDate d = vb::ParseDate(vb::Trim(text));
+    if (d.isValid()) date->setDate(d);
+}
+
+QString RegisterEditor::Today() {
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+bool RegisterEditor::CheckTimeBoxes(QLineEdit* h0, QLineEdit* m0, QLineEdit* h1, QLineEdit* m1) {
+    const std::pair<QLineEdit*, bool> boxes[] = {{h0, true}, {m0, false}, {h1, true}, {m1, false}};
+    for (const auto& [box, isHour] : boxes) {
+        if (!(isHour ? CheckHourText(box) : CheckMinuteText(box))) {
+            box->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RegisterEditor::Refuse(const QString& message, QWidget* focus) {
+    ui::MsgBox(message, ui::vbInformation, ResText(12, QStringLiteral("系统提示")));
+    if (focus) focus->setFocus();
+    return false;
+}
+
+void RegisterEditor::ShowStoreFailure(eDB_RESULT result, const QString& err, bool focusEmployee) {
+    const QString title = ResText(4, QStringLiteral("保存提示"));
+    if (result == DB_SQLERR) {
+        ui::MsgBox(ResText(303, QStringLiteral("数据有误！")), ui::vbInformation, title);
+        if (focusEmployee && empId_) empId_->setFocus();
+        return;
+    }
+    ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + err, ui::vbExclamation, title);
+}
+
+void RegisterEditor::ShowSaveError(const QString& description) {
+    ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + description, ui::vbInformation,
+               windowTitle());
+}
+
+void RegisterEditor::SetEditorCaption() {
+    setWindowTitle(OwnerCaption + QStringLiteral("--") +
+                   (IsEdit ? ResText(103, QStringLiteral("修改")) : ResText(102, QStringLiteral("添加"))));
+}
+
+void RegisterEditor::cmdSaveCloseClick() {
+    if (SaveRecord()) QDialog::done(QDialog::Accepted);
+}
+
+void RegisterEditor::cmdSaveNewClick() {
+    if (!SaveRecord()) return;
+    ClearForNew();
+    if (empId_ && empId_->isVisible()) empId_->setFocus();
+}
+
+void RegisterEditor::cmdCloseClick() {
+    if (IsDirty) {
+        if (ui::MsgBox(ResText(3, QStringLiteral("数据有改变，是否保存？")), ui::vbYesNo | ui::vbQuestion,
+                       windowTitle()) == ui::vbYes &&
+            !SaveRecord())
+            return;
+    }
+    QDialog::done(QDialog::Rejected);
+}
+
+void RegisterEditor::reject() {
+    // The close box discards the entry without asking.
+    QDialog::done(QDialog::Rejected);
+}
+
+const RegisterEditor::TimeBox* RegisterEditor::FindTimeBox(const QObject* o) const {
+    for (const TimeBox& t : timeBoxes_)
+        if (t.box == o) return &t;
+    return nullptr;
+}
+
+bool RegisterEditor::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            int16_t code = ui::KeyCode(key);
+            if (code == kEsc) {
+                cmdCloseClick();
+                return true;
+            }
+            if (code == kF2) {
+                cmdSaveCloseClick();
+                return true;
+            }
+            if (code == kF3) {
+                cmdSaveNewClick();
+                return true;
+            }
+            if (code == kEnter) {
+                if (watched == empId_ && (key->modifiers() & Qt::ControlModifier)) {
+                    PickEmployee();
+                    return true;
+                }
+                if (!qobject_cast<QAbstractButton*>(watched) ||
+                    qobject_cast<QAbstractButton*>(watched)->isCheckable()) {
+                    EnterToTab(code);
+                    return true;
+                }
+                break;
+            }
+            if (std::find(digitBoxes_.begin(), digitBoxes_.end(), watched) != digitBoxes_.end()) {
+                int16_t ascii = ui::KeyAscii(key);
+                if (ascii != 0 && FilterKeyAscii(ascii, QStringLiteral("0123456789"), true) == 0) return true;
+            }
+            break;
+        }
+        case QEvent::FocusIn:
+            if (auto* box = qobject_cast<QLineEdit*>(watched);
+                box && std::find(selectBoxes_.begin(), selectBoxes_.end(), box) != selectBoxes_.end())
+                QTimer::singleShot(0, box, [box] { SelectAllText(box); });
+            break;
+        case QEvent::FocusOut:
+            if (watched == empId_) {
+                LookupEmployee();
+            } else if (const TimeBox* t = FindTimeBox(watched)) {
+                if (vb::Val(t->box->text()) > t->max) t->box->setText(QString::number(t->max));
+            }
+            break;
+        default:
+            break;
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <vector>
+
+#include "core/mdlConst.h"
+
+class QAbstractButton;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+
+// What the entry forms of the leave, overtime and field-work registers share: the keys (Esc closes, F2
+// saves and closes, F3 saves and adds another, Enter moves on, Ctrl+Enter in the employee box opens the
+// picker), the change flag, the employee lookup and pick, the hour and minute boxes with their up-down
+// buttons, and the three command buttons. Each form states its own fields and its SaveRecord.
+class RegisterEditor : public QDialog {
+    Q_OBJECT
+public:
+    ~RegisterEditor() override;
+
+    // Set by the list before the modal show.
+    bool IsEdit = false;
+    QString OwnerCaption;
+    bool IsRaiseEvent = false;
+
+    // The command buttons' actions (also reached by F2, F3 and Esc).
+    void cmdSaveCloseClick();
+    void cmdSaveNewClick();
+    void cmdCloseClick();
+    // True when the record was stored, or when nothing had changed.
+    virtual bool SaveRecord() = 0;
+
+    bool Dirty() const { return IsDirty; }
+
+protected:
+    explicit RegisterEditor(QWidget* parent);
+
+    // Wiring, called once after setupUi.
+    void WireEmployee(QLineEdit* empId, QLineEdit* empName, QAbstractButton* picker);
+    // An hour (max 23) or minute (max 59) box with its up-down button.
+    void WireTimeBox(QLineEdit* box, QScrollBar* spinner, int max);
+    // A box that takes digits only and selects its text on focus.
+    void WireDigitBox(QLineEdit* box);
+    void WireSelectOnFocus(QLineEdit* box);
+    void WireRatify(QComboBox* ratify);
+    void WireDate(QDateEdit* date);
+    void WireButtons(QPushButton* saveNew, QPushButton* saveClose, QPushButton* close);
+    // Lets the form see every key before its controls; call after every control exists.
+    void WatchKeys();
+
+    void MarkDirty();
+    // Empties the employee boxes and clears the change flag.
+    virtual void ClearForNew();
+    void PickEmployee();
+    void LookupEmployee();
+
+    // "hh:mm" from an hour and a minute box; an empty box gives an empty part, two empty boxes no text.
+    static QString TimeText(const QLineEdit* hour, const QLineEdit* minute);
+    // The boxes from a time text: the number of its first two characters and of the rest from the fourth.
+    static void LoadTime(const QString& text, QLineEdit* hour, QLineEdit* minute);
+    // Dates are kept as "yyyy-mm-dd", so that the stored texts order as the dates do.
+    static QString DateText(const QDateEdit* date);
+    static void SetDate(QDateEdit* date, const QString& text);
+    static QString Today();
+
+    // The range checks of the four time boxes (hour, minute, hour, minute); focus on the first failing.
+    bool CheckTimeBoxes(QLineEdit* h0, QLineEdit* m0, QLineEdit* h1, QLineEdit* m1);
+    // A refused entry: the message under "系统提示", the focus to the control; returns false.
+    bool Refuse(const QString& message, QWidget* focus);
+    // The message of a refused store result (DB_SQLERR or another failure).
+    void ShowStoreFailure(eDB_RESULT result, const QString& err, bool focusEmployee);
+    // The message of a failure outside the store (no new id, a run-time error).
+    void ShowSaveError(const QString& description);
+    // Caption from the owner's and the mode.
+    void SetEditorCaption();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void reject() override;
+
+    bool IsDirty = false;
+    bool IsLoading = false;
+    QLineEdit* empId_ = nullptr;
+    QLineEdit* empName_ = nullptr;
+    QPushButton* saveNew_ = nullptr;
+
+private:
+    struct TimeBox {
+        QLineEdit* box;
+        QScrollBar* spinner;
+        int max;
+    };
+    const TimeBox* FindTimeBox(const QObject* o) const;
+    std::vector<TimeBox> timeBoxes_;
+    std::vector<QLineEdit*> digitBoxes_;
+    std::vector<QLineEdit*> selectBoxes_;
+};

@@ -1,0 +1,310 @@
+#include "registers/RegisterList.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QToolBar>
+#include <exception>
+
+#include "ado/Error.h"
+#include "shell/frmSql.h"
+#include "shell/modExcel.h"
+#include "shell/modMain.h"
+#include "shell/modPrint.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "shell/modSearch.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "vbrt/Vb.h"
+
+namespace {
+
+constexpr int kF3 = 114, kF9 = 120, kKeyE = 69, kKeyD = 68;
+
+QIcon Picture(QStyle* style, const QString& key) {
+    static const std::pair<const char*, QStyle::StandardPixmap> pictures[] = {
+        {"new", QStyle::SP_FileIcon},
+        {"edit", QStyle::SP_FileDialogDetailedView},
+        {"delete", QStyle::SP_TrashIcon},
+        {"find", QStyle::SP_FileDialogContentsView},
+        {"refresh", QStyle::SP_BrowserReload},
+        {"print", QStyle::SP_DialogSaveButton},
+        {"preview", QStyle::SP_FileDialogInfoView},
+        {"excel", QStyle::SP_DriveFDIcon},
+        {"close", QStyle::SP_DialogCloseButton},
+    };
+    for (const auto& [name, pixmap] : pictures)
+        if (key == QLatin1String(name)) return style->standardIcon(pixmap);
+    return QIcon();
+}
+
+}  // namespace
+
+RegisterList::RegisterList(QWidget* parent, std::vector<Button> buttons) : QWidget(parent, Qt::Window) {
+    BuildControls(buttons);
+}
+
+RegisterList::~RegisterList() = default;
+
+void RegisterList::BuildControls(const std::vector<Button>& buttons) {
+    resize(636, 467);
+    tlbMain = new QToolBar(this);
+    tlbMain->setObjectName(QStringLiteral("tlbMain"));
+    tlbMain->setIconSize(QSize(24, 24));
+    for (const Button& b : buttons) {
+        QAction* a = tlbMain->addAction(Picture(style(), b.picture), b.tip);
+        a->setObjectName(b.key);
+        a->setToolTip(b.tip);
+        if (QWidget* w = tlbMain->widgetForAction(a)) w->setObjectName(b.key);
+        connect(a, &QAction::triggered, this, [this, key = b.key] { tlbMain_ButtonClick(key); });
+        if (b.separatorAfter) tlbMain->addSeparator();
+    }
+    fraBar = new QFrame(this);
+    fraBar->setObjectName(QStringLiteral("fraBar"));
+    fraBar->setFrameShape(QFrame::HLine);
+    picMsg = new QFrame(this);
+    picMsg->setObjectName(QStringLiteral("picMsg"));
+    lblMsg = new QLabel(picMsg);
+    lblMsg->setObjectName(QStringLiteral("lblMsg"));
+    lblRecord = new QLabel(QStringLiteral("记录总数："), picMsg);
+    lblRecord->setObjectName(QStringLiteral("lblRecord"));
+    lblCount = new QLabel(QStringLiteral("0"), picMsg);
+    lblCount->setObjectName(QStringLiteral("lblCount"));
+    fraList = new QFrame(this);
+    fraList->setObjectName(QStringLiteral("fraList"));
+    fraList->setFrameShape(QFrame::StyledPanel);
+    msfGrid = new grid::FlexGrid(fraList);
+    msfGrid->setObjectName(QStringLiteral("msfGrid"));
+    cmDialog = new QFileDialog(fraList);
+    cmDialog->setObjectName(QStringLiteral("cmDialog"));
+    cmDialog->hide();
+
+    mnuEdit = new QMenu(QStringLiteral("Edit"), this);
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    auto item = [this](const char* name, const QString& caption, const QString& shortcut, auto action) {
+        QAction* a =
+            mnuEdit->addAction(caption + (shortcut.isEmpty() ? QString() : QStringLiteral("\t") + shortcut));
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, action);
+    };
+    auto separator = [this](const char* name) {
+        mnuEdit->addSeparator()->setObjectName(QString::fromLatin1(name));
+    };
+    item("mnuEditAdd", QStringLiteral("增加(&A)"), QStringLiteral("F3"), [this] { OpenEditor(false); });
+    item("mnuEditMod", QStringLiteral("修改(&E)"), QStringLiteral("Ctrl+E"), [this] { OpenEditor(true); });
+    item("mnuEditDel", QStringLiteral("删除(&D)"), QStringLiteral("Ctrl+D"), [this] { DeleteRows(); });
+    separator("mnuEditN1");
+    item("mnuEditLook", QStringLiteral("查找(&K)..."), QStringLiteral("F8"), [this] { FindRecords(); });
+    separator("mnuEditN2");
+    item("mnuEditPrint", QStringLiteral("打印(&P)"), QStringLiteral("F9"), [this] { PrintList(true); });
+    item("mnuPreview", QStringLiteral("预览(&V)"), QString(), [this] { PrintList(false); });
+
+    connect(msfGrid, &grid::FlexGrid::DblClick, this, [this] { OpenEditor(true); });
+    msfGrid->viewport()->installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+    installEventFilter(this);
+}
+
+void RegisterList::showEvent(QShowEvent* e) {
+    if (!loaded_) {
+        loaded_ = true;
+        FormLoad();
+    }
+    QWidget::showEvent(e);
+}
+
+void RegisterList::FormLoad() {
+    setWindowTitle(ListCaption());
+    ui::SetBackColor(this, ui::kLightGrey);
+    ui::SetBackColor(fraList, ui::kLightGrey);
+    LayoutFrames();
+    InitGrid();
+    lblMsg->setText(QString());
+    lblCount->setText(QStringLiteral("0"));
+}
+
+void RegisterList::InitGrid() {
+    SetGridStyle(msfGrid, false);
+    SetGridSelColors(msfGrid);
+    msfGrid->SetRows(msfGrid->FixedRows());
+    msfGrid->SetCols(Columns());
+    msfGrid->SetRowHeightMin(300);
+    msfGrid->SetFormatString(HeaderFormat());
+    // The department and the record id are kept, not shown.
+    msfGrid->SetColWidth(Columns() - 2, 0);
+    msfGrid->SetColWidth(Columns() - 1, 0);
+}
+
+void RegisterList::LayoutFrames() {
+    const int h = tlbMain->sizeHint().height();
+    const int w = width();
+    const int H = height();
+    const int msgHeight = 22;
+    tlbMain->setGeometry(0, 0, w, h);
+    fraBar->setGeometry(0, h, w, 2);
+    picMsg->setGeometry(0, h + 2, w, msgHeight);
+    lblMsg->setGeometry(6, 2, std::max(0, w - 200), msgHeight - 4);
+    lblRecord->setGeometry(std::max(0, w - 190), 2, 80, msgHeight - 4);
+    lblCount->setGeometry(std::max(0, w - 110), 2, 100, msgHeight - 4);
+    const int top = h + 2 + msgHeight;
+    fraList->setGeometry(0, top, std::max(0, w - 6), std::max(0, H - top - 6));
+    msfGrid->setGeometry(1, 8, std::max(0, fraList->width() - 3), std::max(0, fraList->height() - 10));
+}
+
+void RegisterList::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    LayoutFrames();
+}
+
+void RegisterList::SetCount(int32_t n) {
+    lblCount->setText(QString::number(n));
+}
+
+bool RegisterList::HasRecord() const {
+    const int rows = msfGrid->Rows();
+    if (rows <= msfGrid->FixedRows()) return false;
+    if (rows == 2) return !vb::Trim(msfGrid->TextMatrix(msfGrid->Row(), IdColumn())).isEmpty();
+    return true;
+}
+
+void RegisterList::tlbMain_ButtonClick(const QString& key) {
+    const QString k = vb::Trim(key);
+    if (k == QLatin1String("BTN_ADD"))
+        OpenEditor(false);
+    else if (k == QLatin1String("BTN_EDIT"))
+        OpenEditor(true);
+    else if (k == QLatin1String("BTN_DEL"))
+        DeleteRows();
+    else if (k == QLatin1String("BTN_FIND"))
+        FindRecords();
+    else if (k == QLatin1String("BTN_REFRESH"))
+        RefreshAll();
+    else if (k == QLatin1String("BTN_PRINT"))
+        PrintList(true);
+    else if (k == QLatin1String("BTN_PREVIEW"))
+        PrintList(false);
+    else if (k == QLatin1String("BTN_EXCEL"))
+        Export();
+    else if (k == QLatin1String("BTN_CLOSE"))
+        close();
+    else
+        OwnButton(k);
+}
+
+void RegisterList::OpenEditor(bool modify) {
+    if (modify && msfGrid->Rows() <= msfGrid->FixedRows()) return;
+    ShowEditor(modify, msfGrid->Row());
+    eFRMEDIT = nullptr;
+}
+
+void RegisterList::PutRow(bool modify, const QStringList& cells, int32_t id, bool countAdded) {
+    if (modify) {
+        const int r = msfGrid->Row();
+        for (int c = 0; c < cells.size(); ++c) msfGrid->SetTextMatrix(r, c, cells[c]);
+        return;
+    }
+    msfGrid->AddItem((cells + QStringList{QString::number(id)}).join(QLatin1Char('\t')));
+    if (countAdded) SetCount(msfGrid->Rows() - msfGrid->FixedRows());
+}
+
+void RegisterList::DeleteRows() {
+    if (msfGrid->Rows() <= msfGrid->FixedRows()) return;
+    if (ui::MsgBox(ResText(31, QStringLiteral("数据删除不能恢复，您真的要删除所选的数据吗?")),
+                   ui::vbQuestion | ui::vbYesNo, ResText(32, QStringLiteral("删除提示"))) != ui::vbYes)
+        return;
+    if (DeleteSelectedRows()) SetCount(msfGrid->Rows() - msfGrid->FixedRows());
+}
+
+bool RegisterList::DeleteSelectedRows() {
+    const QString title = ResText(32, QStringLiteral("删除提示"));
+    const int low = std::max(msfGrid->Row(), msfGrid->RowSel());
+    const int high = std::min(msfGrid->Row(), msfGrid->RowSel());
+    bool deleted = false;
+    try {
+        for (int i = low; i >= high; --i) {
+            QString err;
+            const eDB_RESULT result =
+                DeleteRecord(vb::CLng(vb::Val(msfGrid->TextMatrix(i, IdColumn()))), err);
+            if (result == DB_DELOK) {
+                RemoveGridRow(msfGrid, static_cast<int16_t>(i));
+                deleted = true;
+            } else if (result == DB_DELINUSE) {
+                ui::MsgBox(ResText(35, QStringLiteral("该资料在被系统使用，不能删除！")), ui::vbExclamation,
+                           title);
+            } else {
+                ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + err, ui::vbExclamation,
+                           title);
+            }
+        }
+    } catch (const ado::Error& e) {
+        ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + e.Description,
+                   ui::vbExclamation, title);
+    } catch (const std::exception& e) {
+        ui::MsgBox(
+            ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + QString::fromLocal8Bit(e.what()),
+            ui::vbExclamation, title);
+    }
+    return deleted;
+}
+
+void RegisterList::RefreshAll() {
+    if (ui::MsgBox(QStringLiteral("您真的想显示所有记录吗？"), ui::vbQuestion | ui::vbYesNo,
+                   QStringLiteral("刷新提示")) != ui::vbYes)
+        return;
+    lblMsg->setText(QString());
+    int32_t count = 0;
+    SearchToGrid(Kind(), QStringLiteral(" 1=1 "), msfGrid, count);
+    SetCount(count);
+}
+
+void RegisterList::FindRecords() {
+    frmSql dialog(this);
+    dialog.QueryKind = static_cast<int16_t>(Kind());
+    dialog.exec();
+    if (!dialog.IsExecuted) return;
+    lblMsg->setText(dialog.OutConditionSql());
+    int32_t count = 0;
+    dialog.ExecSql(msfGrid, count);
+    SetCount(count);
+}
+
+void RegisterList::Export() {
+    if (HasRecord()) ExportGridToExcel(msfGrid, cmDialog, true, true);
+}
+
+void RegisterList::PrintList(bool printAtOnce) {
+    PrintGrid(ReportKey(), IniFilePath(), msfGrid, printAtOnce);
+}
+
+bool RegisterList::HandleKey(int keyCode, Qt::KeyboardModifiers mods) {
+    const bool ctrl = mods & Qt::ControlModifier;
+    if (keyCode == kF3 && !ctrl) {
+        OpenEditor(false);
+    } else if (keyCode == kF9 && !ctrl) {
+        PrintList(true);
+    } else if (keyCode == kKeyE && ctrl) {
+        OpenEditor(true);
+    } else if (keyCode == kKeyD && ctrl) {
+        DeleteRows();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool RegisterList::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (HandleKey(ui::KeyCode(key), key->modifiers())) return true;
+    } else if (event->type() == QEvent::MouseButtonRelease && watched == msfGrid->viewport()) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) mnuEdit->popup(mouse->globalPosition().toPoint());
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+#include "core/mdlConst.h"
+#include "grid/FlexGrid.h"
+
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+// What the leave, overtime and field-work register lists share: the toolbar, the condition and count line,
+// the grid with its hidden department and id columns, the pop-up menu and keys, the refresh and the search
+// by record kind, the deletion of the selected rows by their id, the spreadsheet export and printing. Each
+// list states its kind, grid, record class and editor.
+class RegisterList : public QWidget {
+    Q_OBJECT
+public:
+    ~RegisterList() override;
+
+    grid::FlexGrid* Grid() const { return msfGrid; }
+
+    // The actions of the toolbar, the pop-up menu and the keys.
+    void tlbMain_ButtonClick(const QString& key);
+    void RefreshAll();
+    void FindRecords();
+    void OpenEditor(bool modify);
+    void DeleteRows();
+    void Export();
+    void PrintList(bool printAtOnce);
+    // True when the grid holds a record (one row with an empty id is a blank, not a record).
+    bool HasRecord() const;
+
+protected:
+    struct Button {
+        QString key;
+        QString tip;
+        QString picture;
+        bool separatorAfter = false;
+    };
+    RegisterList(QWidget* parent, std::vector<Button> buttons);
+
+    // ---- What each list states ----
+    virtual QString ListCaption() const = 0;
+    virtual QString HeaderFormat() const = 0;
+    virtual int Columns() const = 0;
+    virtual eQUERY_KIND Kind() const = 0;
+    virtual QString ReportKey() const = 0;
+    // Deletes the record with this id through the list's class.
+    virtual eDB_RESULT DeleteRecord(int32_t id, QString& err) = 0;
+    // Creates the editor, hands it the current row when modifying, shows it modally.
+    virtual void ShowEditor(bool modify, int row) = 0;
+    // A toolbar key of the list's own.
+    virtual void OwnButton(const QString&) {}
+
+    // Sets up caption, grid and lines for the list's kind (on load, and when the kind changes).
+    void FormLoad();
+    // Writes the cells 0.. of the current row (modify) or appends a row with the id last (add).
+    void PutRow(bool modify, const QStringList& cells, int32_t id, bool countAdded);
+    int IdColumn() const { return Columns() - 1; }
+    void SetCount(int32_t n);
+
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    QToolBar* tlbMain = nullptr;
+    QFrame* fraBar = nullptr;
+    QFrame* picMsg = nullptr;
+    QLabel* lblMsg = nullptr;
+    QLabel* lblRecord = nullptr;
+    QLabel* lblCount = nullptr;
+    QFrame* fraList = nullptr;
+    grid::FlexGrid* msfGrid = nullptr;
+    QFileDialog* cmDialog = nullptr;
+    QMenu* mnuEdit = nullptr;
+    // The editor open over the list, during its modal show.
+    QPointer<QWidget> eFRMEDIT;
+
+private:
+    void BuildControls(const std::vector<Button>& buttons);
+    void InitGrid();
+    void LayoutFrames();
+    bool DeleteSelectedRows();
+    bool HandleKey(int keyCode, Qt::KeyboardModifiers mods);
+
+    bool loaded_ = false;
+};

@@ -1,0 +1,151 @@
+#include "registers/frmJiaQE.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <exception>
+
+#include "ado/Error.h"
+#include "records/clsBJ.h"
+#include "records/clsCC.h"
+#include "records/clsSJ.h"
+#include "records/clsXJ.h"
+#include "shell/modMain.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui_frmJiaQE.h"
+#include "vbrt/Vb.h"
+
+namespace {
+
+std::unique_ptr<clsLeave> LeaveOfKind(int32_t kind) {
+    switch (kind) {
+        case QK_BJ:
+            return std::make_unique<clsBJ>();
+        case QK_CC:
+            return std::make_unique<clsCC>();
+        case QK_XJ:
+            return std::make_unique<clsXJ>();
+        case QK_SJ:
+            return std::make_unique<clsSJ>();
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+frmJiaQE::frmJiaQE(QWidget* parent) : RegisterEditor(parent), ui(std::make_unique<Ui::frmJiaQE>()) {
+    ui->setupUi(this);
+    WireEmployee(ui->txtEmpID, ui->txtEmpName, ui->cmdSel);
+    WireDate(ui->dtDate_0);
+    WireDate(ui->dtDate_1);
+    WireTimeBox(ui->txtTime_0, ui->VScrollHour_0, 23);
+    WireTimeBox(ui->txtTime_1, ui->VScrollMinite_0, 59);
+    WireTimeBox(ui->txtTime_2, ui->VScrollHour_1, 23);
+    WireTimeBox(ui->txtTime_3, ui->VScrollMinite_1, 59);
+    WireDigitBox(ui->txtHour);
+    WireSelectOnFocus(ui->txtReason);
+    connect(ui->txtHour, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+    connect(ui->txtReason, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+    WireRatify(ui->cboRatify);
+    WireButtons(ui->cmdSaveNew, ui->cmdSaveClose, ui->cmdClose);
+    WatchKeys();
+}
+
+frmJiaQE::~frmJiaQE() = default;
+
+void frmJiaQE::showEvent(QShowEvent* e) {
+    if (!loaded_) {
+        loaded_ = true;
+        FormLoad();
+    }
+    RegisterEditor::showEvent(e);
+}
+
+void frmJiaQE::FormLoad() {
+    IsLoading = true;
+    ui::SetBackColor(this, ui::kLightGrey);
+    FillRatifyCombo(ui->cboRatify, false);
+    ui->cmdSaveNew->setEnabled(!IsEdit);
+    if (IsEdit) {
+        ui->txtEmpID->setText(EmpID);
+        ui->txtEmpName->setText(EmpName);
+        ui->txtEmpName->setProperty("Tag", EmpID);
+        SetDate(ui->dtDate_0, DateFr);
+        SetDate(ui->dtDate_1, DateTo);
+        LoadTime(TimeFr, ui->txtTime_0, ui->txtTime_1);
+        LoadTime(TimeTo, ui->txtTime_2, ui->txtTime_3);
+        ui->txtReason->setText(Reason);
+        ui->cboRatify->setEditText(Ratify);
+        ui->txtHour->setText(QString::number(Hour));
+    } else {
+        ClearForNew();
+        SetDate(ui->dtDate_0, Today());
+        SetDate(ui->dtDate_1, Today());
+    }
+    ui->lblReason->setText(LeaveKind == QK_CC ? ResText(462, QStringLiteral("出差事由"))
+                                              : ResText(461, QStringLiteral("请假事由")));
+    SetEditorCaption();
+    IsDirty = false;
+    IsLoading = false;
+}
+
+bool frmJiaQE::SaveRecord() {
+    if (!CheckTimeBoxes(ui->txtTime_0, ui->txtTime_1, ui->txtTime_2, ui->txtTime_3)) return false;
+    if (!IsDirty) return true;
+    const QString notEmpty = ResText(55, QStringLiteral("不能为空，请输入！"));
+    const QString empId = vb::Trim(ui->txtEmpID->text());
+    if (empId.isEmpty()) return Refuse(ResText(450, QStringLiteral("员工编号")) + notEmpty, ui->txtEmpID);
+    const QString dateFr = vb::Trim(DateText(ui->dtDate_0));
+    if (dateFr.isEmpty()) return Refuse(ResText(451, QStringLiteral("起始日期")) + notEmpty, ui->dtDate_0);
+    const QString dateTo = vb::Trim(DateText(ui->dtDate_1));
+    if (dateTo.isEmpty()) return Refuse(ResText(452, QStringLiteral("结束日期")) + notEmpty, ui->dtDate_1);
+    const QString timeFr = TimeText(ui->txtTime_0, ui->txtTime_1);
+    const QString timeTo = TimeText(ui->txtTime_2, ui->txtTime_3);
+    if (dateFr + timeFr >= dateTo + timeTo)
+        return Refuse(ResText(453, QStringLiteral("起始日期时间不能大于或等于截至日期时间！")), ui->dtDate_0);
+    const QString ratify = vb::Trim(ui->cboRatify->currentText());
+    if (ratify.isEmpty())
+        return Refuse(ResText(454, QStringLiteral("批准人不能为空,请输入！")), ui->cboRatify);
+
+    QString description;
+    try {
+        std::unique_ptr<clsLeave> leave = LeaveOfKind(LeaveKind);
+        if (!leave) throw std::invalid_argument("leave kind");
+        leave->HConnect(gConn.get());
+        int32_t id = RecordID;
+        QString err;
+        if (!IsEdit && leave->GetMaxID(id, err) != DB_OK) {
+            ShowSaveError(QString());
+            return false;
+        }
+        const QString reason = vb::Trim(ui->txtReason->text());
+        const int16_t hour = vb::CInt(vb::Val(ui->txtHour->text()));
+        leave->FID(id);
+        leave->FEmpID(empId);
+        leave->FDateFr(dateFr);
+        leave->FDateTo(dateTo);
+        leave->FTimeFr(timeFr);
+        leave->FTimeTo(timeTo);
+        leave->FReason(reason);
+        leave->FRatify(ratify);
+        leave->FHour(hour);
+        err.clear();
+        const eDB_RESULT result = IsEdit ? leave->Update(err, 0) : leave->Add(err, 0);
+        if (result == DB_UPDOK || result == DB_ADDOK) {
+            if (IsRaiseEvent)
+                emit EForEdit(IsEdit, id, empId, vb::Trim(ui->txtEmpName->text()), QString(), dateFr, timeFr,
+                              dateTo, timeTo, reason, ratify, hour);
+            return true;
+        }
+        ShowStoreFailure(result, err, true);
+        return false;
+    } catch (const ado::Error& e) {
+        description = e.Description;
+    } catch (const std::exception& e) {
+        description = QString::fromLocal8Bit(e.what());
+    }
+    ShowSaveError(description);
+    return false;
+}

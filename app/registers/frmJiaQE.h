@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "registers/RegisterEditor.h"
+
+namespace Ui {
+class frmJiaQE;
+}
+
+// The entry form of one absence record of the four leave kinds (sick leave, business trip, vacation,
+// personal leave): employee, start and end date and time, hours counted per day, approver and reason.
+// The leave list sets the members below and shows it modally; each stored record is announced by EForEdit.
+class frmJiaQE : public RegisterEditor {
+    Q_OBJECT
+public:
+    explicit frmJiaQE(QWidget* parent = nullptr);
+    ~frmJiaQE() override;
+
+    // The record being modified (IsEdit), as the list's row holds it.
+    int32_t RecordID = 0;
+    QString EmpID;
+    QString EmpName;
+    QString DeptName;
+    QString DateFr;
+    QString DateTo;
+    QString TimeFr;
+    QString TimeTo;
+    QString Reason;
+    QString Ratify;
+    int16_t Hour = 0;
+    // eQUERY_KIND 1..4: QK_BJ, QK_CC, QK_XJ, QK_SJ.
+    int32_t LeaveKind = 0;
+
+    bool SaveRecord() override;
+
+signals:
+    void EForEdit(bool IsEdit, int32_t id, const QString& empId, const QString& empName, const QString& dept,
+                  const QString& dateFr, const QString& timeFr, const QString& dateTo, const QString& timeTo,
+                  const QString& reason, const QString& ratify, int16_t hour);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void FormLoad();
+
+    std::unique_ptr<Ui::frmJiaQE> ui;
+    bool loaded_ = false;
+};
