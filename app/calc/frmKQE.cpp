@@ -1,0 +1,228 @@
+#include "calc/frmKQE.h"
+
+#include <QScrollBar>
+#include <QStyle>
+#include <exception>
+
+#include "ado/Error.h"
+#include "calc/modCalcForms.h"
+#include "records/clsKQ.h"
+#include "shell/modMain.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui/ResString.h"
+#include "ui_frmKQE.h"
+#include "vbrt/Vb.h"
+
+namespace {
+
+// "08:05" → 8 and 5; a box whose value is 0 stays empty.
+QString TimePart(const QString& text, bool hour) {
+    const double v = vb::Val(hour ? vb::Left(text, 2) : vb::Mid(text, 4));
+    const int n = static_cast<int>(v);
+    return n == 0 ? QString() : QString::number(n);
+}
+
+QString ComposeTime(const QString& hour, const QString& minute) {
+    const QString h = vb::Trim(hour), m = vb::Trim(minute);
+    if (h.isEmpty() && m.isEmpty()) return QString();
+    auto two = [](const QString& t) {
+        return QStringLiteral("%1").arg(vb::CInt(vb::Val(t)), 2, 10, QChar('0'));
+    };
+    return two(h) + QStringLiteral(":") + two(m);
+}
+
+}  // namespace
+
+frmKQE::frmKQE(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmKQE>()) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    ui->cmdSaveClose->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    ui->cmdClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    for (QLineEdit* box : {ui->txtEmpID, ui->txtEmpName, ui->txtDept, ui->txtDate}) SetGreyBox(box);
+
+    keys_ = new CalcFormKeys(this);
+    keys_->OnEsc = [this] { cmdClose_Click(); };
+    keys_->OnF2 = [this] { cmdSaveClose_Click(); };
+    for (int i = 0; i < 16; ++i) {
+        keys_->DigitBoxes.insert(Time(i));
+        connect(Time(i), &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+    }
+    for (QLineEdit* box : {ui->txtCDNum, ui->txtCDMinute, ui->txtZTNum, ui->txtZTMinute, ui->txtSBSJ,
+                           ui->txtJBHours, ui->txtQJSJ}) {
+        keys_->DigitBoxes.insert(box);
+        connect(box, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+    }
+    connect(ui->txtNote, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+    connect(ui->cboKQType, qOverload<int>(&QComboBox::activated), this, [this] { MarkDirty(); });
+    connect(ui->chkIsWQ, &QCheckBox::clicked, this, [this] { MarkDirty(); });
+    for (int k = 0; k < 8; ++k) {
+        QScrollBar* bars[] = {findChild<QScrollBar*>(QStringLiteral("VScrollHour_%1").arg(k)),
+                              findChild<QScrollBar*>(QStringLiteral("VScrollMinite_%1").arg(k))};
+        for (int j = 0; j < 2; ++j) {
+            const int box = 2 * k + j;
+            connect(bars[j], &QScrollBar::actionTriggered, this, [this, box](int action) {
+                if (action == QAbstractSlider::SliderSingleStepAdd) StepTime(box, 1);
+                if (action == QAbstractSlider::SliderSingleStepSub) StepTime(box, -1);
+            });
+        }
+    }
+    connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
+    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    keys_->Attach();
+}
+
+frmKQE::~frmKQE() = default;
+
+QLineEdit* frmKQE::Time(int i) const {
+    return findChild<QLineEdit*>(QStringLiteral("txtTime_%1").arg(i));
+}
+
+// The up-down beside a box steps its number within the hour or minute range.
+void frmKQE::StepTime(int i, int delta) {
+    const int max = i % 2 == 0 ? 23 : 59;
+    const int v = std::clamp(static_cast<int>(vb::Val(Time(i)->text())) + delta, 0, max);
+    Time(i)->setText(QString::number(v));
+}
+
+void frmKQE::showEvent(QShowEvent* e) {
+    if (!loaded_) Form_Load();
+    QDialog::showEvent(e);
+}
+
+void frmKQE::Form_Load() {
+    loaded_ = true;
+    loading_ = true;
+    ui::SetBackColor(this, ui::kLightGrey);
+    ui::SetBackColor(ui->fraLine, ui::kLightGrey);
+    ui->cboKQType->clear();
+    ui->cboKQType->addItem(gRestName);
+    for (int i = 0; i < 7; ++i) {
+        types_[i] = ui::LoadResString(110 + i);
+        ui->cboKQType->addItem(types_[i]);
+    }
+    ui->txtEmpID->setText(EmpID);
+    ui->txtEmpName->setText(EmpName);
+    ui->txtDept->setText(Dept);
+    ui->txtDate->setText(KQDate);
+    ui->chkIsWQ->setChecked(IsWQ != 0);
+    SelectComboByText(ui->cboKQType, KQType);
+    ui->txtCDNum->setText(NumOrEmpty(CDNum));
+    ui->txtCDMinute->setText(NumOrEmpty(CDMinute));
+    ui->txtZTNum->setText(NumOrEmpty(ZTNum));
+    ui->txtZTMinute->setText(NumOrEmpty(ZTMinute));
+    ui->txtSBSJ->setText(NumOrEmpty(SBSJ));
+    ui->txtJBHours->setText(NumOrEmpty(JBHours));
+    ui->txtQJSJ->setText(NumOrEmpty(QJSJ));
+    const QString times[] = {In1, Out1, In2, Out2, In3, Out3, ZLIn, ZLOut};
+    for (int k = 0; k < 8; ++k) {
+        Time(2 * k)->setText(TimePart(times[k], true));
+        Time(2 * k + 1)->setText(TimePart(times[k], false));
+    }
+    ui->txtNote->setText(Note);
+    setWindowTitle(ResText(1400, QStringLiteral("修改考勤记录")));
+    dirty_ = false;
+    loading_ = false;
+}
+
+void frmKQE::MarkDirty() {
+    if (!loading_) dirty_ = true;
+}
+
+bool frmKQE::SaveRecord() {
+    if (!dirty_) return true;
+    for (int i = 0; i < 16; ++i) {
+        if (!(i % 2 == 0 ? CheckHourText(Time(i)) : CheckMinuteText(Time(i)))) {
+            Time(i)->setFocus();
+            return false;
+        }
+    }
+    try {
+        KQEditValues v;
+        v.ID = ID;
+        v.KQType = vb::Trim(ui->cboKQType->currentText());
+        v.IsWQ = ui->chkIsWQ->isChecked() ? 1 : 0;
+        v.CDNum = vb::CInt(vb::Val(ui->txtCDNum->text()));
+        v.CDMinute = vb::CInt(vb::Val(ui->txtCDMinute->text()));
+        v.ZTNum = vb::CInt(vb::Val(ui->txtZTNum->text()));
+        v.ZTMinute = vb::CInt(vb::Val(ui->txtZTMinute->text()));
+        v.SBSJ = static_cast<float>(vb::Val(ui->txtSBSJ->text()));
+        v.JBHours = static_cast<float>(vb::Val(ui->txtJBHours->text()));
+        v.QJSJ = static_cast<float>(vb::Val(ui->txtQJSJ->text()));
+        v.Note = vb::Trim(ui->txtNote->text());
+        const QString stored[] = {In1, Out1, In2, Out2, In3, Out3, ZLIn, ZLOut};
+        for (int k = 0; k < 8; ++k) {
+            v.Times[k] = ComposeTime(Time(2 * k)->text(), Time(2 * k + 1)->text());
+            // 00:00 and the field-work cancellation mark show as two empty boxes; left empty they keep
+            // what was stored rather than losing it on an unrelated correction.
+            if (v.Times[k].isEmpty() && TimePart(stored[k], true).isEmpty() &&
+                TimePart(stored[k], false).isEmpty())
+                v.Times[k] = stored[k];
+        }
+
+        clsKQ kq;
+        kq.HConnect(gConn.get());
+        kq.FID(v.ID);
+        kq.FEmpID(EmpID);
+        kq.FName(EmpName);
+        kq.FDept(Dept);
+        kq.FDate(KQDate);
+        kq.FShift(Shift);
+        kq.FKQType(v.KQType);
+        kq.FIsWQ(v.IsWQ);
+        kq.FCDNum(v.CDNum);
+        kq.FCDMinute(v.CDMinute);
+        kq.FZTNum(v.ZTNum);
+        kq.FZTMinute(v.ZTMinute);
+        kq.FSBSJ(v.SBSJ);
+        kq.FJBHours(v.JBHours);
+        kq.FQJSJ(v.QJSJ);
+        kq.FIn1(v.Times[0]);
+        kq.FOut1(v.Times[1]);
+        kq.FIn2(v.Times[2]);
+        kq.FOut2(v.Times[3]);
+        kq.FIn3(v.Times[4]);
+        kq.FOut3(v.Times[5]);
+        kq.FZLIn(v.Times[6]);
+        kq.FZLOut(v.Times[7]);
+        kq.FNote(v.Note);
+        QString err;
+        const eDB_RESULT r = kq.Update(err, 0);
+        if (r == DB_UPDOK) {
+            if (IsRaiseEvent) emit EForEdit(v);
+            return true;
+        }
+        const QString title = ResText(4, QStringLiteral("保存提示"));
+        if (r == DB_SQLERR) {
+            ui::MsgBox(ResText(303, QStringLiteral("数据有误！")), ui::vbInformation, title);
+            ui->cboKQType->setFocus();
+        } else {
+            ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + err, ui::vbExclamation,
+                       title);
+        }
+        return false;
+    } catch (const ado::Error& e) {
+        ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + e.Description,
+                   ui::vbInformation, windowTitle());
+    } catch (const std::exception& e) {
+        ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + QString::fromUtf8(e.what()),
+                   ui::vbInformation, windowTitle());
+    }
+    return false;
+}
+
+void frmKQE::cmdSaveClose_Click() {
+    if (SaveRecord()) close();
+}
+
+void frmKQE::cmdClose_Click() {
+    if (dirty_) {
+        const int answer = ui::MsgBox(ResText(3, QStringLiteral("数据有改变，是否保存？")),
+                                      ui::vbYesNo | ui::vbQuestion, windowTitle());
+        if (answer == ui::vbYes && !SaveRecord()) return;
+    }
+    close();
+}

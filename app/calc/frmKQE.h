@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDialog>
+#include <QMetaType>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class QLineEdit;
+class CalcFormKeys;
+
+namespace Ui {
+class frmKQE;
+}
+
+// The values of a saved daily record, exactly as written, in the order the list rewrites its row.
+struct KQEditValues {
+    int32_t ID = 0;
+    QString KQType;
+    int16_t IsWQ = 0;
+    int16_t CDNum = 0, CDMinute = 0, ZTNum = 0, ZTMinute = 0;
+    float SBSJ = 0, JBHours = 0, QJSJ = 0;
+    QString Note;
+    std::array<QString, 8> Times;  // In1, Out1, In2, Out2, In3, Out3, ZLIn, ZLOut
+};
+Q_DECLARE_METATYPE(KQEditValues)
+
+// Corrects one daily attendance record. The list fills the public members and shows the editor beside
+// itself; each successful save is reported through EForEdit. It never adds a record.
+class frmKQE : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmKQE(QWidget* parent = nullptr);
+    ~frmKQE() override;
+
+    bool IsRaiseEvent = false;
+    QString Dept, EmpID, EmpName, Shift, KQDate, KQType;
+    QString In1, Out1, In2, Out2, In3, Out3, ZLIn, ZLOut;
+    int16_t IsWQ = 0;
+    float SBSJ = 0, JBHours = 0, QJSJ = 0;
+    int16_t CDNum = 0, CDMinute = 0, ZTNum = 0, ZTMinute = 0;
+    QString Note;
+    int32_t ID = 0;
+
+    // Fills the controls from the members; runs once when the editor is first shown.
+    void Form_Load();
+    void cmdSaveClose_Click();
+    void cmdClose_Click();
+
+signals:
+    void EForEdit(const KQEditValues& values);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    bool SaveRecord();
+    void MarkDirty();
+    QLineEdit* Time(int i) const;
+    void StepTime(int i, int delta);
+
+    std::unique_ptr<Ui::frmKQE> ui;
+    CalcFormKeys* keys_ = nullptr;
+    bool dirty_ = false;
+    bool loading_ = false;
+    bool loaded_ = false;
+    QString types_[7];
+};

@@ -1,0 +1,206 @@
+#include "calc/frmMTJE.h"
+
+#include <QStyle>
+#include <cmath>
+#include <exception>
+
+#include "calc/modCalcForms.h"
+#include "records/clsMTJ.h"
+#include "shell/modMain.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui/ResString.h"
+#include "ui_frmMTJE.h"
+#include "vbrt/Vb.h"
+
+namespace {
+double BoxValue(const QLineEdit* box) {
+    return vb::Val(box->text());
+}
+}  // namespace
+
+frmMTJE::frmMTJE(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmMTJE>()) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    ui->cmdSaveClose->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    ui->cmdClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    for (QLineEdit* box :
+         {ui->txtQTDays, ui->txtJBHours, ui->txtEmpName, ui->txtEmpID, ui->txtDept, ui->txtDate})
+        SetGreyBox(box);
+
+    keys_ = new CalcFormKeys(this);
+    keys_->OnEsc = [this] { cmdClose_Click(); };
+    keys_->OnF2 = [this] { cmdSaveClose_Click(); };
+    const auto days = DayBoxes();
+    for (int i = 0; i < 8; ++i) {
+        keys_->DigitBoxes.insert(days[i]);
+        connect(days[i], &QLineEdit::textChanged, this, [this] {
+            MarkDirty();
+            RecalcOtherDays();
+        });
+    }
+    for (QLineEdit* box : {ui->txtJBPHours, ui->txtJBXHours}) {
+        keys_->DigitBoxes.insert(box);
+        connect(box, &QLineEdit::textChanged, this, [this] {
+            MarkDirty();
+            RecalcOvertime();
+        });
+    }
+    for (QLineEdit* box :
+         {ui->txtWKHours, ui->txtQJHours, ui->txtCDNum, ui->txtCDMinute, ui->txtZTNum, ui->txtZTMinute}) {
+        keys_->DigitBoxes.insert(box);
+        connect(box, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+    }
+    connect(ui->txtNote, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+    connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
+    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    keys_->Attach();
+}
+
+frmMTJE::~frmMTJE() = default;
+
+std::array<QLineEdit*, 9> frmMTJE::DayBoxes() const {
+    return {ui->txtWKDays, ui->txtYCDays, ui->txtGXDays, ui->txtXJDays, ui->txtCCDays,
+            ui->txtKGDays, ui->txtBJDays, ui->txtSJDays, ui->txtQTDays};
+}
+
+std::array<QLineEdit*, 5> frmMTJE::HourBoxes() const {
+    return {ui->txtWKHours, ui->txtQJHours, ui->txtJBPHours, ui->txtJBXHours, ui->txtJBHours};
+}
+
+std::array<QLineEdit*, 4> frmMTJE::LateBoxes() const {
+    return {ui->txtCDNum, ui->txtCDMinute, ui->txtZTNum, ui->txtZTMinute};
+}
+
+void frmMTJE::showEvent(QShowEvent* e) {
+    if (!loaded_) Form_Load();
+    QDialog::showEvent(e);
+}
+
+void frmMTJE::Form_Load() {
+    loaded_ = true;
+    loading_ = true;
+    ui::SetBackColor(this, ui::kLightGrey);
+    ui::SetBackColor(ui->fraLine, ui::kLightGrey);
+    int16_t year = 0, month = 0;
+    LeadingInt16(TJYear, year);
+    LeadingInt16(TJMonth, month);
+    monthDays_ = month >= 1 && month <= 12 && year > 0 ? DaysInMonth(year, month) : 0;
+    ui->txtEmpID->setText(EmpID);
+    ui->txtEmpName->setText(EmpName);
+    ui->txtDept->setText(Dept);
+    ui->txtDate->setText(TJYear + TJMonth);
+    // The stored other days and overtime total are filled after their inputs, so they show as stored.
+    const std::pair<QLineEdit*, double> values[] = {
+        {ui->txtCDNum, CD_Num},       {ui->txtCDMinute, CD_Minute}, {ui->txtZTNum, ZT_Num},
+        {ui->txtZTMinute, ZT_Minute}, {ui->txtWKDays, WK_Days},     {ui->txtYCDays, YC_Days},
+        {ui->txtGXDays, GX_Days},     {ui->txtXJDays, XJ_Days},     {ui->txtCCDays, CC_Days},
+        {ui->txtKGDays, KG_Days},     {ui->txtBJDays, BJ_Days},     {ui->txtSJDays, SJ_Days},
+        {ui->txtQTDays, QT_Days},     {ui->txtWKHours, WK_Hours},   {ui->txtQJHours, QJ_Hours},
+        {ui->txtJBXHours, JBX_Hours}, {ui->txtJBPHours, JBP_Hours}, {ui->txtJBHours, JB_Hours}};
+    for (const auto& [box, value] : values) box->setText(NumOrEmpty(value));
+    ui->txtNote->setText(Note);
+    setWindowTitle(ResText(1502, QStringLiteral("修改统计月记录")));
+    dirty_ = false;
+    loading_ = false;
+}
+
+void frmMTJE::MarkDirty() {
+    if (!loading_) dirty_ = true;
+}
+
+void frmMTJE::RecalcOtherDays() {
+    double rest = monthDays_;
+    const auto days = DayBoxes();
+    for (int i = 0; i < 8; ++i) rest -= BoxValue(days[i]);
+    ui->txtQTDays->setText(vb::CStrDouble(rest));
+}
+
+void frmMTJE::RecalcOvertime() {
+    ui->txtJBHours->setText(vb::CStrDouble(BoxValue(ui->txtJBPHours) + BoxValue(ui->txtJBXHours)));
+}
+
+bool frmMTJE::SaveRecord() {
+    if (!dirty_) return true;
+    try {
+        MTJEditValues v;
+        v.ID = ID;
+        // Every whole-number box is checked before the write, so a value beyond 16 bits is refused instead
+        // of being stored while the save reports a failure.
+        const auto days = DayBoxes();
+        for (int i = 0; i < 9; ++i) v.Days[i] = vb::CInt(BoxValue(days[i]));
+        const auto hours = HourBoxes();
+        for (int i = 0; i < 5; ++i) v.Hours[i] = static_cast<float>(BoxValue(hours[i]));
+        const auto late = LateBoxes();
+        v.CD_Num = vb::CInt(BoxValue(late[0]));
+        v.CD_Minute = vb::CInt(BoxValue(late[1]));
+        v.ZT_Num = vb::CInt(BoxValue(late[2]));
+        v.ZT_Minute = vb::CInt(BoxValue(late[3]));
+        v.Note = vb::Trim(ui->txtNote->text());
+        int16_t year = 0, month = 0;
+        if (!LeadingInt16(TJYear, year) || !LeadingInt16(TJMonth, month)) throw vb::Overflow();
+
+        clsMTJ mtj;
+        mtj.HConnect(gConn.get());
+        mtj.FID(ID);
+        mtj.FEmpID(EmpID);
+        mtj.FName(EmpName);
+        mtj.FDept(Dept);
+        mtj.FYear(year);
+        mtj.FMonth(month);
+        mtj.FWK_Days(static_cast<float>(BoxValue(days[0])));
+        mtj.FYC_Days(static_cast<float>(BoxValue(days[1])));
+        mtj.FGX_Days(static_cast<float>(BoxValue(days[2])));
+        mtj.FXJ_Days(static_cast<float>(BoxValue(days[3])));
+        mtj.FCC_Days(static_cast<float>(BoxValue(days[4])));
+        mtj.FKG_Days(static_cast<float>(BoxValue(days[5])));
+        mtj.FBJ_Days(static_cast<float>(BoxValue(days[6])));
+        mtj.FSJ_Days(static_cast<float>(BoxValue(days[7])));
+        mtj.FQT_Days(static_cast<float>(BoxValue(days[8])));
+        mtj.FWK_Hours(v.Hours[0]);
+        mtj.FQJ_Hours(v.Hours[1]);
+        mtj.FJBP_Hours(v.Hours[2]);
+        mtj.FJBX_Hours(v.Hours[3]);
+        mtj.FJB_Hours(v.Hours[4]);
+        mtj.FCD_Num(v.CD_Num);
+        mtj.FCD_Minute(v.CD_Minute);
+        mtj.FZT_Num(v.ZT_Num);
+        mtj.FZT_Minute(v.ZT_Minute);
+        mtj.FNote(v.Note);
+        QString err;
+        const eDB_RESULT r = mtj.Update(err, 0);
+        if (r == DB_UPDOK) {
+            if (IsRaiseEvent) emit EForEdit(v);
+            return true;
+        }
+        const QString title = ResText(4, QStringLiteral("保存提示"));
+        if (r == DB_SQLERR) {
+            ui::MsgBox(ResText(303, QStringLiteral("数据有误！")), ui::vbInformation, title);
+            ui->txtWKDays->setFocus();
+        } else {
+            ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + err, ui::vbExclamation,
+                       title);
+        }
+        return false;
+    } catch (const std::exception& e) {
+        ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + QString::fromUtf8(e.what()),
+                   ui::vbInformation, windowTitle());
+    }
+    return false;
+}
+
+void frmMTJE::cmdSaveClose_Click() {
+    if (SaveRecord()) close();
+}
+
+void frmMTJE::cmdClose_Click() {
+    if (dirty_) {
+        const int answer = ui::MsgBox(ResText(3, QStringLiteral("数据有改变，是否保存？")),
+                                      ui::vbYesNo | ui::vbQuestion, windowTitle());
+        if (answer == ui::vbYes && !SaveRecord()) return;
+    }
+    close();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDialog>
+#include <QMetaType>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class QLineEdit;
+class CalcFormKeys;
+
+namespace Ui {
+class frmMTJE;
+}
+
+// The values of a saved monthly row, in the order of the list's columns 5 to 23.
+struct MTJEditValues {
+    int32_t ID = 0;
+    std::array<int16_t, 9> Days{};  // WK, YC, GX, XJ, CC, KG, BJ, SJ, QT
+    std::array<float, 5> Hours{};   // WK, QJ, JBP, JBX, JB
+    int16_t CD_Num = 0, CD_Minute = 0, ZT_Num = 0, ZT_Minute = 0;
+    QString Note;
+};
+Q_DECLARE_METATYPE(MTJEditValues)
+
+// Corrects one employee's monthly statistics by hand. The list fills the public members and shows the
+// editor beside itself; each successful save is reported through EForEdit. It never adds or deletes a row.
+class frmMTJE : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmMTJE(QWidget* parent = nullptr);
+    ~frmMTJE() override;
+
+    bool IsRaiseEvent = false;
+    QString Dept, EmpID, EmpName, TJYear, TJMonth;
+    int16_t WK_Days = 0, YC_Days = 0, GX_Days = 0, XJ_Days = 0, CC_Days = 0, KG_Days = 0, BJ_Days = 0,
+            SJ_Days = 0, QT_Days = 0;
+    float WK_Hours = 0, QJ_Hours = 0, JBP_Hours = 0, JBX_Hours = 0, JB_Hours = 0;
+    int16_t CD_Num = 0, CD_Minute = 0, ZT_Num = 0, ZT_Minute = 0;
+    QString Note;
+    int32_t ID = 0;
+
+    // Fills the boxes from the members; runs once when the editor is first shown.
+    void Form_Load();
+    void cmdSaveClose_Click();
+    void cmdClose_Click();
+
+signals:
+    void EForEdit(const MTJEditValues& values);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    bool SaveRecord();
+    void MarkDirty();
+    void RecalcOtherDays();
+    void RecalcOvertime();
+    std::array<QLineEdit*, 9> DayBoxes() const;
+    std::array<QLineEdit*, 5> HourBoxes() const;
+    std::array<QLineEdit*, 4> LateBoxes() const;
+
+    std::unique_ptr<Ui::frmMTJE> ui;
+    CalcFormKeys* keys_ = nullptr;
+    bool dirty_ = false;
+    bool loading_ = false;
+    bool loaded_ = false;
+    int16_t monthDays_ = 0;
+};

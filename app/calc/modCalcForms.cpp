@@ -1,0 +1,214 @@
+#include "calc/modCalcForms.h"
+
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+#include <cmath>
+#include <exception>
+
+#include "ado/JetSql.h"
+#include "core/clsEmp.h"
+#include "shell/frmEmpL.h"
+#include "shell/frmMain.h"
+#include "shell/modForms.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "vbrt/Vb.h"
+
+CalcFormKeys::CalcFormKeys(QWidget* form) : QObject(form), form_(form) {}
+
+void CalcFormKeys::Attach() {
+    form_->installEventFilter(this);
+    for (QWidget* w : form_->findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+bool CalcFormKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (box && !box->isReadOnly() && !NoSelectBoxes.contains(box))
+            QTimer::singleShot(0, box, [box] { SelectAllText(box); });
+        return false;
+    }
+    if (event->type() == QEvent::FocusOut) {
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (box && PickerBoxes.contains(box) && OnLeave) OnLeave(box);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* ke = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
+    const int key = ke->key();
+    auto run = [](const std::function<void()>& f) {
+        if (!f) return false;
+        f();
+        return true;
+    };
+    if (key == Qt::Key_Escape && mods == Qt::NoModifier && run(OnEsc)) return true;
+    if (key == Qt::Key_F2 && mods == Qt::NoModifier && run(OnF2)) return true;
+    if (key == Qt::Key_F9 && mods == Qt::NoModifier && run(OnF9)) return true;
+    if (key == Qt::Key_D && mods == Qt::ControlModifier && run(OnCtrlD)) return true;
+
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (enter && box && PickerBoxes.contains(box) && (mods & Qt::ControlModifier)) {
+        if (OnCtrlEnter) OnCtrlEnter(box);
+        return true;
+    }
+    const bool entry = box || qobject_cast<QComboBox*>(watched) || qobject_cast<QAbstractSpinBox*>(watched) ||
+                       qobject_cast<QCheckBox*>(watched);
+    if (enter && mods == Qt::NoModifier && entry) {
+        int16_t code = 13;
+        EnterToTab(code);
+        return true;
+    }
+    if (box && KeyOpensBoxes.contains(box) && !enter && key != Qt::Key_Tab && key != Qt::Key_Backtab &&
+        ui::KeyAscii(ke) != 0) {
+        if (OnKeyOpens) OnKeyOpens(box);
+        return true;
+    }
+    if (box && DigitBoxes.contains(box)) {
+        int16_t ascii = ui::KeyAscii(ke);
+        if (ascii != 0 && !(mods & Qt::ControlModifier) &&
+            FilterKeyAscii(ascii, QStringLiteral("0123456789"), true) == 0)
+            return true;
+    }
+    return false;
+}
+
+void SetGreyBox(QLineEdit* box) {
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Base, ui::VbColor(ui::kLightGrey));
+    box->setPalette(pal);
+}
+
+QString BoxTag(const QLineEdit* box) {
+    return box->property("Tag").toString();
+}
+
+void SetBoxTag(QLineEdit* box, const QString& tag) {
+    box->setProperty("Tag", tag);
+}
+
+void LookUpEmployeeBox(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox) {
+    const QString id = vb::Trim(idBox->text());
+    if (id.isEmpty() || id == vb::Trim(BoxTag(nameBox))) return;
+    try {
+        clsEmp emp;
+        emp.HConnect(gConn.get());
+        emp.FKey(id);
+        QString err;
+        if (emp.DoSearch(err, 0) == DB_SELOK) {
+            nameBox->setText(emp.FName());
+            SetBoxTag(nameBox, id);
+            if (deptBox) deptBox->setText(emp.FDept());
+        } else {
+            idBox->clear();
+            nameBox->clear();
+            SetBoxTag(nameBox, QString());
+            if (deptBox) deptBox->clear();
+        }
+    } catch (const std::exception&) {
+        // A failed lookup leaves the boxes as they were.
+    }
+}
+
+bool PickEmployeeInto(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox) {
+    if (!frmEmpL::Pick()) return false;
+    idBox->setText(frmEmpL::RetEmpID);
+    nameBox->setText(frmEmpL::RetEmpName);
+    SetBoxTag(nameBox, frmEmpL::RetEmpID);
+    if (deptBox) deptBox->setText(frmEmpL::RetEmpDept);
+    return true;
+}
+
+QString PlainNumber(double value) {
+    // Values come from single-precision columns; their shortest text is the one the user typed.
+    return vb::CStrSingle(static_cast<float>(value));
+}
+
+QString NumOrEmpty(double value) {
+    return value == 0 ? QString() : PlainNumber(value);
+}
+
+bool LeadingInt16(const QString& text, int16_t& value) {
+    const double v = vb::Val(text);
+    if (!(std::fabs(v) < 32767.5)) return false;
+    value = vb::CInt(v);
+    return true;
+}
+
+void EnableScope(const ScopeControls& c, bool isAll, bool isEmp) {
+    const bool emp = !isAll && isEmp;
+    const bool dept = !isAll && !isEmp;
+    c.txtEmpID->setEnabled(emp);
+    c.cmdSel->setEnabled(emp);
+    c.cboDept->setEnabled(dept);
+    QPalette pe = c.txtEmpID->palette();
+    pe.setColor(QPalette::Base, emp ? ui::VbColor(0x80000005) : ui::VbColor(ui::kLightGrey));
+    c.txtEmpID->setPalette(pe);
+    QPalette pd = c.cboDept->palette();
+    pd.setColor(QPalette::Base, dept ? ui::VbColor(0x80000005) : ui::VbColor(ui::kLightGrey));
+    c.cboDept->setPalette(pd);
+}
+
+void SetUpScope(const ScopeControls& c, CalcFormKeys* keys) {
+    for (QWidget* w : {static_cast<QWidget*>(c.optByAll), static_cast<QWidget*>(c.optByDept),
+                       static_cast<QWidget*>(c.optByEmp)})
+        ui::SetBackColor(w, ui::kLightGrey);
+    SetGreyBox(c.txtEmpName);
+    FillItemList(c.cboDept, C_ITEM_DEPT, false);
+    QObject::connect(c.optByAll, &QRadioButton::clicked, c.optByAll, [c] { EnableScope(c, true, false); });
+    QObject::connect(c.optByDept, &QRadioButton::clicked, c.optByDept, [c] {
+        EnableScope(c, false, false);
+        c.cboDept->setFocus();
+    });
+    QObject::connect(c.optByEmp, &QRadioButton::clicked, c.optByEmp, [c] {
+        EnableScope(c, false, true);
+        c.txtEmpID->setFocus();
+    });
+    QObject::connect(c.cmdSel, &QPushButton::clicked, c.cmdSel,
+                     [c] { PickEmployeeInto(c.txtEmpID, c.txtEmpName); });
+    keys->PickerBoxes.insert(c.txtEmpID);
+    keys->OnCtrlEnter = [c](QLineEdit*) { PickEmployeeInto(c.txtEmpID, c.txtEmpName); };
+    keys->OnLeave = [c](QLineEdit*) { LookUpEmployeeBox(c.txtEmpID, c.txtEmpName); };
+    c.optByAll->setChecked(true);
+    EnableScope(c, true, false);
+}
+
+CalcScope ScopeOf(const ScopeControls& c) {
+    CalcScope s;
+    if (c.optByDept->isChecked()) {
+        s.kind = CalcScope::DEPT;
+        s.Value = vb::Trim(c.cboDept->currentText());
+    } else if (c.optByEmp->isChecked()) {
+        s.kind = CalcScope::EMP;
+        s.Value = vb::Trim(c.txtEmpID->text());
+    }
+    return s;
+}
+
+QString ScopeCondition(const ScopeControls& c) {
+    const CalcScope s = ScopeOf(c);
+    if (s.Value.isEmpty()) return QString();
+    if (s.kind == CalcScope::EMP) return QStringLiteral(" and F_EmpID=") + ado::Quote(s.Value);
+    if (s.kind == CalcScope::DEPT) return QStringLiteral(" and F_Dept=") + ado::Quote(s.Value);
+    return QString();
+}
+
+bool ShowListWithCondition(const QString& windowName, const QString& where) {
+    frmMain* main = MainWindow();
+    QWidget* list = forms::Instance(windowName, main);
+    if (!list) return false;
+    if (main) main->SetAFormSize(list);
+    forms::ShowModeless(list);
+    return QMetaObject::invokeMethod(list, "DoRefreshWith", Q_ARG(QString, where));
+}

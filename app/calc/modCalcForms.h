@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "calc/CalcRun.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+// What the attendance windows share: the keys every form of them follows, the employee-id box with its
+// lookup and picker, and the plain number texts of their boxes and cells.
+
+// Sees the keys of a window before its controls: Esc, F2, F9 and Ctrl+D run the window's commands, Enter
+// moves on from an entry control, Ctrl+Enter in a picker box opens the picker, a text box selects its whole
+// text on focus and a digit box takes digits and Backspace only. Installed on the window and every control
+// it holds when Attach runs (controls added later are not seen).
+class CalcFormKeys : public QObject {
+public:
+    explicit CalcFormKeys(QWidget* form);
+    // Installs the filter; call after the form's controls exist.
+    void Attach();
+
+    std::function<void()> OnEsc, OnF2, OnF9, OnCtrlD;
+    std::function<void(QLineEdit*)> OnCtrlEnter;  // for the boxes in PickerBoxes
+    std::function<void(QLineEdit*)> OnLeave;      // a box of PickerBoxes lost the focus
+    QSet<QLineEdit*> PickerBoxes;
+    QSet<QLineEdit*> DigitBoxes;
+    QSet<QLineEdit*> NoSelectBoxes;  // boxes that keep the caret where it is on focus
+    // A key typed into one of these boxes (other than Enter and Tab) runs this instead of typing.
+    QSet<QLineEdit*> KeyOpensBoxes;
+    std::function<void(QLineEdit*)> OnKeyOpens;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* form_;
+};
+
+// A read-only box in the window grey (&HE0E0E0).
+void SetGreyBox(QLineEdit* box);
+
+// The tag of a box (the id whose name a name box shows).
+QString BoxTag(const QLineEdit* box);
+void SetBoxTag(QLineEdit* box, const QString& tag);
+
+// Looks the id typed in idBox up when it differs from the id the name box holds in its tag: found, the name
+// (and the department, when there is a box for it) are shown and the tag takes the id; not on file, all the
+// boxes are emptied. No message either way; a failed lookup leaves the boxes alone.
+void LookUpEmployeeBox(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox = nullptr);
+
+// Shows the employee picker; when an employee was chosen, his id, name (tag too) and department go into
+// the boxes. False when nothing was chosen.
+bool PickEmployeeInto(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox = nullptr);
+
+// A stored number as a box or cell shows it: empty for 0, else its plain decimal text (7, 1.5).
+QString NumOrEmpty(double value);
+// The plain decimal text of a number, "0" included.
+QString PlainNumber(double value);
+
+// The year or month a box holds, by its leading number; nullopt-like false when beyond 16 bits.
+bool LeadingInt16(const QString& text, int16_t& value);
+
+// The scope block both calculation dialogs share: all employees, one department, one employee.
+struct ScopeControls {
+    QRadioButton* optByAll;
+    QRadioButton* optByDept;
+    QRadioButton* optByEmp;
+    QComboBox* cboDept;
+    QLineEdit* txtEmpID;
+    QPushButton* cmdSel;
+    QLineEdit* txtEmpName;
+};
+// Fills the departments, selects all employees and connects the options, the picker and the lookup.
+void SetUpScope(const ScopeControls& c, CalcFormKeys* keys);
+// Enables the department list or the employee box and picker; the disabled ones turn grey.
+void EnableScope(const ScopeControls& c, bool isAll, bool isEmp);
+CalcScope ScopeOf(const ScopeControls& c);
+// The narrowing of a list's condition to the scope: " and F_EmpID='…'" or " and F_Dept='…'", or nothing.
+QString ScopeCondition(const ScopeControls& c);
+
+// Places a list window in the main window's work area, shows it and hands it a condition (its
+// DoRefreshWith); false when the window is not available.
+bool ShowListWithCondition(const QString& windowName, const QString& where);

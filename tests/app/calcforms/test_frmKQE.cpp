@@ -1,0 +1,183 @@
+// The daily-record editor: what it shows of a record, what a save writes and reports, and what it refuses.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "CalcFormsTest.h"
+#include "calc/frmKQE.h"
+#include "support/Screens.h"
+#include "support/Widgets.h"
+
+using testsupport::requireChild;
+
+namespace calcforms {
+namespace {
+
+class KQEditor : public FormTest {
+protected:
+    // An editor on the record as the list hands it over.
+    frmKQE* Open(int id) {
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("select * from T_KQ where F_ID=%1").arg(id), conn);
+        auto* e = new frmKQE;
+        e->IsRaiseEvent = true;
+        e->ID = id;
+        e->Dept = rs.Field("F_Dept").toString();
+        e->EmpID = rs.Field("F_EmpID").toString();
+        e->EmpName = rs.Field("F_Name").toString();
+        e->Shift = rs.Field("F_Shift").toString();
+        e->KQDate = rs.Field("F_Date").toString();
+        e->KQType = rs.Field("F_KQType").toString();
+        e->In1 = rs.Field("F_In1").toString();
+        e->Out1 = rs.Field("F_Out1").toString();
+        e->In2 = rs.Field("F_In2").toString();
+        e->Out2 = rs.Field("F_Out2").toString();
+        e->In3 = rs.Field("F_In3").toString();
+        e->ZLIn = rs.Field("F_ZLIn").toString();
+        e->CDNum = static_cast<int16_t>(rs.Field("F_CDNum").toInt());
+        e->SBSJ = rs.Field("F_SBSJ").toFloat();
+        e->Note = rs.Field("F_Note").toString();
+        e->show();
+        editor = e;
+        return e;
+    }
+    QLineEdit* Box(const QString& name) { return requireChild<QLineEdit>(editor.data(), name); }
+    QLineEdit* Time(int i) { return Box(QStringLiteral("txtTime_%1").arg(i)); }
+    QString Row(int id) {
+        return Rows(QStringLiteral(
+                        "select F_KQType,F_In1,F_Out1,F_In2,F_Out2,F_In3,F_ZLIn,F_CDNum,F_SBSJ,F_Note,"
+                        "F_Shift,F_IsWQ from T_KQ where F_ID=%1")
+                        .arg(id))
+            .value(0);
+    }
+    void TearDown() override {
+        if (editor) delete editor.data();
+        FormTest::TearDown();
+    }
+
+    QPointer<frmKQE> editor;
+};
+
+TEST_F(KQEditor, ShowsTheRecordAsHourAndMinuteBoxes) {
+    const int id = KQ("001", "2004-03-01", "旷工", {"08:05", "08:00", "00:30", "", "取消考勤", "", "00:00"},
+                      "F_CDNum=0, F_SBSJ=7.5, F_Note='迟'");
+    Open(id);
+    const QStringList expected = {"8", "5", "8", "", "", "30", "", "", "", "", "", "", "", "", "", ""};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(Time(i)->text(), expected[i]) << "box " << i;
+    EXPECT_EQ(Box("txtCDNum")->text(), "");
+    EXPECT_EQ(Box("txtSBSJ")->text(), "7.5");
+    EXPECT_EQ(Box("txtEmpName")->text(), "张三");
+    EXPECT_EQ(Box("txtDate")->text(), "2004-03-01");
+    auto* type = requireChild<QComboBox>(editor.data(), "cboKQType");
+    ASSERT_EQ(type->count(), 8);
+    EXPECT_EQ(type->itemText(0), "公休");
+    EXPECT_EQ(type->itemText(7), "异常出勤");
+    EXPECT_EQ(type->currentText(), "旷工");
+    EXPECT_EQ(editor->windowTitle(), "修改考勤记录");
+    testsupport::SaveScreenshot(editor.data(), "frmKQE");
+}
+
+TEST_F(KQEditor, UntouchedRecordClosesWithoutQuestionOrWrite) {
+    const int id = KQ("001", "2004-03-01", "上班", {"08:05"});
+    const QString before = Row(id);
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_F2}) {
+        Open(id);
+        QSignalSpy saved(editor.data(), &frmKQE::EForEdit);
+        QTest::keyClick(Time(3), key);
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(saved.count(), 0);
+        delete editor.data();
+    }
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(Row(id), before);
+}
+
+TEST_F(KQEditor, SaveWritesComposedTimesAndReportsTheWrittenValues) {
+    const int id = KQ("001", "2004-03-01", "旷工", {"08:05", "08:00", "00:30", "17:00", "取消考勤"},
+                      "F_CDNum=2, F_IsWQ=0");
+    Open(id);
+    QSignalSpy saved(editor.data(), &frmKQE::EForEdit);
+    requireChild<QComboBox>(editor.data(), "cboKQType")->setCurrentIndex(1);  // 上班
+    Time(6)->clear();                                                         // Out2 emptied
+    Time(7)->clear();
+    Box("txtCDNum")->clear();
+    Box("txtNote")->setText("  补卡 it's  ");
+    requireChild<QCheckBox>(editor.data(), "chkIsWQ")->setChecked(true);
+    QTest::keyClick(Box("txtNote"), Qt::Key_F2);
+    ASSERT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(Row(id), "上班|08:05|08:00|00:30||取消考勤||0|0|补卡 it's|白班|1");
+    ASSERT_EQ(saved.count(), 1);
+    const auto v = saved.at(0).at(0).value<KQEditValues>();
+    EXPECT_EQ(v.ID, id);
+    EXPECT_EQ(v.KQType, "上班");
+    EXPECT_EQ(v.IsWQ, 1);
+    EXPECT_EQ(v.CDNum, 0);
+    EXPECT_EQ(v.Note, "补卡 it's");
+    EXPECT_EQ(v.Times[0], "08:05");
+    EXPECT_EQ(v.Times[2], "00:30");
+    EXPECT_EQ(v.Times[3], "");
+    EXPECT_EQ(v.Times[4], "取消考勤");
+}
+
+TEST_F(KQEditor, BadHourOrMinuteIsRefusedBeforeAnyWrite) {
+    const int id = KQ("001", "2004-03-01", "上班", {"08:05", "17:00"});
+    const QString before = Row(id);
+    struct Case {
+        int box;
+        QString text;
+        QString message;
+    };
+    const Case cases[] = {{2, "25", "小时"}, {5, "60", "分"}};
+    for (const Case& c : cases) {
+        Open(id);
+        Time(c.box)->setText(c.text);
+        QTest::keyClick(Time(0), Qt::Key_F2);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(editor->focusWidget(), Time(c.box));
+        EXPECT_EQ(Row(id), before);
+        delete editor.data();
+        boxes.Clear();
+    }
+}
+
+TEST_F(KQEditor, ClosingAChangedRecordAsksAndNoDiscards) {
+    const int id = KQ("001", "2004-03-01", "上班", {"08:05"});
+    const QString before = Row(id);
+    Open(id);
+    Box("txtNote")->setText("x");
+    boxes.Answer(ui::vbNo);
+    QTest::keyClick(Box("txtNote"), Qt::Key_Escape);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, "数据有改变，是否保存？");
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(Row(id), before);
+
+    Open(id);
+    Box("txtNote")->setText("y");
+    boxes.Answer(ui::vbYes);
+    QTest::keyClick(Box("txtNote"), Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(Row(id).contains("|y|"));
+}
+
+TEST_F(KQEditor, NumericBoxesTakeDigitsOnly) {
+    const int id = KQ("001", "2004-03-01", "上班");
+    Open(id);
+    testsupport::BeepCounter beeps;
+    for (const QString& name : {QStringLiteral("txtTime_0"), QStringLiteral("txtSBSJ")}) {
+        QLineEdit* box = Box(name);
+        box->clear();
+        QTest::keyClicks(box, "1.a2");
+        QTest::keyClick(box, Qt::Key_Backspace);
+        EXPECT_EQ(box->text(), "1") << name.toStdString();
+    }
+    EXPECT_EQ(beeps.Count(), 4);
+}
+
+}  // namespace
+}  // namespace calcforms

@@ -1,0 +1,144 @@
+// The monthly statistics editor: derived boxes, what a save writes and reports, what it refuses.
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "CalcFormsTest.h"
+#include "calc/frmMTJE.h"
+#include "support/Widgets.h"
+
+using testsupport::requireChild;
+
+namespace calcforms {
+namespace {
+
+class MTJEditor : public FormTest {
+protected:
+    frmMTJE* Open(int id) {
+        auto* e = new frmMTJE;
+        e->IsRaiseEvent = true;
+        e->ID = id;
+        e->EmpID = "001";
+        e->EmpName = "张三";
+        e->Dept = "生产部";
+        e->TJYear = "2004";
+        e->TJMonth = "5";
+        e->WK_Days = 20;
+        e->GX_Days = 8;
+        e->QT_Days = 3;
+        e->JBP_Hours = 1;
+        e->JBX_Hours = 2.5f;
+        e->JB_Hours = 3.5f;
+        e->CD_Num = 2;
+        e->Note = "旧";
+        e->show();
+        editor = e;
+        return e;
+    }
+    QLineEdit* Box(const char* name) { return requireChild<QLineEdit>(editor.data(), name); }
+    QString Row(int id) {
+        return Rows(QStringLiteral(
+                        "select F_Year,F_Month,F_WK_Days,F_QT_Days,F_JBP_Hours,F_JBX_Hours,F_JB_Hours,"
+                        "F_CD_Num,F_Note from T_MTJ where F_ID=%1")
+                        .arg(id))
+            .value(0);
+    }
+    void TearDown() override {
+        if (editor) delete editor.data();
+        FormTest::TearDown();
+    }
+    QPointer<frmMTJE> editor;
+};
+
+TEST_F(MTJEditor, ShowsStoredValuesAndRecomputesOtherDaysAndOvertime) {
+    const int id = MTJ("001", 2004, 5);
+    Open(id);
+    EXPECT_EQ(Box("txtDate")->text(), "20045");
+    EXPECT_EQ(Box("txtWKDays")->text(), "20");
+    EXPECT_EQ(Box("txtYCDays")->text(), "");
+    EXPECT_EQ(Box("txtQTDays")->text(), "3");
+    EXPECT_EQ(Box("txtJBHours")->text(), "3.5");
+    EXPECT_EQ(editor->windowTitle(), "修改统计月记录");
+
+    struct Case {
+        const char* box;
+        QString text;
+        const char* derived;
+        QString shows;
+    };
+    const Case cases[] = {{"txtWKDays", "21", "txtQTDays", "2"},
+                          {"txtWKDays", "30", "txtQTDays", "-7"},
+                          {"txtJBPHours", "4", "txtJBHours", "6.5"}};
+    for (const Case& c : cases) {
+        Box(c.box)->setText(c.text);
+        EXPECT_EQ(Box(c.derived)->text(), c.shows) << c.box << "=" << c.text.toStdString();
+    }
+}
+
+TEST_F(MTJEditor, SaveWritesTheBoxesAndReportsThem) {
+    const int id = MTJ("001", 2004, 5);
+    Open(id);
+    QSignalSpy saved(editor.data(), &frmMTJE::EForEdit);
+    Box("txtWKDays")->setText("21");
+    Box("txtCDNum")->clear();
+    Box("txtNote")->setText(" 病假'补 ");
+    QTest::keyClick(Box("txtNote"), Qt::Key_F2);
+    ASSERT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(Row(id), "2004|5|21|2|1|2.5|3.5|0|病假'补");
+    ASSERT_EQ(saved.count(), 1);
+    const auto v = saved.at(0).at(0).value<MTJEditValues>();
+    EXPECT_EQ(v.ID, id);
+    EXPECT_EQ(v.Days[0], 21);
+    EXPECT_EQ(v.Days[8], 2);
+    EXPECT_FLOAT_EQ(v.Hours[3], 2.5f);
+    EXPECT_EQ(v.CD_Num, 0);
+    EXPECT_EQ(v.Note, "病假'补");
+}
+
+TEST_F(MTJEditor, UnchangedOrDiscardedEditsWriteNothing) {
+    const int id = MTJ("001", 2004, 5, "F_Note='原'");
+    const QString before = Row(id);
+    Open(id);
+    QSignalSpy saved(editor.data(), &frmMTJE::EForEdit);
+    QTest::keyClick(Box("txtWKDays"), Qt::Key_F2);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(saved.count(), 0);
+    delete editor.data();
+
+    Open(id);
+    Box("txtWKDays")->setText("1");
+    boxes.Answer(ui::vbNo);
+    QTest::keyClick(Box("txtWKDays"), Qt::Key_Escape);
+    EXPECT_EQ(boxes.Last().prompt, "数据有改变，是否保存？");
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(Row(id), before);
+}
+
+TEST_F(MTJEditor, ValuesBeyondSixteenBitsAreRefusedBeforeTheWrite) {
+    const int id = MTJ("001", 2004, 5);
+    const QString before = Row(id);
+    Open(id);
+    Box("txtWKDays")->setText("40000");
+    QTest::keyClick(Box("txtWKDays"), Qt::Key_F2);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().prompt.startsWith("保存未成功！"));
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(Row(id), before);
+}
+
+TEST_F(MTJEditor, RowDeletedMeanwhileIsReportedAndTheEditorStays) {
+    const int id = MTJ("001", 2004, 5);
+    Open(id);
+    Exec(QStringLiteral("delete from T_MTJ where F_ID=%1").arg(id));
+    Box("txtWKDays")->setText("3");
+    QTest::keyClick(Box("txtWKDays"), Qt::Key_F2);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().prompt.startsWith("保存未成功！"));
+    EXPECT_EQ(boxes.Last().title, "保存提示");
+    EXPECT_TRUE(editor->isVisible());
+}
+
+}  // namespace
+}  // namespace calcforms
