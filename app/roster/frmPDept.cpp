@@ -1,0 +1,106 @@
+#include "roster/frmPDept.h"
+
+#include <QKeyEvent>
+#include <exception>
+
+#include "core/clsEmp.h"
+#include "shell/modMain.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui_frmPDept.h"
+#include "vbrt/Vb.h"
+
+frmPDept::frmPDept(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmPDept>()) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    ui::SetBackColor(this, ui::kLightGrey);
+    FillItemList(ui->cboDept, C_ITEM_DEPT, false);
+    if (ui->cboDept->count() > 0) ui->cboDept->setCurrentIndex(0);
+    FillPBSetCombo(ui->cboPBSet);
+    setWindowTitle(ResText(350, QStringLiteral("按部门排班")));
+    connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] {
+        if (SaveRecord()) close();
+    });
+    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+frmPDept::~frmPDept() = default;
+
+bool frmPDept::SaveRecord() {
+    const QString title = ResText(12, QStringLiteral("系统提示"));
+    if (ui->cboDept->currentIndex() < 0) {
+        ui::MsgBox(ResText(351, QStringLiteral("请选择部门名称！")), ui::vbInformation, title);
+        ui->cboDept->setFocus();
+        return false;
+    }
+    if (ui->cboPBSet->currentIndex() < 0) {
+        ui::MsgBox(ResText(352, QStringLiteral("请选择班次名称！")), ui::vbInformation, title);
+        ui->cboPBSet->setFocus();
+        return false;
+    }
+    const QString dept = vb::Trim(ui->cboDept->currentText());
+    const QString plan = vb::Trim(ui->cboPBSet->currentText());
+    try {
+        clsEmp emp;
+        ClsBase& base = emp;
+        base.HConnect(gConn.get());
+        emp.FDept(dept);
+        emp.FShift(plan);
+        QString err;
+        const eDB_RESULT r = base.Update(err, EMP_UPDSHIFT);
+        switch (r) {
+            case DB_UPDOK:
+                return true;
+            case DB_UPDNONE:
+                ui::MsgBox(ResText(353, QStringLiteral("该部门没有员工！")), ui::vbInformation, title);
+                ui->cboDept->setFocus();
+                break;
+            case DB_SQLERR:
+                ui::MsgBox(ResText(303, QStringLiteral("数据有误！")), ui::vbInformation,
+                           ResText(4, QStringLiteral("保存提示")));
+                ui->cboDept->setFocus();
+                break;
+            default:
+                ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + err, ui::vbExclamation,
+                           ResText(4, QStringLiteral("保存提示")));
+                break;
+        }
+    } catch (const std::exception& e) {
+        ui::MsgBox(
+            ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + QString::fromLocal8Bit(e.what()),
+            ui::vbInformation, windowTitle());
+    }
+    return false;
+}
+
+void frmPDept::keyPressEvent(QKeyEvent* e) {
+    switch (ui::KeyCode(e)) {
+        case 27:
+            ui->cmdClose->click();
+            return;
+        case 113:
+            ui->cmdSaveClose->click();
+            return;
+        default:
+            QDialog::keyPressEvent(e);
+    }
+}
+
+bool frmPDept::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        int16_t code = ui::KeyCode(ke);
+        if (code == 27 || code == 113) {
+            keyPressEvent(ke);
+            return true;
+        }
+        if (code == 13 && (watched == ui->cboDept || watched == ui->cboPBSet)) {
+            EnterToTab(code);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

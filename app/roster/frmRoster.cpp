@@ -1,0 +1,472 @@
+#include "roster/frmRoster.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QTimer>
+#include <exception>
+
+#include "ado/JetSql.h"
+#include "ado/Recordset.h"
+#include "core/clsRoster.h"
+#include "roster/DayBoard.h"
+#include "roster/frmSetPreodic.h"
+#include "roster/frmSetWeekly.h"
+#include "roster/modRoster.h"
+#include "shell/modMain.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui_frmRoster.h"
+#include "vbrt/Vb.h"
+
+namespace {
+// Board geometry of this editor, in twips.
+constexpr int kHeaderTop = 240;
+constexpr int kCellTop = 560;
+// What the title bar and borders take of a window's outer height.
+constexpr int kCaptionTwips = 405;
+
+// A failure the save reports as an unexpected error.
+struct SaveError : std::exception {
+    explicit SaveError(QString text) : description(std::move(text)) {}
+    const char* what() const noexcept override { return "save error"; }
+    QString description;
+};
+}  // namespace
+
+frmRoster::frmRoster(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmRoster>()) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    board_ = new DayBoard(ui->fraPlan, kHeaderTop, kCellTop);
+    board_->InitBoard();
+    connect(board_, &DayBoard::CellPressed, this, [this](int i) { CellPressed(i); });
+
+    const std::pair<QRadioButton*, int> options[] = {
+        {ui->optAll, 1}, {ui->optRostCode, 2}, {ui->optDept, 3}, {ui->optEmpID, 4}};
+    for (const auto& [opt, type] : options) {
+        connect(opt, &QRadioButton::toggled, this, [this, type = type](bool on) {
+            if (!on) return;
+            MarkDirty();
+            SetScope(type);
+        });
+    }
+    for (QComboBox* list : {ui->cboDept, ui->cboEmpID, ui->cboRostCode})
+        connect(list, &QComboBox::currentTextChanged, this, [this] { MarkDirty(); });
+    connect(ui->cboShift, &QComboBox::activated, this, [this] { MarkDirty(); });
+    connect(ui->txtYM, &QLineEdit::textChanged, this, [this] { MonthChanged(); });
+    connect(ui->cmdSelYM, &QPushButton::clicked, this, [this] { SelectMonth(); });
+    connect(ui->cmdSel, &QPushButton::clicked, this, [this] { SelectEmployee(); });
+    connect(ui->cmdWeek, &QPushButton::clicked, this, [this] { WeekFill(); });
+    connect(ui->cmdCyc, &QPushButton::clicked, this, [this] { CycleFill(); });
+    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
+    connect(ui->cmdSaveNew, &QPushButton::clicked, this, [this] { cmdSaveNew_Click(); });
+
+    // The form sees Esc, F2, F3 and Enter before its controls.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+frmRoster::~frmRoster() = default;
+
+void frmRoster::showEvent(QShowEvent* e) {
+    if (!loaded_) FormLoad();
+    QDialog::showEvent(e);
+}
+
+void frmRoster::FormLoad() {
+    if (loaded_) return;
+    loaded_ = true;
+    isLoading_ = true;
+    openedAsEdit_ = mIN_ISEDIT;
+    setWindowTitle(ResText(2000, QStringLiteral("轮值表设定")));
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{this, ui->fraOperate, ui->fraType, ui->fraPlan, ui->fraCmd,
+                                         ui->optAll, ui->optRostCode, ui->optDept, ui->optEmpID, ui->chkMod})
+        ui::SetBackColor(w, ui::kLightGrey);
+
+    const QDate today = QDate::currentDate();
+    ui->txtYM->setText(roster::CurrentMonthText(today));
+    gMonthDays = DaysInMonth(static_cast<int16_t>(today.year()), static_cast<int16_t>(today.month()));
+    ui->cmdSaveNew->setEnabled(!mIN_ISEDIT);
+
+    FillShiftCombo(ui->cboShift);
+    FillItemList(ui->cboDept, C_ITEM_DEPT, false);
+    FillItemList(ui->cboRostCode, C_ITEM_ROSTCODE, false);
+    FillEmpCombo(ui->cboEmpID);
+
+    if (mIN_ISEDIT) {
+        ui->txtYM->setText(mIN_FSCLMONTH);
+        ui->txtYM->setEnabled(false);
+        ui::SetBackColor(ui->txtYM, ui::kLightGrey);
+        switch (vb::CInt(vb::Val(mIN_ROSTTYPE))) {
+            case 1:
+                ui->optAll->setChecked(true);
+                break;
+            case 2:
+                ui->optRostCode->setChecked(true);
+                SelectComboByItemData(ui->cboRostCode, vb::CInt(vb::Val(mIN_ROSTCODE)));
+                break;
+            case 3:
+                ui->optDept->setChecked(true);
+                SelectComboByItemData(ui->cboDept, vb::CInt(vb::Val(mIN_DEPTID)));
+                break;
+            case 4:
+                ui->optEmpID->setChecked(true);
+                SelectComboByCode(ui->cboEmpID, mIN_EMPID);
+                break;
+            default:
+                break;
+        }
+        // The month and the scope of a stored roster cannot change.
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{ui->optAll, ui->optRostCode, ui->optDept, ui->optEmpID,
+                                             ui->cboDept, ui->cboEmpID, ui->cboRostCode, ui->cmdSelYM})
+            w->setEnabled(false);
+        ui->cmdSel->setEnabled(false);
+        for (QWidget* w : std::initializer_list<QWidget*>{ui->cboDept, ui->cboEmpID, ui->cboRostCode})
+            ui::SetBackColor(w, ui::kLightGrey);
+    } else {
+        ui->optAll->setChecked(true);
+        SetScope(1);
+    }
+
+    LayoutBoard();
+    isLoading_ = false;
+    isDirty_ = false;
+}
+
+void frmRoster::MarkDirty() {
+    if (isLoading_) return;
+    isDirty_ = true;
+}
+
+void frmRoster::SetScope(int rostType) {
+    const std::pair<QComboBox*, int> lists[] = {{ui->cboRostCode, 2}, {ui->cboDept, 3}, {ui->cboEmpID, 4}};
+    for (const auto& [list, type] : lists) {
+        const bool on = type == rostType;
+        list->setEnabled(on);
+        ui::SetBackColor(list, on ? 0xFFFFFF : ui::kLightGrey);
+    }
+    ui->cmdSel->setEnabled(rostType == 4);
+}
+
+int frmRoster::MonthDayCount() const {
+    return roster::MonthTextDays(ui->txtYM->text());
+}
+
+void frmRoster::LayoutBoard() {
+    const QString ym = vb::Trim(ui->txtYM->text());
+    const int year = roster::MonthTextYear(ym);
+    const int month = roster::MonthTextMonth(ym);
+    const int n = DaysInMonth(static_cast<int16_t>(year), static_cast<int16_t>(month));
+    board_->UnloadCells();
+    board_->EnsureCells(n);
+    if (mIN_ISEDIT)
+        LoadRosterCells(n);
+    else
+        board_->ClearShifts(n);
+    for (int i = 0; i < n; ++i) board_->SetDayCaption(i, QString::number(i + 1));
+    board_->Arrange(n, roster::FirstWeekdayOfMonth(year, month));
+
+    const int planTop = 3165;
+    const int planHeight = board_->CellTop(n - 1) + board_->CellHeight() + 60 + 120;
+    ui->fraPlan->setGeometry(ui::TwipsToPixels(240), ui::TwipsToPixels(planTop), ui::TwipsToPixels(5700),
+                             ui::TwipsToPixels(planHeight));
+    const int formHeight = planTop + planHeight + 600;
+    resize(width(), ui::TwipsToPixels(formHeight - kCaptionTwips));
+}
+
+void frmRoster::LoadRosterCells(int cellCount) {
+    if (vb::Trim(mIN_FSCLMONTH).isEmpty()) return;
+    try {
+        clsRoster roster;
+        ClsBase& base = roster;
+        base.HConnect(gConn.get());
+        roster.FKey(mIN_ROSTERID);
+        QString err;
+        if (base.DoSearch(err, 0) != DB_SELOK) return;
+        const QStringList days = roster::DayTexts(roster);
+        for (int i = 0; i < cellCount && i < 31; ++i) board_->SetShift(i, days.at(i));
+    } catch (const std::exception&) {
+        // An unreadable roster leaves the cells as they are.
+    }
+}
+
+void frmRoster::CellPressed(int index) {
+    board_->Select(index);
+    if (ui->chkMod->isChecked()) {
+        board_->SetShift(index, vb::Trim(ui->cboShift->currentText()));
+        MarkDirty();
+    }
+}
+
+void frmRoster::MonthChanged() {
+    const QString s = vb::Trim(ui->txtYM->text());
+    if (s.size() == 6 && vb::Val(vb::Mid(s, 5, 2)) <= 12) {
+        MarkDirty();
+        LayoutBoard();
+    }
+}
+
+bool frmRoster::CheckMonthBox() {
+    const QString s = vb::Trim(ui->txtYM->text());
+    QString message;
+    if (!roster::IsNumericText(s))
+        message = QStringLiteral("请输入正确的年月(如200311)");
+    else if (s.size() != 6)
+        message = QStringLiteral("正确的年月(如200311)的长度为6。");
+    else if (vb::Val(vb::Mid(s, 5, 2)) > 12)
+        message = QStringLiteral("正确的月份数不能大于12");
+    if (message.isEmpty()) return true;
+    ui::MsgBox(message, ui::vbOKOnly, windowTitle());
+    ui->txtYM->setFocus();
+    return false;
+}
+
+void frmRoster::FocusMonthBox() {
+    if (ui->txtYM->isEnabled() && ui->txtYM->isVisible()) ui->txtYM->setFocus();
+}
+
+void frmRoster::SelectMonth() {
+    // The calendar is not part of the program yet; the month is typed into the box.
+}
+
+void frmRoster::SelectEmployee() {
+    // The employee picker is not part of the program yet; the employee is chosen in the list.
+}
+
+void frmRoster::WeekFill() {
+    frmSetWeekly dlg(this);
+    dlg.exec();
+    if (!dlg.mOUT_ISOK) return;
+    const QString s0 = dlg.ShiftText(0), s1 = dlg.ShiftText(1), s2 = dlg.ShiftText(2);
+    const QString ym = vb::Trim(ui->txtYM->text());
+    const int year = roster::MonthTextYear(ym);
+    const int month = roster::MonthTextMonth(ym);
+    const int n = MonthDayCount();
+    const int first = roster::FirstWeekdayOfMonth(year, month);  // Sunday = 0
+    for (int i = 0; i < n; ++i) {
+        const int w = (first + i) % 7;
+        board_->SetShift(i, w == 0 ? s0 : (w == 6 ? s2 : s1));
+    }
+    MarkDirty();
+}
+
+void frmRoster::CycleFill() {
+    frmSetPreodic dlg(this);
+    dlg.exec();
+    if (!dlg.mOUT_ISOK || dlg.DaysText().isEmpty()) return;
+    const int k = dlg.CycleLength();
+    if (k < 1 || k > frmSetPreodic::kMaxDays) return;
+    const int n = MonthDayCount();
+    for (int d = 1; d <= n; ++d) board_->SetShift(d - 1, dlg.ShiftText((d - 1) % k));
+    MarkDirty();
+}
+
+bool frmRoster::SaveRecord() {
+    if (!isDirty_) return true;
+    const QString title = ResText(12, QStringLiteral("系统提示"));
+    const QString ym = vb::Trim(ui->txtYM->text());
+    if (ym.isEmpty()) {
+        ui::MsgBox(ui->lblName->text() + ResText(55, QStringLiteral("不能为空，请输入！")), ui::vbInformation,
+                   title);
+        ui->txtYM->setFocus();
+        return false;
+    }
+    try {
+        clsRoster roster;
+        ClsBase& base = roster;
+        base.HConnect(gConn.get());
+
+        int type = 1;
+        QString rostCodeId, rostCodeName, deptId, deptName, empId, empName;
+        auto chosen = [](QComboBox* list, const QString& what) {
+            if (list->currentIndex() < 0) throw SaveError(QStringLiteral("没有选择%1。").arg(what));
+            return QString::number(list->currentData().toInt());
+        };
+        if (ui->optRostCode->isChecked()) {
+            type = 2;
+            rostCodeId = chosen(ui->cboRostCode, QStringLiteral("轮值组合"));
+            rostCodeName = vb::Trim(ui->cboRostCode->currentText());
+        } else if (ui->optDept->isChecked()) {
+            type = 3;
+            deptId = chosen(ui->cboDept, QStringLiteral("部门"));
+            deptName = vb::Trim(ui->cboDept->currentText());
+        } else if (ui->optEmpID->isChecked()) {
+            type = 4;
+            const QString s = vb::Trim(ui->cboEmpID->currentText());
+            empId = GetCodePart(s);
+            empName = GetNamePart(s);
+        }
+
+        // An editor opened to add tests every save against the stored rosters afresh: a later save after
+        // save-and-new is a new roster again.
+        bool isEdit = openedAsEdit_;
+        int32_t number = 0;
+        if (isEdit) {
+            roster.FKey(mIN_ROSTERID);
+            number = mIN_ROSTERID;
+        } else {
+            QString sql =
+                QStringLiteral("SELECT ROSTER_NUM FROM T_ROSTER WHERE FSCL_MONTH=") + ado::Quote(ym);
+            if (type == 3) sql += QStringLiteral(" AND DEPT_ID=") + deptId;
+            if (type == 4) sql += QStringLiteral(" AND EMP_ID=") + ado::Quote(empId);
+            if (type == 2) sql += QStringLiteral(" AND ROST_CODE=") + rostCodeId;
+            sql += QStringLiteral(" AND ROST_TYPE='%1'").arg(type);
+            ado::Recordset rs;
+            rs.Open(sql, *gConn);
+            if (rs.Eof()) {
+                QString msg;
+                eDB_RESULT r = DB_FAIL;
+                try {
+                    r = roster.GetMaxID(number, msg);
+                } catch (const ado::Error& e) {
+                    msg = e.Description;
+                }
+                if (r != DB_OK) {
+                    if (!msg.isEmpty()) ui::MsgBox(msg, ui::vbInformation, QStringLiteral("提示"));
+                    return false;
+                }
+            } else {
+                const int answer = ui::MsgBox(ym + QStringLiteral("的这种排班方式已经存在，要覆盖吗？"),
+                                              ui::vbYesNo, windowTitle());
+                if (answer != ui::vbYes) return false;
+                isEdit = true;
+                number = vb::CLng(rs.Field(QStringLiteral("ROSTER_NUM")));
+                roster.FKey(number);
+            }
+        }
+        mIN_ISEDIT = isEdit;
+
+        const int n = MonthDayCount();
+        QStringList days;
+        for (int d = 1; d <= 31; ++d) days << (d <= n ? board_->ShiftText(d - 1) : QString());
+
+        roster.FRoster_Num(number);
+        roster.FFscl_Month(ym);
+        roster.FRost_Type(QString::number(type));
+        roster.FRost_Code(static_cast<int16_t>(rostCodeId.toInt()));
+        roster.FEmp_ID(empId);
+        roster.FDept_ID(static_cast<int16_t>(deptId.toInt()));
+        roster.FMon_Work_Hours(0);
+        roster::SetDayTexts(roster, days);
+        QString err;
+        const eDB_RESULT r = isEdit ? base.Update(err, 0) : base.Add(err, 0);
+        if (r == DB_UPDOK || r == DB_ADDOK) {
+            if (mIN_ISSENDMSG) {
+                RosterSaved v;
+                v.FsclMonth = ym;
+                v.Type = QString::number(type);
+                v.RostCode = rostCodeId;
+                v.Dept = deptId;
+                v.EmpID = empId;
+                v.RosterNum = number;
+                v.Days = roster::DayTexts(roster);
+                v.RostCodeName = rostCodeName;
+                v.DeptName = deptName;
+                v.EmpName = empName;
+                emit EForEdit(isEdit, v);
+            }
+            return true;
+        }
+        if (r == DB_SQLERR) {
+            ui::MsgBox(ResText(303, QStringLiteral("数据有误！")), ui::vbInformation,
+                       ResText(4, QStringLiteral("保存提示")));
+            FocusMonthBox();
+        } else if (r == DB_ADDEXIST) {
+            ui::MsgBox(ResText(56, QStringLiteral("该代码已经存在，请重新输入！")), ui::vbInformation, title);
+            FocusMonthBox();
+        } else {
+            ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + err, ui::vbExclamation,
+                       ResText(4, QStringLiteral("保存提示")));
+        }
+        return false;
+    } catch (const SaveError& e) {
+        ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + e.description,
+                   ui::vbInformation, windowTitle());
+    } catch (const ado::Error& e) {
+        ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + e.Description,
+                   ui::vbInformation, windowTitle());
+    } catch (const std::exception& e) {
+        ui::MsgBox(
+            ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + QString::fromLocal8Bit(e.what()),
+            ui::vbInformation, windowTitle());
+    }
+    return false;
+}
+
+void frmRoster::ClearFields() {
+    // The next save of an editor opened to add is an addition again.
+    mIN_ISEDIT = openedAsEdit_;
+    ui->txtYM->setText(roster::CurrentMonthText());
+    isDirty_ = false;
+}
+
+void frmRoster::cmdClose_Click() {
+    if (isDirty_) {
+        const int answer = ui::MsgBox(ResText(3, QStringLiteral("数据有改变，是否保存？")),
+                                      ui::vbYesNo | ui::vbQuestion, windowTitle());
+        if (answer == ui::vbYes && !SaveRecord()) return;
+    }
+    done(QDialog::Rejected);
+}
+
+void frmRoster::cmdSaveClose_Click() {
+    if (SaveRecord()) done(QDialog::Accepted);
+}
+
+void frmRoster::cmdSaveNew_Click() {
+    if (SaveRecord()) ClearFields();
+}
+
+void frmRoster::keyPressEvent(QKeyEvent* e) {
+    switch (ui::KeyCode(e)) {
+        case 27:
+            cmdClose_Click();
+            return;
+        case 113:
+            cmdSaveClose_Click();
+            return;
+        case 114:
+            if (ui->cmdSaveNew->isEnabled()) cmdSaveNew_Click();
+            return;
+        default:
+            QDialog::keyPressEvent(e);
+    }
+}
+
+bool frmRoster::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        int16_t code = ui::KeyCode(ke);
+        if (code == 27 || code == 113 || code == 114) {
+            keyPressEvent(ke);
+            return true;
+        }
+        const bool entry = watched == ui->txtYM || watched == ui->cboDept || watched == ui->cboEmpID ||
+                           watched == ui->cboRostCode || watched == ui->cboShift || watched == ui->chkMod ||
+                           watched == ui->optAll || watched == ui->optRostCode || watched == ui->optDept ||
+                           watched == ui->optEmpID;
+        if (code == 13 && entry) {
+            EnterToTab(code);
+            return true;
+        }
+        if (watched == ui->txtYM) {
+            const int16_t ascii = ui::KeyAscii(ke);
+            if ((ascii >= 'A' && ascii <= 'Z') || (ascii >= 'a' && ascii <= 'z')) return true;
+        }
+    } else if (watched == ui->txtYM && event->type() == QEvent::FocusIn) {
+        QTimer::singleShot(0, ui->txtYM, [this] { SelectAllText(ui->txtYM); });
+    } else if (watched == ui->txtYM && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Switching to another window or a popup is no leaving of the box.
+        if (!checkingMonth_ && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            isVisible()) {
+            checkingMonth_ = true;
+            CheckMonthBox();
+            checkingMonth_ = false;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

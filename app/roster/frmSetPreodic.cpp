@@ -1,0 +1,87 @@
+#include "roster/frmSetPreodic.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <cmath>
+
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui_frmSetPreodic.h"
+#include "vbrt/Vb.h"
+
+frmSetPreodic::frmSetPreodic(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmSetPreodic>()) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    for (int i = 0; i < kMaxDays; ++i) {
+        FillShiftCombo(Shift(i));
+        Shift(i)->setEnabled(false);
+        Shift(i)->installEventFilter(this);
+    }
+    ui->txtDays->installEventFilter(this);
+    connect(ui->txtDays, &QLineEdit::textChanged, this, [this] { DaysChanged(); });
+    connect(ui->cmdOK, &QPushButton::clicked, this, [this] {
+        // The ten lists are the longest cycle there is.
+        if (!DaysText().isEmpty() && (CycleLength() < 1 || CycleLength() > kMaxDays)) {
+            ui::MsgBox(QStringLiteral("一个周期的天数应在1到10之间！"), ui::vbInformation, windowTitle());
+            ui->txtDays->setFocus();
+            return;
+        }
+        mOUT_ISOK = true;
+        accept();
+    });
+    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] {
+        mOUT_ISOK = false;
+        reject();
+    });
+}
+
+frmSetPreodic::~frmSetPreodic() = default;
+
+QComboBox* frmSetPreodic::Shift(int i) const {
+    return findChild<QComboBox*>(QStringLiteral("cboShift_%1").arg(i));
+}
+
+QString frmSetPreodic::ShiftText(int i) const {
+    return Shift(i)->currentText().trimmed();
+}
+
+QString frmSetPreodic::DaysText() const {
+    return vb::Trim(ui->txtDays->text());
+}
+
+int frmSetPreodic::CycleLength() const {
+    const double v = vb::Val(DaysText());
+    if (!std::isfinite(v) || std::fabs(v) > 1e6) return 0;
+    return static_cast<int>(std::trunc(v));
+}
+
+void frmSetPreodic::EnableShifts(int count) {
+    for (int i = 0; i < kMaxDays; ++i) Shift(i)->setEnabled(i < count);
+}
+
+void frmSetPreodic::DaysChanged() {
+    if (DaysText().isEmpty()) return;
+    const int k = CycleLength();
+    if (k > 0) EnableShifts(k);
+}
+
+bool frmSetPreodic::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        int16_t code = ui::KeyCode(ke);
+        if (code == 13) {
+            EnterToTab(code);
+            return true;
+        }
+        if (watched == ui->txtDays) {
+            const int16_t ascii = ui::KeyAscii(ke);
+            const bool letter = (ascii >= 'A' && ascii <= 'Z') || (ascii >= 'a' && ascii <= 'z');
+            if (letter) return true;
+            // A length is typed as one digit, or 1 and 0 for ten: a digit 1-9 replaces what stands there.
+            if (ascii >= '1' && ascii <= '9' && !DaysText().isEmpty()) ui->txtDays->clear();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

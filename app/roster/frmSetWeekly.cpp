@@ -1,0 +1,47 @@
+#include "roster/frmSetWeekly.h"
+
+#include <QKeyEvent>
+
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui_frmSetWeekly.h"
+
+frmSetWeekly::frmSetWeekly(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmSetWeekly>()) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    for (int i = 0; i < 3; ++i) {
+        FillShiftCombo(Shift(i));
+        Shift(i)->installEventFilter(this);
+    }
+    connect(ui->cmdOK, &QPushButton::clicked, this, [this] {
+        mOUT_ISOK = true;
+        accept();
+    });
+    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] {
+        mOUT_ISOK = false;
+        reject();
+    });
+}
+
+frmSetWeekly::~frmSetWeekly() = default;
+
+QComboBox* frmSetWeekly::Shift(int i) const {
+    QComboBox* lists[] = {ui->cboShift_0, ui->cboShift_1, ui->cboShift_2};
+    return lists[i];
+}
+
+QString frmSetWeekly::ShiftText(int i) const {
+    return Shift(i)->currentText().trimmed();
+}
+
+bool frmSetWeekly::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        int16_t code = ui::KeyCode(static_cast<QKeyEvent*>(event));
+        if (code == 13) {
+            EnterToTab(code);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

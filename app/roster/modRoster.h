@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// Helpers shared by the roster and roster-plan forms.
+namespace roster {
+
+// The current month as "yyyymm".
+QString CurrentMonthText(const QDate& today = QDate::currentDate());
+
+// Year and month of a "yyyymm" text: the leading numbers of characters 1-4 and 5-6, 0 where there is none.
+int MonthTextYear(const QString& ym);
+int MonthTextMonth(const QString& ym);
+
+// Number of days of the month of a "yyyymm" text (a month 0 counts as 30 days, as DaysInMonth gives).
+int MonthTextDays(const QString& ym);
+
+// Column of day 1 of that month, Sunday = 0. Month 0 is December of the year before; a month beyond 12
+// runs on into the next year.
+int FirstWeekdayOfMonth(int year, int month);
+
+// VB's IsNumeric for the texts a month box can hold: a decimal number, blanks around it allowed.
+bool IsNumericText(const QString& text);
+
+// Caption of a roster type code "1".."4"; empty for anything else. The code is compared as it is.
+QString RostTypeText(const QString& type);
+
+// The day texts F_D1..F_D31 of a roster or plan record.
+template <class Record>
+QStringList DayTexts(const Record& r) {
+    return {r.FD1(),  r.FD2(),  r.FD3(),  r.FD4(),  r.FD5(),  r.FD6(),  r.FD7(),  r.FD8(),
+            r.FD9(),  r.FD10(), r.FD11(), r.FD12(), r.FD13(), r.FD14(), r.FD15(), r.FD16(),
+            r.FD17(), r.FD18(), r.FD19(), r.FD20(), r.FD21(), r.FD22(), r.FD23(), r.FD24(),
+            r.FD25(), r.FD26(), r.FD27(), r.FD28(), r.FD29(), r.FD30(), r.FD31()};
+}
+
+// Sets F_D1..F_D31 from days (missing entries become empty).
+template <class Record>
+void SetDayTexts(Record& r, const QStringList& days) {
+    auto d = [&days](int i) { return i < days.size() ? days.at(i) : QString(); };
+    r.FD1(d(0)), r.FD2(d(1)), r.FD3(d(2)), r.FD4(d(3)), r.FD5(d(4)), r.FD6(d(5)), r.FD7(d(6));
+    r.FD8(d(7)), r.FD9(d(8)), r.FD10(d(9)), r.FD11(d(10)), r.FD12(d(11)), r.FD13(d(12));
+    r.FD14(d(13)), r.FD15(d(14)), r.FD16(d(15)), r.FD17(d(16)), r.FD18(d(17)), r.FD19(d(18));
+    r.FD20(d(19)), r.FD21(d(20)), r.FD22(d(21)), r.FD23(d(22)), r.FD24(d(23)), r.FD25(d(24));
+    r.FD26(d(25)), r.FD27(d(26)), r.FD28(d(27)), r.FD29(d(28)), r.FD30(d(29)), r.FD31(d(30));
+}
+
+}  // namespace roster

@@ -1,0 +1,182 @@
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "RosterTest.h"
+#include "roster/frmPlanE.h"
+#include "support/Screens.h"
+
+using testsupport::requireChild;
+
+namespace {
+
+class PlanEditorTest : public RosterTest {
+protected:
+    frmPlanE& Open(bool isEdit = false, const QString& name = {}, const QString& type = {}) {
+        editor = std::make_unique<frmPlanE>();
+        editor->mIN_ISSENDMSG = true;
+        editor->mIN_ISEDIT = isEdit;
+        editor->mIN_NAME = name;
+        editor->mIN_TYPE = type;
+        QObject::connect(editor.get(), &frmPlanE::EForEdit, editor.get(),
+                         [this](bool isEdit, const PlanSaved& v) {
+                             saved.push_back({isEdit, v});
+                         });
+        editor->show();
+        return *editor;
+    }
+    template <class T>
+    T* Child(const char* name) {
+        return requireChild<T>(editor.get(), QString::fromLatin1(name));
+    }
+    QGroupBox* Board() { return Child<QGroupBox>("fraPlan"); }
+    void Place(const QString& shift, std::initializer_list<int> cells) {
+        Child<QCheckBox>("chkMod")->setChecked(true);
+        Choose(Child<QComboBox>("cboShift"), shift);
+        for (int c : cells)
+            QTest::mousePress(requireChild<QLabel>(Board(), QStringLiteral("imgPlan_%1").arg(c)),
+                              Qt::LeftButton);
+    }
+    void Save(const QString& name, const char* button = "cmdSaveClose") {
+        Child<QLineEdit>("txtName")->setText(name);
+        Child<QPushButton>(button)->click();
+    }
+    // F_Type | the seven weekday columns, Sunday first | F_D1..F_D31 of one plan.
+    QStringList Stored(const QString& name) {
+        QStringList cols = {"F_Type", "F_Sun", "F_Mon", "F_Tue", "F_Wed", "F_Thu", "F_Fri", "F_Sat"};
+        for (int d = 1; d <= 31; ++d) cols << QStringLiteral("F_D%1").arg(d);
+        return Rows(QStringLiteral("select %1 from T_PBSet where F_Name=%2")
+                        .arg(cols.join(','), ado::Quote(name)))
+            .value(0)
+            .split('|');
+    }
+    void StoreWeekPlan(const QString& name) {
+        Exec(QStringLiteral(
+                 "insert into T_PBSet(F_Name,F_Type,F_Sun,F_Mon,F_Sat) values(%1,'周','公休','早班','夜班')")
+                 .arg(ado::Quote(name)));
+    }
+
+    std::unique_ptr<frmPlanE> editor;
+    std::vector<std::pair<bool, PlanSaved>> saved;
+};
+
+TEST_F(PlanEditorTest, NewPlanOpensAsAMonthBoardOfTheCurrentMonth) {
+    Open();
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(editor->windowTitle(), "班次定义");
+    EXPECT_TRUE(Child<QRadioButton>("optMonth")->isChecked());
+    EXPECT_EQ(Child<QComboBox>("cboShift")->currentText(), "公休");
+    EXPECT_EQ(CellCount(Board()), today.daysInMonth());
+    EXPECT_EQ(Column(Board(), 0), QDate(today.year(), today.month(), 1).dayOfWeek() % 7);
+    EXPECT_FALSE(editor->IsDirty());
+    testsupport::SaveScreenshot(editor.get(), "frmPlanE");
+}
+
+TEST_F(PlanEditorTest, MonthPlanStoresNoWeekdaysAndNothingAfterTheMonthEnd) {
+    Open();
+    const int n = editor->MonthDays();
+    Place("早班", {0, n - 1});
+    Save("月计划");
+    EXPECT_EQ(boxes.Count(), 0);
+    const QStringList row = Stored("月计划");
+    ASSERT_EQ(row.size(), 39);
+    EXPECT_EQ(row[0], "月");
+    EXPECT_EQ(row.mid(1, 7), QStringList(7, QString()));
+    EXPECT_EQ(row[8], "早班");
+    EXPECT_EQ(row[8 + n - 1], "早班");
+    EXPECT_EQ(row.mid(8 + n), QStringList(31 - n, QString()));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_FALSE(saved[0].first);
+    EXPECT_EQ(saved[0].second.Name, "月计划");
+    EXPECT_EQ(saved[0].second.Days.size(), 31);
+    EXPECT_EQ(saved[0].second.Week.size(), 7);
+}
+
+TEST_F(PlanEditorTest, WeekPlanStoresItsSevenCellsSundayFirstAndNoDays) {
+    Open();
+    Child<QRadioButton>("optWeek")->setChecked(true);
+    EXPECT_EQ(CellCount(Board()), 7);
+    EXPECT_EQ(requireChild<QLabel>(Board(), "lblDay_0")->text(), "周日");
+    EXPECT_EQ(requireChild<QLabel>(Board(), "lblDay_6")->text(), "周六");
+    Place("夜班", {0, 6});
+    Place("早班", {1});
+    Save("周计划");
+    const QStringList row = Stored("周计划");
+    EXPECT_EQ(row.mid(0, 8), QStringList({"周", "夜班", "早班", "", "", "", "", "夜班"}));
+    EXPECT_EQ(row.mid(8), QStringList(31, QString()));
+    testsupport::SaveScreenshot(editor.get(), "frmPlanE_week");
+}
+
+TEST_F(PlanEditorTest, SwitchingTypeShowsAnEmptyBoardAndBackTheStoredCells) {
+    StoreWeekPlan("两班倒");
+    Open(true, "两班倒", "周");
+    EXPECT_TRUE(Child<QRadioButton>("optWeek")->isChecked());
+    EXPECT_EQ(Shifts(Board(), 7), QStringList({"公休", "早班", "", "", "", "", "夜班"}));
+    EXPECT_FALSE(Child<QPushButton>("cmdSaveNew")->isEnabled());
+    Child<QRadioButton>("optMonth")->setChecked(true);
+    EXPECT_EQ(CellCount(Board()), editor->MonthDays());
+    EXPECT_EQ(Shifts(Board(), 7), QStringList(7, QString()));
+    Child<QRadioButton>("optWeek")->setChecked(true);
+    EXPECT_EQ(Shifts(Board(), 7), QStringList({"公休", "早班", "", "", "", "", "夜班"}));
+    EXPECT_TRUE(editor->IsDirty());
+}
+
+TEST_F(PlanEditorTest, StoredTypeOtherThanWeekOpensAsAMonthPlan) {
+    Exec("insert into T_PBSet(F_Name,F_Type,F_D1,F_D2) values('旧计划','x','早班','中班')");
+    Open(true, "旧计划", "x");
+    EXPECT_TRUE(Child<QRadioButton>("optMonth")->isChecked());
+    EXPECT_EQ(Shifts(Board(), 3), QStringList({"早班", "中班", ""}));
+}
+
+TEST_F(PlanEditorTest, RenamingUpdatesOnlyThePlanRow) {
+    StoreWeekPlan("两班倒");
+    AddEmployee("E09", "赵六", "生产部", "两班倒");
+    Open(true, "两班倒", "周");
+    Save("三班倒");
+    EXPECT_EQ(Rows("select F_Name,F_Sun from T_PBSet"), QStringList({"三班倒|公休"}));
+    EXPECT_EQ(Rows("select F_Shift from T_Emp where F_EmpID='E09'"), QStringList({"两班倒"}));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_TRUE(saved[0].first);
+    EXPECT_FALSE(editor->isVisible());
+}
+
+TEST_F(PlanEditorTest, SaveAndNewKeepsTheBoardForTheNextPlan) {
+    Open();
+    Place("中班", {2});
+    Save("甲", "cmdSaveNew");
+    EXPECT_TRUE(Child<QLineEdit>("txtName")->text().isEmpty());
+    EXPECT_FALSE(editor->IsDirty());
+    Save("乙", "cmdSaveNew");
+    EXPECT_EQ(Rows("select F_Name,F_D3 from T_PBSet order by F_Name"), QStringList({"甲|中班", "乙|中班"}));
+    EXPECT_EQ(saved.size(), 2u);
+}
+
+TEST_F(PlanEditorTest, SaveFailuresKeepTheEditorOpen) {
+    StoreWeekPlan("两班倒");
+    Open();
+    Place("早班", {0});
+    Save("   ");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, "排班名称:不能为空，请输入！");
+    Save("两班倒");  // the name is taken
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_TRUE(boxes.Last().prompt.startsWith("保存未成功！\r\n\r\n"));
+    EXPECT_EQ(boxes.Last().title, "保存提示");
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(Rows("select F_Type from T_PBSet"), QStringList({"周"}));
+}
+
+TEST_F(PlanEditorTest, ClicksWithoutTheTickOnlyMoveTheMarkerWhileAShiftChoiceMakesItDirty) {
+    Open();
+    QTest::mousePress(requireChild<QLabel>(Board(), "lblShift_4"), Qt::LeftButton);
+    EXPECT_EQ(Child<QLabel>("imgTemp")->geometry(), requireChild<QLabel>(Board(), "imgPlan_4")->geometry());
+    EXPECT_FALSE(editor->IsDirty());
+    Choose(Child<QComboBox>("cboShift"), "夜班");
+    EXPECT_TRUE(editor->IsDirty());
+    EXPECT_EQ(Shifts(Board(), 5), QStringList(5, QString()));
+}
+
+}  // namespace
