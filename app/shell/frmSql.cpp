@@ -1,6 +1,5 @@
 #include "shell/frmSql.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -490,7 +489,7 @@ ado::RecordsetPtr frmSql::ExecSqlWithRecord() {
 // What is typed into the focused editor counts, also when the dialog is left by a key and the editor
 // never loses the focus.
 void frmSql::CommitFocusedEditor() {
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = focusWidget();
     if (focus == ui->txtChar) BuildTextCondition();
     if (focus == ui->txtNumeric) BuildNumberCondition();
 }

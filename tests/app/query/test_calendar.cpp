@@ -219,6 +219,15 @@ TEST(Calendar, EmptyCellsAndCaptionsKeepTheDayAndClicksOrKeysPickOne) {
     QTest::keyClick(cal.grid, Qt::Key_Return);
     EXPECT_FALSE(cal.w.isVisible());
     EXPECT_EQ(cal.w.RetDate, "2003-02-21");
+
+    // A double-click confirms the day under it.
+    Calendar again("2003-02-15");
+    const auto [r9, c9] = CellOf(again.grid, "9");
+    const QRect rect = again.grid->visualRect(again.grid->Model()->index(r9 - 1, c9));
+    QTest::mouseClick(again.grid->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QTest::mouseDClick(again.grid->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    EXPECT_FALSE(again.w.isVisible());
+    EXPECT_EQ(again.w.RetDate, "2003-02-09");
 }
 
 TEST(Calendar, OutDateWritesOnlyAConfirmedDate) {

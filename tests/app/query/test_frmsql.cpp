@@ -414,3 +414,42 @@ TEST_F(QueryBuilder, EveryKindOffersItsClassFieldsAndLists) {
         EXPECT_EQ(texts("cboRostType").size(), kind == QK_ROSTER ? 5 : 0);
     }
 }
+
+// The calling order of the lists: a new dialog, QueryKind, the modal show, then IsExecuted, the readable
+// condition and the search.
+TEST_F(QueryBuilder, ModalDialogHandsBackItsConditionAndSearch) {
+    frmSql dlg;
+    dlg.QueryKind = QK_BJ;
+    testsupport::ModalDriver user([](QWidget* w) {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        auto* box = requireChild<QLineEdit>(w, "txtChar");  // the first field, 员工编号
+        QTest::mouseClick(box, Qt::LeftButton);
+        TypeInto(box, "E003");
+        QTest::mouseClick(requireChild<QPushButton>(w, "cmdExecute"), Qt::LeftButton);
+    });
+    dlg.exec();
+    EXPECT_TRUE(user.Done());
+    ASSERT_TRUE(dlg.IsExecuted);
+    EXPECT_EQ(dlg.OutConditionSql(), QStringLiteral("查询条件 {[员工编号]类似 E003...}"));
+    ListGrid list(kLeaveCols);
+    int32_t count = 0;
+    dlg.ExecSql(&list.g, count);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(list.Column(1), QStringList({"李四"}));
+
+    // Typed, then the window closed: not executed.
+    frmSql closed;
+    closed.QueryKind = QK_BJ;
+    testsupport::ModalDriver leave([](QWidget* w) {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        auto* box = requireChild<QLineEdit>(w, "txtChar");
+        QTest::mouseClick(box, Qt::LeftButton);
+        TypeInto(box, "E003");
+        w->close();
+    });
+    closed.exec();
+    EXPECT_TRUE(leave.Done());
+    EXPECT_FALSE(closed.IsExecuted);
+}
