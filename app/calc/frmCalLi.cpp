@@ -1,0 +1,81 @@
+#include "calc/frmCalLi.h"
+
+#include <QStyle>
+
+#include "calc/modCalc.h"
+#include "shell/modPub.h"
+#include "ui/Controls.h"
+#include "ui_frmCalLi.h"
+#include "vbrt/Vb.h"
+
+frmCalLi::frmCalLi(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmCalLi>()) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    ui::SetBackColor(this, ui::kLightGrey);
+    ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(40, 40));
+    keys_ = new CalcFormKeys(this);
+    keys_->OnEsc = [this] { cmdClose_Click(); };
+    keys_->OnF2 = [this] { cmdSaveClose_Click(); };
+    SetUpScope(Scope(), keys_);
+    const QDate today = QDate::currentDate();
+    ui->dtDateFr->setDate(today);
+    ui->dtDateTo->setDate(today);
+    const std::pair<QPushButton*, const char*> shortcuts[] = {{ui->cmdToday, "today"},
+                                                              {ui->cmdYestoday, "yesterday"},
+                                                              {ui->cmdWeek, "week"},
+                                                              {ui->cmdMonth, "month"}};
+    for (const auto& [button, which] : shortcuts) {
+        const QString w = QString::fromLatin1(which);
+        connect(button, &QPushButton::clicked, this,
+                [this, w] { SetShortcutDates(w, QDate::currentDate()); });
+    }
+    connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
+    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    keys_->Attach();
+}
+
+frmCalLi::~frmCalLi() = default;
+
+ScopeControls frmCalLi::Scope() const {
+    return {ui->optByAll, ui->optByDept, ui->optByEmp, ui->cboDept, ui->txtEmpID, ui->cmdSel, ui->txtEmpName};
+}
+
+void frmCalLi::SetShortcutDates(const QString& which, const QDate& today) {
+    QDate from = today, to = today;
+    if (which == QLatin1String("yesterday")) {
+        from = to = today.addDays(-1);
+    } else if (which == QLatin1String("week")) {
+        // The Monday-to-Sunday week before the one holding today.
+        from = today.addDays(-(today.dayOfWeek() - 1) - 7);
+        to = from.addDays(6);
+    } else if (which == QLatin1String("month")) {
+        const QDate last = today.addMonths(-1);
+        from = QDate(last.year(), last.month(), 1);
+        to = QDate(last.year(), last.month(),
+                   DaysInMonth(static_cast<int16_t>(last.year()), static_cast<int16_t>(last.month())));
+    }
+    ui->dtDateFr->setDate(from);
+    ui->dtDateTo->setDate(to);
+}
+
+void frmCalLi::cmdSaveClose_Click() {
+    const QString from = vb::FormatDate(ui->dtDateFr->date(), QStringLiteral("yyyy-mm-dd"));
+    const QString to = vb::FormatDate(ui->dtDateTo->date(), QStringLiteral("yyyy-mm-dd"));
+    CalcInput refused = CalcInput::None;
+    if (!CalcDayKaoQin(this, from, to, ScopeOf(Scope()), &refused)) {
+        if (refused == CalcInput::Dates) ui->dtDateFr->setFocus();
+        if (refused == CalcInput::Dept) ui->cboDept->setFocus();
+        if (refused == CalcInput::EmpID) ui->txtEmpID->setFocus();
+        return;
+    }
+    hide();
+    ShowListWithCondition(QStringLiteral("frmKQ"), QStringLiteral(" F_Date>=#") + from +
+                                                       QStringLiteral("# ") +
+                                                       QStringLiteral(" and F_Date<=#") + to +
+                                                       QStringLiteral("#") + ScopeCondition(Scope()));
+    close();
+}
+
+void frmCalLi::cmdClose_Click() {
+    close();
+}

@@ -1,0 +1,77 @@
+#include "calc/frmCalSu.h"
+
+#include <QDate>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
+
+#include "calc/modCalc.h"
+#include "shell/modMain.h"
+#include "ui/Controls.h"
+#include "ui_frmCalSu.h"
+#include "vbrt/Vb.h"
+
+namespace {
+// An up-down beside a box steps the box's number within the up-down's range.
+void StepBox(QLineEdit* box, const QScrollBar* range, int delta) {
+    const int v =
+        std::clamp(static_cast<int>(vb::Val(box->text())) + delta, range->minimum(), range->maximum());
+    box->setText(QString::number(v));
+}
+}  // namespace
+
+frmCalSu::frmCalSu(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmCalSu>()) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    ui::SetBackColor(this, ui::kLightGrey);
+    setWindowTitle(ResText(1450, QStringLiteral("计算和生成月统计报表")));
+    ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(40, 40));
+    keys_ = new CalcFormKeys(this);
+    keys_->OnEsc = [this] { cmdClose_Click(); };
+    keys_->OnF2 = [this] { cmdSaveClose_Click(); };
+    SetUpScope(Scope(), keys_);
+    const QDate today = QDate::currentDate();
+    ui->txtYear->setText(QString::number(today.year()));
+    ui->txtMonth->setText(QString::number(today.month()));
+    const std::pair<QScrollBar*, QLineEdit*> spins[] = {{ui->UpDown2, ui->txtYear},
+                                                        {ui->UpDown1, ui->txtMonth}};
+    for (const auto& [bar, box] : spins) {
+        connect(bar, &QScrollBar::actionTriggered, this, [bar = bar, box = box](int action) {
+            if (action == QAbstractSlider::SliderSingleStepAdd) StepBox(box, bar, 1);
+            if (action == QAbstractSlider::SliderSingleStepSub) StepBox(box, bar, -1);
+        });
+    }
+    connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
+    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    keys_->Attach();
+}
+
+frmCalSu::~frmCalSu() = default;
+
+ScopeControls frmCalSu::Scope() const {
+    return {ui->optByAll, ui->optByDept, ui->optByEmp, ui->cboDept, ui->txtEmpID, ui->cmdSel, ui->txtEmpName};
+}
+
+void frmCalSu::cmdSaveClose_Click() {
+    CalcInput refused = CalcInput::None;
+    if (!CalcMonthStat(this, ui->txtYear->text(), ui->txtMonth->text(), ScopeOf(Scope()), &refused)) {
+        if (refused == CalcInput::Year) ui->txtYear->setFocus();
+        if (refused == CalcInput::Month) ui->txtMonth->setFocus();
+        if (refused == CalcInput::Dept) ui->cboDept->setFocus();
+        if (refused == CalcInput::EmpID) ui->txtEmpID->setFocus();
+        return;
+    }
+    hide();
+    // The run accepted both boxes, so their leading numbers fit.
+    int16_t year = 0, month = 0;
+    LeadingInt16(ui->txtYear->text(), year);
+    LeadingInt16(ui->txtMonth->text(), month);
+    ShowListWithCondition(
+        QStringLiteral("frmMTJ"),
+        QStringLiteral(" F_Year=%1 and F_Month=%2").arg(year).arg(month) + ScopeCondition(Scope()));
+    close();
+}
+
+void frmCalSu::cmdClose_Click() {
+    close();
+}

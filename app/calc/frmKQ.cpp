@@ -1,0 +1,127 @@
+#include "calc/frmKQ.h"
+
+#include <exception>
+
+#include "records/clsKQ.h"
+#include "shell/modMain.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui/ResString.h"
+#include "ui_frmKQ.h"
+#include "vbrt/Vb.h"
+
+namespace {
+constexpr int kTypeCol = 5;
+constexpr int kIdCol = 23;
+constexpr uint32_t kOrange = ui::RGB(255, 192, 128);
+constexpr uint32_t kCyan = ui::RGB(0, 255, 255);
+constexpr uint32_t kWhite = ui::RGB(255, 255, 255);
+}  // namespace
+
+frmKQ::frmKQ(QWidget* parent) : CalcListWindow(parent), ui(std::make_unique<Ui::frmKQ>()) {
+    ui->setupUi(this);
+    setWindowTitle(ResText(1351, QStringLiteral("考勤明细表")));
+    Setup s;
+    s.kind = QK_KQ;
+    s.cols = 24;
+    s.idCol = kIdCol;
+    s.format = ResText(
+        1350, QStringLiteral(
+                  "<部门       |^员工编号 |<姓名      |<班次      |^日期       |<考勤类型    |^上班1   "
+                  "|^下班1  |^上班2   |^下班2  |^上班3   |^下班3  |^加班上班|^加班下班|^外勤否|^上班小时|"
+                  "^加班小时|^请假小时|^迟到次数|^迟到分钟|^早退次数|^早退分钟|<备注          |id"));
+    s.mergeCols = {0, 1, 2};
+    s.reportKey = QStringLiteral("G_KAOQIN");
+    s.calcWindow = QStringLiteral("frmCalLi");
+    s.calcTip = QStringLiteral("计算考勤明细");
+    s.editTip = QStringLiteral("编辑记录");
+    Init(s, ui->msfGrid, ui->fraBar, ui->fraList, ui->lblCount, ui->lblMsg);
+}
+
+frmKQ::~frmKQ() = default;
+
+void frmKQ::ColourTypeCell(int row, const QString& type, bool whiteOtherwise) {
+    grid::FlexGrid* g = Grid();
+    uint32_t colour = kWhite;
+    if (type == absent_)
+        colour = kOrange;
+    else if (type == abnormal_)
+        colour = kCyan;
+    else if (!whiteOtherwise)
+        return;
+    g->SetRow(row);
+    g->SetCol(kTypeCol);
+    g->SetCellBackColor(colour);
+}
+
+void frmKQ::ColourTypeCells() {
+    absent_ = ui::LoadResString(112);
+    abnormal_ = ui::LoadResString(116);
+    grid::FlexGrid* g = Grid();
+    g->SetRedraw(false);
+    for (int r = g->FixedRows(); r < g->Rows(); ++r)
+        ColourTypeCell(r, vb::Trim(g->TextMatrix(r, kTypeCol)), false);
+    g->SetRedraw(true);
+}
+
+void frmKQ::OpenEditor(int row) {
+    grid::FlexGrid* g = Grid();
+    auto text = [g, row](int col) { return vb::Trim(g->TextMatrix(row, col)); };
+    auto number = [g, row](int col) { return vb::Val(g->TextMatrix(row, col)); };
+    auto* e = new frmKQE;
+    try {
+        e->IsRaiseEvent = true;
+        e->Dept = text(0);
+        e->EmpID = text(1);
+        e->EmpName = text(2);
+        e->Shift = text(3);
+        e->KQDate = text(4);
+        e->KQType = text(5);
+        QString* times[] = {&e->In1, &e->Out1, &e->In2, &e->Out2, &e->In3, &e->Out3, &e->ZLIn, &e->ZLOut};
+        for (int k = 0; k < 8; ++k) *times[k] = text(6 + k);
+        e->IsWQ = text(14).isEmpty() ? 0 : 1;
+        e->SBSJ = static_cast<float>(number(15));
+        e->JBHours = static_cast<float>(number(16));
+        e->QJSJ = static_cast<float>(number(17));
+        e->CDNum = vb::CInt(number(18));
+        e->CDMinute = vb::CInt(number(19));
+        e->ZTNum = vb::CInt(number(20));
+        e->ZTMinute = vb::CInt(number(21));
+        e->Note = text(22);
+        e->ID = vb::CLng(number(kIdCol));
+    } catch (const std::exception&) {
+        // A cell the editor's members cannot hold: the row is not opened.
+        delete e;
+        return;
+    }
+    if (eFRMEDIT) disconnect(eFRMEDIT, nullptr, this, nullptr);
+    eFRMEDIT = e;
+    connect(e, &frmKQE::EForEdit, this, &frmKQ::eFRMEDIT_EForEdit);
+    e->show();
+    e->raise();
+}
+
+void frmKQ::eFRMEDIT_EForEdit(const KQEditValues& v) {
+    const int row = RowOfId(v.ID);
+    if (row < 0) return;
+    grid::FlexGrid* g = Grid();
+    g->SetTextMatrix(row, kTypeCol, v.KQType);
+    g->SetTextMatrix(row, 14, v.IsWQ != 0 ? QStringLiteral("是") : QString());
+    g->SetTextMatrix(row, 18, NumOrEmpty(v.CDNum));
+    g->SetTextMatrix(row, 19, NumOrEmpty(v.CDMinute));
+    g->SetTextMatrix(row, 20, NumOrEmpty(v.ZTNum));
+    g->SetTextMatrix(row, 21, NumOrEmpty(v.ZTMinute));
+    g->SetTextMatrix(row, 15, NumOrEmpty(v.SBSJ));
+    g->SetTextMatrix(row, 16, NumOrEmpty(v.JBHours));
+    g->SetTextMatrix(row, 17, NumOrEmpty(v.QJSJ));
+    for (int k = 0; k < 8; ++k) g->SetTextMatrix(row, 6 + k, v.Times[k]);
+    g->SetTextMatrix(row, 22, v.Note);
+    ColourTypeCell(row, v.KQType, true);
+}
+
+eDB_RESULT frmKQ::DeleteRecord(int32_t id, QString& err) {
+    clsKQ kq;
+    kq.HConnect(gConn.get());
+    kq.FID(id);
+    return kq.Delete(err, 0);
+}

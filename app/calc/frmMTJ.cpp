@@ -1,0 +1,86 @@
+#include "calc/frmMTJ.h"
+
+#include <exception>
+
+#include "calc/modCalcForms.h"
+#include "records/clsMTJ.h"
+#include "shell/modMain.h"
+#include "shell/modPublic.h"
+#include "ui_frmMTJ.h"
+#include "vbrt/Vb.h"
+
+namespace {
+constexpr int kIdCol = 24;
+}  // namespace
+
+frmMTJ::frmMTJ(QWidget* parent) : CalcListWindow(parent), ui(std::make_unique<Ui::frmMTJ>()) {
+    ui->setupUi(this);
+    setWindowTitle(ResText(1501, QStringLiteral("月统计报表")));
+    Setup s;
+    s.kind = QK_MTJ;
+    s.cols = 25;
+    s.idCol = kIdCol;
+    s.format = ResText(
+        1500, QStringLiteral(
+                  "^年   |^月  |<部门       |<员工编号|<姓名     |^正常上班|^异常出勤|^公休天数|^休假天数|"
+                  "^出差天数|^旷工天数|^病假天数|^事假天数|^其他天数|^总工作小时|^请假小时|^平时加班小时|"
+                  "^公休加班小时|^加班小时合计|^迟到次数|^迟到分钟|^早退次数|^早退分钟|<备注     |ID"));
+    s.mergeCols = {0, 1, 2};
+    s.reportKey = QStringLiteral("G_MTJ");
+    s.calcWindow = QStringLiteral("frmCalSu");
+    s.calcTip = QStringLiteral("生成月统计报表");
+    s.editTip = QStringLiteral("编辑当前记录");
+    Init(s, ui->msfGrid, ui->fraBar, ui->fraList, ui->lblCount, ui->lblMsg);
+}
+
+frmMTJ::~frmMTJ() = default;
+
+void frmMTJ::OpenEditor(int row) {
+    grid::FlexGrid* g = Grid();
+    auto text = [g, row](int col) { return vb::Trim(g->TextMatrix(row, col)); };
+    auto number = [g, row](int col) { return vb::Val(g->TextMatrix(row, col)); };
+    auto* e = new frmMTJE;
+    try {
+        e->IsRaiseEvent = true;
+        e->ID = vb::CLng(number(kIdCol));
+        e->EmpID = text(3);
+        e->EmpName = text(4);
+        e->Dept = text(2);
+        e->TJYear = text(0);
+        e->TJMonth = text(1);
+        int16_t* days[] = {&e->WK_Days, &e->YC_Days, &e->GX_Days, &e->XJ_Days, &e->CC_Days,
+                           &e->KG_Days, &e->BJ_Days, &e->SJ_Days, &e->QT_Days};
+        for (int i = 0; i < 9; ++i) *days[i] = vb::CInt(number(5 + i));
+        float* hours[] = {&e->WK_Hours, &e->QJ_Hours, &e->JBP_Hours, &e->JBX_Hours, &e->JB_Hours};
+        for (int i = 0; i < 5; ++i) *hours[i] = static_cast<float>(number(14 + i));
+        int16_t* late[] = {&e->CD_Num, &e->CD_Minute, &e->ZT_Num, &e->ZT_Minute};
+        for (int i = 0; i < 4; ++i) *late[i] = vb::CInt(number(19 + i));
+        e->Note = text(23);
+    } catch (const std::exception&) {
+        delete e;
+        return;
+    }
+    if (eFRMEDIT) disconnect(eFRMEDIT, nullptr, this, nullptr);
+    eFRMEDIT = e;
+    connect(e, &frmMTJE::EForEdit, this, &frmMTJ::eFRMEDIT_EForEdit);
+    e->show();
+    e->raise();
+}
+
+void frmMTJ::eFRMEDIT_EForEdit(const MTJEditValues& v) {
+    const int row = RowOfId(v.ID);
+    if (row < 0) return;
+    grid::FlexGrid* g = Grid();
+    for (int i = 0; i < 9; ++i) g->SetTextMatrix(row, 5 + i, NumOrEmpty(v.Days[i]));
+    for (int i = 0; i < 5; ++i) g->SetTextMatrix(row, 14 + i, NumOrEmpty(v.Hours[i]));
+    const int16_t late[] = {v.CD_Num, v.CD_Minute, v.ZT_Num, v.ZT_Minute};
+    for (int i = 0; i < 4; ++i) g->SetTextMatrix(row, 19 + i, NumOrEmpty(late[i]));
+    g->SetTextMatrix(row, 23, v.Note);
+}
+
+eDB_RESULT frmMTJ::DeleteRecord(int32_t id, QString& err) {
+    clsMTJ mtj;
+    mtj.HConnect(gConn.get());
+    mtj.FID(id);
+    return mtj.Delete(err, 0);
+}

@@ -1,0 +1,250 @@
+#include "calc/modCalcList.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+
+#include "ado/Error.h"
+#include "calc/modCalcForms.h"
+#include "shell/frmMain.h"
+#include "shell/frmSql.h"
+#include "shell/modExcel.h"
+#include "shell/modForms.h"
+#include "shell/modMain.h"
+#include "shell/modPrint.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "shell/modSearch.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "vbrt/Vb.h"
+
+CalcListWindow::CalcListWindow(QWidget* parent) : QWidget(parent) {}
+
+CalcListWindow::~CalcListWindow() = default;
+
+void CalcListWindow::Init(const Setup& setup, grid::FlexGrid* grid, QFrame* fraBar, QFrame* fraList,
+                          QLabel* lblCount, QLabel* lblMsg) {
+    setup_ = setup;
+    grid_ = grid;
+    lblCount_ = lblCount;
+    lblMsg_ = lblMsg;
+    ui::SetBackColor(this, ui::kLightGrey);
+    ui::SetBackColor(fraList, ui::kLightGrey);
+
+    tlbMain_ = new QToolBar(this);
+    tlbMain_->setObjectName(QStringLiteral("tlbMain"));
+    tlbMain_->setIconSize(QSize(24, 24));
+    struct Button {
+        const char* key;
+        QString tip;
+        QStyle::StandardPixmap icon;
+        bool separatorAfter;
+    };
+    const Button buttons[] = {
+        {"BTN_CALCULATE", setup.calcTip, QStyle::SP_BrowserReload, false},
+        {"BTN_EDIT", setup.editTip, QStyle::SP_FileDialogDetailedView, false},
+        {"BTN_DEL", QStringLiteral("删除当前记录"), QStyle::SP_TrashIcon, true},
+        {"BTN_FIND", QStringLiteral("查找"), QStyle::SP_FileDialogContentsView, false},
+        {"BTN_REFRESH", QStringLiteral("刷新"), QStyle::SP_BrowserReload, true},
+        {"BTN_PRINT", QStringLiteral("打印"), QStyle::SP_DialogSaveButton, false},
+        {"BTN_PREVIEW", QStringLiteral("预览"), QStyle::SP_FileDialogInfoView, true},
+        {"BTN_EXCEL", QStringLiteral("输出到Excel文件中"), QStyle::SP_DriveFDIcon, true},
+        {"BTN_CLOSE", QStringLiteral("关闭"), QStyle::SP_DialogCloseButton, false},
+    };
+    for (const Button& b : buttons) {
+        const QString key = QString::fromLatin1(b.key);
+        QAction* a = tlbMain_->addAction(style()->standardIcon(b.icon), QString());
+        a->setObjectName(key);
+        a->setToolTip(b.tip);
+        connect(a, &QAction::triggered, this, [this, key] { ButtonClick(key); });
+        if (b.separatorAfter) tlbMain_->addSeparator();
+    }
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout())) box->insertWidget(0, tlbMain_);
+    ui::SetBackColor(fraBar, ui::kLightGrey);
+
+    mnuEdit_ = new QMenu(this);
+    mnuEdit_->setObjectName(QStringLiteral("mnuEdit"));
+    auto item = [this](const char* name, const QString& caption, std::function<void()> run) {
+        QAction* a = mnuEdit_->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        if (run) connect(a, &QAction::triggered, this, std::move(run));
+        return a;
+    };
+    item("mnuEditAdd", QStringLiteral("增加(&A)"), {});
+    mnuEdit_->addSeparator();
+    item("mnuEditMod", QStringLiteral("修改(&E)"), [this] { EditCurrentRow(); });
+    item("mnuEditDel", QStringLiteral("删除(&D)"), [this] { DeleteSelected(); });
+    mnuEdit_->addSeparator();
+    item("mnuEditLook", QStringLiteral("查找(&K)..."), [this] { FindRecords(); });
+    mnuEdit_->addSeparator();
+    item("mnuEditPrint", QStringLiteral("打印(&P)"), [this] { PrintList(true); });
+    item("mnuPreview", QStringLiteral("预览(&V)"), [this] { PrintList(false); });
+    mnuEdit_->addSeparator();
+    item("mnuCalculate", setup.calcTip, [this] { OpenCalculation(); });
+
+    cmDialog_ = new QFileDialog(this);
+    cmDialog_->setObjectName(QStringLiteral("cmDialog"));
+    cmDialog_->setOption(QFileDialog::DontUseNativeDialog);
+
+    SetHGridStyle(grid_, false);
+    SetHGridSelColors(grid_);
+    grid_->SetCols(setup.cols);
+    grid_->SetRowHeightMin(300);
+    grid_->SetFormatString(setup.format);
+    grid_->SetColWidth(setup.idCol, 0);
+    grid_->SetMergeCells(grid::flexMergeRestrictRows);
+    for (int c : setup.mergeCols) grid_->SetMergeCol(c, true);
+    connect(grid_, &grid::FlexGrid::DblClick, this, [this] { EditCurrentRow(); });
+    connect(grid_, &grid::FlexGrid::MouseDown, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
+                if (button == Qt::RightButton) mnuEdit_->popup(QCursor::pos());
+            });
+    lblMsg_->clear();
+
+    keys_ = new CalcFormKeys(this);
+    keys_->OnF9 = [this] { PrintList(true); };
+    keys_->OnCtrlD = [this] { DeleteSelected(); };
+    keys_->Attach();
+}
+
+void CalcListWindow::ButtonClick(const QString& key) {
+    const QString k = vb::Trim(key);
+    if (k == QLatin1String("BTN_CALCULATE")) OpenCalculation();
+    if (k == QLatin1String("BTN_EDIT")) EditCurrentRow();
+    if (k == QLatin1String("BTN_DEL")) DeleteSelected();
+    if (k == QLatin1String("BTN_FIND")) FindRecords();
+    if (k == QLatin1String("BTN_REFRESH")) {
+        QString where;
+        DoRefresh(where);
+    }
+    if (k == QLatin1String("BTN_PRINT")) PrintList(true);
+    if (k == QLatin1String("BTN_PREVIEW")) PrintList(false);
+    if (k == QLatin1String("BTN_EXCEL")) ExportList();
+    if (k == QLatin1String("BTN_CLOSE")) close();
+}
+
+void CalcListWindow::ShowRecordset(ado::RecordsetPtr rs) {
+    if (!rs) {
+        lblCount_->setText(QStringLiteral("0"));
+        ClearHGridRow(grid_);
+    } else {
+        lblCount_->setText(QString::number(rs->RecordCount()));
+        grid_->SetRecordset(rs);
+    }
+    grid_->SetCols(setup_.cols);
+    grid_->SetColWidth(setup_.idCol, 0);
+}
+
+void CalcListWindow::DoRefresh(QString& where) {
+    if (where.isEmpty()) {
+        if (ui::MsgBox(QStringLiteral("您真的想显示所有记录吗？"), ui::vbYesNo | ui::vbQuestion,
+                       QStringLiteral("刷新提示")) != ui::vbYes)
+            return;
+        where = QStringLiteral(" 1=1 ");
+    }
+    lblMsg_->clear();
+    ShowRecordset(SearchToRecordset(setup_.kind, where));
+    AfterFill();
+}
+
+void CalcListWindow::DoRefreshWith(const QString& where) {
+    QString w = where;
+    DoRefresh(w);
+}
+
+void CalcListWindow::FindRecords() {
+    auto sql = std::make_unique<frmSql>(this);
+    sql->QueryKind = static_cast<int16_t>(setup_.kind);
+    sql->exec();
+    sql->hide();
+    QApplication::processEvents();
+    if (sql->IsExecuted) {
+        lblMsg_->setText(sql->OutConditionSql());
+        ShowRecordset(sql->ExecSqlWithRecord());
+    }
+    sql.reset();
+    AfterFill();
+}
+
+bool CalcListWindow::HasRecord() const {
+    if (grid_->Rows() <= grid_->FixedRows()) return false;
+    if (grid_->Rows() == 2 && vb::Trim(grid_->TextMatrix(grid_->Row(), setup_.idCol)).isEmpty()) return false;
+    return true;
+}
+
+int CalcListWindow::RowOfId(int32_t id) const {
+    for (int r = grid_->FixedRows(); r < grid_->Rows(); ++r)
+        if (vb::Val(grid_->TextMatrix(r, setup_.idCol)) == id) return r;
+    return -1;
+}
+
+void CalcListWindow::EditCurrentRow() {
+    if (!HasRecord()) return;
+    OpenEditor(grid_->Row());
+}
+
+void CalcListWindow::DeleteSelected() {
+    if (!HasRecord()) return;
+    if (ui::MsgBox(ResText(31, QStringLiteral("数据删除不能恢复，您真的要删除所选的数据吗?")),
+                   ui::vbYesNo | ui::vbQuestion, ResText(32, QStringLiteral("删除提示"))) != ui::vbYes)
+        return;
+    DeleteSelectedRows();
+    if (DeletedCount > 0)
+        lblCount_->setText(
+            QString::number(std::max(0, static_cast<int>(vb::Val(lblCount_->text())) - DeletedCount)));
+}
+
+void CalcListWindow::DeleteSelectedRows() {
+    DeletedCount = 0;
+    const QString title = ResText(32, QStringLiteral("删除提示"));
+    const int top = std::min(grid_->Row(), grid_->RowSel());
+    const int bottom = std::max(grid_->Row(), grid_->RowSel());
+    try {
+        // Bottom up, so removing a row never shifts one still to be visited.
+        for (int r = bottom; r >= top; --r) {
+            if (r < grid_->FixedRows() || r >= grid_->Rows()) continue;
+            const QString idText = vb::Trim(grid_->TextMatrix(r, setup_.idCol));
+            if (idText.isEmpty()) continue;  // the blank row of an empty result
+            QString err;
+            const eDB_RESULT result = DeleteRecord(vb::CLng(vb::Val(idText)), err);
+            if (result == DB_DELOK) {
+                RemoveHGridRow(grid_, static_cast<int16_t>(r));
+                ++DeletedCount;
+            } else if (result == DB_DELINUSE) {
+                ui::MsgBox(ResText(35, QStringLiteral("该资料在被系统使用，不能删除！")), ui::vbExclamation,
+                           title);
+            } else {
+                ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + err, ui::vbExclamation,
+                           title);
+            }
+        }
+    } catch (const ado::Error& e) {
+        ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + e.Description,
+                   ui::vbExclamation, title);
+    } catch (const std::exception& e) {
+        ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + QString::fromUtf8(e.what()),
+                   ui::vbExclamation, title);
+    }
+}
+
+void CalcListWindow::PrintList(bool printAtOnce) {
+    PrintGrid(setup_.reportKey, IniFilePath(), grid_, printAtOnce);
+}
+
+void CalcListWindow::ExportList() {
+    if (HasRecord()) ExportGridToExcel(grid_, cmDialog_, true, true);
+}
+
+void CalcListWindow::OpenCalculation() {
+    QWidget* dialog = forms::Instance(setup_.calcWindow, MainWindow());
+    if (dialog) forms::ShowModeless(dialog);
+}

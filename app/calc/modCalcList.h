@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+#include "core/mdlConst.h"
+#include "grid/FlexGrid.h"
+
+class CalcFormKeys;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+// The frame of the daily-record list and the monthly statistics list: toolbar, grid bound to the rows a
+// condition finds, find through the query builder, edit in an editor beside the list, delete of the
+// selected rows, export, print and preview, and the calculation dialog. Each list states its kind,
+// columns and editor; everything else is here. Opened from the menu, a list shows no rows.
+class CalcListWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit CalcListWindow(QWidget* parent = nullptr);
+    ~CalcListWindow() override;
+
+    // Shows the rows the WHERE fragment finds; an empty fragment asks first and becomes " 1=1 ".
+    void DoRefresh(QString& where);
+    // The same for callers that hand the condition over by name (the calculation dialogs).
+    Q_INVOKABLE void DoRefreshWith(const QString& where);
+    void FindRecords();
+    // A row to act on: not the header alone, not the one blank row of an empty result.
+    bool HasRecord() const;
+    void DeleteSelected();  // asks, then deletes the selected rows
+    void EditCurrentRow();
+    void PrintList(bool printAtOnce);
+    void ExportList();
+    void OpenCalculation();
+    // Runs a toolbar button's command by its key.
+    void ButtonClick(const QString& key);
+
+    grid::FlexGrid* Grid() const { return grid_; }
+    QToolBar* ToolBar() const { return tlbMain_; }
+    QMenu* EditMenu() const { return mnuEdit_; }
+    QFileDialog* FileDialog() const { return cmDialog_; }
+
+protected:
+    struct Setup {
+        eQUERY_KIND kind;
+        int cols;
+        int idCol;
+        QString format;
+        std::vector<int> mergeCols;
+        QString reportKey;
+        QString calcWindow;  // the calculation dialog's window name
+        QString calcTip;     // tool tip and menu caption of the calculation
+        QString editTip;
+    };
+    // Call from the derived constructor after its setupUi.
+    void Init(const Setup& setup, grid::FlexGrid* grid, QFrame* fraBar, QFrame* fraList, QLabel* lblCount,
+              QLabel* lblMsg);
+    // Opens the editor for the current row (HasRecord holds).
+    virtual void OpenEditor(int row) = 0;
+    virtual eDB_RESULT DeleteRecord(int32_t id, QString& err) = 0;
+    // After every fill (refresh or find).
+    virtual void AfterFill() {}
+    // The data row whose id cell holds id; -1 when none.
+    int RowOfId(int32_t id) const;
+
+    int16_t DeletedCount = 0;
+
+private:
+    void ShowRecordset(ado::RecordsetPtr rs);
+    void DeleteSelectedRows();
+
+    Setup setup_;
+    grid::FlexGrid* grid_ = nullptr;
+    QLabel* lblCount_ = nullptr;
+    QLabel* lblMsg_ = nullptr;
+    QToolBar* tlbMain_ = nullptr;
+    QMenu* mnuEdit_ = nullptr;
+    QFileDialog* cmDialog_ = nullptr;
+    CalcFormKeys* keys_ = nullptr;
+};

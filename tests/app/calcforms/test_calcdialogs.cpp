@@ -1,0 +1,186 @@
+// The two calculation dialogs: date shortcuts, scope controls, employee lookup, refused starts, and a run
+// that opens its list on the period and scope it calculated.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "CalcFormsTest.h"
+#include "calc/frmCalLi.h"
+#include "calc/frmCalSu.h"
+#include "calc/frmKQ.h"
+#include "calc/frmMTJ.h"
+#include "calc/modCalcWindows.h"
+#include "shell/modForms.h"
+#include "support/Screens.h"
+#include "support/Widgets.h"
+
+using testsupport::requireChild;
+
+namespace calcforms {
+namespace {
+
+class CalcDialogs : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        RegisterCalcWindows();
+    }
+    void TearDown() override {
+        for (const char* name : {"frmKQ", "frmMTJ", "frmCalLi", "frmCalSu"})
+            if (QWidget* w = forms::Existing(QString::fromLatin1(name))) delete w;
+        FormTest::TearDown();
+    }
+    template <class T>
+    T* Child(QWidget* w, const char* name) {
+        return requireChild<T>(w, QString::fromLatin1(name));
+    }
+};
+
+TEST_F(CalcDialogs, DateShortcutsGiveThePeriodsOfTheirDay) {
+    frmCalLi dialog;
+    struct Case {
+        QString which, today, from, to;
+    };
+    const Case table[] = {
+        {"month", "2004-01-15", "2003-12-01", "2003-12-31"},
+        {"week", "2004-01-15", "2004-01-05", "2004-01-11"},
+        {"month", "2004-03-10", "2004-02-01", "2004-02-29"},
+        {"week", "2004-01-18", "2004-01-05", "2004-01-11"},
+        {"week", "2004-01-12", "2004-01-05", "2004-01-11"},
+        {"yesterday", "2004-03-01", "2004-02-29", "2004-02-29"},
+        {"today", "2004-03-01", "2004-03-01", "2004-03-01"},
+    };
+    for (const Case& c : table) {
+        dialog.SetShortcutDates(c.which, QDate::fromString(c.today, Qt::ISODate));
+        EXPECT_EQ(Child<QDateEdit>(&dialog, "dtDateFr")->date().toString(Qt::ISODate), c.from)
+            << c.which.toStdString() << " " << c.today.toStdString();
+        EXPECT_EQ(Child<QDateEdit>(&dialog, "dtDateTo")->date().toString(Qt::ISODate), c.to);
+    }
+}
+
+TEST_F(CalcDialogs, ScopeOptionsEnableTheirControlsAndTheIdBoxLooksUp) {
+    frmCalSu dialog;
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* dept = Child<QComboBox>(&dialog, "cboDept");
+    auto* id = Child<QLineEdit>(&dialog, "txtEmpID");
+    auto* name = Child<QLineEdit>(&dialog, "txtEmpName");
+    EXPECT_TRUE(Child<QRadioButton>(&dialog, "optByAll")->isChecked());
+    EXPECT_FALSE(dept->isEnabled());
+    EXPECT_FALSE(id->isEnabled());
+    EXPECT_EQ(dept->count(), 2);
+    EXPECT_EQ(Child<QLineEdit>(&dialog, "txtYear")->text(), QString::number(QDate::currentDate().year()));
+
+    Child<QRadioButton>(&dialog, "optByDept")->click();
+    EXPECT_TRUE(dept->isEnabled());
+    EXPECT_FALSE(id->isEnabled());
+    Child<QRadioButton>(&dialog, "optByEmp")->click();
+    EXPECT_FALSE(dept->isEnabled());
+    EXPECT_TRUE(id->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(&dialog, "cmdSel")->isEnabled());
+
+    // Leaving the box looks the id up; an id not on file empties both boxes without a message.
+    id->setFocus();
+    id->setText("002");
+    Child<QLineEdit>(&dialog, "txtMonth")->setFocus();
+    EXPECT_EQ(name->text(), "李四");
+    EXPECT_EQ(name->property("Tag").toString(), "002");
+    id->setFocus();
+    id->setText("999");
+    Child<QLineEdit>(&dialog, "txtMonth")->setFocus();
+    EXPECT_EQ(id->text(), "");
+    EXPECT_EQ(name->text(), "");
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST_F(CalcDialogs, RefusedStartKeepsTheDialogAndPointsAtTheBox) {
+    frmCalSu dialog;
+    dialog.show();
+    struct Case {
+        const char* option;
+        QString year, month;
+        const char* focus;
+        QString message;
+    };
+    const Case cases[] = {{"optByAll", "1900", "5", "txtYear", "请输入正确的统计年份"},
+                          {"optByAll", "2004", "13", "txtMonth", "请输入正确的统计月份"},
+                          {"optByEmp", "2004", "5", "txtEmpID", "若想按单个员工统计，请输入员工ID。"}};
+    for (const Case& c : cases) {
+        Child<QRadioButton>(&dialog, c.option)->click();
+        Child<QLineEdit>(&dialog, "txtYear")->setText(c.year);
+        Child<QLineEdit>(&dialog, "txtMonth")->setText(c.month);
+        boxes.Clear();
+        QTest::keyClick(&dialog, Qt::Key_F2);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().prompt, c.message);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.focusWidget(), Child<QWidget>(&dialog, c.focus));
+    }
+    EXPECT_EQ(Scalar("select count(*) from T_MTJ").toInt(), 0);
+}
+
+TEST_F(CalcDialogs, MonthlyRunOpensTheListOnItsMonthAndDepartment) {
+    KQ("001", "2004-05-03", "上班");
+    KQ("001", "2004-05-04", "旷工");
+    KQ("003", "2004-05-03", "上班");
+    MTJ("002", 2004, 4);  // another month stays out of the list
+    QPointer<frmCalSu> dialog = qobject_cast<frmCalSu*>(forms::Instance("frmCalSu", nullptr));
+    ASSERT_TRUE(dialog);
+    dialog->show();
+    Child<QRadioButton>(dialog, "optByDept")->click();
+    Child<QComboBox>(dialog, "cboDept")->setCurrentText("生产部");
+    Child<QLineEdit>(dialog, "txtYear")->setText("2004");
+    Child<QLineEdit>(dialog, "txtMonth")->setText("05");
+    Child<QPushButton>(dialog, "cmdSaveClose")->click();
+    ASSERT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dialog);
+
+    EXPECT_EQ(
+        Rows("select F_EmpID,F_WK_Days,F_KG_Days,F_QT_Days from T_MTJ where F_Month=5 order by F_EmpID"),
+        QStringList({"001|1|1|29", "002|0|0|31"}));
+    auto* list = qobject_cast<frmMTJ*>(forms::Existing("frmMTJ"));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->isVisible());
+    grid::FlexGrid* g = list->Grid();
+    ASSERT_EQ(g->Rows(), 3);
+    EXPECT_EQ(g->TextMatrix(1, 3), "001");
+    EXPECT_EQ(g->TextMatrix(2, 3), "002");
+    EXPECT_EQ(g->TextMatrix(2, 5), "");  // zero shows blank
+    EXPECT_EQ(Child<QLabel>(list, "lblCount")->text(), "2");
+}
+
+TEST_F(CalcDialogs, DailyRunOpensTheListOnItsPeriodAndEmployee) {
+    KQ("001", "2004-03-01", "上班");
+    KQ("001", "2004-03-02", "上班");
+    KQ("001", "2004-03-05", "上班");
+    KQ("002", "2004-03-01", "上班");
+    QPointer<frmCalLi> dialog = qobject_cast<frmCalLi*>(forms::Instance("frmCalLi", nullptr));
+    ASSERT_TRUE(dialog);
+    dialog->show();
+    Child<QDateEdit>(dialog, "dtDateFr")->setDate(QDate(2004, 3, 1));
+    Child<QDateEdit>(dialog, "dtDateTo")->setDate(QDate(2004, 3, 2));
+    Child<QRadioButton>(dialog, "optByEmp")->click();
+    Child<QLineEdit>(dialog, "txtEmpID")->setText("001");
+    testsupport::SaveScreenshot(dialog, "frmCalLi");
+    QTest::keyClick(dialog, Qt::Key_F2);
+    ASSERT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dialog);
+    auto* list = qobject_cast<frmKQ*>(forms::Existing("frmKQ"));
+    ASSERT_TRUE(list);
+    grid::FlexGrid* g = list->Grid();
+    ASSERT_EQ(g->Rows(), 3);
+    EXPECT_EQ(g->TextMatrix(1, 4), "2004-03-01");
+    EXPECT_EQ(g->TextMatrix(2, 4), "2004-03-02");
+    EXPECT_EQ(g->TextMatrix(2, 1), "001");
+}
+
+}  // namespace
+}  // namespace calcforms

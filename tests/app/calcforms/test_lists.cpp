@@ -1,0 +1,215 @@
+// The daily-record list and the monthly statistics list: refresh, colours, edit through the editor beside
+// the list, deletion of a selected block, and the empty-list guards.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <QToolBar>
+
+#include "CalcFormsTest.h"
+#include "calc/frmKQ.h"
+#include "calc/frmMTJ.h"
+#include "support/ModalDriver.h"
+#include "support/Screens.h"
+#include "support/Widgets.h"
+
+using testsupport::requireChild;
+
+namespace calcforms {
+namespace {
+
+class Lists : public FormTest {
+protected:
+    void TearDown() override {
+        delete kq;
+        delete mtj;
+        FormTest::TearDown();
+    }
+    QString Count(QWidget* list) { return requireChild<QLabel>(list, "lblCount")->text(); }
+    QStringList Column(grid::FlexGrid* g, int col) {
+        QStringList out;
+        for (int r = 1; r < g->Rows(); ++r) out << g->TextMatrix(r, col);
+        return out;
+    }
+    void Click(QWidget* list, const char* key) {
+        requireChild<QToolBar>(list, "tlbMain")->findChild<QAction*>(QString::fromLatin1(key))->trigger();
+    }
+
+    frmKQ* kq = nullptr;
+    frmMTJ* mtj = nullptr;
+};
+
+TEST_F(Lists, OpensEmptyAndRefreshAsksBeforeShowingEverything) {
+    KQ("003", "2004-03-01", "上班");
+    KQ("001", "2004-03-02", "上班");
+    KQ("001", "2004-03-01", "上班", {"08:00"}, "F_SBSJ=7.5, F_CDNum=0");
+    kq = new frmKQ;
+    kq->show();
+    grid::FlexGrid* g = kq->Grid();
+    EXPECT_EQ(g->Rows(), 2);
+    EXPECT_EQ(g->Cols(), 24);
+    EXPECT_EQ(g->TextMatrix(0, 5).trimmed(), "考勤类型");
+    EXPECT_EQ(g->ColWidth(23), 0);
+    EXPECT_EQ(kq->windowTitle(), "考勤明细表");
+
+    boxes.Answer(ui::vbNo);
+    Click(kq, "BTN_REFRESH");
+    EXPECT_EQ(boxes.Last().prompt, "您真的想显示所有记录吗？");
+    EXPECT_EQ(Column(g, 1), QStringList({""}));
+
+    boxes.Answer(ui::vbYes);
+    Click(kq, "BTN_REFRESH");
+    EXPECT_EQ(Count(kq), "3");
+    // By department (财务部 before 生产部), employee, date.
+    EXPECT_EQ(Column(g, 1), QStringList({"003", "001", "001"}));
+    EXPECT_EQ(Column(g, 4), QStringList({"2004-03-01", "2004-03-01", "2004-03-02"}));
+    EXPECT_EQ(g->TextMatrix(2, 15), "7.5");
+    EXPECT_EQ(g->TextMatrix(2, 18), "");
+    EXPECT_EQ(requireChild<QLabel>(kq, "lblMsg")->text(), "");
+    testsupport::SaveScreenshot(kq, "frmKQ");
+}
+
+TEST_F(Lists, AbsentAndAbnormalTypeCellsAreColouredAndAnEditRecolours) {
+    const int absent = KQ("001", "2004-03-01", "旷工");
+    KQ("001", "2004-03-02", "异常出勤");
+    KQ("001", "2004-03-03", "上班");
+    kq = new frmKQ;
+    kq->show();
+    kq->DoRefreshWith(" F_EmpID='001' ");
+    grid::FlexGrid* g = kq->Grid();
+    EXPECT_EQ(g->CellBackColorShown(1, 5), QColor(255, 192, 128));
+    EXPECT_EQ(g->CellBackColorShown(2, 5), QColor(0, 255, 255));
+    EXPECT_NE(g->CellBackColorShown(3, 5), QColor(255, 192, 128));
+    EXPECT_EQ(g->CellBackColorShown(1, 4), g->CellBackColorShown(3, 4));  // only the type cell
+
+    g->SetRow(1);
+    kq->EditCurrentRow();
+    frmKQE* editor = kq->Editor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->ID, absent);
+    EXPECT_EQ(editor->KQType, "旷工");
+    EXPECT_EQ(editor->EmpName, "张三");
+    requireChild<QComboBox>(editor, "cboKQType")->setCurrentIndex(1);
+    requireChild<QLineEdit>(editor, "txtTime_0")->setText("9");
+    requireChild<QLineEdit>(editor, "txtCDNum")->setText("2");
+    QTest::keyClick(editor, Qt::Key_F2);
+    EXPECT_EQ(g->TextMatrix(1, 5), "上班");
+    EXPECT_EQ(g->TextMatrix(1, 6), "09:00");
+    EXPECT_EQ(g->TextMatrix(1, 18), "2");
+    EXPECT_EQ(g->CellBackColorShown(1, 5), QColor(255, 255, 255));
+    EXPECT_EQ(Rows(QStringLiteral("select F_KQType,F_In1,F_CDNum from T_KQ where F_ID=%1").arg(absent)),
+              QStringList({"上班|09:00|2"}));
+}
+
+TEST_F(Lists, EditorSaveForARowNoLongerShownChangesNothing) {
+    const int id = KQ("001", "2004-03-01", "上班");
+    KQ("002", "2004-03-01", "上班");
+    kq = new frmKQ;
+    kq->show();
+    kq->DoRefreshWith(" F_EmpID='001' ");
+    kq->EditCurrentRow();
+    QPointer<frmKQE> editor = kq->Editor();
+    ASSERT_TRUE(editor);
+    kq->DoRefreshWith(" F_EmpID='002' ");
+    requireChild<QLineEdit>(editor.data(), "txtNote")->setText("改");
+    QTest::keyClick(editor.data(), Qt::Key_F2);
+    EXPECT_EQ(kq->Grid()->TextMatrix(1, 22), "");
+    EXPECT_EQ(Rows(QStringLiteral("select F_Note from T_KQ where F_ID=%1").arg(id)), QStringList({"改"}));
+}
+
+TEST_F(Lists, DeletingASelectedBlockRemovesItBottomUpInEitherDirection) {
+    for (bool upwards : {false, true}) {
+        Exec("delete from T_KQ");
+        for (int d = 1; d <= 5; ++d) KQ("001", QStringLiteral("2004-03-0%1").arg(d), "上班");
+        kq = new frmKQ;
+        kq->show();
+        kq->DoRefreshWith(" 1=1 ");
+        grid::FlexGrid* g = kq->Grid();
+        g->SetRow(upwards ? 4 : 2);
+        g->SetRowSel(upwards ? 2 : 4);
+        boxes.Answer(ui::vbYes);
+        QTest::keyClick(g, Qt::Key_D, Qt::ControlModifier);
+        EXPECT_EQ(boxes.Last().prompt, "数据删除不能恢复，您真的要删除所选的数据吗?");
+        EXPECT_EQ(Column(g, 4), QStringList({"2004-03-01", "2004-03-05"}));
+        EXPECT_EQ(Count(kq), "2");
+        EXPECT_EQ(Rows("select F_Date from T_KQ order by F_Date"), QStringList({"2004-03-01", "2004-03-05"}));
+        delete kq;
+        kq = nullptr;
+    }
+}
+
+TEST_F(Lists, EmptyResultLeavesOneBlankRowAndNothingToActOn) {
+    KQ("001", "2004-03-01", "上班");
+    mtj = new frmMTJ;
+    mtj->show();
+    mtj->DoRefreshWith(" F_Year=1999 ");
+    EXPECT_EQ(mtj->Grid()->Rows(), 2);
+    EXPECT_EQ(Count(mtj), "0");
+    EXPECT_FALSE(mtj->HasRecord());
+    boxes.Clear();
+    Click(mtj, "BTN_DEL");
+    Click(mtj, "BTN_EDIT");
+    Click(mtj, "BTN_EXCEL");
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(mtj->Editor(), nullptr);
+
+    // Deleting the only row leaves the blank row and the count 0.
+    kq = new frmKQ;
+    kq->show();
+    kq->DoRefreshWith(" 1=1 ");
+    boxes.Answer(ui::vbYes);
+    Click(kq, "BTN_DEL");
+    EXPECT_EQ(kq->Grid()->Rows(), 2);
+    EXPECT_EQ(kq->Grid()->TextMatrix(1, 23), "");
+    EXPECT_EQ(Count(kq), "0");
+    EXPECT_FALSE(kq->HasRecord());
+}
+
+TEST_F(Lists, MonthlyEditorSaveRewritesTheRowWithBlankZeros) {
+    MTJ("001", 2004, 5,
+        "F_WK_Days=20, F_GX_Days=8, F_QT_Days=3, F_JBX_Hours=2.5, F_JB_Hours=2.5, F_CD_Num=1");
+    const int id = MTJ("002", 2004, 5, "F_WK_Days=22");
+    mtj = new frmMTJ;
+    mtj->show();
+    mtj->DoRefreshWith(" F_Year=2004 and F_Month=5");
+    grid::FlexGrid* g = mtj->Grid();
+    ASSERT_EQ(g->Rows(), 3);
+    EXPECT_EQ(g->TextMatrix(1, 17), "2.5");
+    EXPECT_EQ(g->TextMatrix(1, 6), "");
+    g->SetRow(2);
+    mtj->EditCurrentRow();
+    frmMTJE* editor = mtj->Editor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->ID, id);
+    EXPECT_EQ(editor->WK_Days, 22);
+    EXPECT_EQ(editor->TJMonth, "5");
+    requireChild<QLineEdit>(editor, "txtWKDays")->clear();
+    requireChild<QLineEdit>(editor, "txtJBPHours")->setText("4");
+    requireChild<QLineEdit>(editor, "txtNote")->setText("备");
+    QTest::keyClick(editor, Qt::Key_F2);
+    EXPECT_EQ(g->TextMatrix(2, 5), "");
+    EXPECT_EQ(g->TextMatrix(2, 13), "31");
+    EXPECT_EQ(g->TextMatrix(2, 16), "4");
+    EXPECT_EQ(g->TextMatrix(2, 18), "4");
+    EXPECT_EQ(g->TextMatrix(2, 23), "备");
+    EXPECT_EQ(g->TextMatrix(1, 5), "20");  // the other row stays
+    testsupport::SaveScreenshot(mtj, "frmMTJ");
+}
+
+TEST_F(Lists, FindLeftWithoutSearchingKeepsTheList) {
+    KQ("001", "2004-03-01", "上班");
+    kq = new frmKQ;
+    kq->show();
+    kq->DoRefreshWith(" 1=1 ");
+    testsupport::ModalDriver driver([](QWidget* w) { w->close(); });
+    Click(kq, "BTN_FIND");
+    EXPECT_EQ(driver.Handled(), 1);
+    EXPECT_EQ(Count(kq), "1");
+    EXPECT_EQ(kq->Grid()->TextMatrix(1, 1), "001");
+}
+
+}  // namespace
+}  // namespace calcforms
