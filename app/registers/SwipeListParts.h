@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class QAction;
+class QFrame;
+class QObject;
+class QToolBar;
+class QWidget;
+
+namespace grid {
+class FlexGrid;
+}
+
+// What the swipe and log lists share: toolbar buttons, the one-time placement of their frames and grid,
+// the selected rows and the key watch.
+namespace swipelist {
+
+// A toolbar button: its action and its widget are both named after the key, the text is the tooltip.
+QAction* AddButton(QToolBar* bar, const QString& key, const QString& tip, const QString& glyph,
+                   uint32_t colour);
+
+// Places the rule under the toolbar, the list frame and the grid in the frame from the window's inner
+// size, in twips as the lists do once when they load.
+void ArrangeControls(QWidget* form, QToolBar* bar, QFrame* fraBar, QFrame* fraList, QWidget* grid);
+
+// The lowest and highest selected data row, whichever way the selection was made.
+void SelectedRows(const grid::FlexGrid* grid, int& low, int& high);
+
+// Sends the key presses of root and of every control in it through filter, so the form sees them first.
+void WatchKeys(QWidget* root, QObject* filter);
+
+// Gives the last column what the columns before the hidden id column leave of the grid's width, and
+// hides the id column.
+void FillLastColumn(grid::FlexGrid* grid, int idCol);
+
+}  // namespace swipelist

@@ -1,0 +1,236 @@
+#include "registers/frmLog.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QToolBar>
+#include <exception>
+
+#include "ado/Error.h"
+#include "core/clsLog.h"
+#include "core/mdlConst.h"
+#include "grid/FlexGrid.h"
+#include "registers/SwipeListParts.h"
+#include "shell/frmSql.h"
+#include "shell/modMain.h"
+#include "shell/modPrint.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "shell/modSearch.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui_frmLog.h"
+#include "vbrt/Vb.h"
+
+namespace {
+
+constexpr int kCols = 7;
+constexpr int kIdCol = 5;
+// One layout for every print and preview of this list.
+const char* const kReportKey = "G_LOG";
+
+QString ErrorText(const std::exception& e) {
+    if (const auto* a = dynamic_cast<const ado::Error*>(&e)) return a->Description;
+    return QString::fromLocal8Bit(e.what());
+}
+
+}  // namespace
+
+frmLog::frmLog(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::frmLog>()) {
+    ui->setupUi(this);
+    setWindowFlag(Qt::Window);
+
+    tlbMain = new QToolBar(this);
+    tlbMain->setObjectName(QStringLiteral("tlbMain"));
+    tlbMain->setIconSize(QSize(24, 24));
+    tlbMain->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    struct B {
+        const char* key;
+        const char* tip;
+        const char* glyph;
+        uint32_t colour;
+    };
+    // BTN_COLLECTION and BTN_EDIT have no action on this list and are not shown.
+    const B buttons[] = {
+        {"BTN_DEL", "删除当前记录", "删", 0xC62828}, {"BTN_DELALL", "删除所有记录", "清", 0xC62828},
+        {"BTN_FIND", "查找", "查", 0x1565C0},        {"BTN_REFRESH", "刷新", "刷", 0x1565C0},
+        {"BTN_PRINT", "打印", "印", 0x6A1B9A},       {"BTN_PREVIEW", "预览", "览", 0x6A1B9A},
+        {"BTN_CLOSE", "关闭", "关", 0x455A64},
+    };
+    for (const B& b : buttons) {
+        const QString key = QString::fromUtf8(b.key);
+        QAction* a = swipelist::AddButton(tlbMain, key, QString::fromUtf8(b.tip), QString::fromUtf8(b.glyph),
+                                          b.colour);
+        connect(a, &QAction::triggered, this, [this, key] { tlbMain_ButtonClick(key); });
+    }
+    tlbMain->addWidget(ui->picMsg);
+
+    // The Edit menu is never shown; its items carry Ctrl+D and F9.
+    mnuEdit = new QMenu(QStringLiteral("Edit"), this);
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    QAction* del = mnuEdit->addAction(QStringLiteral("删除(&D)\tCtrl+D"));
+    del->setObjectName(QStringLiteral("mnuEditDel"));
+    connect(del, &QAction::triggered, this, [this] { DeleteRecords(false); });
+    QAction* print = mnuEdit->addAction(QStringLiteral("打印(&P)\tF9"));
+    print->setObjectName(QStringLiteral("mnuEditPrint"));
+    connect(print, &QAction::triggered, this, [this] { PrintList(false); });
+
+    swipelist::WatchKeys(this, this);
+    Form_Load();
+}
+
+frmLog::~frmLog() = default;
+
+void frmLog::Form_Load() {
+    setWindowTitle(ResText(1900, QStringLiteral("日志管理")));
+    ui::SetBackColor(this, ui::kLightGrey);
+    ui::SetBackColor(ui->fraList, ui::kLightGrey);
+    swipelist::ArrangeControls(this, tlbMain, ui->fraBar, ui->fraList, ui->msfGrid);
+    InitGrid();
+    ui->lblMsg->clear();
+    ui->lblCount->setText(QStringLiteral("0"));
+}
+
+void frmLog::InitGrid() {
+    grid::FlexGrid* g = ui->msfGrid;
+    SetHGridStyle(g, false);
+    SetHGridSelColors(g);
+    g->SetCols(kCols);
+    g->SetRowHeightMin(300);
+    g->SetFormatString(ResText(
+        1901,
+        QStringLiteral(
+            "^日期         |^时间       |^记录数     |<操作员       |<备注                         |id|")));
+    swipelist::FillLastColumn(g, kIdCol);
+    widths_.clear();
+    for (int c = 0; c < g->Cols(); ++c) widths_.push_back(g->ColWidth(c));
+}
+
+void frmLog::ShowResult(ado::RecordsetPtr rs) {
+    grid::FlexGrid* g = ui->msfGrid;
+    if (!rs) {
+        ui->lblCount->setText(QStringLiteral("0"));
+        g->SetRecordset(nullptr);
+        ClearHGridRow(g);
+    } else {
+        ui->lblCount->setText(QString::number(rs->RecordCount()));
+        g->SetRecordset(rs);
+    }
+    g->SetCols(kCols);
+    for (int c = 0; c < kCols && c < static_cast<int>(widths_.size()); ++c) g->SetColWidth(c, widths_[c]);
+}
+
+void frmLog::DoRefresh() {
+    if (ui::MsgBox(QStringLiteral("您真的想显示所有记录吗？"), ui::vbYesNo | ui::vbQuestion,
+                   QStringLiteral("刷新提示")) != ui::vbYes)
+        return;
+    ui->lblMsg->clear();
+    ShowResult(SearchToRecordset(QK_LOG, QStringLiteral(" 1=1 ")));
+}
+
+void frmLog::FindRecords() {
+    frmSql dialog(this);
+    dialog.QueryKind = QK_LOG;
+    dialog.exec();
+    if (!dialog.IsExecuted) return;
+    ui->lblMsg->setText(dialog.OutConditionSql());
+    ShowResult(dialog.ExecSqlWithRecord());
+}
+
+bool frmLog::HasRecord() const {
+    const grid::FlexGrid* g = ui->msfGrid;
+    if (g->Rows() <= g->FixedRows()) return false;
+    if (g->Rows() == g->FixedRows() + 1 && g->TextMatrix(g->Row(), kIdCol).trimmed().isEmpty()) return false;
+    return true;
+}
+
+void frmLog::DeleteRecords(bool IsAll) {
+    if (!HasRecord()) return;
+    const QString prompt =
+        IsAll ? ResText(1252, QStringLiteral("数据删除不能恢复，您真的删除当前所有的记录吗?"))
+              : ResText(31, QStringLiteral("数据删除不能恢复，您真的要删除所选的数据吗?"));
+    if (ui::MsgBox(prompt, ui::vbYesNo | ui::vbQuestion, ResText(32, QStringLiteral("删除提示"))) !=
+        ui::vbYes)
+        return;
+    if (!DeleteRows(IsAll)) return;
+    if (IsAll) {
+        ui->lblCount->setText(QStringLiteral("0"));
+    } else {
+        const int left = static_cast<int>(vb::Val(ui->lblCount->text())) - DeletedCount;
+        ui->lblCount->setText(QString::number(std::max(0, left)));
+    }
+}
+
+bool frmLog::DeleteRows(bool IsAll) {
+    const QString title = ResText(32, QStringLiteral("删除提示"));
+    const QString failed = ResText(33, QStringLiteral("删除未成功！"));
+    grid::FlexGrid* g = ui->msfGrid;
+    try {
+        clsLog log;
+        log.HConnect(gConn.get());
+        int low = g->FixedRows(), high = g->Rows() - 1;
+        if (!IsAll) {
+            DeletedCount = 0;
+            swipelist::SelectedRows(g, low, high);
+        }
+        // Last row first, so that removing a row leaves the numbers of the rows still to come.
+        for (int row = high; row >= low; --row) {
+            log.FID(static_cast<int32_t>(vb::Val(g->TextMatrix(row, kIdCol))));
+            QString err;
+            const eDB_RESULT r = log.Delete(err, 0);
+            if (r == DB_DELOK) {
+                RemoveHGridRow(g, static_cast<int16_t>(row));
+                if (!IsAll) ++DeletedCount;
+            } else if (r == DB_DELINUSE && !IsAll) {
+                ui::MsgBox(ResText(35, QStringLiteral("该资料在被系统使用，不能删除！")), ui::vbExclamation,
+                           title);
+            } else {
+                ui::MsgBox(failed + gDoubleCrLf + err, ui::vbExclamation, title);
+            }
+        }
+        return true;
+    } catch (const std::exception& e) {
+        ui::MsgBox(failed + gDoubleCrLf + ErrorText(e), ui::vbExclamation, title);
+        return false;
+    }
+}
+
+void frmLog::PrintList(bool printAtOnce) {
+    PrintGrid(QString::fromLatin1(kReportKey), IniFilePath(), ui->msfGrid, printAtOnce);
+}
+
+void frmLog::tlbMain_ButtonClick(const QString& key) {
+    const QString k = key.trimmed();
+    if (k == QLatin1String("BTN_DEL"))
+        DeleteRecords(false);
+    else if (k == QLatin1String("BTN_DELALL"))
+        DeleteRecords(true);
+    else if (k == QLatin1String("BTN_FIND"))
+        FindRecords();
+    else if (k == QLatin1String("BTN_REFRESH"))
+        DoRefresh();
+    else if (k == QLatin1String("BTN_PRINT"))
+        PrintList(true);
+    else if (k == QLatin1String("BTN_PREVIEW"))
+        PrintList(false);
+    else if (k == QLatin1String("BTN_CLOSE"))
+        close();
+}
+
+bool frmLog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int16_t code = ui::KeyCode(key);
+        if (code == 120) {
+            PrintList(false);
+            return true;
+        }
+        if (code == 68 && (key->modifiers() & Qt::ControlModifier)) {
+            DeleteRecords(false);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

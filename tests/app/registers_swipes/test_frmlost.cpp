@@ -1,0 +1,211 @@
+// The rejected-swipe list: assigning an employee in the grid, re-filing in one transaction, deleting.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "SwipeTest.h"
+#include "registers/frmLost.h"
+#include "support/Widgets.h"
+
+using testsupport::requireChild;
+
+namespace {
+
+const QString kSwipeSql = QStringLiteral(
+    "select "
+    "F_Date,F_Time,F_CardID,F_DcuID,F_Door,F_EmpID,F_Name,F_Dept,F_Flag,F_IsEnter,F_IsExit,F_IsKQ,F_IsTJ "
+    "from T_Trans order by F_ID");
+
+class Lost : public SwipeTest {
+protected:
+    void SetUp() override {
+        SwipeTest::SetUp();
+        AddEmp("001", "张三", "一部", "A001");
+        AddEmp("002", "李四", "二部", "A002");
+    }
+    void AddLost(const QString& err, const QString& card, const QString& date, const QString& time,
+                 int flag = 0) {
+        Db().Execute(
+            QStringLiteral("insert into T_TransLost(F_LoadDate,F_ErrMsg,F_CardID,F_Date,F_Time,F_Flag,"
+                           "F_DcuID,F_Door) values('2026-03-09 10:00','%1','%2','%3','%4',%5,'2','二号门')")
+                .arg(err, card, date, time)
+                .arg(flag));
+    }
+    void ThreeRejected() {
+        AddLost("未登记卡(该卡未入员工资料库)", "FFFF0001", "2026-03-08", "08:01");
+        AddLost("考勤日期非法", "A002", "2026-13-45", "08:02");
+        AddLost("考勤时间非法", "A001", "2026-03-08", "25:99", 3);
+    }
+    void Open() {
+        form = std::make_unique<frmLost>();
+        form->show();
+        g = requireChild<grid::FlexGrid>(form.get(), "msfGrid");
+        edit = requireChild<QLineEdit>(form.get(), "txtEdit");
+        count = requireChild<QLabel>(form.get(), "lblCount");
+    }
+    void Button(const char* key) { requireChild<QAction>(form.get(), key)->trigger(); }
+    void Refresh() {
+        boxes.Answer(ui::vbYes);
+        Button("BTN_REFRESH");
+    }
+    // Double-click on a cell, as the user does to open the id box.
+    void DoubleClick(int row, int col) {
+        g->SetRow(row);
+        g->SetCol(col);
+        const QPoint at = g->visualRect(g->model()->index(row - g->FixedRows(), col)).center();
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+    }
+    // Types an id into the row's box and presses Enter.
+    void Assign(int row, const QString& id) {
+        DoubleClick(row, 0);
+        ASSERT_TRUE(edit->isVisible());
+        edit->setText(id);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    std::unique_ptr<frmLost> form;
+    grid::FlexGrid* g = nullptr;
+    QLineEdit* edit = nullptr;
+    QLabel* count = nullptr;
+};
+
+TEST_F(Lost, OpensEmptyAndRefreshListsEveryRejectedSwipe) {
+    ThreeRejected();
+    Open();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("异常刷卡记录"));
+    EXPECT_EQ(g->Rows(), g->FixedRows());
+    EXPECT_EQ(g->Cols(), 12);
+    EXPECT_EQ(g->ColWidth(11), 0);
+    EXPECT_EQ(count->text(), "0");
+    // Nothing listed: nothing to re-file, delete or export, and a double-click opens nothing.
+    for (const char* key : {"BTN_SAVE", "BTN_DEL", "BTN_DELALL", "BTN_EXCEL"}) Button(key);
+    EXPECT_EQ(boxes.Count(), 0);
+
+    boxes.Answer(ui::vbNo);
+    Button("BTN_REFRESH");
+    EXPECT_EQ(g->Rows(), g->FixedRows());
+    Refresh();
+    EXPECT_EQ(count->text(), "3");
+    EXPECT_EQ(GridRow(g, 1).mid(0, 11),
+              (QStringList{"2026-03-09 10:00", "未登记卡(该卡未入员工资料库)", "FFFF0001", "2026-03-08",
+                           "08:01", "", "", "", "0", "2", "二号门"}));
+}
+
+TEST_F(Lost, TypingAnIdFillsTheRowFromTheRegisterAndAnUnknownIdEmptiesIt) {
+    ThreeRejected();
+    Open();
+    Refresh();
+    // Any cell of a data row edits the employee id.
+    DoubleClick(1, 2);
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(g->Col(), 5);
+    edit->setText("002");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(edit->isVisible());
+    // The employee's card replaces the card the swipe carried.
+    EXPECT_EQ(GridRow(g, 1).mid(2, 6), (QStringList{"A002", "2026-03-08", "08:01", "002", "李四", "二部"}));
+
+    // Leaving the box with the id unchanged looks nothing up.
+    g->SetTextMatrix(1, 6, "改过");
+    DoubleClick(1, 5);
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(edit, &out);
+    EXPECT_EQ(g->TextMatrix(1, 6), "改过");
+
+    Assign(1, "999");
+    EXPECT_EQ(GridRow(g, 1).mid(5, 3), (QStringList{"", "", ""}));
+    EXPECT_TRUE(g->TextMatrix(1, 2).isEmpty());
+    EXPECT_EQ(boxes.Count(), 1);  // the refresh question only
+    // Nothing of it reached the database.
+    EXPECT_EQ(Rows("select F_CardID,F_EmpID from T_TransLost order by F_ID").value(0), "FFFF0001|");
+
+    // Up and Down move the row the box writes into.
+    DoubleClick(1, 5);
+    QTest::keyClick(edit, Qt::Key_Down);
+    QTest::keyClick(edit, Qt::Key_Down);
+    QTest::keyClick(edit, Qt::Key_Down);
+    EXPECT_EQ(g->Row(), 3);
+    edit->setText("001");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(g->TextMatrix(3, 6), "张三");
+}
+
+TEST_F(Lost, RefilingMovesTheRowToTheAcceptedSwipesAsItStands) {
+    ThreeRejected();
+    Open();
+    Refresh();
+    // Without an employee: refused.
+    g->SetRow(2);
+    Button("BTN_SAVE");
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("员工库中没有该员工！"));
+    EXPECT_EQ(Rows("select count(*) from T_Trans"), QStringList{"0"});
+
+    // A row rejected for its date is filed with that date once it has an employee.
+    Assign(2, "002");
+    g->SetRow(2);
+    boxes.Clear();
+    Button("BTN_SAVE");
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(Rows(kSwipeSql), (QStringList{"2026-13-45|08:02|A002|2|二号门|002|李四|二部|0|1|0|1|0"}));
+    EXPECT_EQ(Rows("select F_ErrMsg from T_TransLost order by F_ID"),
+              (QStringList{"未登记卡(该卡未入员工资料库)", "考勤时间非法"}));
+    EXPECT_EQ(count->text(), "2");
+    EXPECT_EQ(GridColumn(g, 1), (QStringList{"未登记卡(该卡未入员工资料库)", "考勤时间非法"}));
+}
+
+TEST_F(Lost, AFailedRefileLeavesNoAcceptedSwipe) {
+    ThreeRejected();
+    Open();
+    Refresh();
+    Assign(1, "001");
+    Assign(3, "001");
+
+    // The shift number does not fit a byte: nothing is stored.
+    g->SetTextMatrix(3, 8, "300");
+    g->SetRow(3);
+    boxes.Clear();
+    Button("BTN_SAVE");
+    EXPECT_EQ(Prompts(), QStringList{"保存未成功！\r\n\r\nOverflow"});
+    EXPECT_EQ(boxes.Last().title, QStringLiteral("异常刷卡记录"));
+
+    // The rejected row is gone from the table meanwhile: its deletion fails and the insert is undone.
+    Db().Execute(QStringLiteral("delete from T_TransLost where F_ID=%1").arg(g->TextMatrix(1, 11)));
+    g->SetRow(1);
+    boxes.Clear();
+    Button("BTN_SAVE");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("删除未成功！\r\n\r\n"));
+    EXPECT_EQ(boxes.Last().title, QStringLiteral("删除提示"));
+    EXPECT_EQ(Rows("select count(*) from T_Trans"), QStringList{"0"});
+    EXPECT_EQ(g->Rows(), 4);
+    EXPECT_FALSE(gConn->InTransaction());
+}
+
+TEST_F(Lost, DeletesTheSelectionOrEveryListedRow) {
+    for (const bool upward : {false, true}) {
+        SCOPED_TRACE(upward ? "upward" : "downward");
+        Db().Execute("delete from T_TransLost");
+        ThreeRejected();
+        AddLost("卡号为空", "", "2026-03-08", "08:04");
+        Open();
+        Refresh();
+        const QStringList ids = GridColumn(g, 11);
+        upward ? Select(g, 3, 2) : Select(g, 2, 3);
+        boxes.Answer(ui::vbYes);
+        Button("BTN_DEL");
+        EXPECT_EQ(boxes.Last().prompt, QStringLiteral("数据删除不能恢复，您真的要删除所选的数据吗?"));
+        EXPECT_EQ(GridColumn(g, 11), (QStringList{ids[0], ids[3]}));
+        EXPECT_EQ(count->text(), "2");
+    }
+    // Every listed row goes, a row filed after the listing stays.
+    AddLost("卡号不正常", "ZZ", "2026-03-09", "07:00");
+    boxes.Answer(ui::vbYes);
+    Button("BTN_DELALL");
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("数据删除不能恢复，您真的删除当前所有的记录吗?"));
+    EXPECT_EQ(g->Rows(), g->FixedRows());
+    EXPECT_EQ(count->text(), "0");
+    EXPECT_EQ(Rows("select F_ErrMsg from T_TransLost"), QStringList{"卡号不正常"});
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// The accepted-swipe list and the collection log: the two recordset-bound lists.
+#include <QAction>
+#include <QLabel>
+#include <QTest>
+#include <QToolBar>
+
+#include "SwipeTest.h"
+#include "registers/RegisterWindows.h"
+#include "registers/frmLog.h"
+#include "registers/frmShua.h"
+#include "shell/modForms.h"
+#include "support/Screens.h"
+#include "support/Widgets.h"
+#include "terminals/frmSKao.h"
+
+using testsupport::requireChild;
+
+namespace {
+
+class Shua : public SwipeTest {
+protected:
+    void Open() {
+        form = std::make_unique<frmShua>();
+        form->resize(800, 502);
+        form->show();
+        g = requireChild<grid::FlexGrid>(form.get(), "msfGrid");
+        count = requireChild<QLabel>(form.get(), "lblCount");
+        msg = requireChild<QLabel>(form.get(), "lblMsg");
+    }
+    void Button(const char* key) { requireChild<QAction>(form.get(), key)->trigger(); }
+    void Refresh() {
+        boxes.Answer(ui::vbYes);
+        Button("BTN_REFRESH");
+    }
+    // Five swipes, listed by date, employee and time.
+    void FiveSwipes() {
+        AddTrans("2026-03-02", "08:00", "002");
+        AddTrans("2026-03-01", "17:00", "001");
+        AddTrans("2026-03-01", "08:00", "001");
+        AddTrans("2026-03-01", "09:00", "002");
+        AddTrans("2026-03-03", "08:00", "001", "手工输入");
+    }
+
+    std::unique_ptr<frmShua> form;
+    grid::FlexGrid* g = nullptr;
+    QLabel* count = nullptr;
+    QLabel* msg = nullptr;
+};
+
+TEST_F(Shua, OpensEmptyAndRefreshShowsEverySwipeInOrder) {
+    FiveSwipes();
+    Open();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("刷卡记录"));
+    EXPECT_EQ(count->text(), "0");
+    ASSERT_EQ(g->Cols(), 11);
+    EXPECT_EQ(g->Rows(), 2);
+    EXPECT_EQ(GridRow(g, 0).mid(0, 4), (QStringList{"刷卡日期    ", "刷卡时间 ", "卡号    ", "员工编号 "}));
+    EXPECT_EQ(g->ColWidth(9), 0);
+    EXPECT_GT(g->ColWidth(10), 0);
+
+    // No leaves everything as it was, the condition text too.
+    msg->setText("查询条件 {[员工编号]=001}");
+    boxes.Answer(ui::vbNo);
+    Button("BTN_REFRESH");
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("您真的想显示所有记录吗？"));
+    EXPECT_EQ(boxes.Last().title, QStringLiteral("刷新提示"));
+    EXPECT_EQ(count->text(), "0");
+    EXPECT_FALSE(msg->text().isEmpty());
+
+    Refresh();
+    EXPECT_TRUE(msg->text().isEmpty());
+    EXPECT_EQ(count->text(), "5");
+    EXPECT_EQ(g->Cols(), 11);
+    EXPECT_EQ(g->ColWidth(9), 0);
+    EXPECT_EQ(GridColumn(g, 0),
+              (QStringList{"2026-03-01", "2026-03-01", "2026-03-01", "2026-03-02", "2026-03-03"}));
+    EXPECT_EQ(GridColumn(g, 3), (QStringList{"001", "001", "002", "002", "001"}));
+    EXPECT_EQ(GridColumn(g, 1), (QStringList{"08:00", "17:00", "09:00", "08:00", "08:00"}));
+    EXPECT_EQ(g->TextMatrix(5, 8), "手工输入");
+    testsupport::SaveScreenshot(form.get(), "frmShua");
+}
+
+TEST_F(Shua, DeletingASelectionTakesTheSameRowsWhicheverWayItWasDragged) {
+    for (const bool upward : {false, true}) {
+        SCOPED_TRACE(upward ? "upward" : "downward");
+        Db().Execute("delete from T_Trans");
+        FiveSwipes();
+        Open();
+        Refresh();
+        const QStringList ids = GridColumn(g, 9);
+        upward ? Select(g, 5, 3) : Select(g, 3, 5);
+        boxes.Answer(ui::vbYes);
+        Button("BTN_DEL");
+        EXPECT_EQ(boxes.Last().prompt, QStringLiteral("数据删除不能恢复，您真的要删除所选的数据吗?"));
+        EXPECT_EQ(count->text(), "2");
+        EXPECT_EQ(GridColumn(g, 9), ids.mid(0, 2));
+        EXPECT_EQ(Rows("select F_ID from T_Trans order by F_Date,F_EmpID,F_Time"), ids.mid(0, 2));
+    }
+}
+
+TEST_F(Shua, ARefusedRowStaysWhileTheOthersGo) {
+    FiveSwipes();
+    Open();
+    Refresh();
+    // Another workstation removed the middle swipe meanwhile.
+    Db().Execute(QStringLiteral("delete from T_Trans where F_ID=%1").arg(g->TextMatrix(2, 9)));
+    Select(g, 1, 3);
+    boxes.Answer(ui::vbYes);
+    Button("BTN_DEL");
+    ASSERT_EQ(boxes.Count(), 3) << Prompts().join("/").toStdString();
+    EXPECT_TRUE(boxes.Last().prompt.startsWith(QStringLiteral("删除未成功！\r\n\r\n")));
+    EXPECT_EQ(boxes.Last().buttons, ui::vbExclamation);
+    EXPECT_EQ(count->text(), "3");
+    EXPECT_EQ(g->Rows(), 4);
+}
+
+TEST_F(Shua, DeletingTheOnlyRowLeavesABlankRowAndThenNothingToDelete) {
+    AddTrans("2026-03-01", "08:00", "001");
+    Open();
+    Refresh();
+    boxes.Answer(ui::vbYes);
+    QTest::keyClick(g, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(count->text(), "0");
+    EXPECT_EQ(g->Rows(), 2);
+    EXPECT_TRUE(g->TextMatrix(1, 9).isEmpty());
+    EXPECT_EQ(Rows("select count(*) from T_Trans"), QStringList{"0"});
+    boxes.Clear();
+    Button("BTN_DEL");
+    Button("BTN_EXCEL");
+    EXPECT_EQ(boxes.Count(), 0);
+    // Refresh of an empty table: count 0, blank row, no message.
+    Refresh();
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(g->Rows(), 2);
+    EXPECT_EQ(g->Cols(), 11);
+}
+
+TEST_F(Shua, CollectionWindowOpensBesideTheList) {
+    forms::RegisterAllWindows();
+    Open();
+    Button("BTN_COLLECTION");
+    auto* collection = qobject_cast<frmSKao*>(forms::Existing("frmSKao"));
+    ASSERT_NE(collection, nullptr);
+    EXPECT_TRUE(collection->isVisible());
+    EXPECT_EQ(collection->parentWidget(), nullptr);
+    collection->close();
+}
+
+TEST_F(Shua, TheMainWindowNamesOpenTheseWindows) {
+    forms::RegisterAllWindows();
+    for (const char* name : {"frmShou", "frmShua", "frmLost", "frmLog"}) {
+        SCOPED_TRACE(name);
+        QWidget* w = forms::Instance(QString::fromLatin1(name), nullptr);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->metaObject()->className(), QByteArray(name));
+        EXPECT_EQ(forms::Instance(QString::fromLatin1(name), nullptr), w);
+        delete w;
+    }
+}
+
+// ---- The collection log ----
+
+class Log : public SwipeTest {
+protected:
+    void Open() {
+        form = std::make_unique<frmLog>();
+        form->show();
+        g = requireChild<grid::FlexGrid>(form.get(), "msfGrid");
+        count = requireChild<QLabel>(form.get(), "lblCount");
+    }
+    void Button(const char* key) { requireChild<QAction>(form.get(), key)->trigger(); }
+    void Refresh() {
+        boxes.Answer(ui::vbYes);
+        form->DoRefresh();
+    }
+    void FourRows() {
+        AddLog("2026-03-02", "10:00:00", 5, "完成从-一号(1)提取刷卡记录");
+        AddLog("2026-03-01", "09:00:01", 0, "开始从-一号(1)提取刷卡记录");
+        AddLog("2026-03-01", "09:00:09", 7, "完成从-一号(1)提取刷卡记录");
+        AddLog("2026-03-02", "09:59:59", 0, "开始从-一号(1)提取刷卡记录");
+    }
+
+    std::unique_ptr<frmLog> form;
+    grid::FlexGrid* g = nullptr;
+    QLabel* count = nullptr;
+};
+
+TEST_F(Log, ListsTheLogByDateAndTime) {
+    FourRows();
+    Open();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("日志管理"));
+    EXPECT_EQ(g->Cols(), 7);
+    EXPECT_EQ(g->Rows(), 2);
+    EXPECT_EQ(count->text(), "0");
+    // Nothing listed: the delete keys do nothing.
+    Button("BTN_DEL");
+    Button("BTN_DELALL");
+    EXPECT_EQ(boxes.Count(), 0);
+
+    Refresh();
+    EXPECT_EQ(count->text(), "4");
+    EXPECT_EQ(g->Cols(), 7);
+    EXPECT_EQ(g->ColWidth(5), 0);
+    EXPECT_EQ(GridRow(g, 0).mid(0, 5), (QStringList{"日期", "时间", "记录数", "操作员", "备注"}));
+    EXPECT_EQ(GridColumn(g, 1), (QStringList{"09:00:01", "09:00:09", "09:59:59", "10:00:00"}));
+    EXPECT_EQ(GridRow(g, 2).mid(0, 5),
+              (QStringList{"2026-03-01", "09:00:09", "7", "管理员", "完成从-一号(1)提取刷卡记录"}));
+}
+
+TEST_F(Log, DeletesTheSelectionOrEveryListedRowButNoOtherRow) {
+    FourRows();
+    Open();
+    Refresh();
+    const QStringList ids = GridColumn(g, 5);
+    Select(g, 3, 2);
+    boxes.Answer(ui::vbYes);
+    QTest::keyClick(g, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(count->text(), "2");
+    EXPECT_EQ(GridColumn(g, 5), (QStringList{ids[0], ids[3]}));
+
+    // A count that no longer matches never goes below 0.
+    count->setText("0");
+    Select(g, 1, 1);
+    boxes.Answer(ui::vbYes);
+    Button("BTN_DEL");
+    EXPECT_EQ(count->text(), "0");
+
+    // All listed rows go; a row written after the listing stays.
+    AddLog("2026-03-04", "08:00:00", 1, "开始从-二号(2)提取刷卡记录");
+    boxes.Answer(ui::vbYes);
+    Button("BTN_DELALL");
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("数据删除不能恢复，您真的删除当前所有的记录吗?"));
+    EXPECT_EQ(count->text(), "0");
+    EXPECT_EQ(g->Rows(), 2);
+    EXPECT_TRUE(g->TextMatrix(1, 5).isEmpty());
+    EXPECT_EQ(Rows("select F_Date from T_Log"), QStringList{"2026-03-04"});
+}
+
+}  // namespace
