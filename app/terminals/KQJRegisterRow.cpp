@@ -1,0 +1,69 @@
+#include "terminals/KQJRegisterRow.h"
+
+#include <exception>
+
+#include "ado/Command.h"
+#include "ado/Error.h"
+
+std::vector<clsRecord::Binding> KQJRegisterRow::Columns() {
+    std::vector<Binding> cols = clsKQJ::Columns();
+    // The value of the leading digits, 0 when there are none.
+    cols.push_back(Bind("F_Comm", m_FComm, Conv::NumText));
+    cols.push_back(Bind("F_CommSpeed", m_FCommSpeed, Conv::NumText));
+    return cols;
+}
+
+QString KQJRegisterRow::GetWhereString(int32_t Rev) {
+    if (Rev == -1) return QStringLiteral(" 1=1  order by cint(F_Address)");
+    return clsKQJ::GetWhereString(Rev);
+}
+
+namespace {
+
+QString ErrorText(const std::exception& e) {
+    if (const auto* db = dynamic_cast<const ado::Error*>(&e)) return db->Text();
+    return QString::fromLocal8Bit(e.what());
+}
+
+}  // namespace
+
+eDB_RESULT KQJRegisterRow::Add(QString& ErrStr, int32_t) {
+    try {
+        if (!HConnect()) throw ado::Error(3709, QStringLiteral("Connection not open."));
+        ado::Command insert(*HConnect(),
+                            QStringLiteral("insert into T_KQJ (F_Name,F_Address,F_State,F_Comm,F_CommSpeed)  "
+                                           " values (?,?,'未知',?,?)"));
+        insert.Bind(1, FName())
+            .Bind(2, FAddress())
+            .Bind(3, QString::number(m_FComm))
+            .Bind(4, QString::number(m_FCommSpeed))
+            .Execute();
+        return DB_ADDOK;
+    } catch (const std::exception& e) {
+        ErrStr = ErrorText(e);
+        return DB_ADDERR;
+    }
+}
+
+eDB_RESULT KQJRegisterRow::Update(QString& ErrStr, int32_t) {
+    try {
+        if (!HConnect()) throw ado::Error(3709, QStringLiteral("Connection not open."));
+        ado::Command update(*HConnect(), QStringLiteral("update T_KQJ  set F_Name=?, F_Address=?, F_Comm=?, "
+                                                        " F_CommSpeed=? where F_Address=?"));
+        const int changed = update.Bind(1, FName())
+                                .Bind(2, FAddress())
+                                .Bind(3, QString::number(m_FComm))
+                                .Bind(4, QString::number(m_FCommSpeed))
+                                .Bind(5, m_FOldAddress)
+                                .Execute();
+        if (changed == 0) {
+            // Another workstation removed or readdressed the terminal meanwhile.
+            ErrStr = QStringLiteral("没有地址为 %1 的考勤机。").arg(m_FOldAddress);
+            return DB_UPDNONE;
+        }
+        return DB_UPDOK;
+    } catch (const std::exception& e) {
+        ErrStr = ErrorText(e);
+        return DB_UPDERR;
+    }
+}

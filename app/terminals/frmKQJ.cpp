@@ -1,0 +1,364 @@
+#include "terminals/frmKQJ.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QInputDialog>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QToolBar>
+#include <cmath>
+#include <functional>
+
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "terminals/TerminalCommand.h"
+#include "terminals/frmSetDate.h"
+#include "terminals/frmSetFCard.h"
+#include "terminals/frmSetRate.h"
+#include "terminals/modQuelvix.h"
+#include "ui/MsgBox.h"
+#include "ui/ResString.h"
+#include "vbrt/Vb.h"
+
+namespace {
+
+constexpr int kCols = 8;
+constexpr int kPortCol = 6;
+constexpr int kSpeedCol = 7;
+
+ListForm::Setup RegisterSetup() {
+    ListForm::Setup s;
+    s.captionId = 651;
+    s.formatId = 650;
+    s.cols = kCols;
+    s.reportKey = QStringLiteral("G_KQJ");
+    // No print key: F9 does nothing here.
+    s.keys = ListForm::KeyAdd | ListForm::KeyEdit | ListForm::KeyDelete;
+    s.buttons = {QStringLiteral("BTN_ADD"),     QStringLiteral("BTN_EDIT"),  QStringLiteral("BTN_DEL"),
+                 QStringLiteral("BTN_REFRESH"), QStringLiteral("BTN_PRINT"), QStringLiteral("BTN_PREVIEW"),
+                 QStringLiteral("BTN_EXCEL"),   QStringLiteral("BTN_CLOSE")};
+    // Column 5 takes the rest of the width once the hidden index columns are narrowed (showEvent).
+    s.lastColumnFills = false;
+    return s;
+}
+
+// The whole-number value of a cell's leading digits.
+int16_t CellNumber(const QString& text) {
+    const double v = std::nearbyint(vb::Val(vb::Trim(text)));
+    return v >= -32768 && v <= 32767 ? static_cast<int16_t>(v) : 0;
+}
+
+}  // namespace
+
+frmKQJ::frmKQJ(QWidget* parent) : RecordList(RegisterSetup(), parent) {
+    setObjectName(QStringLiteral("frmKQJ"));
+    BuildCommands();
+}
+
+frmKQJ::~frmKQJ() = default;
+
+void frmKQJ::BuildCommands() {
+    const struct {
+        const char* key;
+        const char* tip;
+    } tips[] = {{"BTN_ADD", "新增员工记录"},
+                {"BTN_EDIT", "编辑记录"},
+                {"BTN_DEL", "删除当前所选记录"},
+                {"BTN_REFRESH", "刷新"},
+                {"BTN_PRINT", "打印"},
+                {"BTN_PREVIEW", "预览"},
+                {"BTN_EXCEL", "输出到Excel文件中"},
+                {"BTN_CLOSE", "关闭"}};
+    for (const auto& t : tips)
+        if (QAction* a = tlbMain->findChild<QAction*>(QString::fromLatin1(t.key)))
+            a->setToolTip(QString::fromUtf8(t.tip));
+
+    // The connection test stands after the delete button.
+    QAction* before = tlbMain->findChild<QAction*>(QStringLiteral("BTN_REFRESH"));
+    auto* test = new QAction(QStringLiteral("测试连接"), tlbMain);
+    test->setObjectName(QStringLiteral("BTN_TEST_CONN"));
+    test->setToolTip(QStringLiteral("测试连接"));
+    test->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
+    tlbMain->insertAction(before, test);
+    if (QWidget* w = tlbMain->widgetForAction(test)) w->setObjectName(QStringLiteral("BTN_TEST_CONN"));
+    connect(test, &QAction::triggered, this, [this] { TestConnection(); });
+
+    // The pattern's search and print items have no place here.
+    for (const char* name : {"mnuEditLook", "mnuEditPrint", "mnuEditN2"})
+        if (QAction* a = mnuEdit->findChild<QAction*>(QString::fromLatin1(name))) a->setVisible(false);
+
+    auto item = [this](QMenu* menu, const char* name, const char* caption, auto slot) {
+        QAction* a = menu->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    auto separator = [](QMenu* menu, const char* name) {
+        menu->addSeparator()->setObjectName(QString::fromLatin1(name));
+    };
+
+    separator(mnuEdit, "mnuEditN3");
+    item(mnuEdit, "mnuEditCheckState", "检测连接状态(&S)", [this] { mnuEditCheckState_Click(); });
+    QMenu* lcd = mnuEdit->addMenu(QStringLiteral("改变LCD背光模式"));
+    lcd->setObjectName(QStringLiteral("mnuChangeLCDMode"));
+    lcd->menuAction()->setObjectName(QStringLiteral("mnuChangeLCDMode"));
+    const QString day = QStringLiteral("1900"), night = QStringLiteral("0700");
+    item(lcd, "mnuEditOpen", "常开液晶背光", [this, day, night] { SetBackLight(1, day, night); });
+    item(lcd, "mnuEditClose", "常关液晶背光", [this, day, night] { SetBackLight(0, day, night); });
+    item(lcd, "mnuEditWith", "使液晶背光伴随", [this, day, night] { SetBackLight(2, day, night); });
+    item(lcd, "mnuEditTiming", "使液晶背光定时",
+         [this] { SetBackLight(3, ReadBacklightStartTime(), ReadBacklightEndTime()); });
+    separator(mnuEdit, "mnuEditN4");
+    item(mnuEdit, "mnuEditSetClock", "检测和设置时钟(&Z)...", [this] { mnuEditSetClock_Click(); });
+    separator(mnuEdit, "mnuEditN5");
+    item(mnuEdit, "mnuChangeCompanyName", "改变LCD显示的单位名称", [this] { mnuChangeCompanyName_Click(); });
+    item(mnuEdit, "mnuChangeComSpeed", "改变通讯速率和通讯端口...", [this] { mnuChangeComSpeed_Click(); });
+    item(mnuEdit, "mnuSetFunctionCard", "切换功能卡设置...", [this] { mnuSetFunctionCard_Click(); });
+    separator(mnuEdit, "mnuEditN6");
+    item(mnuEdit, "mnuGetCardNo", "获取最近一次刷卡的卡号", [this] { mnuGetCardNo_Click(); });
+    item(mnuEdit, "mnuGetDeviceAddress", "获取终端设备地址", [this] { mnuGetDeviceAddress_Click(); });
+}
+
+void frmKQJ::showEvent(QShowEvent* e) {
+    RecordList::showEvent(e);
+    if (arranged_) return;
+    arranged_ = true;
+    msfGrid->SetColWidth(kPortCol, 0);
+    msfGrid->SetColWidth(kSpeedCol, 0);
+    int sum = 0;
+    for (int c = 0; c <= msfGrid->Cols() - 4; ++c) sum += msfGrid->ColWidth(c);
+    const int width = msfGrid->Width();
+    if (width - 10 > sum) msfGrid->SetColWidth(5, width - sum - 10);
+}
+
+QStringList frmKQJ::RowValues(KQJRegisterRow& r) {
+    return {r.FAddress(),
+            r.FName(),
+            QStringLiteral("未知"),
+            GetComName(r.FComm()),
+            GetRateName(r.FCommSpeed()),
+            QString(),
+            QString::number(r.FComm()),
+            QString::number(r.FCommSpeed())};
+}
+
+void frmKQJ::SetKey(KQJRegisterRow& record, int row) {
+    record.FKey(vb::Trim(msfGrid->TextMatrix(row, 1)));
+}
+
+void frmKQJ::HandOverRow(frmKQJE& editor, int row) {
+    editor.mIN_NAME = vb::Trim(msfGrid->TextMatrix(row, 1));
+    editor.mIN_ADDRESS = vb::Trim(msfGrid->TextMatrix(row, 0));
+    editor.mIN_COMMPORT = CellNumber(msfGrid->TextMatrix(row, kPortCol));
+    editor.mIN_COMMSPEED = CellNumber(msfGrid->TextMatrix(row, kSpeedCol));
+}
+
+void frmKQJ::eFRMEDIT_EForEdit(bool IsEdit, const QVariantList& v) {
+    const QString address = v.value(0).toString(), name = v.value(1).toString();
+    const QString port = QString::number(v.value(2).toInt()), speed = QString::number(v.value(3).toInt());
+    const QString portName = v.value(4).toString(), speedName = v.value(5).toString();
+    if (IsEdit) {
+        const int row = msfGrid->Row();
+        if (row < msfGrid->FixedRows() || row >= msfGrid->Rows()) return;
+        msfGrid->SetTextMatrix(row, 0, address);
+        msfGrid->SetTextMatrix(row, 1, name);
+        msfGrid->SetTextMatrix(row, kPortCol, port);
+        msfGrid->SetTextMatrix(row, kSpeedCol, speed);
+        msfGrid->SetTextMatrix(row, 3, portName);
+        msfGrid->SetTextMatrix(row, 4, speedName);
+        return;
+    }
+    msfGrid->AddItem(
+        QStringList{address, name, QStringLiteral("未知"), portName, speedName, QString(), port, speed}.join(
+            QLatin1Char('\t')));
+    if (msfGrid->Row() < msfGrid->FixedRows()) msfGrid->SetRow(msfGrid->Rows() - 1);
+}
+
+bool frmKQJ::GetSelectedAddress(int16_t& addr) const {
+    if (msfGrid->Rows() <= msfGrid->FixedRows()) return false;
+    addr = CellNumber(msfGrid->TextMatrix(msfGrid->Row(), 0));
+    return true;
+}
+
+int16_t frmKQJ::RowPort() const {
+    return CellNumber(msfGrid->TextMatrix(msfGrid->Row(), kPortCol));
+}
+
+int16_t frmKQJ::RowSpeed() const {
+    return CellNumber(msfGrid->TextMatrix(msfGrid->Row(), kSpeedCol));
+}
+
+void frmKQJ::SetRowLink(int row, int16_t port, int16_t speed) {
+    msfGrid->SetTextMatrix(row, kPortCol, QString::number(port));
+    msfGrid->SetTextMatrix(row, kSpeedCol, QString::number(speed));
+    msfGrid->SetTextMatrix(row, 3, GetComName(port));
+    msfGrid->SetTextMatrix(row, 4, GetRateName(speed));
+}
+
+void frmKQJ::RunOnSelected(const std::function<void(int16_t address)>& command) {
+    int16_t address = 0;
+    if (!GetSelectedAddress(address)) return;
+    if (!Quelvix::Ready()) return;
+    RunTerminalCommand([&](bool& opened) {
+        if (Quelvix::OpenComm(RowPort(), static_cast<uint8_t>(RowSpeed())) != 0) {
+            ui::MsgBox(ui::LoadResString(1151), ui::vbInformation, windowTitle());
+            return;
+        }
+        opened = true;
+        Quelvix::SetPosAddress(static_cast<uint8_t>(address));
+        command(address);
+        Quelvix::CloseComm();
+        opened = false;
+    });
+}
+
+void frmKQJ::TestConnection() {
+    int16_t address = 0;
+    if (!GetSelectedAddress(address)) return;
+    if (!Quelvix::Ready()) return;
+    DisableForm(this);
+    bool opened = false;
+    try {
+        int16_t port = RowPort(), speed = RowSpeed();
+        Quelvix::OpenComm(port, static_cast<uint8_t>(speed));
+        opened = true;
+        Quelvix::SetPosAddress(static_cast<uint8_t>(address));
+        bool answered = Quelvix::POS_IsReady() >= 0;
+        if (!answered) answered = TestPosReady(static_cast<uint8_t>(address), opened, port, speed);
+        if (answered) {
+            SetRowLink(msfGrid->Row(), port, speed);
+            msfGrid->SetTextMatrix(msfGrid->Row(), 2, ui::LoadResString(652));
+        } else {
+            ui::MsgBox(QStringLiteral("[测试连接]未成功，请检查考勤机是否正确连接或地址是否正确"),
+                       ui::vbInformation, windowTitle());
+        }
+        Quelvix::CloseComm();
+    } catch (const std::exception& e) {
+        if (opened) Quelvix::CloseComm();
+        EnableForm(this);
+        ui::MsgBox(QStringLiteral("出错：") + ErrorDescription(e), ui::vbInformation,
+                   QStringLiteral("系统提示"));
+        return;
+    }
+    EnableForm(this);
+}
+
+void frmKQJ::mnuEditCheckState_Click() {
+    RunOnSelected([this](int16_t address) {
+        if (Quelvix::POS_IsReady() >= 0)
+            msfGrid->SetTextMatrix(msfGrid->Row(), 2, ui::LoadResString(652));
+        else
+            ui::MsgBox(ui::LoadResString(1152) + QString::number(address), ui::vbInformation, windowTitle());
+    });
+}
+
+void frmKQJ::SetBackLight(int16_t mode, const QString& start, const QString& end) {
+    // The library reads four characters of each time: anything but four digits (a short INI value) is
+    // refused here, as the library refuses a time it cannot use.
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    const bool usable = fourDigits.match(start).hasMatch() && fourDigits.match(end).hasMatch();
+    const QByteArray from = start.toLatin1(), to = end.toLatin1();
+    RunOnSelected([&](int16_t) {
+        if (!usable) {
+            ui::MsgBox(QStringLiteral("开始时间和结束时间设置出错"), ui::vbInformation);
+            return;
+        }
+        const int16_t r =
+            Quelvix::POS_SetBackLightMode(static_cast<uint8_t>(mode), from.constData(), to.constData());
+        if (r < 0)
+            ui::MsgBox(QStringLiteral("通讯出故障"), ui::vbInformation);
+        else if (r == 1)
+            ui::MsgBox(QStringLiteral("存储器出故障"), ui::vbInformation);
+        else if (r == 2)
+            ui::MsgBox(QStringLiteral("开始时间和结束时间设置出错"), ui::vbInformation);
+    });
+}
+
+void frmKQJ::mnuChangeCompanyName_Click() {
+    int16_t address = 0;
+    if (!GetSelectedAddress(address)) return;
+    QInputDialog box(this);
+    box.setObjectName(QStringLiteral("InputBox"));
+    box.setWindowTitle(QStringLiteral("输入提示"));
+    box.setLabelText(QStringLiteral("请输入要在LCD中显示的单位名称："));
+    box.setTextValue(QString());
+    if (box.exec() != QDialog::Accepted) return;
+    const QString text = box.textValue();
+    if (vb::Trim(text).isEmpty()) return;
+    const QByteArray gbk = ToAnsi(text);
+    RunOnSelected([&](int16_t) {
+        const int16_t r = Quelvix::POS_ChangeCompanyName(gbk.constData());
+        ui::MsgBox(r == 0 ? QStringLiteral("设置LCD中显示的单位名称成功") : QStringLiteral("设置未成功"),
+                   ui::vbInformation);
+    });
+}
+
+void frmKQJ::mnuGetCardNo_Click() {
+    RunOnSelected([this](int16_t) {
+        char card[5] = {};
+        if (Quelvix::POS_GetCardNo(card) == 0)
+            ui::MsgBox(QStringLiteral("最近一次刷卡的卡号为：") + QString::fromLatin1(card, 4),
+                       ui::vbInformation, windowTitle());
+        else
+            ui::MsgBox(QStringLiteral("通讯出故障"), ui::vbInformation);
+    });
+}
+
+void frmKQJ::mnuGetDeviceAddress_Click() {
+    // Asks whichever terminal is alone on the row's line; without a data row the header's empty cells
+    // give COM1 at 9600.
+    if (!Quelvix::Ready()) return;
+    RunTerminalCommand([this](bool& opened) {
+        if (Quelvix::OpenComm(RowPort(), static_cast<uint8_t>(RowSpeed())) != 0) {
+            ui::MsgBox(ui::LoadResString(1151), ui::vbInformation, windowTitle());
+            return;
+        }
+        opened = true;
+        const int16_t r = Quelvix::POS_GetDeviceAddress();
+        if (r >= 0)
+            ui::MsgBox(QStringLiteral("该终端设备地址：") + QString::number(r), ui::vbInformation,
+                       windowTitle());
+        else
+            ui::MsgBox(QStringLiteral("通讯出故障"), ui::vbInformation, windowTitle());
+        Quelvix::CloseComm();
+        opened = false;
+    });
+}
+
+namespace {
+
+template <class Dialog>
+void HandRow(Dialog& d, grid::FlexGrid* grid) {
+    const int row = grid->Row();
+    d.mPosNumber = CellNumber(grid->TextMatrix(row, 0));
+    d.mPosName = vb::Trim(grid->TextMatrix(row, 1));
+    d.mComPort = CellNumber(grid->TextMatrix(row, kPortCol));
+    d.mComSpeed = CellNumber(grid->TextMatrix(row, kSpeedCol));
+}
+
+}  // namespace
+
+void frmKQJ::mnuEditSetClock_Click() {
+    if (msfGrid->Rows() <= msfGrid->FixedRows()) return;
+    frmSetDate dialog(this);
+    HandRow(dialog, msfGrid);
+    dialog.exec();
+}
+
+void frmKQJ::mnuChangeComSpeed_Click() {
+    if (msfGrid->Rows() <= msfGrid->FixedRows()) return;
+    const int row = msfGrid->Row();
+    frmSetRate dialog(this);
+    HandRow(dialog, msfGrid);
+    dialog.exec();
+    // The dialog's port and speed, changed or not, become the row's.
+    SetRowLink(row, dialog.mComPort, dialog.mComSpeed);
+}
+
+void frmKQJ::mnuSetFunctionCard_Click() {
+    if (msfGrid->Rows() <= msfGrid->FixedRows()) return;
+    frmSetFCard dialog(this);
+    HandRow(dialog, msfGrid);
+    dialog.exec();
+}

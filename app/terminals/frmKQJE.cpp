@@ -1,0 +1,187 @@
+#include "terminals/frmKQJE.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cmath>
+#include <stdexcept>
+
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "terminals/TerminalCommand.h"
+#include "terminals/modQuelvix.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui/ResString.h"
+#include "ui_frmKQJE.h"
+#include "vbrt/Vb.h"
+
+frmKQJE::frmKQJE(QWidget* parent) : RecordEditor(parent), ui(std::make_unique<Ui::frmKQJE>()) {
+    ui->setupUi(this);
+    ui->updAddress->SetBuddy(ui->txtAddress);
+    ui->updAddress->SetRange(1, 255);
+    FillRateCombo(ui->cboRate);
+    FillComCombo(ui->cboCom);
+    WireControls();
+    connect(ui->cmdSet, &QPushButton::clicked, this, [this] { cmdSet_Click(); });
+}
+
+frmKQJE::~frmKQJE() = default;
+
+void frmKQJE::showEvent(QShowEvent* e) {
+    // The caption's first part is the editor's own, whatever the register handed over; a new terminal
+    // starts at the fastest speed on COM1. Both before the load, which names the window and clears the
+    // dirty flag.
+    if (!prepared_) {
+        prepared_ = true;
+        mIN_CAPTION = ui::LoadResString(702);
+        if (!mIN_ISEDIT) {
+            ui->cboRate->setCurrentIndex(ui->cboRate->count() - 1);
+            ui->cboCom->setCurrentIndex(0);
+        }
+    }
+    RecordEditor::showEvent(e);
+}
+
+void frmKQJE::FillFields() {
+    ui->txtAddress->setText(QString::number(static_cast<long long>(vb::Val(mIN_ADDRESS))));
+    ui->txtName->setText(mIN_NAME);
+    ui->cboRate->setCurrentIndex(ui->cboRate->findData(mIN_COMMSPEED));
+    ui->cboCom->setCurrentIndex(ui->cboCom->findData(mIN_COMMPORT));
+}
+
+void frmKQJE::ClearEntries() {
+    // The address stays, so the next terminal is entered by stepping it.
+    if (vb::Trim(ui->txtAddress->text()).isEmpty()) ui->txtAddress->setText(QStringLiteral("1"));
+    ui->txtName->clear();
+}
+
+bool frmKQJE::CheckAddress(QString& addr) {
+    const QString text = vb::Trim(ui->txtAddress->text());
+    if (text.isEmpty()) {
+        ui::MsgBox(ui::LoadResString(703), ui::vbInformation, ui::LoadResString(12));
+        ui->txtAddress->setFocus();
+        return false;
+    }
+    // The register keeps addresses 1..255: a terminal is addressed by one byte.
+    const double value = vb::Val(text);
+    if (value < 1 || value > 255) {
+        ui::MsgBox(QStringLiteral("考勤机地址码应在1到255之间！"), ui::vbInformation, ui::LoadResString(12));
+        ui->txtAddress->setFocus();
+        return false;
+    }
+    addr = QString::number(static_cast<int>(value));
+    return true;
+}
+
+std::vector<EditorForm::Required> frmKQJE::RequiredFields() {
+    return {{ui->lblName, ui->txtName, vb::Trim(ui->txtName->text())}};
+}
+
+bool frmKQJE::ExtraChecks() {
+    if (!CheckAddress(addr_)) return false;
+    if (ui->cboCom->currentIndex() < 0 || ui->cboRate->currentIndex() < 0) {
+        ui::MsgBox(QStringLiteral("请选择通讯端口和通讯速率！"), ui::vbInformation, ui::LoadResString(12));
+        (ui->cboCom->currentIndex() < 0 ? ui->cboCom : ui->cboRate)->setFocus();
+        return false;
+    }
+    speed_ = static_cast<int16_t>(ui->cboRate->currentData().toInt());
+    port_ = static_cast<int16_t>(ui->cboCom->currentData().toInt());
+
+    clsKQJ test;
+    test.HConnect(gConn.get());
+    bool exists = false;
+    QString err;
+    // When modifying, the row of the old name does not count.
+    if (test.TheAddrIsExist(addr_, mIN_NAME, exists, err) != DB_OK) {
+        ui::MsgBox(ui::LoadResString(1) + err, ui::vbExclamation, ui::LoadResString(12));
+        return false;
+    }
+    if (exists) {
+        ui::MsgBox(ui::LoadResString(704), ui::vbExclamation, ui::LoadResString(12));
+        return false;
+    }
+    return true;
+}
+
+bool frmKQJE::Assign(KQJRegisterRow& record) {
+    record.FName(vb::Trim(ui->txtName->text()));
+    record.FAddress(addr_);
+    record.FComm(port_);
+    record.FCommSpeed(speed_);
+    record.FOldAddress(mIN_ADDRESS);
+    return true;
+}
+
+QVariantList frmKQJE::SavedValues() {
+    return {addr_,
+            vb::Trim(ui->txtName->text()),
+            static_cast<int>(port_),
+            static_cast<int>(speed_),
+            vb::Trim(ui->cboCom->currentText()),
+            vb::Trim(ui->cboRate->currentText())};
+}
+
+QWidget* frmKQJE::FirstField() {
+    return ui->txtName;
+}
+
+QList<QWidget*> frmKQJE::Frames() const {
+    return {ui->fraKQJ};
+}
+
+void frmKQJE::UnexpectedError(const std::exception& e) {
+    ui::MsgBox(ui::LoadResString(1) + gDoubleCrLf + ErrorDescription(e), ui::vbExclamation,
+               ui::LoadResString(4));
+}
+
+void frmKQJE::txtAddress_LostFocus() {
+    const QString text = ui->txtAddress->text();
+    const double value = vb::Val(text);
+    if (value > 255)
+        ui->txtAddress->setText(QStringLiteral("255"));
+    else if (value <= 0)
+        ui->txtAddress->setText(QStringLiteral("1"));
+}
+
+void frmKQJE::cmdSet_Click() {
+    QString addr;
+    if (!CheckAddress(addr)) return;
+    if (!Quelvix::Ready()) return;
+    RunTerminalCommand([&](bool& opened) {
+        if (Quelvix::OpenComm(static_cast<int16_t>(mIN_COMMPORT), static_cast<uint8_t>(mIN_COMMSPEED)) != 0) {
+            ui::MsgBox(ui::LoadResString(1151), ui::vbInformation, windowTitle());
+            return;
+        }
+        opened = true;
+        // The terminal is selected by the address it has now; a terminal being added has none yet.
+        uint8_t old = 0;
+        if (!ToByte(mIN_ADDRESS, old)) throw std::runtime_error("没有考勤机原来的地址，无法选择考勤机");
+        Quelvix::SetPosAddress(old);
+        const int16_t r = Quelvix::POS_ChangeDeviceAddress(static_cast<uint8_t>(addr.toInt()));
+        ui::MsgBox(r == 0 ? QStringLiteral("地址设置成功！") : QStringLiteral("地址设置未成功！"),
+                   ui::vbInformation);
+        Quelvix::CloseComm();
+    });
+}
+
+bool frmKQJE::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->txtAddress) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const int16_t code = ui::KeyCode(key);
+            // Enter and the editor's keys go to the frame; only digits and Backspace are typed.
+            if (code != 9 && code != 13 && code != 27 && code != 113 && code != 114 &&
+                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                int16_t ascii = ui::KeyAscii(key);
+                if (ascii != 0 && FilterKeyAscii(ascii, QStringLiteral("0123456789"), true) == 0) return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            // Moving to another control, not to another window.
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+            if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) txtAddress_LostFocus();
+        }
+    }
+    return RecordEditor::eventFilter(watched, event);
+}

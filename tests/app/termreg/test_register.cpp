@@ -1,0 +1,510 @@
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+
+#include "TermTest.h"
+#include "Terminal.h"
+#include "grid/FlexGrid.h"
+#include "shell/modForms.h"
+#include "shell/modPub.h"
+#include "support/ModalDriver.h"
+#include "support/Widgets.h"
+#include "terminals/UpDown.h"
+#include "terminals/frmKQJ.h"
+#include "terminals/frmKQJE.h"
+#include "terminals/frmSetRate.h"
+#include "ui/ResString.h"
+
+namespace {
+
+using testsupport::requireChild;
+
+// ---- Editor ----
+
+class Editor : public TermTest {
+protected:
+    std::unique_ptr<frmKQJE> Open(bool edit, const QString& name = {}, const QString& address = {},
+                                  int port = 0, int speed = 0) {
+        auto e = std::make_unique<frmKQJE>();
+        e->mIN_ISSENDMSG = true;
+        e->mIN_CAPTION = QStringLiteral("考勤机管理");
+        e->mIN_ISEDIT = edit;
+        e->mIN_NAME = name;
+        e->mIN_ADDRESS = address;
+        e->mIN_COMMPORT = port;
+        e->mIN_COMMSPEED = speed;
+        QObject::connect(e.get(), &EditorForm::EForEdit, [this](bool isEdit, const QVariantList& v) {
+            QStringList cells{isEdit ? QStringLiteral("edit") : QStringLiteral("add")};
+            for (const QVariant& x : v) cells << x.toString();
+            events << cells.join(u'|');
+        });
+        e->show();
+        return e;
+    }
+    static QLineEdit* Text(QWidget* e, const char* name) {
+        return requireChild<QLineEdit>(e, QString::fromLatin1(name));
+    }
+    static QComboBox* Combo(QWidget* e, const char* name) {
+        return requireChild<QComboBox>(e, QString::fromLatin1(name));
+    }
+    static void Click(QWidget* e, const char* name) {
+        requireChild<QPushButton>(e, QString::fromLatin1(name))->click();
+    }
+    static void Leave(QWidget* box) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &out);
+    }
+    QStringList Table() {
+        return Rows(
+            QStringLiteral("select F_Name,F_Address,F_State,F_Comm,F_CommSpeed from T_KQJ order by F_Name"));
+    }
+    QStringList events;
+};
+
+TEST_F(Editor, AddsATerminal) {
+    auto e = Open(false);
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("考勤机详细资料--添加"));
+    EXPECT_EQ(e->mIN_CAPTION, QStringLiteral("考勤机详细资料"));
+    EXPECT_EQ(Text(e.get(), "txtAddress")->text(), QStringLiteral("1"));
+    EXPECT_EQ(Combo(e.get(), "cboRate")->currentText(), QStringLiteral("57600bps"));
+    EXPECT_EQ(Combo(e.get(), "cboCom")->currentText(), QStringLiteral("Com1"));
+    EXPECT_TRUE(requireChild<QPushButton>(e.get(), "cmdSaveNew")->isEnabled());
+
+    Text(e.get(), "txtName")->setText(QStringLiteral(" 奥'布莱恩门 "));
+    Text(e.get(), "txtAddress")->setText(QStringLiteral("007"));  // saved without leaving the box
+    Combo(e.get(), "cboCom")->setCurrentIndex(2);
+    Click(e.get(), "cmdSaveClose");
+    EXPECT_TRUE(boxes.Calls().empty()) << Prompts().join(u'\n').toStdString();
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(Table(), QStringList{"奥'布莱恩门|7|未知|2|3"});
+    EXPECT_EQ(events, QStringList{"add|7|奥'布莱恩门|2|3|Com3|57600bps"});
+}
+
+TEST_F(Editor, SaveAndNewKeepsTheAddress) {
+    auto e = Open(false);
+    Text(e.get(), "txtName")->setText(QStringLiteral("一号"));
+    Text(e.get(), "txtAddress")->setText(QStringLiteral("4"));
+    Click(e.get(), "cmdSaveNew");
+    EXPECT_EQ(Text(e.get(), "txtName")->text(), QString());
+    EXPECT_EQ(Text(e.get(), "txtAddress")->text(), QStringLiteral("4"));
+    EXPECT_FALSE(e->Dirty());
+    requireChild<UpDown>(e.get(), QStringLiteral("updAddress"))->Step(true);
+    Text(e.get(), "txtName")->setText(QStringLiteral("二号"));
+    QTest::keyClick(Text(e.get(), "txtName"), Qt::Key_F2);
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(Table(), (QStringList{"二号|5|未知|0|3", "一号|4|未知|0|3"}));
+    EXPECT_EQ(events.size(), 2);
+
+    // An unchanged editor closes on Esc without a question and writes nothing.
+    auto again = Open(false);
+    QTest::keyClick(Text(again.get(), "txtName"), Qt::Key_Escape);
+    EXPECT_FALSE(again->isVisible());
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_EQ(events.size(), 2);
+}
+
+TEST_F(Editor, RefusedSaves) {
+    Register(QStringLiteral("5"), QStringLiteral("后门"), 0, 0);
+    struct Case {
+        const char* name;
+        const char* address;
+        const char* prompt;
+    };
+    const Case cases[] = {
+        {"前门", "5", "该考勤机地址码已经存在！"},     {"前门", "005", "该考勤机地址码已经存在！"},
+        {"前门", "  ", "考勤机地址码不能为空！"},      {"前门", "300", "考勤机地址码应在1到255之间！"},
+        {"前门", "0", "考勤机地址码应在1到255之间！"}, {"  ", "6", "考勤机名称:不能为空，请输入！"},
+    };
+    for (const Case& c : cases) {
+        auto e = Open(false);
+        Text(e.get(), "txtName")->setText(QString::fromUtf8(c.name));
+        Text(e.get(), "txtAddress")->setText(QString::fromUtf8(c.address));
+        boxes.Clear();
+        Click(e.get(), "cmdSaveClose");
+        ASSERT_EQ(boxes.Count(), 1) << c.address;
+        EXPECT_EQ(boxes.Last().prompt, QString::fromUtf8(c.prompt)) << c.address;
+        EXPECT_EQ(boxes.Last().title, QStringLiteral("系统提示"));
+        EXPECT_TRUE(e->isVisible());
+        EXPECT_EQ(Text(e.get(), "txtName")->text(), QString::fromUtf8(c.name));
+    }
+    // A name another terminal has: the database refuses, the editor says so and stays open.
+    auto e = Open(false);
+    Text(e.get(), "txtName")->setText(QStringLiteral("后门"));
+    Text(e.get(), "txtAddress")->setText(QStringLiteral("6"));
+    boxes.Clear();
+    Click(e.get(), "cmdSaveClose");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().prompt.startsWith(ui::LoadResString(1) + QStringLiteral("\r\n\r\n")));
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_EQ(Table(), QStringList{"后门|5||0|0"});
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(Editor, ModifiesByTheOldAddress) {
+    Register(QStringLiteral("5"), QStringLiteral("后门"), 1, 2);
+    Db().Execute(QStringLiteral("update T_KQJ set F_State='在用'"));
+    auto e = Open(true, QStringLiteral("后门"), QStringLiteral("5"), 1, 2);
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("考勤机详细资料--修改"));
+    EXPECT_FALSE(requireChild<QPushButton>(e.get(), "cmdSaveNew")->isEnabled());
+    EXPECT_EQ(Combo(e.get(), "cboCom")->currentText(), QStringLiteral("Com2"));
+    EXPECT_EQ(Combo(e.get(), "cboRate")->currentText(), QStringLiteral("38400bps"));
+    // F3 does nothing while modifying.
+    Text(e.get(), "txtName")->setText(QStringLiteral("北门"));
+    QTest::keyClick(Text(e.get(), "txtName"), Qt::Key_F3);
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_EQ(Table(), QStringList{"后门|5|在用|1|2"});
+    // The same address passes the duplicate test: it is this terminal's own.
+    Click(e.get(), "cmdSaveClose");
+    EXPECT_TRUE(boxes.Calls().empty()) << Prompts().join(u'\n').toStdString();
+    EXPECT_EQ(Table(), QStringList{"北门|5|在用|1|2"});
+    EXPECT_EQ(events, QStringList{"edit|5|北门|1|2|Com2|38400bps"});
+
+    // A stored index the lists lack leaves the list without a selection, and the save is refused.
+    auto odd = Open(true, QStringLiteral("北门"), QStringLiteral("5"), 7, 2);
+    EXPECT_EQ(Combo(odd.get(), "cboCom")->currentIndex(), -1);
+    Text(odd.get(), "txtName")->setText(QStringLiteral("南门"));
+    Click(odd.get(), "cmdSaveClose");
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("请选择通讯端口和通讯速率！"));
+    EXPECT_EQ(Table(), QStringList{"北门|5|在用|1|2"});
+}
+
+TEST_F(Editor, AddressBoxTakesDigitsAndKeepsItsRangeOnLeaving) {
+    auto e = Open(false);
+    QLineEdit* box = Text(e.get(), "txtAddress");
+    box->clear();
+    testsupport::BeepCounter beeps;
+    QTest::keyClicks(box, QStringLiteral("1a2-3"));
+    EXPECT_EQ(box->text(), QStringLiteral("123"));
+    EXPECT_EQ(beeps.Count(), 2);
+    const std::pair<const char*, const char*> cases[] = {{"300", "255"}, {"256", "255"}, {"255", "255"},
+                                                         {"0", "1"},     {"", "1"},      {"012", "012"}};
+    for (const auto& [typed, left] : cases) {
+        box->setText(QString::fromLatin1(typed));
+        Leave(box);
+        EXPECT_EQ(box->text(), QString::fromLatin1(left)) << typed;
+    }
+}
+
+TEST_F(Editor, ChangesTheAddressInTheTerminal) {
+    Register(QStringLiteral("5"), QStringLiteral("后门"), 0, 1);
+    const auto t = PutTerminal(1, 5, 1);
+    auto e = Open(true, QStringLiteral("后门"), QStringLiteral("5"), 0, 1);
+    Combo(e.get(), "cboCom")->setCurrentIndex(3);  // the combo boxes are not what the command uses
+    Text(e.get(), "txtAddress")->setText(QStringLiteral("9"));
+    Click(e.get(), "cmdSet");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("地址设置成功！"));
+    EXPECT_EQ(State(1, t).address, 9);
+    EXPECT_EQ(Table(), QStringList{"后门|5||0|1"});  // only a save writes the register
+    EXPECT_EQ(Quelvix::OpenComm(0, 1), 0);
+    Quelvix::CloseComm();
+
+    // Terminal 5 is gone now: the terminal does not answer.
+    Click(e.get(), "cmdSet");
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("地址设置未成功！"));
+
+    // A terminal being added has no address to select it by.
+    auto added = Open(false);
+    Click(added.get(), "cmdSet");
+    EXPECT_TRUE(boxes.Last().prompt.startsWith(QStringLiteral("出错：")))
+        << boxes.Last().prompt.toStdString();
+    EXPECT_EQ(boxes.Last().title, QStringLiteral("系统提示"));
+    EXPECT_EQ(Quelvix::OpenComm(0, 1), 0);
+}
+
+// ---- Register ----
+
+class Register_ : public TermTest {
+protected:
+    void TearDown() override {
+        list.reset();
+        TermTest::TearDown();
+    }
+    void Open() {
+        list = std::make_unique<frmKQJ>();
+        list->resize(900, 520);
+        list->show();
+        grid = requireChild<grid::FlexGrid>(list.get(), QStringLiteral("msfGrid"));
+    }
+    QStringList GridRows() {
+        QStringList out;
+        for (int r = grid->FixedRows(); r < grid->Rows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < grid->Cols(); ++c) cells << grid->TextMatrix(r, c);
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+    void Menu(const char* name) { requireChild<QAction>(list.get(), QString::fromLatin1(name))->trigger(); }
+    void Button(const char* key) { requireChild<QAction>(list.get(), QString::fromLatin1(key))->trigger(); }
+    // Runs `act` on the modal window `trigger` opens; `act` must close it.
+    template <class W>
+    void WithModal(const std::function<void()>& trigger, const std::function<void(W*)>& act) {
+        testsupport::ModalDriver driver([&](QWidget* w) {
+            auto* window = qobject_cast<W*>(w);
+            ASSERT_NE(window, nullptr) << w->metaObject()->className();
+            act(window);
+        });
+        trigger();
+        EXPECT_TRUE(driver.Done());
+        EXPECT_TRUE(driver.Failure().isEmpty()) << driver.Failure().toStdString();
+    }
+
+    std::unique_ptr<frmKQJ> list;
+    grid::FlexGrid* grid = nullptr;
+};
+
+TEST_F(Register_, ListsTheTerminalsInAddressOrder) {
+    Register(QStringLiteral("10"), QStringLiteral("十号"), 3, 3);
+    Register(QStringLiteral("2"), QStringLiteral("二号"), 7, 9);
+    Register(QStringLiteral("1"), QStringLiteral("一号"), 0, 1);
+    Open();
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("考勤机管理"));
+    ASSERT_EQ(grid->Cols(), 8);
+    EXPECT_EQ(grid->TextMatrix(0, 1).trimmed(), QStringLiteral("考勤机名称"));
+    EXPECT_EQ(grid->ColWidth(6), 0);
+    EXPECT_EQ(grid->ColWidth(7), 0);
+    EXPECT_GT(grid->ColWidth(5), 0);
+    EXPECT_EQ(GridRows(), (QStringList{"1|一号|未知|Com1|19200bps||0|1", "2|二号|未知|Com1|9600bps||7|9",
+                                       "10|十号|未知|Com4|57600bps||3|3"}));
+    EXPECT_EQ(requireChild<QAction>(list.get(), QStringLiteral("BTN_ADD"))->toolTip(),
+              QStringLiteral("新增员工记录"));
+    EXPECT_TRUE(requireChild<QAction>(list.get(), QStringLiteral("BTN_TEST_CONN"))->isVisible());
+    EXPECT_FALSE(requireChild<QAction>(list.get(), QStringLiteral("mnuEditPrint"))->isVisible());
+    EXPECT_FALSE(requireChild<QAction>(list.get(), QStringLiteral("mnuEditLook"))->isVisible());
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
+TEST_F(Register_, AnAddressThatIsNoNumberLeavesTheListEmpty) {
+    Register(QStringLiteral("1"), QStringLiteral("一号"), 0, 0);
+    Register(QStringLiteral("x"), QStringLiteral("坏"), 0, 0);
+    Open();
+    EXPECT_EQ(grid->Rows(), grid->FixedRows());
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
+TEST_F(Register_, AddModifyAndDeleteThroughTheEditor) {
+    Register(QStringLiteral("3"), QStringLiteral("三号"), 0, 0);
+    Register(QStringLiteral("4"), QStringLiteral("四号"), 0, 0);
+    Register(QStringLiteral("8"), QStringLiteral("八号"), 0, 0);
+    Open();
+    WithModal<frmKQJE>(
+        [&] { Button("BTN_ADD"); },
+        [](frmKQJE* e) {
+            requireChild<QLineEdit>(e, QStringLiteral("txtName"))->setText(QStringLiteral("一号"));
+            requireChild<QLineEdit>(e, QStringLiteral("txtAddress"))->setText(QStringLiteral("1"));
+            requireChild<QPushButton>(e, QStringLiteral("cmdSaveClose"))->click();
+        });
+    EXPECT_EQ(GridRows().last(), QStringLiteral("1|一号|未知|Com1|57600bps||0|3"));
+
+    grid->SetRow(1);  // 三号
+    grid->SetTextMatrix(1, 2, QStringLiteral("在线"));
+    WithModal<frmKQJE>(
+        [&] { QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier); },
+        [](frmKQJE* e) {
+            EXPECT_EQ(e->mIN_NAME, QStringLiteral("三号"));
+            EXPECT_EQ(e->mIN_ADDRESS, QStringLiteral("3"));
+            requireChild<QLineEdit>(e, QStringLiteral("txtAddress"))->setText(QStringLiteral("30"));
+            requireChild<QComboBox>(e, QStringLiteral("cboCom"))->setCurrentIndex(1);
+            requireChild<QPushButton>(e, QStringLiteral("cmdSaveClose"))->click();
+        });
+    EXPECT_EQ(GridRows(), (QStringList{"30|三号|在线|Com2|9600bps||1|0", "4|四号|未知|Com1|9600bps||0|0",
+                                       "8|八号|未知|Com1|9600bps||0|0", "1|一号|未知|Com1|57600bps||0|3"}));
+    EXPECT_EQ(Rows(QStringLiteral("select F_Name,F_Address,F_Comm from T_KQJ where F_Name='三号'")),
+              QStringList{"三号|30|1"});
+
+    // Rows 2 and 3 selected: each deleted by its name.
+    grid->SetRow(2);
+    grid->SetRowSel(3);
+    boxes.Answer(ui::vbYes);
+    QTest::keyClick(grid, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(boxes.Calls().at(0).prompt, ui::LoadResString(31));
+    EXPECT_EQ(GridRows().size(), 2);
+    EXPECT_EQ(Rows(QStringLiteral("select F_Name from T_KQJ order by F_Address")),
+              (QStringList{"一号", "三号"}));
+}
+
+TEST_F(Register_, WithoutARowOnlyTheAddressQueryActs) {
+    PutTerminal(1, 42, 0);
+    Open();
+    for (const char* item :
+         {"mnuEditCheckState", "mnuEditOpen", "mnuEditTiming", "mnuChangeCompanyName", "mnuGetCardNo",
+          "mnuEditSetClock", "mnuChangeComSpeed", "mnuSetFunctionCard", "mnuEditMod", "mnuEditDel"})
+        Menu(item);
+    Button("BTN_TEST_CONN");
+    Button("BTN_EXCEL");
+    EXPECT_TRUE(boxes.Calls().empty()) << Prompts().join(u'\n').toStdString();
+    EXPECT_TRUE(Line(1).Exchanges().empty());
+
+    Menu("mnuGetDeviceAddress");  // COM1 at 9600
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("该终端设备地址：42"));
+    EXPECT_EQ(boxes.Last().title, QStringLiteral("考勤机管理"));
+}
+
+TEST_F(Register_, ConnectionTestFindsTheTerminalElsewhere) {
+    Register(QStringLiteral("3"), QStringLiteral("三号"), 0, 0);
+    Register(QStringLiteral("7"), QStringLiteral("七号"), 0, 0);
+    PutTerminal(1, 3, 2);  // on COM1 at 38400, registered at 9600
+    Open();
+    Button("BTN_TEST_CONN");
+    EXPECT_TRUE(boxes.Calls().empty()) << Prompts().join(u'\n').toStdString();
+    EXPECT_EQ(GridRows().first(), QStringLiteral("3|三号|在线|Com1|38400bps||0|2"));
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_EQ(Rows(QStringLiteral("select F_CommSpeed from T_KQJ where F_Address='3'")), QStringList{"0"});
+
+    // The next command uses the row's new settings.
+    Line(1).WithTerminal(0, [](termsim::TerminalState& s) { s.cardNo = "12AB"; });
+    Menu("mnuGetCardNo");
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("最近一次刷卡的卡号为：12AB"));
+    EXPECT_EQ(boxes.Last().title, QStringLiteral("考勤机管理"));
+
+    grid->SetRow(2);  // 七号 answers nowhere
+    boxes.Clear();
+    Button("BTN_TEST_CONN");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt,
+              QStringLiteral("[测试连接]未成功，请检查考勤机是否正确连接或地址是否正确"));
+    EXPECT_EQ(GridRows().last(), QStringLiteral("7|七号|未知|Com1|9600bps||0|0"));
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_EQ(Quelvix::OpenComm(0, 0), 0);
+}
+
+TEST_F(Register_, StateCheck) {
+    Register(QStringLiteral("3"), QStringLiteral("三号"), 0, 0);
+    Register(QStringLiteral("5"), QStringLiteral("五号"), 0, 0);
+    Register(QStringLiteral("6"), QStringLiteral("六号"), 1, 0);  // COM2 leads nowhere
+    PutTerminal(1, 3, 0);
+    Open();
+    Menu("mnuEditCheckState");
+    EXPECT_EQ(grid->TextMatrix(1, 2), QStringLiteral("在线"));
+    EXPECT_TRUE(boxes.Calls().empty());
+    grid->SetRow(2);
+    Menu("mnuEditCheckState");
+    EXPECT_EQ(boxes.Last().prompt, ui::LoadResString(1152) + QStringLiteral("5"));
+    EXPECT_EQ(grid->TextMatrix(2, 2), QStringLiteral("未知"));
+    grid->SetRow(3);
+    Menu("mnuEditCheckState");
+    EXPECT_EQ(boxes.Last().prompt, ui::LoadResString(1151));
+    EXPECT_EQ(boxes.Last().title, QStringLiteral("考勤机管理"));
+    EXPECT_EQ(Quelvix::OpenComm(0, 0), 0);
+}
+
+TEST_F(Register_, BacklightModes) {
+    Register(QStringLiteral("3"), QStringLiteral("三号"), 0, 0);
+    const auto t = PutTerminal(1, 3, 0);
+    Open();
+    struct Case {
+        const char* item;
+        const char* ini;  // section text written first, or null
+        int mode;         // -1: nothing sent
+        const char* start;
+        const char* end;
+        const char* prompt;  // empty: no message
+    };
+    const Case cases[] = {
+        {"mnuEditClose", nullptr, 0, "1900", "0700", ""},
+        {"mnuEditOpen", nullptr, 1, "1900", "0700", ""},
+        {"mnuEditWith", nullptr, 2, "1900", "0700", ""},
+        {"mnuEditTiming", "", 3, "1730", "0130", ""},
+        {"mnuEditTiming", "BACKLIGHT_STARTTIME=  \r\nBACKLIGHT_ENDTIME=0200\r\n", 3, "1730", "0200", ""},
+        {"mnuEditTiming", "BACKLIGHT_STARTTIME=0100\r\nBACKLIGHT_ENDTIME=0200\r\n", -1, "", "",
+         "开始时间和结束时间设置出错"},
+        {"mnuEditTiming", "BACKLIGHT_STARTTIME=17\r\n", -1, "", "", "开始时间和结束时间设置出错"},
+    };
+    for (const Case& c : cases) {
+        if (c.ini) folder.WriteFile("File/ZUZA.ini", QByteArray("[QUELVIXSET]\r\n") + c.ini);
+        Line(1).WithTerminal(t, [](termsim::TerminalState& s) {
+            s.backlightMode = -1;
+            s.backlightStart.clear();
+            s.backlightEnd.clear();
+        });
+        boxes.Clear();
+        Menu(c.item);
+        const termsim::TerminalState s = State(1, t);
+        EXPECT_EQ(s.backlightMode, c.mode) << c.item << " " << (c.ini ? c.ini : "");
+        EXPECT_EQ(s.backlightStart, c.start) << c.item;
+        EXPECT_EQ(s.backlightEnd, c.end) << c.item;
+        if (*c.prompt) {
+            ASSERT_EQ(boxes.Count(), 1) << c.item;
+            EXPECT_EQ(boxes.Last().prompt, QString::fromUtf8(c.prompt));
+            EXPECT_EQ(boxes.Last().title, ui::DefaultTitle());
+        } else {
+            EXPECT_TRUE(boxes.Calls().empty()) << Prompts().join(u'\n').toStdString();
+        }
+    }
+    Line(1).InjectFault(termsim::Fault::Silence());
+    Menu("mnuEditOpen");
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("通讯出故障"));
+}
+
+TEST_F(Register_, CompanyName) {
+    Register(QStringLiteral("3"), QStringLiteral("三号"), 0, 0);
+    const auto t = PutTerminal(1, 3, 0);
+    QByteArray asc(256 * 16, '\0');
+    for (int r = 0; r < 16; ++r) asc['A' * 16 + r] = char(0xFF);
+    folder.WriteFile("File/ASC16", asc);
+    folder.WriteFile("File/hzk16", QByteArray(95 * 32, '\0'));
+    Open();
+    for (const char* answer : std::initializer_list<const char*>{"   ", nullptr}) {
+        WithModal<QInputDialog>([&] { Menu("mnuChangeCompanyName"); },
+                                [answer](QInputDialog* box) {
+                                    EXPECT_EQ(box->windowTitle(), QStringLiteral("输入提示"));
+                                    EXPECT_EQ(box->labelText(),
+                                              QStringLiteral("请输入要在LCD中显示的单位名称："));
+                                    if (answer) {
+                                        box->setTextValue(QString::fromLatin1(answer));
+                                        box->accept();
+                                    } else {
+                                        box->reject();
+                                    }
+                                });
+    }
+    EXPECT_TRUE(Line(1).Exchanges().empty());
+    EXPECT_TRUE(boxes.Calls().empty());
+
+    WithModal<QInputDialog>([&] { Menu("mnuChangeCompanyName"); },
+                            [](QInputDialog* box) {
+                                box->setTextValue(QStringLiteral(" AA"));
+                                box->accept();
+                            });
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("设置LCD中显示的单位名称成功"));
+    EXPECT_EQ(boxes.Last().title, ui::DefaultTitle());
+    EXPECT_EQ(State(1, t).nameCommits, 1);
+}
+
+TEST_F(Register_, SpeedDialogResultComesBackIntoTheRow) {
+    Register(QStringLiteral("5"), QStringLiteral("五号"), 1, 0);
+    const auto t = PutTerminal(2, 5, 0);
+    Open();
+    WithModal<frmSetRate>([&] { Menu("mnuChangeComSpeed"); },
+                          [](frmSetRate* d) {
+                              EXPECT_EQ(d->mPosNumber, 5);
+                              EXPECT_EQ(d->mPosName, QStringLiteral("五号"));
+                              EXPECT_EQ(d->mComPort, 1);
+                              auto* rate = requireChild<QComboBox>(d, QStringLiteral("cboRate"));
+                              rate->setCurrentIndex(rate->findData(3));
+                              requireChild<QPushButton>(d, QStringLiteral("cmdSet"))->click();
+                              requireChild<QPushButton>(d, QStringLiteral("cmdCancel"))->click();
+                          });
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("设置通讯速率和通讯端口成功"));
+    EXPECT_EQ(State(2, t).speedIndex, 3);
+    EXPECT_EQ(GridRows(), QStringList{"5|五号|未知|Com2|57600bps||1|3"});
+    Menu("mnuEditCheckState");
+    EXPECT_EQ(grid->TextMatrix(1, 2), QStringLiteral("在线"));
+}
+
+TEST_F(Register_, TheMainMenuOpensTheRegister) {
+    forms::RegisterAllWindows();
+    EXPECT_TRUE(forms::IsRegistered(QStringLiteral("frmKQJ")));
+    EXPECT_TRUE(forms::IsRegistered(QStringLiteral("frmSetRecordCount")));
+}
+
+}  // namespace
