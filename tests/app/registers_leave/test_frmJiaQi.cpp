@@ -176,7 +176,8 @@ TEST_F(LeaveList, DeletesTheSelectedRowsWhicheverWayTheyWereSelected) {
 
 TEST_F(LeaveList, RegisteredUnderTheMainWindowsNames) {
     RegisterLeaveRegisterWindows();
-    for (const char* name : {"frmJiaQi"}) EXPECT_TRUE(forms::IsRegistered(name)) << name;
+    for (const char* name : {"frmJiaQi", "frmJBan", "frmWQin"})
+        EXPECT_TRUE(forms::IsRegistered(name)) << name;
     QWidget* w = forms::Instance("frmJiaQi", nullptr);
     ASSERT_TRUE(w);
     EXPECT_TRUE(forms::SetMembers(w, {{"LeaveKind", QK_XJ}}));

@@ -1,0 +1,219 @@
+#include "registers/frmJBanE.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <exception>
+
+#include "ado/Error.h"
+#include "core/clsEmp.h"
+#include "records/clsJB.h"
+#include "shell/modMain.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui_frmJBanE.h"
+#include "vbrt/Vb.h"
+
+frmJBanE::frmJBanE(QWidget* parent) : RegisterEditor(parent), ui(std::make_unique<Ui::frmJBanE>()) {
+    ui->setupUi(this);
+    WireEmployee(ui->txtEmpID, ui->txtEmpName, ui->cmdSel);
+    WireDate(ui->dtDate_0);
+    WireDate(ui->dtDate_1);
+    WireTimeBox(ui->txtTime_0, ui->VScrollHour_0, 23);
+    WireTimeBox(ui->txtTime_1, ui->VScrollHour_1, 59);
+    WireTimeBox(ui->txtTime_2, ui->VScrollMinite_0, 23);
+    WireTimeBox(ui->txtTime_3, ui->VScrollMinite_1, 59);
+    WireDigitBox(ui->txtHour);
+    WireSelectOnFocus(ui->txtReason);
+    connect(ui->txtHour, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+    connect(ui->txtReason, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+    // Here any change of the approver's text counts, also a choice from the list.
+    connect(ui->cboRatify, &QComboBox::currentTextChanged, this, [this] { MarkDirty(); });
+    connect(ui->cboDept, &QComboBox::activated, this, [this] { MarkDirty(); });
+    connect(ui->optHour, &QRadioButton::clicked, this, [this] { OptionClick(); });
+    connect(ui->optCheck, &QRadioButton::clicked, this, [this] { OptionClick(); });
+    WireButtons(ui->cmdSaveNew, ui->cmdSaveClose, ui->cmdClose);
+    WatchKeys();
+}
+
+frmJBanE::~frmJBanE() = default;
+
+void frmJBanE::showEvent(QShowEvent* e) {
+    if (!loaded_) {
+        loaded_ = true;
+        FormLoad();
+    }
+    RegisterEditor::showEvent(e);
+}
+
+void frmJBanE::FormLoad() {
+    IsLoading = true;
+    ui::SetBackColor(this, ui::kLightGrey);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui->fraJB, ui->fraPerson, ui->fraDept, ui->optCheck, ui->optHour})
+        ui::SetBackColor(w, ui::kLightGrey);
+    FillRatifyCombo(ui->cboRatify, false);
+    if (IsByDept) {
+        FillItemList(ui->cboDept, C_ITEM_DEPT, false);
+        if (ui->cboDept->count() > 0) ui->cboDept->setCurrentIndex(0);
+        ui->fraDept->show();
+        ui->fraPerson->hide();
+    } else {
+        ui->fraPerson->show();
+        ui->fraDept->hide();
+    }
+    ui->cmdSaveNew->setEnabled(!IsEdit);
+    if (IsEdit) {
+        ui->txtEmpID->setText(EmpID);
+        ui->txtEmpName->setText(EmpName);
+        ui->txtEmpName->setProperty("Tag", EmpID);
+        SetDate(ui->dtDate_0, DateFr);
+        if (!DateTo.isEmpty())
+            SetDate(ui->dtDate_1, DateTo);
+        else
+            EnableRecheck(false);
+        LoadTime(TimeFr, ui->txtTime_0, ui->txtTime_1);
+        LoadTime(TimeTo, ui->txtTime_2, ui->txtTime_3);
+        ui->txtReason->setText(Reason);
+        ui->cboRatify->setEditText(Ratify);
+        (KQCheck != 0 ? ui->optCheck : ui->optHour)->setChecked(true);
+        OptionClick();
+        ui->txtHour->setText(QString::number(JBHours));
+    } else {
+        ClearForNew();
+        SetDate(ui->dtDate_0, Today());
+        SetDate(ui->dtDate_1, Today());
+    }
+    SetEditorCaption();
+    IsDirty = false;
+    IsLoading = false;
+}
+
+void frmJBanE::ClearForNew() {
+    RegisterEditor::ClearForNew();
+    // The re-check boxes follow the option that stays selected.
+    EnableRecheck(ui->optCheck->isChecked());
+}
+
+void frmJBanE::EnableRecheck(bool on) {
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->dtDate_1, ui->txtTime_2, ui->txtTime_3,
+                                                      ui->VScrollMinite_0, ui->VScrollMinite_1})
+        w->setEnabled(on);
+}
+
+void frmJBanE::OptionClick() {
+    MarkDirty();
+    EnableRecheck(ui->optCheck->isChecked());
+}
+
+bool frmJBanE::SaveRecord() {
+    if (!CheckTimeBoxes(ui->txtTime_0, ui->txtTime_1, ui->txtTime_2, ui->txtTime_3)) return false;
+    if (!IsDirty) return true;
+    const QString notEmpty = ResText(55, QStringLiteral("不能为空，请输入！"));
+    const bool recheck = ui->optCheck->isChecked();
+    QString empId;
+    QString dept;
+    if (IsByDept) {
+        if (ui->cboDept->currentIndex() < 0)
+            return Refuse(ResText(351, QStringLiteral("请选择部门名称！")), ui->cboDept);
+        dept = vb::Trim(ui->cboDept->currentText());
+    } else {
+        empId = vb::Trim(ui->txtEmpID->text());
+        if (empId.isEmpty()) return Refuse(ResText(450, QStringLiteral("员工编号")) + notEmpty, ui->txtEmpID);
+    }
+    const QString dateFr = vb::Trim(DateText(ui->dtDate_0));
+    if (dateFr.isEmpty())
+        return Refuse(ResText(550, QStringLiteral("加班开始日期")) + notEmpty, ui->dtDate_0);
+    QString dateTo;
+    if (recheck) {
+        dateTo = vb::Trim(DateText(ui->dtDate_1));
+        if (dateTo.isEmpty())
+            return Refuse(ResText(551, QStringLiteral("复核截止日期")) + notEmpty, ui->dtDate_1);
+    }
+    int16_t hours = 0;
+    try {
+        hours = vb::CInt(vb::Val(ui->txtHour->text()));
+    } catch (const std::exception& e) {
+        // More hours than the column holds: told like any other save error.
+        ShowSaveError(QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+    if (!recheck && hours == 0)
+        return Refuse(ResText(552, QStringLiteral("请输入指定加班小时数")), ui->txtHour);
+    const QString timeFr = TimeText(ui->txtTime_0, ui->txtTime_1);
+    QString timeTo;
+    if (recheck) {
+        timeTo = TimeText(ui->txtTime_2, ui->txtTime_3);
+        if (!(dateFr + timeFr < dateTo + timeTo))
+            return Refuse(ResText(453, QStringLiteral("起始日期时间不能大于或等于截至日期时间！")),
+                          ui->dtDate_0);
+    }
+    const QString ratify = vb::Trim(ui->cboRatify->currentText());
+    if (ratify.isEmpty())
+        return Refuse(ResText(454, QStringLiteral("批准人不能为空,请输入！")), ui->cboRatify);
+
+    bool stored = false;
+    QString description;
+    try {
+        clsJB jb;
+        jb.HConnect(gConn.get());
+        const QString reason = vb::Trim(ui->txtReason->text());
+        const int16_t kqCheck = recheck ? 1 : 0;
+        // Stores one record; false when the store refused it (the user has been told).
+        auto store = [&](int32_t id, const QString& emp, const QString& name, const QString& deptName,
+                         bool modify) {
+            jb.FID(id);
+            jb.FEmpID(emp);
+            jb.FDateFr(dateFr);
+            jb.FTimeFr(timeFr);
+            jb.FDateTo(dateTo);
+            jb.FTimeTo(timeTo);
+            jb.FJBHours(hours);
+            jb.FReason(reason);
+            jb.FRatify(ratify);
+            jb.FKQCheck(kqCheck);
+            QString err;
+            const eDB_RESULT result = modify ? jb.Update(err, 0) : jb.Add(err, 0);
+            if (result != DB_ADDOK && result != DB_UPDOK) {
+                ShowStoreFailure(result, err, !IsByDept);
+                return false;
+            }
+            stored = true;
+            if (IsRaiseEvent)
+                emit EForEdit(modify, id, emp, name, deptName, dateFr, timeFr, dateTo, timeTo, reason, ratify,
+                              hours, kqCheck);
+            return true;
+        };
+        auto nextId = [&] {
+            int32_t id = 0;
+            QString msg;
+            if (jb.GetMaxID(id, msg) != DB_OK) throw std::runtime_error("");
+            return id;
+        };
+        if (!IsByDept) {
+            const int32_t id = IsEdit ? RecordID : nextId();
+            return store(id, empId, vb::Trim(ui->txtEmpName->text()), QString(), IsEdit);
+        }
+        clsEmp emp;
+        emp.HConnect(gConn.get());
+        emp.FDept(dept);
+        QString err;
+        if (emp.DoSearch(err, EMP_BYDEPT) != DB_SELOK) return false;
+        while (!emp.ISEOF()) {
+            const QString id = emp.FEmpID();
+            const QString name = emp.FName();
+            store(nextId(), id, name, dept, false);
+            emp.MoveNext();
+        }
+        return stored;
+    } catch (const ado::Error& e) {
+        description = e.Description;
+    } catch (const std::exception& e) {
+        description = QString::fromLocal8Bit(e.what());
+    }
+    ShowSaveError(description);
+    return stored;
+}

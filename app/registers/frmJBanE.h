@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "registers/RegisterEditor.h"
+
+namespace Ui {
+class frmJBanE;
+}
+
+// The entry form of overtime: entered hours from a start date and time, or a re-check of the swipes up to
+// an end date and time; for one employee, for every employee of a department (IsByDept), or a change of
+// the list's current row (IsEdit). Every stored record is announced by EForEdit.
+class frmJBanE : public RegisterEditor {
+    Q_OBJECT
+public:
+    explicit frmJBanE(QWidget* parent = nullptr);
+    ~frmJBanE() override;
+
+    // The record being modified. The id is kept whole: records beyond 32767 stay editable.
+    int32_t RecordID = 0;
+    QString EmpID;
+    QString EmpName;
+    int16_t KQCheck = 0;
+    QString DateFr;
+    QString DateTo;
+    QString TimeFr;
+    QString TimeTo;
+    QString Reason;
+    QString Ratify;
+    int16_t JBHours = 0;
+    bool IsByDept = false;
+
+    bool SaveRecord() override;
+
+signals:
+    void EForEdit(bool IsEdit, int32_t id, const QString& empId, const QString& empName, const QString& dept,
+                  const QString& dateFr, const QString& timeFr, const QString& dateTo, const QString& timeTo,
+                  const QString& reason, const QString& ratify, int16_t hours, int16_t kqCheck);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void ClearForNew() override;
+
+private:
+    void FormLoad();
+    void EnableRecheck(bool on);
+    void OptionClick();
+
+    std::unique_ptr<Ui::frmJBanE> ui;
+    bool loaded_ = false;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include "registers/RegisterList.h"
+
+// The register of field-work records; records are added and modified through frmWQinE.
+class frmWQin : public RegisterList {
+    Q_OBJECT
+public:
+    explicit frmWQin(QWidget* parent = nullptr);
+    ~frmWQin() override;
+
+protected:
+    QString ListCaption() const override;
+    QString HeaderFormat() const override;
+    int Columns() const override { return 15; }
+    eQUERY_KIND Kind() const override { return QK_WQ; }
+    QString ReportKey() const override { return QStringLiteral("G_WQ"); }
+    eDB_RESULT DeleteRecord(int32_t id, QString& err) override;
+    void ShowEditor(bool modify, int row) override;
+};

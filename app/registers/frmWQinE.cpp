@@ -1,0 +1,139 @@
+#include "registers/frmWQinE.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <exception>
+
+#include "ado/Error.h"
+#include "records/clsWQ.h"
+#include "shell/modMain.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui_frmWQinE.h"
+#include "vbrt/Vb.h"
+
+frmWQinE::frmWQinE(QWidget* parent) : RegisterEditor(parent), ui(std::make_unique<Ui::frmWQinE>()) {
+    ui->setupUi(this);
+    WireEmployee(ui->txtEmpID, ui->txtEmpName, ui->cmdSel);
+    WireDate(ui->dtDate);
+    WireTimeBox(ui->txtTime_0, ui->VScrollHour_0, 23);
+    WireTimeBox(ui->txtTime_1, ui->VScrollHour_1, 59);
+    WireTimeBox(ui->txtTime_2, ui->VScrollMinite_0, 23);
+    WireTimeBox(ui->txtTime_3, ui->VScrollMinite_1, 59);
+    WireSelectOnFocus(ui->txtReason);
+    connect(ui->txtReason, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+    WireRatify(ui->cboRatify);
+    for (QCheckBox* c : Checks()) connect(c, &QCheckBox::clicked, this, [this] { MarkDirty(); });
+    WireButtons(ui->cmdSaveNew, ui->cmdSaveClose, ui->cmdClose);
+    WatchKeys();
+}
+
+frmWQinE::~frmWQinE() = default;
+
+std::array<QCheckBox*, 6> frmWQinE::Checks() const {
+    return {ui->chkCancelIn1,  ui->chkCancelOut1, ui->chkCancelIn2,
+            ui->chkCancelOut2, ui->chkCancelIn3,  ui->chkCancelOut3};
+}
+
+void frmWQinE::showEvent(QShowEvent* e) {
+    if (!loaded_) {
+        loaded_ = true;
+        FormLoad();
+    }
+    RegisterEditor::showEvent(e);
+}
+
+void frmWQinE::FormLoad() {
+    IsLoading = true;
+    ui::SetBackColor(this, ui::kLightGrey);
+    ui::SetBackColor(ui->fraJB, ui::kLightGrey);
+    for (QCheckBox* c : Checks()) ui::SetBackColor(c, ui::kLightGrey);
+    FillRatifyCombo(ui->cboRatify, false);
+    ui->cmdSaveNew->setEnabled(!IsEdit);
+    if (IsEdit) {
+        ui->txtEmpID->setText(EmpID);
+        ui->txtEmpName->setText(EmpName);
+        ui->txtEmpName->setProperty("Tag", EmpID);
+        SetDate(ui->dtDate, WQDate);
+        LoadTime(TimeFr, ui->txtTime_0, ui->txtTime_1);
+        LoadTime(TimeTo, ui->txtTime_2, ui->txtTime_3);
+        ui->txtReason->setText(Reason);
+        ui->cboRatify->setEditText(Ratify);
+        const Flags flags{CancelIn1, CancelOut1, CancelIn2, CancelOut2, CancelIn3, CancelOut3};
+        const auto checks = Checks();
+        for (size_t i = 0; i < checks.size(); ++i) checks[i]->setChecked(flags[i] != 0);
+    } else {
+        ClearForNew();
+        SetDate(ui->dtDate, Today());
+    }
+    SetEditorCaption();
+    IsDirty = false;
+    IsLoading = false;
+}
+
+bool frmWQinE::SaveRecord() {
+    if (!IsDirty) return true;
+    if (!CheckTimeBoxes(ui->txtTime_0, ui->txtTime_1, ui->txtTime_2, ui->txtTime_3)) return false;
+    const QString notEmpty = ResText(55, QStringLiteral("不能为空，请输入！"));
+    const QString empId = vb::Trim(ui->txtEmpID->text());
+    if (empId.isEmpty()) return Refuse(ResText(450, QStringLiteral("员工编号")) + notEmpty, ui->txtEmpID);
+    const QString date = vb::Trim(DateText(ui->dtDate));
+    if (date.isEmpty()) return Refuse(ResText(1050, QStringLiteral("外勤日期")) + notEmpty, ui->dtDate);
+    const QString timeFr = TimeText(ui->txtTime_0, ui->txtTime_1);
+    const QString timeTo = TimeText(ui->txtTime_2, ui->txtTime_3);
+    if (timeFr >= timeTo)
+        return Refuse(ResText(453, QStringLiteral("起始日期时间不能大于或等于截至日期时间！")),
+                      ui->txtTime_0);
+    const QString ratify = vb::Trim(ui->cboRatify->currentText());
+    if (ratify.isEmpty())
+        return Refuse(ResText(454, QStringLiteral("批准人不能为空,请输入！")), ui->cboRatify);
+
+    QString description;
+    try {
+        clsWQ wq;
+        wq.HConnect(gConn.get());
+        int32_t id = RecordID;
+        QString err;
+        if (!IsEdit && wq.GetMaxID(id, err) != DB_OK) {
+            ShowSaveError(QString());
+            return false;
+        }
+        Flags flags{};
+        const auto checks = Checks();
+        for (size_t i = 0; i < checks.size(); ++i) flags[i] = checks[i]->isChecked() ? 1 : 0;
+        const QString reason = vb::Trim(ui->txtReason->text());
+        wq.FID(id);
+        wq.FEmpID(empId);
+        wq.FDate(date);
+        wq.FTimeFr(timeFr);
+        wq.FTimeTo(timeTo);
+        wq.FReason(reason);
+        wq.FRatify(ratify);
+        wq.FCancelIn1(flags[0]);
+        wq.FCancelOut1(flags[1]);
+        wq.FCancelIn2(flags[2]);
+        wq.FCancelOut2(flags[3]);
+        wq.FCancelIn3(flags[4]);
+        wq.FCancelOut3(flags[5]);
+        err.clear();
+        const eDB_RESULT result = IsEdit ? wq.Update(err, 0) : wq.Add(err, 0);
+        if (result == DB_UPDOK || result == DB_ADDOK) {
+            if (IsRaiseEvent)
+                emit EForEdit(IsEdit, id, empId, vb::Trim(ui->txtEmpName->text()), QString(), date, timeFr,
+                              timeTo, reason, ratify, flags);
+            return true;
+        }
+        ShowStoreFailure(result, err, true);
+        return false;
+    } catch (const ado::Error& e) {
+        description = e.Description;
+    } catch (const std::exception& e) {
+        description = QString::fromLocal8Bit(e.what());
+    }
+    ShowSaveError(description);
+    return false;
+}
