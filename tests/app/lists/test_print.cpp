@@ -1,0 +1,154 @@
+#include <QAction>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QToolButton>
+
+#include "ListTest.h"
+#include "library/DrawSurface.h"
+#include "library/PrintGlobals.h"
+#include "library/PrintMessage.h"
+#include "library/PrinterChoice.h"
+#include "library/frmPrint.h"
+#include "reference/frmHol.h"
+#include "shell/modPrint.h"
+#include "support/ModalDriver.h"
+#include "support/Widgets.h"
+#include "ui/MsgBox.h"
+
+using testsupport::requireChild;
+
+namespace {
+
+class PrintEntry : public ListTest {
+protected:
+    void SetUp() override {
+        ListTest::SetUp();
+        conn.Execute(
+            "insert into T_Holiday(F_ID,F_Name,F_DateFr,F_DateTo) values"
+            "(1,'元旦','2024-01-01','2024-01-01'),(2,'国庆节','2024-10-01','2024-10-07')");
+        gCompanyName = "远航公司";
+        gCompanyAddress = "北京市海淀区1号";
+        pdf = folder->Path("holidays.pdf");
+        olvaster::SetPrinterOpener([this](const olvaster::PrinterRequest& r) {
+            ++printJobs;
+            return olvaster::OpenPdfFile(pdf, r);
+        });
+        list = std::make_unique<frmHol>();
+        list->resize(900, 500);
+        list->show();
+    }
+    void TearDown() override {
+        list.reset();
+        olvaster::SetPrinterOpener({});
+        ListTest::TearDown();
+    }
+    void Toolbar(const char* key) { requireChild<QAction>(list.get(), key)->trigger(); }
+    QString PdfText() {
+        QProcess text;
+        text.start("/usr/bin/pdftotext", {"-layout", pdf, "-"});
+        if (!text.waitForFinished(30000)) return QString();
+        return QString::fromUtf8(text.readAllStandardOutput());
+    }
+    // Runs `trigger`, expecting it to open the report window, which is closed with its own button.
+    bool Previews(const std::function<void()>& trigger) {
+        bool shown = false;
+        testsupport::ModalDriver driver([&](QWidget* w) {
+            auto* window = qobject_cast<frmPrint*>(w);
+            ASSERT_NE(window, nullptr) << w->metaObject()->className();
+            shown = true;
+            requireChild<QToolButton>(window, "cmdReturn")->click();
+        });
+        trigger();
+        EXPECT_TRUE(driver.Failure().isEmpty()) << driver.Failure().toStdString();
+        return shown;
+    }
+
+    QString pdf;
+    int printJobs = 0;
+    std::unique_ptr<frmHol> list;
+};
+
+}  // namespace
+
+TEST_F(PrintEntry, PrintButtonPrintsTheGridUnderTheListsReportKey) {
+    // The first report key gets layout number 1; its sections give a title and the column captions.
+    QFile ini(IniFilePath());
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("[Common1]\r\nTitle=0,0,全年假期表\r\n[Table1]\r\nPrintColHeader=1\r\n");
+    ini.close();
+    Toolbar("BTN_PRINT");
+    ASSERT_EQ(printJobs, 1);
+    ASSERT_TRUE(boxes.Calls().empty()) << boxes.Last().prompt.toStdString();
+    const QString text = PdfText();
+    EXPECT_TRUE(text.contains("全年假期表")) << text.toStdString();
+    EXPECT_TRUE(text.contains("假期名称"));
+    EXPECT_TRUE(text.contains("国庆节"));
+    EXPECT_TRUE(text.contains("2024-10-07"));
+    EXPECT_EQ(gOurCompany, "远航公司");
+    EXPECT_EQ(gOurAddress, "北京市海淀区1号");
+    EXPECT_EQ(gIniFile, IniFilePath());
+    const QStringList keys = Rows("select F_Key, F_ModeID from T_Prn");
+    ASSERT_EQ(keys.size(), 1);
+    EXPECT_EQ(keys[0], "G_HOLIDAY|1");
+
+    // The same key keeps its number; the company texts are those of the moment.
+    gCompanyName = "新公司";
+    Toolbar("BTN_PRINT");
+    EXPECT_EQ(printJobs, 2);
+    EXPECT_EQ(Rows("select F_Key, F_ModeID from T_Prn"), keys);
+    EXPECT_EQ(gOurCompany, "新公司");
+}
+
+TEST_F(PrintEntry, PreviewAndF9OpenTheReportWindow) {
+    EXPECT_TRUE(Previews([&] { Toolbar("BTN_PREVIEW"); }));
+    EXPECT_TRUE(Previews([&] { QTest::keyClick(requireChild<QWidget>(list.get(), "msfGrid"), Qt::Key_F9); }));
+    EXPECT_TRUE(Previews([&] { requireChild<QAction>(list.get(), "mnuEditPrint")->trigger(); }));
+    EXPECT_EQ(printJobs, 0);
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(Rows("select F_Key from T_Prn"), QStringList{"G_HOLIDAY"});
+}
+
+TEST_F(PrintEntry, WithoutTheSettingsFileTheMessageNamesTheAction) {
+    ASSERT_TRUE(QFile::remove(IniFilePath()));
+    struct Case {
+        std::function<void()> act;
+        QString word;
+    };
+    const Case cases[] = {
+        {[&] { Toolbar("BTN_PRINT"); }, "打印"},
+        {[&] { Toolbar("BTN_PREVIEW"); }, "预览"},
+        {[&] { QTest::keyClick(requireChild<QWidget>(list.get(), "msfGrid"), Qt::Key_F9); }, "预览"},
+    };
+    for (const Case& c : cases) {
+        boxes.Clear();
+        c.act();  // a report window would block here: none may open
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().prompt, "打印配置文件找不到,您不能进入" + c.word + "啦!");
+        EXPECT_EQ(boxes.Last().buttons, ui::vbInformation);
+        EXPECT_EQ(boxes.Last().title, ui::DefaultTitle());
+    }
+    EXPECT_EQ(printJobs, 0);
+    EXPECT_TRUE(Rows("select F_Key from T_Prn").isEmpty());
+}
+
+TEST_F(PrintEntry, AFailedLayoutLookupIsToldAndPrintsNothing) {
+    gConn.reset();
+    Toolbar("BTN_PRINT");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().buttons, ui::vbInformation);
+    EXPECT_EQ(boxes.Last().title, "打印或预览提示");
+    EXPECT_EQ(printJobs, 0);
+}
+
+TEST_F(PrintEntry, TheLibrarysOwnMessagesGoThroughTheProgramsBoxes) {
+    // A grid-less job: the library has nothing to print and the program's boxes stay quiet; then a
+    // library message (asked through its own layer) arrives as a program message box.
+    PrintGrid("G_TEST", IniFilePath(), nullptr, true);
+    EXPECT_EQ(printJobs, 0);
+    boxes.Clear();
+    olvaster::Message("来自打印模块", olvaster::vbOKOnly | olvaster::vbInformation, "打印模块");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, "来自打印模块");
+    EXPECT_EQ(boxes.Last().title, "打印模块");
+}
