@@ -21,35 +21,37 @@ constexpr int kCellTop = 690;
 constexpr int kCaptionTwips = 405;
 }  // namespace
 
-frmPlanE::frmPlanE(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmPlanE>()) {
+frmPlanE::frmPlanE(QWidget* parent) : RecordEditor<clsPBSet>(parent), ui(std::make_unique<Ui::frmPlanE>()) {
     ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     board_ = new DayBoard(ui->fraPlan, kHeaderTop, kCellTop);
     board_->InitBoard();
     connect(board_, &DayBoard::CellPressed, this, [this](int i) { CellPressed(i); });
     for (QRadioButton* opt : {ui->optWeek, ui->optMonth})
         connect(opt, &QRadioButton::toggled, this, [this](bool on) {
-            if (on) MarkDirty(true);
+            if (on) MarkChanged(true);
         });
-    connect(ui->txtName, &QLineEdit::textChanged, this, [this] { MarkDirty(false); });
-    connect(ui->cboShift, &QComboBox::activated, this, [this] { MarkDirty(false); });
-    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
-    connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
-    connect(ui->cmdSaveNew, &QPushButton::clicked, this, [this] { cmdSaveNew_Click(); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    connect(ui->txtName, &QLineEdit::textChanged, this, [this] { MarkChanged(false); });
+    connect(ui->cboShift, &QComboBox::activated, this, [this] { MarkChanged(false); });
+    // Buttons and keys of the editor frame; changes are tracked here, not by control.
+    WireControls();
 }
 
 frmPlanE::~frmPlanE() = default;
 
 void frmPlanE::showEvent(QShowEvent* e) {
-    if (!loaded_) FormLoad();
-    QDialog::showEvent(e);
+    if (!formLoaded_) {
+        formLoaded_ = true;
+        FormLoad();
+        EditorForm::showEvent(e);
+        setWindowTitle(ResText(850, QStringLiteral("班次定义")));
+        return;
+    }
+    EditorForm::showEvent(e);
 }
 
+// The plan's own loading; the frame then enables save-and-new, clears IsDirty and ends the loading.
 void frmPlanE::FormLoad() {
-    if (loaded_) return;
-    loaded_ = true;
-    isLoading_ = true;
+    IsLoading = true;
     setWindowTitle(ResText(850, QStringLiteral("班次定义")));
     for (QWidget* w : std::initializer_list<QWidget*>{this, ui->fraContent, ui->fraType, ui->fraPlan,
                                                       ui->fraCmd, ui->optMonth, ui->optWeek, ui->chkMod})
@@ -59,7 +61,6 @@ void frmPlanE::FormLoad() {
     const QDate today = QDate::currentDate();
     monthDays_ = DaysInMonth(static_cast<int16_t>(today.year()), static_cast<int16_t>(today.month()));
     gMonthDays = static_cast<int16_t>(monthDays_);
-    ui->cmdSaveNew->setEnabled(!mIN_ISEDIT);
     FillShiftCombo(ui->cboShift);
     if (ui->cboShift->count() > 0) ui->cboShift->setCurrentIndex(0);
     if (mIN_ISEDIT) {
@@ -72,8 +73,6 @@ void frmPlanE::FormLoad() {
         ui->optMonth->setChecked(true);
     }
     LayoutBoard();
-    isDirty_ = false;
-    isLoading_ = false;
 }
 
 void frmPlanE::LayoutBoard() {
@@ -144,9 +143,9 @@ void frmPlanE::LoadPlanCells(bool isWeek, int cellCount) {
     }
 }
 
-void frmPlanE::MarkDirty(bool relayout) {
-    if (isLoading_) return;
-    isDirty_ = true;
+void frmPlanE::MarkChanged(bool relayout) {
+    if (IsLoading) return;
+    MarkDirty();
     if (relayout) LayoutBoard();
 }
 
@@ -154,129 +153,70 @@ void frmPlanE::CellPressed(int index) {
     board_->Select(index);
     if (ui->chkMod->isChecked()) {
         board_->SetShift(index, vb::Trim(ui->cboShift->currentText()));
-        MarkDirty(false);
+        MarkChanged(false);
     }
 }
 
-bool frmPlanE::SaveRecord() {
-    if (!isDirty_) return true;
-    const QString title = ResText(12, QStringLiteral("系统提示"));
+std::vector<EditorForm::Required> frmPlanE::RequiredFields() {
+    return {{ui->lblName, ui->txtName, ui->txtName->text()}};
+}
+
+QWidget* frmPlanE::FirstField() {
+    return ui->txtName;
+}
+
+void frmPlanE::UnexpectedError(const std::exception& e) {
+    const auto* dbError = dynamic_cast<const ado::Error*>(&e);
+    ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf +
+                   (dbError ? dbError->Description : QString::fromLocal8Bit(e.what())),
+               ui::vbInformation, windowTitle());
+}
+
+bool frmPlanE::Assign(clsPBSet& plan) {
     const QString name = vb::Trim(ui->txtName->text());
-    if (name.isEmpty()) {
-        ui::MsgBox(ui->lblName->text() + ResText(55, QStringLiteral("不能为空，请输入！")), ui::vbInformation,
-                   title);
-        ui->txtName->setFocus();
-        return false;
-    }
-    try {
-        clsPBSet plan;
-        ClsBase& base = plan;
-        base.HConnect(gConn.get());
-        const bool isWeek = ui->optWeek->isChecked();
-        const QString type = isWeek ? weekText_ : monthText_;
-        plan.FKey(mIN_ISEDIT ? mIN_NAME : name);
-        QStringList week;
-        for (int i = 0; i < 7; ++i) week << (isWeek ? board_->ShiftText(i) : QString());
-        QStringList days;
-        for (int d = 1; d <= 31; ++d)
-            days << (!isWeek && d <= monthDays_ ? board_->ShiftText(d - 1) : QString());
-        plan.FName(name);
-        plan.FType(type);
-        plan.FSun(week[0]);
-        plan.FMon(week[1]);
-        plan.FTue(week[2]);
-        plan.FWed(week[3]);
-        plan.FThu(week[4]);
-        plan.FFri(week[5]);
-        plan.FSat(week[6]);
-        roster::SetDayTexts(plan, days);
-        QString err;
-        const eDB_RESULT r = mIN_ISEDIT ? base.Update(err, 0) : base.Add(err, 0);
-        if (r == DB_UPDOK || r == DB_ADDOK) {
-            if (mIN_ISSENDMSG) {
-                PlanSaved v;
-                v.Name = plan.FName();
-                v.Type = plan.FType();
-                v.Week = {plan.FSun(), plan.FMon(), plan.FTue(), plan.FWed(),
-                          plan.FThu(), plan.FFri(), plan.FSat()};
-                v.Days = roster::DayTexts(plan);
-                emit EForEdit(mIN_ISEDIT, v);
-            }
-            return true;
-        }
-        if (r == DB_SQLERR) {
-            ui::MsgBox(ResText(303, QStringLiteral("数据有误！")), ui::vbInformation,
-                       ResText(4, QStringLiteral("保存提示")));
-            ui->txtName->setFocus();
-        } else if (r == DB_ADDEXIST) {
-            ui::MsgBox(ResText(56, QStringLiteral("该代码已经存在，请重新输入！")), ui::vbInformation, title);
-            ui->txtName->setFocus();
-        } else {
-            ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + err, ui::vbExclamation,
-                       ResText(4, QStringLiteral("保存提示")));
-        }
-    } catch (const std::exception& e) {
-        ui::MsgBox(
-            ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + QString::fromLocal8Bit(e.what()),
-            ui::vbInformation, windowTitle());
-    }
-    return false;
+    const bool isWeek = ui->optWeek->isChecked();
+    // A modified plan is found under its stored name, so a new name renames it.
+    plan.FKey(mIN_ISEDIT ? mIN_NAME : name);
+    QStringList week;
+    for (int i = 0; i < 7; ++i) week << (isWeek ? board_->ShiftText(i) : QString());
+    QStringList days;
+    for (int d = 1; d <= 31; ++d) days << (!isWeek && d <= monthDays_ ? board_->ShiftText(d - 1) : QString());
+    plan.FName(name);
+    plan.FType(isWeek ? weekText_ : monthText_);
+    plan.FSun(week[0]);
+    plan.FMon(week[1]);
+    plan.FTue(week[2]);
+    plan.FWed(week[3]);
+    plan.FThu(week[4]);
+    plan.FFri(week[5]);
+    plan.FSat(week[6]);
+    roster::SetDayTexts(plan, days);
+
+    saved_ = {plan.FName(), plan.FType(), plan.FSun(), plan.FMon(), plan.FTue(),
+              plan.FWed(),  plan.FThu(),  plan.FFri(), plan.FSat()};
+    for (const QString& d : roster::DayTexts(plan)) saved_ << d;
+    return true;
 }
 
-void frmPlanE::ClearFields() {
+QVariantList frmPlanE::SavedValues() {
+    return saved_;
+}
+
+// Save and new starts the next plan from the cells of this one.
+void frmPlanE::ClearEntries() {
     ui->txtName->clear();
-    isDirty_ = false;
-}
-
-void frmPlanE::cmdClose_Click() {
-    if (isDirty_) {
-        const int answer = ui::MsgBox(ResText(3, QStringLiteral("数据有改变，是否保存？")),
-                                      ui::vbYesNo | ui::vbQuestion, windowTitle());
-        if (answer == ui::vbYes && !SaveRecord()) return;
-    }
-    done(QDialog::Rejected);
-}
-
-void frmPlanE::cmdSaveClose_Click() {
-    if (SaveRecord()) done(QDialog::Accepted);
-}
-
-void frmPlanE::cmdSaveNew_Click() {
-    if (SaveRecord()) ClearFields();
-}
-
-void frmPlanE::keyPressEvent(QKeyEvent* e) {
-    switch (ui::KeyCode(e)) {
-        case 27:
-            cmdClose_Click();
-            return;
-        case 113:
-            cmdSaveClose_Click();
-            return;
-        case 114:
-            if (ui->cmdSaveNew->isEnabled()) cmdSaveNew_Click();
-            return;
-        default:
-            QDialog::keyPressEvent(e);
-    }
 }
 
 bool frmPlanE::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         int16_t code = ui::KeyCode(ke);
-        if (code == 27 || code == 113 || code == 114) {
-            keyPressEvent(ke);
-            return true;
-        }
-        const bool entry = watched == ui->txtName || watched == ui->cboShift || watched == ui->optMonth ||
-                           watched == ui->optWeek || watched == ui->chkMod;
-        if (code == 13 && entry) {
+        // Enter moves on from the option buttons and the check box too.
+        const bool button = watched == ui->optMonth || watched == ui->optWeek || watched == ui->chkMod;
+        if (code == 13 && button) {
             EnterToTab(code);
             return true;
         }
-    } else if (watched == ui->txtName && event->type() == QEvent::FocusIn) {
-        QTimer::singleShot(0, ui->txtName, [this] { SelectAllText(ui->txtName); });
     }
-    return QDialog::eventFilter(watched, event);
+    return EditorForm::eventFilter(watched, event);
 }

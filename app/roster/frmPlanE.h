@@ -1,9 +1,11 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <memory>
+
+#include "core/clsPBSet.h"
+#include "reference/EditorForm.h"
 
 class DayBoard;
 
@@ -11,57 +13,48 @@ namespace Ui {
 class frmPlanE;
 }
 
-// The values of a saved roster plan in the list's column order.
-struct PlanSaved {
-    QString Name;
-    QString Type;      // "周" or "月"
-    QStringList Week;  // 7 entries, Sunday first
-    QStringList Days;  // 31 entries
-};
-
-// The roster-plan editor: a named plan by weekday or by day of the month, kept on the day board.
-class frmPlanE : public QDialog {
+// The roster-plan editor: a named plan by weekday or by day of the month, kept on the day board. Its
+// caption is its own (no mIN_CAPTION). EForEdit carries 40 values in the list's column order: name, type,
+// the week cells Sunday to Saturday, the day cells 1 to 31.
+class frmPlanE : public RecordEditor<clsPBSet> {
     Q_OBJECT
 public:
     explicit frmPlanE(QWidget* parent = nullptr);
     ~frmPlanE() override;
 
-    bool mIN_ISEDIT = false;
-    bool mIN_ISSENDMSG = false;
     QString mIN_NAME;
     QString mIN_TYPE;
 
-    void FormLoad();
-    bool SaveRecord();
-    void ClearFields();
-    bool IsDirty() const { return isDirty_; }
     DayBoard* Board() const { return board_; }
     // Cells of a month board: the days of the month in which the editor was opened.
     int MonthDays() const { return monthDays_; }
 
-signals:
-    void EForEdit(bool IsEdit, const PlanSaved& values);
-
 protected:
     void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    void FillFields() override {}
+    void ClearEntries() override;
+    std::vector<Required> RequiredFields() override;
+    bool Assign(clsPBSet& record) override;
+    QVariantList SavedValues() override;
+    QWidget* FirstField() override;
+    bool TracksChanges(QWidget*) const override { return false; }
+    void UnexpectedError(const std::exception& e) override;
+
 private:
-    void MarkDirty(bool relayout);
+    void FormLoad();
+    // Marks the plan changed and, with relayout, rebuilds the board.
+    void MarkChanged(bool relayout);
     void LayoutBoard();
     void LoadPlanCells(bool isWeek, int cellCount);
     void CellPressed(int index);
-    void cmdClose_Click();
-    void cmdSaveClose_Click();
-    void cmdSaveNew_Click();
 
     std::unique_ptr<Ui::frmPlanE> ui;
     DayBoard* board_ = nullptr;
     QString weekText_;
     QString monthText_;
     int monthDays_ = 30;
-    bool isDirty_ = false;
-    bool isLoading_ = false;
-    bool loaded_ = false;
+    bool formLoaded_ = false;
+    QVariantList saved_;
 };

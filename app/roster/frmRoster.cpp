@@ -12,6 +12,8 @@
 #include "roster/frmSetPreodic.h"
 #include "roster/frmSetWeekly.h"
 #include "roster/modRoster.h"
+#include "shell/frmEmpL.h"
+#include "shell/frmRiLi.h"
 #include "shell/modMain.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
@@ -35,9 +37,9 @@ struct SaveError : std::exception {
 };
 }  // namespace
 
-frmRoster::frmRoster(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmRoster>()) {
+frmRoster::frmRoster(QWidget* parent)
+    : RecordEditor<clsRoster>(parent), ui(std::make_unique<Ui::frmRoster>()) {
     ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     board_ = new DayBoard(ui->fraPlan, kHeaderTop, kCellTop);
     board_->InitBoard();
     connect(board_, &DayBoard::CellPressed, this, [this](int i) { CellPressed(i); });
@@ -59,25 +61,26 @@ frmRoster::frmRoster(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     connect(ui->cmdSel, &QPushButton::clicked, this, [this] { SelectEmployee(); });
     connect(ui->cmdWeek, &QPushButton::clicked, this, [this] { WeekFill(); });
     connect(ui->cmdCyc, &QPushButton::clicked, this, [this] { CycleFill(); });
-    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
-    connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
-    connect(ui->cmdSaveNew, &QPushButton::clicked, this, [this] { cmdSaveNew_Click(); });
-
-    // The form sees Esc, F2, F3 and Enter before its controls.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    // Buttons and keys of the editor frame; changes are tracked here, not by control.
+    WireControls();
 }
 
 frmRoster::~frmRoster() = default;
 
 void frmRoster::showEvent(QShowEvent* e) {
-    if (!loaded_) FormLoad();
-    QDialog::showEvent(e);
+    if (!formLoaded_) {
+        formLoaded_ = true;
+        FormLoad();
+        EditorForm::showEvent(e);
+        setWindowTitle(ResText(2000, QStringLiteral("轮值表设定")));
+        return;
+    }
+    EditorForm::showEvent(e);
 }
 
+// The roster's own loading; the frame then enables save-and-new, clears IsDirty and ends the loading.
 void frmRoster::FormLoad() {
-    if (loaded_) return;
-    loaded_ = true;
-    isLoading_ = true;
+    IsLoading = true;
     openedAsEdit_ = mIN_ISEDIT;
     setWindowTitle(ResText(2000, QStringLiteral("轮值表设定")));
     for (QWidget* w :
@@ -88,7 +91,6 @@ void frmRoster::FormLoad() {
     const QDate today = QDate::currentDate();
     ui->txtYM->setText(roster::CurrentMonthText(today));
     gMonthDays = DaysInMonth(static_cast<int16_t>(today.year()), static_cast<int16_t>(today.month()));
-    ui->cmdSaveNew->setEnabled(!mIN_ISEDIT);
 
     FillShiftCombo(ui->cboShift);
     FillItemList(ui->cboDept, C_ITEM_DEPT, false);
@@ -132,13 +134,6 @@ void frmRoster::FormLoad() {
     }
 
     LayoutBoard();
-    isLoading_ = false;
-    isDirty_ = false;
-}
-
-void frmRoster::MarkDirty() {
-    if (isLoading_) return;
-    isDirty_ = true;
 }
 
 void frmRoster::SetScope(int rostType) {
@@ -162,7 +157,8 @@ void frmRoster::LayoutBoard() {
     const int n = DaysInMonth(static_cast<int16_t>(year), static_cast<int16_t>(month));
     board_->UnloadCells();
     board_->EnsureCells(n);
-    if (mIN_ISEDIT)
+    // A roster being added (also one that overwrote a stored roster) starts every month empty.
+    if (openedAsEdit_)
         LoadRosterCells(n);
     else
         board_->ClearShifts(n);
@@ -224,16 +220,19 @@ bool frmRoster::CheckMonthBox() {
     return false;
 }
 
-void frmRoster::FocusMonthBox() {
-    if (ui->txtYM->isEnabled() && ui->txtYM->isVisible()) ui->txtYM->setFocus();
-}
-
 void frmRoster::SelectMonth() {
-    // The calendar is not part of the program yet; the month is typed into the box.
+    // The calendar starts from the date picked last (kept in the hidden box) and opens below the month box.
+    frmRiLi calendar(this);
+    calendar.InDate = vb::Trim(ui->txtYMHide->text());
+    calendar.move(ui->txtYM->mapToGlobal(QPoint(0, ui->txtYM->height())));
+    QString picked;
+    if (!calendar.OutDate(picked) || picked.isEmpty()) return;
+    ui->txtYMHide->setText(picked);
+    ui->txtYM->setText(vb::Mid(picked, 1, 4) + vb::Mid(picked, 6, 2));
 }
 
 void frmRoster::SelectEmployee() {
-    // The employee picker is not part of the program yet; the employee is chosen in the list.
+    if (frmEmpL::Pick()) SelectComboByCode(ui->cboEmpID, frmEmpL::RetEmpID);
 }
 
 void frmRoster::WeekFill() {
@@ -264,191 +263,120 @@ void frmRoster::CycleFill() {
     MarkDirty();
 }
 
-bool frmRoster::SaveRecord() {
-    if (!isDirty_) return true;
-    const QString title = ResText(12, QStringLiteral("系统提示"));
-    const QString ym = vb::Trim(ui->txtYM->text());
-    if (ym.isEmpty()) {
-        ui::MsgBox(ui->lblName->text() + ResText(55, QStringLiteral("不能为空，请输入！")), ui::vbInformation,
-                   title);
-        ui->txtYM->setFocus();
-        return false;
-    }
-    try {
-        clsRoster roster;
-        ClsBase& base = roster;
-        base.HConnect(gConn.get());
-
-        int type = 1;
-        QString rostCodeId, rostCodeName, deptId, deptName, empId, empName;
-        auto chosen = [](QComboBox* list, const QString& what) {
-            if (list->currentIndex() < 0) throw SaveError(QStringLiteral("没有选择%1。").arg(what));
-            return QString::number(list->currentData().toInt());
-        };
-        if (ui->optRostCode->isChecked()) {
-            type = 2;
-            rostCodeId = chosen(ui->cboRostCode, QStringLiteral("轮值组合"));
-            rostCodeName = vb::Trim(ui->cboRostCode->currentText());
-        } else if (ui->optDept->isChecked()) {
-            type = 3;
-            deptId = chosen(ui->cboDept, QStringLiteral("部门"));
-            deptName = vb::Trim(ui->cboDept->currentText());
-        } else if (ui->optEmpID->isChecked()) {
-            type = 4;
-            const QString s = vb::Trim(ui->cboEmpID->currentText());
-            empId = GetCodePart(s);
-            empName = GetNamePart(s);
-        }
-
-        // An editor opened to add tests every save against the stored rosters afresh: a later save after
-        // save-and-new is a new roster again.
-        bool isEdit = openedAsEdit_;
-        int32_t number = 0;
-        if (isEdit) {
-            roster.FKey(mIN_ROSTERID);
-            number = mIN_ROSTERID;
-        } else {
-            QString sql =
-                QStringLiteral("SELECT ROSTER_NUM FROM T_ROSTER WHERE FSCL_MONTH=") + ado::Quote(ym);
-            if (type == 3) sql += QStringLiteral(" AND DEPT_ID=") + deptId;
-            if (type == 4) sql += QStringLiteral(" AND EMP_ID=") + ado::Quote(empId);
-            if (type == 2) sql += QStringLiteral(" AND ROST_CODE=") + rostCodeId;
-            sql += QStringLiteral(" AND ROST_TYPE='%1'").arg(type);
-            ado::Recordset rs;
-            rs.Open(sql, *gConn);
-            if (rs.Eof()) {
-                QString msg;
-                eDB_RESULT r = DB_FAIL;
-                try {
-                    r = roster.GetMaxID(number, msg);
-                } catch (const ado::Error& e) {
-                    msg = e.Description;
-                }
-                if (r != DB_OK) {
-                    if (!msg.isEmpty()) ui::MsgBox(msg, ui::vbInformation, QStringLiteral("提示"));
-                    return false;
-                }
-            } else {
-                const int answer = ui::MsgBox(ym + QStringLiteral("的这种排班方式已经存在，要覆盖吗？"),
-                                              ui::vbYesNo, windowTitle());
-                if (answer != ui::vbYes) return false;
-                isEdit = true;
-                number = vb::CLng(rs.Field(QStringLiteral("ROSTER_NUM")));
-                roster.FKey(number);
-            }
-        }
-        mIN_ISEDIT = isEdit;
-
-        const int n = MonthDayCount();
-        QStringList days;
-        for (int d = 1; d <= 31; ++d) days << (d <= n ? board_->ShiftText(d - 1) : QString());
-
-        roster.FRoster_Num(number);
-        roster.FFscl_Month(ym);
-        roster.FRost_Type(QString::number(type));
-        roster.FRost_Code(static_cast<int16_t>(rostCodeId.toInt()));
-        roster.FEmp_ID(empId);
-        roster.FDept_ID(static_cast<int16_t>(deptId.toInt()));
-        roster.FMon_Work_Hours(0);
-        roster::SetDayTexts(roster, days);
-        QString err;
-        const eDB_RESULT r = isEdit ? base.Update(err, 0) : base.Add(err, 0);
-        if (r == DB_UPDOK || r == DB_ADDOK) {
-            if (mIN_ISSENDMSG) {
-                RosterSaved v;
-                v.FsclMonth = ym;
-                v.Type = QString::number(type);
-                v.RostCode = rostCodeId;
-                v.Dept = deptId;
-                v.EmpID = empId;
-                v.RosterNum = number;
-                v.Days = roster::DayTexts(roster);
-                v.RostCodeName = rostCodeName;
-                v.DeptName = deptName;
-                v.EmpName = empName;
-                emit EForEdit(isEdit, v);
-            }
-            return true;
-        }
-        if (r == DB_SQLERR) {
-            ui::MsgBox(ResText(303, QStringLiteral("数据有误！")), ui::vbInformation,
-                       ResText(4, QStringLiteral("保存提示")));
-            FocusMonthBox();
-        } else if (r == DB_ADDEXIST) {
-            ui::MsgBox(ResText(56, QStringLiteral("该代码已经存在，请重新输入！")), ui::vbInformation, title);
-            FocusMonthBox();
-        } else {
-            ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + err, ui::vbExclamation,
-                       ResText(4, QStringLiteral("保存提示")));
-        }
-        return false;
-    } catch (const SaveError& e) {
-        ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + e.description,
-                   ui::vbInformation, windowTitle());
-    } catch (const ado::Error& e) {
-        ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + e.Description,
-                   ui::vbInformation, windowTitle());
-    } catch (const std::exception& e) {
-        ui::MsgBox(
-            ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + QString::fromLocal8Bit(e.what()),
-            ui::vbInformation, windowTitle());
-    }
-    return false;
+std::vector<EditorForm::Required> frmRoster::RequiredFields() {
+    return {{ui->lblName, ui->txtYM, ui->txtYM->text()}};
 }
 
-void frmRoster::ClearFields() {
-    // The next save of an editor opened to add is an addition again.
+QWidget* frmRoster::FirstField() {
+    return ui->txtYM->isEnabled() ? ui->txtYM : nullptr;
+}
+
+void frmRoster::UnexpectedError(const std::exception& e) {
+    const auto* dbError = dynamic_cast<const ado::Error*>(&e);
+    const auto* saveError = dynamic_cast<const SaveError*>(&e);
+    const QString description = dbError     ? dbError->Description
+                                : saveError ? saveError->description
+                                            : QString::fromLocal8Bit(e.what());
+    ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + description, ui::vbInformation,
+               windowTitle());
+}
+
+bool frmRoster::Assign(clsRoster& roster) {
+    const QString ym = vb::Trim(ui->txtYM->text());
+    int type = 1;
+    QString rostCodeId, rostCodeName, deptId, deptName, empId, empName;
+    auto chosen = [](QComboBox* list, const QString& what) {
+        if (list->currentIndex() < 0) throw SaveError(QStringLiteral("没有选择%1。").arg(what));
+        return QString::number(list->currentData().toInt());
+    };
+    if (ui->optRostCode->isChecked()) {
+        type = 2;
+        rostCodeId = chosen(ui->cboRostCode, QStringLiteral("轮值组合"));
+        rostCodeName = vb::Trim(ui->cboRostCode->currentText());
+    } else if (ui->optDept->isChecked()) {
+        type = 3;
+        deptId = chosen(ui->cboDept, QStringLiteral("部门"));
+        deptName = vb::Trim(ui->cboDept->currentText());
+    } else if (ui->optEmpID->isChecked()) {
+        type = 4;
+        const QString s = vb::Trim(ui->cboEmpID->currentText());
+        empId = GetCodePart(s);
+        empName = GetNamePart(s);
+    }
+
+    int32_t number = 0;
+    if (openedAsEdit_) {
+        roster.FKey(mIN_ROSTERID);
+        number = mIN_ROSTERID;
+    } else {
+        // An editor opened to add tests each save against the stored rosters afresh, so a save after
+        // save-and-new adds or overwrites by its own month and scope.
+        QString sql = QStringLiteral("SELECT ROSTER_NUM FROM T_ROSTER WHERE FSCL_MONTH=") + ado::Quote(ym);
+        if (type == 3) sql += QStringLiteral(" AND DEPT_ID=") + deptId;
+        if (type == 4) sql += QStringLiteral(" AND EMP_ID=") + ado::Quote(empId);
+        if (type == 2) sql += QStringLiteral(" AND ROST_CODE=") + rostCodeId;
+        sql += QStringLiteral(" AND ROST_TYPE='%1'").arg(type);
+        ado::Recordset rs;
+        rs.Open(sql, *gConn);
+        if (rs.Eof()) {
+            QString msg;
+            eDB_RESULT r = DB_FAIL;
+            try {
+                r = roster.GetMaxID(number, msg);
+            } catch (const ado::Error& e) {
+                msg = e.Description;
+            }
+            if (r != DB_OK) {
+                if (!msg.isEmpty()) ui::MsgBox(msg, ui::vbInformation, QStringLiteral("提示"));
+                return false;
+            }
+            mIN_ISEDIT = false;
+        } else {
+            const int answer = ui::MsgBox(ym + QStringLiteral("的这种排班方式已经存在，要覆盖吗？"),
+                                          ui::vbYesNo, windowTitle());
+            if (answer != ui::vbYes) return false;
+            number = vb::CLng(rs.Field(QStringLiteral("ROSTER_NUM")));
+            roster.FKey(number);
+            mIN_ISEDIT = true;
+        }
+    }
+
+    const int n = MonthDayCount();
+    QStringList days;
+    for (int d = 1; d <= 31; ++d) days << (d <= n ? board_->ShiftText(d - 1) : QString());
+    roster.FRoster_Num(number);
+    roster.FFscl_Month(ym);
+    roster.FRost_Type(QString::number(type));
+    roster.FRost_Code(static_cast<int16_t>(rostCodeId.toInt()));
+    roster.FEmp_ID(empId);
+    roster.FDept_ID(static_cast<int16_t>(deptId.toInt()));
+    roster.FMon_Work_Hours(0);
+    roster::SetDayTexts(roster, days);
+
+    saved_ = {ym, QString::number(type), rostCodeId, deptId, empId, number};
+    for (const QString& d : roster::DayTexts(roster)) saved_ << d;
+    saved_ << rostCodeName << deptName << empName;
+    return true;
+}
+
+QVariantList frmRoster::SavedValues() {
+    return saved_;
+}
+
+void frmRoster::ClearEntries() {
+    // The next roster is an addition again, whatever the last save overwrote.
     mIN_ISEDIT = openedAsEdit_;
     ui->txtYM->setText(roster::CurrentMonthText());
-    isDirty_ = false;
-}
-
-void frmRoster::cmdClose_Click() {
-    if (isDirty_) {
-        const int answer = ui::MsgBox(ResText(3, QStringLiteral("数据有改变，是否保存？")),
-                                      ui::vbYesNo | ui::vbQuestion, windowTitle());
-        if (answer == ui::vbYes && !SaveRecord()) return;
-    }
-    done(QDialog::Rejected);
-}
-
-void frmRoster::cmdSaveClose_Click() {
-    if (SaveRecord()) done(QDialog::Accepted);
-}
-
-void frmRoster::cmdSaveNew_Click() {
-    if (SaveRecord()) ClearFields();
-}
-
-void frmRoster::keyPressEvent(QKeyEvent* e) {
-    switch (ui::KeyCode(e)) {
-        case 27:
-            cmdClose_Click();
-            return;
-        case 113:
-            cmdSaveClose_Click();
-            return;
-        case 114:
-            if (ui->cmdSaveNew->isEnabled()) cmdSaveNew_Click();
-            return;
-        default:
-            QDialog::keyPressEvent(e);
-    }
 }
 
 bool frmRoster::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         int16_t code = ui::KeyCode(ke);
-        if (code == 27 || code == 113 || code == 114) {
-            keyPressEvent(ke);
-            return true;
-        }
-        const bool entry = watched == ui->txtYM || watched == ui->cboDept || watched == ui->cboEmpID ||
-                           watched == ui->cboRostCode || watched == ui->cboShift || watched == ui->chkMod ||
-                           watched == ui->optAll || watched == ui->optRostCode || watched == ui->optDept ||
-                           watched == ui->optEmpID;
-        if (code == 13 && entry) {
+        // Enter moves on from the option buttons and the check box too.
+        const bool button = watched == ui->chkMod || watched == ui->optAll || watched == ui->optRostCode ||
+                            watched == ui->optDept || watched == ui->optEmpID;
+        if (code == 13 && button) {
             EnterToTab(code);
             return true;
         }
@@ -456,8 +384,6 @@ bool frmRoster::eventFilter(QObject* watched, QEvent* event) {
             const int16_t ascii = ui::KeyAscii(ke);
             if ((ascii >= 'A' && ascii <= 'Z') || (ascii >= 'a' && ascii <= 'z')) return true;
         }
-    } else if (watched == ui->txtYM && event->type() == QEvent::FocusIn) {
-        QTimer::singleShot(0, ui->txtYM, [this] { SelectAllText(ui->txtYM); });
     } else if (watched == ui->txtYM && event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Switching to another window or a popup is no leaving of the box.
@@ -468,5 +394,5 @@ bool frmRoster::eventFilter(QObject* watched, QEvent* event) {
             checkingMonth_ = false;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return EditorForm::eventFilter(watched, event);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+
+#include "core/clsRoster.h"
+#include "reference/EditorForm.h"
 
 class DayBoard;
 class QComboBox;
@@ -13,30 +15,16 @@ namespace Ui {
 class frmRoster;
 }
 
-// The values of a saved roster as the list shows them.
-struct RosterSaved {
-    QString FsclMonth;
-    QString Type;      // "1".."4"
-    QString RostCode;  // id as decimal text for type 2, else empty
-    QString Dept;      // id as decimal text for type 3, else empty
-    QString EmpID;     // type 4, else empty
-    int32_t RosterNum = 0;
-    QStringList Days;  // 31 entries
-    QString RostCodeName;
-    QString DeptName;
-    QString EmpName;
-};
-
 // The monthly roster editor: month, scope (company, rotation code, department or employee) and the day
-// board of the month with its weekday and cycle fills.
-class frmRoster : public QDialog {
+// board of the month with its weekday and cycle fills. Its caption is its own (no mIN_CAPTION). EForEdit
+// carries 40 values: month, type, rotation-code id, department id, employee id, roster number, the 31 day
+// entries, rotation-code name, department name, employee name (ids and names empty outside their type).
+class frmRoster : public RecordEditor<clsRoster> {
     Q_OBJECT
 public:
     explicit frmRoster(QWidget* parent = nullptr);
     ~frmRoster() override;
 
-    bool mIN_ISEDIT = false;
-    bool mIN_ISSENDMSG = false;
     int32_t mIN_ROSTERID = 0;
     QString mIN_FSCLMONTH;
     QString mIN_ROSTTYPE;
@@ -44,25 +32,25 @@ public:
     QString mIN_EMPID;
     QString mIN_ROSTCODE;
 
-    // Fills the form from the members; runs once, when the form is first shown.
-    void FormLoad();
-    bool SaveRecord();
-    void ClearFields();
-    bool IsDirty() const { return isDirty_; }
     DayBoard* Board() const { return board_; }
     // The number of days of the month in the month box.
     int MonthDayCount() const;
 
-signals:
-    void EForEdit(bool IsEdit, const RosterSaved& values);
-
 protected:
     void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    void FillFields() override {}
+    void ClearEntries() override;
+    std::vector<Required> RequiredFields() override;
+    bool Assign(clsRoster& record) override;
+    QVariantList SavedValues() override;
+    QWidget* FirstField() override;
+    bool TracksChanges(QWidget*) const override { return false; }
+    void UnexpectedError(const std::exception& e) override;
+
 private:
-    void MarkDirty();
+    void FormLoad();
     void SetScope(int rostType);
     void LayoutBoard();
     void LoadRosterCells(int cellCount);
@@ -73,16 +61,11 @@ private:
     void SelectEmployee();
     void WeekFill();
     void CycleFill();
-    void cmdClose_Click();
-    void cmdSaveClose_Click();
-    void cmdSaveNew_Click();
-    void FocusMonthBox();
 
     std::unique_ptr<Ui::frmRoster> ui;
     DayBoard* board_ = nullptr;
-    bool isDirty_ = false;
-    bool isLoading_ = false;
-    bool loaded_ = false;
+    bool formLoaded_ = false;
     bool openedAsEdit_ = false;
     bool checkingMonth_ = false;
+    QVariantList saved_;
 };

@@ -13,6 +13,16 @@ using testsupport::requireChild;
 
 namespace {
 
+// The 40 values of the plan editor's EForEdit: name, type, Sunday..Saturday, day 1..31.
+struct Saved {
+    explicit Saved(const QVariantList& v) : Name(v.value(0).toString()), Type(v.value(1).toString()) {
+        for (int i = 2; i < 9; ++i) Week << v.value(i).toString();
+        for (int i = 9; i < v.size(); ++i) Days << v.value(i).toString();
+    }
+    QString Name, Type;
+    QStringList Week, Days;
+};
+
 class PlanEditorTest : public RosterTest {
 protected:
     frmPlanE& Open(bool isEdit = false, const QString& name = {}, const QString& type = {}) {
@@ -22,8 +32,8 @@ protected:
         editor->mIN_NAME = name;
         editor->mIN_TYPE = type;
         QObject::connect(editor.get(), &frmPlanE::EForEdit, editor.get(),
-                         [this](bool isEdit, const PlanSaved& v) {
-                             saved.push_back({isEdit, v});
+                         [this](bool isEdit, const QVariantList& v) {
+                             saved.push_back({isEdit, Saved(v)});
                          });
         editor->show();
         return *editor;
@@ -60,7 +70,7 @@ protected:
     }
 
     std::unique_ptr<frmPlanE> editor;
-    std::vector<std::pair<bool, PlanSaved>> saved;
+    std::vector<std::pair<bool, Saved>> saved;
 };
 
 TEST_F(PlanEditorTest, NewPlanOpensAsAMonthBoardOfTheCurrentMonth) {
@@ -71,7 +81,7 @@ TEST_F(PlanEditorTest, NewPlanOpensAsAMonthBoardOfTheCurrentMonth) {
     EXPECT_EQ(Child<QComboBox>("cboShift")->currentText(), "公休");
     EXPECT_EQ(CellCount(Board()), today.daysInMonth());
     EXPECT_EQ(Column(Board(), 0), QDate(today.year(), today.month(), 1).dayOfWeek() % 7);
-    EXPECT_FALSE(editor->IsDirty());
+    EXPECT_FALSE(editor->Dirty());
     testsupport::SaveScreenshot(editor.get(), "frmPlanE");
 }
 
@@ -121,7 +131,7 @@ TEST_F(PlanEditorTest, SwitchingTypeShowsAnEmptyBoardAndBackTheStoredCells) {
     EXPECT_EQ(Shifts(Board(), 7), QStringList(7, QString()));
     Child<QRadioButton>("optWeek")->setChecked(true);
     EXPECT_EQ(Shifts(Board(), 7), QStringList({"公休", "早班", "", "", "", "", "夜班"}));
-    EXPECT_TRUE(editor->IsDirty());
+    EXPECT_TRUE(editor->Dirty());
 }
 
 TEST_F(PlanEditorTest, StoredTypeOtherThanWeekOpensAsAMonthPlan) {
@@ -148,7 +158,7 @@ TEST_F(PlanEditorTest, SaveAndNewKeepsTheBoardForTheNextPlan) {
     Place("中班", {2});
     Save("甲", "cmdSaveNew");
     EXPECT_TRUE(Child<QLineEdit>("txtName")->text().isEmpty());
-    EXPECT_FALSE(editor->IsDirty());
+    EXPECT_FALSE(editor->Dirty());
     Save("乙", "cmdSaveNew");
     EXPECT_EQ(Rows("select F_Name,F_D3 from T_PBSet order by F_Name"), QStringList({"甲|中班", "乙|中班"}));
     EXPECT_EQ(saved.size(), 2u);
@@ -173,9 +183,9 @@ TEST_F(PlanEditorTest, ClicksWithoutTheTickOnlyMoveTheMarkerWhileAShiftChoiceMak
     Open();
     QTest::mousePress(requireChild<QLabel>(Board(), "lblShift_4"), Qt::LeftButton);
     EXPECT_EQ(Child<QLabel>("imgTemp")->geometry(), requireChild<QLabel>(Board(), "imgPlan_4")->geometry());
-    EXPECT_FALSE(editor->IsDirty());
+    EXPECT_FALSE(editor->Dirty());
     Choose(Child<QComboBox>("cboShift"), "夜班");
-    EXPECT_TRUE(editor->IsDirty());
+    EXPECT_TRUE(editor->Dirty());
     EXPECT_EQ(Shifts(Board(), 5), QStringList(5, QString()));
 }
 

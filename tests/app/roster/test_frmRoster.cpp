@@ -5,10 +5,12 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include "RosterTest.h"
 #include "roster/frmRoster.h"
 #include "roster/modRoster.h"
+#include "shell/frmEmpL.h"
 #include "shell/modPub.h"
 #include "support/ModalDriver.h"
 #include "support/Screens.h"
@@ -16,6 +18,28 @@
 using testsupport::requireChild;
 
 namespace {
+
+// The 40 values of the roster editor's EForEdit.
+struct Saved {
+    explicit Saved(const QVariantList& v)
+        : FsclMonth(v.value(0).toString()),
+          Type(v.value(1).toString()),
+          RostCode(v.value(2).toString()),
+          Dept(v.value(3).toString()),
+          EmpID(v.value(4).toString()),
+          RosterNum(v.value(5).toInt()),
+          RostCodeName(v.value(37).toString()),
+          DeptName(v.value(38).toString()),
+          EmpName(v.value(39).toString()),
+          count(v.size()) {
+        for (int i = 6; i < 37; ++i) Days << v.value(i).toString();
+    }
+    QString FsclMonth, Type, RostCode, Dept, EmpID;
+    int RosterNum;
+    QStringList Days;
+    QString RostCodeName, DeptName, EmpName;
+    int count;
+};
 
 class RosterEditorTest : public RosterTest {
 protected:
@@ -25,8 +49,8 @@ protected:
         editor->mIN_ISSENDMSG = true;
         editor->mIN_ISEDIT = isEdit;
         QObject::connect(editor.get(), &frmRoster::EForEdit, editor.get(),
-                         [this](bool isEdit, const RosterSaved& v) {
-                             saved.push_back({isEdit, v});
+                         [this](bool isEdit, const QVariantList& v) {
+                             saved.push_back({isEdit, Saved(v)});
                          });
         return *editor;
     }
@@ -57,7 +81,7 @@ protected:
     }
 
     std::unique_ptr<frmRoster> editor;
-    std::vector<std::pair<bool, RosterSaved>> saved;
+    std::vector<std::pair<bool, Saved>> saved;
 };
 
 TEST_F(RosterEditorTest, NewEditorOpensOnTheCurrentMonthAsACompanyRosterWithAnEmptyBoard) {
@@ -75,7 +99,7 @@ TEST_F(RosterEditorTest, NewEditorOpensOnTheCurrentMonthAsACompanyRosterWithAnEm
     EXPECT_EQ(CellCount(Board()), today.daysInMonth());
     EXPECT_EQ(Column(Board(), 0), QDate(today.year(), today.month(), 1).dayOfWeek() % 7);
     EXPECT_EQ(Shifts(Board(), today.daysInMonth()), QStringList(today.daysInMonth(), QString()));
-    EXPECT_FALSE(editor->IsDirty());
+    EXPECT_FALSE(editor->Dirty());
     EXPECT_EQ(gMonthDays, today.daysInMonth());
     testsupport::SaveScreenshot(editor.get(), "frmRoster");
 }
@@ -116,13 +140,13 @@ TEST_F(RosterEditorTest, ClicksMoveTheMarkerAndPlaceTheChosenShiftOnlyWhileTicke
     Press(3);
     EXPECT_TRUE(Child<QLabel>("imgTemp")->isVisible());
     EXPECT_EQ(Child<QLabel>("imgTemp")->geometry(), requireChild<QLabel>(Board(), "imgPlan_3")->geometry());
-    EXPECT_FALSE(editor->IsDirty());
+    EXPECT_FALSE(editor->Dirty());
 
     Place("夜班", {0});
     Press(1, "lblDay");    // a press on the day number acts on its cell
     Press(2, "lblShift");  // and so does a press on the shift text
     EXPECT_EQ(Shifts(Board(), 4), QStringList({"夜班", "夜班", "夜班", ""}));
-    EXPECT_TRUE(editor->IsDirty());
+    EXPECT_TRUE(editor->Dirty());
 }
 
 TEST_F(RosterEditorTest, TickedClickBeforeAnyShiftIsChosenEmptiesTheDay) {
@@ -140,7 +164,7 @@ TEST_F(RosterEditorTest, ChoosingAShiftAloneMakesTheRosterDirty) {
     Open();
     Show();
     Choose(Child<QComboBox>("cboShift"), "中班");
-    EXPECT_TRUE(editor->IsDirty());
+    EXPECT_TRUE(editor->Dirty());
 }
 
 TEST_F(RosterEditorTest, WeekdayFillSetsEveryDayByItsWeekday) {
@@ -162,7 +186,7 @@ TEST_F(RosterEditorTest, WeekdayFillSetsEveryDayByItsWeekday) {
         const QString want = w == 7 ? "公休" : (w == 6 ? "" : "早班");
         EXPECT_EQ(days[d - 1], want) << "day " << d;
     }
-    EXPECT_TRUE(editor->IsDirty());
+    EXPECT_TRUE(editor->Dirty());
 }
 
 TEST_F(RosterEditorTest, CancelledFillLeavesTheBoardClean) {
@@ -176,7 +200,7 @@ TEST_F(RosterEditorTest, CancelledFillLeavesTheBoardClean) {
     Child<QPushButton>("cmdWeek")->click();
     Child<QPushButton>("cmdCyc")->click();
     ASSERT_TRUE(driver.Done()) << driver.Failure().toStdString();
-    EXPECT_FALSE(editor->IsDirty());
+    EXPECT_FALSE(editor->Dirty());
     EXPECT_EQ(Shifts(Board(), 28), QStringList(28, QString()));
 }
 
@@ -226,7 +250,7 @@ TEST_F(RosterEditorTest, CycleLengthOutsideOneToTenIsRefusedByTheDialog) {
     Child<QPushButton>("cmdCyc")->click();
     ASSERT_TRUE(driver.Done()) << driver.Failure().toStdString();
     EXPECT_EQ(boxes.Count(), 2);
-    EXPECT_FALSE(editor->IsDirty());
+    EXPECT_FALSE(editor->Dirty());
 }
 
 TEST_F(RosterEditorTest, CompanyRosterIsStoredWithEmptyDaysAfterTheMonthEnd) {
@@ -248,6 +272,7 @@ TEST_F(RosterEditorTest, CompanyRosterIsStoredWithEmptyDaysAfterTheMonthEnd) {
     EXPECT_EQ(saved[0].second.RosterNum, 1);
     EXPECT_EQ(saved[0].second.Type, "1");
     EXPECT_EQ(saved[0].second.Days.size(), 31);
+    EXPECT_EQ(saved[0].second.count, 40);
     EXPECT_TRUE(saved[0].second.Dept.isEmpty() && saved[0].second.RostCode.isEmpty());
 }
 
@@ -312,7 +337,7 @@ TEST_F(RosterEditorTest, ExistingRosterOfTheSameScopeIsOverwrittenOnlyWhenConfir
     EXPECT_EQ(boxes.Last().prompt, "202611的这种排班方式已经存在，要覆盖吗？");
     EXPECT_EQ(boxes.Last().buttons, ui::vbYesNo);
     EXPECT_TRUE(editor->isVisible());
-    EXPECT_TRUE(editor->IsDirty());
+    EXPECT_TRUE(editor->Dirty());
     EXPECT_EQ(StoredDays(5)[0], "夜班");
 
     boxes.Answer(ui::vbYes);
@@ -334,7 +359,7 @@ TEST_F(RosterEditorTest, SaveAndNewAfterAnOverwriteAddsTheNextRosterAsNew) {
     Place("早班", {0});
     boxes.Answer(ui::vbYes);
     Child<QPushButton>("cmdSaveNew")->click();
-    EXPECT_FALSE(editor->IsDirty());
+    EXPECT_FALSE(editor->Dirty());
     // the next roster: another month, same scope
     SetMonth("209902");
     Place("中班", {1});
@@ -487,6 +512,46 @@ TEST_F(RosterEditorTest, QuotesInNamesAndEntriesSimplySave) {
     Child<QPushButton>("cmdSaveNew")->click();
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_TRUE(boxes.Last().prompt.endsWith("的这种排班方式已经存在，要覆盖吗？"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RosterEditorTest, CalendarPicksTheMonthAndCancelLeavesIt) {
+    Open();
+    Show();
+    auto* ym = Child<QLineEdit>("txtYM");
+    testsupport::ModalDriver driver([&](QWidget* w) {
+        requireChild<QLineEdit>(w, "txtYear")->setText("2030");
+        requireChild<QLineEdit>(w, "txtMonth")->setText("7");
+        requireChild<QToolButton>(w, "ImgOk")->click();
+    });
+    driver.Then([&](QWidget* w) { requireChild<QToolButton>(w, "ImgCancel")->click(); });
+    Child<QPushButton>("cmdSelYM")->click();
+    EXPECT_EQ(ym->text(), "203007");
+    EXPECT_TRUE(Child<QLineEdit>("txtYMHide")->text().startsWith("2030-07-"));
+    EXPECT_EQ(CellCount(Board()), 31);
+    ym->setText("203102");
+    Child<QPushButton>("cmdSelYM")->click();
+    ASSERT_TRUE(driver.Done()) << driver.Failure().toStdString();
+    EXPECT_EQ(ym->text(), "203102");
+}
+
+TEST_F(RosterEditorTest, EmployeePickerChoosesTheEmployeeEntry) {
+    Open();
+    Show();
+    Child<QRadioButton>("optEmpID")->setChecked(true);
+    testsupport::ModalDriver driver([&](QWidget* w) {
+        auto* box = requireChild<QLineEdit>(w, "txtEdit");
+        box->setText("王五");  // a whole name
+        static_cast<frmEmpL*>(w)->SearchEmployees();
+        requireChild<QPushButton>(w, "Command1_0")->click();
+    });
+    Child<QPushButton>("cmdSel")->click();
+    ASSERT_TRUE(driver.Done()) << driver.Failure().toStdString();
+    EXPECT_EQ(Child<QComboBox>("cboEmpID")->currentText(), "E03 | 王五");
+    frmEmpL::Unload();
 }
 
 }  // namespace
