@@ -207,6 +207,10 @@ void ListForm::LoadList() {
         msfGrid->SetRows(msfGrid->FixedRows());
         count = 0;
     }
+    ShowCount();
+}
+
+void ListForm::ShowCount() {
     if (setup_.countsRows) lblCount->setText(QString::number(msfGrid->Rows() - msfGrid->FixedRows()));
 }
 
@@ -306,6 +310,7 @@ void ListForm::eFRMEDIT_EForEdit(bool IsEdit, const QVariantList& values) {
     msfGrid->AddItem(cells.join(QLatin1Char('\t')));
     // The first row added to an empty list becomes the current row, so that it can be modified at once.
     if (msfGrid->Row() < msfGrid->FixedRows()) msfGrid->SetRow(msfGrid->Rows() - 1);
+    ShowCount();
 }
 
 bool ListForm::MayDelete(int, bool&) {
@@ -344,7 +349,7 @@ bool ListForm::DeleteSelectedRows() {
             ui::MsgBox(ui::LoadResString(33) + gDoubleCrLf + err, ui::vbExclamation, ui::LoadResString(32));
         }
     }
-    if (ok && setup_.countsRows) lblCount->setText(QString::number(msfGrid->Rows() - msfGrid->FixedRows()));
+    if (ok) ShowCount();
     return ok;
 }
 

@@ -97,6 +97,8 @@ protected:
     bool DeleteSelectedRows();
     // Prints (printAtOnce) or previews the grid under the list's report key.
     void PrintList(bool printAtOnce);
+    // lblCount, for a list that counts its rows.
+    void ShowCount();
 
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

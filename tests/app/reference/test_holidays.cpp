@@ -120,6 +120,13 @@ TEST_F(HolidayList, AddingToAnEmptyTableGivesIdOne) {
                    EXPECT_FALSE(e->Dirty());
                    Fill(e, "  国庆节 ", QDate(2024, 10, 1), QDate(2024, 10, 7));
                    EXPECT_TRUE(e->Dirty());
+                   // Enter moves on as Tab would; a text box selects its whole text when it gets the focus.
+                   Name(e)->setFocus();
+                   QTest::keyClick(Name(e), Qt::Key_Return);
+                   EXPECT_TRUE(From(e)->hasFocus());
+                   EXPECT_TRUE(e->isVisible());
+                   Name(e)->setFocus();
+                   EXPECT_TRUE(QTest::qWaitFor([&] { return Name(e)->selectedText() == "  国庆节 "; }, 2000));
                    Click(e, "cmdSaveClose");
                });
     EXPECT_EQ(Table(), QStringList{"1|国庆节|2024-10-01|2024-10-07"});
