@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -32,6 +33,14 @@ constexpr uint32_t kWindowColour = 0x80000005;
 QString TwoDigits(const QString& text) {
     const double v = std::nearbyint(vb::Val(text.trimmed()));
     return QStringLiteral("%1").arg(static_cast<int>(v), 2, 10, QLatin1Char('0'));
+}
+
+// A text box or list shows its back colour where the text stands.
+void SetBoxColor(QWidget* box, uint32_t value) {
+    ui::SetBackColor(box, value);
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Base, ui::VbColor(value));
+    box->setPalette(pal);
 }
 
 QString ErrorText(const std::exception& e) {
@@ -97,8 +106,8 @@ void frmShou::Form_Load() {
     ui::SetBackColor(this, ui::kLightGrey);
     ui::SetBackColor(ui->optByEmp, ui::kLightGrey);
     ui::SetBackColor(ui->optByDept, ui::kLightGrey);
-    ui::SetBackColor(ui->txtEmpName, ui::kLightGrey);
-    ui::SetBackColor(ui->txtDept, ui::kLightGrey);
+    SetBoxColor(ui->txtEmpName, ui::kLightGrey);
+    SetBoxColor(ui->txtDept, ui::kLightGrey);
     ui->cmdSaveNew->setEnabled(true);
     ClearChanged();
     ui->dtDate->setDate(QDate::currentDate());
@@ -115,9 +124,9 @@ void frmShou::Form_Load() {
 
 void frmShou::SetEntryMode(bool byEmp) {
     ui->txtEmpID->setEnabled(byEmp);
-    ui::SetBackColor(ui->txtEmpID, byEmp ? kWindowColour : ui::kLightGrey);
+    SetBoxColor(ui->txtEmpID, byEmp ? kWindowColour : ui::kLightGrey);
     ui->cboDept->setEnabled(!byEmp);
-    ui::SetBackColor(ui->cboDept, byEmp ? ui::kLightGrey : kWindowColour);
+    SetBoxColor(ui->cboDept, byEmp ? ui::kLightGrey : kWindowColour);
 }
 
 void frmShou::MarkChanged() {

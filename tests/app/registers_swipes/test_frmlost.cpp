@@ -6,6 +6,7 @@
 
 #include "SwipeTest.h"
 #include "registers/frmLost.h"
+#include "support/Screens.h"
 #include "support/Widgets.h"
 
 using testsupport::requireChild;
@@ -129,6 +130,8 @@ TEST_F(Lost, TypingAnIdFillsTheRowFromTheRegisterAndAnUnknownIdEmptiesIt) {
     edit->setText("001");
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(g->TextMatrix(3, 6), "张三");
+    DoubleClick(2, 5);
+    testsupport::SaveScreenshot(form.get(), "frmLost");
 }
 
 TEST_F(Lost, RefilingMovesTheRowToTheAcceptedSwipesAsItStands) {

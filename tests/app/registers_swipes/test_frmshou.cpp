@@ -11,6 +11,9 @@
 
 #include "SwipeTest.h"
 #include "registers/frmShou.h"
+#include "shell/frmEmpL.h"
+#include "support/ModalDriver.h"
+#include "support/Screens.h"
 #include "support/Widgets.h"
 
 using testsupport::requireChild;
@@ -80,6 +83,7 @@ TEST_F(Shou, OpensUnchangedInEmployeeModeWithTodayAndEightOClock) {
     QStringList names;
     for (int i = 0; i < cbo->count(); ++i) names << cbo->itemText(i);
     EXPECT_EQ(names, (QStringList{"二部", "空部", "一部"}));
+    testsupport::SaveScreenshot(form.get(), "frmShou");
 
     // Opening and closing at once: no question, nothing written.
     Button("cmdClose")->click();
@@ -249,6 +253,42 @@ TEST_F(Shou, KeysOfTheForm) {
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");
     EXPECT_EQ(Rows("select F_Date,F_Time from T_Trans order by F_ID"),
               (QStringList{today + "|12:00", today + "|12:15"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Shou, EmployeePickerFillsTheEmployeeFromButtonAndCtrlEnter) {
+    Open();
+    auto pick = [](const QString& name) {
+        return [name](QWidget* w) {
+            requireChild<QLineEdit>(w, "txtEdit")->setText(name);
+            static_cast<frmEmpL*>(w)->SearchEmployees();
+            requireChild<QPushButton>(w, "Command1_0")->click();
+        };
+    };
+    {
+        testsupport::ModalDriver user(pick("王五"));
+        Button("cmdSel")->click();
+        ASSERT_TRUE(user.Done()) << user.Failure().toStdString();
+    }
+    EXPECT_EQ(empID->text(), "003");
+    EXPECT_EQ(empName->text(), "王五");
+    EXPECT_EQ(dept->text(), "二部");
+    {
+        testsupport::ModalDriver user(pick("李四"));
+        QTest::keyClick(empID, Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_TRUE(user.Done()) << user.Failure().toStdString();
+    }
+    EXPECT_EQ(empID->text(), "002");
+    EXPECT_EQ(dept->text(), "一部");
+    frmEmpL::Unload();
+    // The picked employee is already looked up: leaving the box keeps it, and the save stores that swipe.
+    Leave(empID);
+    EXPECT_EQ(empName->text(), "李四");
+    Button("cmdSaveClose")->click();
+    EXPECT_EQ(Rows("select F_EmpID,F_Name from T_Trans"), QStringList{"002|李四"});
 }
 
 }  // namespace

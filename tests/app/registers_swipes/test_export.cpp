@@ -1,0 +1,51 @@
+// The rejected-swipe list's workbook export: header and rows, the hidden id column left out.
+#include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+
+#include "SwipeTest.h"
+#include "XlsxReader.h"
+#include "registers/frmLost.h"
+#include "support/ModalDriver.h"
+#include "support/Widgets.h"
+
+using testsupport::requireChild;
+
+namespace {
+
+class SwipeExport : public SwipeTest {};
+
+TEST_F(SwipeExport, RejectedSwipesGoToAWorkbookWithTheirHeader) {
+    Db().Execute(
+        "insert into T_TransLost(F_LoadDate,F_ErrMsg,F_CardID,F_Date,F_Time,F_DcuID,F_Door) values"
+        "('2026-03-09 10:00','卡号不正常','ZZ''1','2026-03-08','08:01','2','二号门')");
+    frmLost list;
+    list.show();
+    boxes.Answer(ui::vbYes);
+    requireChild<QAction>(&list, "BTN_REFRESH")->trigger();
+
+    const QString path = folder.Path("异常.xlsx");
+    testsupport::ModalDriver user([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+        requireChild<QLineEdit>(dialog, "fileNameEdit")->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    requireChild<QAction>(&list, "BTN_EXCEL")->trigger();
+    ASSERT_TRUE(user.Done()) << user.Failure().toStdString();
+
+    QString error;
+    const xlsxtest::Sheet sheet = xlsxtest::ReadXlsx(path, &error);
+    ASSERT_EQ(sheet.size(), 2u) << error.toStdString();
+    QStringList header, row;
+    for (const auto& c : sheet[0]) header << c.value.trimmed();
+    for (const auto& c : sheet[1]) row << c.value;
+    EXPECT_EQ(header.mid(0, 5), (QStringList{"提取时间", "错误原因", "卡号", "刷卡日期", "刷卡时间"}));
+    EXPECT_EQ(row.mid(0, 5), (QStringList{"2026-03-09 10:00", "卡号不正常", "ZZ'1", "2026-03-08", "08:01"}));
+    // The id column (the twelfth) is hidden and stays out of the workbook.
+    EXPECT_TRUE(sheet[0].size() < 12 || sheet[0][11].empty);
+    EXPECT_TRUE(sheet[1].size() < 12 || sheet[1][11].empty);
+}
+
+}  // namespace
