@@ -1,9 +1,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -11,14 +13,19 @@
 #include "TermTest.h"
 #include "Terminal.h"
 #include "grid/FlexGrid.h"
+#include "shell/frmMain.h"
 #include "shell/modForms.h"
 #include "shell/modPub.h"
 #include "support/ModalDriver.h"
+#include "support/Screens.h"
 #include "support/Widgets.h"
 #include "terminals/UpDown.h"
 #include "terminals/frmKQJ.h"
 #include "terminals/frmKQJE.h"
+#include "terminals/frmSetDate.h"
 #include "terminals/frmSetRate.h"
+#include "terminals/frmSetRecordCount.h"
+#include "ui/Controls.h"
 #include "ui/ResString.h"
 
 namespace {
@@ -505,6 +512,117 @@ TEST_F(Register_, TheMainMenuOpensTheRegister) {
     forms::RegisterAllWindows();
     EXPECT_TRUE(forms::IsRegistered(QStringLiteral("frmKQJ")));
     EXPECT_TRUE(forms::IsRegistered(QStringLiteral("frmSetRecordCount")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TermTest, WindowsRender) {
+    Register(QStringLiteral("1"), QStringLiteral("一号门"), 0, 3);
+    Register(QStringLiteral("12"), QStringLiteral("仓库"), 1, 0);
+    frmKQJ list;
+    list.resize(ui::TwipsToPixels(12000), ui::TwipsToPixels(7530));
+    list.show();
+    EXPECT_TRUE(testsupport::RendersWithRealGlyphs(list.windowTitle()));
+    EXPECT_FALSE(testsupport::SaveScreenshot(&list, QStringLiteral("frmKQJ")).isEmpty());
+
+    frmKQJE editor;
+    editor.mIN_ISEDIT = true;
+    editor.mIN_NAME = QStringLiteral("仓库");
+    editor.mIN_ADDRESS = QStringLiteral("12");
+    editor.mIN_COMMPORT = 1;
+    editor.show();
+    EXPECT_FALSE(testsupport::SaveScreenshot(&editor, QStringLiteral("frmKQJE")).isEmpty());
+
+    frmSetDate clock;
+    clock.mPosNumber = 12;
+    clock.mPosName = QStringLiteral("仓库");
+    clock.show();
+    EXPECT_FALSE(testsupport::SaveScreenshot(&clock, QStringLiteral("frmSetDate")).isEmpty());
+    frmSetRecordCount count;
+    count.show();
+    EXPECT_FALSE(testsupport::SaveScreenshot(&count, QStringLiteral("frmSetRecordCount")).isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TermTest, RegisterExportsItsVisibleColumns) {
+    Register(QStringLiteral("2"), QStringLiteral("二号"), 1, 2);
+    frmKQJ list;
+    list.show();
+    const QString path = folder.Path(QStringLiteral("考勤机.xlsx"));
+    testsupport::ModalDriver user([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+        requireChild<QLineEdit>(dialog, QStringLiteral("fileNameEdit"))->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    requireChild<QAction>(&list, QStringLiteral("BTN_EXCEL"))->trigger();
+    ASSERT_TRUE(user.Done()) << user.Failure().toStdString();
+
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import openpyxl,sys\n"
+                                 "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                 "for row in ws.iter_rows(values_only=True):\n"
+                                 "    print('|'.join('' if v is None else str(v).strip() for v in row))\n"),
+                  path});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    const QStringList lines =
+        QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << python.readAllStandardError().toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("地址|考勤机名称|状态|COMM端口|通讯速率")));
+    // The index columns are hidden and stay out of the workbook.
+    EXPECT_EQ(lines[1].split(u'|').mid(0, 5), (QStringList{"2", "二号", "未知", "Com2", "38400bps"}));
+    EXPECT_FALSE(lines[1].contains(QStringLiteral("|1|2")));
+}
+
+TEST_F(TermTest, RecordCountDialogOpensTheCollectionLog) {
+    forms::RegisterAllWindows();
+    ASSERT_TRUE(forms::IsRegistered(QStringLiteral("frmLog")));
+    frmSetRecordCount count;
+    count.show();
+    auto* button = requireChild<QPushButton>(&count, QStringLiteral("Command1"));
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+    QWidget* log = forms::Existing(QStringLiteral("frmLog"));
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(log->isVisible());
+    EXPECT_TRUE(count.isVisible());
+    log->close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TermTest, MainMenuOpensTheTerminalWindows) {
+    Register(QStringLiteral("2"), QStringLiteral("二号"), 0, 0);
+    forms::RegisterAllWindows();
+    frmMain main;
+    ASSERT_TRUE(main.MenuItem(QStringLiteral("mnuKQJSum"))->isEnabled());
+    ASSERT_TRUE(main.MenuItem(QStringLiteral("mnuKQSetRecord"))->isEnabled());
+    QSize shown;
+    testsupport::ModalDriver user([&](QWidget* w) {
+        auto* list = qobject_cast<frmKQJ*>(w);
+        ASSERT_NE(list, nullptr) << w->metaObject()->className();
+        shown = list->size();
+        EXPECT_EQ(requireChild<grid::FlexGrid>(list, QStringLiteral("msfGrid"))->Rows(), 2);
+        requireChild<QAction>(list, QStringLiteral("BTN_CLOSE"))->trigger();
+    });
+    main.RunMenuCommand(QStringLiteral("mnuKQJSum"));
+    ASSERT_TRUE(user.Done()) << user.Failure().toStdString();
+    EXPECT_EQ(shown, QSize(ui::TwipsToPixels(12000), ui::TwipsToPixels(7530)));
+
+    main.RunMenuCommand(QStringLiteral("mnuKQSetRecord"));
+    QWidget* count = forms::Existing(QStringLiteral("frmSetRecordCount"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(count->isVisible());
+    count->close();
 }
 
 }  // namespace
