@@ -3,22 +3,12 @@
 #include <QDate>
 #include <QScrollBar>
 #include <QStyle>
-#include <algorithm>
 
 #include "calc/modCalc.h"
 #include "shell/modMain.h"
 #include "ui/Controls.h"
 #include "ui_frmCalSu.h"
 #include "vbrt/Vb.h"
-
-namespace {
-// An up-down beside a box steps the box's number within the up-down's range.
-void StepBox(QLineEdit* box, const QScrollBar* range, int delta) {
-    const int v =
-        std::clamp(static_cast<int>(vb::Val(box->text())) + delta, range->minimum(), range->maximum());
-    box->setText(QString::number(v));
-}
-}  // namespace
 
 frmCalSu::frmCalSu(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmCalSu>()) {
     ui->setupUi(this);
@@ -33,14 +23,8 @@ frmCalSu::frmCalSu(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
     const QDate today = QDate::currentDate();
     ui->txtYear->setText(QString::number(today.year()));
     ui->txtMonth->setText(QString::number(today.month()));
-    const std::pair<QScrollBar*, QLineEdit*> spins[] = {{ui->UpDown2, ui->txtYear},
-                                                        {ui->UpDown1, ui->txtMonth}};
-    for (const auto& [bar, box] : spins) {
-        connect(bar, &QScrollBar::actionTriggered, this, [bar = bar, box = box](int action) {
-            if (action == QAbstractSlider::SliderSingleStepAdd) StepBox(box, bar, 1);
-            if (action == QAbstractSlider::SliderSingleStepSub) StepBox(box, bar, -1);
-        });
-    }
+    AttachUpDown(ui->UpDown2, ui->txtYear);
+    AttachUpDown(ui->UpDown1, ui->txtMonth);
     connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
     connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
     keys_->Attach();

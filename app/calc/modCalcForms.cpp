@@ -8,9 +8,11 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -82,6 +84,18 @@ bool CalcFormKeys::eventFilter(QObject* watched, QEvent* event) {
             return true;
     }
     return false;
+}
+
+void AttachUpDown(QScrollBar* upDown, QLineEdit* box) {
+    QObject::connect(upDown, &QScrollBar::actionTriggered, box, [upDown, box](int action) {
+        int delta = 0;
+        if (action == QAbstractSlider::SliderSingleStepAdd) delta = 1;
+        if (action == QAbstractSlider::SliderSingleStepSub) delta = -1;
+        if (delta == 0) return;
+        const int v =
+            std::clamp(static_cast<int>(vb::Val(box->text())) + delta, upDown->minimum(), upDown->maximum());
+        box->setText(QString::number(v));
+    });
 }
 
 void SetGreyBox(QLineEdit* box) {

@@ -12,6 +12,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollBar;
 class QWidget;
 
 // What the attendance windows share: the keys every form of them follows, the employee-id box with its
@@ -43,6 +44,9 @@ protected:
 private:
     QWidget* form_;
 };
+
+// Makes an up-down beside a box step the box's number within the up-down's range.
+void AttachUpDown(QScrollBar* upDown, QLineEdit* box);
 
 // A read-only box in the window grey (&HE0E0E0).
 void SetGreyBox(QLineEdit* box);

@@ -1,0 +1,216 @@
+#include "calc/frmMCard.h"
+
+#include <QDate>
+#include <QMenu>
+#include <QStyle>
+#include <QToolBar>
+#include <exception>
+
+#include "ado/Error.h"
+#include "calc/frmMake.h"
+#include "calc/modCalcForms.h"
+#include "records/clsKQ.h"
+#include "records/clsMTJ.h"
+#include "shell/modMain.h"
+#include "shell/modPrint.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui_frmMCard.h"
+#include "vbrt/Vb.h"
+
+namespace {
+// The card's one report layout, for printing and preview alike.
+const QString kReportKey = QStringLiteral("G_MCARD");
+}  // namespace
+
+frmMCard::frmMCard(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::frmMCard>()) {
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("考勤卡形式的个人月报表"));
+    tlbMain_ = new QToolBar(this);
+    tlbMain_->setObjectName(QStringLiteral("tlbMain"));
+    tlbMain_->setIconSize(QSize(24, 24));
+    struct Button {
+        const char* key;
+        const char* tip;
+        QStyle::StandardPixmap icon;
+    };
+    // The list buttons this window has no use for (edit, delete, find, refresh) are left out.
+    const Button buttons[] = {{"BTN_ADD", "选择要制作考勤卡的员工", QStyle::SP_FileDialogNewFolder},
+                              {"BTN_PRINT", "打印", QStyle::SP_DialogSaveButton},
+                              {"BTN_PREVIEW", "预览", QStyle::SP_FileDialogInfoView},
+                              {"BTN_CLOSE", "关闭", QStyle::SP_DialogCloseButton}};
+    for (const Button& b : buttons) {
+        const QString key = QString::fromLatin1(b.key);
+        QAction* a = tlbMain_->addAction(style()->standardIcon(b.icon), QString());
+        a->setObjectName(key);
+        a->setToolTip(QString::fromUtf8(b.tip));
+        connect(a, &QAction::triggered, this, [this, key] { ButtonClick(key); });
+        if (key == QLatin1String("BTN_ADD") || key == QLatin1String("BTN_PREVIEW")) tlbMain_->addSeparator();
+    }
+    mnuEdit_ = new QMenu(this);
+    mnuEdit_->setObjectName(QStringLiteral("mnuEdit"));
+    QAction* print = mnuEdit_->addAction(QStringLiteral("打印(&P)"));
+    print->setObjectName(QStringLiteral("mnuEditPrint"));
+    connect(print, &QAction::triggered, this, [this] { mnuEditPrint_Click(); });
+
+    AttachUpDown(ui->UpDown2, ui->txtYear);
+    AttachUpDown(ui->UpDown1, ui->txtMonth);
+    connect(ui->cmdSel, &QPushButton::clicked, this,
+            [this] { PickEmployeeInto(ui->txtEmpID, ui->txtEmpName, ui->txtDept); });
+    connect(ui->cmdGetReport, &QPushButton::clicked, this, [this] { BuildMonthCard(); });
+    keys_ = new CalcFormKeys(this);
+    keys_->OnF9 = [this] { mnuEditPrint_Click(); };
+    keys_->PickerBoxes.insert(ui->txtEmpID);
+    keys_->OnCtrlEnter = [this](QLineEdit*) { PickEmployeeInto(ui->txtEmpID, ui->txtEmpName, ui->txtDept); };
+    keys_->OnLeave = [this](QLineEdit*) { LookUpEmployeeBox(ui->txtEmpID, ui->txtEmpName, ui->txtDept); };
+    keys_->Attach();
+
+    // Form_Load
+    ui::SetBackColor(this, ui::kLightGrey);
+    ui::SetBackColor(ui->fraList, ui::kLightGrey);
+    ui::SetBackColor(ui->fraSum, ui::kLightGrey);
+    SetGreyBox(ui->txtEmpName);
+    SetGreyBox(ui->txtDept);
+    ArrangeControls();
+    SetupCardGrid();
+    ui->lblMsg->clear();
+    ClearMonthTotals();
+    const QDate today = QDate::currentDate();
+    ui->txtYear->setText(QString::number(today.year()));
+    ui->txtMonth->setText(QString::number(today.month()));
+}
+
+frmMCard::~frmMCard() = default;
+
+grid::FlexGrid* frmMCard::Grid() const {
+    return ui->msfGrid;
+}
+
+void frmMCard::ArrangeControls() {
+    tlbMain_->setGeometry(0, 0, width(), tlbMain_->sizeHint().height());
+    ui->fraBar->setGeometry(0, tlbMain_->height(), width(), 2);
+}
+
+void frmMCard::SetupCardGrid() {
+    grid::FlexGrid* g = ui->msfGrid;
+    SetGridStyle(g, false);
+    SetGridSelColors(g);
+    g->SetRows(g->FixedRows());
+    g->SetCols(10);
+    g->SetRowHeightMin(300);
+    g->SetFormatString(
+        QStringLiteral("^日期    |^上班1     |^下班1      |^上班2      |^下班2     |^上班3      |^下班3     "
+                       "|^加班上班  |^加班下班  |"));
+    int sum = 0;
+    for (int c = 0; c < 9; ++c) sum += g->ColWidth(c);
+    const int width = static_cast<int>(ui::PixelsToTwips(g->width()));
+    if (width - 10 > sum) g->SetColWidth(9, width - sum - 10);
+}
+
+void frmMCard::ClearMonthTotals() {
+    for (QLabel* l : {ui->lblWorks, ui->lblYC, ui->lblGX, ui->lblXJ, ui->lblCC, ui->lblKG, ui->lblBJ,
+                      ui->lblSJ, ui->lblOther, ui->lblQJHours, ui->lblJBP, ui->lblJBX, ui->lblJBHours,
+                      ui->lblCDNum, ui->lblCDMinute, ui->lblZTNum, ui->lblZTMinute})
+        l->setText(QStringLiteral("0"));
+}
+
+void frmMCard::BuildMonthCard() {
+    const QString title = ResText(12, QStringLiteral("系统提示"));
+    const QString empId = vb::Trim(ui->txtEmpID->text());
+    if (empId.isEmpty()) {
+        ui::MsgBox(
+            ResText(450, QStringLiteral("员工编号")) + ResText(55, QStringLiteral("不能为空，请输入！")),
+            ui::vbInformation, title);
+        ui->txtEmpID->setFocus();
+        return;
+    }
+    // A year or month the calendar cannot hold is refused like a missing one.
+    int16_t year = 0, month = 0;
+    if (!LeadingInt16(ui->txtYear->text(), year) || year < 1 || year > 9999) {
+        ui::MsgBox(ResText(1451, QStringLiteral("请输入正确的统计年份")), ui::vbInformation);
+        ui->txtYear->setFocus();
+        return;
+    }
+    if (!LeadingInt16(ui->txtMonth->text(), month) || month < 1 || month > 12) {
+        ui::MsgBox(ResText(1452, QStringLiteral("请输入正确的统计月份")), ui::vbInformation);
+        ui->txtMonth->setFocus();
+        return;
+    }
+    try {
+        const int16_t days = DaysInMonth(year, month);
+        clsKQ kq;
+        kq.HConnect(gConn.get());
+        QString text;
+        for (int d = 1; d <= days; ++d) {
+            kq.FEmpID(empId);
+            kq.FDate(vb::FormatDate(QDate(year, month, d), QStringLiteral("yyyy-mm-dd")));
+            text += QString::number(d);
+            QString err;
+            if (kq.DoSearch(err, KQ_BYEMPIDANDDATE) == DB_SELOK) {
+                for (const QString& t : {kq.FIn1(), kq.FOut1(), kq.FIn2(), kq.FOut2(), kq.FIn3(), kq.FOut3(),
+                                         kq.FZLIn(), kq.FZLOut()})
+                    text += QStringLiteral("\t") + t;
+            } else {
+                text += QString(8, QLatin1Char('\t'));
+            }
+            if (d < days) text += QStringLiteral("\r");
+        }
+        int32_t rows = days + 1;
+        int16_t cols = 10;
+        FillGridFromClip(ui->msfGrid, text, rows, cols);
+
+        clsMTJ mtj;
+        mtj.HConnect(gConn.get());
+        mtj.FEmpID(empId);
+        mtj.FYear(year);
+        mtj.FMonth(month);
+        QString err;
+        if (mtj.DoSearch(err, MTJ_BYEMPIDANDDATE) == DB_SELOK) {
+            const std::pair<QLabel*, double> totals[] = {
+                {ui->lblWorks, mtj.FWK_Days()},      {ui->lblYC, mtj.FYC_Days()},
+                {ui->lblGX, mtj.FGX_Days()},         {ui->lblXJ, mtj.FXJ_Days()},
+                {ui->lblCC, mtj.FCC_Days()},         {ui->lblKG, mtj.FKG_Days()},
+                {ui->lblBJ, mtj.FBJ_Days()},         {ui->lblSJ, mtj.FSJ_Days()},
+                {ui->lblOther, mtj.FQT_Days()},      {ui->lblQJHours, mtj.FQJ_Hours()},
+                {ui->lblJBP, mtj.FJBP_Hours()},      {ui->lblJBX, mtj.FJBX_Hours()},
+                {ui->lblJBHours, mtj.FJB_Hours()},   {ui->lblCDNum, mtj.FCD_Num()},
+                {ui->lblCDMinute, mtj.FCD_Minute()}, {ui->lblZTNum, mtj.FZT_Num()},
+                {ui->lblZTMinute, mtj.FZT_Minute()}};
+            for (const auto& [label, value] : totals) label->setText(PlainNumber(value));
+        } else {
+            ClearMonthTotals();
+        }
+    } catch (const ado::Error& e) {
+        ui::MsgBox(QStringLiteral("统计未成功!") + e.Description, ui::vbInformation, title);
+    } catch (const std::exception& e) {
+        ui::MsgBox(QStringLiteral("统计未成功!") + QString::fromUtf8(e.what()), ui::vbInformation, title);
+    }
+}
+
+void frmMCard::ChooseAndBuild() {
+    frmMake dialog(this);
+    dialog.txtEmpIDBox()->setText(ui->txtEmpID->text());
+    dialog.exec();
+    if (!dialog.IsOK) return;
+    ui->txtEmpID->setText(dialog.RetEmpID);
+    ui->txtEmpName->setText(dialog.RetEmpName);
+    SetBoxTag(ui->txtEmpName, dialog.RetEmpID);
+    ui->txtDept->setText(dialog.RetEmpDept);
+    ui->txtYear->setText(QString::number(dialog.RetYear));
+    ui->txtMonth->setText(QString::number(dialog.RetMonth));
+    BuildMonthCard();
+}
+
+void frmMCard::mnuEditPrint_Click() {
+    PrintGrid(kReportKey, IniFilePath(), ui->msfGrid, false);
+}
+
+void frmMCard::ButtonClick(const QString& key) {
+    const QString k = vb::Trim(key);
+    if (k == QLatin1String("BTN_ADD")) ChooseAndBuild();
+    if (k == QLatin1String("BTN_PRINT")) PrintGrid(kReportKey, IniFilePath(), ui->msfGrid, true);
+    if (k == QLatin1String("BTN_PREVIEW")) PrintGrid(kReportKey, IniFilePath(), ui->msfGrid, false);
+    if (k == QLatin1String("BTN_CLOSE")) close();
+}

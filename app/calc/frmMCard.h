@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+class CalcFormKeys;
+class QMenu;
+class QToolBar;
+
+namespace grid {
+class FlexGrid;
+}
+
+namespace Ui {
+class frmMCard;
+}
+
+// One employee's month as an attendance card: the clock times of every day and the month's totals from
+// his monthly statistics. Reads only.
+class frmMCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmMCard(QWidget* parent = nullptr);
+    ~frmMCard() override;
+
+    // Checks the entry, then fills the day grid and the totals.
+    void BuildMonthCard();
+    void ClearMonthTotals();
+    // Asks for the employee and month in the card dialog and builds the card for them.
+    void ChooseAndBuild();
+    void ButtonClick(const QString& key);
+    void mnuEditPrint_Click();
+
+    grid::FlexGrid* Grid() const;
+    QToolBar* ToolBar() const { return tlbMain_; }
+
+private:
+    void ArrangeControls();
+    void SetupCardGrid();
+
+    std::unique_ptr<Ui::frmMCard> ui;
+    QToolBar* tlbMain_ = nullptr;
+    QMenu* mnuEdit_ = nullptr;
+    CalcFormKeys* keys_ = nullptr;
+};

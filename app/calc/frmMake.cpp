@@ -1,0 +1,116 @@
+#include "calc/frmMake.h"
+
+#include <QDate>
+#include <exception>
+
+#include "calc/modCalcForms.h"
+#include "core/clsEmp.h"
+#include "shell/modKao.h"
+#include "shell/modMain.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui_frmMake.h"
+#include "vbrt/Vb.h"
+
+frmMake::frmMake(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmMake>()) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    ui::SetBackColor(this, ui::kLightGrey);
+    setWindowTitle(ResText(1950, QStringLiteral("制作个人考勤卡")));
+    SetGreyBox(ui->txtEmpName);
+    SetGreyBox(ui->txtDept);
+    const QDate today = QDate::currentDate();
+    ui->txtYear->setText(QString::number(today.year()));
+    ui->txtMonth->setText(QString::number(today.month()));
+    AttachUpDown(ui->UpDown1, ui->txtMonth);
+
+    keys_ = new CalcFormKeys(this);
+    keys_->OnEsc = [this] { cmdClose_Click(); };
+    keys_->OnF2 = [this] { cmdSaveClose_Click(); };
+    keys_->PickerBoxes.insert(ui->txtEmpID);
+    keys_->OnCtrlEnter = [this](QLineEdit*) { PickEmployeeInto(ui->txtEmpID, ui->txtEmpName, ui->txtDept); };
+    keys_->OnLeave = [this](QLineEdit*) { LookUpEmployeeBox(ui->txtEmpID, ui->txtEmpName, ui->txtDept); };
+    keys_->KeyOpensBoxes.insert(ui->txtYear);
+    keys_->OnKeyOpens = [this](QLineEdit*) { PickYear(); };
+    connect(ui->cmdSel, &QPushButton::clicked, this,
+            [this] { PickEmployeeInto(ui->txtEmpID, ui->txtEmpName, ui->txtDept); });
+    connect(ui->cmdStart, &QPushButton::clicked, this, [this] { PickYear(); });
+    connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
+    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    keys_->Attach();
+}
+
+frmMake::~frmMake() = default;
+
+QLineEdit* frmMake::txtEmpIDBox() const {
+    return ui->txtEmpID;
+}
+
+void frmMake::PickYear() {
+    ui->txtTemp->setText(vb::FormatDate(QDate::currentDate(), QStringLiteral("yyyy-mm-dd")));
+    PickDate(ui->txtTemp, this);
+    const QString picked = vb::Trim(ui->txtTemp->text());
+    if (!picked.isEmpty()) {
+        const QDate d = vb::ParseDate(picked);
+        if (d.isValid()) ui->txtYear->setText(QString::number(d.year()));
+    }
+}
+
+void frmMake::cmdSaveClose_Click() {
+    const QString id = vb::Trim(ui->txtEmpID->text());
+    if (id.isEmpty()) {
+        ui::MsgBox(
+            ResText(450, QStringLiteral("员工编号")) + ResText(55, QStringLiteral("不能为空，请输入！")),
+            ui::vbInformation, windowTitle());
+        ui->txtEmpID->setFocus();
+        return;
+    }
+    // A year or month the calendar cannot hold is refused like a missing one.
+    int16_t year = 0, month = 0;
+    if (!LeadingInt16(ui->txtYear->text(), year) || year < 1 || year > 9999) {
+        ui::MsgBox(ResText(1451, QStringLiteral("请输入正确的统计年份")), ui::vbInformation);
+        ui->txtYear->setFocus();
+        return;
+    }
+    if (!LeadingInt16(ui->txtMonth->text(), month) || month < 1 || month > 12) {
+        ui::MsgBox(ResText(1452, QStringLiteral("请输入正确的统计月份")), ui::vbInformation);
+        ui->txtMonth->setFocus();
+        return;
+    }
+    bool found = false;
+    try {
+        clsEmp emp;
+        emp.HConnect(gConn.get());
+        emp.FKey(id);
+        QString err;
+        if (emp.DoSearch(err, 0) == DB_SELOK) {
+            found = true;
+            RetEmpName = emp.FName();
+            RetEmpDept = emp.FDept();
+        }
+    } catch (const std::exception&) {
+        found = false;
+    }
+    if (!found) {
+        ui::MsgBox(QStringLiteral("该[员工编号]不存在"), ui::vbInformation, windowTitle());
+        ui->txtEmpID->setFocus();
+        return;
+    }
+    IsOK = true;
+    RetEmpID = id;
+    RetYear = year;
+    RetMonth = month;
+    hide();
+    done(QDialog::Accepted);
+}
+
+void frmMake::cmdClose_Click() {
+    IsOK = false;
+    hide();
+    done(QDialog::Rejected);
+}
+
+void frmMake::reject() {
+    cmdClose_Click();
+}

@@ -1,0 +1,164 @@
+// The personal attendance card and its dialog: checks of the entry, the day grid and the month's totals.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+
+#include "CalcFormsTest.h"
+#include "calc/frmMCard.h"
+#include "calc/frmMake.h"
+#include "grid/FlexGrid.h"
+#include "support/ModalDriver.h"
+#include "support/Screens.h"
+#include "support/Widgets.h"
+
+using testsupport::requireChild;
+
+namespace calcforms {
+namespace {
+
+class Card : public FormTest {
+protected:
+    QLineEdit* Box(QWidget* w, const char* name) {
+        return requireChild<QLineEdit>(w, QString::fromLatin1(name));
+    }
+    QString Total(QWidget* w, const char* name) {
+        return requireChild<QLabel>(w, QString::fromLatin1(name))->text();
+    }
+    void Enter(QWidget* w, const QString& id, const QString& year, const QString& month) {
+        Box(w, "txtEmpID")->setText(id);
+        Box(w, "txtYear")->setText(year);
+        Box(w, "txtMonth")->setText(month);
+    }
+};
+
+TEST_F(Card, RefusesAMissingEmployeeYearOrMonth) {
+    frmMCard card;
+    card.show();
+    struct Case {
+        QString id, year, month;
+        QString message;
+        const char* focus;
+    };
+    const Case cases[] = {{" ", "2004", "2", "员工编号不能为空，请输入！", "txtEmpID"},
+                          {"001", "abc", "x", "请输入正确的统计年份", "txtYear"},
+                          {"001", "2004", "0", "请输入正确的统计月份", "txtMonth"},
+                          {"001", "2004", "13", "请输入正确的统计月份", "txtMonth"},
+                          {"001", "99999", "1", "请输入正确的统计年份", "txtYear"}};
+    for (const Case& c : cases) {
+        Enter(&card, c.id, c.year, c.month);
+        boxes.Clear();
+        card.BuildMonthCard();
+        ASSERT_EQ(boxes.Count(), 1) << c.message.toStdString();
+        EXPECT_EQ(boxes.Last().prompt, c.message);
+        EXPECT_EQ(card.focusWidget(), Box(&card, c.focus));
+        EXPECT_EQ(card.Grid()->Rows(), 1);
+    }
+}
+
+TEST_F(Card, ShowsEveryDayOfTheMonthAndTheMonthlyTotals) {
+    KQ("001", "2004-02-02", "上班", {"08:01", "12:00", "13:00", "17:30"});
+    KQ("001", "2004-02-29", "出差", {"取消考勤", "", "", "", "", "", "18:00", "20:00"});
+    KQ("002", "2004-02-03", "上班", {"09:00"});
+    MTJ("001", 2004, 2, "F_WK_Days=20, F_JBX_Hours=1.5, F_CD_Num=3, F_QT_Days=2");
+    frmMCard card;
+    card.resize(800, 500);
+    card.show();
+    EXPECT_EQ(Total(&card, "lblWorks"), "0");
+    Enter(&card, "001", "2004", "2");
+    card.BuildMonthCard();
+    ASSERT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
+    grid::FlexGrid* g = card.Grid();
+    ASSERT_EQ(g->Rows(), 30);
+    EXPECT_EQ(g->TextMatrix(1, 0), "1");
+    EXPECT_EQ(g->TextMatrix(1, 1), "");
+    EXPECT_EQ(g->TextMatrix(2, 1), "08:01");
+    EXPECT_EQ(g->TextMatrix(2, 4), "17:30");
+    EXPECT_EQ(g->TextMatrix(3, 1), "");  // another employee's day
+    EXPECT_EQ(g->TextMatrix(29, 0), "29");
+    EXPECT_EQ(g->TextMatrix(29, 1), "取消考勤");
+    EXPECT_EQ(g->TextMatrix(29, 8), "20:00");
+    EXPECT_EQ(Total(&card, "lblWorks"), "20");
+    EXPECT_EQ(Total(&card, "lblJBX"), "1.5");
+    EXPECT_EQ(Total(&card, "lblCDNum"), "3");
+    EXPECT_EQ(Total(&card, "lblOther"), "2");
+    EXPECT_EQ(Total(&card, "lblKG"), "0");
+    testsupport::SaveScreenshot(&card, "frmMCard");
+
+    // A month without statistics: the days as they are, every total 0.
+    Enter(&card, "001", "2004", "4");
+    card.BuildMonthCard();
+    EXPECT_EQ(g->Rows(), 31);
+    EXPECT_EQ(Total(&card, "lblWorks"), "0");
+    EXPECT_EQ(Total(&card, "lblJBX"), "0");
+}
+
+TEST_F(Card, LeavingTheIdBoxLooksTheEmployeeUp) {
+    frmMCard card;
+    card.show();
+    card.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+    Box(&card, "txtEmpID")->setFocus();
+    Box(&card, "txtEmpID")->setText("003");
+    Box(&card, "txtYear")->setFocus();
+    EXPECT_EQ(Box(&card, "txtEmpName")->text(), "王五");
+    EXPECT_EQ(Box(&card, "txtDept")->text(), "财务部");
+    Box(&card, "txtEmpID")->setFocus();
+    Box(&card, "txtEmpID")->setText("404");
+    Box(&card, "txtYear")->setFocus();
+    EXPECT_EQ(Box(&card, "txtEmpID")->text(), "");
+    EXPECT_EQ(Box(&card, "txtEmpName")->text(), "");
+    EXPECT_EQ(Box(&card, "txtDept")->text(), "");
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST_F(Card, DialogHandsBackAnExistingEmployeeAndItsMonth) {
+    frmMake dialog;
+    dialog.show();
+    Box(&dialog, "txtEmpID")->setText("404");
+    Box(&dialog, "txtYear")->setText("2004");
+    Box(&dialog, "txtMonth")->setText("3");
+    QTest::keyClick(Box(&dialog, "txtEmpID"), Qt::Key_F2);
+    EXPECT_EQ(boxes.Last().prompt, "该[员工编号]不存在");
+    EXPECT_FALSE(dialog.IsOK);
+    EXPECT_TRUE(dialog.isVisible());
+
+    Box(&dialog, "txtEmpID")->setText("002");
+    QTest::keyClick(Box(&dialog, "txtEmpID"), Qt::Key_F2);
+    EXPECT_TRUE(dialog.IsOK);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.RetEmpID, "002");
+    EXPECT_EQ(dialog.RetEmpName, "李四");
+    EXPECT_EQ(dialog.RetEmpDept, "生产部");
+    EXPECT_EQ(dialog.RetYear, 2004);
+    EXPECT_EQ(dialog.RetMonth, 3);
+
+    dialog.show();
+    QTest::keyClick(Box(&dialog, "txtMonth"), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.IsOK);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.RetEmpID, "002");
+}
+
+TEST_F(Card, ChooseButtonBuildsTheCardOfTheDialogsEmployee) {
+    KQ("002", "2004-03-03", "上班", {"07:59"});
+    frmMCard card;
+    card.show();
+    testsupport::ModalDriver driver([](QWidget* w) {
+        auto* id = requireChild<QLineEdit>(w, "txtEmpID");
+        id->setText("002");
+        requireChild<QLineEdit>(w, "txtYear")->setText("2004");
+        requireChild<QLineEdit>(w, "txtMonth")->setText("3");
+        QTest::keyClick(id, Qt::Key_F2);
+    });
+    card.ToolBar()->findChild<QAction*>("BTN_ADD")->trigger();
+    EXPECT_EQ(driver.Handled(), 1);
+    EXPECT_EQ(Box(&card, "txtEmpName")->text(), "李四");
+    ASSERT_EQ(card.Grid()->Rows(), 32);
+    EXPECT_EQ(card.Grid()->TextMatrix(3, 1), "07:59");
+}
+
+}  // namespace
+}  // namespace calcforms
