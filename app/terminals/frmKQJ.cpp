@@ -35,9 +35,9 @@ ListForm::Setup RegisterSetup() {
     s.reportKey = QStringLiteral("G_KQJ");
     // No print key: F9 does nothing here.
     s.keys = ListForm::KeyAdd | ListForm::KeyEdit | ListForm::KeyDelete;
-    s.buttons = {QStringLiteral("BTN_ADD"),     QStringLiteral("BTN_EDIT"),  QStringLiteral("BTN_DEL"),
-                 QStringLiteral("BTN_REFRESH"), QStringLiteral("BTN_PRINT"), QStringLiteral("BTN_PREVIEW"),
-                 QStringLiteral("BTN_EXCEL"),   QStringLiteral("BTN_CLOSE")};
+    // BTN_REFRESH, BTN_PRINT and BTN_PREVIEW are shown but do nothing here (BuildCommands).
+    s.buttons = {QStringLiteral("BTN_ADD"), QStringLiteral("BTN_EDIT"), QStringLiteral("BTN_DEL"),
+                 QStringLiteral("BTN_EXCEL"), QStringLiteral("BTN_CLOSE")};
     // Column 5 takes the rest of the width once the hidden index columns are narrowed (showEvent).
     s.lastColumnFills = false;
     return s;
@@ -73,6 +73,9 @@ void frmKQJ::BuildCommands() {
     for (const auto& t : tips)
         if (QAction* a = tlbMain->findChild<QAction*>(QString::fromLatin1(t.key)))
             a->setToolTip(QString::fromUtf8(t.tip));
+
+    for (const char* key : {"BTN_REFRESH", "BTN_PRINT", "BTN_PREVIEW"})
+        if (QAction* a = tlbMain->findChild<QAction*>(QString::fromLatin1(key))) a->setVisible(true);
 
     // The connection test stands after the delete button.
     QAction* before = tlbMain->findChild<QAction*>(QStringLiteral("BTN_REFRESH"));

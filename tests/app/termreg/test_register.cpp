@@ -283,6 +283,13 @@ TEST_F(Register_, ListsTheTerminalsInAddressOrder) {
     EXPECT_EQ(requireChild<QAction>(list.get(), QStringLiteral("BTN_ADD"))->toolTip(),
               QStringLiteral("新增员工记录"));
     EXPECT_TRUE(requireChild<QAction>(list.get(), QStringLiteral("BTN_TEST_CONN"))->isVisible());
+    // Refresh, print and preview are there without an action.
+    for (const char* key : {"BTN_REFRESH", "BTN_PRINT", "BTN_PREVIEW"}) {
+        QAction* a = requireChild<QAction>(list.get(), QString::fromLatin1(key));
+        EXPECT_TRUE(a->isVisible()) << key;
+        a->trigger();
+    }
+    QTest::keyClick(grid, Qt::Key_F9);
     EXPECT_FALSE(requireChild<QAction>(list.get(), QStringLiteral("mnuEditPrint"))->isVisible());
     EXPECT_FALSE(requireChild<QAction>(list.get(), QStringLiteral("mnuEditLook"))->isVisible());
     EXPECT_TRUE(boxes.Calls().empty());
