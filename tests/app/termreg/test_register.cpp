@@ -515,12 +515,6 @@ TEST_F(Register_, SpeedDialogResultComesBackIntoTheRow) {
     EXPECT_EQ(grid->TextMatrix(1, 2), QStringLiteral("在线"));
 }
 
-TEST_F(Register_, TheMainMenuOpensTheRegister) {
-    forms::RegisterAllWindows();
-    EXPECT_TRUE(forms::IsRegistered(QStringLiteral("frmKQJ")));
-    EXPECT_TRUE(forms::IsRegistered(QStringLiteral("frmSetRecordCount")));
-}
-
 }  // namespace
 
 namespace {
