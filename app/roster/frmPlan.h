@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/clsPBSet.h"
+#include "reference/ListForm.h"
+#include "roster/frmPlanE.h"
+
+// The roster plans: every plan with its week and day cells; a plan an employee uses is not deleted.
+class frmPlan : public RecordList<clsPBSet, frmPlanE> {
+    Q_OBJECT
+public:
+    explicit frmPlan(QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+    QStringList RowValues(clsPBSet& record) override;
+    void SetKey(clsPBSet& record, int row) override;
+    void HandOverRow(frmPlanE& editor, int row) override;
+    bool MayDelete(int row, bool& stop) override;
+
+private:
+    bool headerSet_ = false;
+};

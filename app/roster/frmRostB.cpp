@@ -1,0 +1,148 @@
+#include "roster/frmRostB.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QToolBar>
+#include <exception>
+
+#include "ado/JetSql.h"
+#include "core/mdlConst.h"
+#include "roster/modRoster.h"
+#include "shell/frmSql.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "vbrt/Vb.h"
+
+namespace {
+
+constexpr int kCols = 41;
+// Hidden columns that carry the stored values for the editor.
+constexpr int kColNum = 36;
+constexpr int kColType = 37;
+constexpr int kColDept = 38;
+constexpr int kColEmp = 39;
+constexpr int kColRostCode = 40;
+
+ListForm::Setup RosterListSetup() {
+    ListForm::Setup s;
+    s.captionId = 950;
+    s.formatId = 951;
+    s.cols = kCols;
+    s.reportKey = QStringLiteral("G_PLAN");
+    s.keys =
+        ListForm::KeyAdd | ListForm::KeyPrint | ListForm::KeyEdit | ListForm::KeyDelete | ListForm::KeySearch;
+    s.buttons = {QStringLiteral("BTN_ADD"),   QStringLiteral("BTN_EDIT"),  QStringLiteral("BTN_DEL"),
+                 QStringLiteral("BTN_FIND"),  QStringLiteral("BTN_PRINT"), QStringLiteral("BTN_PREVIEW"),
+                 QStringLiteral("BTN_EXCEL"), QStringLiteral("BTN_CLOSE")};
+    s.lastColumnFills = false;
+    return s;
+}
+
+int32_t NumberOfCell(const QString& text) {
+    try {
+        return vb::CLng(vb::Val(vb::Trim(text)));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+frmRostB::frmRostB(QWidget* parent) : RecordList(RosterListSetup(), parent) {
+    setObjectName(QStringLiteral("frmRostB"));
+    // The status band shows the number of rows of the last search, 0 at first.
+    lblCount->setText(QStringLiteral("0"));
+    for (QAction* a : tlbMain->actions())
+        if (tlbMain->widgetForAction(a) == lblRecord || tlbMain->widgetForAction(a) == lblCount)
+            a->setVisible(true);
+    const QString tips[][2] = {{"BTN_ADD", "新增排班记录"},
+                               {"BTN_EDIT", "编辑记录"},
+                               {"BTN_DEL", "删除当前所选记录"},
+                               {"BTN_FIND", "查找"},
+                               {"BTN_PRINT", "打印"},
+                               {"BTN_PREVIEW", "预览"},
+                               {"BTN_EXCEL", "输出到Excel文件中"},
+                               {"BTN_CLOSE", "关闭"}};
+    for (const auto& [key, tip] : tips)
+        if (auto* a = tlbMain->findChild<QAction*>(key)) a->setToolTip(tip);
+    QAction* preview = mnuEdit->addAction(QStringLiteral("预览(&V)"));
+    preview->setObjectName(QStringLiteral("mnuPreview"));
+    connect(preview, &QAction::triggered, this, [this] { PrintList(false); });
+}
+
+void frmRostB::showEvent(QShowEvent* e) {
+    RecordList::showEvent(e);
+    // The frame's own load addresses roster number 0, which no roster has; the month's rosters come with
+    // the names of their department, employee and rotation code from the roster search.
+    if (!monthLoaded_) {
+        monthLoaded_ = true;
+        // The header names 37 columns; the last four carry the stored scope values, all five for the
+        // editor only.
+        msfGrid->SetCols(kCols);
+        for (int c = kColNum; c <= kColRostCode; ++c) msfGrid->SetColWidth(c, 0);
+        LoadMonth();
+    }
+}
+
+void frmRostB::LoadMonth() {
+    msfGrid->SetRows(msfGrid->FixedRows());
+    try {
+        clsRoster roster;
+        roster.HConnect(gConn.get());
+        int32_t count = 0;
+        const QString text = roster.ExeSearch(
+            QStringLiteral("A.FSCL_MONTH=") + ado::Quote(roster::CurrentMonthText()), count, QString());
+        if (!text.isEmpty()) {
+            int32_t rows = count + msfGrid->FixedRows();
+            int16_t cols = kCols;
+            FillGridFromClip(msfGrid, text, rows, cols);
+        }
+    } catch (const std::exception&) {
+        // A failed load leaves only the header.
+        msfGrid->SetRows(msfGrid->FixedRows());
+    }
+}
+
+void frmRostB::FindRecords() {
+    frmSql dlg(this);
+    dlg.QueryKind = QK_ROSTER;
+    dlg.exec();
+    if (!dlg.IsExecuted) return;
+    lblMsg->setText(dlg.OutConditionSql());
+    int32_t count = 0;
+    dlg.ExecSql(msfGrid, count);
+    lblCount->setText(QString::number(count));
+}
+
+QStringList frmRostB::RowValues(clsRoster&) {
+    return {};  // the frame's load finds no row (see showEvent)
+}
+
+void frmRostB::SetKey(clsRoster& r, int row) {
+    r.FKey(NumberOfCell(msfGrid->TextMatrix(row, kColNum)));
+}
+
+void frmRostB::HandOverRow(frmRoster& e, int row) {
+    e.mIN_ROSTERID = NumberOfCell(msfGrid->TextMatrix(row, kColNum));
+    e.mIN_FSCLMONTH = vb::Trim(msfGrid->TextMatrix(row, 0));
+    e.mIN_ROSTTYPE = vb::Trim(msfGrid->TextMatrix(row, kColType));
+    e.mIN_DEPTID = vb::Trim(msfGrid->TextMatrix(row, kColDept));
+    e.mIN_EMPID = vb::Trim(msfGrid->TextMatrix(row, kColEmp));
+    e.mIN_ROSTCODE = vb::Trim(msfGrid->TextMatrix(row, kColRostCode));
+}
+
+// The editor's values (month, type, rotation-code id, department id, employee id, number, 31 days, the three
+// names) in the grid's columns.
+void frmRostB::eFRMEDIT_EForEdit(bool IsEdit, const QVariantList& v) {
+    if (v.size() < 40) return;
+    QStringList cells;
+    cells << v[0].toString() << roster::RostTypeText(v[1].toString()) << v[38].toString() << v[39].toString()
+          << v[37].toString();
+    for (int d = 0; d < 31; ++d) cells << v[6 + d].toString();
+    cells << QString::number(v[5].toLongLong()) << v[1].toString() << v[3].toString() << v[4].toString()
+          << v[2].toString();
+    QVariantList values;
+    for (const QString& c : cells) values << c;
+    RecordList::eFRMEDIT_EForEdit(IsEdit, values);
+}
