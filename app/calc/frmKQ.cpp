@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "records/clsKQ.h"
+#include "shell/frmMain.h"
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
@@ -68,7 +69,8 @@ void frmKQ::OpenEditor(int row) {
     grid::FlexGrid* g = Grid();
     auto text = [g, row](int col) { return vb::Trim(g->TextMatrix(row, col)); };
     auto number = [g, row](int col) { return vb::Val(g->TextMatrix(row, col)); };
-    auto* e = new frmKQE;
+    // Owned by the main window, not the list: closing the list leaves an open editor open.
+    auto* e = new frmKQE(MainWindow());
     try {
         e->IsRaiseEvent = true;
         e->Dept = text(0);

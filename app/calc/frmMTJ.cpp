@@ -4,6 +4,7 @@
 
 #include "calc/modCalcForms.h"
 #include "records/clsMTJ.h"
+#include "shell/frmMain.h"
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
 #include "ui_frmMTJ.h"
@@ -39,7 +40,8 @@ void frmMTJ::OpenEditor(int row) {
     grid::FlexGrid* g = Grid();
     auto text = [g, row](int col) { return vb::Trim(g->TextMatrix(row, col)); };
     auto number = [g, row](int col) { return vb::Val(g->TextMatrix(row, col)); };
-    auto* e = new frmMTJE;
+    // Owned by the main window, not the list: closing the list leaves an open editor open.
+    auto* e = new frmMTJE(MainWindow());
     try {
         e->IsRaiseEvent = true;
         e->ID = vb::CLng(number(kIdCol));

@@ -91,10 +91,6 @@ void CalcListWindow::Init(const Setup& setup, grid::FlexGrid* grid, QFrame* fraB
     mnuEdit_->addSeparator();
     item("mnuCalculate", setup.calcTip, [this] { OpenCalculation(); });
 
-    cmDialog_ = new QFileDialog(this);
-    cmDialog_->setObjectName(QStringLiteral("cmDialog"));
-    cmDialog_->setOption(QFileDialog::DontUseNativeDialog);
-
     SetHGridStyle(grid_, false);
     SetHGridSelColors(grid_);
     grid_->SetCols(setup.cols);
@@ -114,6 +110,11 @@ void CalcListWindow::Init(const Setup& setup, grid::FlexGrid* grid, QFrame* fraB
     keys_->OnF9 = [this] { PrintList(true); };
     keys_->OnCtrlD = [this] { DeleteSelected(); };
     keys_->Attach();
+
+    // Made after the keys are attached: the save dialog keeps its own keys.
+    cmDialog_ = new QFileDialog(this);
+    cmDialog_->setObjectName(QStringLiteral("cmDialog"));
+    cmDialog_->setOption(QFileDialog::DontUseNativeDialog);
 }
 
 void CalcListWindow::ButtonClick(const QString& key) {

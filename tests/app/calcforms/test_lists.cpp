@@ -2,10 +2,14 @@
 // the list, deletion of a selected block, and the empty-list guards.
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QProcess>
 #include <QTest>
 #include <QToolBar>
 
@@ -209,6 +213,59 @@ TEST_F(Lists, FindLeftWithoutSearchingKeepsTheList) {
     EXPECT_EQ(driver.Handled(), 1);
     EXPECT_EQ(Count(kq), "1");
     EXPECT_EQ(kq->Grid()->TextMatrix(1, 1), "001");
+}
+
+TEST_F(Lists, ExportWritesTheShownRowsWithTheirHeader) {
+    MTJ("001", 2004, 5, "F_WK_Days=20, F_JBX_Hours=1.5");
+    mtj = new frmMTJ;
+    mtj->show();
+    mtj->DoRefreshWith(" 1=1 ");
+    const QString path = folder->Path("month.xlsx");
+    testsupport::ModalDriver user([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->objectName(), "cmDialog");
+        dialog->selectFile(path);
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    Click(mtj, "BTN_EXCEL");
+    EXPECT_TRUE(user.Done()) << user.Failure().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c",
+                                  "import openpyxl,sys\n"
+                                  "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                  "for r in ws.iter_rows(values_only=True): print('|'.join('' if v is None "
+                                  "else str(v).strip() for v in r[:8]))",
+                                  path});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2) << lines.join("\n").toStdString();
+    EXPECT_EQ(lines[0], "年|月|部门|员工编号|姓名|正常上班|异常出勤|公休天数");
+    EXPECT_EQ(lines[1], "2004|5|生产部|001|张三|20||");
+}
+
+TEST_F(Lists, PrintKeysAndPopupMenuReachTheirCommands) {
+    KQ("001", "2004-03-01", "上班");
+    kq = new frmKQ;
+    kq->show();
+    kq->DoRefreshWith(" 1=1 ");
+    // Without a print settings file the print entry says so: F9 printed, the menu item previewed.
+    QFile::remove(folder->IniPath());
+    QTest::keyClick(kq->Grid(), Qt::Key_F9);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().prompt.endsWith("打印啦!")) << boxes.Last().prompt.toStdString();
+    requireChild<QAction>(kq->EditMenu(), "mnuPreview")->trigger();
+    EXPECT_TRUE(boxes.Last().prompt.endsWith("预览啦!"));
+
+    emit kq->Grid()->MouseDown(Qt::RightButton, Qt::NoModifier, 5, 5);
+    EXPECT_TRUE(kq->EditMenu()->isVisible());
+    kq->EditMenu()->hide();
+    emit kq->Grid()->DblClick();
+    ASSERT_TRUE(kq->Editor());
+    EXPECT_EQ(kq->Editor()->EmpID, "001");
+    delete kq->Editor();
 }
 
 }  // namespace
