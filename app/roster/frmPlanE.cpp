@@ -1,7 +1,6 @@
 #include "roster/frmPlanE.h"
 
 #include <QKeyEvent>
-#include <QTimer>
 #include <exception>
 
 #include "core/clsPBSet.h"

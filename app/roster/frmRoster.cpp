@@ -2,7 +2,6 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QTimer>
 #include <exception>
 
 #include "ado/JetSql.h"
