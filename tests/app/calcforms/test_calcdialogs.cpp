@@ -123,6 +123,17 @@ TEST_F(CalcDialogs, RefusedStartKeepsTheDialogAndPointsAtTheBox) {
         EXPECT_EQ(dialog.focusWidget(), Child<QWidget>(&dialog, c.focus));
     }
     EXPECT_EQ(Scalar("select count(*) from T_MTJ").toInt(), 0);
+
+    frmCalLi daily;
+    daily.show();
+    Child<QDateEdit>(&daily, "dtDateFr")->setDate(QDate(2004, 3, 2));
+    Child<QDateEdit>(&daily, "dtDateTo")->setDate(QDate(2004, 3, 1));
+    boxes.Clear();
+    QTest::keyClick(&daily, Qt::Key_F2);
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(daily.isVisible());
+    EXPECT_EQ(daily.focusWidget(), Child<QDateEdit>(&daily, "dtDateFr"));
+    EXPECT_EQ(Scalar("select count(*) from T_KQ").toInt(), 0);
 }
 
 TEST_F(CalcDialogs, MonthlyRunOpensTheListOnItsMonthAndDepartment) {

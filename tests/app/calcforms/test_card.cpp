@@ -1,5 +1,8 @@
 // The personal attendance card and its dialog: checks of the entry, the day grid and the month's totals.
 #include <QAction>
+#include <QDate>
+#include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -158,6 +161,24 @@ TEST_F(Card, ChooseButtonBuildsTheCardOfTheDialogsEmployee) {
     EXPECT_EQ(Box(&card, "txtEmpName")->text(), "李四");
     ASSERT_EQ(card.Grid()->Rows(), 32);
     EXPECT_EQ(card.Grid()->TextMatrix(3, 1), "07:59");
+}
+
+TEST_F(Card, AKeyInTheYearBoxOpensTheCalendarAndF9PreviewsTheCard) {
+    frmMake dialog;
+    dialog.show();
+    Box(&dialog, "txtYear")->setText("1999");
+    testsupport::ModalDriver calendar([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    QTest::keyClick(Box(&dialog, "txtYear"), Qt::Key_5);
+    EXPECT_EQ(calendar.Handled(), 1);
+    // A cancelled calendar leaves today's date in the hidden box, so the year becomes this year's.
+    EXPECT_EQ(Box(&dialog, "txtYear")->text(), QString::number(QDate::currentDate().year()));
+
+    frmMCard card;
+    card.show();
+    QFile::remove(folder->IniPath());
+    QTest::keyClick(Box(&card, "txtMonth"), Qt::Key_F9);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().prompt.endsWith("预览啦!")) << boxes.Last().prompt.toStdString();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -177,6 +178,19 @@ TEST_F(KQEditor, NumericBoxesTakeDigitsOnly) {
         EXPECT_EQ(box->text(), "1") << name.toStdString();
     }
     EXPECT_EQ(beeps.Count(), 4);
+
+    // The up-downs step their box within the hour or minute range.
+    auto* hour = requireChild<QScrollBar>(editor.data(), "VScrollHour_0");
+    Time(0)->setText("22");
+    hour->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    hour->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Time(0)->text(), "23");
+    auto* minute = requireChild<QScrollBar>(editor.data(), "VScrollMinite_3");
+    Time(7)->clear();
+    minute->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(Time(7)->text(), "0");
+    minute->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Time(7)->text(), "1");
 }
 
 }  // namespace
