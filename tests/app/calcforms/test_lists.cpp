@@ -145,6 +145,27 @@ TEST_F(Lists, DeletingASelectedBlockRemovesItBottomUpInEitherDirection) {
     }
 }
 
+TEST_F(Lists, ARowThatCannotBeDeletedStaysAndTheOthersGo) {
+    MTJ("001", 2004, 5);
+    const int gone = MTJ("002", 2004, 5);
+    MTJ("003", 2004, 5);
+    mtj = new frmMTJ;
+    mtj->show();
+    mtj->DoRefreshWith(" 1=1 ");
+    Exec(QStringLiteral("delete from T_MTJ where F_ID=%1").arg(gone));  // by another workstation
+    grid::FlexGrid* g = mtj->Grid();
+    g->SetRow(1);
+    g->SetRowSel(3);
+    boxes.Answer(ui::vbYes);
+    Click(mtj, "BTN_DEL");
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_TRUE(boxes.Last().prompt.startsWith("删除未成功！"));
+    EXPECT_EQ(boxes.Last().title, "删除提示");
+    EXPECT_EQ(Column(g, 24), QStringList({QString::number(gone)}));
+    EXPECT_EQ(Count(mtj), "1");
+    EXPECT_EQ(Scalar("select count(*) from T_MTJ").toInt(), 0);
+}
+
 TEST_F(Lists, EmptyResultLeavesOneBlankRowAndNothingToActOn) {
     KQ("001", "2004-03-01", "上班");
     mtj = new frmMTJ;
