@@ -169,7 +169,8 @@ void RegisterList::SetCount(int32_t n) {
 bool RegisterList::HasRecord() const {
     const int rows = msfGrid->Rows();
     if (rows <= msfGrid->FixedRows()) return false;
-    if (rows == 2) return !vb::Trim(msfGrid->TextMatrix(msfGrid->Row(), IdColumn())).isEmpty();
+    // The one data row may be a blank left behind rather than a record.
+    if (rows == 2) return !vb::Trim(msfGrid->TextMatrix(msfGrid->FixedRows(), IdColumn())).isEmpty();
     return true;
 }
 
@@ -269,7 +270,8 @@ void RegisterList::FindRecords() {
     dialog.exec();
     if (!dialog.IsExecuted) return;
     lblMsg->setText(dialog.OutConditionSql());
-    int32_t count = 0;
+    // Without a condition the grid keeps its rows, and the count must go on saying how many.
+    int32_t count = msfGrid->Rows() - msfGrid->FixedRows();
     dialog.ExecSql(msfGrid, count);
     SetCount(count);
 }
