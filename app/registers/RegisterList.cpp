@@ -302,8 +302,10 @@ bool RegisterList::HandleKey(int keyCode, Qt::KeyboardModifiers mods) {
 
 bool RegisterList::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
+        // Keys typed into the export's file dialog belong to that dialog.
+        auto* widget = qobject_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
-        if (HandleKey(ui::KeyCode(key), key->modifiers())) return true;
+        if (widget && widget->window() == this && HandleKey(ui::KeyCode(key), key->modifiers())) return true;
     } else if (event->type() == QEvent::MouseButtonRelease && watched == msfGrid->viewport()) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) mnuEdit->popup(mouse->globalPosition().toPoint());

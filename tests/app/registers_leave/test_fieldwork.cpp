@@ -12,6 +12,7 @@
 #include "registers/frmWQin.h"
 #include "registers/frmWQinE.h"
 #include "support/ModalDriver.h"
+#include "support/Screens.h"
 #include "support/Widgets.h"
 #include "ui/MsgBox.h"
 
@@ -76,6 +77,7 @@ TEST_F(FieldWork, EntryRefusesBadEntriesAndStoresFlagsAndTimes) {
     f.OwnerCaption = "外勤登记表";
     f.show();
     EXPECT_EQ(f.windowTitle(), "外勤登记表--添加");
+    testsupport::SaveScreenshot(&f, "frmWQinE");
     // Unchanged: nothing is checked or stored.
     EXPECT_TRUE(f.SaveRecord());
     // Ticking and unticking again is still a change.

@@ -11,6 +11,7 @@
 
 #include "RegTest.h"
 #include "registers/frmJiaQE.h"
+#include "support/Screens.h"
 #include "support/Widgets.h"
 #include "ui/MsgBox.h"
 
@@ -86,6 +87,7 @@ TEST_F(LeaveEntry, OpensForAddingWithDefaultsAndSavesWhatWasEntered) {
     EXPECT_EQ(ratify->currentIndex(), 0);
     EXPECT_TRUE(requireChild<QPushButton>(f.get(), "cmdSaveNew")->isEnabled());
     EXPECT_FALSE(f->Dirty());
+    testsupport::SaveScreenshot(f.get(), "frmJiaQE");
 
     // The employee id is looked up when the box is left.
     auto* id = Box(f.get(), "txtEmpID");

@@ -12,6 +12,7 @@
 #include "registers/frmJBan.h"
 #include "registers/frmJBanE.h"
 #include "support/ModalDriver.h"
+#include "support/Screens.h"
 #include "support/Widgets.h"
 #include "ui/MsgBox.h"
 
@@ -72,6 +73,7 @@ TEST_F(Overtime, EnteredHoursAndRecheckAreStoredAsTheirMode) {
     EXPECT_TRUE(requireChild<QRadioButton>(f.get(), "optHour")->isChecked());
     EXPECT_FALSE(requireChild<QDateEdit>(f.get(), "dtDate_1")->isEnabled());
     EXPECT_FALSE(requireChild<QWidget>(f.get(), "fraDept")->isVisible());
+    testsupport::SaveScreenshot(f.get(), "frmJBanE");
     Box(f.get(), "txtEmpID")->setText("001");
     Dates(f.get(), "2026-05-01", "2026-05-03");
     Box(f.get(), "txtHour")->setText("3");
