@@ -159,9 +159,22 @@ TEST_F(LeaveList, DeletesTheSelectedRowsWhicheverWayTheyWereSelected) {
     EXPECT_EQ(Rows("select F_ID from T_XJ order by F_ID"), (QStringList{"1", "2", "6"}));
     EXPECT_EQ(Count(list.get()), "3");
 
-    // The last rows go one by one down to the header.
+    // A record the database will not let go stays, with its message; the others are deleted.
+    Sql("create trigger keep_2 before delete on T_XJ when old.F_ID=2 begin select raise(abort,'1'); end");
     g->SetRow(1);
     g->SetRowSel(3);
+    boxes.Answer(ui::vbYes);
+    requireChild<QAction>(list.get(), "BTN_DEL")->trigger();
+    EXPECT_EQ(boxes.Last().prompt, "该资料在被系统使用，不能删除！");
+    EXPECT_EQ(boxes.Last().title, "删除提示");
+    EXPECT_EQ(Column(g, 10), QStringList{"2"});
+    EXPECT_EQ(Rows("select F_ID from T_XJ"), QStringList{"2"});
+    EXPECT_EQ(Count(list.get()), "1");
+    Sql("drop trigger keep_2");
+
+    // The last row goes down to the header.
+    g->SetRow(1);
+    g->SetRowSel(1);
     boxes.Answer(ui::vbYes);
     requireChild<QAction>(list.get(), "BTN_DEL")->trigger();
     EXPECT_EQ(g->Rows(), 1);
