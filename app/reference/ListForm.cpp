@@ -236,8 +236,9 @@ void ListForm::mnuEditDel_Click() {
     DeleteSelectedRows();
 }
 
+// F9 and the menu's print item print like BTN_PRINT; the preview is BTN_PREVIEW's.
 void ListForm::mnuEditPrint_Click() {
-    PrintList(false);
+    PrintList(true);
 }
 
 void ListForm::mnuEditLook_Click() {

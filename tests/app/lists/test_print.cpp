@@ -100,11 +100,14 @@ TEST_F(PrintEntry, PrintButtonPrintsTheGridUnderTheListsReportKey) {
     EXPECT_EQ(gOurCompany, "新公司");
 }
 
-TEST_F(PrintEntry, PreviewAndF9OpenTheReportWindow) {
+TEST_F(PrintEntry, PreviewOpensTheReportWindowAndF9PrintsLikeThePrintButton) {
     EXPECT_TRUE(Previews([&] { Toolbar("BTN_PREVIEW"); }));
-    EXPECT_TRUE(Previews([&] { QTest::keyClick(requireChild<QWidget>(list.get(), "msfGrid"), Qt::Key_F9); }));
-    EXPECT_TRUE(Previews([&] { requireChild<QAction>(list.get(), "mnuEditPrint")->trigger(); }));
     EXPECT_EQ(printJobs, 0);
+    QTest::keyClick(requireChild<QWidget>(list.get(), "msfGrid"), Qt::Key_F9);
+    EXPECT_EQ(printJobs, 1);
+    requireChild<QAction>(list.get(), "mnuEditPrint")->trigger();
+    EXPECT_EQ(printJobs, 2);
+    EXPECT_TRUE(PdfText().contains("元旦"));
     EXPECT_EQ(boxes.Count(), 0);
     EXPECT_EQ(Rows("select F_Key from T_Prn"), QStringList{"G_HOLIDAY"});
 }
@@ -118,7 +121,7 @@ TEST_F(PrintEntry, WithoutTheSettingsFileTheMessageNamesTheAction) {
     const Case cases[] = {
         {[&] { Toolbar("BTN_PRINT"); }, "打印"},
         {[&] { Toolbar("BTN_PREVIEW"); }, "预览"},
-        {[&] { QTest::keyClick(requireChild<QWidget>(list.get(), "msfGrid"), Qt::Key_F9); }, "预览"},
+        {[&] { QTest::keyClick(requireChild<QWidget>(list.get(), "msfGrid"), Qt::Key_F9); }, "打印"},
     };
     for (const Case& c : cases) {
         boxes.Clear();

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/clsEmp.h"
+#include "reference/ListForm.h"
+#include "reference/frmEmpE.h"
+
+// The employees, grouped by department and by id within it; found through the employee picker.
+class frmEmp : public RecordList<clsEmp, frmEmpE> {
+    Q_OBJECT
+public:
+    explicit frmEmp(QWidget* parent = nullptr);
+
+    void mnuPreview_Click();
+
+protected:
+    QStringList RowValues(clsEmp& record) override;
+    void SetKey(clsEmp& record, int row) override;
+    void HandOverRow(frmEmpE& editor, int row) override;
+    void eFRMEDIT_EForEdit(bool IsEdit, const QVariantList& values) override;
+    void Search() override;
+};

@@ -1,0 +1,222 @@
+#include "reference/frmEmpE.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMouseEvent>
+#include <QPixmap>
+
+#include "core/mdlConst.h"
+#include "shell/modKao.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "ui/MsgBox.h"
+#include "ui/ResString.h"
+#include "ui_frmEmpE.h"
+#include "utils/clsGetPy.h"
+#include "vbrt/Vb.h"
+
+namespace {
+
+constexpr int kPhotoPathWidth = 50;  // what the record keeps of the path
+
+// The chooser's filters from the system's "caption|pattern|caption|pattern" text.
+QStringList NameFilters(const QString& vbFilter) {
+    const QStringList parts = vbFilter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString pattern = parts[i + 1];
+        if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+        out << parts[i] + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
+    return out;
+}
+
+}  // namespace
+
+frmEmpE::frmEmpE(QWidget* parent) : RecordEditor(parent), ui(std::make_unique<Ui::frmEmpE>()) {
+    ui->setupUi(this);
+    ui->cboSex->setCurrentIndex(-1);
+    cdgFile_ = new QFileDialog(this);
+    cdgFile_->setObjectName(QStringLiteral("cdgFile"));
+    cdgFile_->setOption(QFileDialog::DontUseNativeDialog);
+    cdgFile_->setFileMode(QFileDialog::ExistingFile);
+    cdgFile_->setAcceptMode(QFileDialog::AcceptOpen);
+    WireControls();
+    cdgFile_->removeEventFilter(this);
+    for (QWidget* w : cdgFile_->findChildren<QWidget*>()) w->removeEventFilter(this);
+}
+
+frmEmpE::~frmEmpE() = default;
+
+QList<QWidget*> frmEmpE::Frames() const {
+    return {ui->chkIsKQ, ui->picPhoto, ui->chkRatifier};
+}
+
+void frmEmpE::showEvent(QShowEvent* e) {
+    if (!listsFilled_) {
+        listsFilled_ = true;
+        FillItemList(ui->cboDept, C_ITEM_DEPT, false);
+        if (ui->cboDept->count() > 0) ui->cboDept->setCurrentIndex(0);
+        // The blank entry: no rotation code.
+        ui->cboPBSet->clear();
+        ui->cboPBSet->addItem(QStringLiteral("  "));
+        FillItemList(ui->cboPBSet, C_ITEM_ROSTCODE, true);
+        ui->cboPBSet->setCurrentIndex(-1);
+    }
+    RecordEditor::showEvent(e);
+    if (!getPy_) getPy_ = std::make_unique<clsGetPy>();
+}
+
+void frmEmpE::FillFields() {
+    ui->txtCode->setText(mIN_EMPID);
+    ui->txtName->setText(mIN_NAME);
+    ui->txtSpell->setText(mIN_SPELL);
+    SelectComboByText(ui->cboDept, mIN_DEPT);
+    SelectComboByText(ui->cboSex, mIN_SEX);
+    SelectComboByText(ui->cboPBSet, mIN_ROSTCODE);
+    ui->txtCardID->setText(mIN_CARDID);
+    ui->txtIDCard->setText(mIN_IDCARD);
+    ui->chkIsKQ->setChecked(mIN_ISKQ != 0);
+    ui->chkRatifier->setChecked(mIN_ISRATIFIER != 0);
+    ui->txtWork->setText(mIN_WORK);
+    ui->txtDegree->setText(mIN_DEGREE);
+    ui->txtJoinDate->setText(mIN_JOINDATE);
+    ui->txtTel->setText(mIN_TEL);
+    ui->txtPost->setText(mIN_POSTCODE);
+    ui->txtAddr->setText(mIN_ADDR);
+    ui->txtNote->setText(mIN_NOTE);
+    // The stored path stays even when its file cannot be shown.
+    photoPath_ = mIN_PHOTO;
+    ShowPhoto(mIN_PHOTO);
+}
+
+void frmEmpE::ShowPhoto(const QString& path) {
+    QPixmap picture;
+    if (!vb::Trim(path).isEmpty()) picture.load(path);
+    ui->picPhoto->setPixmap(picture);
+}
+
+void frmEmpE::SetPhoto(const QPixmap& picture, const QString& path) {
+    ui->picPhoto->setPixmap(picture);
+    photoPath_ = path;
+    MarkDirty();
+}
+
+void frmEmpE::ClearEntries() {
+    // Department, sex, rotation code and the rest stay for the next employee of the same group.
+    ui->txtCode->clear();
+    ui->txtName->clear();
+    ui->txtSpell->clear();
+    ui->txtCardID->clear();
+    ui->txtIDCard->clear();
+    ui->chkIsKQ->setChecked(true);
+    SetPhoto(QPixmap(), QString());
+}
+
+std::vector<EditorForm::Required> frmEmpE::RequiredFields() {
+    return {{ui->lblCode, ui->txtCode, vb::Trim(ui->txtCode->text())},
+            {ui->lblName, ui->txtName, vb::Trim(ui->txtName->text())}};
+}
+
+bool frmEmpE::Assign(clsEmp& e) {
+    const QString id = vb::Trim(ui->txtCode->text());
+    e.FKey(mIN_ISEDIT ? mIN_EMPID : id);
+    e.FEmpID(id);
+    e.FName(vb::Trim(ui->txtName->text()));
+    e.FSpell(vb::Trim(ui->txtSpell->text()));
+    e.FDept(vb::Trim(ui->cboDept->currentText()));
+    e.FSex(vb::Trim(ui->cboSex->currentText()));
+    e.FCardID(vb::Trim(ui->txtCardID->text()));
+    e.FIDCard(vb::Trim(ui->txtIDCard->text()));
+    e.FIsKQ(ui->chkIsKQ->isChecked() ? 1 : 0);
+    e.FShift(vb::Trim(ui->cboPBSet->currentText()));
+    e.FWork(vb::Trim(ui->txtWork->text()));
+    e.FDegree(vb::Trim(ui->txtDegree->text()));
+    e.FJoinDate(vb::Trim(ui->txtJoinDate->text()));
+    e.FTel(vb::Trim(ui->txtTel->text()));
+    e.FPostCode(vb::Trim(ui->txtPost->text()));
+    e.FAddr(vb::Trim(ui->txtAddr->text()));
+    e.FPhoto(vb::Trim(photoPath_));
+    e.FIsRatifier(ui->chkRatifier->isChecked() ? 1 : 0);
+    e.FNote(vb::Trim(ui->txtNote->text()));
+    return true;
+}
+
+QVariantList frmEmpE::SavedValues() {
+    auto t = [](const QString& s) { return vb::Trim(s); };
+    return {t(ui->txtCode->text()),
+            t(ui->txtName->text()),
+            t(ui->txtSpell->text()),
+            t(ui->cboDept->currentText()),
+            t(ui->cboSex->currentText()),
+            t(ui->txtCardID->text()),
+            t(ui->txtIDCard->text()),
+            ui->chkIsKQ->isChecked() ? 1 : 0,
+            t(ui->cboPBSet->currentText()),
+            t(ui->txtWork->text()),
+            t(ui->txtDegree->text()),
+            t(ui->txtJoinDate->text()),
+            t(ui->txtTel->text()),
+            t(ui->txtPost->text()),
+            t(ui->txtAddr->text()),
+            t(photoPath_),
+            ui->chkRatifier->isChecked() ? 1 : 0,
+            t(ui->txtNote->text())};
+}
+
+QWidget* frmEmpE::FirstField() {
+    return ui->txtCode;
+}
+
+void frmEmpE::txtName_LostFocus() {
+    if (!getPy_) return;
+    QString name = vb::Trim(ui->txtName->text());
+    const QString spell = getPy_->GetPy(name).toUpper();
+    if (ui->txtSpell->text() != spell) ui->txtSpell->setText(spell);
+}
+
+void frmEmpE::picPhoto_DblClick() {
+    cdgFile_->setWindowTitle(ui::LoadResString(301));
+    cdgFile_->setDirectory(QDir(AppPath()).filePath(QStringLiteral("Pic")));
+    const QStringList filters = NameFilters(ui::LoadResString(302));
+    cdgFile_->setNameFilters(filters);
+    if (filters.size() >= 3) cdgFile_->selectNameFilter(filters[2]);
+    // Cancelling changes nothing.
+    if (cdgFile_->exec() != QDialog::Accepted) return;
+    const QString name = cdgFile_->selectedFiles().value(0);
+    if (vb::Trim(name).isEmpty()) {
+        SetPhoto(QPixmap(), QString());
+        return;
+    }
+    QPixmap picture;
+    if (!picture.load(name)) return;  // no picture: nothing changes
+    // A cut path would point at no file; refuse it rather than store it.
+    if (vb::Trim(name).size() > kPhotoPathWidth) {
+        ui::MsgBox(QStringLiteral("照片文件的路径超过50个字符，请把照片放在程序的Pic文件夹中。"), ui::vbInformation,
+                   ui::LoadResString(12));
+        return;
+    }
+    SetPhoto(picture, name);
+}
+
+void frmEmpE::txtJoinDate_DblClick() {
+    PickDate(ui->txtJoinDate, this);
+}
+
+bool frmEmpE::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && watched == ui->txtName) {
+        txtName_LostFocus();
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == ui->picPhoto) {
+            picPhoto_DblClick();
+            return true;
+        }
+        if (watched == ui->txtJoinDate) {
+            txtJoinDate_DblClick();
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusIn && watched == ui->txtJoinDate) {
+        return false;  // the join date keeps its cursor: no select-all
+    }
+    return RecordEditor::eventFilter(watched, event);
+}

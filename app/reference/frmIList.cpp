@@ -1,0 +1,333 @@
+#include "reference/frmIList.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <algorithm>
+#include <exception>
+
+#include "core/clsItem.h"
+#include "core/clsRecord.h"
+#include "core/mdlConst.h"
+#include "grid/FlexGrid.h"
+#include "reference/frmItem.h"
+#include "shell/modPrint.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui/ResString.h"
+#include "ui_frmIList.h"
+#include "vbrt/Vb.h"
+
+namespace {
+
+constexpr int kCols = 3;
+constexpr int kNameWidth = 1500;
+
+int16_t IdOfCell(const QString& text) {
+    try {
+        return vb::CInt(vb::Val(vb::Trim(text)));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+int NounId(int32_t index) {
+    switch (index) {
+        case C_ITEM_BCTYPE:
+            return 208;
+        case C_ITEM_DEPT:
+            return 209;
+        case C_ITEM_ROSTCODE:
+            return 214;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+frmIList::frmIList(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmIList>()) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    connect(ui->cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
+    connect(ui->cmdModify, &QPushButton::clicked, this, [this] { cmdModify_Click(); });
+    connect(ui->cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });
+    connect(ui->cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(ui->cmdSel, &QPushButton::clicked, this, [this] { cmdSel_Click(); });
+    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    connect(ui->msfGrid, &grid::FlexGrid::DblClick, this, [this] {
+        if (mIN_ISEDIT)
+            cmdModify_Click();
+        else
+            cmdSel_Click();
+    });
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+}
+
+frmIList::~frmIList() = default;
+
+grid::FlexGrid* frmIList::Grid() const {
+    return ui->msfGrid;
+}
+
+void frmIList::showEvent(QShowEvent* e) {
+    if (!loaded_) {
+        loaded_ = true;
+        Form_Load();
+    }
+    QDialog::showEvent(e);
+}
+
+void frmIList::Form_Load() {
+    ui::SetBackColor(this, ui::kLightGrey);
+    ui::SetBackColor(ui->fraList, ui::kLightGrey);
+    InitGrid();
+    ItemNoun = ui::LoadResString(NounId(mIN_FORMINDEX));
+    setWindowTitle(ItemNoun + QStringLiteral("-") + ui::LoadResString(mIN_ISEDIT ? 210 : 211));
+    ui->cmdSel->setEnabled(false);
+    LoadList();
+    EnableListButtons();
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+void frmIList::InitGrid() {
+    grid::FlexGrid* g = ui->msfGrid;
+    SetGridStyle(g, false);
+    SetGridSelColors(g);
+    g->SetRows(g->FixedRows());
+    g->SetCols(kCols);
+    g->SetRowHeightMin(300);
+    g->SetFormatString(ui::LoadResString(213));
+    g->SetColWidth(0, kNameWidth);
+    g->SetColWidth(1, std::max(0, g->Width() - kNameWidth - 10));
+    g->SetColWidth(2, 0);
+}
+
+void frmIList::LoadList() {
+    grid::FlexGrid* g = ui->msfGrid;
+    g->SetRows(g->FixedRows());
+    try {
+        clsItem item;
+        item.TableIndex(mIN_FORMINDEX);
+        ClsBase& base = item;
+        base.HConnect(gConn.get());
+        QString err;
+        if (base.DoSearch(err, -1) != DB_SELOK) return;
+        int32_t count = 0;
+        QString text;
+        while (!base.ISEOF()) {
+            ++count;
+            text += QStringList{RowCell(item.FName()), RowCell(item.FNote()), QString::number(item.FItemID())}
+                        .join(QLatin1Char('\t')) +
+                    QLatin1Char('\r');
+            base.MoveNext();
+        }
+        if (!text.isEmpty()) {
+            int32_t rows = count + g->FixedRows();
+            int16_t cols = kCols;
+            FillGridFromClip(g, text, rows, cols);
+        }
+    } catch (const std::exception&) {
+        // A failed load leaves the list empty.
+        g->SetRows(g->FixedRows());
+    }
+}
+
+void frmIList::EnableListButtons() {
+    const bool rows = ui->msfGrid->Rows() > ui->msfGrid->FixedRows();
+    ui->cmdDel->setEnabled(rows);
+    ui->cmdModify->setEnabled(rows);
+    ui->cmdPrint->setEnabled(rows);
+    ui->cmdSel->setEnabled(rows && !mIN_ISEDIT);
+}
+
+QString frmIList::ReportKey() const {
+    switch (mIN_FORMINDEX) {
+        case C_ITEM_BCTYPE:
+            return QStringLiteral("G_ITEM_BCTYPE");
+        case C_ITEM_DEPT:
+            return QStringLiteral("G_ITEM_DEPT");
+        case C_ITEM_ROSTCODE:
+            return QStringLiteral("G_ITEM_ROSTCODE");
+        default:
+            return QString();
+    }
+}
+
+void frmIList::cmdAdd_Click() {
+    OpenEditor(false);
+}
+
+void frmIList::cmdModify_Click() {
+    grid::FlexGrid* g = ui->msfGrid;
+    if (g->Rows() > g->FixedRows() && g->Row() >= g->FixedRows()) OpenEditor(true);
+}
+
+void frmIList::cmdPrint_Click() {
+    if (!ui->cmdPrint->isEnabled()) return;
+    PrintGrid(ReportKey(), IniFilePath(), ui->msfGrid, false);
+}
+
+void frmIList::cmdSel_Click() {
+    if (!ui->cmdSel->isEnabled()) return;
+    grid::FlexGrid* g = ui->msfGrid;
+    if (g->Row() < g->FixedRows()) return;
+    mOUT_SELID = IdOfCell(g->TextMatrix(g->Row(), 2));
+    mOUT_OK = true;
+    hide();
+}
+
+void frmIList::cmdClose_Click() {
+    mOUT_OK = false;
+    if (mOUT_ISCHNAGE) ReloadItemArrays();
+    closing_ = true;
+    if (mIN_ISEDIT)
+        close();
+    else
+        hide();
+    closing_ = false;
+}
+
+// The close box reads the item lists again too, so that they follow every change.
+void frmIList::closeEvent(QCloseEvent* e) {
+    if (!closing_) {
+        mOUT_OK = false;
+        if (mOUT_ISCHNAGE) ReloadItemArrays();
+    }
+    e->accept();
+}
+
+// Esc closes as the close button does.
+void frmIList::reject() {
+    cmdClose_Click();
+}
+
+void frmIList::ReloadItemArrays() {
+    try {
+        if (mIN_FORMINDEX == C_ITEM_DEPT)
+            LoadItemArray(C_ITEM_DEPT, gDeptList);
+        else if (mIN_FORMINDEX == C_ITEM_ROSTCODE)
+            LoadItemArray(C_ITEM_ROSTCODE, gRostCodeList);
+    } catch (const std::exception&) {
+        // The lists keep what they could read.
+    }
+}
+
+void frmIList::OpenEditor(bool IsEdit) {
+    grid::FlexGrid* g = ui->msfGrid;
+    auto* editor = new frmItem(this);
+    eFRMITEM_ = editor;
+    editor->mIN_ISSENDMSG = true;
+    editor->mIN_CAPTION = ItemNoun;
+    editor->mIN_FORMINDEX = mIN_FORMINDEX;
+    editor->mIN_ISEDIT = IsEdit;
+    if (IsEdit) {
+        const int row = g->Row();
+        editor->mIN_ID = IdOfCell(g->TextMatrix(row, 2));
+        editor->mIN_NAME = vb::Trim(g->TextMatrix(row, 0));
+        editor->mIN_NOTE = vb::Trim(g->TextMatrix(row, 1));
+    }
+    connect(editor, &EditorForm::EForEdit, this,
+            [this](bool isEdit, const QVariantList& values) { eFRMITEM_EForEdit(isEdit, values); });
+    editor->exec();
+    eFRMITEM_ = nullptr;
+    delete editor;
+}
+
+void frmIList::eFRMITEM_EForEdit(bool IsEdit, const QVariantList& values) {
+    if (values.size() < 3) return;
+    grid::FlexGrid* g = ui->msfGrid;
+    const QString id = QString::number(values[0].toInt());
+    const QString name = values[1].toString();
+    const QString note = values[2].toString();
+    if (IsEdit) {
+        const int row = g->Row();
+        if (row >= g->FixedRows() && row < g->Rows()) {
+            g->SetTextMatrix(row, 0, name);
+            g->SetTextMatrix(row, 1, note);
+        }
+    } else {
+        g->AddItem(QStringList{RowCell(name), RowCell(note), id}.join(QLatin1Char('\t')));
+        // The first item of an empty list becomes the current row, so that it can be modified at once.
+        if (g->Row() < g->FixedRows()) g->SetRow(g->Rows() - 1);
+    }
+    mOUT_ISCHNAGE = true;
+    if (g->Rows() == g->FixedRows() + 1) EnableListButtons();
+}
+
+void frmIList::cmdDel_Click() {
+    if (!ui->cmdDel->isEnabled()) return;
+    if (ui->msfGrid->Rows() <= ui->msfGrid->FixedRows()) return;
+    if (ui::MsgBox(ui::LoadResString(31), ui::vbYesNo | ui::vbQuestion, ui::LoadResString(32)) == ui::vbNo)
+        return;
+    if (DeleteSelectedRows()) mOUT_ISCHNAGE = true;
+    EnableListButtons();
+}
+
+bool frmIList::DeleteSelectedRows() {
+    grid::FlexGrid* g = ui->msfGrid;
+    bool ok = false;
+    // Bottom up, so removing a row leaves the rows still to visit where they were; a selection dragged
+    // upwards covers the same rows as one dragged downwards.
+    const int first = std::min(g->Row(), g->RowSel());
+    const int last = std::max(g->Row(), g->RowSel());
+    for (int i = last; i >= first; --i) {
+        if (i < g->FixedRows() || i >= g->Rows()) continue;
+        const QString name = vb::Trim(g->TextMatrix(i, 0));
+        QString err;
+        eDB_RESULT result = DB_DELERR;
+        try {
+            clsItem item;
+            item.TableIndex(mIN_FORMINDEX);
+            ClsBase& base = item;
+            base.HConnect(gConn.get());
+            bool inUse = false;
+            C_ITEM_INDEX index = static_cast<C_ITEM_INDEX>(mIN_FORMINDEX);
+            if (item.TheItemIsNeed(name, err, inUse, index) != DB_OK) {
+                ui::MsgBox(err, ui::vbExclamation, windowTitle());
+                break;
+            }
+            if (inUse) {
+                ui::MsgBox(ui::LoadResString(35), ui::vbExclamation, ui::LoadResString(32));
+                break;
+            }
+            item.FItemID(IdOfCell(g->TextMatrix(i, 2)));
+            result = base.Delete(err, 0);
+        } catch (const std::exception& e) {
+            result = DB_DELERR;
+            err = QString::fromUtf8(e.what());
+        }
+        if (result == DB_DELOK) {
+            ok = true;
+            RemoveGridRow(g, static_cast<int16_t>(i));
+        } else if (result == DB_DELINUSE) {
+            ui::MsgBox(ui::LoadResString(35), ui::vbExclamation, ui::LoadResString(32));
+        } else {
+            ui::MsgBox(ui::LoadResString(33) + gDoubleCrLf + err, ui::vbExclamation, ui::LoadResString(32));
+        }
+    }
+    return ok;
+}
+
+bool frmIList::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        switch (ui::KeyCode(static_cast<QKeyEvent*>(event))) {
+            case 114:
+                cmdAdd_Click();
+                return true;
+            case 119:
+                cmdSel_Click();
+                return true;
+            case 120:
+                cmdPrint_Click();
+                return true;
+            default:
+                break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,80 @@
+#include "reference/frmItem.h"
+
+#include <exception>
+
+#include "shell/modPublic.h"
+#include "ui/MsgBox.h"
+#include "ui/ResString.h"
+#include "ui_frmItem.h"
+#include "vbrt/Vb.h"
+
+frmItem::frmItem(QWidget* parent) : RecordEditor(parent), ui(std::make_unique<Ui::frmItem>()) {
+    ui->setupUi(this);
+    WireControls();
+}
+
+frmItem::~frmItem() = default;
+
+void frmItem::FillFields() {
+    ui->txtName->setText(mIN_NAME);
+    ui->txtNote->setText(mIN_NOTE);
+}
+
+void frmItem::ClearEntries() {
+    ui->txtName->clear();
+    ui->txtNote->clear();
+}
+
+QString frmItem::Name() const {
+    return vb::Trim(ui->txtName->text());
+}
+
+QString frmItem::Note() const {
+    return vb::Trim(ui->txtNote->text());
+}
+
+std::vector<EditorForm::Required> frmItem::RequiredFields() {
+    return {};  // the name has its own message (ExtraChecks)
+}
+
+bool frmItem::ExtraChecks() {
+    if (!Name().isEmpty()) return true;
+    ui::MsgBox(ui::LoadResString(10), ui::vbInformation, windowTitle());
+    return false;
+}
+
+bool frmItem::Assign(clsItem& item) {
+    item.TableIndex(mIN_FORMINDEX);
+    int16_t id = mIN_ID;
+    if (!mIN_ISEDIT) {
+        QString msg;
+        eDB_RESULT r = DB_FAIL;
+        try {
+            r = item.GetMaxID(mIN_FORMINDEX, id, msg);
+        } catch (const std::exception& e) {
+            msg = QString::fromUtf8(e.what());
+        }
+        if (r != DB_OK) {
+            if (!msg.isEmpty()) ui::MsgBox(msg, ui::vbInformation, QStringLiteral("提示"));
+            return false;
+        }
+    }
+    savedId_ = id;
+    item.FItemID(id);
+    item.FName(Name());
+    item.FNote(Note());
+    return true;
+}
+
+QVariantList frmItem::SavedValues() {
+    return {savedId_, Name(), Note()};
+}
+
+QWidget* frmItem::FirstField() {
+    return ui->txtName;
+}
+
+void frmItem::UnexpectedError(const std::exception& e) {
+    ui::MsgBox(ui::LoadResString(1) + gDoubleCrLf + QString::fromUtf8(e.what()), ui::vbInformation,
+               windowTitle());
+}

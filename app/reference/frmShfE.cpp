@@ -1,0 +1,310 @@
+#include "reference/frmShfE.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <cmath>
+#include <exception>
+
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "terminals/UpDown.h"
+#include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui/ResString.h"
+#include "ui_frmShfE.h"
+#include "vbrt/Vb.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr int kLastHour = 47;  // 24..47 are the hours of the next day
+
+template <class T>
+T* Child(QWidget* form, const QString& name) {
+    return form->findChild<T*>(name);
+}
+
+// Hours of the next day are valid shift times, unlike the 0-23 of a clock time.
+bool CheckShiftHour(QLineEdit* box) {
+    const double r = std::nearbyint(vb::Val(box->text()));
+    if (r >= 0 && r <= kLastHour) return true;
+    ui::MsgBox(QStringLiteral("不合法的小时数，合法的小时范围为0-47"), ui::vbInformation | ui::vbOKOnly,
+               ui::LoadResString(12));
+    return false;
+}
+
+}  // namespace
+
+frmShfE::frmShfE(QWidget* parent) : RecordEditor(parent), ui(std::make_unique<Ui::frmShfE>()) {
+    ui->setupUi(this);
+    for (int i = 0; i < 6; ++i) fraUse[i] = Child<QFrame>(this, QStringLiteral("fraUse_%1").arg(i));
+    for (int g = 0; g < 4; ++g) {
+        chkUse[g] = Child<QCheckBox>(this, QStringLiteral("chkUse_%1").arg(g));
+        chkIsOver[g] = Child<QCheckBox>(this, QStringLiteral("chkIsOver_%1").arg(g));
+    }
+    for (int t = 0; t < 8; ++t) {
+        txtHour[t] = Child<QLineEdit>(this, QStringLiteral("txtHour_%1").arg(t));
+        txtMinute[t] = Child<QLineEdit>(this, QStringLiteral("txtMinute_%1").arg(t));
+        updHour[t] = Child<UpDown>(this, QStringLiteral("updHour_%1").arg(t));
+        updMinute[t] = Child<UpDown>(this, QStringLiteral("updMinute_%1").arg(t));
+        updHour[t]->SetBuddy(txtHour[t]);
+        updHour[t]->SetRange(0, kLastHour);
+        updMinute[t]->SetBuddy(txtMinute[t]);
+        updMinute[t]->SetRange(0, 59);
+    }
+    for (int i = 0; i < 16; ++i) txtUD[i] = Child<QLineEdit>(this, QStringLiteral("txtUD_%1").arg(i));
+    for (int i = 0; i < 5; ++i) txtLimit[i] = Child<QLineEdit>(this, QStringLiteral("txtLimit_%1").arg(i));
+    // The carried limits are never shown.
+    for (int i = 0; i < 2; ++i) {
+        txtLimit[i]->setVisible(false);
+        Child<QLabel>(this, QStringLiteral("lblLimit_%1").arg(i))->setVisible(false);
+    }
+    for (int g = 0; g < 4; ++g)
+        connect(chkUse[g], &QCheckBox::toggled, this, [this, g] { chkUse_Click(g); });
+    WireControls();
+}
+
+frmShfE::~frmShfE() = default;
+
+void frmShfE::showEvent(QShowEvent* e) {
+    if (!started_) {
+        started_ = true;
+        for (QCheckBox* box : chkUse) ui::SetBackColor(box, ui::kLightGrey);
+        for (QCheckBox* box : chkIsOver) ui::SetBackColor(box, ui::kLightGrey);
+        if (!mIN_ISEDIT) {
+            // A new shift: period 1 in use, the others not; every box empty.
+            chkUse[0]->setChecked(true);
+            chkUse_Click(0);
+            for (int g = 1; g < 4; ++g) chkUse[g]->setChecked(false);
+            SetPeriodEnabled(0, true);
+            for (int g = 1; g < 4; ++g) SetPeriodEnabled(g, false);
+        }
+    }
+    // The frame's load fills the fields (LoadRecord when modifying) and starts the form unchanged.
+    RecordEditor::showEvent(e);
+}
+
+QList<QWidget*> frmShfE::Frames() const {
+    return {fraUse.begin(), fraUse.end()};
+}
+
+void frmShfE::SetPeriodEnabled(int g, bool enabled) {
+    if (g < 0 || g > 3) return;
+    const uint32_t back = enabled ? kWhite : ui::kLightGrey;
+    for (int t = 2 * g; t <= 2 * g + 1; ++t) {
+        for (QLineEdit* box : {txtHour[t], txtMinute[t]}) {
+            ui::SetBackColor(box, back);
+            box->setEnabled(enabled);
+        }
+    }
+    for (int t = 2 * g; t <= 2 * g + 1; ++t) {
+        updHour[t]->setEnabled(enabled);
+        updMinute[t]->setEnabled(enabled);
+    }
+    for (int i = 4 * g; i <= 4 * g + 3; ++i) {
+        ui::SetBackColor(txtUD[i], back);
+        txtUD[i]->setEnabled(enabled);
+    }
+    chkIsOver[g]->setEnabled(enabled);
+}
+
+void frmShfE::chkUse_Click(int index) {
+    const bool enabled = chkUse[index]->isChecked();
+    fraUse[index]->setEnabled(enabled);
+    SetPeriodEnabled(index, enabled);
+    MarkDirty();
+}
+
+QString frmShfE::IntToText(int16_t value) {
+    return QString::number(value);
+}
+
+int16_t frmShfE::WholeValue(const QString& text) {
+    return vb::CInt(vb::Val(text));
+}
+
+int16_t frmShfE::TextToInt(QLineEdit* box, bool used) const {
+    return used ? WholeValue(box->text()) : 0;
+}
+
+void frmShfE::LoadRecord(const QString& Key) {
+    try {
+        clsShift shift;
+        ClsBase& base = shift;
+        base.HConnect(gConn.get());
+        shift.FKey(Key);
+        QString err;
+        if (base.DoSearch(err, 0) != DB_SELOK || base.ISEOF()) return;
+
+        ui->txtName->setText(mIN_NAME);
+        ui->txtType->setText(shift.FType());
+        const int16_t use[4] = {shift.FUse1(), shift.FUse2(), shift.FUse3(), shift.FUse4()};
+        const int16_t over[4] = {shift.FIsOver1(), shift.FIsOver2(), shift.FIsOver3(), shift.FIsOver4()};
+        for (int g = 0; g < 4; ++g) {
+            chkUse[g]->setChecked(use[g] != 0);
+            chkIsOver[g]->setChecked(over[g] != 0);
+            SetPeriodEnabled(g, use[g] != 0);
+        }
+        const int16_t hours[8] = {shift.FIn1_H(), shift.FOut1_H(), shift.FIn2_H(),  shift.FOut2_H(),
+                                  shift.FIn3_H(), shift.FOut3_H(), shift.FZLIn_H(), shift.FZLOut_H()};
+        const int16_t minutes[8] = {shift.FIn1_M(), shift.FOut1_M(), shift.FIn2_M(),  shift.FOut2_M(),
+                                    shift.FIn3_M(), shift.FOut3_M(), shift.FZLIn_M(), shift.FZLOut_M()};
+        for (int t = 0; t < 8; ++t) {
+            txtHour[t]->setText(IntToText(hours[t]));
+            txtMinute[t]->setText(IntToText(minutes[t]));
+        }
+        const int16_t limits[5] = {shift.FLimitIn(), shift.FLimitOut(), shift.FLimitCD(), shift.FLimitZT(),
+                                   shift.FOverLimit()};
+        for (int i = 0; i < 5; ++i) txtLimit[i]->setText(IntToText(limits[i]));
+        const int16_t windows[16] = {shift.FIn1Down(),  shift.FIn1Up(),   shift.FOut1Down(), shift.FOut1Up(),
+                                     shift.FIn2Down(),  shift.FIn2Up(),   shift.FOut2Down(), shift.FOut2Up(),
+                                     shift.FIn3Down(),  shift.FIn3Up(),   shift.FOut3Down(), shift.FOut3Up(),
+                                     shift.FZLInDown(), shift.FZLInUp(),  shift.FZLOutDown(),
+                                     shift.FZLOutUp()};
+        for (int i = 0; i < 16; ++i) txtUD[i]->setText(IntToText(windows[i]));
+    } catch (const std::exception&) {
+        // A failed load leaves the form as it is.
+    }
+}
+
+void frmShfE::FillFields() {
+    LoadRecord(mIN_NAME);
+}
+
+void frmShfE::ClearEntries() {
+    ui->txtName->clear();
+}
+
+std::vector<EditorForm::Required> frmShfE::RequiredFields() {
+    return {};  // the code is checked after the times (ExtraChecks)
+}
+
+bool frmShfE::ExtraChecks() {
+    for (int t = 0; t < 8; ++t) {
+        if (!CheckShiftHour(txtHour[t])) {
+            txtHour[t]->setFocus();
+            return false;
+        }
+        if (!CheckMinuteText(txtMinute[t])) {
+            txtMinute[t]->setFocus();
+            return false;
+        }
+    }
+    if (vb::Trim(ui->txtName->text()).isEmpty()) {
+        ui::MsgBox(ui->lblName->text() + ui::LoadResString(55), ui::vbInformation, ui::LoadResString(12));
+        ui->txtName->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool frmShfE::Assign(clsShift& s) {
+    const QString code = vb::Trim(ui->txtName->text());
+    const QString type = vb::Trim(ui->txtType->text());
+    bool use[4];
+    int16_t useValue[4], overValue[4];
+    for (int g = 0; g < 4; ++g) {
+        use[g] = chkUse[g]->isChecked();
+        useValue[g] = use[g] ? 1 : 0;
+        overValue[g] = chkIsOver[g]->isChecked() ? 1 : 0;
+    }
+    int16_t limit[5];
+    for (int i = 0; i < 5; ++i) limit[i] = WholeValue(txtLimit[i]->text());
+    int16_t hour[8], minute[8];
+    for (int t = 0; t < 8; ++t) {
+        hour[t] = WholeValue(txtHour[t]->text());
+        minute[t] = WholeValue(txtMinute[t]->text());
+    }
+    int16_t window[16];
+    for (int i = 0; i < 16; ++i) window[i] = WholeValue(txtUD[i]->text());
+
+    s.FKey(mIN_ISEDIT ? mIN_NAME : code);
+    s.FName(code);
+    s.FType(type);
+    s.FUse1(useValue[0]);
+    s.FUse2(useValue[1]);
+    s.FUse3(useValue[2]);
+    s.FUse4(useValue[3]);
+    s.FLimitIn(limit[0]);
+    s.FLimitOut(limit[1]);
+    s.FLimitCD(limit[2]);
+    s.FLimitZT(limit[3]);
+    // A duty period not in use keeps no times.
+    s.FIn1_H(TextToInt(txtHour[0], use[0]));
+    s.FIn1_M(TextToInt(txtMinute[0], use[0]));
+    s.FOut1_H(TextToInt(txtHour[1], use[0]));
+    s.FOut1_M(TextToInt(txtMinute[1], use[0]));
+    s.FIn2_H(TextToInt(txtHour[2], use[1]));
+    s.FIn2_M(TextToInt(txtMinute[2], use[1]));
+    s.FOut2_H(TextToInt(txtHour[3], use[1]));
+    s.FOut2_M(TextToInt(txtMinute[3], use[1]));
+    s.FIn3_H(TextToInt(txtHour[4], use[2]));
+    s.FIn3_M(TextToInt(txtMinute[4], use[2]));
+    s.FOut3_H(TextToInt(txtHour[5], use[2]));
+    s.FOut3_M(TextToInt(txtMinute[5], use[2]));
+    // The overtime period keeps its times whether in use or not.
+    s.FZLIn_H(hour[6]);
+    s.FZLIn_M(minute[6]);
+    s.FZLOut_H(hour[7]);
+    s.FZLOut_M(minute[7]);
+    s.FIsOver1(overValue[0]);
+    s.FIsOver2(overValue[1]);
+    s.FIsOver3(overValue[2]);
+    s.FIsOver4(overValue[3]);
+    s.FOverLimit(limit[4]);
+    s.FIn1Down(window[0]);
+    s.FIn1Up(window[1]);
+    s.FOut1Down(window[2]);
+    s.FOut1Up(window[3]);
+    s.FIn2Down(window[4]);
+    s.FIn2Up(window[5]);
+    s.FOut2Down(window[6]);
+    s.FOut2Up(window[7]);
+    s.FIn3Down(window[8]);
+    s.FIn3Up(window[9]);
+    s.FOut3Down(window[10]);
+    s.FOut3Up(window[11]);
+    s.FZLInDown(window[12]);
+    s.FZLInUp(window[13]);
+    s.FZLOutDown(window[14]);
+    s.FZLOutUp(window[15]);
+
+    saved_ = {code, type};
+    for (int g = 0; g < 4; ++g) saved_ << useValue[g];
+    for (int i = 0; i < 4; ++i) saved_ << limit[i];
+    for (int t = 0; t < 8; ++t) saved_ << hour[t] << minute[t];
+    for (int g = 0; g < 4; ++g) saved_ << overValue[g];
+    saved_ << limit[4];
+    return true;
+}
+
+QVariantList frmShfE::SavedValues() {
+    return saved_;
+}
+
+QWidget* frmShfE::FirstField() {
+    return nullptr;  // the focus stays where it is after a save
+}
+
+void frmShfE::UnexpectedError(const std::exception& e) {
+    ui::MsgBox(ui::LoadResString(1) + gDoubleCrLf + QString::fromUtf8(e.what()), ui::vbInformation,
+               windowTitle());
+}
+
+bool frmShfE::eventFilter(QObject* watched, QEvent* event) {
+    // Window boxes take digits and Backspace only; Enter and the other control keys pass on.
+    if (event->type() == QEvent::KeyPress) {
+        for (QLineEdit* box : txtUD) {
+            if (watched != box) continue;
+            int16_t ascii = ui::KeyAscii(static_cast<QKeyEvent*>(event));
+            if (ascii == 8 || ascii >= 32) {
+                if (FilterKeyAscii(ascii, QStringLiteral("0123456789"), true) == 0) return true;
+            }
+            break;
+        }
+    }
+    return RecordEditor::eventFilter(watched, event);
+}

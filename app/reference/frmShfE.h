@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "core/clsShift.h"
+#include "reference/EditorForm.h"
+
+namespace Ui {
+class frmShfE;
+}
+
+class QCheckBox;
+class QFrame;
+class QLineEdit;
+class UpDown;
+
+// Adds or modifies one shift: its code and description, three duty periods and one overtime period with
+// their swipe windows, the overtime switches and the limits. Hours run from 0 to 47; 24 and above are the
+// next day, so a night shift is typed as it is worked (22:00 to 30:00).
+class frmShfE : public RecordEditor<clsShift> {
+    Q_OBJECT
+public:
+    explicit frmShfE(QWidget* parent = nullptr);
+    ~frmShfE() override;
+
+    // The code of the shift to modify.
+    QString mIN_NAME;
+
+    // Switches the boxes of group g (0..2 the duty periods, 3 the overtime period) on or off; the texts and
+    // the use box stay as they are.
+    void SetPeriodEnabled(int g, bool enabled);
+
+    // The whole number a box's text begins with, rounded half to even; throws vb::Overflow outside 16 bits.
+    static int16_t WholeValue(const QString& text);
+    static QString IntToText(int16_t value);
+
+protected:
+    void FillFields() override;
+    void ClearEntries() override;
+    std::vector<Required> RequiredFields() override;
+    bool ExtraChecks() override;
+    bool Assign(clsShift& record) override;
+    QVariantList SavedValues() override;
+    QWidget* FirstField() override;
+    QList<QWidget*> Frames() const override;
+    void UnexpectedError(const std::exception& e) override;
+
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void LoadRecord(const QString& Key);
+    void chkUse_Click(int index);
+    int16_t TextToInt(QLineEdit* box, bool used) const;
+
+    std::unique_ptr<Ui::frmShfE> ui;
+    std::array<QFrame*, 6> fraUse{};
+    std::array<QCheckBox*, 4> chkUse{};
+    std::array<QCheckBox*, 4> chkIsOver{};
+    std::array<QLineEdit*, 8> txtHour{};
+    std::array<QLineEdit*, 8> txtMinute{};
+    std::array<UpDown*, 8> updHour{};
+    std::array<UpDown*, 8> updMinute{};
+    std::array<QLineEdit*, 16> txtUD{};
+    std::array<QLineEdit*, 5> txtLimit{};
+    bool started_ = false;
+    QVariantList saved_;
+};
