@@ -9,6 +9,7 @@
 #include <QtDebug>
 
 #include "calc/modCalcWindows.h"
+#include "reference/ReferenceWindows.h"
 #include "registers/RegisterWindows.h"
 #include "roster/RosterWindows.h"
 #include "shell/frmBak.h"
@@ -74,7 +75,8 @@ void RegisterAllWindows() {
     RegisterLeaveRegisterWindows();
     RegisterSwipeRegisterWindows();
     RegisterRosterWindows();
-    // One line per folder with windows, e.g. RegisterReferenceWindows(); (declared in that folder's header).
+    RegisterReferenceWindows();
+    // One line per folder with windows (declared in that folder's header).
 }
 
 void RegisterWindow(const QString& name, Factory factory) {
