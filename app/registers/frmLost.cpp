@@ -303,6 +303,9 @@ void frmLost::PrintList(bool printAtOnce) {
 
 void frmLost::tlbMain_ButtonClick(const QString& key) {
     const QString k = key.trimmed();
+    // The toolbar takes no focus, so an id still being typed is committed here first: re-filing must see
+    // the employee the box shows.
+    if (ui->txtEdit->isVisible()) CommitEdit();
     if (k == QLatin1String("BTN_SAVE"))
         RefileCurrentRow();
     else if (k == QLatin1String("BTN_DEL"))

@@ -144,9 +144,10 @@ TEST_F(Lost, RefilingMovesTheRowToTheAcceptedSwipesAsItStands) {
     EXPECT_EQ(boxes.Last().prompt, QStringLiteral("员工库中没有该员工！"));
     EXPECT_EQ(Rows("select count(*) from T_Trans"), QStringList{"0"});
 
-    // A row rejected for its date is filed with that date once it has an employee.
-    Assign(2, "002");
-    g->SetRow(2);
+    // A row rejected for its date is filed with that date once it has an employee; an id still in the
+    // box when the button is pressed counts.
+    DoubleClick(2, 5);
+    edit->setText("002");
     boxes.Clear();
     Button("BTN_SAVE");
     EXPECT_EQ(boxes.Count(), 0);

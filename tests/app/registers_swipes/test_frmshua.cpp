@@ -1,6 +1,7 @@
 // The accepted-swipe list and the collection log: the two recordset-bound lists.
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 #include <QToolBar>
 
@@ -133,6 +134,24 @@ TEST_F(Shua, DeletingTheOnlyRowLeavesABlankRowAndThenNothingToDelete) {
     EXPECT_EQ(boxes.Count(), 1);
     EXPECT_EQ(g->Rows(), 2);
     EXPECT_EQ(g->Cols(), 11);
+}
+
+TEST_F(Shua, RightClickShowsTheEditMenuWhoseDeleteWorks) {
+    FiveSwipes();
+    Open();
+    Refresh();
+    auto* menu = requireChild<QMenu>(form.get(), "mnuEdit");
+    QTest::mouseClick(g->viewport(), Qt::RightButton, {}, g->visualRect(g->model()->index(0, 0)).center());
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_FALSE(requireChild<QAction>(form.get(), "mnuEditAdd")->isEnabled());
+    EXPECT_FALSE(requireChild<QAction>(form.get(), "mnuEditMod")->isEnabled());
+    menu->hide();
+    Select(g, 2, 2);
+    const QString id = g->TextMatrix(2, 9);
+    boxes.Answer(ui::vbYes);
+    requireChild<QAction>(form.get(), "mnuEditDel")->trigger();
+    EXPECT_EQ(count->text(), "4");
+    EXPECT_FALSE(GridColumn(g, 9).contains(id));
 }
 
 TEST_F(Shua, CollectionWindowOpensBesideTheList) {
