@@ -302,11 +302,10 @@ bool frmShou::SaveSwipes() {
             }
             fill(trans, empID, emp.FCardID(), emp.FName(), emp.FDept());
             err.clear();
-            if (!added(trans.Add(err, 0), err)) {
-                ui->txtEmpID->setFocus();
-                return false;
-            }
-            return true;
+            const eDB_RESULT r = trans.Add(err, 0);
+            if (added(r, err)) return true;
+            if (r == DB_SQLERR) ui->txtEmpID->setFocus();
+            return false;
         }
 
         emp.FDept(dept);
