@@ -1,8 +1,10 @@
 #include "records/RowBlock.h"
 
+#include <exception>
 #include <vector>
 
 #include "core/clsRecord.h"
+#include "core/mdlConst.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -67,4 +69,17 @@ QString RowBlock(ado::Recordset& rs, std::initializer_list<RowBlockCell> cells, 
         rs.MoveNext();
     }
     return out;
+}
+
+QString SearchRowBlock(ado::RecordsetPtr& rs, ado::Connection* conn, const QString& source,
+                       const QString& where, std::initializer_list<RowBlockCell> cells, int32_t& RetRow) {
+    try {
+        ReopenRecordset(rs, conn,
+                        QStringLiteral("select * ") + QStringLiteral(" from ") + source +
+                            QStringLiteral(" where ") + where);
+        if (rs->RecordCount() < 1) return QString();
+        return RowBlock(*rs, cells, RetRow);
+    } catch (const std::exception&) {
+        return QString();
+    }
 }

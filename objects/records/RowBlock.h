@@ -26,3 +26,9 @@ struct RowBlockCell {
 // counts on by one per row begun. Throws (ado::Error, vb::Overflow) when a column is missing or a number
 // does not fit; the caller turns that into an empty result.
 QString RowBlock(ado::Recordset& rs, std::initializer_list<RowBlockCell> cells, int32_t& RetRow);
+
+// The list search of the record classes: reopens rs over conn on "select * from <source> where <where>"
+// (where may end with an order) and returns its rows as RowBlock does; "" when nothing matches or the
+// lookup or a cell fails.
+QString SearchRowBlock(ado::RecordsetPtr& rs, ado::Connection* conn, const QString& source,
+                       const QString& where, std::initializer_list<RowBlockCell> cells, int32_t& RetRow);

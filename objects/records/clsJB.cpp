@@ -73,27 +73,20 @@ bool clsJB::GetSQLField(SQLFieldArray& MySql) {
 }
 
 QString clsJB::ExeSearch(const QString& InSql, int32_t& RetRow, const QString&) {
-    try {
-        Reopen(QStringLiteral("select * ") + QStringLiteral(" from ") + QStringLiteral("Q_JB") +
-               QStringLiteral(" where ") + InSql);
-        if (rs_->RecordCount() < 1) return QString();
-        return RowBlock(*rs_,
-                        {{"F_EmpID"},
-                         {"F_EmpName"},
-                         {"F_DateFr"},
-                         {"F_TimeFr"},
-                         {"F_KQCheck", RowBlockCell::YesNo},
-                         {"F_DateTo"},
-                         {"F_TimeTo"},
-                         {"F_JBHours"},
-                         {"F_Reason"},
-                         {"F_Ratify"},
-                         {"F_Dept"},
-                         {"F_ID"}},
-                        RetRow);
-    } catch (const std::exception&) {
-        return QString();
-    }
+    return SearchRowBlock(rs_, conn_, QStringLiteral("Q_JB"), InSql,
+                          {{"F_EmpID"},
+                           {"F_EmpName"},
+                           {"F_DateFr"},
+                           {"F_TimeFr"},
+                           {"F_KQCheck", RowBlockCell::YesNo},
+                           {"F_DateTo"},
+                           {"F_TimeTo"},
+                           {"F_JBHours"},
+                           {"F_Reason"},
+                           {"F_Ratify"},
+                           {"F_Dept"},
+                           {"F_ID"}},
+                          RetRow);
 }
 
 double clsJB::RecheckHours(const QString& EmpID, const QString& day, const QVariant& dateFr,

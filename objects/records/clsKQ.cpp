@@ -110,39 +110,33 @@ bool clsKQ::GetSQLField(SQLFieldArray& MySql) {
 
 QString clsKQ::ExeSearch(const QString& InSql, int32_t& RetRow, const QString&) {
     using K = RowBlockCell;
-    try {
-        Reopen(QStringLiteral("select * ") + QStringLiteral(" from ") + QStringLiteral("Q_KQ") +
-               QStringLiteral(" where ") + InSql + QStringLiteral(" Order by F_Dept,F_EmpID,F_Date"));
-        if (rs_->RecordCount() < 1) return QString();
-        return RowBlock(*rs_,
-                        {{"F_Dept"},
-                         {"F_EmpID"},
-                         {"F_Name"},
-                         {"F_Shift"},
-                         {"F_Date", K::Date},
-                         {"F_KQType"},
-                         {"F_In1"},
-                         {"F_Out1"},
-                         {"F_In2"},
-                         {"F_Out2"},
-                         {"F_In3"},
-                         {"F_Out3"},
-                         {"F_ZLIn"},
-                         {"F_ZLOut"},
-                         {"F_IsWQ", K::Yes},
-                         {"F_SBSJ", K::Whole},
-                         {"F_JBHours", K::Whole},
-                         {"F_QJSJ", K::Whole},
-                         {"F_CDNum", K::Whole},
-                         {"F_CDMinute", K::Whole},
-                         {"F_ZTNum", K::Whole},
-                         {"F_ZTMinute", K::Whole},
-                         {"F_Note"},
-                         {"F_ID"}},
-                        RetRow);
-    } catch (const std::exception&) {
-        return QString();
-    }
+    return SearchRowBlock(rs_, conn_, QStringLiteral("Q_KQ"),
+                          InSql + QStringLiteral(" Order by F_Dept,F_EmpID,F_Date"),
+                          {{"F_Dept"},
+                           {"F_EmpID"},
+                           {"F_Name"},
+                           {"F_Shift"},
+                           {"F_Date", K::Date},
+                           {"F_KQType"},
+                           {"F_In1"},
+                           {"F_Out1"},
+                           {"F_In2"},
+                           {"F_Out2"},
+                           {"F_In3"},
+                           {"F_Out3"},
+                           {"F_ZLIn"},
+                           {"F_ZLOut"},
+                           {"F_IsWQ", K::Yes},
+                           {"F_SBSJ", K::Whole},
+                           {"F_JBHours", K::Whole},
+                           {"F_QJSJ", K::Whole},
+                           {"F_CDNum", K::Whole},
+                           {"F_CDMinute", K::Whole},
+                           {"F_ZTNum", K::Whole},
+                           {"F_ZTMinute", K::Whole},
+                           {"F_Note"},
+                           {"F_ID"}},
+                          RetRow);
 }
 
 ado::RecordsetPtr clsKQ::ExeSearchWithRecord(const QString& InSql, const QString&) {

@@ -68,26 +68,19 @@ bool clsLeave::GetSQLField(SQLFieldArray& MySql) {
 }
 
 QString clsLeave::ExeSearch(const QString& InSql, int32_t& RetRow, const QString&) {
-    try {
-        Reopen(QStringLiteral("select * ") + QStringLiteral(" from ") + query_ + QStringLiteral(" where ") +
-               InSql);
-        if (rs_->RecordCount() < 1) return QString();
-        return RowBlock(*rs_,
-                        {{"F_EmpID"},
-                         {"F_EmpName"},
-                         {"F_DateFr"},
-                         {"F_TimeFr"},
-                         {"F_DateTo"},
-                         {"F_TimeTo"},
-                         {"F_Hour"},
-                         {"F_Reason"},
-                         {"F_Ratify"},
-                         {"F_Dept"},
-                         {"F_ID"}},
-                        RetRow);
-    } catch (const std::exception&) {
-        return QString();
-    }
+    return SearchRowBlock(rs_, conn_, query_, InSql,
+                          {{"F_EmpID"},
+                           {"F_EmpName"},
+                           {"F_DateFr"},
+                           {"F_TimeFr"},
+                           {"F_DateTo"},
+                           {"F_TimeTo"},
+                           {"F_Hour"},
+                           {"F_Reason"},
+                           {"F_Ratify"},
+                           {"F_Dept"},
+                           {"F_ID"}},
+                          RetRow);
 }
 
 eDB_RESULT clsLeave::HasTheHoliday(const QString& strDate, const QString& EmpID, bool& HasIt,

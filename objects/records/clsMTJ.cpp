@@ -108,21 +108,14 @@ bool clsMTJ::GetSQLField(SQLFieldArray& MySql) {
 
 QString clsMTJ::ExeSearch(const QString& InSql, int32_t& RetRow, const QString&) {
     const auto W = RowBlockCell::Whole;
-    try {
-        Reopen(QStringLiteral("select * ") + QStringLiteral(" from ") + QStringLiteral("T_MTJ") +
-               QStringLiteral(" where ") + InSql + kOrder);
-        if (rs_->RecordCount() < 1) return QString();
-        return RowBlock(
-            *rs_,
-            {{"F_Year"},         {"F_Month"},        {"F_Dept"},         {"F_EmpID"},       {"F_Name"},
-             {"F_WK_Days", W},   {"F_YC_Days", W},   {"F_GX_Days", W},   {"F_XJ_Days", W},  {"F_CC_Days", W},
-             {"F_KG_Days", W},   {"F_BJ_Days", W},   {"F_SJ_Days", W},   {"F_QT_Days", W},  {"F_WK_Hours", W},
-             {"F_QJ_Hours", W},  {"F_JBP_Hours", W}, {"F_JBX_Hours", W}, {"F_JB_Hours", W}, {"F_CD_Num", W},
-             {"F_CD_Minute", W}, {"F_ZT_Num", W},    {"F_ZT_Minute", W}, {"F_Note"},        {"F_ID"}},
-            RetRow);
-    } catch (const std::exception&) {
-        return QString();
-    }
+    return SearchRowBlock(
+        rs_, conn_, QStringLiteral("T_MTJ"), InSql + kOrder,
+        {{"F_Year"},         {"F_Month"},        {"F_Dept"},         {"F_EmpID"},       {"F_Name"},
+         {"F_WK_Days", W},   {"F_YC_Days", W},   {"F_GX_Days", W},   {"F_XJ_Days", W},  {"F_CC_Days", W},
+         {"F_KG_Days", W},   {"F_BJ_Days", W},   {"F_SJ_Days", W},   {"F_QT_Days", W},  {"F_WK_Hours", W},
+         {"F_QJ_Hours", W},  {"F_JBP_Hours", W}, {"F_JBX_Hours", W}, {"F_JB_Hours", W}, {"F_CD_Num", W},
+         {"F_CD_Minute", W}, {"F_ZT_Num", W},    {"F_ZT_Minute", W}, {"F_Note"},        {"F_ID"}},
+        RetRow);
 }
 
 ado::RecordsetPtr clsMTJ::ExeSearchWithRecord(const QString& InSql, const QString&) {

@@ -66,25 +66,19 @@ bool clsTrans::GetSQLField(SQLFieldArray& MySql) {
 
 QString clsTrans::ExeSearch(const QString& InSql, int32_t& RetRow, const QString&) {
     using K = RowBlockCell;
-    try {
-        Reopen(QStringLiteral("select * ") + QStringLiteral(" from ") + QStringLiteral("Q_Trans") +
-               QStringLiteral(" where ") + InSql + QStringLiteral(" order by F_Date,F_EmpID,F_Time"));
-        if (rs_->RecordCount() < 1) return QString();
-        return RowBlock(*rs_,
-                        {{"F_Date"},
-                         {"F_Time"},
-                         {"F_CardID"},
-                         {"F_EmpID"},
-                         {"F_Name"},
-                         {"F_Dept"},
-                         {"F_Flag"},
-                         {"F_DcuID", K::TermAddr},
-                         {"F_Door", K::TermName},
-                         {"F_ID"}},
-                        RetRow);
-    } catch (const std::exception&) {
-        return QString();
-    }
+    return SearchRowBlock(rs_, conn_, QStringLiteral("Q_Trans"),
+                          InSql + QStringLiteral(" order by F_Date,F_EmpID,F_Time"),
+                          {{"F_Date"},
+                           {"F_Time"},
+                           {"F_CardID"},
+                           {"F_EmpID"},
+                           {"F_Name"},
+                           {"F_Dept"},
+                           {"F_Flag"},
+                           {"F_DcuID", K::TermAddr},
+                           {"F_Door", K::TermName},
+                           {"F_ID"}},
+                          RetRow);
 }
 
 eDB_RESULT clsTrans::FirstTime(const QString& sql, bool& HasIt, QString& RetTime) {

@@ -85,25 +85,18 @@ bool clsTransLost::GetSQLField(SQLFieldArray& MySql) {
 }
 
 QString clsTransLost::ExeSearch(const QString& InSql, int32_t& RetRow, const QString&) {
-    try {
-        Reopen(QStringLiteral("select * ") + QStringLiteral(" from ") + QStringLiteral("T_TransLost") +
-               QStringLiteral(" where ") + InSql);
-        if (rs_->RecordCount() < 1) return QString();
-        return RowBlock(*rs_,
-                        {{"F_LoadDate"},
-                         {"F_ErrMsg"},
-                         {"F_CardID"},
-                         {"F_Date"},
-                         {"F_Time"},
-                         {"F_EmpID"},
-                         {"F_Name"},
-                         {"F_Dept"},
-                         {"F_Flag"},
-                         {"F_DcuID"},
-                         {"F_Door"},
-                         {"F_ID"}},
-                        RetRow);
-    } catch (const std::exception&) {
-        return QString();
-    }
+    return SearchRowBlock(rs_, conn_, QStringLiteral("T_TransLost"), InSql,
+                          {{"F_LoadDate"},
+                           {"F_ErrMsg"},
+                           {"F_CardID"},
+                           {"F_Date"},
+                           {"F_Time"},
+                           {"F_EmpID"},
+                           {"F_Name"},
+                           {"F_Dept"},
+                           {"F_Flag"},
+                           {"F_DcuID"},
+                           {"F_Door"},
+                           {"F_ID"}},
+                          RetRow);
 }

@@ -83,28 +83,21 @@ bool clsWQ::GetSQLField(SQLFieldArray& MySql) {
 
 QString clsWQ::ExeSearch(const QString& InSql, int32_t& RetRow, const QString&) {
     using K = RowBlockCell;
-    try {
-        Reopen(QStringLiteral("select * ") + QStringLiteral(" from ") + QStringLiteral("Q_WQ") +
-               QStringLiteral(" where ") + InSql);
-        if (rs_->RecordCount() < 1) return QString();
-        return RowBlock(*rs_,
-                        {{"F_EmpID"},
-                         {"F_EmpName"},
-                         {"F_Date"},
-                         {"F_TimeFr"},
-                         {"F_TimeTo"},
-                         {"F_CancelIn1", K::Yes},
-                         {"F_CancelOut1", K::Yes},
-                         {"F_CancelIn2", K::Yes},
-                         {"F_CancelOut2", K::Yes},
-                         {"F_CancelIn3", K::Yes},
-                         {"F_CancelOut3", K::Yes},
-                         {"F_Reason"},
-                         {"F_Ratify"},
-                         {"F_Dept"},
-                         {"F_ID"}},
-                        RetRow);
-    } catch (const std::exception&) {
-        return QString();
-    }
+    return SearchRowBlock(rs_, conn_, QStringLiteral("Q_WQ"), InSql,
+                          {{"F_EmpID"},
+                           {"F_EmpName"},
+                           {"F_Date"},
+                           {"F_TimeFr"},
+                           {"F_TimeTo"},
+                           {"F_CancelIn1", K::Yes},
+                           {"F_CancelOut1", K::Yes},
+                           {"F_CancelIn2", K::Yes},
+                           {"F_CancelOut2", K::Yes},
+                           {"F_CancelIn3", K::Yes},
+                           {"F_CancelOut3", K::Yes},
+                           {"F_Reason"},
+                           {"F_Ratify"},
+                           {"F_Dept"},
+                           {"F_ID"}},
+                          RetRow);
 }
