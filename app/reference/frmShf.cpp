@@ -18,8 +18,8 @@ ListForm::Setup ShiftSetup() {
     s.cols = kCols;
     s.reportKey = QStringLiteral("G_SHIFT");
     s.keys = ListForm::KeyAdd | ListForm::KeyPrint | ListForm::KeyEdit | ListForm::KeyDelete;
-    s.buttons = {QStringLiteral("BTN_ADD"),     QStringLiteral("BTN_EDIT"),  QStringLiteral("BTN_DEL"),
-                 QStringLiteral("BTN_PRINT"),   QStringLiteral("BTN_PREVIEW"), QStringLiteral("BTN_EXCEL"),
+    s.buttons = {QStringLiteral("BTN_ADD"),   QStringLiteral("BTN_EDIT"),    QStringLiteral("BTN_DEL"),
+                 QStringLiteral("BTN_PRINT"), QStringLiteral("BTN_PREVIEW"), QStringLiteral("BTN_EXCEL"),
                  QStringLiteral("BTN_CLOSE")};
     // The visible columns keep the widths of the header text.
     s.lastColumnFills = false;

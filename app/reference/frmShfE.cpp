@@ -36,6 +36,16 @@ bool CheckShiftHour(QLineEdit* box) {
     return false;
 }
 
+// A text box's own background (its base colour), in every state.
+void SetBoxColor(QWidget* box, uint32_t rgb) {
+    QPalette pal = box->palette();
+    const QColor c(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                   static_cast<int>(rgb & 0xFF));
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(g, QPalette::Base, c);
+    box->setPalette(pal);
+}
+
 }  // namespace
 
 frmShfE::frmShfE(QWidget* parent) : RecordEditor(parent), ui(std::make_unique<Ui::frmShfE>()) {
@@ -62,8 +72,7 @@ frmShfE::frmShfE(QWidget* parent) : RecordEditor(parent), ui(std::make_unique<Ui
         txtLimit[i]->setVisible(false);
         Child<QLabel>(this, QStringLiteral("lblLimit_%1").arg(i))->setVisible(false);
     }
-    for (int g = 0; g < 4; ++g)
-        connect(chkUse[g], &QCheckBox::toggled, this, [this, g] { chkUse_Click(g); });
+    for (int g = 0; g < 4; ++g) connect(chkUse[g], &QCheckBox::toggled, this, [this, g] { chkUse_Click(g); });
     WireControls();
 }
 
@@ -96,7 +105,7 @@ void frmShfE::SetPeriodEnabled(int g, bool enabled) {
     const uint32_t back = enabled ? kWhite : ui::kLightGrey;
     for (int t = 2 * g; t <= 2 * g + 1; ++t) {
         for (QLineEdit* box : {txtHour[t], txtMinute[t]}) {
-            ui::SetBackColor(box, back);
+            SetBoxColor(box, back);
             box->setEnabled(enabled);
         }
     }
@@ -105,7 +114,7 @@ void frmShfE::SetPeriodEnabled(int g, bool enabled) {
         updMinute[t]->setEnabled(enabled);
     }
     for (int i = 4 * g; i <= 4 * g + 3; ++i) {
-        ui::SetBackColor(txtUD[i], back);
+        SetBoxColor(txtUD[i], back);
         txtUD[i]->setEnabled(enabled);
     }
     chkIsOver[g]->setEnabled(enabled);
@@ -159,11 +168,11 @@ void frmShfE::LoadRecord(const QString& Key) {
         const int16_t limits[5] = {shift.FLimitIn(), shift.FLimitOut(), shift.FLimitCD(), shift.FLimitZT(),
                                    shift.FOverLimit()};
         for (int i = 0; i < 5; ++i) txtLimit[i]->setText(IntToText(limits[i]));
-        const int16_t windows[16] = {shift.FIn1Down(),  shift.FIn1Up(),   shift.FOut1Down(), shift.FOut1Up(),
-                                     shift.FIn2Down(),  shift.FIn2Up(),   shift.FOut2Down(), shift.FOut2Up(),
-                                     shift.FIn3Down(),  shift.FIn3Up(),   shift.FOut3Down(), shift.FOut3Up(),
-                                     shift.FZLInDown(), shift.FZLInUp(),  shift.FZLOutDown(),
-                                     shift.FZLOutUp()};
+        const int16_t windows[16] = {
+            shift.FIn1Down(),  shift.FIn1Up(),  shift.FOut1Down(),  shift.FOut1Up(),
+            shift.FIn2Down(),  shift.FIn2Up(),  shift.FOut2Down(),  shift.FOut2Up(),
+            shift.FIn3Down(),  shift.FIn3Up(),  shift.FOut3Down(),  shift.FOut3Up(),
+            shift.FZLInDown(), shift.FZLInUp(), shift.FZLOutDown(), shift.FZLOutUp()};
         for (int i = 0; i < 16; ++i) txtUD[i]->setText(IntToText(windows[i]));
     } catch (const std::exception&) {
         // A failed load leaves the form as it is.

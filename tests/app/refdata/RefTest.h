@@ -1,0 +1,80 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPushButton>
+#include <QStringList>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "ado/Recordset.h"
+#include "grid/FlexGrid.h"
+#include "shell/modPublic.h"
+#include "support/ModalDriver.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/TestFolder.h"
+#include "support/Widgets.h"
+
+// Each test: its own program folder and database, the program's globals pointing at them, message boxes
+// recorded and answered instead of shown.
+class RefTest : public testsupport::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        ResetGlobals();
+        SetAppPath(folder->Root());
+        gConn = std::shared_ptr<ado::Connection>(&conn, [](ado::Connection*) {});
+        gDoubleCrLf = QStringLiteral("\r\n\r\n");
+    }
+    void TearDown() override {
+        ResetGlobals();
+        SetAppPath(QString());
+        DbTest::TearDown();
+    }
+
+    // Every row of a query, its cells as text joined by "|".
+    QStringList Rows(const QString& sql) {
+        ado::Recordset rs;
+        rs.Open(sql, conn);
+        QStringList out;
+        while (!rs.Eof()) {
+            QStringList cells;
+            for (int i = 0; i < rs.FieldCount(); ++i) cells << rs.Field(i).toString();
+            out << cells.join('|');
+            rs.MoveNext();
+        }
+        return out;
+    }
+
+    // The grid's data rows, cells first .. last joined by "|".
+    static QStringList GridRows(const grid::FlexGrid* g, int last, int first = 0) {
+        QStringList out;
+        for (int r = g->FixedRows(); r < g->Rows(); ++r) {
+            QStringList cells;
+            for (int c = first; c <= last; ++c) cells << g->TextMatrix(r, c);
+            out << cells.join('|');
+        }
+        return out;
+    }
+
+    // Runs `act` on the modal window that `trigger` opens; `act` must leave it closed.
+    template <class Form>
+    void WithModal(const std::function<void()>& trigger, const std::function<void(Form*)>& act) {
+        testsupport::ModalDriver driver([&](QWidget* w) {
+            auto* form = qobject_cast<Form*>(w);
+            ASSERT_NE(form, nullptr) << w->metaObject()->className();
+            act(form);
+        });
+        trigger();
+        EXPECT_TRUE(driver.Done());
+        EXPECT_TRUE(driver.Failure().isEmpty()) << driver.Failure().toStdString();
+    }
+
+    static void Click(QWidget* form, const char* name) {
+        testsupport::requireChild<QPushButton>(form, name)->click();
+    }
+
+    testsupport::MsgBoxRecorder boxes;
+};

@@ -1,0 +1,314 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
+#include "RefTest.h"
+#include "reference/frmShf.h"
+#include "reference/frmShfE.h"
+#include "support/Screens.h"
+#include "terminals/UpDown.h"
+#include "ui/Controls.h"
+
+using testsupport::requireChild;
+
+namespace {
+
+class ShiftForms : public RefTest {
+protected:
+    void TearDown() override {
+        list.reset();
+        RefTest::TearDown();
+    }
+
+    void Open() {
+        list = std::make_unique<frmShf>();
+        list->resize(1000, 520);
+        list->show();
+        grid = requireChild<grid::FlexGrid>(list.get(), "msfGrid");
+    }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(grid, static_cast<Qt::Key>(key), mods);
+    }
+    void WithEditor(const std::function<void()>& trigger, const std::function<void(frmShfE*)>& act) {
+        WithModal<frmShfE>(trigger, act);
+    }
+
+    // A night shift: period 1 from 22:00 to 06:00 the next day (30:00), overtime 06:00 to 08:00 (30, 32)
+    // not in use, hidden limits 5 and 6.
+    void SeedNight() {
+        conn.Execute(
+            "insert into T_Shift(F_Name,F_Type,F_Use1,F_Use2,F_Use3,F_Use4,F_LimitIn,F_LimitOut,F_LimitCD,"
+            "F_LimitZT,F_In1_H,F_In1_M,F_Out1_H,F_Out1_M,F_ZLIn_H,F_ZLIn_M,F_ZLOut_H,F_ZLOut_M,F_IsOver1,"
+            "F_OverLimit,F_In1Down,F_In1Up,F_ZLOutUp) values('N1','夜班',1,0,0,0,5,6,10,0,22,0,30,0,30,0,32,"
+            "0,1,15,60,30,45)");
+    }
+
+    static QLineEdit* Box(QWidget* e, const QString& name) { return requireChild<QLineEdit>(e, name); }
+    static QLineEdit* Hour(QWidget* e, int t) { return Box(e, QStringLiteral("txtHour_%1").arg(t)); }
+    static QLineEdit* Minute(QWidget* e, int t) { return Box(e, QStringLiteral("txtMinute_%1").arg(t)); }
+    static QLineEdit* UD(QWidget* e, int i) { return Box(e, QStringLiteral("txtUD_%1").arg(i)); }
+    static QLineEdit* Limit(QWidget* e, int i) { return Box(e, QStringLiteral("txtLimit_%1").arg(i)); }
+    static QCheckBox* Use(QWidget* e, int g) {
+        return requireChild<QCheckBox>(e, QStringLiteral("chkUse_%1").arg(g));
+    }
+    static QCheckBox* Over(QWidget* e, int g) {
+        return requireChild<QCheckBox>(e, QStringLiteral("chkIsOver_%1").arg(g));
+    }
+    // The group's eight boxes: hour, minute and two windows of both rows.
+    static QList<QLineEdit*> GroupBoxes(QWidget* e, int g) {
+        return {Hour(e, 2 * g), Minute(e, 2 * g), Hour(e, 2 * g + 1), Minute(e, 2 * g + 1),
+                UD(e, 4 * g),   UD(e, 4 * g + 1), UD(e, 4 * g + 2),   UD(e, 4 * g + 3)};
+    }
+    static void ExpectGroup(QWidget* e, int g, bool enabled) {
+        for (QLineEdit* box : GroupBoxes(e, g)) {
+            EXPECT_EQ(box->isEnabled(), enabled) << box->objectName().toStdString();
+            EXPECT_EQ(box->palette().color(QPalette::Base).rgb() & 0xFFFFFF, enabled ? 0xFFFFFFu : 0xE0E0E0u)
+                << box->objectName().toStdString();
+        }
+        EXPECT_EQ(Over(e, g)->isEnabled(), enabled);
+    }
+
+    QStringList Stored(const QString& columns) {
+        return Rows("select " + columns + " from T_Shift order by F_Name");
+    }
+
+    std::unique_ptr<frmShf> list;
+    grid::FlexGrid* grid = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ShiftForms, FormatTimeShowsUsedNonZeroTimesAndKeepsHoursOfTheNextDay) {
+    struct Case {
+        int h, m;
+        bool used;
+        const char* shown;
+    } cases[] = {{8, 5, true, "08:05"},  {0, 0, true, ""},  {25, 30, true, "25:30"},
+                 {24, 0, true, "24:00"}, {8, 0, false, ""}, {0, 30, true, "00:30"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(frmShf::FormatTime(c.h, c.m, c.used), QString::fromUtf8(c.shown)) << c.h << ":" << c.m;
+    EXPECT_EQ(frmShf::UsedValue(7, 0), 0);
+    EXPECT_EQ(frmShf::UsedValue(7, 1), 7);
+}
+
+TEST_F(ShiftForms, ANewNightShiftCrossingMidnightIsStoredAndAppended) {
+    Open();
+    EXPECT_EQ(list->windowTitle(), "班次设置");
+    EXPECT_EQ(grid->Cols(), 39);
+    EXPECT_EQ(grid->TextMatrix(0, 8).trimmed(), "加班起点");
+    for (int c = 14; c < 39; ++c) EXPECT_EQ(grid->ColWidth(c), 0) << c;
+    EXPECT_GT(grid->ColWidth(13), 0);
+    for (const char* key : {"BTN_FIND", "BTN_REFRESH"})
+        EXPECT_FALSE(requireChild<QAction>(list.get(), key)->isVisible()) << key;
+
+    WithEditor([&] { Key(Qt::Key_F3); },
+               [&](frmShfE* e) {
+                   EXPECT_EQ(e->windowTitle(), "班次设置--添加");
+                   EXPECT_TRUE(requireChild<QPushButton>(e, "cmdSaveNew")->isEnabled());
+                   EXPECT_TRUE(Use(e, 0)->isChecked());
+                   ExpectGroup(e, 0, true);
+                   for (int g = 1; g < 4; ++g) {
+                       EXPECT_FALSE(Use(e, g)->isChecked());
+                       ExpectGroup(e, g, false);
+                   }
+                   EXPECT_FALSE(Limit(e, 0)->isVisible());
+                   EXPECT_FALSE(Limit(e, 1)->isVisible());
+                   EXPECT_TRUE(Hour(e, 0)->text().isEmpty());
+                   EXPECT_FALSE(e->Dirty());
+                   testsupport::SaveScreenshot(e, "frmShfE_add");
+
+                   Box(e, "txtName")->setText(" N2 ");
+                   Box(e, "txtType")->setText("夜班");
+                   Hour(e, 0)->setText("22");
+                   Minute(e, 0)->setText("30");
+                   Hour(e, 1)->setText("30");  // 06:00 the next day
+                   Minute(e, 1)->setText("15");
+                   // Period 2 not in use: its typed times are not kept, its windows are.
+                   Hour(e, 2)->setText("9");
+                   UD(e, 4)->setText("20");
+                   // The overtime period keeps its times even when not in use.
+                   Hour(e, 6)->setText("31");
+                   Hour(e, 7)->setText("33");
+                   Over(e, 0)->setChecked(true);
+                   Limit(e, 2)->setText("10");
+                   Limit(e, 4)->setText("2.5");  // rounds half to even
+                   UD(e, 0)->setText("60");
+                   UD(e, 15)->setText("45");
+                   Click(e, "cmdSaveClose");
+               });
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(Stored("F_Name,F_Type,F_Use1,F_Use2,F_Use4,F_In1_H,F_In1_M,F_Out1_H,F_Out1_M,F_In2_H,F_ZLIn_H,"
+                     "F_ZLOut_H,F_IsOver1,F_LimitCD,F_OverLimit,F_LimitIn,F_In1Down,F_In2Down,F_ZLOutUp"),
+              QStringList{"N2|夜班|1|0|0|22|30|30|15|0|31|33|1|10|2|0|60|20|45"});
+    ASSERT_EQ(grid->Rows(), 2);
+    EXPECT_EQ(GridRows(grid, 13), QStringList{"N2|夜班|22:30|30:15|||||31:00|33:00|0|0|10|0"});
+    // Hidden raw values: the unused period's times as 0, the use and overtime switches.
+    EXPECT_EQ(GridRows(grid, 38, 14), QStringList{"22|30|30|15|0|0|0|0|0|0|0|0|31|0|33|0|1|0|0|0|1|0|0|0|2"});
+}
+
+TEST_F(ShiftForms, TimeAndCodeChecksRefuseTheSaveWithTheirMessages) {
+    struct Case {
+        const char* box;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"txtHour_1", "48", "不合法的小时数，合法的小时范围为0-47"},
+        {"txtHour_5", "-1", "不合法的小时数，合法的小时范围为0-47"},  // a group not in use is checked too
+        {"txtHour_0", "99999", "不合法的小时数，合法的小时范围为0-47"},
+        {"txtMinute_6", "60", "不合法的分钟数，合法的小时范围为0-59"},
+        {"txtName", "   ", "班次编号:不能为空，请输入！"},
+    };
+    Open();
+    for (const Case& c : cases) {
+        boxes.Clear();
+        WithEditor([&] { list->mnuEditAdd_Click(); },
+                   [&](frmShfE* e) {
+                       Box(e, "txtName")->setText("D1");
+                       Hour(e, 0)->setText("47");  // the last hour of the next day is valid
+                       Box(e, c.box)->setText(QString::fromUtf8(c.text));
+                       Click(e, "cmdSaveClose");
+                       EXPECT_TRUE(e->isVisible()) << c.box;
+                       ASSERT_EQ(boxes.Count(), 1) << c.box;
+                       EXPECT_EQ(boxes.Last().prompt, QString::fromUtf8(c.message));
+                       EXPECT_EQ(boxes.Last().title, "系统提示");
+                       if (Box(e, c.box)->isEnabled()) {
+                           EXPECT_TRUE(Box(e, c.box)->hasFocus()) << c.box;
+                       }
+                       boxes.Answer(ui::vbNo);
+                       Click(e, "cmdClose");
+                   });
+    }
+    EXPECT_TRUE(Stored("F_Name").isEmpty());
+}
+
+TEST_F(ShiftForms, ALimitBeyondSixteenBitsFailsTheSaveAndWritesNothing) {
+    Open();
+    WithEditor([&] { Key(Qt::Key_F3); },
+               [&](frmShfE* e) {
+                   Box(e, "txtName")->setText("D1");
+                   Limit(e, 3)->setText("40000");
+                   Click(e, "cmdSaveClose");
+                   ASSERT_EQ(boxes.Count(), 1);
+                   EXPECT_EQ(boxes.Last().prompt, "保存未成功！\r\n\r\nOverflow");
+                   EXPECT_EQ(boxes.Last().title, "班次设置--添加");
+                   EXPECT_TRUE(e->isVisible());
+                   boxes.Answer(ui::vbNo);
+                   Click(e, "cmdClose");
+               });
+    EXPECT_TRUE(Stored("F_Name").isEmpty());
+    EXPECT_EQ(grid->Rows(), 1);
+}
+
+TEST_F(ShiftForms, ModifyLoadsTheRowRenamesItAndCarriesTheHiddenLimits) {
+    SeedNight();
+    Open();
+    EXPECT_EQ(GridRows(grid, 13), QStringList{"N1|夜班|22:00|30:00|||||30:00|32:00|5|6|10|"});
+    WithEditor([&] { Key(Qt::Key_E, Qt::ControlModifier); },
+               [&](frmShfE* e) {
+                   EXPECT_EQ(e->windowTitle(), "班次设置--修改");
+                   EXPECT_FALSE(requireChild<QPushButton>(e, "cmdSaveNew")->isEnabled());
+                   EXPECT_EQ(Box(e, "txtName")->text(), "N1");
+                   EXPECT_EQ(Hour(e, 1)->text(), "30");
+                   EXPECT_EQ(Hour(e, 2)->text(), "0");
+                   EXPECT_EQ(UD(e, 0)->text(), "60");
+                   EXPECT_EQ(UD(e, 1)->text(), "30");
+                   EXPECT_EQ(UD(e, 15)->text(), "45");
+                   EXPECT_EQ(Limit(e, 0)->text(), "5");
+                   EXPECT_TRUE(Over(e, 0)->isChecked());
+                   ExpectGroup(e, 0, true);
+                   ExpectGroup(e, 3, false);
+                   EXPECT_FALSE(e->Dirty());
+                   // F3 does nothing while modifying.
+                   QTest::keyClick(Box(e, "txtName"), Qt::Key_F3);
+                   EXPECT_TRUE(e->isVisible());
+
+                   Box(e, "txtName")->setText("N9");
+                   Limit(e, 3)->setText("0");
+                   QTest::keyClick(Box(e, "txtName"), Qt::Key_F2);
+               });
+    EXPECT_EQ(Stored("F_Name,F_LimitIn,F_LimitOut,F_In1_H,F_Out1_H,F_ZLOut_H,F_In1Down,F_ZLOutUp"),
+              QStringList{"N9|5|6|22|30|32|60|45"});
+    // The current row is rewritten in place; a limit of 0 from the editor shows as "0".
+    EXPECT_EQ(GridRows(grid, 13), QStringList{"N9|夜班|22:00|30:00|||||30:00|32:00|5|6|10|0"});
+}
+
+TEST_F(ShiftForms, UseBoxesSwitchTheirGroupAndWindowBoxesTakeOnlyDigits) {
+    Open();
+    WithEditor([&] { Key(Qt::Key_F3); },
+               [&](frmShfE* e) {
+                   Hour(e, 0)->setText("8");
+                   UD(e, 2)->setText("15");
+                   ASSERT_FALSE(e->Dirty());
+                   QTest::mouseClick(Use(e, 0), Qt::LeftButton, {}, QPoint(5, Use(e, 0)->height() / 2));
+                   EXPECT_FALSE(Use(e, 0)->isChecked());
+                   ExpectGroup(e, 0, false);
+                   EXPECT_FALSE(requireChild<QWidget>(e, "fraUse_0")->isEnabled());
+                   EXPECT_EQ(Hour(e, 0)->text(), "8");  // values stay
+                   EXPECT_EQ(UD(e, 2)->text(), "15");
+                   EXPECT_TRUE(e->Dirty());
+                   Use(e, 2)->click();
+                   ExpectGroup(e, 2, true);
+
+                   testsupport::BeepCounter beeps;
+                   UD(e, 8)->clear();
+                   QTest::keyClicks(UD(e, 8), "1a2-");
+                   EXPECT_EQ(UD(e, 8)->text(), "12");
+                   EXPECT_EQ(beeps.Count(), 2);
+                   QTest::keyClick(UD(e, 8), Qt::Key_Backspace);
+                   EXPECT_EQ(UD(e, 8)->text(), "1");
+                   // Hour boxes take any text; the spin buttons step within 0-47.
+                   QTest::keyClicks(Hour(e, 4), "x");
+                   EXPECT_EQ(Hour(e, 4)->text(), "x");
+                   Hour(e, 4)->setText("47");
+                   requireChild<UpDown>(e, "updHour_4")->Step(true);
+                   EXPECT_EQ(Hour(e, 4)->text(), "47");
+
+                   boxes.Answer(ui::vbNo);
+                   QTest::keyClick(Box(e, "txtType"), Qt::Key_Escape);
+                   ASSERT_EQ(boxes.Count(), 1);
+                   EXPECT_EQ(boxes.Last().prompt, "数据有改变，是否保存？");
+               });
+    EXPECT_TRUE(Stored("F_Name").isEmpty());
+}
+
+TEST_F(ShiftForms, SaveAndNewEmptiesOnlyTheCodeAndDeletionRemovesRows) {
+    Open();
+    WithEditor([&] { Key(Qt::Key_F3); },
+               [&](frmShfE* e) {
+                   Box(e, "txtName")->setText("A");
+                   Hour(e, 0)->setText("8");
+                   Hour(e, 1)->setText("17");
+                   Click(e, "cmdSaveNew");
+                   EXPECT_TRUE(Box(e, "txtName")->text().isEmpty());
+                   EXPECT_EQ(Hour(e, 1)->text(), "17");
+                   EXPECT_FALSE(e->Dirty());
+                   Box(e, "txtName")->setText("B");
+                   QTest::keyClick(Box(e, "txtName"), Qt::Key_F3);
+                   Box(e, "txtName")->setText("A");  // a code that exists
+                   Click(e, "cmdSaveClose");
+                   ASSERT_EQ(boxes.Count(), 1);
+                   EXPECT_TRUE(boxes.Last().prompt.startsWith("保存未成功！\r\n\r\n") ||
+                               boxes.Last().prompt == "数据有误！")
+                       << boxes.Last().prompt.toStdString();
+                   boxes.Answer(ui::vbNo);
+                   QTest::keyClick(Box(e, "txtName"), Qt::Key_Escape);
+               });
+    EXPECT_EQ(Stored("F_Name,F_Out1_H"), (QStringList{"A|17", "B|17"}));
+    EXPECT_EQ(GridRows(grid, 0), (QStringList{"A", "B"}));
+
+    boxes.Clear();
+    grid->SetRow(1);
+    grid->SetRowSel(2);
+    Key(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, "数据删除不能恢复，您真的要删除所选的数据吗?");
+    EXPECT_TRUE(Stored("F_Name").isEmpty());
+    EXPECT_EQ(grid->Rows(), 1);
+    // Nothing to modify or delete now.
+    list->mnuEditMod_Click();
+    list->mnuEditDel_Click();
+    EXPECT_EQ(boxes.Count(), 1);
+    ASSERT_NE(list->findChild<QAction*>("mnuPreview"), nullptr);
+    testsupport::SaveScreenshot(list.get(), "frmShf");
+}
