@@ -3,12 +3,12 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QStyle>
 
 #include "shell/frmDir.h"
 #include "shell/modDataBase.h"
 #include "shell/modMain.h"
+#include "shell/modMaint.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
@@ -22,11 +22,7 @@ const QString kTitle = QStringLiteral("数据备份");
 
 frmBak::frmBak(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmBak>()) {
     ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    ui::SetBackColor(this, ui::RGB(224, 224, 224));
-    ui->imgPic->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(48, 48));
-    ui->cmdOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    ui->cmdCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    InitMaintDialog(this, ui->imgPic, QStyle::SP_DriveHDIcon, ui->cmdOK, ui->cmdCancel);
     ui->txtPath->setText(QDir(AppPath()).filePath(QStringLiteral("Data")) + QLatin1Char('/'));
     const QDate today = QDate::currentDate();
     ui->txtFileName->setText(QString::number(today.year()) + QString::number(today.month()) +
@@ -95,33 +91,12 @@ bool frmBak::DoBackup() {
         return false;
     }
     EnableForm(this);
-    if (r.ok) {
-        ui::MsgBox(QStringLiteral("备份成功！"), ui::vbInformation, kTitle);
-        return true;
-    }
-    ui::MsgBox(QStringLiteral("备份未成功！") + r.description, ui::vbInformation, kTitle);
-    return false;
+    return ReportDbJob(r, QStringLiteral("备份成功！"), QStringLiteral("备份未成功！"), kTitle);
 }
 
 bool frmBak::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
-        if (k->key() == Qt::Key_F2) {
-            if (ui->cmdOK->isEnabled()) ui->cmdOK->click();
-            return true;
-        }
-        if (watched == ui->txtPath || watched == ui->txtFileName) {
-            int16_t code = ui::KeyCode(k);
-            if (code == 13) {
-                EnterToTab(code);
-                return true;
-            }
-        }
-    } else if (event->type() == QEvent::FocusIn && watched == ui->txtFileName) {
+    if (MaintDialogKey(this, ui->cmdOK, watched, event, {ui->txtPath, ui->txtFileName})) return true;
+    if (event->type() == QEvent::FocusIn && watched == ui->txtFileName) {
         SelectAllText(ui->txtFileName);
     }
     return QDialog::eventFilter(watched, event);

@@ -1,10 +1,10 @@
 #include "shell/frmClear.h"
 
 #include <QDate>
-#include <QKeyEvent>
 #include <QStyle>
 
 #include "shell/modDataBase.h"
+#include "shell/modMaint.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
@@ -39,10 +39,7 @@ bool RunClear(QDialog* dialog, Clear&& clear, const QString& done, const QString
 
 frmClear::frmClear(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmClear>()) {
     ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    ui::SetBackColor(this, ui::RGB(224, 224, 224));
-    ui->imgPic->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
-    ui->cmdCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    InitMaintDialog(this, ui->imgPic, QStyle::SP_MessageBoxWarning, nullptr, ui->cmdCancel);
     ui->dtDate_0->setDate(QDate::currentDate());
     ui->dtDate_1->setDate(QDate::currentDate());
     connect(ui->cmdIni, &QPushButton::clicked, this, [this] { ClearAllUserData(); });
@@ -84,19 +81,6 @@ bool frmClear::ClearPeriodData() {
 }
 
 bool frmClear::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
-        if (watched == ui->dtDate_0 || watched == ui->dtDate_1) {
-            int16_t code = ui::KeyCode(k);
-            if (code == 13) {
-                EnterToTab(code);
-                return true;
-            }
-        }
-    }
+    if (MaintDialogKey(this, nullptr, watched, event, {ui->dtDate_0, ui->dtDate_1})) return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -1,11 +1,11 @@
 #include "shell/frmMBet.h"
 
 #include <QDir>
-#include <QKeyEvent>
 #include <QStyle>
 
 #include "shell/modDataBase.h"
 #include "shell/modMain.h"
+#include "shell/modMaint.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
@@ -18,11 +18,7 @@ const QString kTitle = QStringLiteral("数据修复与压缩");
 
 frmMBet::frmMBet(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmMBet>()) {
     ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    ui::SetBackColor(this, ui::RGB(224, 224, 224));
-    ui->imgPic->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(48, 48));
-    ui->cmdOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    ui->cmdCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    InitMaintDialog(this, ui->imgPic, QStyle::SP_DriveHDIcon, ui->cmdOK, ui->cmdCancel);
     connect(ui->cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
     connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
     installEventFilter(this);
@@ -47,35 +43,19 @@ bool frmMBet::DoRepair() {
     }
     const QString scratch = QDir(AppPath()).filePath(QStringLiteral("Data/tmpKAO.mdb"));
     const DbJobResult r = CompactDatabase(gDBPath, GetDBPassword(), scratch);
-    if (r.ok) {
-        if (!OpenDatabase()) {
-            EndApplication();
-            return false;
-        }
-        EnableForm(this);
-        ui::MsgBox(QStringLiteral("数据修复与压缩成功！"), ui::vbInformation, kTitle);
-        return true;
-    }
-    EnableForm(this);
-    ui::MsgBox(QStringLiteral("数据修复与压缩未成功！") + r.description, ui::vbInformation, kTitle);
-    if (closedHere && !OpenDatabase()) {
+    if (r.ok && !OpenDatabase()) {
         EndApplication();
         return false;
     }
-    return false;
+    EnableForm(this);
+    const bool ok = ReportDbJob(r, QStringLiteral("数据修复与压缩成功！"),
+                                QStringLiteral("数据修复与压缩未成功！"), kTitle);
+    // After a failed compaction the database is still in place: reopen what was closed here.
+    if (!r.ok && closedHere && !OpenDatabase()) EndApplication();
+    return ok;
 }
 
 bool frmMBet::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
-        if (k->key() == Qt::Key_F2) {
-            if (ui->cmdOK->isEnabled()) ui->cmdOK->click();
-            return true;
-        }
-    }
+    if (MaintDialogKey(this, ui->cmdOK, watched, event, {})) return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -1,11 +1,11 @@
 #include "shell/frmResto.h"
 
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QStyle>
 
 #include "shell/modDataBase.h"
 #include "shell/modMain.h"
+#include "shell/modMaint.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
@@ -19,11 +19,7 @@ const QString kTitle = QStringLiteral("数据恢复");
 
 frmResto::frmResto(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmResto>()) {
     ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    ui::SetBackColor(this, ui::RGB(224, 224, 224));
-    ui->imgPic->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(48, 48));
-    ui->cmdOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    ui->cmdCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    InitMaintDialog(this, ui->imgPic, QStyle::SP_BrowserReload, ui->cmdOK, ui->cmdCancel);
 
     cdgFile_ = new QFileDialog(this, QStringLiteral("选取恢复文件名"));
     cdgFile_->setObjectName(QStringLiteral("cdgFile"));
@@ -69,32 +65,10 @@ bool frmResto::DoRestore() {
         EndApplication();
         return false;
     }
-    if (r.ok) {
-        ui::MsgBox(QStringLiteral("恢复成功！"), ui::vbInformation, kTitle);
-        return true;
-    }
-    ui::MsgBox(QStringLiteral("恢复未成功！") + r.description, ui::vbInformation, kTitle);
-    return false;
+    return ReportDbJob(r, QStringLiteral("恢复成功！"), QStringLiteral("恢复未成功！"), kTitle);
 }
 
 bool frmResto::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
-        if (k->key() == Qt::Key_F2) {
-            if (ui->cmdOK->isEnabled()) ui->cmdOK->click();
-            return true;
-        }
-        if (watched == ui->txtFileName) {
-            int16_t code = ui::KeyCode(k);
-            if (code == 13) {
-                EnterToTab(code);
-                return true;
-            }
-        }
-    }
+    if (MaintDialogKey(this, ui->cmdOK, watched, event, {ui->txtFileName})) return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -405,6 +405,31 @@ TEST_F(MaintFormTest, InitialisingLeavesOnlyTheAdministratorAndReportsAFailedRun
     EXPECT_GT(boxes.Last().prompt.size(), QString("初始化数据未成功！\r\n\r\n").size());
 }
 
+TEST_F(MaintFormTest, EscapeClosesEveryDialogAndF2AsksWhatOKAsks) {
+    frmBak bak;
+    frmResto restore;
+    frmMBet repair;
+    frmClear clear;
+    const struct {
+        QDialog* dialog;
+        const char* question;  // the question F2 asks; null where there is no OK button
+    } cases[] = {{&bak, "您确定要执行备份？"},
+                 {&restore, "您确定要执行恢复？"},
+                 {&repair, "您确定要执行数据修复与压缩？"},
+                 {&clear, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog->metaObject()->className());
+        boxes.Clear();
+        boxes.Answer(ui::vbCancel);
+        QTest::keyClick(c.dialog, Qt::Key_F2);
+        EXPECT_EQ(Prompts(), c.question ? QStringList{c.question} : QStringList{});
+        c.dialog->show();
+        QTest::keyClick(c.dialog, Qt::Key_Escape);
+        EXPECT_FALSE(c.dialog->isVisible());
+        EXPECT_EQ(c.dialog->result(), QDialog::Rejected);
+    }
+}
+
 }  // namespace
 
 namespace {
