@@ -191,25 +191,13 @@ bool frmKQE::SaveRecord() {
         kq.FNote(v.Note);
         QString err;
         const eDB_RESULT r = kq.Update(err, 0);
-        if (r == DB_UPDOK) {
-            if (IsRaiseEvent) emit EForEdit(v);
-            return true;
-        }
-        const QString title = ResText(4, QStringLiteral("保存提示"));
-        if (r == DB_SQLERR) {
-            ui::MsgBox(ResText(303, QStringLiteral("数据有误！")), ui::vbInformation, title);
-            ui->cboKQType->setFocus();
-        } else {
-            ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + err, ui::vbExclamation,
-                       title);
-        }
-        return false;
+        if (!EditorSaved(r, err, ui->cboKQType)) return false;
+        if (IsRaiseEvent) emit EForEdit(v);
+        return true;
     } catch (const ado::Error& e) {
-        ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + e.Description,
-                   ui::vbInformation, windowTitle());
+        EditorSaveFailed(this, e.Description);
     } catch (const std::exception& e) {
-        ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + QString::fromUtf8(e.what()),
-                   ui::vbInformation, windowTitle());
+        EditorSaveFailed(this, QString::fromUtf8(e.what()));
     }
     return false;
 }
@@ -219,10 +207,5 @@ void frmKQE::cmdSaveClose_Click() {
 }
 
 void frmKQE::cmdClose_Click() {
-    if (dirty_) {
-        const int answer = ui::MsgBox(ResText(3, QStringLiteral("数据有改变，是否保存？")),
-                                      ui::vbYesNo | ui::vbQuestion, windowTitle());
-        if (answer == ui::vbYes && !SaveRecord()) return;
-    }
-    close();
+    if (EditorMayClose(this, dirty_, [this] { return SaveRecord(); })) close();
 }

@@ -172,22 +172,11 @@ bool frmMTJE::SaveRecord() {
         mtj.FNote(v.Note);
         QString err;
         const eDB_RESULT r = mtj.Update(err, 0);
-        if (r == DB_UPDOK) {
-            if (IsRaiseEvent) emit EForEdit(v);
-            return true;
-        }
-        const QString title = ResText(4, QStringLiteral("保存提示"));
-        if (r == DB_SQLERR) {
-            ui::MsgBox(ResText(303, QStringLiteral("数据有误！")), ui::vbInformation, title);
-            ui->txtWKDays->setFocus();
-        } else {
-            ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + err, ui::vbExclamation,
-                       title);
-        }
-        return false;
+        if (!EditorSaved(r, err, ui->txtWKDays)) return false;
+        if (IsRaiseEvent) emit EForEdit(v);
+        return true;
     } catch (const std::exception& e) {
-        ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + QString::fromUtf8(e.what()),
-                   ui::vbInformation, windowTitle());
+        EditorSaveFailed(this, QString::fromUtf8(e.what()));
     }
     return false;
 }
@@ -197,10 +186,5 @@ void frmMTJE::cmdSaveClose_Click() {
 }
 
 void frmMTJE::cmdClose_Click() {
-    if (dirty_) {
-        const int answer = ui::MsgBox(ResText(3, QStringLiteral("数据有改变，是否保存？")),
-                                      ui::vbYesNo | ui::vbQuestion, windowTitle());
-        if (answer == ui::vbYes && !SaveRecord()) return;
-    }
-    close();
+    if (EditorMayClose(this, dirty_, [this] { return SaveRecord(); })) close();
 }

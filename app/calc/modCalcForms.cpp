@@ -21,9 +21,11 @@
 #include "shell/frmEmpL.h"
 #include "shell/frmMain.h"
 #include "shell/modForms.h"
+#include "shell/modMain.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/MsgBox.h"
 #include "vbrt/Vb.h"
 
 CalcFormKeys::CalcFormKeys(QWidget* form) : QObject(form), form_(form) {}
@@ -225,4 +227,28 @@ bool ShowListWithCondition(const QString& windowName, const QString& where) {
     if (main) main->SetAFormSize(list);
     forms::ShowModeless(list);
     return QMetaObject::invokeMethod(list, "DoRefreshWith", Q_ARG(QString, where));
+}
+
+bool EditorSaved(eDB_RESULT r, const QString& err, QWidget* focusOnError) {
+    if (r == DB_UPDOK) return true;
+    const QString title = ResText(4, QStringLiteral("保存提示"));
+    if (r == DB_SQLERR) {
+        ui::MsgBox(ResText(303, QStringLiteral("数据有误！")), ui::vbInformation, title);
+        focusOnError->setFocus();
+    } else {
+        ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + err, ui::vbExclamation, title);
+    }
+    return false;
+}
+
+void EditorSaveFailed(QWidget* editor, const QString& what) {
+    ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + what, ui::vbInformation,
+               editor->windowTitle());
+}
+
+bool EditorMayClose(QWidget* editor, bool dirty, const std::function<bool()>& save) {
+    if (!dirty) return true;
+    const int answer = ui::MsgBox(ResText(3, QStringLiteral("数据有改变，是否保存？")),
+                                  ui::vbYesNo | ui::vbQuestion, editor->windowTitle());
+    return !(answer == ui::vbYes && !save());
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "calc/CalcRun.h"
+#include "core/mdlConst.h"
 
 class QComboBox;
 class QLineEdit;
@@ -93,3 +94,12 @@ QString ScopeCondition(const ScopeControls& c);
 // Places a list window in the main window's work area, shows it and hands it a condition (its
 // DoRefreshWith); false when the window is not available.
 bool ShowListWithCondition(const QString& windowName, const QString& where);
+
+// The record editors' save and close. EditorSaved: true for DB_UPDOK; otherwise says why the write was
+// refused ("数据有误！", and focusOnError takes the focus) or failed (with err) and returns false.
+bool EditorSaved(eDB_RESULT r, const QString& err, QWidget* focusOnError);
+// A save that raised: "保存未成功！" with what went wrong, under the editor's title.
+void EditorSaveFailed(QWidget* editor, const QString& what);
+// The close button: with changes, asks whether to save them first; false when the save was wanted and failed
+// (the editor stays open).
+bool EditorMayClose(QWidget* editor, bool dirty, const std::function<bool()>& save);
