@@ -2,12 +2,15 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QToolBar>
 #include <algorithm>
 
+#include "ado/Error.h"
 #include "grid/FlexGrid.h"
+#include "shell/modPub.h"
 #include "ui/Controls.h"
 
 namespace swipelist {
@@ -36,6 +39,25 @@ int Twips(int pixels) {
 }
 
 }  // namespace
+
+QString ErrorText(const std::exception& e) {
+    if (const auto* a = dynamic_cast<const ado::Error*>(&e)) return a->Description;
+    return QString::fromLocal8Bit(e.what());
+}
+
+QToolBar* MakeToolBar(QWidget* form, std::initializer_list<Button> buttons,
+                      std::function<void(const QString&)> onClick) {
+    auto* bar = new QToolBar(form);
+    bar->setObjectName(QStringLiteral("tlbMain"));
+    bar->setIconSize(QSize(24, 24));
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (const Button& b : buttons) {
+        const QString key = QString::fromUtf8(b.key);
+        QAction* a = AddButton(bar, key, QString::fromUtf8(b.tip), QString::fromUtf8(b.glyph), b.colour);
+        QObject::connect(a, &QAction::triggered, form, [onClick, key] { onClick(key); });
+    }
+    return bar;
+}
 
 QAction* AddButton(QToolBar* bar, const QString& key, const QString& tip, const QString& glyph,
                    uint32_t colour) {
@@ -79,6 +101,33 @@ void FillLastColumn(grid::FlexGrid* grid, int idCol) {
     const int last = grid->Cols() - 1;
     if (last > idCol && grid->Width() - 10 > sum) grid->SetColWidth(last, grid->Width() - sum - 10);
     grid->SetColWidth(idCol, 0);
+}
+
+std::vector<int> ColumnWidths(const grid::FlexGrid* grid) {
+    std::vector<int> widths;
+    for (int c = 0; c < grid->Cols(); ++c) widths.push_back(grid->ColWidth(c));
+    return widths;
+}
+
+void ShowResult(grid::FlexGrid* grid, QLabel* count, ado::RecordsetPtr rs, int cols,
+                const std::vector<int>& widths) {
+    if (!rs) {
+        count->setText(QStringLiteral("0"));
+        grid->SetRecordset(nullptr);
+        ClearHGridRow(grid);
+    } else {
+        count->setText(QString::number(rs->RecordCount()));
+        grid->SetRecordset(rs);
+    }
+    grid->SetCols(cols);
+    for (int c = 0; c < cols && c < static_cast<int>(widths.size()); ++c) grid->SetColWidth(c, widths[c]);
+}
+
+bool HasRecord(const grid::FlexGrid* grid, int idCol) {
+    if (grid->Rows() <= grid->FixedRows()) return false;
+    if (grid->Rows() == grid->FixedRows() + 1 && grid->TextMatrix(grid->Row(), idCol).trimmed().isEmpty())
+        return false;
+    return true;
 }
 
 }  // namespace swipelist

@@ -2,9 +2,16 @@
 
 #include <QString>
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+#include "ado/Recordset.h"
 
 class QAction;
 class QFrame;
+class QLabel;
 class QObject;
 class QToolBar;
 class QWidget;
@@ -16,6 +23,21 @@ class FlexGrid;
 // What the swipe and log lists share: toolbar buttons, the one-time placement of their frames and grid,
 // the selected rows and the key watch.
 namespace swipelist {
+
+// The text of a failure for a message box: a database error's description, else what the exception says.
+QString ErrorText(const std::exception& e);
+
+// A toolbar button as a list declares it.
+struct Button {
+    const char* key;
+    const char* tip;
+    const char* glyph;
+    uint32_t colour;
+};
+
+// The list's toolbar "tlbMain" with its buttons in order; a click passes the button's key to onClick.
+QToolBar* MakeToolBar(QWidget* form, std::initializer_list<Button> buttons,
+                      std::function<void(const QString&)> onClick);
 
 // A toolbar button: its action and its widget are both named after the key, the text is the tooltip.
 QAction* AddButton(QToolBar* bar, const QString& key, const QString& tip, const QString& glyph,
@@ -34,5 +56,16 @@ void WatchKeys(QWidget* root, QObject* filter);
 // Gives the last column what the columns before the hidden id column leave of the grid's width, and
 // hides the id column.
 void FillLastColumn(grid::FlexGrid* grid, int idCol);
+
+// The width of every column, to be restored after each rebinding.
+std::vector<int> ColumnWidths(const grid::FlexGrid* grid);
+
+// Binds a search result to the grid with its count (no result: a blank row and 0), then restores the
+// columns and their widths.
+void ShowResult(grid::FlexGrid* grid, QLabel* count, ado::RecordsetPtr rs, int cols,
+                const std::vector<int>& widths);
+
+// Whether the grid holds a record: a lone data row without an id is a blank left behind.
+bool HasRecord(const grid::FlexGrid* grid, int idCol);
 
 }  // namespace swipelist

@@ -7,7 +7,6 @@
 #include <QToolBar>
 #include <exception>
 
-#include "ado/Error.h"
 #include "core/clsLog.h"
 #include "core/mdlConst.h"
 #include "grid/FlexGrid.h"
@@ -30,40 +29,24 @@ constexpr int kIdCol = 5;
 // One layout for every print and preview of this list.
 const char* const kReportKey = "G_LOG";
 
-QString ErrorText(const std::exception& e) {
-    if (const auto* a = dynamic_cast<const ado::Error*>(&e)) return a->Description;
-    return QString::fromLocal8Bit(e.what());
-}
-
 }  // namespace
 
 frmLog::frmLog(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::frmLog>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::Window);
 
-    tlbMain = new QToolBar(this);
-    tlbMain->setObjectName(QStringLiteral("tlbMain"));
-    tlbMain->setIconSize(QSize(24, 24));
-    tlbMain->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    struct B {
-        const char* key;
-        const char* tip;
-        const char* glyph;
-        uint32_t colour;
-    };
     // BTN_COLLECTION and BTN_EDIT have no action on this list and are not shown.
-    const B buttons[] = {
-        {"BTN_DEL", "删除当前记录", "删", 0xC62828}, {"BTN_DELALL", "删除所有记录", "清", 0xC62828},
-        {"BTN_FIND", "查找", "查", 0x1565C0},        {"BTN_REFRESH", "刷新", "刷", 0x1565C0},
-        {"BTN_PRINT", "打印", "印", 0x6A1B9A},       {"BTN_PREVIEW", "预览", "览", 0x6A1B9A},
-        {"BTN_CLOSE", "关闭", "关", 0x455A64},
-    };
-    for (const B& b : buttons) {
-        const QString key = QString::fromUtf8(b.key);
-        QAction* a = swipelist::AddButton(tlbMain, key, QString::fromUtf8(b.tip), QString::fromUtf8(b.glyph),
-                                          b.colour);
-        connect(a, &QAction::triggered, this, [this, key] { tlbMain_ButtonClick(key); });
-    }
+    tlbMain = swipelist::MakeToolBar(this,
+                                     {
+                                         {"BTN_DEL", "删除当前记录", "删", 0xC62828},
+                                         {"BTN_DELALL", "删除所有记录", "清", 0xC62828},
+                                         {"BTN_FIND", "查找", "查", 0x1565C0},
+                                         {"BTN_REFRESH", "刷新", "刷", 0x1565C0},
+                                         {"BTN_PRINT", "打印", "印", 0x6A1B9A},
+                                         {"BTN_PREVIEW", "预览", "览", 0x6A1B9A},
+                                         {"BTN_CLOSE", "关闭", "关", 0x455A64},
+                                     },
+                                     [this](const QString& key) { tlbMain_ButtonClick(key); });
     tlbMain->addWidget(ui->picMsg);
 
     // The Edit menu is never shown; its items carry Ctrl+D and F9.
@@ -103,22 +86,11 @@ void frmLog::InitGrid() {
         QStringLiteral(
             "^日期         |^时间       |^记录数     |<操作员       |<备注                         |id|")));
     swipelist::FillLastColumn(g, kIdCol);
-    widths_.clear();
-    for (int c = 0; c < g->Cols(); ++c) widths_.push_back(g->ColWidth(c));
+    widths_ = swipelist::ColumnWidths(g);
 }
 
 void frmLog::ShowResult(ado::RecordsetPtr rs) {
-    grid::FlexGrid* g = ui->msfGrid;
-    if (!rs) {
-        ui->lblCount->setText(QStringLiteral("0"));
-        g->SetRecordset(nullptr);
-        ClearHGridRow(g);
-    } else {
-        ui->lblCount->setText(QString::number(rs->RecordCount()));
-        g->SetRecordset(rs);
-    }
-    g->SetCols(kCols);
-    for (int c = 0; c < kCols && c < static_cast<int>(widths_.size()); ++c) g->SetColWidth(c, widths_[c]);
+    swipelist::ShowResult(ui->msfGrid, ui->lblCount, std::move(rs), kCols, widths_);
 }
 
 void frmLog::DoRefresh() {
@@ -139,10 +111,7 @@ void frmLog::FindRecords() {
 }
 
 bool frmLog::HasRecord() const {
-    const grid::FlexGrid* g = ui->msfGrid;
-    if (g->Rows() <= g->FixedRows()) return false;
-    if (g->Rows() == g->FixedRows() + 1 && g->TextMatrix(g->Row(), kIdCol).trimmed().isEmpty()) return false;
-    return true;
+    return swipelist::HasRecord(ui->msfGrid, kIdCol);
 }
 
 void frmLog::DeleteRecords(bool IsAll) {
@@ -191,7 +160,7 @@ bool frmLog::DeleteRows(bool IsAll) {
         }
         return true;
     } catch (const std::exception& e) {
-        ui::MsgBox(failed + gDoubleCrLf + ErrorText(e), ui::vbExclamation, title);
+        ui::MsgBox(failed + gDoubleCrLf + swipelist::ErrorText(e), ui::vbExclamation, title);
         return false;
     }
 }

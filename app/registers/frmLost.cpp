@@ -11,7 +11,6 @@
 #include <exception>
 
 #include "ado/Connection.h"
-#include "ado/Error.h"
 #include "core/clsEmp.h"
 #include "grid/FlexGrid.h"
 #include "records/clsTrans.h"
@@ -37,41 +36,26 @@ constexpr int kEmpCol = 5;
 // One layout for every print and preview of this list.
 const char* const kReportKey = "G_TRANSLOST";
 
-QString ErrorText(const std::exception& e) {
-    if (const auto* a = dynamic_cast<const ado::Error*>(&e)) return a->Description;
-    return QString::fromLocal8Bit(e.what());
-}
-
 }  // namespace
 
 frmLost::frmLost(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::frmLost>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::Window);
 
-    tlbMain = new QToolBar(this);
-    tlbMain->setObjectName(QStringLiteral("tlbMain"));
-    tlbMain->setIconSize(QSize(24, 24));
-    tlbMain->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    struct B {
-        const char* key;
-        const char* tip;
-        const char* glyph;
-        uint32_t colour;
-    };
     // BTN_EDIT has no action on this list and is not shown.
-    const B buttons[] = {
-        {"BTN_SAVE", "转存当前记录", "存", 0x2E7D32},   {"BTN_DEL", "删除当前所选记录", "删", 0xC62828},
-        {"BTN_DELALL", "删除所有记录", "清", 0xC62828}, {"BTN_FIND", "查找", "查", 0x1565C0},
-        {"BTN_REFRESH", "刷新", "刷", 0x1565C0},        {"BTN_PRINT", "打印", "印", 0x6A1B9A},
-        {"BTN_PREVIEW", "预览", "览", 0x6A1B9A},        {"BTN_EXCEL", "输出到Excel文件中", "表", 0xEF6C00},
-        {"BTN_CLOSE", "关闭", "关", 0x455A64},
-    };
-    for (const B& b : buttons) {
-        const QString key = QString::fromUtf8(b.key);
-        QAction* a = swipelist::AddButton(tlbMain, key, QString::fromUtf8(b.tip), QString::fromUtf8(b.glyph),
-                                          b.colour);
-        connect(a, &QAction::triggered, this, [this, key] { tlbMain_ButtonClick(key); });
-    }
+    tlbMain = swipelist::MakeToolBar(this,
+                                     {
+                                         {"BTN_SAVE", "转存当前记录", "存", 0x2E7D32},
+                                         {"BTN_DEL", "删除当前所选记录", "删", 0xC62828},
+                                         {"BTN_DELALL", "删除所有记录", "清", 0xC62828},
+                                         {"BTN_FIND", "查找", "查", 0x1565C0},
+                                         {"BTN_REFRESH", "刷新", "刷", 0x1565C0},
+                                         {"BTN_PRINT", "打印", "印", 0x6A1B9A},
+                                         {"BTN_PREVIEW", "预览", "览", 0x6A1B9A},
+                                         {"BTN_EXCEL", "输出到Excel文件中", "表", 0xEF6C00},
+                                         {"BTN_CLOSE", "关闭", "关", 0x455A64},
+                                     },
+                                     [this](const QString& key) { tlbMain_ButtonClick(key); });
     tlbMain->addWidget(ui->picMsg);
 
     // The Edit menu is never shown; its print item carries F9.
@@ -149,10 +133,7 @@ void frmLost::FindRecords() {
 }
 
 bool frmLost::HasRecord() const {
-    const grid::FlexGrid* g = ui->msfGrid;
-    if (g->Rows() <= g->FixedRows()) return false;
-    if (g->Rows() == g->FixedRows() + 1 && g->TextMatrix(g->Row(), kIdCol).trimmed().isEmpty()) return false;
-    return true;
+    return swipelist::HasRecord(ui->msfGrid, kIdCol);
 }
 
 void frmLost::RemoveRow(int row) {
@@ -245,7 +226,7 @@ bool frmLost::RefileCurrentRow() {
         ShowCount();
         return true;
     } catch (const std::exception& e) {
-        ui::MsgBox(failed + gDoubleCrLf + ErrorText(e), ui::vbInformation, windowTitle());
+        ui::MsgBox(failed + gDoubleCrLf + swipelist::ErrorText(e), ui::vbInformation, windowTitle());
         return false;
     }
 }
@@ -291,7 +272,7 @@ bool frmLost::DeleteRows(bool IsAll) {
         }
         return true;
     } catch (const std::exception& e) {
-        ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + ErrorText(e),
+        ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + swipelist::ErrorText(e),
                    ui::vbExclamation, ResText(32, QStringLiteral("删除提示")));
         return false;
     }

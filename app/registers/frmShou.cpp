@@ -13,9 +13,9 @@
 #include <cmath>
 #include <exception>
 
-#include "ado/Error.h"
 #include "core/clsEmp.h"
 #include "records/clsTrans.h"
+#include "registers/SwipeListParts.h"
 #include "shell/frmEmpL.h"
 #include "shell/modMain.h"
 #include "shell/modPub.h"
@@ -41,11 +41,6 @@ void SetBoxColor(QWidget* box, uint32_t value) {
     QPalette pal = box->palette();
     pal.setColor(QPalette::Base, ui::VbColor(value));
     box->setPalette(pal);
-}
-
-QString ErrorText(const std::exception& e) {
-    if (const auto* a = dynamic_cast<const ado::Error*>(&e)) return a->Description;
-    return QString::fromLocal8Bit(e.what());
 }
 
 }  // namespace
@@ -331,8 +326,8 @@ bool frmShou::SaveSwipes() {
         work.Commit();
         return true;
     } catch (const std::exception& e) {
-        ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + ErrorText(e), ui::vbInformation,
-                   windowTitle());
+        ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + swipelist::ErrorText(e),
+                   ui::vbInformation, windowTitle());
         return false;
     }
 }

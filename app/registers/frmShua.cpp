@@ -9,7 +9,6 @@
 #include <QToolBar>
 #include <exception>
 
-#include "ado/Error.h"
 #include "core/mdlConst.h"
 #include "grid/FlexGrid.h"
 #include "records/clsTrans.h"
@@ -33,43 +32,24 @@ constexpr int kCols = 11;
 constexpr int kIdCol = 9;
 const char* const kReportKey = "G_SHUA";
 
-QString ErrorText(const std::exception& e) {
-    if (const auto* a = dynamic_cast<const ado::Error*>(&e)) return a->Description;
-    return QString::fromLocal8Bit(e.what());
-}
-
 }  // namespace
 
 frmShua::frmShua(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::frmShua>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::Window);
 
-    tlbMain = new QToolBar(this);
-    tlbMain->setObjectName(QStringLiteral("tlbMain"));
-    tlbMain->setIconSize(QSize(24, 24));
-    tlbMain->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    struct B {
-        const char* key;
-        const char* tip;
-        const char* glyph;
-        uint32_t colour;
-    };
-    const B buttons[] = {
-        {"BTN_COLLECTION", "采集刷卡记录", "采", 0x2E7D32},
-        {"BTN_DEL", "删除当前记录", "删", 0xC62828},
-        {"BTN_FIND", "查找", "查", 0x1565C0},
-        {"BTN_REFRESH", "刷新", "刷", 0x1565C0},
-        {"BTN_PRINT", "打印", "印", 0x6A1B9A},
-        {"BTN_PREVIEW", "预览", "览", 0x6A1B9A},
-        {"BTN_EXCEL", "输出到Excel文件中", "表", 0xEF6C00},
-        {"BTN_CLOSE", "关闭", "关", 0x455A64},
-    };
-    for (const B& b : buttons) {
-        const QString key = QString::fromUtf8(b.key);
-        QAction* a = swipelist::AddButton(tlbMain, key, QString::fromUtf8(b.tip), QString::fromUtf8(b.glyph),
-                                          b.colour);
-        connect(a, &QAction::triggered, this, [this, key] { tlbMain_ButtonClick(key); });
-    }
+    tlbMain = swipelist::MakeToolBar(this,
+                                     {
+                                         {"BTN_COLLECTION", "采集刷卡记录", "采", 0x2E7D32},
+                                         {"BTN_DEL", "删除当前记录", "删", 0xC62828},
+                                         {"BTN_FIND", "查找", "查", 0x1565C0},
+                                         {"BTN_REFRESH", "刷新", "刷", 0x1565C0},
+                                         {"BTN_PRINT", "打印", "印", 0x6A1B9A},
+                                         {"BTN_PREVIEW", "预览", "览", 0x6A1B9A},
+                                         {"BTN_EXCEL", "输出到Excel文件中", "表", 0xEF6C00},
+                                         {"BTN_CLOSE", "关闭", "关", 0x455A64},
+                                     },
+                                     [this](const QString& key) { tlbMain_ButtonClick(key); });
     tlbMain->addWidget(ui->picMsg);
 
     mnuEdit = new QMenu(QStringLiteral("Edit"), this);
@@ -129,23 +109,12 @@ void frmShua::InitGrid() {
         1100, QStringLiteral("^刷卡日期    |^刷卡时间 |^卡号    |^员工编号 |<姓名      |<部门     |^班次 "
                              "|^考勤机地址|<考勤机名称   |ID|")));
     swipelist::FillLastColumn(g, kIdCol);
-    widths_.clear();
-    for (int c = 0; c < g->Cols(); ++c) widths_.push_back(g->ColWidth(c));
+    widths_ = swipelist::ColumnWidths(g);
 }
 
 // The result of a refresh or a search: bound to the grid, or a blank row and a count of 0.
 void frmShua::ShowResult(ado::RecordsetPtr rs) {
-    grid::FlexGrid* g = ui->msfGrid;
-    if (!rs) {
-        ui->lblCount->setText(QStringLiteral("0"));
-        g->SetRecordset(nullptr);
-        ClearHGridRow(g);
-    } else {
-        ui->lblCount->setText(QString::number(rs->RecordCount()));
-        g->SetRecordset(rs);
-    }
-    g->SetCols(kCols);
-    for (int c = 0; c < kCols && c < static_cast<int>(widths_.size()); ++c) g->SetColWidth(c, widths_[c]);
+    swipelist::ShowResult(ui->msfGrid, ui->lblCount, std::move(rs), kCols, widths_);
 }
 
 void frmShua::DoRefresh() {
@@ -166,10 +135,7 @@ void frmShua::FindRecords() {
 }
 
 bool frmShua::HasRecord() const {
-    const grid::FlexGrid* g = ui->msfGrid;
-    if (g->Rows() <= g->FixedRows()) return false;
-    if (g->Rows() == 2 && g->TextMatrix(g->Row(), kIdCol).trimmed().isEmpty()) return false;
-    return true;
+    return swipelist::HasRecord(ui->msfGrid, kIdCol);
 }
 
 void frmShua::mnuEditDel_Click() {
@@ -211,7 +177,7 @@ bool frmShua::DeleteSelectedRows() {
             }
         }
     } catch (const std::exception& e) {
-        ui::MsgBox(failed + gDoubleCrLf + ErrorText(e), ui::vbExclamation, title);
+        ui::MsgBox(failed + gDoubleCrLf + swipelist::ErrorText(e), ui::vbExclamation, title);
     }
     return deleted;
 }
