@@ -115,13 +115,7 @@ bool frmLog::HasRecord() const {
 }
 
 void frmLog::DeleteRecords(bool IsAll) {
-    if (!HasRecord()) return;
-    const QString prompt =
-        IsAll ? ResText(1252, QStringLiteral("数据删除不能恢复，您真的删除当前所有的记录吗?"))
-              : ResText(31, QStringLiteral("数据删除不能恢复，您真的要删除所选的数据吗?"));
-    if (ui::MsgBox(prompt, ui::vbYesNo | ui::vbQuestion, ResText(32, QStringLiteral("删除提示"))) !=
-        ui::vbYes)
-        return;
+    if (!HasRecord() || !swipelist::ConfirmDelete(IsAll)) return;
     if (!DeleteRows(IsAll)) return;
     if (IsAll) {
         ui->lblCount->setText(QStringLiteral("0"));
@@ -132,8 +126,6 @@ void frmLog::DeleteRecords(bool IsAll) {
 }
 
 bool frmLog::DeleteRows(bool IsAll) {
-    const QString title = ResText(32, QStringLiteral("删除提示"));
-    const QString failed = ResText(33, QStringLiteral("删除未成功！"));
     grid::FlexGrid* g = ui->msfGrid;
     try {
         clsLog log;
@@ -151,16 +143,13 @@ bool frmLog::DeleteRows(bool IsAll) {
             if (r == DB_DELOK) {
                 RemoveHGridRow(g, static_cast<int16_t>(row));
                 if (!IsAll) ++DeletedCount;
-            } else if (r == DB_DELINUSE && !IsAll) {
-                ui::MsgBox(ResText(35, QStringLiteral("该资料在被系统使用，不能删除！")), ui::vbExclamation,
-                           title);
             } else {
-                ui::MsgBox(failed + gDoubleCrLf + err, ui::vbExclamation, title);
+                swipelist::SayNotDeleted(r, err, !IsAll);
             }
         }
         return true;
     } catch (const std::exception& e) {
-        ui::MsgBox(failed + gDoubleCrLf + swipelist::ErrorText(e), ui::vbExclamation, title);
+        swipelist::SayDeleteFailed(e);
         return false;
     }
 }

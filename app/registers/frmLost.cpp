@@ -234,27 +234,17 @@ bool frmLost::RefileCurrentRow() {
 // ---- Deleting ----
 
 eDB_RESULT frmLost::DeleteStored(clsTransLost& lost, int row, bool IsAll) {
-    const QString title = ResText(32, QStringLiteral("删除提示"));
     lost.FID(static_cast<int32_t>(vb::Val(ui->msfGrid->TextMatrix(row, kIdCol))));
     QString err;
     const eDB_RESULT r = lost.Delete(err, 0);
-    if (r == DB_DELOK) return r;
-    if (r == DB_DELINUSE && !IsAll)
-        ui::MsgBox(ResText(35, QStringLiteral("该资料在被系统使用，不能删除！")), ui::vbExclamation, title);
-    else
-        ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + err, ui::vbExclamation, title);
+    if (r != DB_DELOK) swipelist::SayNotDeleted(r, err, !IsAll);
     return r;
 }
 
 void frmLost::DeleteRecords(bool IsAll) {
     const grid::FlexGrid* g = ui->msfGrid;
     if (g->Rows() <= g->FixedRows()) return;
-    const QString prompt =
-        IsAll ? ResText(1252, QStringLiteral("数据删除不能恢复，您真的删除当前所有的记录吗?"))
-              : ResText(31, QStringLiteral("数据删除不能恢复，您真的要删除所选的数据吗?"));
-    if (ui::MsgBox(prompt, ui::vbYesNo | ui::vbQuestion, ResText(32, QStringLiteral("删除提示"))) !=
-        ui::vbYes)
-        return;
+    if (!swipelist::ConfirmDelete(IsAll)) return;
     ui->txtEdit->hide();
     if (DeleteRows(IsAll)) ShowCount();
 }
@@ -272,8 +262,7 @@ bool frmLost::DeleteRows(bool IsAll) {
         }
         return true;
     } catch (const std::exception& e) {
-        ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + swipelist::ErrorText(e),
-                   ui::vbExclamation, ResText(32, QStringLiteral("删除提示")));
+        swipelist::SayDeleteFailed(e);
         return false;
     }
 }

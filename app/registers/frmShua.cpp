@@ -139,10 +139,7 @@ bool frmShua::HasRecord() const {
 }
 
 void frmShua::mnuEditDel_Click() {
-    if (!HasRecord()) return;
-    if (ui::MsgBox(ResText(31, QStringLiteral("数据删除不能恢复，您真的要删除所选的数据吗?")),
-                   ui::vbYesNo | ui::vbQuestion, ResText(32, QStringLiteral("删除提示"))) != ui::vbYes)
-        return;
+    if (!HasRecord() || !swipelist::ConfirmDelete(false)) return;
     if (DeleteSelectedRows()) {
         const int left = static_cast<int>(vb::Val(ui->lblCount->text())) - DeletedCount;
         ui->lblCount->setText(QString::number(std::max(0, left)));
@@ -150,8 +147,6 @@ void frmShua::mnuEditDel_Click() {
 }
 
 bool frmShua::DeleteSelectedRows() {
-    const QString title = ResText(32, QStringLiteral("删除提示"));
-    const QString failed = ResText(33, QStringLiteral("删除未成功！"));
     bool deleted = false;
     try {
         clsTrans trans;
@@ -169,15 +164,12 @@ bool frmShua::DeleteSelectedRows() {
                 deleted = true;
                 RemoveHGridRow(g, static_cast<int16_t>(row));
                 ++DeletedCount;
-            } else if (r == DB_DELINUSE) {
-                ui::MsgBox(ResText(35, QStringLiteral("该资料在被系统使用，不能删除！")), ui::vbExclamation,
-                           title);
             } else {
-                ui::MsgBox(failed + gDoubleCrLf + err, ui::vbExclamation, title);
+                swipelist::SayNotDeleted(r, err, true);
             }
         }
     } catch (const std::exception& e) {
-        ui::MsgBox(failed + gDoubleCrLf + swipelist::ErrorText(e), ui::vbExclamation, title);
+        swipelist::SayDeleteFailed(e);
     }
     return deleted;
 }
