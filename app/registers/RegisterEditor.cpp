@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <exception>
 
+#include "ado/Error.h"
 #include "core/clsEmp.h"
 #include "shell/frmEmpL.h"
 #include "shell/modMain.h"
@@ -101,6 +102,20 @@ void RegisterEditor::WatchKeys() {
 
 void RegisterEditor::MarkDirty() {
     if (!IsLoading) IsDirty = true;
+}
+
+void RegisterEditor::showEvent(QShowEvent* e) {
+    if (!loaded_) {
+        loaded_ = true;
+        FormLoad();
+    }
+    QDialog::showEvent(e);
+}
+
+void RegisterEditor::ShowEmployee(const QString& id, const QString& name) {
+    empId_->setText(id);
+    empName_->setText(name);
+    empName_->setProperty(kTag, id);
 }
 
 void RegisterEditor::ClearForNew() {
@@ -197,6 +212,11 @@ void RegisterEditor::ShowStoreFailure(eDB_RESULT result, const QString& err, boo
 void RegisterEditor::ShowSaveError(const QString& description) {
     ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + description, ui::vbInformation,
                windowTitle());
+}
+
+void RegisterEditor::ShowSaveError(const std::exception& e) {
+    const auto* a = dynamic_cast<const ado::Error*>(&e);
+    ShowSaveError(a ? a->Description : QString::fromLocal8Bit(e.what()));
 }
 
 void RegisterEditor::SetEditorCaption() {

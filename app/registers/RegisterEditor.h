@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <exception>
 #include <vector>
 
 #include "core/mdlConst.h"
@@ -53,6 +54,12 @@ protected:
     void WatchKeys();
 
     void MarkDirty();
+    // Reads the form's own fields into its controls, once, before the first show.
+    virtual void FormLoad() = 0;
+    void showEvent(QShowEvent* e) override;
+
+    // The stored employee in the employee boxes, as a lookup would leave them.
+    void ShowEmployee(const QString& id, const QString& name);
     // Empties the employee boxes and clears the change flag.
     virtual void ClearForNew();
     void PickEmployee();
@@ -75,6 +82,8 @@ protected:
     void ShowStoreFailure(eDB_RESULT result, const QString& err, bool focusEmployee);
     // The message of a failure outside the store (no new id, a run-time error).
     void ShowSaveError(const QString& description);
+    // The same for a run-time error: a database error's description, else what the exception says.
+    void ShowSaveError(const std::exception& e);
     // Caption from the owner's and the mode.
     void SetEditorCaption();
 
@@ -97,4 +106,5 @@ private:
     std::vector<TimeBox> timeBoxes_;
     std::vector<QLineEdit*> digitBoxes_;
     std::vector<QLineEdit*> selectBoxes_;
+    bool loaded_ = false;
 };

@@ -8,7 +8,6 @@
 #include <QScrollBar>
 #include <exception>
 
-#include "ado/Error.h"
 #include "core/clsEmp.h"
 #include "records/clsJB.h"
 #include "shell/modMain.h"
@@ -41,14 +40,6 @@ frmJBanE::frmJBanE(QWidget* parent) : RegisterEditor(parent), ui(std::make_uniqu
 
 frmJBanE::~frmJBanE() = default;
 
-void frmJBanE::showEvent(QShowEvent* e) {
-    if (!loaded_) {
-        loaded_ = true;
-        FormLoad();
-    }
-    RegisterEditor::showEvent(e);
-}
-
 void frmJBanE::FormLoad() {
     IsLoading = true;
     ui::SetBackColor(this, ui::kLightGrey);
@@ -67,9 +58,7 @@ void frmJBanE::FormLoad() {
     }
     ui->cmdSaveNew->setEnabled(!IsEdit);
     if (IsEdit) {
-        ui->txtEmpID->setText(EmpID);
-        ui->txtEmpName->setText(EmpName);
-        ui->txtEmpName->setProperty("Tag", EmpID);
+        ShowEmployee(EmpID, EmpName);
         SetDate(ui->dtDate_0, DateFr);
         if (!DateTo.isEmpty())
             SetDate(ui->dtDate_1, DateTo);
@@ -156,7 +145,6 @@ bool frmJBanE::SaveRecord() {
         return Refuse(ResText(454, QStringLiteral("批准人不能为空,请输入！")), ui->cboRatify);
 
     bool stored = false;
-    QString description;
     try {
         clsJB jb;
         jb.HConnect(gConn.get());
@@ -209,11 +197,8 @@ bool frmJBanE::SaveRecord() {
             emp.MoveNext();
         }
         return stored;
-    } catch (const ado::Error& e) {
-        description = e.Description;
     } catch (const std::exception& e) {
-        description = QString::fromLocal8Bit(e.what());
+        ShowSaveError(e);
     }
-    ShowSaveError(description);
     return stored;
 }

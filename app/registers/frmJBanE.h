@@ -41,14 +41,12 @@ signals:
                   const QString& reason, const QString& ratify, int16_t hours, int16_t kqCheck);
 
 protected:
-    void showEvent(QShowEvent* e) override;
     void ClearForNew() override;
 
 private:
-    void FormLoad();
+    void FormLoad() override;
     void EnableRecheck(bool on);
     void OptionClick();
 
     std::unique_ptr<Ui::frmJBanE> ui;
-    bool loaded_ = false;
 };

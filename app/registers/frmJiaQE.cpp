@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <exception>
 
-#include "ado/Error.h"
 #include "records/clsBJ.h"
 #include "records/clsCC.h"
 #include "records/clsSJ.h"
@@ -55,23 +54,13 @@ frmJiaQE::frmJiaQE(QWidget* parent) : RegisterEditor(parent), ui(std::make_uniqu
 
 frmJiaQE::~frmJiaQE() = default;
 
-void frmJiaQE::showEvent(QShowEvent* e) {
-    if (!loaded_) {
-        loaded_ = true;
-        FormLoad();
-    }
-    RegisterEditor::showEvent(e);
-}
-
 void frmJiaQE::FormLoad() {
     IsLoading = true;
     ui::SetBackColor(this, ui::kLightGrey);
     FillRatifyCombo(ui->cboRatify, false);
     ui->cmdSaveNew->setEnabled(!IsEdit);
     if (IsEdit) {
-        ui->txtEmpID->setText(EmpID);
-        ui->txtEmpName->setText(EmpName);
-        ui->txtEmpName->setProperty("Tag", EmpID);
+        ShowEmployee(EmpID, EmpName);
         SetDate(ui->dtDate_0, DateFr);
         SetDate(ui->dtDate_1, DateTo);
         LoadTime(TimeFr, ui->txtTime_0, ui->txtTime_1);
@@ -109,7 +98,6 @@ bool frmJiaQE::SaveRecord() {
     if (ratify.isEmpty())
         return Refuse(ResText(454, QStringLiteral("批准人不能为空,请输入！")), ui->cboRatify);
 
-    QString description;
     try {
         std::unique_ptr<clsLeave> leave = LeaveOfKind(LeaveKind);
         if (!leave) throw std::invalid_argument("leave kind");
@@ -141,11 +129,8 @@ bool frmJiaQE::SaveRecord() {
         }
         ShowStoreFailure(result, err, true);
         return false;
-    } catch (const ado::Error& e) {
-        description = e.Description;
     } catch (const std::exception& e) {
-        description = QString::fromLocal8Bit(e.what());
+        ShowSaveError(e);
     }
-    ShowSaveError(description);
     return false;
 }

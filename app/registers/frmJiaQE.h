@@ -41,12 +41,8 @@ signals:
                   const QString& dateFr, const QString& timeFr, const QString& dateTo, const QString& timeTo,
                   const QString& reason, const QString& ratify, int16_t hour);
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
 private:
-    void FormLoad();
+    void FormLoad() override;
 
     std::unique_ptr<Ui::frmJiaQE> ui;
-    bool loaded_ = false;
 };

@@ -8,7 +8,6 @@
 #include <QScrollBar>
 #include <exception>
 
-#include "ado/Error.h"
 #include "records/clsWQ.h"
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
@@ -39,14 +38,6 @@ std::array<QCheckBox*, 6> frmWQinE::Checks() const {
             ui->chkCancelOut2, ui->chkCancelIn3,  ui->chkCancelOut3};
 }
 
-void frmWQinE::showEvent(QShowEvent* e) {
-    if (!loaded_) {
-        loaded_ = true;
-        FormLoad();
-    }
-    RegisterEditor::showEvent(e);
-}
-
 void frmWQinE::FormLoad() {
     IsLoading = true;
     ui::SetBackColor(this, ui::kLightGrey);
@@ -55,9 +46,7 @@ void frmWQinE::FormLoad() {
     FillRatifyCombo(ui->cboRatify, false);
     ui->cmdSaveNew->setEnabled(!IsEdit);
     if (IsEdit) {
-        ui->txtEmpID->setText(EmpID);
-        ui->txtEmpName->setText(EmpName);
-        ui->txtEmpName->setProperty("Tag", EmpID);
+        ShowEmployee(EmpID, EmpName);
         SetDate(ui->dtDate, WQDate);
         LoadTime(TimeFr, ui->txtTime_0, ui->txtTime_1);
         LoadTime(TimeTo, ui->txtTime_2, ui->txtTime_3);
@@ -92,7 +81,6 @@ bool frmWQinE::SaveRecord() {
     if (ratify.isEmpty())
         return Refuse(ResText(454, QStringLiteral("批准人不能为空,请输入！")), ui->cboRatify);
 
-    QString description;
     try {
         clsWQ wq;
         wq.HConnect(gConn.get());
@@ -129,11 +117,8 @@ bool frmWQinE::SaveRecord() {
         }
         ShowStoreFailure(result, err, true);
         return false;
-    } catch (const ado::Error& e) {
-        description = e.Description;
     } catch (const std::exception& e) {
-        description = QString::fromLocal8Bit(e.what());
+        ShowSaveError(e);
     }
-    ShowSaveError(description);
     return false;
 }

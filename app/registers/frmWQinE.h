@@ -49,13 +49,9 @@ signals:
                   const QString& date, const QString& timeFr, const QString& timeTo, const QString& reason,
                   const QString& ratify, const frmWQinE::Flags& flags);
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
 private:
-    void FormLoad();
+    void FormLoad() override;
     std::array<QCheckBox*, 6> Checks() const;
 
     std::unique_ptr<Ui::frmWQinE> ui;
-    bool loaded_ = false;
 };
