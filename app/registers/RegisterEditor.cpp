@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <exception>
 
-#include "ado/Error.h"
 #include "core/clsEmp.h"
+#include "registers/RegisterMessages.h"
 #include "shell/frmEmpL.h"
 #include "shell/modMain.h"
 #include "shell/modPub.h"
@@ -215,8 +215,7 @@ void RegisterEditor::ShowSaveError(const QString& description) {
 }
 
 void RegisterEditor::ShowSaveError(const std::exception& e) {
-    const auto* a = dynamic_cast<const ado::Error*>(&e);
-    ShowSaveError(a ? a->Description : QString::fromLocal8Bit(e.what()));
+    ShowSaveError(regmsg::ErrorText(e));
 }
 
 void RegisterEditor::SetEditorCaption() {

@@ -11,7 +11,7 @@
 #include <QToolBar>
 #include <exception>
 
-#include "ado/Error.h"
+#include "registers/RegisterMessages.h"
 #include "shell/frmSql.h"
 #include "shell/modExcel.h"
 #include "shell/modMain.h"
@@ -216,14 +216,11 @@ void RegisterList::PutRow(bool modify, const QStringList& cells, int32_t id, boo
 
 void RegisterList::DeleteRows() {
     if (msfGrid->Rows() <= msfGrid->FixedRows()) return;
-    if (ui::MsgBox(ResText(31, QStringLiteral("数据删除不能恢复，您真的要删除所选的数据吗?")),
-                   ui::vbQuestion | ui::vbYesNo, ResText(32, QStringLiteral("删除提示"))) != ui::vbYes)
-        return;
+    if (!regmsg::ConfirmDelete(false)) return;
     if (DeleteSelectedRows()) SetCount(msfGrid->Rows() - msfGrid->FixedRows());
 }
 
 bool RegisterList::DeleteSelectedRows() {
-    const QString title = ResText(32, QStringLiteral("删除提示"));
     const int low = std::max(msfGrid->Row(), msfGrid->RowSel());
     const int high = std::min(msfGrid->Row(), msfGrid->RowSel());
     bool deleted = false;
@@ -235,21 +232,12 @@ bool RegisterList::DeleteSelectedRows() {
             if (result == DB_DELOK) {
                 RemoveGridRow(msfGrid, static_cast<int16_t>(i));
                 deleted = true;
-            } else if (result == DB_DELINUSE) {
-                ui::MsgBox(ResText(35, QStringLiteral("该资料在被系统使用，不能删除！")), ui::vbExclamation,
-                           title);
             } else {
-                ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + err, ui::vbExclamation,
-                           title);
+                regmsg::SayNotDeleted(result, err, true);
             }
         }
-    } catch (const ado::Error& e) {
-        ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + e.Description,
-                   ui::vbExclamation, title);
     } catch (const std::exception& e) {
-        ui::MsgBox(
-            ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + QString::fromLocal8Bit(e.what()),
-            ui::vbExclamation, title);
+        regmsg::SayDeleteFailed(e);
     }
     return deleted;
 }

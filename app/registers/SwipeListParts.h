@@ -2,13 +2,11 @@
 
 #include <QString>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <vector>
 
 #include "ado/Recordset.h"
-#include "core/mdlConst.h"
 
 class QAction;
 class QFrame;
@@ -24,18 +22,6 @@ class FlexGrid;
 // What the swipe and log lists share: toolbar buttons, the one-time placement of their frames and grid,
 // the selected rows and the key watch.
 namespace swipelist {
-
-// The text of a failure for a message box: a database error's description, else what the exception says.
-QString ErrorText(const std::exception& e);
-
-// Asks before deleting the selected rows, or every row with all; true on Yes.
-bool ConfirmDelete(bool all);
-
-// Says why a row was not deleted: in use (only where sayInUse, else as any failure) or the error text.
-void SayNotDeleted(eDB_RESULT r, const QString& err, bool sayInUse);
-
-// Says that a deletion broke off with e.
-void SayDeleteFailed(const std::exception& e);
 
 // A toolbar button as a list declares it.
 struct Button {

@@ -10,6 +10,7 @@
 #include "core/clsLog.h"
 #include "core/mdlConst.h"
 #include "grid/FlexGrid.h"
+#include "registers/RegisterMessages.h"
 #include "registers/SwipeListParts.h"
 #include "shell/frmSql.h"
 #include "shell/modMain.h"
@@ -115,7 +116,7 @@ bool frmLog::HasRecord() const {
 }
 
 void frmLog::DeleteRecords(bool IsAll) {
-    if (!HasRecord() || !swipelist::ConfirmDelete(IsAll)) return;
+    if (!HasRecord() || !regmsg::ConfirmDelete(IsAll)) return;
     if (!DeleteRows(IsAll)) return;
     if (IsAll) {
         ui->lblCount->setText(QStringLiteral("0"));
@@ -144,12 +145,12 @@ bool frmLog::DeleteRows(bool IsAll) {
                 RemoveHGridRow(g, static_cast<int16_t>(row));
                 if (!IsAll) ++DeletedCount;
             } else {
-                swipelist::SayNotDeleted(r, err, !IsAll);
+                regmsg::SayNotDeleted(r, err, !IsAll);
             }
         }
         return true;
     } catch (const std::exception& e) {
-        swipelist::SayDeleteFailed(e);
+        regmsg::SayDeleteFailed(e);
         return false;
     }
 }

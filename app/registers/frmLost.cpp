@@ -15,6 +15,7 @@
 #include "grid/FlexGrid.h"
 #include "records/clsTrans.h"
 #include "records/clsTransLost.h"
+#include "registers/RegisterMessages.h"
 #include "registers/SwipeListParts.h"
 #include "shell/frmSql.h"
 #include "shell/modExcel.h"
@@ -226,7 +227,7 @@ bool frmLost::RefileCurrentRow() {
         ShowCount();
         return true;
     } catch (const std::exception& e) {
-        ui::MsgBox(failed + gDoubleCrLf + swipelist::ErrorText(e), ui::vbInformation, windowTitle());
+        ui::MsgBox(failed + gDoubleCrLf + regmsg::ErrorText(e), ui::vbInformation, windowTitle());
         return false;
     }
 }
@@ -237,14 +238,14 @@ eDB_RESULT frmLost::DeleteStored(clsTransLost& lost, int row, bool IsAll) {
     lost.FID(static_cast<int32_t>(vb::Val(ui->msfGrid->TextMatrix(row, kIdCol))));
     QString err;
     const eDB_RESULT r = lost.Delete(err, 0);
-    if (r != DB_DELOK) swipelist::SayNotDeleted(r, err, !IsAll);
+    if (r != DB_DELOK) regmsg::SayNotDeleted(r, err, !IsAll);
     return r;
 }
 
 void frmLost::DeleteRecords(bool IsAll) {
     const grid::FlexGrid* g = ui->msfGrid;
     if (g->Rows() <= g->FixedRows()) return;
-    if (!swipelist::ConfirmDelete(IsAll)) return;
+    if (!regmsg::ConfirmDelete(IsAll)) return;
     ui->txtEdit->hide();
     if (DeleteRows(IsAll)) ShowCount();
 }
@@ -262,7 +263,7 @@ bool frmLost::DeleteRows(bool IsAll) {
         }
         return true;
     } catch (const std::exception& e) {
-        swipelist::SayDeleteFailed(e);
+        regmsg::SayDeleteFailed(e);
         return false;
     }
 }

@@ -15,7 +15,7 @@
 
 #include "core/clsEmp.h"
 #include "records/clsTrans.h"
-#include "registers/SwipeListParts.h"
+#include "registers/RegisterMessages.h"
 #include "shell/frmEmpL.h"
 #include "shell/modMain.h"
 #include "shell/modPub.h"
@@ -326,7 +326,7 @@ bool frmShou::SaveSwipes() {
         work.Commit();
         return true;
     } catch (const std::exception& e) {
-        ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + swipelist::ErrorText(e),
+        ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + regmsg::ErrorText(e),
                    ui::vbInformation, windowTitle());
         return false;
     }

@@ -12,6 +12,7 @@
 #include "core/mdlConst.h"
 #include "grid/FlexGrid.h"
 #include "records/clsTrans.h"
+#include "registers/RegisterMessages.h"
 #include "registers/SwipeListParts.h"
 #include "shell/frmSql.h"
 #include "shell/modExcel.h"
@@ -139,7 +140,7 @@ bool frmShua::HasRecord() const {
 }
 
 void frmShua::mnuEditDel_Click() {
-    if (!HasRecord() || !swipelist::ConfirmDelete(false)) return;
+    if (!HasRecord() || !regmsg::ConfirmDelete(false)) return;
     if (DeleteSelectedRows()) {
         const int left = static_cast<int>(vb::Val(ui->lblCount->text())) - DeletedCount;
         ui->lblCount->setText(QString::number(std::max(0, left)));
@@ -165,11 +166,11 @@ bool frmShua::DeleteSelectedRows() {
                 RemoveHGridRow(g, static_cast<int16_t>(row));
                 ++DeletedCount;
             } else {
-                swipelist::SayNotDeleted(r, err, true);
+                regmsg::SayNotDeleted(r, err, true);
             }
         }
     } catch (const std::exception& e) {
-        swipelist::SayDeleteFailed(e);
+        regmsg::SayDeleteFailed(e);
     }
     return deleted;
 }
