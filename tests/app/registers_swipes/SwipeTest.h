@@ -5,38 +5,16 @@
 #include <QString>
 #include <QStringList>
 
-#include "ado/Connection.h"
 #include "grid/FlexGrid.h"
-#include "mkdb/MakeDatabase.h"
 #include "shell/modPublic.h"
-#include "support/MsgBoxRecorder.h"
-#include "support/TestFolder.h"
+#include "support/TerminalFolder.h"
 #include "ui/MsgBox.h"
 
-// Each test: its own program folder with a fresh database on gConn, the logged-in administrator, message
-// boxes recorded (and answered from the queue) instead of shown.
-class SwipeTest : public ::testing::Test {
+// Each test: the terminal tests' program folder (a fresh database on gConn, the logged-in administrator,
+// message boxes recorded and answered from the queue, every COM port a link to nowhere), with the swipe
+// lists' rows and grid readers.
+class SwipeTest : public testsupport::TerminalFolderTest {
 protected:
-    void SetUp() override {
-        ResetGlobals();
-        SetAppPath(folder.Root());
-        folder.WriteFile("File/ZUZA.ini", QByteArray("[DATABASE]\r\nPASSWORD=") +
-                                              testsupport::TestDbKey().toLatin1() + "\r\n");
-        mkdb::CreateDatabase(folder.DbPath(), testsupport::TestDbKey(), mkdb::Options{.fastHash = true});
-        gConn = std::make_shared<ado::Connection>();
-        gConn->Open(folder.DbPath(), testsupport::TestDbKey());
-        gUserName = QStringLiteral("管理员");
-        gDoubleCrLf = QStringLiteral("\r\n\r\n");
-    }
-    void TearDown() override {
-        if (gConn) gConn->Close();
-        ResetGlobals();
-        SetAppPath(QString());
-    }
-
-    ado::Connection& Db() { return *gConn; }
-    QStringList Rows(const QString& sql) { return testsupport::QueryRows(*gConn, sql); }
-
     void AddDept(int id, const QString& name) {
         Db().Execute(QStringLiteral("insert into T_Dept(F_ID,F_Name) values(%1,'%2')").arg(id).arg(name));
     }
@@ -80,7 +58,4 @@ protected:
         g->SetRow(from);
         g->SetRowSel(to);
     }
-
-    testsupport::TempProgramFolder folder;
-    testsupport::MsgBoxRecorder boxes;
 };
