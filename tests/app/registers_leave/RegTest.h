@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include "grid/FlexGrid.h"
 #include "shell/modPublic.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestFolder.h"
@@ -40,6 +41,12 @@ protected:
                 .arg(ratifier ? -1 : 0));
     }
     QStringList Rows(const QString& sql) { return testsupport::QueryRows(conn, sql); }
+    // How many columns the grid shows (the id column is there with no width).
+    static int VisibleColumns(const grid::FlexGrid* g) {
+        int visible = 0;
+        for (int c = 0; c < g->Cols(); ++c) visible += g->ColWidth(c) > 0;
+        return visible;
+    }
     QStringList Prompts() const {
         QStringList out;
         for (const ui::MsgBoxCall& c : boxes.Calls()) out << c.prompt;

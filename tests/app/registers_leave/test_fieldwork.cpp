@@ -108,9 +108,7 @@ TEST_F(FieldWork, ListAddsModifiesAndKeepsItsCount) {
     list.show();
     EXPECT_EQ(list.windowTitle(), "外勤登记表");
     ASSERT_EQ(list.Grid()->Cols(), 15);
-    int visible = 0;
-    for (int c = 0; c < 15; ++c) visible += list.Grid()->ColWidth(c) > 0;
-    EXPECT_EQ(visible, 13);
+    EXPECT_EQ(VisibleColumns(list.Grid()), 13);
     boxes.Answer(ui::vbYes);
     requireChild<QAction>(&list, "BTN_REFRESH")->trigger();
     EXPECT_EQ(Row(list.Grid(), 1), (QStringList{"001", "张三", "2026-06-01", "08:30", "12:00", "", "", "", "",

@@ -68,9 +68,7 @@ TEST_F(LeaveList, OpensEmptyWithTheKindsCaptionAndHeader) {
         EXPECT_EQ(g->Rows(), 1);
         ASSERT_EQ(g->Cols(), 11);
         EXPECT_EQ(g->TextMatrix(0, 6), c.hours);
-        int visible = 0;
-        for (int col = 0; col < g->Cols(); ++col) visible += g->ColWidth(col) > 0;
-        EXPECT_EQ(visible, 9);
+        EXPECT_EQ(VisibleColumns(g), 9);
         EXPECT_EQ(requireChild<QLabel>(list.get(), "lblMsg")->text(), "");
         EXPECT_EQ(Count(list.get()), "0");
         if (c.kind == QK_CC) testsupport::SaveScreenshot(list.get(), "frmJiaQi");

@@ -172,9 +172,7 @@ TEST_F(Overtime, ListAddsByDepartmentAndModifiesInTheirMode) {
     list.show();
     EXPECT_EQ(list.windowTitle(), "加班登记表");
     ASSERT_EQ(list.Grid()->Cols(), 12);
-    int visible = 0;
-    for (int c = 0; c < 12; ++c) visible += list.Grid()->ColWidth(c) > 0;
-    EXPECT_EQ(visible, 10);
+    EXPECT_EQ(VisibleColumns(list.Grid()), 10);
     boxes.Answer(ui::vbYes);
     requireChild<QAction>(&list, "BTN_REFRESH")->trigger();
     EXPECT_EQ(list.Grid()->TextMatrix(1, 4), "是");
