@@ -15,8 +15,6 @@
 #include "ui_frmJiaQE.h"
 #include "vbrt/Vb.h"
 
-namespace {
-
 std::unique_ptr<clsLeave> LeaveOfKind(int32_t kind) {
     switch (kind) {
         case QK_BJ:
@@ -31,8 +29,6 @@ std::unique_ptr<clsLeave> LeaveOfKind(int32_t kind) {
             return nullptr;
     }
 }
-
-}  // namespace
 
 frmJiaQE::frmJiaQE(QWidget* parent) : RegisterEditor(parent), ui(std::make_unique<Ui::frmJiaQE>()) {
     ui->setupUi(this);

@@ -6,9 +6,14 @@
 
 #include "registers/RegisterEditor.h"
 
+class clsLeave;
+
 namespace Ui {
 class frmJiaQE;
 }
+
+// The record class of a leave kind (QK_BJ, QK_CC, QK_XJ, QK_SJ); null for any other kind.
+std::unique_ptr<clsLeave> LeaveOfKind(int32_t kind);
 
 // The entry form of one absence record of the four leave kinds (sick leave, business trip, vacation,
 // personal leave): employee, start and end date and time, hours counted per day, approver and reason.

@@ -1,9 +1,6 @@
 #include "registers/frmJiaQi.h"
 
-#include "records/clsBJ.h"
-#include "records/clsCC.h"
-#include "records/clsSJ.h"
-#include "records/clsXJ.h"
+#include "records/clsLeave.h"
 #include "registers/frmJiaQE.h"
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
@@ -66,21 +63,8 @@ QString frmJiaQi::ReportKey() const {
 }
 
 eDB_RESULT frmJiaQi::DeleteRecord(int32_t id, QString& err) {
-    std::unique_ptr<clsLeave> leave;
-    switch (LeaveKind) {
-        case QK_CC:
-            leave = std::make_unique<clsCC>();
-            break;
-        case QK_XJ:
-            leave = std::make_unique<clsXJ>();
-            break;
-        case QK_SJ:
-            leave = std::make_unique<clsSJ>();
-            break;
-        default:
-            leave = std::make_unique<clsBJ>();
-            break;
-    }
+    // LeaveKind is always one of the four leave kinds.
+    std::unique_ptr<clsLeave> leave = LeaveOfKind(LeaveKind);
     leave->HConnect(gConn.get());
     leave->FID(id);
     return leave->Delete(err, 0);
