@@ -243,9 +243,7 @@ bool RegisterList::DeleteSelectedRows() {
 }
 
 void RegisterList::RefreshAll() {
-    if (ui::MsgBox(QStringLiteral("您真的想显示所有记录吗？"), ui::vbQuestion | ui::vbYesNo,
-                   QStringLiteral("刷新提示")) != ui::vbYes)
-        return;
+    if (!regmsg::ConfirmShowAll()) return;
     lblMsg->setText(QString());
     int32_t count = 0;
     SearchToGrid(Kind(), QStringLiteral(" 1=1 "), msfGrid, count);

@@ -12,6 +12,11 @@ QString ErrorText(const std::exception& e) {
     return QString::fromLocal8Bit(e.what());
 }
 
+bool ConfirmShowAll() {
+    return ui::MsgBox(QStringLiteral("您真的想显示所有记录吗？"), ui::vbYesNo | ui::vbQuestion,
+                      QStringLiteral("刷新提示")) == ui::vbYes;
+}
+
 bool ConfirmDelete(bool all) {
     const QString prompt =
         all ? ResText(1252, QStringLiteral("数据删除不能恢复，您真的删除当前所有的记录吗?"))

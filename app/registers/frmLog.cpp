@@ -95,9 +95,7 @@ void frmLog::ShowResult(ado::RecordsetPtr rs) {
 }
 
 void frmLog::DoRefresh() {
-    if (ui::MsgBox(QStringLiteral("您真的想显示所有记录吗？"), ui::vbYesNo | ui::vbQuestion,
-                   QStringLiteral("刷新提示")) != ui::vbYes)
-        return;
+    if (!regmsg::ConfirmShowAll()) return;
     ui->lblMsg->clear();
     ShowResult(SearchToRecordset(QK_LOG, QStringLiteral(" 1=1 ")));
 }

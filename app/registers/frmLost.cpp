@@ -111,9 +111,7 @@ void frmLost::ShowCount() {
 }
 
 void frmLost::RefreshAll() {
-    if (ui::MsgBox(QStringLiteral("您真的想显示所有记录吗？"), ui::vbYesNo | ui::vbQuestion,
-                   QStringLiteral("刷新提示")) != ui::vbYes)
-        return;
+    if (!regmsg::ConfirmShowAll()) return;
     ui->txtEdit->hide();
     ui->lblMsg->clear();
     int32_t count = 0;
