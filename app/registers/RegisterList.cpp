@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <exception>
 
+#include "registers/RegisterEditor.h"
 #include "registers/RegisterMessages.h"
 #include "shell/frmSql.h"
 #include "shell/modExcel.h"
@@ -202,6 +203,12 @@ void RegisterList::OpenEditor(bool modify) {
     if (modify && msfGrid->Rows() <= msfGrid->FixedRows()) return;
     ShowEditor(modify, msfGrid->Row());
     eFRMEDIT = nullptr;
+}
+
+void RegisterList::PrepareEditor(RegisterEditor& editor) {
+    eFRMEDIT = &editor;
+    editor.IsRaiseEvent = true;
+    editor.OwnerCaption = windowTitle();
 }
 
 void RegisterList::PutRow(bool modify, const QStringList& cells, int32_t id, bool countAdded) {

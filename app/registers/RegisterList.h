@@ -14,6 +14,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QToolBar;
+class RegisterEditor;
 
 // What the leave, overtime and field-work register lists share: the toolbar, the condition and count line,
 // the grid with its hidden department and id columns, the pop-up menu and keys, the refresh and the search
@@ -59,6 +60,9 @@ protected:
     // A toolbar key of the list's own.
     virtual void OwnButton(const QString&) {}
 
+    // Readies an entry form before its modal show: the list's open editor, its stored records announced, the
+    // list's caption for its own.
+    void PrepareEditor(RegisterEditor& editor);
     // Sets up caption, grid and lines for the list's kind (on load, and when the kind changes).
     void FormLoad();
     // Writes the cells 0.. of the current row (modify) or appends a row with the id last (add).

@@ -70,9 +70,7 @@ void frmJBan::ShowEditor(bool modify, int row) {
 }
 
 void frmJBan::RunEditor(frmJBanE& editor) {
-    eFRMEDIT = &editor;
-    editor.IsRaiseEvent = true;
-    editor.OwnerCaption = windowTitle();
+    PrepareEditor(editor);
     connect(&editor, &frmJBanE::EForEdit, this,
             [this](bool IsEdit, int32_t id, const QString& empId, const QString& empName, const QString& dept,
                    const QString& dateFr, const QString& timeFr, const QString& dateTo, const QString& timeTo,

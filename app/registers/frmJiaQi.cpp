@@ -72,10 +72,8 @@ eDB_RESULT frmJiaQi::DeleteRecord(int32_t id, QString& err) {
 
 void frmJiaQi::ShowEditor(bool modify, int row) {
     frmJiaQE editor(this);
-    eFRMEDIT = &editor;
+    PrepareEditor(editor);
     editor.LeaveKind = LeaveKind;
-    editor.IsRaiseEvent = true;
-    editor.OwnerCaption = windowTitle();
     editor.IsEdit = modify;
     if (modify) {
         auto cell = [&](int c) { return vb::Trim(msfGrid->TextMatrix(row, c)); };

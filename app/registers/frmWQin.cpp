@@ -38,9 +38,7 @@ eDB_RESULT frmWQin::DeleteRecord(int32_t id, QString& err) {
 
 void frmWQin::ShowEditor(bool modify, int row) {
     frmWQinE editor(this);
-    eFRMEDIT = &editor;
-    editor.IsRaiseEvent = true;
-    editor.OwnerCaption = windowTitle();
+    PrepareEditor(editor);
     editor.IsEdit = modify;
     if (modify) {
         auto cell = [&](int c) { return vb::Trim(msfGrid->TextMatrix(row, c)); };
