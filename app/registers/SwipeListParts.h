@@ -31,6 +31,15 @@ struct Button {
     uint32_t colour;
 };
 
+// The buttons the lists have in common, alike on each.
+inline constexpr Button kDeleteAll{"BTN_DELALL", "删除所有记录", "清", 0xC62828};
+inline constexpr Button kFind{"BTN_FIND", "查找", "查", 0x1565C0};
+inline constexpr Button kRefresh{"BTN_REFRESH", "刷新", "刷", 0x1565C0};
+inline constexpr Button kPrint{"BTN_PRINT", "打印", "印", 0x6A1B9A};
+inline constexpr Button kPreview{"BTN_PREVIEW", "预览", "览", 0x6A1B9A};
+inline constexpr Button kExcel{"BTN_EXCEL", "输出到Excel文件中", "表", 0xEF6C00};
+inline constexpr Button kClose{"BTN_CLOSE", "关闭", "关", 0x455A64};
+
 // The list's toolbar "tlbMain" with its buttons in order; a click passes the button's key to onClick.
 QToolBar* MakeToolBar(QWidget* form, std::initializer_list<Button> buttons,
                       std::function<void(const QString&)> onClick);

@@ -40,12 +40,12 @@ frmLog::frmLog(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::frmLo
     tlbMain = swipelist::MakeToolBar(this,
                                      {
                                          {"BTN_DEL", "删除当前记录", "删", 0xC62828},
-                                         {"BTN_DELALL", "删除所有记录", "清", 0xC62828},
-                                         {"BTN_FIND", "查找", "查", 0x1565C0},
-                                         {"BTN_REFRESH", "刷新", "刷", 0x1565C0},
-                                         {"BTN_PRINT", "打印", "印", 0x6A1B9A},
-                                         {"BTN_PREVIEW", "预览", "览", 0x6A1B9A},
-                                         {"BTN_CLOSE", "关闭", "关", 0x455A64},
+                                         swipelist::kDeleteAll,
+                                         swipelist::kFind,
+                                         swipelist::kRefresh,
+                                         swipelist::kPrint,
+                                         swipelist::kPreview,
+                                         swipelist::kClose,
                                      },
                                      [this](const QString& key) { tlbMain_ButtonClick(key); });
     tlbMain->addWidget(ui->picMsg);

@@ -48,13 +48,13 @@ frmLost::frmLost(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::frm
                                      {
                                          {"BTN_SAVE", "转存当前记录", "存", 0x2E7D32},
                                          {"BTN_DEL", "删除当前所选记录", "删", 0xC62828},
-                                         {"BTN_DELALL", "删除所有记录", "清", 0xC62828},
-                                         {"BTN_FIND", "查找", "查", 0x1565C0},
-                                         {"BTN_REFRESH", "刷新", "刷", 0x1565C0},
-                                         {"BTN_PRINT", "打印", "印", 0x6A1B9A},
-                                         {"BTN_PREVIEW", "预览", "览", 0x6A1B9A},
-                                         {"BTN_EXCEL", "输出到Excel文件中", "表", 0xEF6C00},
-                                         {"BTN_CLOSE", "关闭", "关", 0x455A64},
+                                         swipelist::kDeleteAll,
+                                         swipelist::kFind,
+                                         swipelist::kRefresh,
+                                         swipelist::kPrint,
+                                         swipelist::kPreview,
+                                         swipelist::kExcel,
+                                         swipelist::kClose,
                                      },
                                      [this](const QString& key) { tlbMain_ButtonClick(key); });
     tlbMain->addWidget(ui->picMsg);

@@ -43,12 +43,12 @@ frmShua::frmShua(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::frm
                                      {
                                          {"BTN_COLLECTION", "采集刷卡记录", "采", 0x2E7D32},
                                          {"BTN_DEL", "删除当前记录", "删", 0xC62828},
-                                         {"BTN_FIND", "查找", "查", 0x1565C0},
-                                         {"BTN_REFRESH", "刷新", "刷", 0x1565C0},
-                                         {"BTN_PRINT", "打印", "印", 0x6A1B9A},
-                                         {"BTN_PREVIEW", "预览", "览", 0x6A1B9A},
-                                         {"BTN_EXCEL", "输出到Excel文件中", "表", 0xEF6C00},
-                                         {"BTN_CLOSE", "关闭", "关", 0x455A64},
+                                         swipelist::kFind,
+                                         swipelist::kRefresh,
+                                         swipelist::kPrint,
+                                         swipelist::kPreview,
+                                         swipelist::kExcel,
+                                         swipelist::kClose,
                                      },
                                      [this](const QString& key) { tlbMain_ButtonClick(key); });
     tlbMain->addWidget(ui->picMsg);
