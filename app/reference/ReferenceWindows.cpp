@@ -1,10 +1,12 @@
 #include "reference/ReferenceWindows.h"
 
 #include "reference/frmHol.h"
+#include "reference/frmIList.h"
 #include "reference/frmShf.h"
 #include "shell/modForms.h"
 
 void RegisterReferenceWindows() {
     forms::RegisterWindow(QStringLiteral("frmHol"), [](QWidget* parent) { return new frmHol(parent); });
     forms::RegisterWindow(QStringLiteral("frmShf"), [](QWidget* parent) { return new frmShf(parent); });
+    forms::RegisterWindow(QStringLiteral("frmIList"), [](QWidget* parent) { return new frmIList(parent); });
 }

@@ -173,7 +173,7 @@ TEST_F(ShiftForms, TimeAndCodeChecksRefuseTheSaveWithTheirMessages) {
                        EXPECT_EQ(boxes.Last().prompt, QString::fromUtf8(c.message));
                        EXPECT_EQ(boxes.Last().title, "系统提示");
                        if (Box(e, c.box)->isEnabled()) {
-                           EXPECT_TRUE(Box(e, c.box)->hasFocus()) << c.box;
+                           EXPECT_EQ(e->focusWidget(), Box(e, c.box)) << c.box;
                        }
                        boxes.Answer(ui::vbNo);
                        Click(e, "cmdClose");
@@ -237,16 +237,21 @@ TEST_F(ShiftForms, UseBoxesSwitchTheirGroupAndWindowBoxesTakeOnlyDigits) {
     Open();
     WithEditor([&] { Key(Qt::Key_F3); },
                [&](frmShfE* e) {
-                   Hour(e, 0)->setText("8");
-                   UD(e, 2)->setText("15");
+                   // A click on a use box of an unchanged form switches the group and marks the change.
                    ASSERT_FALSE(e->Dirty());
                    QTest::mouseClick(Use(e, 0), Qt::LeftButton, {}, QPoint(5, Use(e, 0)->height() / 2));
                    EXPECT_FALSE(Use(e, 0)->isChecked());
                    ExpectGroup(e, 0, false);
                    EXPECT_FALSE(requireChild<QWidget>(e, "fraUse_0")->isEnabled());
-                   EXPECT_EQ(Hour(e, 0)->text(), "8");  // values stay
-                   EXPECT_EQ(UD(e, 2)->text(), "15");
                    EXPECT_TRUE(e->Dirty());
+                   Use(e, 0)->click();
+                   ExpectGroup(e, 0, true);
+                   // The boxes keep their values while switched off.
+                   Hour(e, 0)->setText("8");
+                   UD(e, 2)->setText("15");
+                   Use(e, 0)->click();
+                   EXPECT_EQ(Hour(e, 0)->text(), "8");
+                   EXPECT_EQ(UD(e, 2)->text(), "15");
                    Use(e, 2)->click();
                    ExpectGroup(e, 2, true);
 

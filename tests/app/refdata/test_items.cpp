@@ -1,0 +1,205 @@
+#include <QLineEdit>
+
+#include "RefTest.h"
+#include "core/mdlConst.h"
+#include "reference/ReferenceWindows.h"
+#include "reference/frmIList.h"
+#include "reference/frmItem.h"
+#include "shell/modForms.h"
+#include "support/Screens.h"
+
+using testsupport::requireChild;
+
+namespace {
+
+class CodeLists : public RefTest {
+protected:
+    void TearDown() override {
+        list.reset();
+        RefTest::TearDown();
+    }
+
+    void Open(int table, bool edit = true) {
+        list = std::make_unique<frmIList>();
+        // The main window sets these by name.
+        ASSERT_TRUE(forms::SetMembers(list.get(), {{"IsEditMode", edit}, {"TableIndex", table}}));
+        list->show();
+        grid = list->Grid();
+    }
+    void Seed(const char* table, int id, const QString& name, const QString& note = QString()) {
+        conn.Execute(QStringLiteral("insert into %1(F_ID,F_Name,F_Note) values(%2,'%3','%4')")
+                         .arg(QString::fromLatin1(table))
+                         .arg(id)
+                         .arg(name, note));
+    }
+    void WithEditor(const std::function<void()>& trigger, const std::function<void(frmItem*)>& act) {
+        WithModal<frmItem>(trigger, act);
+    }
+    bool Enabled(const char* name) { return requireChild<QPushButton>(list.get(), name)->isEnabled(); }
+    static QLineEdit* Box(QWidget* e, const char* name) { return requireChild<QLineEdit>(e, name); }
+
+    std::unique_ptr<frmIList> list;
+    grid::FlexGrid* grid = nullptr;
+};
+
+QStringList Names(const std::vector<ItemRec>& items) {
+    QStringList out;
+    for (const ItemRec& i : items) out << QString::number(i.ID) + ":" + i.Name;
+    return out;
+}
+
+}  // namespace
+
+TEST_F(CodeLists, EachListHasItsNounAndLoadsItsItemsByName) {
+    Seed("T_BCType", 1, "正常班");
+    Seed("T_Dept", 1, "生产部", "车间");
+    Seed("T_Dept", 2, "办公室");
+    Seed("T_RostCode", 4, "A组");
+    struct Case {
+        int table;
+        bool edit;
+        const char* caption;
+        QStringList rows;
+    } cases[] = {
+        {C_ITEM_BCTYPE, true, "班次类型-编辑", {"正常班||1"}},
+        {C_ITEM_DEPT, true, "部门-编辑", {"办公室||2", "生产部|车间|1"}},  // pinyin order
+        {C_ITEM_ROSTCODE, false, "轮值组合编号-选择", {"A组||4"}},
+    };
+    for (const Case& c : cases) {
+        Open(c.table, c.edit);
+        EXPECT_EQ(list->windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(GridRows(grid, 2), c.rows) << c.caption;
+        EXPECT_EQ(grid->ColWidth(0), 1500);
+        EXPECT_EQ(grid->ColWidth(2), 0);
+        EXPECT_EQ(Enabled("cmdSel"), !c.edit);
+        EXPECT_TRUE(Enabled("cmdModify") && Enabled("cmdDel") && Enabled("cmdPrint"));
+    }
+}
+
+TEST_F(CodeLists, AddingTheFirstDepartmentEnablesTheButtonsAndClosingReloadsTheDepartmentList) {
+    Open(C_ITEM_DEPT);
+    EXPECT_FALSE(Enabled("cmdModify") || Enabled("cmdDel") || Enabled("cmdPrint") || Enabled("cmdSel"));
+    EXPECT_TRUE(Enabled("cmdAdd") && Enabled("cmdClose"));
+    WithEditor([&] { QTest::keyClick(grid, Qt::Key_F3); },
+               [&](frmItem* e) {
+                   EXPECT_EQ(e->windowTitle(), "部门-添加");
+                   EXPECT_EQ(Box(e, "txtName")->maxLength(), 20);
+                   EXPECT_EQ(Box(e, "txtNote")->maxLength(), 30);
+                   Box(e, "txtName")->setText("   ");
+                   Click(e, "cmdSaveClose");
+                   ASSERT_EQ(boxes.Count(), 1);
+                   EXPECT_EQ(boxes.Last().prompt, "名称不能为空,请输入！");
+                   EXPECT_EQ(boxes.Last().title, "部门-添加");
+                   Box(e, "txtName")->setText(" 财务部 ");
+                   Box(e, "txtNote")->setText("O'Neil");  // a quote simply saves
+                   Click(e, "cmdSaveNew");
+                   EXPECT_TRUE(Box(e, "txtName")->text().isEmpty());
+                   EXPECT_FALSE(e->Dirty());
+                   Box(e, "txtName")->setText("人事部");
+                   Click(e, "cmdSaveClose");
+               });
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(Rows("select F_ID,F_Name,F_Note from T_Dept order by F_ID"),
+              (QStringList{"1|财务部|O'Neil", "2|人事部|"}));
+    // Added rows come at the bottom until the next load.
+    EXPECT_EQ(GridRows(grid, 2), (QStringList{"财务部|O'Neil|1", "人事部||2"}));
+    EXPECT_TRUE(Enabled("cmdModify") && Enabled("cmdDel") && Enabled("cmdPrint"));
+    EXPECT_FALSE(Enabled("cmdSel"));
+    EXPECT_TRUE(list->mOUT_ISCHNAGE);
+
+    EXPECT_TRUE(gDeptList.empty());
+    Click(list.get(), "cmdClose");
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(Names(gDeptList), (QStringList{"0:", "1:财务部", "2:人事部"}));
+}
+
+TEST_F(CodeLists, ModifyingRewritesNameAndNoteAndLeavesReferencesAlone) {
+    Seed("T_RostCode", 3, "A组", "早");
+    conn.Execute("insert into T_Emp(F_EmpID,F_Name,F_Shift) values('001','张三','A组')");
+    Open(C_ITEM_ROSTCODE);
+    WithEditor([&] { grid->DblClick(); },
+               [&](frmItem* e) {
+                   EXPECT_EQ(e->windowTitle(), "轮值组合编号-修改");
+                   EXPECT_EQ(Box(e, "txtName")->text(), "A组");
+                   EXPECT_FALSE(requireChild<QPushButton>(e, "cmdSaveNew")->isEnabled());
+                   Box(e, "txtName")->setText("B组");
+                   QTest::keyClick(Box(e, "txtName"), Qt::Key_F2);
+               });
+    EXPECT_EQ(Rows("select F_ID,F_Name,F_Note from T_RostCode"), QStringList{"3|B组|早"});
+    EXPECT_EQ(GridRows(grid, 2), QStringList{"B组|早|3"});
+    EXPECT_EQ(Rows("select F_Shift from T_Emp"), QStringList{"A组"});
+    // The close box reloads the lists too.
+    list->close();
+    EXPECT_EQ(Names(gRostCodeList), (QStringList{"0:", "3:B组"}));
+}
+
+TEST_F(CodeLists, AnItemStillNamedElsewhereIsNotDeletedAndStopsTheWalk) {
+    Seed("T_BCType", 1, "白班");
+    Seed("T_BCType", 2, "夜班");
+    Seed("T_Dept", 1, "生产部");
+    Seed("T_RostCode", 5, "A组");
+    conn.Execute("insert into T_Shift(F_Name,F_Type) values('N1','夜班')");
+    conn.Execute("insert into T_Emp(F_EmpID,F_Name,F_Dept) values('001','张三','生产部')");
+    conn.Execute("insert into T_Roster(ROSTER_NUM,ROST_CODE) values(1,5)");
+    struct Case {
+        int table;
+        const char* sql;
+        int row;  // the row in use
+    } cases[] = {{C_ITEM_BCTYPE, "select F_Name from T_BCType order by F_ID", 2},
+                 {C_ITEM_DEPT, "select F_Name from T_Dept", 1},
+                 {C_ITEM_ROSTCODE, "select F_Name from T_RostCode", 1}};
+    for (const Case& c : cases) {
+        Open(c.table);
+        const QStringList before = Rows(QString::fromLatin1(c.sql));
+        boxes.Clear();
+        grid->SetRow(1);
+        grid->SetRowSel(grid->Rows() - 1);
+        Click(list.get(), "cmdDel");
+        ASSERT_EQ(boxes.Count(), 2) << c.table;
+        EXPECT_EQ(boxes.Last().prompt, "该资料在被系统使用，不能删除！");
+        EXPECT_EQ(boxes.Last().title, "删除提示");
+        EXPECT_EQ(Rows(QString::fromLatin1(c.sql)), before) << c.table;
+        EXPECT_FALSE(list->mOUT_ISCHNAGE);
+    }
+    // Shift types 白班 (row 1) and 夜班 (row 2, in use): the walk from the bottom stops at once.
+    Open(C_ITEM_BCTYPE);
+    grid->SetRow(1);
+    grid->SetRowSel(1);
+    boxes.Clear();
+    Click(list.get(), "cmdDel");
+    EXPECT_EQ(Rows("select F_Name from T_BCType"), QStringList{"夜班"});
+    EXPECT_EQ(GridRows(grid, 0), QStringList{"夜班"});
+    EXPECT_TRUE(list->mOUT_ISCHNAGE);
+}
+
+TEST_F(CodeLists, SelectModeHandsBackTheChosenIdAndHides) {
+    Seed("T_Dept", 7, "生产部");
+    Seed("T_Dept", 9, "办公室");
+    Open(C_ITEM_DEPT, false);
+    grid->SetRow(2);
+    QTest::keyClick(grid, Qt::Key_F8);
+    EXPECT_TRUE(list->mOUT_OK);
+    EXPECT_EQ(list->mOUT_SELID, 7);
+    EXPECT_FALSE(list->isVisible());
+    list->show();
+    Click(list.get(), "cmdClose");
+    EXPECT_FALSE(list->mOUT_OK);
+    EXPECT_FALSE(list->isVisible());
+}
+
+TEST_F(CodeLists, TheMainWindowCommandsFindTheReferenceWindows) {
+    RegisterReferenceWindows();
+    for (const char* name : {"frmHol", "frmShf", "frmIList"})
+        EXPECT_TRUE(forms::IsRegistered(QString::fromLatin1(name))) << name;
+    QWidget* w = forms::Instance("frmIList", nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(forms::SetMembers(w, {{"IsEditMode", true}, {"TableIndex", 3}}));
+    w->show();
+    EXPECT_EQ(w->windowTitle(), "轮值组合编号-编辑");
+    testsupport::SaveScreenshot(w, "frmIList");
+    QPointer<QWidget> guard(w);
+    requireChild<QPushButton>(w, "cmdClose")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000));
+    for (const char* name : {"frmHol", "frmShf", "frmIList"})
+        forms::UnregisterWindow(QString::fromLatin1(name));
+}
