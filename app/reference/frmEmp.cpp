@@ -21,9 +21,9 @@ ListForm::Setup EmployeeSetup() {
     s.reportKey = QStringLiteral("G_EMP");
     s.keys =
         ListForm::KeyAdd | ListForm::KeyPrint | ListForm::KeyEdit | ListForm::KeyDelete | ListForm::KeySearch;
-    s.buttons = {QStringLiteral("BTN_ADD"),     QStringLiteral("BTN_EDIT"),  QStringLiteral("BTN_DEL"),
+    s.buttons = {QStringLiteral("BTN_ADD"),     QStringLiteral("BTN_EDIT"),    QStringLiteral("BTN_DEL"),
                  QStringLiteral("BTN_FIND"),    QStringLiteral("BTN_REFRESH"), QStringLiteral("BTN_PRINT"),
-                 QStringLiteral("BTN_PREVIEW"), QStringLiteral("BTN_EXCEL"), QStringLiteral("BTN_CLOSE")};
+                 QStringLiteral("BTN_PREVIEW"), QStringLiteral("BTN_EXCEL"),   QStringLiteral("BTN_CLOSE")};
     return s;
 }
 
@@ -39,13 +39,18 @@ frmEmp::frmEmp(QWidget* parent) : RecordList(EmployeeSetup(), parent) {
     for (QAction* a : tlbMain->actions())
         if (tlbMain->widgetForAction(a) == lblRecord || tlbMain->widgetForAction(a) == lblCount)
             a->setVisible(true);
-    const char* tips[][2] = {{"BTN_ADD", "新增员工记录"},     {"BTN_EDIT", "编辑记录"},
-                             {"BTN_DEL", "删除当前所选记录"}, {"BTN_FIND", "查找"},
-                             {"BTN_REFRESH", "刷新"},         {"BTN_PRINT", "打印"},
-                             {"BTN_PREVIEW", "预览"},         {"BTN_EXCEL", "输出到Excel文件中"},
+    const char* tips[][2] = {{"BTN_ADD", "新增员工记录"},
+                             {"BTN_EDIT", "编辑记录"},
+                             {"BTN_DEL", "删除当前所选记录"},
+                             {"BTN_FIND", "查找"},
+                             {"BTN_REFRESH", "刷新"},
+                             {"BTN_PRINT", "打印"},
+                             {"BTN_PREVIEW", "预览"},
+                             {"BTN_EXCEL", "输出到Excel文件中"},
                              {"BTN_CLOSE", "关闭"}};
     for (const auto& [key, tip] : tips)
-        if (auto* a = tlbMain->findChild<QAction*>(QString::fromLatin1(key))) a->setToolTip(QString::fromUtf8(tip));
+        if (auto* a = tlbMain->findChild<QAction*>(QString::fromLatin1(key)))
+            a->setToolTip(QString::fromUtf8(tip));
     if (auto* look = mnuEdit->findChild<QAction*>(QStringLiteral("mnuEditLook")))
         look->setText(QStringLiteral("查找(&K)...\tF8"));
     if (auto* print = mnuEdit->findChild<QAction*>(QStringLiteral("mnuEditPrint")))
@@ -55,14 +60,47 @@ frmEmp::frmEmp(QWidget* parent) : RecordList(EmployeeSetup(), parent) {
     connect(preview, &QAction::triggered, this, [this] { mnuPreview_Click(); });
 }
 
+void frmEmp::showEvent(QShowEvent* e) {
+    RecordList::showEvent(e);
+    if (!counted_) {
+        counted_ = true;
+        CountLoaded();
+    }
+}
+
+void frmEmp::RefreshAll() {
+    LoadList();
+    CountLoaded();
+}
+
+void frmEmp::CountLoaded() {
+    const int rows = msfGrid->Rows() - msfGrid->FixedRows();
+    if (rows > 0) lblCount->setText(QString::number(rows));
+}
+
 void frmEmp::mnuPreview_Click() {
     PrintList(false);
 }
 
 QStringList frmEmp::RowValues(clsEmp& e) {
-    return {e.FEmpID(),   e.FName(),     e.FSpell(), e.FDept(),     e.FSex(),  e.FCardID(),
-            Flag(e.FIsKQ()), e.FShift(), e.FWork(),  e.FDegree(),   e.FJoinDate(), e.FIDCard(),
-            e.FTel(),     e.FPostCode(), e.FAddr(),  e.FPhoto(),    Flag(e.FIsRatifier()), e.FNote()};
+    return {e.FEmpID(),
+            e.FName(),
+            e.FSpell(),
+            e.FDept(),
+            e.FSex(),
+            e.FCardID(),
+            Flag(e.FIsKQ()),
+            e.FShift(),
+            e.FWork(),
+            e.FDegree(),
+            e.FJoinDate(),
+            e.FIDCard(),
+            e.FTel(),
+            e.FPostCode(),
+            e.FAddr(),
+            e.FPhoto(),
+            Flag(e.FIsRatifier()),
+            e.FNote()};
 }
 
 void frmEmp::SetKey(clsEmp& e, int row) {
@@ -95,9 +133,9 @@ void frmEmp::eFRMEDIT_EForEdit(bool IsEdit, const QVariantList& v) {
     if (v.size() < 18) return;
     auto s = [&](int i) { return v[i].toString(); };
     // The editor reports the identity-card number eighth; the grid shows it in column 11.
-    const QVariantList cells = {s(0), s(1), s(2),  s(3),  s(4),  s(5),  Flag(v[7].toInt()), s(8),
-                                s(9), s(10), s(11), s(6), s(12), s(13), s(14), s(15), Flag(v[16].toInt()),
-                                s(17)};
+    const QVariantList cells = {
+        s(0),  s(1), s(2),  s(3),  s(4),  s(5),  Flag(v[7].toInt()),  s(8), s(9), s(10),
+        s(11), s(6), s(12), s(13), s(14), s(15), Flag(v[16].toInt()), s(17)};
     // Adding and deleting leave the count of the last load (lblCount) as it is.
     const QString count = lblCount->text();
     RecordList::eFRMEDIT_EForEdit(IsEdit, cells);

@@ -18,4 +18,11 @@ protected:
     void HandOverRow(frmEmpE& editor, int row) override;
     void eFRMEDIT_EForEdit(bool IsEdit, const QVariantList& values) override;
     void Search() override;
+    void RefreshAll() override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    // lblCount after a load: the rows read, or its previous text when none were.
+    void CountLoaded();
+    bool counted_ = false;
 };

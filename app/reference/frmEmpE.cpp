@@ -192,8 +192,8 @@ void frmEmpE::picPhoto_DblClick() {
     if (!picture.load(name)) return;  // no picture: nothing changes
     // A cut path would point at no file; refuse it rather than store it.
     if (vb::Trim(name).size() > kPhotoPathWidth) {
-        ui::MsgBox(QStringLiteral("照片文件的路径超过50个字符，请把照片放在程序的Pic文件夹中。"), ui::vbInformation,
-                   ui::LoadResString(12));
+        ui::MsgBox(QStringLiteral("照片文件的路径超过50个字符，请把照片放在程序的Pic文件夹中。"),
+                   ui::vbInformation, ui::LoadResString(12));
         return;
     }
     SetPhoto(picture, name);

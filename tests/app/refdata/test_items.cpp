@@ -189,7 +189,7 @@ TEST_F(CodeLists, SelectModeHandsBackTheChosenIdAndHides) {
 
 TEST_F(CodeLists, TheMainWindowCommandsFindTheReferenceWindows) {
     RegisterReferenceWindows();
-    for (const char* name : {"frmHol", "frmShf", "frmIList"})
+    for (const char* name : {"frmHol", "frmShf", "frmIList", "frmEmp"})
         EXPECT_TRUE(forms::IsRegistered(QString::fromLatin1(name))) << name;
     QWidget* w = forms::Instance("frmIList", nullptr);
     ASSERT_NE(w, nullptr);
@@ -200,6 +200,6 @@ TEST_F(CodeLists, TheMainWindowCommandsFindTheReferenceWindows) {
     QPointer<QWidget> guard(w);
     requireChild<QPushButton>(w, "cmdClose")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000));
-    for (const char* name : {"frmHol", "frmShf", "frmIList"})
+    for (const char* name : {"frmHol", "frmShf", "frmIList", "frmEmp"})
         forms::UnregisterWindow(QString::fromLatin1(name));
 }

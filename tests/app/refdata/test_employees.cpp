@@ -1,0 +1,237 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "RefTest.h"
+#include "reference/frmEmp.h"
+#include "reference/frmEmpE.h"
+#include "shell/frmEmpL.h"
+#include "support/Screens.h"
+
+using testsupport::requireChild;
+
+namespace {
+
+class Employees : public RefTest {
+protected:
+    void SetUp() override {
+        RefTest::SetUp();
+        conn.Execute("insert into T_Dept(F_ID,F_Name) values(1,'生产部')");
+        conn.Execute("insert into T_Dept(F_ID,F_Name) values(2,'办公室')");
+        conn.Execute("insert into T_RostCode(F_ID,F_Name) values(1,'A组')");
+    }
+    void TearDown() override {
+        list.reset();
+        frmEmpL::Unload();
+        RefTest::TearDown();
+    }
+    void Open() {
+        list = std::make_unique<frmEmp>();
+        list->resize(1000, 520);
+        list->show();
+        grid = requireChild<grid::FlexGrid>(list.get(), "msfGrid");
+    }
+    void Seed(const QString& id, const QString& name, const QString& dept, int kq, const QString& shift,
+              const QString& photo = QString()) {
+        conn.Execute(
+            QStringLiteral("insert into T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ,F_Shift,F_Photo,F_IsRatifier) "
+                           "values('%1','%2','%3',%4,'%5','%6',1)")
+                .arg(id, name, dept)
+                .arg(kq)
+                .arg(shift, photo));
+    }
+    void WithEditor(const std::function<void()>& trigger, const std::function<void(frmEmpE*)>& act) {
+        WithModal<frmEmpE>(trigger, act);
+    }
+    static QLineEdit* Box(QWidget* e, const char* name) { return requireChild<QLineEdit>(e, name); }
+    static QComboBox* Combo(QWidget* e, const char* name) { return requireChild<QComboBox>(e, name); }
+    static QCheckBox* Check(QWidget* e, const char* name) { return requireChild<QCheckBox>(e, name); }
+    QString Label(const char* name) { return requireChild<QLabel>(list.get(), name)->text(); }
+
+    std::unique_ptr<frmEmp> list;
+    grid::FlexGrid* grid = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Employees, ListedByDepartmentThenIdWithCheckMarksAndTheirCount) {
+    Seed("002", "李四", "生产部", 1, "A组");
+    Seed("001", "张三", "生产部", 0, "");
+    Seed("009", "王五", "", 1, "");
+    Open();
+    EXPECT_EQ(list->windowTitle(), "员工管理");
+    EXPECT_EQ(grid->Cols(), 18);
+    EXPECT_EQ(GridRows(grid, 7),
+              (QStringList{"009|王五|||||√|", "001|张三||生产部||||", "002|李四||生产部|||√|A组"}));
+    EXPECT_EQ(grid->TextMatrix(1, 16), "√");
+    EXPECT_EQ(Label("lblCount"), "3");
+    for (const char* key : {"BTN_ADD", "BTN_EDIT", "BTN_DEL", "BTN_FIND", "BTN_REFRESH", "BTN_PRINT",
+                            "BTN_PREVIEW", "BTN_EXCEL", "BTN_CLOSE"})
+        EXPECT_TRUE(requireChild<QAction>(list.get(), key)->isVisible()) << key;
+    EXPECT_TRUE(requireChild<QAction>(list.get(), "mnuEditLook")->isVisible());
+    testsupport::SaveScreenshot(list.get(), "frmEmp");
+
+    // Refreshing an emptied table keeps the header and the last count.
+    conn.Execute("delete from T_Emp");
+    list->tlbMain_ButtonClick("BTN_REFRESH");
+    EXPECT_EQ(boxes.Last().prompt, "您真的想显示所有记录吗？");
+    EXPECT_EQ(grid->Rows(), 1);
+    EXPECT_EQ(Label("lblCount"), "3");
+}
+
+TEST_F(Employees, ANewEmployeeGetsInitialsAndSaveAndNewKeepsTheGroupFields) {
+    Open();
+    WithEditor([&] { QTest::keyClick(grid, Qt::Key_F3); },
+               [&](frmEmpE* e) {
+                   EXPECT_EQ(e->windowTitle(), "员工管理--添加");
+                   EXPECT_TRUE(Check(e, "chkIsKQ")->isChecked());
+                   EXPECT_EQ(Combo(e, "cboSex")->currentIndex(), -1);
+                   EXPECT_EQ(Combo(e, "cboDept")->currentText(), "办公室");  // the first by name
+                   EXPECT_EQ(Combo(e, "cboPBSet")->count(), 2);
+                   EXPECT_EQ(Combo(e, "cboPBSet")->currentIndex(), -1);
+                   EXPECT_FALSE(e->Dirty());
+                   testsupport::SaveScreenshot(e, "frmEmpE_add");
+
+                   Box(e, "txtCode")->setText("101");
+                   Box(e, "txtSpell")->setText("XX");
+                   QApplication::setActiveWindow(e);
+                   Box(e, "txtName")->setFocus();
+                   Box(e, "txtName")->setText(" 张三丰长名字 ");
+                   Box(e, "txtCardID")->setFocus();  // leaving the name replaces the initials
+                   EXPECT_EQ(Box(e, "txtSpell")->text(), "ZSFCMZ");
+                   Combo(e, "cboSex")->setCurrentIndex(0);
+                   Combo(e, "cboDept")->setCurrentIndex(1);
+                   Combo(e, "cboPBSet")->setCurrentIndex(1);
+                   Box(e, "txtCardID")->setText("0042");
+                   Box(e, "txtIDCard")->setText("ID-1");
+                   Box(e, "txtAddr")->setText("O'Brien路");
+                   Check(e, "chkRatifier")->setChecked(true);
+                   Click(e, "cmdSaveNew");
+                   EXPECT_TRUE(Box(e, "txtCode")->text().isEmpty());
+                   EXPECT_TRUE(Box(e, "txtCardID")->text().isEmpty());
+                   EXPECT_EQ(Combo(e, "cboDept")->currentText(), "生产部");
+                   EXPECT_EQ(Box(e, "txtAddr")->text(), "O'Brien路");
+                   EXPECT_FALSE(e->Dirty());
+
+                   // Id and name are required, the id first.
+                   Box(e, "txtName")->setFocus();
+                   Box(e, "txtName")->setText("李四");
+                   Box(e, "txtTel")->setFocus();
+                   Click(e, "cmdSaveClose");
+                   ASSERT_EQ(boxes.Count(), 1);
+                   EXPECT_EQ(boxes.Last().prompt, "编  号:不能为空，请输入！");
+                   EXPECT_EQ(boxes.Last().title, "系统提示");
+                   EXPECT_EQ(e->focusWidget(), Box(e, "txtCode"));
+                   Box(e, "txtCode")->setText("102");
+                   Click(e, "cmdSaveClose");
+               });
+    EXPECT_EQ(Rows("select F_EmpID,F_Name,F_Spell,F_Dept,F_Sex,F_CardID,F_IDCard,F_IsKQ,F_Shift,F_Addr,"
+                   "F_IsRatifier from T_Emp order by F_EmpID"),
+              (QStringList{"101|张三丰长名字|ZSFCM|生产部|男|0042|ID-1|1|A组|O'Brien路|1",
+                           "102|李四|LS|生产部|男|||1|A组|O'Brien路|1"}));
+    // Appended rows: the identity card in its own column, the flags as check marks; the count stays.
+    EXPECT_EQ(GridRows(grid, 11), (QStringList{"101|张三丰长名字|ZSFCMZ|生产部|男|0042|√|A组||||ID-1",
+                                               "102|李四|LS|生产部|男||√|A组||||"}));
+    EXPECT_EQ(grid->TextMatrix(1, 16), "√");
+    EXPECT_EQ(Label("lblCount"), "0");
+}
+
+TEST_F(Employees, ModifyKeepsTheKeyAndDropsNamesThatAreNoLongerListed) {
+    Seed("001", "张三", "旧部门", 1, "周计划", "/nowhere/p.jpg");
+    Open();
+    WithEditor([&] { QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier); },
+               [&](frmEmpE* e) {
+                   EXPECT_EQ(e->windowTitle(), "员工管理--修改");
+                   EXPECT_FALSE(requireChild<QPushButton>(e, "cmdSaveNew")->isEnabled());
+                   EXPECT_EQ(Combo(e, "cboDept")->currentIndex(), -1);
+                   EXPECT_EQ(Combo(e, "cboPBSet")->currentIndex(), -1);
+                   EXPECT_EQ(e->PhotoPath(), "/nowhere/p.jpg");
+                   EXPECT_TRUE(Check(e, "chkRatifier")->isChecked());
+                   EXPECT_FALSE(e->Dirty());
+                   Box(e, "txtCode")->setText("007");
+                   QTest::keyClick(Box(e, "txtCode"), Qt::Key_F2);
+               });
+    EXPECT_EQ(Rows("select F_EmpID,F_Dept,F_Shift,F_Photo from T_Emp"), QStringList{"007|||/nowhere/p.jpg"});
+    EXPECT_EQ(GridRows(grid, 3), QStringList{"007|张三||"});
+    EXPECT_EQ(grid->TextMatrix(1, 15), "/nowhere/p.jpg");
+}
+
+TEST_F(Employees, APhotoFromThePicFolderIsKeptByPathAndCancelChangesNothing) {
+    QDir(folder->Root()).mkpath("Pic");
+    const QString photo = folder->Path("Pic/a.png");
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(photo));
+    const QString notPicture = folder->Path("Pic/b.jpg");
+    {
+        QFile f(notPicture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no picture");
+    }
+    Open();
+    WithEditor([&] { list->mnuEditAdd_Click(); },
+               [&](frmEmpE* e) {
+                   auto choose = [&](const QString& file) {
+                       testsupport::ModalDriver chooser([&](QWidget* w) {
+                           auto* dlg = qobject_cast<QFileDialog*>(w);
+                           ASSERT_NE(dlg, nullptr);
+                           EXPECT_EQ(dlg->windowTitle(), "选取照片");
+                           EXPECT_EQ(QDir(dlg->directory()).canonicalPath(),
+                                     QDir(folder->Path("Pic")).canonicalPath());
+                           EXPECT_EQ(dlg->selectedNameFilter(), "JPEG JPG文件 (*.jpg)");
+                           if (file.isEmpty()) {
+                               dlg->reject();
+                           } else {
+                               // As a user does: the file's name typed, then Enter.
+                               auto* name = requireChild<QLineEdit>(dlg, "fileNameEdit");
+                               name->setText(file);
+                               QTest::keyClick(name, Qt::Key_Return);
+                           }
+                       });
+                       QTest::mouseDClick(requireChild<QLabel>(e, "picPhoto"), Qt::LeftButton);
+                       EXPECT_TRUE(chooser.Done());
+                   };
+                   choose(photo);
+                   EXPECT_EQ(e->PhotoPath(), photo);
+                   EXPECT_FALSE(requireChild<QLabel>(e, "picPhoto")->pixmap().isNull());
+                   EXPECT_TRUE(e->Dirty());
+                   choose(QString());  // cancel
+                   EXPECT_EQ(e->PhotoPath(), photo);
+                   choose(notPicture);  // no picture: nothing changes
+                   EXPECT_EQ(e->PhotoPath(), photo);
+                   Box(e, "txtCode")->setText("1");
+                   Box(e, "txtName")->setText("甲");
+                   Click(e, "cmdSaveNew");
+                   // The next employee starts without a photo.
+                   EXPECT_TRUE(e->PhotoPath().isEmpty());
+                   EXPECT_TRUE(requireChild<QLabel>(e, "picPhoto")->pixmap().isNull());
+                   QTest::keyClick(Box(e, "txtCode"), Qt::Key_Escape);
+               });
+    EXPECT_EQ(Rows("select F_EmpID,F_Photo from T_Emp"), QStringList{"1|" + photo});
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST_F(Employees, FindSelectsTheWholeRowOfThePickedEmployee) {
+    Seed("001", "张三", "生产部", 1, "");
+    Seed("002", "李四", "生产部", 1, "");
+    Seed("003", "王五", "生产部", 1, "");
+    Open();
+    testsupport::ModalDriver picker([](QWidget* w) {
+        requireChild<QLineEdit>(w, "txtEdit")->setText("002");
+        auto* p = qobject_cast<frmEmpL*>(w);
+        ASSERT_NE(p, nullptr);
+        p->SearchEmployees();
+        requireChild<QPushButton>(w, "Command1_0")->click();
+    });
+    QTest::keyClick(grid, Qt::Key_F8);
+    EXPECT_TRUE(picker.Done());
+    EXPECT_EQ(grid->Row(), 2);
+    EXPECT_EQ(grid->RowSel(), 2);
+    EXPECT_EQ(grid->Col(), 0);
+    EXPECT_EQ(grid->ColSel(), 17);
+}
