@@ -129,7 +129,12 @@ void FlexGrid::SetFormatString(const QString& format) {
         model_->SetColAlignment(c, align);
         model_->SetFixedAlignment(c, align);
         if (Rows() > 0) model_->SetText(0, c, caption);
-        SetColWidth(c, static_cast<int>(ui::PixelsToTwips(fm.horizontalAdvance(caption) + 8)));
+        // The captions are padded with blanks to make room for the column's values, counted in the
+        // half-width cells of the system's original font, where a blank is as wide as a digit. Measured as
+        // digits, the padding keeps a date or a time whole in any font.
+        QString measured = caption;
+        measured.replace(QLatin1Char(' '), QLatin1Char('0'));
+        SetColWidth(c, static_cast<int>(ui::PixelsToTwips(fm.horizontalAdvance(measured) + 8)));
     }
 }
 
