@@ -315,18 +315,24 @@ uint32_t FlexGrid::CellBackColor() const {
     return ui::RGB(c.red(), c.green(), c.blue());
 }
 
-void FlexGrid::SetCellBackColor(uint32_t v) {
+void FlexGrid::StyleFilledCells(const std::function<void(CellStyle&)>& change) {
     CheckCell(row_, col_);
-    const int r1 = fillStyle_ == flexFillRepeat ? std::min(row_, rowSel_) : row_;
-    const int r2 = fillStyle_ == flexFillRepeat ? std::max(row_, rowSel_) : row_;
-    const int c1 = fillStyle_ == flexFillRepeat ? std::min(col_, colSel_) : col_;
-    const int c2 = fillStyle_ == flexFillRepeat ? std::max(col_, colSel_) : col_;
+    // FillStyle repeat applies a cell property to the whole selection, single to the current cell only.
+    const bool repeat = fillStyle_ == flexFillRepeat;
+    const int r1 = repeat ? std::min(row_, rowSel_) : row_;
+    const int r2 = repeat ? std::max(row_, rowSel_) : row_;
+    const int c1 = repeat ? std::min(col_, colSel_) : col_;
+    const int c2 = repeat ? std::max(col_, colSel_) : col_;
     for (int r = r1; r <= r2; ++r)
         for (int c = c1; c <= c2; ++c) {
             CellStyle s = model_->GetCellStyle(r, c);
-            s.back = ui::VbColor(v);
+            change(s);
             model_->SetCellStyle(r, c, s);
         }
+}
+
+void FlexGrid::SetCellBackColor(uint32_t v) {
+    StyleFilledCells([v](CellStyle& s) { s.back = ui::VbColor(v); });
 }
 
 uint32_t FlexGrid::CellForeColor() const {
@@ -338,17 +344,7 @@ uint32_t FlexGrid::CellForeColor() const {
 }
 
 void FlexGrid::SetCellForeColor(uint32_t v) {
-    CheckCell(row_, col_);
-    const int r1 = fillStyle_ == flexFillRepeat ? std::min(row_, rowSel_) : row_;
-    const int r2 = fillStyle_ == flexFillRepeat ? std::max(row_, rowSel_) : row_;
-    const int c1 = fillStyle_ == flexFillRepeat ? std::min(col_, colSel_) : col_;
-    const int c2 = fillStyle_ == flexFillRepeat ? std::max(col_, colSel_) : col_;
-    for (int r = r1; r <= r2; ++r)
-        for (int c = c1; c <= c2; ++c) {
-            CellStyle s = model_->GetCellStyle(r, c);
-            s.fore = ui::VbColor(v);
-            model_->SetCellStyle(r, c, s);
-        }
+    StyleFilledCells([v](CellStyle& s) { s.fore = ui::VbColor(v); });
 }
 
 QColor FlexGrid::CellBackColorShown(int row, int col) const {

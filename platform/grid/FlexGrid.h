@@ -2,6 +2,7 @@
 
 #include <QTableView>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -181,6 +182,8 @@ private:
     void SyncView();
     void OnViewSelection();
     void ApplyStyle();
+    // Changes the style of the cells a cell property applies to (the current cell or the selection).
+    void StyleFilledCells(const std::function<void(CellStyle&)>& change);
     void ApplyColWidths();
     void ApplyRowHeight();
     QRect CurrentCellRect() const;

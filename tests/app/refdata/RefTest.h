@@ -11,43 +11,16 @@
 
 #include "ado/Recordset.h"
 #include "grid/FlexGrid.h"
+#include "app/reference/ListTest.h"
 #include "shell/modPublic.h"
 #include "support/ModalDriver.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestFolder.h"
 #include "support/Widgets.h"
 
-// Each test: its own program folder and database, the program's globals pointing at them, message boxes
-// recorded and answered instead of shown.
-class RefTest : public testsupport::DbTest {
+// Each test: the list tests' program folder, database, globals and message-box recorder.
+class RefTest : public ListTest {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        ResetGlobals();
-        SetAppPath(folder->Root());
-        gConn = std::shared_ptr<ado::Connection>(&conn, [](ado::Connection*) {});
-        gDoubleCrLf = QStringLiteral("\r\n\r\n");
-    }
-    void TearDown() override {
-        ResetGlobals();
-        SetAppPath(QString());
-        DbTest::TearDown();
-    }
-
-    // Every row of a query, its cells as text joined by "|".
-    QStringList Rows(const QString& sql) {
-        ado::Recordset rs;
-        rs.Open(sql, conn);
-        QStringList out;
-        while (!rs.Eof()) {
-            QStringList cells;
-            for (int i = 0; i < rs.FieldCount(); ++i) cells << rs.Field(i).toString();
-            out << cells.join('|');
-            rs.MoveNext();
-        }
-        return out;
-    }
-
     // The grid's data rows, cells first .. last joined by "|".
     static QStringList GridRows(const grid::FlexGrid* g, int last, int first = 0) {
         QStringList out;
@@ -75,6 +48,4 @@ protected:
     static void Click(QWidget* form, const char* name) {
         testsupport::requireChild<QPushButton>(form, name)->click();
     }
-
-    testsupport::MsgBoxRecorder boxes;
 };
