@@ -9,6 +9,9 @@
 #include <algorithm>
 
 #include "grid/FlexGrid.h"
+#include "registers/RegisterMessages.h"
+#include "shell/frmSql.h"
+#include "shell/modSearch.h"
 #include "shell/modPub.h"
 #include "ui/Controls.h"
 
@@ -121,6 +124,23 @@ bool HasRecord(const grid::FlexGrid* grid, int idCol) {
     if (grid->Rows() <= grid->FixedRows()) return false;
     if (grid->Rows() == grid->FixedRows() + 1 && grid->TextMatrix(grid->Row(), idCol).trimmed().isEmpty())
         return false;
+    return true;
+}
+
+bool RefreshAll(eQUERY_KIND kind, QLabel* msg, ado::RecordsetPtr& rs) {
+    if (!regmsg::ConfirmShowAll()) return false;
+    msg->clear();
+    rs = SearchToRecordset(kind, QStringLiteral(" 1=1 "));
+    return true;
+}
+
+bool FindRows(QWidget* parent, eQUERY_KIND kind, QLabel* msg, ado::RecordsetPtr& rs) {
+    frmSql dialog(parent);
+    dialog.QueryKind = kind;
+    dialog.exec();
+    if (!dialog.IsExecuted) return false;
+    msg->setText(dialog.OutConditionSql());
+    rs = dialog.ExecSqlWithRecord();
     return true;
 }
 

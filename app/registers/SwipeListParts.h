@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ado/Recordset.h"
+#include "core/mdlConst.h"
 
 class QAction;
 class QFrame;
@@ -69,6 +70,14 @@ std::vector<int> ColumnWidths(const grid::FlexGrid* grid);
 // columns and their widths.
 void ShowResult(grid::FlexGrid* grid, QLabel* count, ado::RecordsetPtr rs, int cols,
                 const std::vector<int>& widths);
+
+// Refresh of a recordset-bound list: asks whether to show every record; on yes clears the condition
+// label, puts every row of the kind into rs and returns true.
+bool RefreshAll(eQUERY_KIND kind, QLabel* msg, ado::RecordsetPtr& rs);
+
+// Search of a recordset-bound list through the query builder: when the user ran a condition, shows its
+// readable form in msg, puts the rows into rs and returns true.
+bool FindRows(QWidget* parent, eQUERY_KIND kind, QLabel* msg, ado::RecordsetPtr& rs);
 
 // Whether the grid holds a record: a lone data row without an id is a blank left behind.
 bool HasRecord(const grid::FlexGrid* grid, int idCol);

@@ -95,18 +95,13 @@ void frmLog::ShowResult(ado::RecordsetPtr rs) {
 }
 
 void frmLog::DoRefresh() {
-    if (!regmsg::ConfirmShowAll()) return;
-    ui->lblMsg->clear();
-    ShowResult(SearchToRecordset(QK_LOG, QStringLiteral(" 1=1 ")));
+    ado::RecordsetPtr rs;
+    if (swipelist::RefreshAll(QK_LOG, ui->lblMsg, rs)) ShowResult(std::move(rs));
 }
 
 void frmLog::FindRecords() {
-    frmSql dialog(this);
-    dialog.QueryKind = QK_LOG;
-    dialog.exec();
-    if (!dialog.IsExecuted) return;
-    ui->lblMsg->setText(dialog.OutConditionSql());
-    ShowResult(dialog.ExecSqlWithRecord());
+    ado::RecordsetPtr rs;
+    if (swipelist::FindRows(this, QK_LOG, ui->lblMsg, rs)) ShowResult(std::move(rs));
 }
 
 bool frmLog::HasRecord() const {

@@ -119,18 +119,13 @@ void frmShua::ShowResult(ado::RecordsetPtr rs) {
 }
 
 void frmShua::DoRefresh() {
-    if (!regmsg::ConfirmShowAll()) return;
-    ui->lblMsg->clear();
-    ShowResult(SearchToRecordset(QK_TRANS, QStringLiteral(" 1=1 ")));
+    ado::RecordsetPtr rs;
+    if (swipelist::RefreshAll(QK_TRANS, ui->lblMsg, rs)) ShowResult(std::move(rs));
 }
 
 void frmShua::FindRecords() {
-    frmSql dialog(this);
-    dialog.QueryKind = QK_TRANS;
-    dialog.exec();
-    if (!dialog.IsExecuted) return;
-    ui->lblMsg->setText(dialog.OutConditionSql());
-    ShowResult(dialog.ExecSqlWithRecord());
+    ado::RecordsetPtr rs;
+    if (swipelist::FindRows(this, QK_TRANS, ui->lblMsg, rs)) ShowResult(std::move(rs));
 }
 
 bool frmShua::HasRecord() const {
