@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "calc/DailyRun.h"
-#include "calc/MonthlyRun.h"
+#include "calc/engine/DailyRun.h"
+#include "calc/engine/MonthlyRun.h"
 #include "shell/frmMsg.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "calc/CalcRun.h"
-#include "calc/DayAttendance.h"
+#include "calc/engine/CalcRun.h"
+#include "calc/engine/DayAttendance.h"
 
 class QWidget;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "calc/CalcRun.h"
+#include "calc/engine/CalcRun.h"
 #include "core/mdlConst.h"
 
 class QComboBox;

@@ -17,8 +17,8 @@
 #include "ado/Connection.h"
 #include "ado/JetSql.h"
 #include "ado/Recordset.h"
-#include "calc/DailyRun.h"
-#include "calc/MonthlyRun.h"
+#include "calc/engine/DailyRun.h"
+#include "calc/engine/MonthlyRun.h"
 #include "mkdb/MakeDatabase.h"
 
 namespace {

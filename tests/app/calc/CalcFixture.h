@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "ado/Recordset.h"
-#include "calc/DailyRun.h"
-#include "calc/MonthlyRun.h"
+#include "calc/engine/DailyRun.h"
+#include "calc/engine/MonthlyRun.h"
 #include "support/TestFolder.h"
 
 namespace calctest {

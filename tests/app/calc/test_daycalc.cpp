@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "calc/DayCalc.h"
+#include "calc/engine/DayCalc.h"
 
 namespace {
 

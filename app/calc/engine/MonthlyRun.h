@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "calc/CalcRun.h"
-#include "calc/DayAttendance.h"
+#include "calc/engine/CalcRun.h"
+#include "calc/engine/DayAttendance.h"
 
 namespace ado {
 class Connection;

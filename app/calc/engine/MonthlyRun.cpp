@@ -1,4 +1,4 @@
-#include "calc/MonthlyRun.h"
+#include "calc/engine/MonthlyRun.h"
 
 #include <QDate>
 #include <QHash>
@@ -7,9 +7,9 @@
 #include "ado/Command.h"
 #include "ado/Connection.h"
 #include "ado/Error.h"
-#include "calc/DailyRun.h"
-#include "calc/KQWriter.h"
-#include "calc/ShiftTable.h"
+#include "calc/engine/DailyRun.h"
+#include "calc/engine/KQWriter.h"
+#include "calc/engine/ShiftTable.h"
 #include "records/clsKQ.h"
 #include "records/clsMTJ.h"
 #include "vbrt/Vb.h"

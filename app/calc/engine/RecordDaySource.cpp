@@ -1,7 +1,7 @@
-#include "calc/RecordDaySource.h"
+#include "calc/engine/RecordDaySource.h"
 
-#include "calc/DayCalc.h"
-#include "calc/ShiftTable.h"
+#include "calc/engine/DayCalc.h"
+#include "calc/engine/ShiftTable.h"
 
 RecordDaySource::RecordDaySource(ado::Connection& conn) {
     for (ClsBase* r : std::initializer_list<ClsBase*>{&bj_, &xj_, &sj_, &cc_, &wq_, &shift_, &trans_, &jb_})

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "calc/DaySource.h"
+#include "calc/engine/DaySource.h"
 #include "core/clsShift.h"
 #include "records/clsBJ.h"
 #include "records/clsCC.h"

@@ -1,4 +1,4 @@
-#include "calc/DayCalc.h"
+#include "calc/engine/DayCalc.h"
 
 #include <QDate>
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "calc/DaySource.h"
-#include "calc/ShiftTable.h"
+#include "calc/engine/DaySource.h"
+#include "calc/engine/ShiftTable.h"
 #include "records/clsJB.h"
 
 namespace ado {

@@ -1,4 +1,4 @@
-#include "calc/DailyRun.h"
+#include "calc/engine/DailyRun.h"
 
 #include <QDate>
 #include <exception>
@@ -6,12 +6,12 @@
 
 #include "ado/Connection.h"
 #include "ado/Error.h"
-#include "calc/DayCalc.h"
-#include "calc/KQWriter.h"
-#include "calc/MemoryDaySource.h"
-#include "calc/RecordDaySource.h"
-#include "calc/RosterSource.h"
-#include "calc/ShiftTable.h"
+#include "calc/engine/DayCalc.h"
+#include "calc/engine/KQWriter.h"
+#include "calc/engine/MemoryDaySource.h"
+#include "calc/engine/RecordDaySource.h"
+#include "calc/engine/RosterSource.h"
+#include "calc/engine/ShiftTable.h"
 #include "core/clsEmp.h"
 #include "vbrt/Vb.h"
 

@@ -1,9 +1,9 @@
-#include "calc/ShiftTable.h"
+#include "calc/engine/ShiftTable.h"
 
 #include <algorithm>
 
 #include "ado/Error.h"
-#include "calc/DayCalc.h"
+#include "calc/engine/DayCalc.h"
 #include "core/clsShift.h"
 
 QString JetKey(const QString& text) {

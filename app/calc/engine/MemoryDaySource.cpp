@@ -1,9 +1,9 @@
-#include "calc/MemoryDaySource.h"
+#include "calc/engine/MemoryDaySource.h"
 
 #include <algorithm>
 
 #include "ado/Command.h"
-#include "calc/DayCalc.h"
+#include "calc/engine/DayCalc.h"
 #include "vbrt/Vb.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "calc/DayAttendance.h"
+#include "calc/engine/DayAttendance.h"
 #include "core/mdlConst.h"
 
 // A moment as the calculation counts it: minutes since the start of the Julian day numbering, so that

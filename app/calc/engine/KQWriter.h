@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "calc/CalcRun.h"
-#include "calc/DayAttendance.h"
-#include "calc/DaySource.h"
+#include "calc/engine/CalcRun.h"
+#include "calc/engine/DayAttendance.h"
+#include "calc/engine/DaySource.h"
 #include "records/clsKQ.h"
 
 namespace ado {

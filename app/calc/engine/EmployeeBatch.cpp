@@ -1,4 +1,4 @@
-#include "calc/EmployeeBatch.h"
+#include "calc/engine/EmployeeBatch.h"
 
 #include <exception>
 

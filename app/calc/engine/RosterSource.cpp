@@ -1,8 +1,8 @@
-#include "calc/RosterSource.h"
+#include "calc/engine/RosterSource.h"
 
 #include "ado/JetSql.h"
 #include "ado/Recordset.h"
-#include "calc/ShiftTable.h"
+#include "calc/engine/ShiftTable.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "calc/CalcRun.h"
+#include "calc/engine/CalcRun.h"
 
 #include <exception>
 
 #include "ado/Error.h"
-#include "calc/EmployeeBatch.h"
+#include "calc/engine/EmployeeBatch.h"
 
 CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& employees,
                          const CalcProgress& progress, const std::function<EmployeeStep()>& prepare) {

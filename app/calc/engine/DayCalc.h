@@ -3,8 +3,8 @@
 #include <QString>
 #include <optional>
 
-#include "calc/DayAttendance.h"
-#include "calc/DaySource.h"
+#include "calc/engine/DayAttendance.h"
+#include "calc/engine/DaySource.h"
 
 // The computation of one employee's day from its roster entry: rest day, leave, field work, shift and
 // swipes, attendance type, registered overtime. Reads only through the DaySource; writes nothing.

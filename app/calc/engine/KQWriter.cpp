@@ -1,4 +1,4 @@
-#include "calc/KQWriter.h"
+#include "calc/engine/KQWriter.h"
 
 #include "ado/Command.h"
 #include "ado/Error.h"

@@ -4,7 +4,7 @@
 #include <QString>
 #include <vector>
 
-#include "calc/DayAttendance.h"
+#include "calc/engine/DayAttendance.h"
 
 namespace ado {
 class Connection;
