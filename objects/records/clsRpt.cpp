@@ -17,22 +17,30 @@ QString Range(const QString& fromColumn, const QString& from, const QString& toC
     return where;
 }
 
-QString TextBound(const QString& v) {
-    return v.isEmpty() ? QString() : ado::Quote(v);
-}
-
-// A date between '#' signs; a text that is no date becomes a literal the database refuses, so the deletion
-// fails.
-QString DateBound(const QString& v) {
-    if (v.isEmpty()) return QString();
-    return vb::ParseDate(v).isValid() ? QLatin1Char('#') + v + QLatin1Char('#')
-                                      : QStringLiteral("#invalid date#");
-}
-
-// Year and month of a date bound as yyyymm; empty when the bound is empty or no date.
-QString MonthBound(const QString& v) {
-    if (v.isEmpty() || !vb::IsDate(v)) return QString();
+// A bound as the date text the tables store ("yyyy-mm-dd"); empty for an open bound. False when the bound
+// is not one whole date: nothing else may reach a statement.
+bool DateText(const QString& v, QString* out) {
+    out->clear();
+    if (v.isEmpty()) return true;
     const QDate d = vb::ParseDate(v);
+    if (!d.isValid()) return false;
+    *out = vb::FormatDate(d, QStringLiteral("yyyy-mm-dd"));
+    return true;
+}
+
+QString TextBound(const QString& date) {
+    return date.isEmpty() ? QString() : ado::Quote(date);
+}
+
+// A checked date between '#' signs.
+QString DateBound(const QString& date) {
+    return date.isEmpty() ? QString() : QLatin1Char('#') + date + QLatin1Char('#');
+}
+
+// Year and month of a checked date as yyyymm; empty for an open bound.
+QString MonthBound(const QString& date) {
+    if (date.isEmpty()) return QString();
+    const QDate d = vb::ParseDate(date);
     return QString::number(d.year() * 100 + d.month());
 }
 
@@ -48,8 +56,11 @@ void clsRpt::Run(const QString& sql) {
 }
 
 bool clsRpt::ClearWorkData(const QString& StartDate, const QString& EndDate, QString) {
-    const QString s = TextBound(StartDate), e = TextBound(EndDate);
-    const QString ds = DateBound(StartDate), de = DateBound(EndDate);
+    // Both bounds are checked before anything is deleted: a bound that is no date refuses the whole clearing.
+    QString start, end;
+    if (!DateText(StartDate, &start) || !DateText(EndDate, &end)) return false;
+    const QString s = TextBound(start), e = TextBound(end);
+    const QString ds = DateBound(start), de = DateBound(end);
     try {
         for (const char* table : {"T_BJ", "T_CC", "T_XJ", "T_SJ", "T_JB"})
             Run(kDelete + QLatin1String(table) +
@@ -58,7 +69,7 @@ bool clsRpt::ClearWorkData(const QString& StartDate, const QString& EndDate, QSt
             Run(kDelete + QLatin1String(table) +
                 Range(QStringLiteral("F_Date"), ds, QStringLiteral("F_Date"), de));
         const QString ym = QStringLiteral("F_Year*100+F_Month");
-        Run(kDelete + QStringLiteral("T_MTJ") + Range(ym, MonthBound(StartDate), ym, MonthBound(EndDate)));
+        Run(kDelete + QStringLiteral("T_MTJ") + Range(ym, MonthBound(start), ym, MonthBound(end)));
         for (const char* table : {"T_Trans", "T_TransLost"})
             Run(kDelete + QLatin1String(table) +
                 Range(QStringLiteral("F_Date"), s, QStringLiteral("F_Date"), e));

@@ -59,7 +59,7 @@ bool DatePart(sqlite3_value* v, int* y, int* m, int* d) {
             return true;
         }
     }
-    const QDate date = vb::ParseDate(TextArg(v));
+    const QDate date = vb::ParseDateTime(TextArg(v)).date();
     if (!date.isValid()) return false;
     *y = date.year();
     *m = date.month();

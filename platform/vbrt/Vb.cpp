@@ -326,29 +326,50 @@ QString FormatDate(const QDate& value, const QString& pattern) {
     return FormatDate(QDateTime(value, QTime(0, 0)), pattern);
 }
 
+namespace {
+
+// The date forms: "yyyy-m-d" (also with '/' or '.') and "m/d/yyyy". Captures year, month, day.
+constexpr char kDateForm[] = "(?:(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})|(\\d{1,2})/(\\d{1,2})/(\\d{4}))";
+// "h:mm" or "h:mm:ss". Captures hour, minute, second.
+constexpr char kTimeForm[] = "(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?";
+
+QDate DateOf(const QRegularExpressionMatch& m) {
+    if (!m.captured(1).isEmpty())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return QDate(m.captured(6).toInt(), m.captured(4).toInt(), m.captured(5).toInt());
+}
+
+QTime TimeOf(const QRegularExpressionMatch& m, int first) {
+    return QTime(m.captured(first).toInt(), m.captured(first + 1).toInt(),
+                 m.captured(first + 2).isEmpty() ? 0 : m.captured(first + 2).toInt());
+}
+
+}  // namespace
+
+// Each reader takes the whole text (blanks around it allowed): a text that only begins like a date or a
+// time is none, so nothing after a valid-looking start can ride along into a statement.
 QDate ParseDate(const QString& text) {
-    static const QRegularExpression ymd(QStringLiteral("^\\s*(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})"));
-    static const QRegularExpression mdy(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})"));
-    auto m = ymd.match(text);
-    if (m.hasMatch()) return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    m = mdy.match(text);
-    if (m.hasMatch()) return QDate(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
-    return QDate();
+    static const QRegularExpression whole(QStringLiteral("^\\s*%1\\s*$").arg(QLatin1String(kDateForm)));
+    const auto m = whole.match(text);
+    return m.hasMatch() ? DateOf(m) : QDate();
 }
 
 QTime ParseTime(const QString& text) {
-    static const QRegularExpression hm(QStringLiteral("(?:^|\\s)(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*$"));
-    const auto m = hm.match(text);
-    if (!m.hasMatch()) return QTime();
-    return QTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).isEmpty() ? 0 : m.captured(3).toInt());
+    static const QRegularExpression whole(QStringLiteral("^\\s*%1\\s*$").arg(QLatin1String(kTimeForm)));
+    const auto m = whole.match(text);
+    return m.hasMatch() ? TimeOf(m, 1) : QTime();
 }
 
 QDateTime ParseDateTime(const QString& text) {
-    const QDate d = ParseDate(text);
+    static const QRegularExpression whole(
+        QStringLiteral("^\\s*%1(?:\\s+%2)?\\s*$").arg(QLatin1String(kDateForm), QLatin1String(kTimeForm)));
+    const auto m = whole.match(text);
+    if (!m.hasMatch()) return QDateTime();
+    const QDate d = DateOf(m);
     if (!d.isValid()) return QDateTime();
     QTime t(0, 0);
-    if (text.trimmed().contains(QLatin1Char(' '))) {
-        t = ParseTime(text);
+    if (!m.captured(7).isEmpty()) {
+        t = TimeOf(m, 7);
         if (!t.isValid()) return QDateTime();
     }
     return QDateTime(d, t);

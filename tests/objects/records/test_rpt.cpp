@@ -96,17 +96,37 @@ TEST_F(Rpt, OpenBounds) {
     for (const QString& t : kTables.mid(0, 12)) EXPECT_EQ(Count(t), 0) << t.toStdString();
 }
 
-TEST_F(Rpt, AStartThatIsNoDateFailsAtTheFirstDateColumn) {
+TEST_F(Rpt, ABoundThatIsNotOneWholeDateIsRefusedBeforeAnythingIsDeleted) {
     const QStringList before = Snapshot();
-    conn.BeginTrans();
-    EXPECT_FALSE(rpt.ClearWorkData("x' or 1=1 or 'x", "2004-02-10"));
-    EXPECT_EQ(Count("T_BJ"), 3);  // compared as text, no row lies after the start
-    EXPECT_EQ(Count("T_KQ"), 4);  // failed here: no date
-    conn.RollbackTrans();
-    EXPECT_EQ(Snapshot(), before);
+    const struct {
+        const char* start;
+        const char* end;
+    } cases[] = {
+        {"2005-01-01# or 1=1 or F_Date=#2005-01-01", "2005-12-31"},
+        {"2003-11-15", "2004-02-10# or 1=1 or F_Date=#2004-02-10"},
+        {"x' or 1=1 or 'x", "2004-02-10"},
+        {"2003-11-15", "2004-02-10' or '1'='1"},
+        {"2003-11-15 or 1=1", ""},
+        {"", "2004-02-10)"},
+        {"2003-02-30", "2004-02-10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " .. " + c.end);
+        // No transaction around it: the refusal itself must leave every row.
+        EXPECT_FALSE(rpt.ClearWorkData(QString::fromUtf8(c.start), QString::fromUtf8(c.end)));
+        EXPECT_EQ(Snapshot(), before);
+    }
     clsRpt unconnected;
     EXPECT_FALSE(unconnected.ClearWorkData());
     EXPECT_FALSE(unconnected.ClearAllData(QStringLiteral("管理员")));
+}
+
+TEST_F(Rpt, BoundsInAnotherDateFormCompareAsTheStoredDates) {
+    // "2003/11/15" compared as text would keep every leave row of the period.
+    ASSERT_TRUE(rpt.ClearWorkData("2003/11/15", "2/10/2004"));
+    EXPECT_EQ(Rows("SELECT F_DateFr FROM T_BJ ORDER BY F_ID"), (QStringList{"2003-11-10", "2004-02-05"}));
+    EXPECT_EQ(Rows("SELECT F_Date FROM T_Trans ORDER BY F_Date"), (QStringList{"2003-11-14", "2004-02-11"}));
+    EXPECT_EQ(Count("T_MTJ"), 4);
 }
 
 TEST_F(Rpt, ClearAllKeepsPlansLayoutsAndTheAdministratorAndRollsBackCompletely) {

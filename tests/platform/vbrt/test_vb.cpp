@@ -78,4 +78,36 @@ TEST(Vb, DatesFormatAndParse) {
     EXPECT_EQ(vb::ParseDateTime(QStringLiteral("2003-10-01 23:59:30")), QDateTime(QDate(2003, 10, 1), QTime(23, 59, 30)));
 }
 
+// A reader takes the whole text or nothing: a text that only starts like a date or a time is refused, since
+// the checked text may be pasted into a statement.
+TEST(Vb, DateAndTimeReadersRefuseTrailingText) {
+    const char* notDates[] = {"2005-01-01# or 1=1 or F_Date=#2005-01-01",
+                              "2005-01-01' or '1'='1",
+                              "2005-01-01x",
+                              "2005-01-01 08:30",
+                              "1/5/2003; delete from T_Emp",
+                              "x2005-01-01",
+                              "2005-01-01\n--"};
+    for (const char* t : notDates) {
+        SCOPED_TRACE(t);
+        EXPECT_FALSE(vb::ParseDate(QString::fromUtf8(t)).isValid());
+        EXPECT_FALSE(vb::IsDate(QString::fromUtf8(t)));
+    }
+    const char* notTimes[] = {"08:30 or 1=1", "08:30#", "x 08:30", "2005-01-01 08:30", "8:30:00:00"};
+    for (const char* t : notTimes) {
+        SCOPED_TRACE(t);
+        EXPECT_FALSE(vb::ParseTime(QString::fromUtf8(t)).isValid());
+    }
+    const char* notDateTimes[] = {"2005-01-01 08:30 or 1=1", "2005-01-01 08:30#", "2005-01-01  x"};
+    for (const char* t : notDateTimes) {
+        SCOPED_TRACE(t);
+        EXPECT_FALSE(vb::ParseDateTime(QString::fromUtf8(t)).isValid());
+    }
+    // Blanks around the whole text are no trailing characters.
+    EXPECT_EQ(vb::ParseDate(QStringLiteral(" 2005-01-01 ")), QDate(2005, 1, 1));
+    EXPECT_EQ(vb::ParseTime(QStringLiteral(" 8:30:15 ")), QTime(8, 30, 15));
+    EXPECT_EQ(vb::ParseDateTime(QStringLiteral("1/5/2003 8:30")), QDateTime(QDate(2003, 1, 5), QTime(8, 30)));
+    EXPECT_EQ(vb::ParseDateTime(QStringLiteral("2003-01-05")), QDateTime(QDate(2003, 1, 5), QTime(0, 0)));
+}
+
 }  // namespace
