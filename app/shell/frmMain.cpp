@@ -1,6 +1,7 @@
 #include "shell/frmMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDir>
@@ -306,8 +307,7 @@ void frmMain::BuildStatusBar() {
                       QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     SetStatusText(QStringLiteral("sbr_operator"),
                   ResText(1803, QStringLiteral("操作员")) + QStringLiteral(":") + gUserName);
-    SetStatusText(QStringLiteral("sbr_msg"),
-                  ResText(1804, QStringLiteral("公司")) + QStringLiteral(":") + gCompanyName);
+    ShowCompanyName();
 
     clock_ = new QTimer(this);
     auto tick = [this] {
@@ -336,6 +336,11 @@ void frmMain::SetAFormSize(QWidget* form) {
     if (const QScreen* s = QGuiApplication::primaryScreen()) origin = s->geometry().topLeft();
     form->move(origin.x() + ui::TwipsToPixels(kAreaLeft), origin.y() + ui::TwipsToPixels(kAreaTop));
     form->resize(ui::TwipsToPixels(kAreaWidth), ui::TwipsToPixels(kAreaHeight));
+}
+
+void frmMain::ShowCompanyName() {
+    SetStatusText(QStringLiteral("sbr_msg"),
+                  ResText(1804, QStringLiteral("公司")) + QStringLiteral(":") + gCompanyName);
 }
 
 void frmMain::SetStatusText(const QString& key, const QString& text) {
@@ -466,15 +471,39 @@ void frmMain::ToolbarClick(const QString& key) {
 }
 
 void frmMain::ReLogin() {
-    frmLogin login(this);
-    login.IsFirstLogin = false;
-    login.exec();
-    if (!login.IsLoginOK) return;
-    gUserName = login.LoginName;
-    gUserRight = login.LoginRight;
+    QString name;
+    int32_t right = 0;
+    {
+        frmLogin login(this);
+        login.IsFirstLogin = false;
+        login.exec();
+        if (!login.IsLoginOK) return;
+        name = login.LoginName;
+        right = login.LoginRight;
+    }
+    // Nothing the previous user opened may go on working under the new user's rights: every other window
+    // closes first, as its user would close it (it may ask to save). One that stays open keeps the previous
+    // user logged in.
+    if (!CloseOtherWindows()) return;
+    gUserName = name;
+    gUserRight = right;
     ApplyUserRight();
     SetStatusText(QStringLiteral("sbr_operator"),
                   ResText(1803, QStringLiteral("操作员")) + QStringLiteral(":") + gUserName);
+}
+
+bool frmMain::CloseOtherWindows() {
+    QList<QPointer<QWidget>> open;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this) continue;
+        const Qt::WindowType type = w->windowType();
+        if (type != Qt::Window && type != Qt::Dialog) continue;
+        if (w->isVisible() || forms::IsInstance(w)) open.append(w);
+    }
+    for (const QPointer<QWidget>& w : open) {
+        if (w && !w->close()) return false;  // a window that went with an earlier one is already closed
+    }
+    return true;
 }
 
 bool frmMain::AskExit() {

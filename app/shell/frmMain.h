@@ -29,6 +29,8 @@ public:
     // top-left corner).
     void SetAFormSize(QWidget* form);
     void SetStatusText(const QString& key, const QString& text);
+    // Shows gCompanyName in the status bar (at load and whenever the company profile is saved).
+    void ShowCompanyName();
     // Enables the menu items the logged-in user may use.
     void ApplyUserRight();
     // Enables or disables every item that a right governs (not the rights item, not the free items).
@@ -64,6 +66,8 @@ private:
     void LoadBackground();
     void UpdateActionStates();
     void ReLogin();
+    // Closes every other window of the program; false when one of them stays open.
+    bool CloseOtherWindows();
     bool Allowed(const Item& item) const;
     void OpenTarget(const Item& item);
     const Item* Find(const QString& menuName) const;

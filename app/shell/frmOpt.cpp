@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "registry/Registry.h"
+#include "shell/frmMain.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
@@ -92,6 +93,7 @@ void frmOpt::Apply() {
     OwnOwner = vb::Trim(ui->txtOwn_5->text());
     gWorkHours = static_cast<float>(vb::Val(ui->txtOwn_6->text()));
     SaveRegister();
+    if (frmMain* main = MainWindow()) main->ShowCompanyName();
 }
 
 void frmOpt::SelectTab(int index) {

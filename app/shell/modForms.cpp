@@ -110,6 +110,13 @@ QWidget* Instance(const QString& name, QWidget* parent) {
     return w;
 }
 
+bool IsInstance(const QWidget* window) {
+    if (!window) return false;
+    for (const Slot& slot : std::as_const(Table()))
+        if (slot.instance == window) return true;
+    return false;
+}
+
 bool SetMembers(QWidget* window, const QVariantMap& members) {
     bool ok = true;
     for (auto it = members.constBegin(); it != members.constEnd(); ++it) {

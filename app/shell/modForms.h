@@ -31,6 +31,8 @@ bool IsRegistered(const QString& name);
 QWidget* Existing(const QString& name);
 // The open instance, or a new one made by its factory; null when the name is not registered.
 QWidget* Instance(const QString& name, QWidget* parent);
+// True when the window is the loaded instance of a registered window (shown or hidden).
+bool IsInstance(const QWidget* window);
 
 // Writes each value to the window's property of that name; false (and a warning) when the window
 // lacks one of them.

@@ -5,11 +5,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <QCloseEvent>
+#include <QPointer>
+
 #include "ProgramTest.h"
+#include "calc/frmMTJ.h"
 #include "shell/frmMain.h"
 #include "shell/modForms.h"
 #include "shell/modPublic.h"
@@ -77,6 +82,29 @@ void ExpectRights(frmMain* main, const QString& user, uint32_t mask) {
         EXPECT_EQ(requireChild<QToolButton>(main, b.key)->isEnabled(), item.value(b.item)) << b.key;
     }
 }
+
+// Notes who is logged in when a window is asked to close.
+class CloseWatch : public QObject {
+public:
+    explicit CloseWatch(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Close) userAtClose << gUserName;
+        return false;
+    }
+    QStringList userAtClose;
+};
+
+// A window that stays open when asked to close, as one whose user cancels its save question.
+class StubbornWindow : public QWidget {
+public:
+    explicit StubbornWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
+    bool refuse = true;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        if (refuse) e->ignore();
+    }
+};
 
 }  // namespace
 
@@ -271,7 +299,7 @@ TEST_F(ProgramTest, ReLoginReplacesUserRightsAndOperator) {
     AddUser("leave", "pw", RIGHT_LEAVE);
     Start(LoginAs("管理员", ""));
     ASSERT_NE(Main(), nullptr);
-    Main()->RunMenuCommand("mnuTJList");  // open windows stay open
+    Main()->RunMenuCommand("mnuTJList");
 
     QString title;
     {
@@ -284,7 +312,8 @@ TEST_F(ProgramTest, ReLoginReplacesUserRightsAndOperator) {
     EXPECT_EQ(gUserRight, RIGHT_LEAVE);
     EXPECT_EQ(requireChild<QLabel>(Main(), "sbr_operator")->text(), "操作员:leave");
     ExpectRights(Main(), "leave", RIGHT_LEAVE);
-    EXPECT_NE(forms::Existing("frmKQ"), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(forms::Existing("frmKQ"), nullptr) << "the previous user's windows are closed";
     EXPECT_EQ(ended, 0);
 
     // A cancelled or refused re-login keeps the user.
@@ -299,6 +328,69 @@ TEST_F(ProgramTest, ReLoginReplacesUserRightsAndOperator) {
     }
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(Main()->isVisible());
+}
+
+TEST_F(ProgramTest, ReLoginClosesThePreviousUsersWindowsBeforeTheNewUserGetsTheMainWindow) {
+    AddUser("clerk", "pw", RIGHT_LEAVE);
+    forms::RegisterWindow("frmMTJ", [](QWidget* p) { return new frmMTJ(p); });
+    Start(LoginAs("管理员", ""));
+    ASSERT_NE(Main(), nullptr);
+    requireChild<QAction>(Main(), "mnuTJMonth")->trigger();
+    const QPointer<QWidget> list = forms::Existing("frmMTJ");
+    ASSERT_TRUE(list && list->isVisible());
+    CloseWatch watch(list);
+
+    {
+        testsupport::ModalDriver driver(LoginAs("clerk", "pw"));
+        requireChild<QAction>(Main(), "mnuFLogin")->trigger();
+        EXPECT_EQ(driver.Handled(), 1);
+    }
+    EXPECT_EQ(watch.userAtClose, QStringList{"管理员"}) << "closed before the new user took over";
+    EXPECT_TRUE(list.isNull() || !list->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(list.isNull());
+    EXPECT_EQ(gUserName, "clerk");
+    ExpectRights(Main(), "clerk", RIGHT_LEAVE);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != Main() && w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            ADD_FAILURE() << "still open: " << w->metaObject()->className();
+}
+
+TEST_F(ProgramTest, AWindowThatStaysOpenKeepsThePreviousUserLoggedIn) {
+    AddUser("clerk", "pw", RIGHT_LEAVE);
+    StubbornWindow* stubborn = nullptr;
+    forms::RegisterWindow("frmKQ", [&](QWidget* p) { return stubborn = new StubbornWindow(p); });
+    Start(LoginAs("管理员", ""));
+    ASSERT_NE(Main(), nullptr);
+    requireChild<QAction>(Main(), "mnuTJList")->trigger();
+    ASSERT_NE(stubborn, nullptr);
+    {
+        testsupport::ModalDriver driver(LoginAs("clerk", "pw"));
+        requireChild<QAction>(Main(), "mnuFLogin")->trigger();
+        EXPECT_EQ(driver.Handled(), 1);
+    }
+    EXPECT_EQ(gUserName, "管理员");
+    EXPECT_TRUE(stubborn->isVisible());
+    ExpectRights(Main(), "管理员", 0);
+    EXPECT_EQ(requireChild<QLabel>(Main(), "sbr_operator")->text(), "操作员:管理员");
+    stubborn->refuse = false;
+}
+
+TEST_F(ProgramTest, StatusBarShowsASavedCompanyNameAtOnce) {
+    Start(LoginAs("管理员", ""));
+    ASSERT_NE(Main(), nullptr);
+    {
+        testsupport::ModalDriver driver([](QWidget* w) {
+            auto* name = requireChild<QLineEdit>(w, "txtOwn_0");
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, "ACME Ltd");
+            QTest::mouseClick(requireChild<QPushButton>(w, "cmdOK"), Qt::LeftButton);
+        });
+        requireChild<QAction>(Main(), "mnuFInfo")->trigger();
+        EXPECT_EQ(driver.Handled(), 1);
+    }
+    EXPECT_EQ(requireChild<QLabel>(Main(), "sbr_msg")->text(), "公司:ACME Ltd");
 }
 
 TEST_F(ProgramTest, ExitAsksOnceAndCancelKeepsTheProgram) {
