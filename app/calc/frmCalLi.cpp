@@ -34,7 +34,9 @@ frmCalLi::frmCalLi(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
     keys_->Attach();
 }
 
-frmCalLi::~frmCalLi() = default;
+frmCalLi::~frmCalLi() {
+    keys_->Detach();
+}
 
 ScopeControls frmCalLi::Scope() const {
     return {ui->optByAll, ui->optByDept, ui->optByEmp, ui->cboDept, ui->txtEmpID, ui->cmdSel, ui->txtEmpName};

@@ -30,7 +30,9 @@ frmCalSu::frmCalSu(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
     keys_->Attach();
 }
 
-frmCalSu::~frmCalSu() = default;
+frmCalSu::~frmCalSu() {
+    keys_->Detach();
+}
 
 ScopeControls frmCalSu::Scope() const {
     return {ui->optByAll, ui->optByDept, ui->optByEmp, ui->cboDept, ui->txtEmpID, ui->cmdSel, ui->txtEmpName};

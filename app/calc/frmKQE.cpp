@@ -64,10 +64,7 @@ frmKQE::frmKQE(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmKQ
                               findChild<QScrollBar*>(QStringLiteral("VScrollMinite_%1").arg(k))};
         for (int j = 0; j < 2; ++j) {
             const int box = 2 * k + j;
-            connect(bars[j], &QScrollBar::actionTriggered, this, [this, box](int action) {
-                if (action == QAbstractSlider::SliderSingleStepAdd) StepTime(box, 1);
-                if (action == QAbstractSlider::SliderSingleStepSub) StepTime(box, -1);
-            });
+            ui::MakeUpDown(bars[j], [this, box](int delta) { StepTime(box, delta); });
         }
     }
     connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
@@ -75,7 +72,9 @@ frmKQE::frmKQE(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmKQ
     keys_->Attach();
 }
 
-frmKQE::~frmKQE() = default;
+frmKQE::~frmKQE() {
+    keys_->Detach();
+}
 
 QLineEdit* frmKQE::Time(int i) const {
     return findChild<QLineEdit*>(QStringLiteral("txtTime_%1").arg(i));

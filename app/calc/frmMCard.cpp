@@ -82,7 +82,9 @@ frmMCard::frmMCard(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::f
     ui->txtMonth->setText(QString::number(today.month()));
 }
 
-frmMCard::~frmMCard() = default;
+frmMCard::~frmMCard() {
+    keys_->Detach();
+}
 
 grid::FlexGrid* frmMCard::Grid() const {
     return ui->msfGrid;

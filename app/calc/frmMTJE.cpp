@@ -60,7 +60,9 @@ frmMTJE::frmMTJE(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     keys_->Attach();
 }
 
-frmMTJE::~frmMTJE() = default;
+frmMTJE::~frmMTJE() {
+    keys_->Detach();
+}
 
 std::array<QLineEdit*, 9> frmMTJE::DayBoxes() const {
     return {ui->txtWKDays, ui->txtYCDays, ui->txtGXDays, ui->txtXJDays, ui->txtCCDays,

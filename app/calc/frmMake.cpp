@@ -41,7 +41,9 @@ frmMake::frmMake(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     keys_->Attach();
 }
 
-frmMake::~frmMake() = default;
+frmMake::~frmMake() {
+    keys_->Detach();
+}
 
 QLineEdit* frmMake::txtEmpIDBox() const {
     return ui->txtEmpID;

@@ -35,6 +35,11 @@ void CalcFormKeys::Attach() {
     for (QWidget* w : form_->findChildren<QWidget*>()) w->installEventFilter(this);
 }
 
+void CalcFormKeys::Detach() {
+    form_->removeEventFilter(this);
+    for (QWidget* w : form_->findChildren<QWidget*>()) w->removeEventFilter(this);
+}
+
 bool CalcFormKeys::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         auto* box = qobject_cast<QLineEdit*>(watched);
@@ -89,11 +94,7 @@ bool CalcFormKeys::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AttachUpDown(QScrollBar* upDown, QLineEdit* box) {
-    QObject::connect(upDown, &QScrollBar::actionTriggered, box, [upDown, box](int action) {
-        int delta = 0;
-        if (action == QAbstractSlider::SliderSingleStepAdd) delta = 1;
-        if (action == QAbstractSlider::SliderSingleStepSub) delta = -1;
-        if (delta == 0) return;
+    ui::MakeUpDown(upDown, [upDown, box](int delta) {
         const int v =
             std::clamp(static_cast<int>(vb::Val(box->text())) + delta, upDown->minimum(), upDown->maximum());
         box->setText(QString::number(v));

@@ -28,6 +28,9 @@ public:
     explicit CalcFormKeys(QWidget* form);
     // Installs the filter; call after the form's controls exist.
     void Attach();
+    // Removes it again. A form calls this first thing in its destructor: deleting a shown window moves the
+    // focus away, and the handlers must not see that once the form's own members are gone.
+    void Detach();
 
     std::function<void()> OnEsc, OnF2, OnF9, OnCtrlD;
     std::function<void(QLineEdit*)> OnCtrlEnter;  // for the boxes in PickerBoxes

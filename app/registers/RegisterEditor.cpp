@@ -48,9 +48,7 @@ void RegisterEditor::WireTimeBox(QLineEdit* box, QScrollBar* spinner, int max) {
     spinner->setRange(0, max);
     spinner->setSingleStep(1);
     spinner->setPageStep(1);
-    // The up arrow counts up, as an up-down button does.
-    spinner->setInvertedAppearance(true);
-    spinner->setInvertedControls(true);
+    ui::MakeUpDown(spinner);
     {
         const QSignalBlocker block(spinner);
         spinner->setValue(std::clamp(static_cast<int>(vb::Val(box->text())), 0, max));

@@ -79,9 +79,7 @@ void frmShou::BindUpDown(QLineEdit* box, QScrollBar* updown, int max) {
     updown->setRange(0, max);
     updown->setSingleStep(1);
     updown->setPageStep(1);
-    // The upper arrow counts up.
-    updown->setInvertedAppearance(true);
-    updown->setInvertedControls(true);
+    ui::MakeUpDown(updown);
     connect(updown, &QScrollBar::valueChanged, box, [box, updown](int v) {
         if (updown->signalsBlocked()) return;
         box->setText(QString::number(v));

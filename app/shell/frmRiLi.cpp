@@ -51,6 +51,8 @@ frmRiLi::frmRiLi(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
 
     connect(ui->ImgOk, &QToolButton::clicked, this, [this] { Confirm(); });
     connect(ui->ImgCancel, &QToolButton::clicked, this, [this] { Cancel(); });
+    ui::MakeUpDown(ui->VScrollYear);
+    ui::MakeUpDown(ui->VScrollMonth);
     connect(ui->VScrollYear, &QScrollBar::valueChanged, this,
             [this](int v) { ui->txtYear->setText(QString::number(v)); });
     connect(ui->VScrollMonth, &QScrollBar::valueChanged, this,

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QScrollBar>
+#include <algorithm>
 #include <QWidget>
 #include <cmath>
 
@@ -128,6 +130,26 @@ int16_t KeyAscii(const QKeyEvent* event) {
 
 void DoEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void MakeUpDown(QScrollBar* bar, std::function<void(int)> onStep) {
+    bar->setInvertedAppearance(true);
+    bar->setInvertedControls(true);
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [bar, onStep](int action) {
+        int step = 0;
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: step = bar->singleStep(); break;
+        case QAbstractSlider::SliderSingleStepAdd: step = -bar->singleStep(); break;
+        case QAbstractSlider::SliderPageStepSub: step = bar->pageStep(); break;
+        case QAbstractSlider::SliderPageStepAdd: step = -bar->pageStep(); break;
+        default: return;
+        }
+        // While this signal runs the bar has moved its position but not yet its value; the position set
+        // here is the one that becomes the value.
+        const qint64 next = std::clamp<qint64>(qint64(bar->value()) + step, bar->minimum(), bar->maximum());
+        bar->setSliderPosition(static_cast<int>(next));
+        if (onStep) onStep(step);
+    });
 }
 
 }  // namespace ui

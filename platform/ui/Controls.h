@@ -3,8 +3,10 @@
 #include <QColor>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class QKeyEvent;
+class QScrollBar;
 class QWidget;
 
 // Small helpers that stand in for the VB form runtime: twips, VB colour values, key codes, DoEvents.
@@ -35,5 +37,12 @@ int16_t KeyAscii(const QKeyEvent* event);
 
 // Lets pending window messages run (VB DoEvents).
 void DoEvents();
+
+// Makes a vertical scroll bar serve as an up-down: the upper arrow counts up and the lower one down, the
+// handle sits at the top for the maximum, and the wheel turns the same way. QScrollBar's upper arrow always
+// steps towards the minimum (an inverted appearance moves only the handle), so the steps are mirrored.
+// onStep, when given, is called with the step (+1 upper arrow, -1 lower arrow; a click beside the handle
+// gives plus or minus the page step) for callers that step a box rather than follow the bar's value.
+void MakeUpDown(QScrollBar* bar, std::function<void(int)> onStep = {});
 
 }  // namespace ui

@@ -10,6 +10,7 @@
 #include "CalcFormsTest.h"
 #include "calc/frmKQE.h"
 #include "support/Screens.h"
+#include "support/Arrows.h"
 #include "support/Widgets.h"
 
 using testsupport::requireChild;
@@ -182,14 +183,14 @@ TEST_F(KQEditor, NumericBoxesTakeDigitsOnly) {
     // The up-downs step their box within the hour or minute range.
     auto* hour = requireChild<QScrollBar>(editor.data(), "VScrollHour_0");
     Time(0)->setText("22");
-    hour->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    hour->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    testsupport::ClickArrow(hour, true);
+    testsupport::ClickArrow(hour, true);
     EXPECT_EQ(Time(0)->text(), "23");
     auto* minute = requireChild<QScrollBar>(editor.data(), "VScrollMinite_3");
     Time(7)->clear();
-    minute->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    testsupport::ClickArrow(minute, false);
     EXPECT_EQ(Time(7)->text(), "0");
-    minute->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    testsupport::ClickArrow(minute, true);
     EXPECT_EQ(Time(7)->text(), "1");
 }
 
