@@ -148,7 +148,7 @@ bool EditorForm::SaveRecord() {
 void EditorForm::cmdSaveNew_Click() {
     if (!SaveRecord()) return;
     ClearFields();
-    if (QWidget* f = FirstField()) f->setFocus();
+    if (QWidget* f = FocusAfterSaveNew()) f->setFocus();
 }
 
 void EditorForm::cmdSaveClose_Click() {

@@ -68,6 +68,8 @@ protected:
     // ---- Where a pair may depart from the pattern ----
     virtual QString CaptionFirstPart() const { return mIN_CAPTION; }
     virtual QString CaptionSeparator() const { return QStringLiteral("--"); }
+    // The control that takes the focus after save-and-new; none leaves the focus where it was.
+    virtual QWidget* FocusAfterSaveNew() { return FirstField(); }
     // Frames that take the light grey background with the form.
     virtual QList<QWidget*> Frames() const { return {}; }
     // Checks after the required fields; false ends the save (the pair has told the user).

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -84,16 +85,20 @@ void ListForm::BuildControls() {
     auto* spacer = new QWidget(tlbMain);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     tlbMain->addWidget(spacer);
-    lblMsg = new QLabel(tlbMain);
+    picMsg = new QFrame(tlbMain);
+    picMsg->setObjectName(QStringLiteral("picMsg"));
+    auto* band = new QHBoxLayout(picMsg);
+    band->setContentsMargins(0, 0, 0, 0);
+    lblMsg = new QLabel(picMsg);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
-    lblRecord = new QLabel(QStringLiteral("记录总数："), tlbMain);
+    lblRecord = new QLabel(QStringLiteral("记录总数："), picMsg);
     lblRecord->setObjectName(QStringLiteral("lblRecord"));
-    lblCount = new QLabel(tlbMain);
+    lblCount = new QLabel(picMsg);
     lblCount->setObjectName(QStringLiteral("lblCount"));
     lblCount->setMinimumWidth(ui::TwipsToPixels(900));
-    tlbMain->addWidget(lblMsg);
-    tlbMain->addWidget(lblRecord)->setVisible(setup_.countsRows);
-    tlbMain->addWidget(lblCount)->setVisible(setup_.countsRows);
+    for (QLabel* label : {lblMsg, lblRecord, lblCount}) band->addWidget(label);
+    tlbMain->addWidget(picMsg);
+    ShowCountLabels(setup_.countsRows);
 
     fraBar = new QFrame(this);
     fraBar->setObjectName(QStringLiteral("fraBar"));
@@ -122,9 +127,9 @@ void ListForm::BuildControls() {
     connect(MenuItem(mnuEdit, "mnuEditPrint", QStringLiteral("打印(&P)")), &QAction::triggered, this,
             [this] { mnuEditPrint_Click(); });
 
-    dlgFile = new QFileDialog(this);
-    dlgFile->setObjectName(QStringLiteral("dlgFile"));
-    dlgFile->setOption(QFileDialog::DontUseNativeDialog);
+    cmDialog = new QFileDialog(this);
+    cmDialog->setObjectName(QStringLiteral("cmDialog"));
+    cmDialog->setOption(QFileDialog::DontUseNativeDialog);
 
     connect(msfGrid, &grid::FlexGrid::DblClick, this, [this] { mnuEditMod_Click(); });
     msfGrid->viewport()->installEventFilter(this);
@@ -210,6 +215,11 @@ void ListForm::LoadList() {
     ShowCount();
 }
 
+void ListForm::ShowCountLabels(bool shown) {
+    lblRecord->setVisible(shown);
+    lblCount->setVisible(shown);
+}
+
 void ListForm::ShowCount() {
     if (setup_.countsRows) lblCount->setText(QString::number(msfGrid->Rows() - msfGrid->FixedRows()));
 }
@@ -269,7 +279,7 @@ void ListForm::tlbMain_ButtonClick(const QString& button) {
     } else if (key == QLatin1String("BTN_PREVIEW")) {
         PrintList(false);
     } else if (key == QLatin1String("BTN_EXCEL")) {
-        if (HasRecord()) ExportGridToExcel(msfGrid, dlgFile, true, setup_.exportShowsWait);
+        if (HasRecord()) ExportGridToExcel(msfGrid, cmDialog, true, setup_.exportShowsWait);
     } else if (key == QLatin1String("BTN_CLOSE")) {
         close();
     }

@@ -99,6 +99,8 @@ protected:
     void PrintList(bool printAtOnce);
     // lblCount, for a list that counts its rows.
     void ShowCount();
+    // Shows or hides the row count and its caption.
+    void ShowCountLabels(bool shown);
 
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -111,10 +113,11 @@ protected:
     QFrame* fraList = nullptr;
     grid::FlexGrid* msfGrid = nullptr;
     QMenu* mnuEdit = nullptr;
+    QFrame* picMsg = nullptr;  // the status band: lblMsg, lblRecord, lblCount
     QLabel* lblMsg = nullptr;
     QLabel* lblRecord = nullptr;
     QLabel* lblCount = nullptr;
-    QFileDialog* dlgFile = nullptr;
+    QFileDialog* cmDialog = nullptr;  // the spreadsheet export's save box
 
 private:
     void BuildControls();

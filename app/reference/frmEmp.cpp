@@ -36,9 +36,7 @@ QString Flag(int value) {
 frmEmp::frmEmp(QWidget* parent) : RecordList(EmployeeSetup(), parent) {
     setObjectName(QStringLiteral("frmEmp"));
     lblCount->setText(QStringLiteral("0"));
-    for (QAction* a : tlbMain->actions())
-        if (tlbMain->widgetForAction(a) == lblRecord || tlbMain->widgetForAction(a) == lblCount)
-            a->setVisible(true);
+    ShowCountLabels(true);
     const char* tips[][2] = {{"BTN_ADD", "新增员工记录"},
                              {"BTN_EDIT", "编辑记录"},
                              {"BTN_DEL", "删除当前所选记录"},

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPixmap>
 
@@ -18,6 +20,31 @@
 namespace {
 
 constexpr int kPhotoPathWidth = 50;  // what the record keeps of the path
+// A photo is read only from a regular file of at most this size, decoded to at most this many bytes.
+constexpr qint64 kPhotoFileLimit = 10 * 1024 * 1024;
+constexpr qint64 kPhotoPixelBytesLimit = 64 * 1024 * 1024;
+
+// The picture of a photo file. Only a regular file of sensible size is opened (a FIFO or a device would
+// block the window for good), and a picture whose decoded size would be huge is not decoded.
+QPixmap ReadPhoto(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kPhotoFileLimit) return {};
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() * 4 > kPhotoPixelBytesLimit) return {};
+    return QPixmap::fromImage(reader.read());
+}
+
+// Selects the entry of a stored value. A value the list does not offer (an item renamed since, or a plan
+// name the plan assignment wrote) becomes an entry of its own, so that saving keeps it unless the user
+// picks another.
+void SelectOrKeep(QComboBox* combo, const QString& value) {
+    SelectComboByText(combo, value);
+    const QString kept = vb::Trim(value);
+    if (combo->currentIndex() >= 0 || kept.isEmpty()) return;
+    combo->addItem(kept);
+    combo->setCurrentIndex(combo->count() - 1);
+}
 
 // The chooser's filters from the system's "caption|pattern|caption|pattern" text.
 QStringList NameFilters(const QString& vbFilter) {
@@ -71,9 +98,9 @@ void frmEmpE::FillFields() {
     ui->txtCode->setText(mIN_EMPID);
     ui->txtName->setText(mIN_NAME);
     ui->txtSpell->setText(mIN_SPELL);
-    SelectComboByText(ui->cboDept, mIN_DEPT);
-    SelectComboByText(ui->cboSex, mIN_SEX);
-    SelectComboByText(ui->cboPBSet, mIN_ROSTCODE);
+    SelectOrKeep(ui->cboDept, mIN_DEPT);
+    SelectOrKeep(ui->cboSex, mIN_SEX);
+    SelectOrKeep(ui->cboPBSet, mIN_ROSTCODE);
     ui->txtCardID->setText(mIN_CARDID);
     ui->txtIDCard->setText(mIN_IDCARD);
     ui->chkIsKQ->setChecked(mIN_ISKQ != 0);
@@ -91,9 +118,15 @@ void frmEmpE::FillFields() {
 }
 
 void frmEmpE::ShowPhoto(const QString& path) {
-    QPixmap picture;
-    if (!vb::Trim(path).isEmpty()) picture.load(path);
-    ui->picPhoto->setPixmap(picture);
+    if (vb::Trim(path).isEmpty()) {
+        ui->picPhoto->setPixmap(QPixmap());
+        return;
+    }
+    const QPixmap picture = ReadPhoto(path);
+    if (picture.isNull())
+        ui->picPhoto->setText(QStringLiteral("照片无法显示"));
+    else
+        ui->picPhoto->setPixmap(picture);
 }
 
 void frmEmpE::SetPhoto(const QPixmap& picture, const QString& path) {
@@ -116,6 +149,39 @@ void frmEmpE::ClearEntries() {
 std::vector<EditorForm::Required> frmEmpE::RequiredFields() {
     return {{ui->lblCode, ui->txtCode, vb::Trim(ui->txtCode->text())},
             {ui->lblName, ui->txtName, vb::Trim(ui->txtName->text())}};
+}
+
+// An id or a card number another employee holds is refused before anything is written: a second holder
+// of a card would never get a swipe (the collection files each card's swipes under the first).
+bool frmEmpE::ExtraChecks() {
+    const QString id = vb::Trim(ui->txtCode->text());
+    const QString card = vb::Trim(ui->txtCardID->text());
+    const QString self = mIN_ISEDIT ? mIN_EMPID : QString();
+    struct Check {
+        clsEmp::HolderOf what;
+        QString text;
+        QLineEdit* box;
+        const char* message;
+    };
+    const Check checks[] = {{clsEmp::HolderOf::Id, id, ui->txtCode, "该编号已经是员工%1(%2)的编号，请重新输入！"},
+                            {clsEmp::HolderOf::Card, card, ui->txtCardID, "该卡号已经被员工%1(%2)使用，请重新输入！"}};
+    for (const Check& c : checks) {
+        if (c.text.isEmpty()) continue;
+        clsEmp emp;
+        static_cast<ClsBase&>(emp).HConnect(gConn.get());
+        bool found = false;
+        QString holderId, holderName, err;
+        if (emp.FindHolder(c.what, c.text, self, found, holderId, holderName, err) != DB_OK) {
+            ui::MsgBox(ui::LoadResString(1) + gDoubleCrLf + err, ui::vbExclamation, ui::LoadResString(4));
+            return false;
+        }
+        if (!found) continue;
+        ui::MsgBox(QString::fromUtf8(c.message).arg(holderName, holderId), ui::vbInformation,
+                   ui::LoadResString(12));
+        c.box->setFocus();
+        return false;
+    }
+    return true;
 }
 
 bool frmEmpE::Assign(clsEmp& e) {
@@ -188,8 +254,8 @@ void frmEmpE::picPhoto_DblClick() {
         SetPhoto(QPixmap(), QString());
         return;
     }
-    QPixmap picture;
-    if (!picture.load(name)) return;  // no picture: nothing changes
+    const QPixmap picture = ReadPhoto(name);
+    if (picture.isNull()) return;  // no picture: nothing changes
     // A cut path would point at no file; refuse it rather than store it.
     if (vb::Trim(name).size() > kPhotoPathWidth) {
         ui::MsgBox(QStringLiteral("照片文件的路径超过50个字符，请把照片放在程序的Pic文件夹中。"),

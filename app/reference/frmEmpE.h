@@ -52,6 +52,7 @@ protected:
     void FillFields() override;
     void ClearEntries() override;
     std::vector<Required> RequiredFields() override;
+    bool ExtraChecks() override;
     bool Assign(clsEmp& record) override;
     QVariantList SavedValues() override;
     QWidget* FirstField() override;

@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include "ui/MsgBox.h"
 #include "ui/ResString.h"
 #include "ui_frmHolE.h"
 #include "vbrt/Vb.h"
@@ -49,6 +50,13 @@ std::vector<EditorForm::Required> frmHolE::RequiredFields() {
     return {{ui->lblName, ui->txtName, Name()},
             {ui->lblDateFr, ui->dtDateFr, DateFr()},
             {ui->lblDateTo, ui->dtDateTo, DateTo()}};
+}
+
+bool frmHolE::ExtraChecks() {
+    if (ui->dtDateTo->date() >= ui->dtDateFr->date()) return true;
+    ui::MsgBox(QStringLiteral("结束日期不能早于开始日期，请重新输入！"), ui::vbInformation, ui::LoadResString(12));
+    ui->dtDateTo->setFocus();
+    return false;
 }
 
 bool frmHolE::Assign(clsHoliday& h) {

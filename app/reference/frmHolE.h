@@ -26,6 +26,7 @@ protected:
     void FillFields() override;
     void ClearEntries() override;
     std::vector<Required> RequiredFields() override;
+    bool ExtraChecks() override;
     bool Assign(clsHoliday& record) override;
     QVariantList SavedValues() override;
     QWidget* FirstField() override;

@@ -168,7 +168,7 @@ void frmIList::cmdModify_Click() {
 
 void frmIList::cmdPrint_Click() {
     if (!ui->cmdPrint->isEnabled()) return;
-    PrintGrid(ReportKey(), IniFilePath(), ui->msfGrid, false);
+    PrintGrid(ReportKey(), IniFilePath(), ui->msfGrid, true);
 }
 
 void frmIList::cmdSel_Click() {

@@ -37,9 +37,25 @@ std::vector<EditorForm::Required> frmItem::RequiredFields() {
     return {};  // the name has its own message (ExtraChecks)
 }
 
+// Other tables refer to an item by its name, so two items of one list never share a name.
 bool frmItem::ExtraChecks() {
-    if (!Name().isEmpty()) return true;
-    ui::MsgBox(ui::LoadResString(10), ui::vbInformation, windowTitle());
+    if (Name().isEmpty()) {
+        ui::MsgBox(ui::LoadResString(10), ui::vbInformation, windowTitle());
+        return false;
+    }
+    clsItem item;
+    item.TableIndex(mIN_FORMINDEX);
+    static_cast<ClsBase&>(item).HConnect(gConn.get());
+    bool found = false;
+    QString err;
+    if (item.NameExists(Name(), mIN_ISEDIT ? mIN_ID : -1, found, err) != DB_OK) {
+        ui::MsgBox(ui::LoadResString(1) + gDoubleCrLf + err, ui::vbExclamation, ui::LoadResString(4));
+        return false;
+    }
+    if (!found) return true;
+    ui::MsgBox(QStringLiteral("%1“%2”已经存在，请重新输入！").arg(mIN_CAPTION, Name()), ui::vbInformation,
+               ui::LoadResString(12));
+    ui->txtName->setFocus();
     return false;
 }
 

@@ -135,6 +135,14 @@ int16_t frmShfE::WholeValue(const QString& text) {
     return vb::CInt(vb::Val(text));
 }
 
+// A time of a group in use passed the checks; one of a group switched off was not checked, so a value
+// outside the box's range is taken as 0 rather than stored.
+int16_t frmShfE::BoxTime(QLineEdit* box, bool used, int last) {
+    if (used) return WholeValue(box->text());
+    const double r = std::nearbyint(vb::Val(box->text()));
+    return r >= 0 && r <= last ? static_cast<int16_t>(r) : 0;
+}
+
 int16_t frmShfE::TextToInt(QLineEdit* box, bool used) const {
     return used ? WholeValue(box->text()) : 0;
 }
@@ -191,8 +199,11 @@ std::vector<EditorForm::Required> frmShfE::RequiredFields() {
     return {};  // the code is checked after the times (ExtraChecks)
 }
 
+// Only the groups in use are checked: the boxes of a group switched off are disabled, so a bad value left
+// there could never be mended and would block every save.
 bool frmShfE::ExtraChecks() {
     for (int t = 0; t < 8; ++t) {
+        if (!chkUse[t / 2]->isChecked()) continue;
         if (!CheckShiftHour(txtHour[t])) {
             txtHour[t]->setFocus();
             return false;
@@ -201,6 +212,22 @@ bool frmShfE::ExtraChecks() {
             txtMinute[t]->setFocus();
             return false;
         }
+    }
+    // A period ends after it starts; one that runs into the next day is typed with hours 24-47, or the
+    // calculation would look for the end swipe before the start swipe.
+    for (int g = 0; g < 4; ++g) {
+        if (!chkUse[g]->isChecked()) continue;
+        auto minutes = [this](int t) { return WholeValue(txtHour[t]->text()) * 60 + WholeValue(txtMinute[t]->text()); };
+        const int from = minutes(2 * g), to = minutes(2 * g + 1);
+        if (to >= from) continue;
+        auto clock = [](int m) { return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0')); };
+        ui::MsgBox(QStringLiteral("%1的结束时间%2早于开始时间%3。").arg(chkUse[g]->text().mid(2), clock(to), clock(from)) +
+                       gDoubleCrLf +
+                       QStringLiteral("结束时间在第二天时，请把小时数加上24(24-47表示第二天)，"
+                                      "例如第二天早上08:00应输入32:00。"),
+                   ui::vbInformation, ui::LoadResString(12));
+        txtHour[2 * g + 1]->setFocus();
+        return false;
     }
     if (vb::Trim(ui->txtName->text()).isEmpty()) {
         ui::MsgBox(ui->lblName->text() + ui::LoadResString(55), ui::vbInformation, ui::LoadResString(12));
@@ -224,8 +251,8 @@ bool frmShfE::Assign(clsShift& s) {
     for (int i = 0; i < 5; ++i) limit[i] = WholeValue(txtLimit[i]->text());
     int16_t hour[8], minute[8];
     for (int t = 0; t < 8; ++t) {
-        hour[t] = WholeValue(txtHour[t]->text());
-        minute[t] = WholeValue(txtMinute[t]->text());
+        hour[t] = BoxTime(txtHour[t], use[t / 2], kLastHour);
+        minute[t] = BoxTime(txtMinute[t], use[t / 2], 59);
     }
     int16_t window[16];
     for (int i = 0; i < 16; ++i) window[i] = WholeValue(txtUD[i]->text());

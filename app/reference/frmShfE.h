@@ -56,6 +56,7 @@ private:
     void LoadRecord(const QString& Key);
     void chkUse_Click(int index);
     int16_t TextToInt(QLineEdit* box, bool used) const;
+    static int16_t BoxTime(QLineEdit* box, bool used, int last);
 
     std::unique_ptr<Ui::frmShfE> ui;
     std::array<QFrame*, 6> fraUse{};

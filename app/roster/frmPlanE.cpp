@@ -57,7 +57,8 @@ void frmPlanE::FormLoad() {
         ui::SetBackColor(w, ui::kLightGrey);
     weekText_ = ResText(851, QStringLiteral("周"));
     monthText_ = ResText(852, QStringLiteral("月"));
-    const QDate today = QDate::currentDate();
+    if (!Today.isValid()) Today = QDate::currentDate();
+    const QDate today = Today;
     monthDays_ = DaysInMonth(static_cast<int16_t>(today.year()), static_cast<int16_t>(today.month()));
     gMonthDays = static_cast<int16_t>(monthDays_);
     FillShiftCombo(ui->cboShift);
@@ -86,12 +87,12 @@ void frmPlanE::LayoutBoard() {
     } else {
         for (int i = 0; i < n; ++i) board_->SetDayCaption(i, QString::number(i + 1));
     }
+    laterDays_.clear();
     if (mIN_ISEDIT)
         LoadPlanCells(isWeek, n);
     else
         board_->ClearShifts(n);
-    const QDate today = QDate::currentDate();
-    const int firstPos = isWeek ? 0 : roster::FirstWeekdayOfMonth(today.year(), today.month());
+    const int firstPos = isWeek ? 0 : roster::FirstWeekdayOfMonth(Today.year(), Today.month());
     board_->Arrange(n, firstPos);
 
     int planHeight = 0;
@@ -136,6 +137,7 @@ void frmPlanE::LoadPlanCells(bool isWeek, int cellCount) {
         } else {
             const QStringList days = roster::DayTexts(plan);
             for (int i = 0; i < cellCount && i < 31; ++i) board_->SetShift(i, days.at(i));
+            laterDays_ = days.mid(cellCount);
         }
     } catch (const std::exception&) {
         // An unreadable plan leaves the cells as they are.
@@ -179,7 +181,13 @@ bool frmPlanE::Assign(clsPBSet& plan) {
     QStringList week;
     for (int i = 0; i < 7; ++i) week << (isWeek ? board_->ShiftText(i) : QString());
     QStringList days;
-    for (int d = 1; d <= 31; ++d) days << (!isWeek && d <= monthDays_ ? board_->ShiftText(d - 1) : QString());
+    // A month plan keeps the days a shorter current month does not show as they were stored.
+    for (int d = 1; d <= 31; ++d) {
+        if (isWeek)
+            days << QString();
+        else
+            days << (d <= monthDays_ ? board_->ShiftText(d - 1) : laterDays_.value(d - monthDays_ - 1));
+    }
     plan.FName(name);
     plan.FType(isWeek ? weekText_ : monthText_);
     plan.FSun(week[0]);

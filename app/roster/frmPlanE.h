@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -24,6 +25,8 @@ public:
 
     QString mIN_NAME;
     QString mIN_TYPE;
+    // The day the editor takes as today (its month gives the month board); the clock's date when not set.
+    QDate Today;
 
     DayBoard* Board() const { return board_; }
     // Cells of a month board: the days of the month in which the editor was opened.
@@ -39,6 +42,7 @@ protected:
     bool Assign(clsPBSet& record) override;
     QVariantList SavedValues() override;
     QWidget* FirstField() override;
+    QWidget* FocusAfterSaveNew() override { return nullptr; }
     bool TracksChanges(QWidget*) const override { return false; }
     void UnexpectedError(const std::exception& e) override;
 
@@ -55,6 +59,8 @@ private:
     QString weekText_;
     QString monthText_;
     int monthDays_ = 30;
+    // The stored entries of the days after the current month's last day, which the board does not show.
+    QStringList laterDays_;
     bool formLoaded_ = false;
     QVariantList saved_;
 };

@@ -53,9 +53,7 @@ frmRostB::frmRostB(QWidget* parent) : RecordList(RosterListSetup(), parent) {
     setObjectName(QStringLiteral("frmRostB"));
     // The status band shows the number of rows of the last search, 0 at first.
     lblCount->setText(QStringLiteral("0"));
-    for (QAction* a : tlbMain->actions())
-        if (tlbMain->widgetForAction(a) == lblRecord || tlbMain->widgetForAction(a) == lblCount)
-            a->setVisible(true);
+    ShowCountLabels(true);
     const QString tips[][2] = {{"BTN_ADD", "新增排班记录"},
                                {"BTN_EDIT", "编辑记录"},
                                {"BTN_DEL", "删除当前所选记录"},
@@ -144,5 +142,18 @@ void frmRostB::eFRMEDIT_EForEdit(bool IsEdit, const QVariantList& v) {
           << v[2].toString();
     QVariantList values;
     for (const QString& c : cells) values << c;
+    // A saved roster goes into the row of its number, whichever row is current: a new roster that overwrote
+    // a stored one comes back as a modification. A roster the grid does not show is appended.
+    if (IsEdit) {
+        const int32_t number = static_cast<int32_t>(v[5].toLongLong());
+        int row = -1;
+        for (int r = msfGrid->FixedRows(); r < msfGrid->Rows() && row < 0; ++r)
+            if (NumberOfCell(msfGrid->TextMatrix(r, kColNum)) == number) row = r;
+        if (row < 0) {
+            RecordList::eFRMEDIT_EForEdit(false, values);
+            return;
+        }
+        msfGrid->SetRow(row);
+    }
     RecordList::eFRMEDIT_EForEdit(IsEdit, values);
 }

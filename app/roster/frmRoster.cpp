@@ -1,5 +1,6 @@
 #include "roster/frmRoster.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <exception>
@@ -198,10 +199,16 @@ void frmRoster::CellPressed(int index) {
 
 void frmRoster::MonthChanged() {
     const QString s = vb::Trim(ui->txtYM->text());
-    if (s.size() == 6 && vb::Val(vb::Mid(s, 5, 2)) <= 12) {
+    if (s.size() == 6 && IsMonthPart(s)) {
         MarkDirty();
         LayoutBoard();
     }
+}
+
+// Months run from 01 to 12: a roster of month 00 or 13 would never be found by any day.
+bool frmRoster::IsMonthPart(const QString& ym) {
+    const double month = vb::Val(vb::Mid(ym, 5, 2));
+    return month >= 1 && month <= 12;
 }
 
 bool frmRoster::CheckMonthBox() {
@@ -211,8 +218,8 @@ bool frmRoster::CheckMonthBox() {
         message = QStringLiteral("请输入正确的年月(如200311)");
     else if (s.size() != 6)
         message = QStringLiteral("正确的年月(如200311)的长度为6。");
-    else if (vb::Val(vb::Mid(s, 5, 2)) > 12)
-        message = QStringLiteral("正确的月份数不能大于12");
+    else if (!IsMonthPart(s))
+        message = QStringLiteral("正确的月份数应在01到12之间");
     if (message.isEmpty()) return true;
     ui::MsgBox(message, ui::vbOKOnly, windowTitle());
     ui->txtYM->setFocus();
@@ -260,6 +267,16 @@ void frmRoster::CycleFill() {
     const int n = MonthDayCount();
     for (int d = 1; d <= n; ++d) board_->SetShift(d - 1, dlg.ShiftText((d - 1) % k));
     MarkDirty();
+}
+
+// The month is tested again on saving: F2 saves without the month box losing the focus. A stored roster
+// keeps its month (the box is locked then).
+bool frmRoster::ExtraChecks() {
+    if (!ui->txtYM->isEnabled()) return true;
+    checkingMonth_ = true;
+    const bool ok = CheckMonthBox();
+    checkingMonth_ = false;
+    return ok;
 }
 
 std::vector<EditorForm::Required> frmRoster::RequiredFields() {
@@ -385,9 +402,12 @@ bool frmRoster::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == ui->txtYM && event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Switching to another window or a popup is no leaving of the box.
-        if (!checkingMonth_ && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-            isVisible()) {
+        // Switching to another window or a popup is no leaving of the box; the three buttons test the month
+        // themselves when they save.
+        QWidget* next = QApplication::focusWidget();
+        const bool toButton = next == cmdSaveNew || next == cmdSaveClose || next == cmdClose;
+        if (!checkingMonth_ && !toButton && reason != Qt::ActiveWindowFocusReason &&
+            reason != Qt::PopupFocusReason && isVisible()) {
             checkingMonth_ = true;
             CheckMonthBox();
             checkingMonth_ = false;

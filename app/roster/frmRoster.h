@@ -46,6 +46,8 @@ protected:
     bool Assign(clsRoster& record) override;
     QVariantList SavedValues() override;
     QWidget* FirstField() override;
+    QWidget* FocusAfterSaveNew() override { return nullptr; }
+    bool ExtraChecks() override;
     bool TracksChanges(QWidget*) const override { return false; }
     void UnexpectedError(const std::exception& e) override;
 
@@ -57,6 +59,7 @@ private:
     void CellPressed(int index);
     void MonthChanged();
     bool CheckMonthBox();
+    static bool IsMonthPart(const QString& ym);
     void SelectMonth();
     void SelectEmployee();
     void WeekFill();

@@ -116,7 +116,6 @@ struct frmMain::Item {
     bool modal = false;
     QVariantMap members;   // public members set before the show
     int right = kNoRight;  // bit of the governing right
-    bool hidden = false;
 };
 
 std::vector<frmMain::Item> frmMain::MenuTable() {
@@ -139,7 +138,7 @@ std::vector<frmMain::Item> frmMain::MenuTable() {
     };
     // A window target: placed on the work area or at its own position, modal or not, with its members.
     auto win = [](const char* menu, const char* name, const char* caption, const char* window, bool workArea,
-                  bool modal, int right, QVariantMap members = {}, bool hidden = false) {
+                  bool modal, int right, QVariantMap members = {}) {
         Item i;
         i.menu = QString::fromUtf8(menu);
         i.name = QString::fromUtf8(name);
@@ -149,7 +148,6 @@ std::vector<frmMain::Item> frmMain::MenuTable() {
         i.modal = modal;
         i.right = right;
         i.members = std::move(members);
-        i.hidden = hidden;
         return i;
     };
     constexpr bool Area = true, Own = false, Modal = true, Modeless = false;
@@ -170,7 +168,7 @@ std::vector<frmMain::Item> frmMain::MenuTable() {
         sep("mnuInfo", "mnuInfoN1"),
         win("mnuInfo", "mnuInfoRostCode", "轮值组合设置(&T)...", "frmIList", Own, Modal, kNoRight,
             itemList(3)),
-        win("mnuInfo", "mnuInfoBCType", "班次类型(&T)...", "frmIList", Own, Modal, 2, itemList(1), true),
+        win("mnuInfo", "mnuInfoBCType", "班次类型(&T)...", "frmIList", Own, Modal, 2, itemList(1)),
         win("mnuInfo", "mnuInfoShift", "班次设置(&S)...", "frmShf", Area, Modal, 2),
         sep("mnuInfo", "mnuInfoN2"),
         win("mnuInfo", "mnuInfoHoliday", "全年假期设置(&H)...", "frmHol", Area, Modal, 2),
@@ -182,7 +180,8 @@ std::vector<frmMain::Item> frmMain::MenuTable() {
         win("mnuKQJ", "mnuKQLog", "日志管理...", "frmLog", Area, Modeless, kNoRight),
 
         win("mnuApp", "mnuAppPSet", "排班管理(&P)...", "frmRostB", Area, Modeless, 5),
-        win("mnuApp", "mnuAppPlan", "按部门排班(&D)...", "frmPDept", Own, Modal, 6, {}, true),
+        win("mnuApp", "mnuAppPBSet", "排班计划(&L)...", "frmPlan", Area, Modeless, 6),
+        win("mnuApp", "mnuAppPlan", "按部门排班(&D)...", "frmPDept", Own, Modal, 6),
         sep("mnuApp", "mnuAppN1"),
         win("mnuApp", "mnuAppCC", "出差登记(&C)...", "frmJiaQi", Own, Modeless, 7, leave(QK_CC)),
         win("mnuApp", "mnuAppWQ", "外勤登记(&W)...", "frmWQin", Own, Modeless, 8),
@@ -249,7 +248,6 @@ void frmMain::BuildMenus() {
         QMenu* m = menus.value(item.menu);
         QAction* a = item.kind == Item::Separator ? m->addSeparator() : m->addAction(item.caption);
         a->setObjectName(item.name);
-        a->setVisible(!item.hidden);
         actions_.insert(item.name, a);
         if (item.kind == Item::Separator) continue;
         rightOn_.insert(item.name, true);

@@ -48,6 +48,14 @@ public:
     QString ExeSearch(const QString& FindStr, bool IsBlur, int32_t& RetRow,
                       const QString& strErr = QString());
 
+    // The employee other than ExceptEmpID (the one being saved; empty when adding) whose card number is
+    // CardID, compared as the collection compares it; or, with HolderOf = Id, whose id is the text. found
+    // tells whether there is one; HolderID and HolderName are those of the first by id. DB_OK, or DB_FAIL
+    // with the description in ErrStr.
+    enum class HolderOf { Card, Id };
+    eDB_RESULT FindHolder(HolderOf what, const QString& Text, const QString& ExceptEmpID, bool& found,
+                          QString& HolderID, QString& HolderName, QString& ErrStr);
+
 protected:
     QString SourceName() const override { return QStringLiteral("T_Emp"); }
     std::vector<Binding> Columns() override;

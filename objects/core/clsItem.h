@@ -27,6 +27,10 @@ public:
     eDB_RESULT TheItemIsNeed(const QString& ItemID, QString& ErrStr, bool& ItemIsNeed,
                              C_ITEM_INDEX& ItemIndex);
 
+    // Whether an item of the object's list other than ExceptID (-1 when adding) is named Name, compared as
+    // the references compare names. DB_OK, or DB_FAIL with the description in ErrStr.
+    eDB_RESULT NameExists(const QString& Name, int32_t ExceptID, bool& found, QString& ErrStr);
+
 protected:
     QString SourceName() const override;
     std::vector<Binding> Columns() override;

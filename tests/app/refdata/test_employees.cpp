@@ -10,6 +10,7 @@
 #include "RefTest.h"
 #include "reference/frmEmp.h"
 #include "reference/frmEmpE.h"
+#include "roster/frmPDept.h"
 #include "shell/frmEmpL.h"
 #include "support/Screens.h"
 
@@ -103,7 +104,7 @@ TEST_F(Employees, ANewEmployeeGetsInitialsAndSaveAndNewKeepsTheGroupFields) {
                    Box(e, "txtName")->setFocus();
                    Box(e, "txtName")->setText(" 张三丰长名字 ");
                    Box(e, "txtCardID")->setFocus();  // leaving the name replaces the initials
-                   EXPECT_EQ(Box(e, "txtSpell")->text(), "ZSFCMZ");
+                   EXPECT_EQ(Box(e, "txtSpell")->text(), "ZSFCM");  // as many as the column holds
                    Combo(e, "cboSex")->setCurrentIndex(0);
                    Combo(e, "cboDept")->setCurrentIndex(1);
                    Combo(e, "cboPBSet")->setCurrentIndex(1);
@@ -135,30 +136,78 @@ TEST_F(Employees, ANewEmployeeGetsInitialsAndSaveAndNewKeepsTheGroupFields) {
               (QStringList{"101|张三丰长名字|ZSFCM|生产部|男|0042|ID-1|1|A组|O'Brien路|1",
                            "102|李四|LS|生产部|男|||1|A组|O'Brien路|1"}));
     // Appended rows: the identity card in its own column, the flags as check marks; the count stays.
-    EXPECT_EQ(GridRows(grid, 11), (QStringList{"101|张三丰长名字|ZSFCMZ|生产部|男|0042|√|A组||||ID-1",
+    EXPECT_EQ(GridRows(grid, 11), (QStringList{"101|张三丰长名字|ZSFCM|生产部|男|0042|√|A组||||ID-1",
                                                "102|李四|LS|生产部|男||√|A组||||"}));
     EXPECT_EQ(grid->TextMatrix(1, 16), "√");
     EXPECT_EQ(Label("lblCount"), "0");
 }
 
-TEST_F(Employees, ModifyKeepsTheKeyAndDropsNamesThatAreNoLongerListed) {
+TEST_F(Employees, ModifyKeepsTheKeyAndTheValuesTheListsDoNotOffer) {
     Seed("001", "张三", "旧部门", 1, "周计划", "/nowhere/p.jpg");
+    conn.Execute("update T_Emp set F_Sex='M' where F_EmpID='001'");
     Open();
     WithEditor([&] { QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier); },
                [&](frmEmpE* e) {
                    EXPECT_EQ(e->windowTitle(), "员工管理--修改");
                    EXPECT_FALSE(requireChild<QPushButton>(e, "cmdSaveNew")->isEnabled());
-                   EXPECT_EQ(Combo(e, "cboDept")->currentIndex(), -1);
-                   EXPECT_EQ(Combo(e, "cboPBSet")->currentIndex(), -1);
+                   // A renamed department, a plan name and an odd sex stay chosen as stored.
+                   EXPECT_EQ(Combo(e, "cboDept")->currentText(), "旧部门");
+                   EXPECT_EQ(Combo(e, "cboPBSet")->currentText(), "周计划");
+                   EXPECT_EQ(Combo(e, "cboSex")->currentText(), "M");
                    EXPECT_EQ(e->PhotoPath(), "/nowhere/p.jpg");
                    EXPECT_TRUE(Check(e, "chkRatifier")->isChecked());
                    EXPECT_FALSE(e->Dirty());
-                   Box(e, "txtCode")->setText("007");
+                   QApplication::setActiveWindow(e);
+                   Box(e, "txtCode")->setFocus();
+                   QTest::keyClick(Box(e, "txtCode"), Qt::Key_A, Qt::ControlModifier);
+                   QTest::keyClicks(Box(e, "txtCode"), "007");
                    QTest::keyClick(Box(e, "txtCode"), Qt::Key_F2);
                });
-    EXPECT_EQ(Rows("select F_EmpID,F_Dept,F_Shift,F_Photo from T_Emp"), QStringList{"007|||/nowhere/p.jpg"});
-    EXPECT_EQ(GridRows(grid, 3), QStringList{"007|张三||"});
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(Rows("select F_EmpID,F_Dept,F_Shift,F_Sex,F_Photo from T_Emp"),
+              QStringList{"007|旧部门|周计划|M|/nowhere/p.jpg"});
+    EXPECT_EQ(GridRows(grid, 7), QStringList{"007|张三||旧部门|M||√|周计划"});
     EXPECT_EQ(grid->TextMatrix(1, 15), "/nowhere/p.jpg");
+
+    // Another entry chosen by the user replaces the stored one.
+    WithEditor([&] { QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier); },
+               [&](frmEmpE* e) {
+                   auto* dept = Combo(e, "cboDept");
+                   QApplication::setActiveWindow(e);
+                   dept->setFocus();
+                   QTest::keyClick(dept, Qt::Key_Home);
+                   EXPECT_EQ(dept->currentText(), "办公室");
+                   QTest::keyClick(dept, Qt::Key_F2);
+               });
+    EXPECT_EQ(Rows("select F_Dept,F_Shift from T_Emp"), QStringList{"办公室|周计划"});
+}
+
+TEST_F(Employees, APlanGivenToTheDepartmentSurvivesAnEditOfAnotherField) {
+    Seed("001", "张三", "生产部", 1, "A组");
+    conn.Execute("insert into T_PBSet(F_Name,F_Type) values('三班倒','周')");
+    {
+        frmPDept assign;
+        assign.show();
+        auto choose = [](QComboBox* list, const QString& text) {
+            list->setFocus();
+            list->setCurrentIndex(list->findText(text));
+            emit list->activated(list->currentIndex());
+        };
+        QApplication::setActiveWindow(&assign);
+        choose(requireChild<QComboBox>(&assign, "cboDept"), "生产部");
+        choose(requireChild<QComboBox>(&assign, "cboPBSet"), "三班倒");
+        requireChild<QPushButton>(&assign, "cmdSaveClose")->click();
+    }
+    ASSERT_EQ(Rows("select F_Shift from T_Emp"), QStringList{"三班倒"});
+    Open();
+    WithEditor([&] { QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier); },
+               [&](frmEmpE* e) {
+                   QApplication::setActiveWindow(e);
+                   Box(e, "txtTel")->setFocus();
+                   QTest::keyClicks(Box(e, "txtTel"), "12345");
+                   QTest::keyClick(Box(e, "txtTel"), Qt::Key_F2);
+               });
+    EXPECT_EQ(Rows("select F_Tel,F_Shift,F_Dept from T_Emp"), QStringList{"12345|三班倒|生产部"});
 }
 
 TEST_F(Employees, APhotoFromThePicFolderIsKeptByPathAndCancelChangesNothing) {

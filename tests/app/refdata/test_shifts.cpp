@@ -154,10 +154,12 @@ TEST_F(ShiftForms, TimeAndCodeChecksRefuseTheSaveWithTheirMessages) {
         const char* message;
     } cases[] = {
         {"txtHour_1", "48", "不合法的小时数，合法的小时范围为0-47"},
-        {"txtHour_5", "-1", "不合法的小时数，合法的小时范围为0-47"},  // a group not in use is checked too
         {"txtHour_0", "99999", "不合法的小时数，合法的小时范围为0-47"},
-        {"txtMinute_6", "60", "不合法的分钟数，合法的小时范围为0-59"},
+        {"txtMinute_0", "60", "不合法的分钟数，合法的小时范围为0-59"},
         {"txtName", "   ", "班次编号:不能为空，请输入！"},
+        {"txtHour_1", "7",
+         "上下班时间1的结束时间07:00早于开始时间08:00。\r\n\r\n结束时间在第二天时，请把小时数加上24(24-47表示第二天)，"
+         "例如第二天早上08:00应输入32:00。"},
     };
     Open();
     for (const Case& c : cases) {
@@ -165,7 +167,8 @@ TEST_F(ShiftForms, TimeAndCodeChecksRefuseTheSaveWithTheirMessages) {
         WithEditor([&] { list->mnuEditAdd_Click(); },
                    [&](frmShfE* e) {
                        Box(e, "txtName")->setText("D1");
-                       Hour(e, 0)->setText("47");  // the last hour of the next day is valid
+                       Hour(e, 0)->setText("8");
+                       Hour(e, 1)->setText("47");  // the last hour of the next day is valid
                        Box(e, c.box)->setText(QString::fromUtf8(c.text));
                        Click(e, "cmdSaveClose");
                        EXPECT_TRUE(e->isVisible()) << c.box;

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -262,20 +263,30 @@ TEST_F(HolidayList, EscOnAChangedEditorAsksFirst) {
     EXPECT_EQ(Shown(), Table());
 }
 
-TEST_F(HolidayList, NamesAreSavedAsTypedWithinTheColumnWidth) {
+TEST_F(HolidayList, NamesTakeTheColumnWidthAndAReversedRangeIsRefused) {
     Open();
-    const QString longName = "O'Brien的\"节日\"假期名称超过二十个字符的时候会被截断吗";
+    const QString longName = "O'Brien \"Spring\" holiday of many words";
     WithEditor([&] { Key(Qt::Key_F3); },
                [&](frmHolE* e) {
-                   // A last day before the first is stored as entered.
-                   Fill(e, longName, QDate(2024, 3, 5), QDate(2024, 3, 1));
+                   QApplication::setActiveWindow(e);
+                   Name(e)->setFocus();
+                   QTest::keyClicks(Name(e), longName);
+                   EXPECT_EQ(Name(e)->text(), longName.left(20));
+                   From(e)->setDate(QDate(2024, 3, 5));
+                   To(e)->setDate(QDate(2024, 3, 1));
+                   QTest::keyClick(Name(e), Qt::Key_F2);
+                   ASSERT_EQ(boxes.Count(), 1);
+                   EXPECT_EQ(boxes.Last().prompt, "结束日期不能早于开始日期，请重新输入！");
+                   EXPECT_EQ(boxes.Last().title, "系统提示");
+                   EXPECT_TRUE(e->isVisible());
+                   EXPECT_TRUE(To(e)->hasFocus());
+                   EXPECT_TRUE(Table().isEmpty());
+                   // One day is a range.
+                   To(e)->setDate(QDate(2024, 3, 5));
                    QTest::keyClick(Name(e), Qt::Key_F2);
                });
-    EXPECT_EQ(boxes.Count(), 0);
-    EXPECT_EQ(Table(), QStringList{"1|" + longName.left(20) + "|2024-03-05|2024-03-01"});
-    // The grid shows what was typed until the list loads again.
-    EXPECT_EQ(Shown(), QStringList{"1|" + longName + "|2024-03-05|2024-03-01"});
-    list->LoadList();
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(Table(), QStringList{"1|" + longName.left(20) + "|2024-03-05|2024-03-05"});
     EXPECT_EQ(Shown(), Table());
 }
 

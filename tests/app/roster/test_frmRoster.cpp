@@ -116,7 +116,6 @@ TEST_F(RosterEditorTest, BoardIsACalendarOfTheMonthInTheBox) {
         {"202602", 28, 0, 3},  // February 2026 begins on a Sunday: four full rows
         {"202402", 29, 4, 4},  // leap year
         {"202508", 31, 5, 5},  // a 31-day month that begins on a Friday takes six rows
-        {"202300", 30, 4, 4},  // month 00: 30 days, placed as December 2022
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ym);
@@ -129,9 +128,11 @@ TEST_F(RosterEditorTest, BoardIsACalendarOfTheMonthInTheBox) {
         EXPECT_EQ(last->y(), ui::TwipsToPixels(560 + c.lastRow * (600 + 60)));
         EXPECT_TRUE(Board()->geometry().bottom() < editor->height());
     }
-    // A month part above 12 or a text of another length leaves the board alone.
-    SetMonth("202613");
-    EXPECT_EQ(CellCount(Board()), 30);
+    // A month part outside 01-12 or a text of another length leaves the board alone.
+    for (const char* bad : {"202613", "202600", "20263"}) {
+        SetMonth(bad);
+        EXPECT_EQ(CellCount(Board()), 31) << bad;
+    }
 }
 
 TEST_F(RosterEditorTest, ClicksMoveTheMarkerAndPlaceTheChosenShiftOnlyWhileTicked) {
@@ -473,9 +474,9 @@ TEST_F(RosterEditorTest, MonthBoxDropsLettersAndRefusesBadMonthsWhenLeft) {
         const char* message;  // empty: accepted
     } cases[] = {
         {"20251", "正确的年月(如200311)的长度为6。"},
-        {"202513", "正确的月份数不能大于12"},
+        {"202513", "正确的月份数应在01到12之间"},
         {"2025-1", "请输入正确的年月(如200311)"},
-        {"202500", ""},
+        {"202500", "正确的月份数应在01到12之间"},
         {"202512", ""},
     };
     for (const Case& c : cases) {

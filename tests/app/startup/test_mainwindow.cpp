@@ -40,7 +40,7 @@ const MenuRight kMenuRights[] = {
     {"mnuInfoDept", 1},    {"mnuInfoEmp", 1},     {"mnuInfoRostCode", kFree},
     {"mnuInfoBCType", 2},  {"mnuInfoShift", 2},   {"mnuInfoHoliday", 2},
     {"mnuKQJSum", 3},      {"mnuKQSetRecord", 4}, {"mnuKQLog", kFree},
-    {"mnuAppPSet", 5},     {"mnuAppPlan", 6},     {"mnuAppCC", 7},
+    {"mnuAppPSet", 5},     {"mnuAppPBSet", 6},    {"mnuAppPlan", 6},     {"mnuAppCC", 7},
     {"mnuAppWQ", 8},       {"mnuAppJB", 9},       {"mnuAppXJ", 10},
     {"mnuAppBJ", 10},      {"mnuAppSJ", 10},      {"mnuShuaCaiJi", 11},
     {"mnuShuaShou", 12},   {"mnuShuaZC", 11},     {"mnuShuaYC", 13},
@@ -74,7 +74,6 @@ void ExpectRights(frmMain* main, const QString& user, uint32_t mask) {
     for (const MenuRight& m : kMenuRights) {
         QAction* a = requireChild<QAction>(main, m.item);
         item[m.item] = Expected(m, user, mask);
-        if (!a->isVisible()) continue;  // a hidden item can never be chosen
         EXPECT_EQ(a->isEnabled(), item[m.item]) << m.item;
     }
     for (const ButtonItem& b : kButtons) {
@@ -148,8 +147,8 @@ TEST_F(ProgramTest, EveryItemGovernedByARightNeedsExactlyItsBit) {
     Main()->ApplyUserRight();
     EXPECT_FALSE(requireChild<QAction>(Main(), "mnuSRight")->isEnabled());
     EXPECT_TRUE(requireChild<QAction>(Main(), "mnuSRepair")->isEnabled());
-    for (const char* hidden : {"mnuInfoBCType", "mnuAppPlan"})
-        EXPECT_FALSE(requireChild<QAction>(Main(), hidden)->isVisible()) << hidden;
+    // Every item can be seen; the rights decide only whether it can be chosen.
+    for (const MenuRight& m : kMenuRights) EXPECT_TRUE(requireChild<QAction>(Main(), m.item)->isVisible()) << m.item;
 }
 
 TEST_F(ProgramTest, AdministratorIsKnownByTrimmedNameOnly) {
