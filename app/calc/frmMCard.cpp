@@ -13,6 +13,7 @@
 #include "records/clsMTJ.h"
 #include "shell/modMain.h"
 #include "shell/modPrint.h"
+#include "shell/modPrintLayouts.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
@@ -162,6 +163,8 @@ void frmMCard::BuildMonthCard() {
         int32_t rows = days + 1;
         int16_t cols = 10;
         FillGridFromClip(ui->msfGrid, text, rows, cols);
+        cardFor_ = QStringList{empId, vb::Trim(ui->txtEmpName->text()), vb::Trim(ui->txtDept->text()),
+                               QStringLiteral("%1年%2月").arg(year).arg(month)};
 
         clsMTJ mtj;
         mtj.HConnect(gConn.get());
@@ -206,13 +209,32 @@ void frmMCard::ChooseAndBuild() {
 }
 
 void frmMCard::mnuEditPrint_Click() {
-    PrintGrid(kReportKey, IniFilePath(), ui->msfGrid, false);
+    PrintCard(false);
+}
+
+void frmMCard::PrintCard(bool atOnce) {
+    // The totals as the panel shows them, caption and value, on two lines.
+    auto line = [](std::initializer_list<std::pair<QLabel*, QLabel*>> totals) {
+        QStringList parts;
+        for (const auto& [caption, value] : totals) parts << caption->text() + value->text();
+        return parts.join(QStringLiteral("  "));
+    };
+    QVariantList values;
+    for (int i = 0; i < 4; ++i) values << cardFor_.value(i);
+    values << line({{ui->lblCapWorks, ui->lblWorks}, {ui->lblCapGX, ui->lblGX}, {ui->lblCapYC, ui->lblYC},
+                    {ui->lblCapBJ, ui->lblBJ}, {ui->lblCapSJ, ui->lblSJ}, {ui->lblCapKG, ui->lblKG},
+                    {ui->lblCapCC, ui->lblCC}, {ui->lblCapXJ, ui->lblXJ}, {ui->lblCapOther, ui->lblOther}});
+    values << line({{ui->lblCapQJHours, ui->lblQJHours}, {ui->lblCapJBP, ui->lblJBP}, {ui->lblCapJBX, ui->lblJBX},
+                    {ui->lblCapJBHours, ui->lblJBHours}, {ui->lblCapCDNum, ui->lblCDNum},
+                    {ui->lblCapCDMinute, ui->lblCDMinute}, {ui->lblCapZTNum, ui->lblZTNum},
+                    {ui->lblCapZTMinute, ui->lblZTMinute}});
+    PrintGrid(kReportKey, IniFilePath(), ui->msfGrid, atOnce, false, false, CardPrintKeys(), values);
 }
 
 void frmMCard::ButtonClick(const QString& key) {
     const QString k = vb::Trim(key);
     if (k == QLatin1String("BTN_ADD")) ChooseAndBuild();
-    if (k == QLatin1String("BTN_PRINT")) PrintGrid(kReportKey, IniFilePath(), ui->msfGrid, true);
-    if (k == QLatin1String("BTN_PREVIEW")) PrintGrid(kReportKey, IniFilePath(), ui->msfGrid, false);
+    if (k == QLatin1String("BTN_PRINT")) PrintCard(true);
+    if (k == QLatin1String("BTN_PREVIEW")) PrintCard(false);
     if (k == QLatin1String("BTN_CLOSE")) close();
 }

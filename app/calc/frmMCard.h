@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -37,9 +38,12 @@ public:
 private:
     void ArrangeControls();
     void SetupCardGrid();
+    // Prints or previews the card with whose and which month it is and the month's totals.
+    void PrintCard(bool atOnce);
 
     std::unique_ptr<Ui::frmMCard> ui;
     QToolBar* tlbMain_ = nullptr;
     QMenu* mnuEdit_ = nullptr;
     CalcFormKeys* keys_ = nullptr;
+    QStringList cardFor_;  // employee id, name, department and month of the card shown
 };

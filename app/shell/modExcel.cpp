@@ -40,7 +40,10 @@ private:
 // The grid's texts in their sheet cells; false (with the reason) when a cell cannot be written.
 bool FillWorkbook(const grid::FlexGrid& grid, bool withHeader, excel::Workbook& book, QString& error) {
     auto put = [&](int sheetRow, int gridRow, int col) {
-        if (book.SetText(sheetRow, col, grid.TextMatrix(gridRow, col))) return true;
+        QString text = grid.TextMatrix(gridRow, col);
+        // Header captions carry blanks that size the grid's columns; the sheet wants the caption.
+        if (gridRow == 0) text = text.trimmed();
+        if (book.SetText(sheetRow, col, text)) return true;
         error = QStringLiteral("第%1行第%2列无法写入工作表").arg(sheetRow + 1).arg(col + 1);
         return false;
     };

@@ -3,9 +3,11 @@
 #include <exception>
 
 #include "core/clsPrn.h"
+#include "library/DefaultLayout.h"
 #include "library/GridAdapter.h"
 #include "library/PrintMessage.h"
 #include "library/clsOut.h"
+#include "shell/modPrintLayouts.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/MsgBox.h"
@@ -42,6 +44,18 @@ void PrintGrid(const QString& reportKey, const QString& iniFile, grid::FlexGrid*
     if (found != DB_OK) {
         ui::MsgBox(error, ui::vbInformation, ui::LoadResString(13));
         return;
+    }
+
+    // A report printed for the first time with this settings file gets its default layout; sections
+    // that are there (the user's settings, another workstation's) stay as they are. A file that cannot
+    // be written leaves the report with the library's bare defaults.
+    if (const olvaster::LayoutDefaults* defaults = DefaultLayoutOf(reportKey)) {
+        if (grid) {
+            const olvaster::GridAdapter<grid::FlexGrid> source(*grid);
+            olvaster::WriteMissingLayout(iniFile, mode, *defaults, &source);
+        } else {
+            olvaster::WriteMissingLayout(iniFile, mode, *defaults, nullptr);
+        }
     }
 
     try {

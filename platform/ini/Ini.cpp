@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <QStringConverter>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace ini {
 
@@ -208,6 +209,45 @@ bool HasSection(const QString& file, const QString& section) {
     QStringList lines;
     if (!ReadLines(file, &lines)) return false;
     return FindSection(lines, section) >= 0;
+}
+
+bool AddSection(const QString& file, const QString& section, const QList<QPair<QString, QString>>& keys) {
+    QStringList lines;
+    if (!ReadLines(file, &lines) && QFile::exists(file)) return false;
+    if (FindSection(lines, section) >= 0) return true;
+    QByteArray data;
+    if (QFile::exists(file)) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        data = f.readAll();
+    }
+    const QByteArray newline = data.contains("\r\n") || !data.contains('\n') ? "\r\n" : "\n";
+    QString text = QLatin1Char('[') + section + QLatin1Char(']') + QString::fromLatin1(newline);
+    for (const auto& [key, value] : keys) {
+        QString v = value;
+        v.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        text += key + QLatin1Char('=') + v + QString::fromLatin1(newline);
+    }
+    // A file read as GBK gets its new lines in GBK too, so it stays one encoding.
+    QByteArray body = data.startsWith("\xEF\xBB\xBF") ? data.mid(3) : data;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(body);
+    QByteArray added;
+    if (utf8.hasError()) {
+        QStringEncoder gbk("GB18030");
+        added = gbk.isValid() ? QByteArray(gbk.encode(text)) : text.toUtf8();
+    } else {
+        added = text.toUtf8();
+    }
+    if (!data.isEmpty() && !data.endsWith('\n')) data += newline;
+    data += added;
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (f.write(data) != data.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
 }
 
 }  // namespace ini

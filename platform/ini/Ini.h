@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 // Windows profile-file semantics (GetPrivateProfileString and friends) over plain text files:
@@ -23,5 +25,11 @@ bool DeleteSection(const QString& file, const QString& section);
 QStringList Sections(const QString& file);
 QStringList Keys(const QString& file, const QString& section);
 bool HasSection(const QString& file, const QString& section);
+
+// Adds a section with its keys at the end of the file when the file has no section of that name; the
+// bytes already in the file stay exactly as they were (encoding and line breaks included: the new lines
+// follow the file's own). True when the section is there afterwards, false when the file cannot be
+// written or read.
+bool AddSection(const QString& file, const QString& section, const QList<QPair<QString, QString>>& keys);
 
 }  // namespace ini

@@ -4,7 +4,7 @@
 
 namespace olvaster {
 
-// Hands any flex grid with the members Cols, Rows, FixedRows, ColWidth and TextMatrix to the print
+// Hands any flex grid with the members Cols, Rows, FixedRows, ColWidth, TextMatrix and ColAlignment to the print
 // library (the program's list grids), without the library linking the grid.
 template <class Grid>
 class GridAdapter : public GridSource {
@@ -15,6 +15,7 @@ public:
     int FixedRows() const override { return grid_.FixedRows(); }
     double ColWidth(int col) const override { return grid_.ColWidth(col); }
     QString TextMatrix(int row, int col) const override { return grid_.TextMatrix(row, col); }
+    int ColAlignment(int col) const override { return grid_.ColAlignment(col); }
 
 private:
     const Grid& grid_;

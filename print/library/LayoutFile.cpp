@@ -156,9 +156,10 @@ PrintLayout ReadLayout(const QString& File, const SectionNames& Sections, const 
     for (int k = 0; k < cols; ++k) {
         float flagValue, width;
         SplitPos(ReadIniString(Sections.Table, "Col" + QString::number(k + 1), File), flagValue, width, rest);
-        l.ColPrinted[k] = Rounded(flagValue, -1000000, 1000000) != 1;
         double w = width == 0 ? Grid->ColWidth(k) : width;
         l.ColWidths[k] = static_cast<float>(std::clamp(w, 0.0, kMaxColWidth));
+        // A column without width (the lists' hidden key columns) would print its text over the next one.
+        l.ColPrinted[k] = Rounded(flagValue, -1000000, 1000000) != 1 && l.ColWidths[k] > 0;
         // An alignment other than left, right or centred is drawn left-aligned.
         const int align = Rounded(vb::Val(rest), -1000000, 1000000);
         l.ColAlign[k] = static_cast<short>(align >= 0 && align <= 2 ? align : 0);
@@ -166,6 +167,33 @@ PrintLayout ReadLayout(const QString& File, const SectionNames& Sections, const 
     }
     l.TableWidth = static_cast<int>(tableWidth);
     return l;
+}
+
+QStringList CutColumns(const PrintLayout& Layout, const GridSource* Grid) {
+    QStringList cut;
+    if (!Grid) return cut;
+    const double limit = (Layout.PrintWidth - Layout.LeftMargin) * kTwipsPerMm;
+    double right = (Layout.FirstRowX + Layout.LeftMargin - Layout.HFix) * kTwipsPerMm;
+    const int cols = std::min<int>(Grid->Cols(), static_cast<int>(Layout.ColPrinted.size()));
+    for (int k = 0; k < cols; ++k) {
+        if (!Layout.ColPrinted[k]) continue;
+        right += Layout.ColWidths[k];
+        // Half a millimetre of tolerance for widths rounded to whole twips.
+        if (right <= limit + 28) continue;
+        const QString caption = vb::Trim(Grid->TextMatrix(0, k));
+        if (!caption.isEmpty()) {
+            cut << caption;
+            continue;
+        }
+        // A column without caption counts only when it holds something (a list's filler column does not).
+        for (int r = 1; r < Grid->Rows(); ++r) {
+            if (!vb::Trim(Grid->TextMatrix(r, k)).isEmpty()) {
+                cut << QStringLiteral("第%1列").arg(k + 1);
+                break;
+            }
+        }
+    }
+    return cut;
 }
 
 }  // namespace olvaster

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace olvaster {
@@ -83,5 +84,9 @@ constexpr double kMaxColWidth = 1000000;
 // the column tables with their single element.
 PrintLayout ReadLayout(const QString& File, const SectionNames& Sections, const GridSource* Grid,
                        bool OnlyCustom);
+
+// The header captions of the printed columns that end beyond the printable width (the paper less the
+// left margin on both sides), left to right.
+QStringList CutColumns(const PrintLayout& Layout, const GridSource* Grid);
 
 }  // namespace olvaster

@@ -234,6 +234,10 @@ frmPSet::frmPSet(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     connect(ui->optAdd_1, &QRadioButton::clicked, this, [this] { OnAddKind(1); });
     connect(ui->cmdAdd, &QPushButton::clicked, this, &frmPSet::OnAdd);
     connect(ui->cmdDel, &QPushButton::clicked, this, &frmPSet::OnDel);
+    connect(ui->MsfTable, &QTableWidget::itemChanged, this, [this] { ShowTableWidth(); });
+    for (QLineEdit* box : {TxtPrint(0), TxtPrint(1), TxtPrint(3), TxtPrint(4), TxtTitle(3)})
+        connect(box, &QLineEdit::textChanged, this, [this] { ShowTableWidth(); });
+    connect(ui->optPrint_0, &QRadioButton::toggled, this, [this] { ShowTableWidth(); });
     connect(ui->cmdOK, &QPushButton::clicked, this, &frmPSet::OnOK);
     connect(ui->cmdApply, &QPushButton::clicked, this, &frmPSet::OnApply);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmPSet::reject);
@@ -342,7 +346,17 @@ void frmPSet::SelectSizeItem(const QString& Text, int Index) {
             return;
         }
     }
-    box->setCurrentIndex(2);
+    // A size the list does not offer (a layout may hold 7 or 13 points) joins the list in its place,
+    // so that OK keeps it instead of turning it into another size.
+    const int size = Text.trimmed().toInt();
+    if (size < olvaster::kMinFontSize || size > olvaster::kMaxFontSize) {
+        box->setCurrentIndex(2);
+        return;
+    }
+    int at = 0;
+    while (at < box->count() && box->itemText(at).trimmed().toInt() < size) ++at;
+    box->insertItem(at, QString::number(size));
+    box->setCurrentIndex(at);
 }
 
 void frmPSet::Put(const QString& Section, const QString& Key, const QString& Value) {
@@ -661,6 +675,27 @@ void frmPSet::GridActivated(int editGrid) {
         ToggleNoPrint(t->currentRow());
     else
         EditCell(editGrid);
+}
+
+void frmPSet::ShowTableWidth() {
+    QTableWidget* t = ui->MsfTable;
+    double table = 0;
+    for (int r = 0; r < t->rowCount(); ++r)
+        if (Cell(t, r, 2).trimmed() != kNoPrint) table += std::max(0.0, Lead(Cell(t, r, 3)));
+    // The report's own reading of empty boxes: A4, a 4 mm margin, no correction.
+    auto mm = [](QLineEdit* box, double def) {
+        const double v = Lead(box->text());
+        return v == 0 ? def : v;
+    };
+    const double across = ui->optPrint_0->isChecked() ? mm(TxtPrint(0), 210) : mm(TxtPrint(1), 297);
+    const double room = across - 2 * mm(TxtPrint(4), 4) - Lead(TxtTitle(3)->text()) + Lead(TxtPrint(3)->text());
+    const double tableMm = table / olvaster::kTwipsPerMm;
+    QString text = QStringLiteral("表格宽度 %1 毫米，纸张可用宽度 %2 毫米")
+                       .arg(QString::number(tableMm, 'f', 1), QString::number(room, 'f', 1));
+    const bool over = tableMm > room + 0.5;
+    if (over) text += QStringLiteral("：超出 %1 毫米，超出的列打印不下").arg(QString::number(tableMm - room, 'f', 1));
+    ui->lblTableWidth->setText(text);
+    ui->lblTableWidth->setStyleSheet(over ? QStringLiteral("color: #b00000;") : QString());
 }
 
 void frmPSet::ToggleNoPrint(int row) {

@@ -83,6 +83,8 @@ private:
     void ShowAddKind(int kind);
     void KeepAddGrid();
     void UpdateDelButton();
+    // Shows the width of the printed columns against the width the paper has for them.
+    void ShowTableWidth();
 
     // Grid pages.
     QTableWidget* GridOf(int editGrid) const;

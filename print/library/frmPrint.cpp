@@ -97,7 +97,13 @@ bool frmPrint::PrintCommon(short ModeIndex, bool IsPrint, const olvaster::GridSo
     }
     engine_.mIniFile = gIniFile;
     engine_.PrintObj = std::make_unique<olvaster::PrnCls>();
-    engine_.LoadLayout();
+    ReadLayout(false);
+    // A direct print has no window to show the notice in: the user decides before anything is printed.
+    if (IsPrint && !ui->lblStatus->text().isEmpty() &&
+        olvaster::Message(ui->lblStatus->text() + "\n\n" + QStringLiteral("仍然打印吗？"),
+                          olvaster::vbYesNo | olvaster::vbExclamation, QStringLiteral("打印模块"),
+                          this) != olvaster::vbYes)
+        return true;
     Zoom = 1.0;
     Redraw();
     UpdatePageButtons();
@@ -106,6 +112,22 @@ bool frmPrint::PrintCommon(short ModeIndex, bool IsPrint, const olvaster::GridSo
         exec();
     }
     return true;
+}
+
+void frmPrint::ReadLayout(bool again) {
+    if (again)
+        engine_.ReadLayoutAgain();
+    else
+        engine_.LoadLayout();
+    ui->lblStatus->setText(CutNotice());
+    ui->lblStatus->setToolTip(ui->lblStatus->text());
+}
+
+QString frmPrint::CutNotice() const {
+    if (engine_.IsOnlyCustom) return QString();
+    const QStringList cut = olvaster::CutColumns(engine_.Layout, engine_.ReportGrid);
+    if (cut.isEmpty()) return QString();
+    return QStringLiteral("表格比纸宽，%1列打印不下：%2").arg(cut.size()).arg(cut.join(QStringLiteral("、")));
 }
 
 void frmPrint::PrintTitles() {
@@ -212,7 +234,7 @@ void frmPrint::OnSettings() {
     dialog.mIN_CUSTOM = engine_.CustomKey;
     dialog.exec();
     if (dialog.mOUT_OK) {
-        engine_.ReadLayoutAgain();
+        ReadLayout(true);
         Redraw();
         UpdatePageButtons();
     }

@@ -49,6 +49,9 @@ protected:
 
 private:
     void PlacePreview();
+    // Reads the layout and tells in the status text which columns do not fit on the paper.
+    void ReadLayout(bool again);
+    QString CutNotice() const;
     void ShowPageBoxes();
     int PagesInBox() const;
     void OnRateChosen(int index);

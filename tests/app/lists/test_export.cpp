@@ -41,11 +41,6 @@ protected:
         EXPECT_TRUE(driver.Failure().isEmpty()) << driver.Failure().toStdString();
         return shown;
     }
-    static QStringList Trimmed(const QStringList& row) {
-        QStringList out;
-        for (const QString& s : row) out << s.trimmed();
-        return out;
-    }
 };
 
 }  // namespace
@@ -65,7 +60,8 @@ TEST_F(Export, TheListsButtonWritesHeaderAndRowsAsTexts) {
     const auto sheet = xlsxtest::ReadXlsx(base + ".xlsx", &error);
     ASSERT_EQ(sheet.size(), 3u) << error.toStdString();
     const auto texts = xlsxtest::Texts(sheet);
-    EXPECT_EQ(Trimmed(texts[0]).mid(0, 4), (QStringList{"编号", "假期名称", "开始日期", "结束日期"}));
+    // The header cells hold the captions without the blanks that size the grid's columns.
+    EXPECT_EQ(texts[0].mid(0, 4), (QStringList{"编号", "假期名称", "开始日期", "结束日期"}));
     EXPECT_EQ(texts[1].mid(0, 4), (QStringList{"1", "元旦", "2024-01-01", "2024-01-01"}));
     EXPECT_EQ(texts[2].mid(0, 4), (QStringList{"2", "国庆节", "2024-10-01", "2024-10-07"}));
     EXPECT_EQ(sheet[1][0].type, "s");   // the id is written as the text it is

@@ -65,4 +65,35 @@ TEST(Ini, ReadsGbkFiles) {
     EXPECT_EQ(ini::ReadString(folder.Path("File/g.ini"), "A", "NAME"), QStringLiteral("考勤"));
 }
 
+TEST(Ini, AddingASectionLeavesEveryExistingByteAlone) {
+    testsupport::TempProgramFolder folder;
+    struct Case {
+        const char* name;
+        QByteArray before;
+        QByteArray added;  // what must follow the old bytes
+    } cases[] = {
+        // Line breaks of the file's own kind; a last line without a break gets one first.
+        {"crlf.ini", "[A]\r\nX=1\r\n", "[New]\r\nK=考勤\r\nL=a,b\r\n"},
+        {"lf.ini", "[A]\nX=1", "\n[New]\nK=考勤\nL=a,b\n"},
+        // A GBK file ("NAME=考勤") gets its new text in GBK as well.
+        {"gbk.ini", "[A]\r\nNAME=\xBF\xBC\xC7\xDA\r\n", "[New]\r\nK=\xBF\xBC\xC7\xDA\r\nL=a,b\r\n"},
+    };
+    for (const Case& c : cases) {
+        folder.WriteFile(QStringLiteral("File/") + c.name, c.before);
+        const QString f = folder.Path(QStringLiteral("File/") + c.name);
+        ASSERT_TRUE(ini::AddSection(f, "New", {{"K", "考勤"}, {"L", "a,b"}})) << c.name;
+        EXPECT_EQ(ReadAll(f), c.before + c.added) << c.name;
+        EXPECT_EQ(ini::ReadString(f, "new", "k"), QStringLiteral("考勤")) << c.name;
+        // A section that is there, whatever its case, stays as it is.
+        ASSERT_TRUE(ini::AddSection(f, "NEW", {{"K", "other"}}));
+        ASSERT_TRUE(ini::AddSection(f, "a", {{"X", "2"}}));
+        EXPECT_EQ(ReadAll(f), c.before + c.added) << c.name;
+    }
+    const QString missing = folder.Path("File/missing.ini");
+    ASSERT_TRUE(ini::AddSection(missing, "S", {{"K", "1"}}));
+    EXPECT_EQ(ReadAll(missing), QByteArray("[S]\r\nK=1\r\n"));
+    EXPECT_FALSE(ini::AddSection(folder.Path("no/such/folder/c.ini"), "S", {{"K", "1"}}));
+}
+
 }  // namespace
+

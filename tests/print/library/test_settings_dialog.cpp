@@ -214,7 +214,8 @@ TEST_F(DialogTest, UnreadableTickIsClampedAndTheOtherGroupsStayIntact) {
         EXPECT_EQ(Text(d, "txtTitle_2"), "标题");
         EXPECT_EQ(Text(d, "txtTitle_0"), "10");
         EXPECT_EQ(Text(d, "txtPrint_4"), "15");
-        EXPECT_EQ(C<QComboBox>(d, "cboFSize_0")->currentText(), "10");  // 13 is not in the list
+        EXPECT_EQ(C<QComboBox>(d, "cboFSize_0")->currentText(), "13");  // joins the list in its place
+        EXPECT_EQ(C<QComboBox>(d, "cboFSize_0")->itemText(5), "13");
         EXPECT_TRUE(C<QCheckBox>(d, "chkTable_1")->isChecked());
         EXPECT_EQ(CellOf(d, "MsfTable", 1, 2), "√");
         EXPECT_EQ(CellOf(d, "MsfTable", 1, 3), "1600");
@@ -226,7 +227,7 @@ TEST_F(DialogTest, UnreadableTickIsClampedAndTheOtherGroupsStayIntact) {
     EXPECT_EQ(Get("Common4", "PrintDate"), "2");
     EXPECT_EQ(Get("Common4", "Title"), "10,5,标题");
     EXPECT_EQ(Get("Common4", "LeftMargin"), "15");
-    EXPECT_EQ(Get("Common4", "HeaderSize"), "10");
+    EXPECT_EQ(Get("Common4", "HeaderSize"), "13");
     EXPECT_EQ(Get("Table4", "PrintTableLine"), "1");
     EXPECT_EQ(Get("Table4", "Col2"), "1,1600,2");
     EXPECT_EQ(Get("AddString4", "String1"), "1,2,abc");

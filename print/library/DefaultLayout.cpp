@@ -1,0 +1,141 @@
+#include "library/DefaultLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "ini/Ini.h"
+#include "library/GridSource.h"
+#include "library/LayoutFile.h"
+
+namespace olvaster {
+
+namespace {
+
+constexpr float kRowDistanceMm = 6;
+constexpr short kHeaderSize = 14;
+constexpr short kSmallSize = 9;
+constexpr short kMinBodySize = 5;
+// Room the footer line needs below its top, mm.
+constexpr float kFooterMm = 5;
+// Width of the page label "第n/N页", mm.
+constexpr float kPageLabelMm = 24;
+
+QString Num(double v) {
+    return QString::number(v, 'g', 10);
+}
+
+// The grid's column alignment as the layout's: 0 left, 1 right, 2 centred.
+int LayoutAlign(int flexAlign) {
+    if (flexAlign >= 3 && flexAlign <= 5) return 2;
+    if (flexAlign >= 6 && flexAlign <= 8) return 1;
+    return 0;
+}
+
+// Twips a padded caption asks for: a full-width character is as wide as the font size, any other
+// character (the padding blanks too) half as wide, plus a gap on both sides.
+double CaptionWidth(const QString& caption, short points) {
+    int halves = 0;
+    for (const QChar ch : caption) halves += ch.unicode() < 0x2E80 ? 1 : 2;
+    return halves * points * 10.0 + 120;
+}
+
+}  // namespace
+
+bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults& Defaults,
+                        const GridSource* Grid, QString* Error) {
+    const SectionNames names = ReadSectionNames(ModeIndex);
+    const float paperW = Defaults.Landscape ? 297 : 210;
+    const float paperH = Defaults.Landscape ? 210 : 297;
+    const float margin = kDefaultMarginMm;
+
+    // The visible columns, scaled to the width between the margins when they are wider.
+    const int cols = Grid ? std::max(0, Grid->Cols()) : 0;
+    std::vector<double> widths(cols, 0);
+    int last = -1;
+    for (int k = 0; k < cols; ++k) {
+        // Hidden columns (width 0) and captionless filler columns stay off the paper.
+        if (Grid->TextMatrix(0, k).trimmed().isEmpty()) continue;
+        widths[k] = std::max(0.0, Grid->ColWidth(k));
+        if (widths[k] > 0) last = k;
+    }
+    // A list may stretch its last column over the rest of the window: that column gets the width its
+    // padded caption asks for in the table font.
+    if (last >= 0) widths[last] = std::min(widths[last], CaptionWidth(Grid->TextMatrix(0, last), Defaults.BodySize));
+    double total = 0;
+    for (double w : widths) total += w;
+    // The right table line stands 50 twips beyond the last column.
+    const double room = (paperW - 2 * margin) * kTwipsPerMm - 50;
+    double scale = total > room ? room / total : 1;
+    short body = Defaults.BodySize;
+    if (scale < 1) {
+        body = static_cast<short>(std::max<double>(kMinBodySize, std::floor(Defaults.BodySize * scale)));
+        // A font that cannot shrink further keeps the columns at its own proportion.
+        scale = std::min(scale, static_cast<double>(body) / Defaults.BodySize);
+    }
+    double tableMm = 0;
+    for (int k = 0; k < cols; ++k) {
+        widths[k] = std::floor(widths[k] * scale);
+        tableMm += widths[k] / kTwipsPerMm;
+    }
+
+    const float origin = margin + Defaults.FirstRowY;
+    int rows = Defaults.RowsPerPage;
+    if (rows <= 0) {
+        // Header row, the data rows and the footer line below them.
+        rows = static_cast<int>(std::floor((paperH - margin - kFooterMm - origin) / kRowDistanceMm)) - 2;
+        rows = std::max(1, rows);
+    }
+    const float footerY = Defaults.FirstRowY + (rows + 2) * kRowDistanceMm;
+    const float pageX = std::max<float>(0, std::max<float>(static_cast<float>(tableMm), 60) - kPageLabelMm);
+
+    QList<QPair<QString, QString>> common = {
+        {"PrintWidth", "210"},
+        {"PrintHeight", "297"},
+        {"PrintManner", Defaults.Landscape ? "2" : "1"},
+        {"HFix", "0"},
+        {"VFix", "0"},
+        {"LeftMargin", Num(margin)},
+        {"TopMargin", Num(margin)},
+        {"RowsPerPage", QString::number(rows)},
+        {"RowDistance", Num(kRowDistanceMm)},
+        {"HeaderSize", QString::number(kHeaderSize)},
+        {"BodySize", QString::number(body)},
+        {"FooterSize", QString::number(kSmallSize)},
+        {"AddSize", QString::number(kSmallSize)},
+        {"CustomSize", QString::number(std::min(body, kSmallSize))},
+        {"PrintName", "1"},
+        {"PrintAddress", "0"},
+        {"PrintDate", "1"},
+        {"PrintUnderLine", "0"},
+        {"PrintPage", "1"},
+        {"IsCustom", Defaults.Custom.isEmpty() ? "0" : "1"},
+        {"PFontName", QStringLiteral("宋体")},
+        {"FirstRowPos", "0," + Num(Defaults.FirstRowY)},
+        {"PagePos", Num(std::round(pageX)) + "," + Num(footerY)},
+        {"Title", Defaults.Title.isEmpty() ? QString() : "0,0," + Defaults.Title},
+    };
+    QList<QPair<QString, QString>> table = {
+        {"PrintColHeader", "1"},
+        {"PrintTableLine", "1"},
+        {"PrintLeaveLine", Defaults.RuleAllRows ? "1" : "0"},
+    };
+    for (int k = 0; k < cols; ++k) {
+        // A hidden grid column (width 0) stays off the paper.
+        const bool hidden = widths[k] <= 0;
+        table.append({"Col" + QString::number(k + 1), QString(hidden ? "1" : "0") + "," + Num(widths[k]) +
+                                                          "," + QString::number(LayoutAlign(Grid->ColAlignment(k)))});
+    }
+
+    auto add = [&](const QString& section, const QList<QPair<QString, QString>>& keys) {
+        if (ini::AddSection(File, section, keys)) return true;
+        if (Error) *Error = QStringLiteral("打印配置文件无法写入: ") + File;
+        return false;
+    };
+    bool ok = add(names.Common, common);
+    ok = add(names.Table, table) && ok;
+    if (!Defaults.Custom.isEmpty()) ok = add(names.Custom, Defaults.Custom) && ok;
+    return ok;
+}
+
+}  // namespace olvaster

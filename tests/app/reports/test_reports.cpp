@@ -1,0 +1,265 @@
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
+#include <set>
+
+#include "ListTest.h"
+#include "core/mdlConst.h"
+#include "grid/FlexGrid.h"
+#include "ini/Ini.h"
+#include "library/DrawSurface.h"
+#include "library/PrinterChoice.h"
+#include "library/frmPrint.h"
+#include "roster/modRoster.h"
+#include "shell/frmEmpL.h"
+#include "shell/modForms.h"
+#include "shell/modPrintLayouts.h"
+#include "shell/modPub.h"
+#include "support/ModalDriver.h"
+#include "support/Widgets.h"
+#include "ui/MsgBox.h"
+
+using testsupport::requireChild;
+
+namespace {
+
+// Every report the program prints: its key, the window that prints it (with the members the main
+// window's menu sets) and the title its first printout carries.
+struct Report {
+    const char* key;
+    const char* window;
+    QVariantMap members;
+    const char* title;
+};
+
+QVariantMap ItemList(int table) {
+    return {{"IsEditMode", true}, {"TableIndex", table}};
+}
+QVariantMap Leave(int kind) {
+    return {{"LeaveKind", kind}};
+}
+
+const std::vector<Report>& Reports() {
+    static const std::vector<Report> reports = {
+        {"G_HOLIDAY", "frmHol", {}, "全年假期管理"},
+        {"G_ITEM_BCTYPE", "frmIList", ItemList(C_ITEM_BCTYPE), "班次类型"},
+        {"G_ITEM_DEPT", "frmIList", ItemList(C_ITEM_DEPT), "部门"},
+        {"G_ITEM_ROSTCODE", "frmIList", ItemList(C_ITEM_ROSTCODE), "轮值组合编号"},
+        {"G_SHIFT", "frmShf", {}, "班次设置"},
+        {"G_EMP", "frmEmp", {}, "员工管理"},
+        {"G_PLAN", "frmRostB", {}, "排班管理"},
+        {"G_PBSET", "frmPlan", {}, "排班管理"},
+        {"G_BJ", "frmJiaQi", Leave(QK_BJ), "病假登记表"},
+        {"G_CC", "frmJiaQi", Leave(QK_CC), "出差登记表"},
+        {"G_XJ", "frmJiaQi", Leave(QK_XJ), "休假登记表"},
+        {"G_SJ", "frmJiaQi", Leave(QK_SJ), "事假登记表"},
+        {"G_JB", "frmJBan", {}, "加班登记表"},
+        {"G_WQ", "frmWQin", {}, "外勤登记表"},
+        {"G_SHUA", "frmShua", {}, "刷卡记录"},
+        {"G_TRANSLOST", "frmLost", {}, "异常刷卡记录"},
+        {"G_LOG", "frmLog", {}, "日志管理"},
+        {"G_KAOQIN", "frmKQ", {}, "考勤明细表"},
+        {"G_MTJ", "frmMTJ", {}, "月统计报表"},
+        {"G_MCARD", "frmMCard", {}, "考勤卡形式的个人月报表"},
+    };
+    return reports;
+}
+
+// One word of `pdftotext -bbox`: where it starts and on which line (its top).
+struct Word {
+    double x, y;
+    QString text;
+};
+
+class ReportPrints : public ListTest {
+protected:
+    void SetUp() override {
+        ListTest::SetUp();
+        forms::RegisterAllWindows();
+        gCompanyName = "远航公司";
+        const char* const rows[] = {
+            "insert into T_Dept(F_ID,F_Name) values(1,'生产部')",
+            "insert into T_RostCode(F_ID,F_Name) values(7,'甲组')",
+            "insert into T_BCType(F_ID,F_Name) values(1,'正常班')",
+            "insert into T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ) values('001','张三','生产部',1)",
+            "insert into T_Holiday(F_ID,F_Name,F_DateFr,F_DateTo) values(1,'国庆节','2026-10-01','2026-10-07')",
+            "insert into T_Shift(F_Name) values('白班')",
+            "insert into T_PBSet(F_Name,F_Type,F_Mon) values('常日班','周','白班')",
+            "insert into T_KQJ(F_Name,F_Address) values('大门',1)",
+            "insert into T_JB(F_ID,F_EmpID,F_DateFr,F_DateTo,F_TimeFr,F_TimeTo,F_JBHours,F_Reason,F_Ratify,"
+            "F_KQCheck) values(1,'001','2026-03-07','2026-03-07','08:00','12:00',4,'赶工','王',0)",
+            "insert into T_WQ(F_ID,F_EmpID,F_Date,F_TimeFr,F_TimeTo,F_Reason,F_Ratify) "
+            "values(1,'001','2026-03-03','09:00','11:00','拜访','王')",
+            "insert into T_Trans(F_Date,F_Time,F_CardID,F_DcuID,F_Door,F_EmpID,F_Name,F_Dept) "
+            "values('2026-03-02','08:01','12345','1','大门','001','张三','生产部')",
+            "insert into T_TransLost(F_LoadDate,F_ErrMsg,F_CardID,F_Date,F_Time,F_DcuID,F_Door) "
+            "values('2026-03-02','卡号不存在','99999','2026-03-02','08:05','1','大门')",
+            "insert into T_Log(F_Date,F_Time,F_RecCnt,F_Operator,F_Note) values('2026-03-02','18:00',5,'管理员','采集')",
+            "insert into T_KQ(F_EmpID,F_Name,F_Dept,F_Date,F_KQType,F_Shift,F_In1,F_Out1,F_Note) "
+            "values('001','张三','生产部','2026-03-02','上班','白班','08:01','17:02','按时')",
+            "insert into T_MTJ(F_Year,F_Month,F_EmpID,F_Name,F_Dept,F_WK_Days,F_Note) "
+            "values(2026,3,'001','张三','生产部',21,'全勤')",
+        };
+        for (const char* sql : rows) conn.Execute(QString::fromUtf8(sql));
+        // The roster list opens on the current month.
+        conn.Execute(QStringLiteral("insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,DEPT_ID,EMP_ID,ROST_CODE,"
+                                    "MON_WORK_HOURS,F_D1) values(5,'%1','1',0,'',0,160,'白班')")
+                         .arg(roster::CurrentMonthText()));
+        for (const char* table : {"T_BJ", "T_CC", "T_XJ", "T_SJ"})
+            conn.Execute(QStringLiteral("insert into %1(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_Hour,"
+                                        "F_Reason,F_Ratify) values(1,'001','2026-03-02','08:00','2026-03-02',"
+                                        "'17:00',8,'事由','王')")
+                             .arg(table));
+        olvaster::SetPrinterOpener([this](const olvaster::PrinterRequest& r) {
+            ++printJobs;
+            return olvaster::OpenPdfFile(pdf, r);
+        });
+    }
+    void TearDown() override {
+        for (QPointer<QWidget>& w : opened)
+            if (w) delete w.data();
+        frmEmpL::Unload();
+        olvaster::SetPrinterOpener({});
+        ListTest::TearDown();
+    }
+
+    // Opens the report's window as its menu item does, with the rows it lists.
+    QWidget* Open(const Report& r) {
+        QWidget* w = forms::Instance(QString::fromLatin1(r.window), nullptr);
+        if (!w) return nullptr;
+        opened << w;
+        forms::SetMembers(w, r.members);
+        w->resize(1000, 600);
+        w->show();
+        if (auto* refresh = w->findChild<QAction*>("BTN_REFRESH")) {
+            boxes.Answer(ui::vbYes);  // "您真的想显示所有记录吗？"
+            refresh->trigger();
+        }
+        return w;
+    }
+    // The card of employee 001 for March 2026, built the way a user builds it.
+    void BuildCard(QWidget* card) {
+        QApplication::setActiveWindow(card);
+        auto* id = requireChild<QLineEdit>(card, "txtEmpID");
+        id->setFocus();
+        QTest::keyClicks(id, "001");
+        QTest::keyClick(id, Qt::Key_Tab);
+        requireChild<QLineEdit>(card, "txtYear")->setText("2026");
+        requireChild<QLineEdit>(card, "txtMonth")->setText("3");
+        QTest::mouseClick(requireChild<QPushButton>(card, "cmdGetReport"), Qt::LeftButton);
+    }
+    // Prints through the window's print button into `name`.pdf; its text as pdftotext lays it out.
+    // A window without a print button previews, and the report is printed from the report window.
+    QString Print(QWidget* w, const QString& name) {
+        pdf = folder->Path(name + ".pdf");
+        if (auto* print = w->findChild<QAction*>("BTN_PRINT")) {
+            print->trigger();
+        } else {
+            testsupport::ModalDriver driver([&](QWidget* window) {
+                ASSERT_NE(qobject_cast<frmPrint*>(window), nullptr);
+                EXPECT_EQ(requireChild<QLabel>(window, "lblStatus")->text(), "");
+                boxes.Answer(ui::vbYes);  // "请准备好打印机，按是开始打印..."
+                requireChild<QToolButton>(window, "cmdPrint")->click();
+                requireChild<QToolButton>(window, "cmdReturn")->click();
+            });
+            QTest::mouseClick(requireChild<QPushButton>(w, "cmdPrint"), Qt::LeftButton);
+            EXPECT_TRUE(driver.Failure().isEmpty()) << driver.Failure().toStdString();
+            if (boxes.Count() == 1 && boxes.Last().prompt.startsWith("请准备好打印机")) boxes.Clear();
+        }
+        return PdfText({"-layout"});
+    }
+    QString PdfText(const QStringList& options) {
+        QProcess text;
+        text.start("/usr/bin/pdftotext", QStringList(options) << pdf << "-");
+        if (!text.waitForFinished(30000)) return QString();
+        return QString::fromUtf8(text.readAllStandardOutput());
+    }
+    std::vector<Word> Words() {
+        std::vector<Word> words;
+        static const QRegularExpression word(
+            R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re");
+        const QString html = PdfText({"-bbox"});
+        for (auto m = word.globalMatch(html); m.hasNext();) {
+            const auto hit = m.next();
+            words.push_back({hit.captured(1).toDouble(), hit.captured(2).toDouble(), hit.captured(3)});
+        }
+        return words;
+    }
+    QByteArray IniBytes() {
+        QFile f(IniFilePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QString pdf;
+    int printJobs = 0;
+    QList<QPointer<QWidget>> opened;
+};
+
+}  // namespace
+
+TEST_F(ReportPrints, EveryReportPrintsRightTheFirstTime) {
+    std::set<QString> keys;
+    for (const Report& r : Reports()) keys.insert(QString::fromLatin1(r.key));
+    const QStringList table = DefaultLayoutKeys();
+    EXPECT_EQ(keys, std::set<QString>(table.begin(), table.end())) << "every report key has a default layout";
+
+    for (const Report& r : Reports()) {
+        SCOPED_TRACE(r.key);
+        boxes.Clear();
+        QWidget* w = Open(r);
+        ASSERT_NE(w, nullptr) << r.window;
+        const bool card = QString(r.window) == "frmMCard";
+        if (card) BuildCard(w);
+        boxes.Clear();
+        auto* grid = w->findChild<grid::FlexGrid*>();
+        ASSERT_NE(grid, nullptr);
+        const int jobs = printJobs;
+        const QString text = Print(w, QString::fromLatin1(r.key));
+        ASSERT_EQ(printJobs, jobs + 1) << (boxes.Count() ? boxes.Last().prompt.toStdString() : "");
+        EXPECT_EQ(boxes.Count(), 0) << boxes.Last().prompt.toStdString();
+
+        // The window printed under its own key, whose layout sections now are in the settings file.
+        const QStringList mode = Rows(QStringLiteral("select F_ModeID from T_Prn where F_Key='%1'").arg(r.key));
+        ASSERT_EQ(mode.size(), 1);
+        EXPECT_TRUE(ini::HasSection(IniFilePath(), "Common" + mode[0]));
+        EXPECT_TRUE(ini::HasSection(IniFilePath(), "Table" + mode[0]));
+
+        EXPECT_TRUE(text.contains(QStringLiteral("远航公司-") + QString::fromUtf8(r.title))) << text.toStdString();
+        EXPECT_TRUE(text.contains("第1/1页")) << text.toStdString();
+        EXPECT_TRUE(text.contains("打印日期:"));
+        // Every column the window shows is on the paper, under its caption.
+        for (int c = 0; c < grid->Cols(); ++c) {
+            const QString caption = grid->TextMatrix(0, c).trimmed();
+            if (grid->ColWidth(c) > 0 && !caption.isEmpty()) {
+                EXPECT_TRUE(text.contains(caption)) << caption.toStdString() << "\n" << text.toStdString();
+            }
+        }
+        // No two columns start at one place on a line (hidden columns printed over each other).
+        const std::vector<Word> words = Words();
+        ASSERT_FALSE(words.empty());
+        for (size_t i = 0; i < words.size(); ++i) {
+            for (size_t j = i + 1; j < words.size(); ++j) {
+                if (std::abs(words[i].y - words[j].y) < 0.5) {
+                    EXPECT_GE(std::abs(words[i].x - words[j].x), 1.0)
+                        << words[i].text.toStdString() << " / " << words[j].text.toStdString();
+                }
+            }
+        }
+        if (card) {
+            EXPECT_TRUE(text.contains("员工编号:001"));
+            EXPECT_TRUE(text.contains("姓名:张三"));
+            EXPECT_TRUE(text.contains("部门:生产部"));
+            EXPECT_TRUE(text.contains("月份:2026年3月"));
+            EXPECT_TRUE(text.contains("正常上班:21"));
+            EXPECT_TRUE(text.contains("早退分钟:0"));
+        }
+    }
+}
