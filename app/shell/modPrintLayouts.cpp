@@ -30,8 +30,8 @@ olvaster::LayoutDefaults Card() {
     d.RuleAllRows = true;
     d.FirstRowY = 13;
     const QStringList keys = CardPrintKeys();
-    const char* const places[] = {"0,0.5,员工编号", "40,0.5,姓名", "85,0.5,部门", "135,0.5,月份",
-                                  "0,204,合计",     "0,210,"};
+    const char* const places[] = {"0,0.5,员工编号", "40,0.5,姓名", "85,0.5,部门",
+                                  "135,0.5,月份",   "0,204,合计",  "0,210,"};
     for (int i = 0; i < keys.size(); ++i) d.Custom.append({keys[i], QString::fromUtf8(places[i])});
     return d;
 }
@@ -39,26 +39,16 @@ olvaster::LayoutDefaults Card() {
 const QHash<QString, olvaster::LayoutDefaults>& Table() {
     static const QHash<QString, olvaster::LayoutDefaults> table = [] {
         const Entry entries[] = {
-            {"G_HOLIDAY", Portrait("全年假期管理")},
-            {"G_ITEM_BCTYPE", Portrait("班次类型")},
-            {"G_ITEM_DEPT", Portrait("部门")},
-            {"G_ITEM_ROSTCODE", Portrait("轮值组合编号")},
-            {"G_SHIFT", Landscape("班次设置")},
-            {"G_EMP", Landscape("员工管理")},
-            {"G_PLAN", Landscape("排班管理")},
-            {"G_PBSET", Landscape("排班管理", 8)},
-            {"G_BJ", Portrait("病假登记表")},
-            {"G_CC", Portrait("出差登记表")},
-            {"G_XJ", Portrait("休假登记表")},
-            {"G_SJ", Portrait("事假登记表")},
-            {"G_JB", Portrait("加班登记表")},
-            {"G_WQ", Portrait("外勤登记表")},
-            {"G_SHUA", Portrait("刷卡记录")},
-            {"G_TRANSLOST", Portrait("异常刷卡记录")},
-            {"G_LOG", Landscape("日志管理")},
-            {"G_KAOQIN", Landscape("考勤明细表", 8)},
-            {"G_MTJ", Landscape("月统计报表", 8)},
-            {"G_MCARD", Card()},
+            {"G_HOLIDAY", Portrait("全年假期管理")}, {"G_ITEM_BCTYPE", Portrait("班次类型")},
+            {"G_ITEM_DEPT", Portrait("部门")},       {"G_ITEM_ROSTCODE", Portrait("轮值组合编号")},
+            {"G_SHIFT", Landscape("班次设置")},      {"G_EMP", Landscape("员工管理")},
+            {"G_PLAN", Landscape("排班管理")},       {"G_PBSET", Landscape("排班管理", 8)},
+            {"G_BJ", Portrait("病假登记表")},        {"G_CC", Portrait("出差登记表")},
+            {"G_XJ", Portrait("休假登记表")},        {"G_SJ", Portrait("事假登记表")},
+            {"G_JB", Portrait("加班登记表")},        {"G_WQ", Portrait("外勤登记表")},
+            {"G_SHUA", Portrait("刷卡记录")},        {"G_TRANSLOST", Portrait("异常刷卡记录")},
+            {"G_LOG", Landscape("日志管理")},        {"G_KAOQIN", Landscape("考勤明细表", 8)},
+            {"G_MTJ", Landscape("月统计报表", 8)},   {"G_MCARD", Card()},
         };
         QHash<QString, olvaster::LayoutDefaults> t;
         for (const Entry& e : entries) t.insert(QString::fromLatin1(e.key), e.layout);

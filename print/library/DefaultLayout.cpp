@@ -32,11 +32,11 @@ int LayoutAlign(int flexAlign) {
     return 0;
 }
 
-// Twips a padded caption asks for: a full-width character is as wide as the font size, any other
-// character (the padding blanks too) half as wide, plus a gap on both sides.
-double CaptionWidth(const QString& caption, short points) {
+// Twips a text (a padded caption too) asks for: a full-width character is as wide as the font size,
+// any other character (the padding blanks too) half as wide, plus a gap on both sides.
+double TextWidth(const QString& text, short points) {
     int halves = 0;
-    for (const QChar ch : caption) halves += ch.unicode() < 0x2E80 ? 1 : 2;
+    for (const QChar ch : text) halves += ch.unicode() < 0x2E80 ? 1 : 2;
     return halves * points * 10.0 + 120;
 }
 
@@ -59,13 +59,21 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
         widths[k] = std::max(0.0, Grid->ColWidth(k));
         if (widths[k] > 0) last = k;
     }
-    // A list may stretch its last column over the rest of the window: that column gets the width its
-    // padded caption asks for in the table font.
-    if (last >= 0) widths[last] = std::min(widths[last], CaptionWidth(Grid->TextMatrix(0, last), Defaults.BodySize));
     double total = 0;
     for (double w : widths) total += w;
     // The right table line stands 50 twips beyond the last column.
     const double room = (paperW - 2 * margin) * kTwipsPerMm - 50;
+    // A list may stretch its last column over the rest of the window. Before anything shrinks, that
+    // column gives up what neither its caption nor its texts need.
+    if (total > room && last >= 0) {
+        double need = TextWidth(Grid->TextMatrix(0, last), Defaults.BodySize);
+        for (int r = 1; r < Grid->Rows(); ++r)
+            need = std::max(need, TextWidth(Grid->TextMatrix(r, last), Defaults.BodySize));
+        if (need < widths[last]) {
+            total -= widths[last] - need;
+            widths[last] = need;
+        }
+    }
     double scale = total > room ? room / total : 1;
     short body = Defaults.BodySize;
     if (scale < 1) {
@@ -123,8 +131,9 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
     for (int k = 0; k < cols; ++k) {
         // A hidden grid column (width 0) stays off the paper.
         const bool hidden = widths[k] <= 0;
-        table.append({"Col" + QString::number(k + 1), QString(hidden ? "1" : "0") + "," + Num(widths[k]) +
-                                                          "," + QString::number(LayoutAlign(Grid->ColAlignment(k)))});
+        table.append(
+            {"Col" + QString::number(k + 1), QString(hidden ? "1" : "0") + "," + Num(widths[k]) + "," +
+                                                 QString::number(LayoutAlign(Grid->ColAlignment(k)))});
     }
 
     auto add = [&](const QString& section, const QList<QPair<QString, QString>>& keys) {

@@ -90,7 +90,8 @@ protected:
             "insert into T_RostCode(F_ID,F_Name) values(7,'甲组')",
             "insert into T_BCType(F_ID,F_Name) values(1,'正常班')",
             "insert into T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ) values('001','张三','生产部',1)",
-            "insert into T_Holiday(F_ID,F_Name,F_DateFr,F_DateTo) values(1,'国庆节','2026-10-01','2026-10-07')",
+            "insert into T_Holiday(F_ID,F_Name,F_DateFr,F_DateTo) "
+            "values(1,'国庆节','2026-10-01','2026-10-07')",
             "insert into T_Shift(F_Name) values('白班')",
             "insert into T_PBSet(F_Name,F_Type,F_Mon) values('常日班','周','白班')",
             "insert into T_KQJ(F_Name,F_Address) values('大门',1)",
@@ -102,7 +103,8 @@ protected:
             "values('2026-03-02','08:01','12345','1','大门','001','张三','生产部')",
             "insert into T_TransLost(F_LoadDate,F_ErrMsg,F_CardID,F_Date,F_Time,F_DcuID,F_Door) "
             "values('2026-03-02','卡号不存在','99999','2026-03-02','08:05','1','大门')",
-            "insert into T_Log(F_Date,F_Time,F_RecCnt,F_Operator,F_Note) values('2026-03-02','18:00',5,'管理员','采集')",
+            "insert into T_Log(F_Date,F_Time,F_RecCnt,F_Operator,F_Note) "
+            "values('2026-03-02','18:00',5,'管理员','采集')",
             "insert into T_KQ(F_EmpID,F_Name,F_Dept,F_Date,F_KQType,F_Shift,F_In1,F_Out1,F_Note) "
             "values('001','张三','生产部','2026-03-02','上班','白班','08:01','17:02','按时')",
             "insert into T_MTJ(F_Year,F_Month,F_EmpID,F_Name,F_Dept,F_WK_Days,F_Note) "
@@ -110,14 +112,16 @@ protected:
         };
         for (const char* sql : rows) conn.Execute(QString::fromUtf8(sql));
         // The roster list opens on the current month.
-        conn.Execute(QStringLiteral("insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,DEPT_ID,EMP_ID,ROST_CODE,"
-                                    "MON_WORK_HOURS,F_D1) values(5,'%1','1',0,'',0,160,'白班')")
-                         .arg(roster::CurrentMonthText()));
+        conn.Execute(
+            QStringLiteral("insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,DEPT_ID,EMP_ID,ROST_CODE,"
+                           "MON_WORK_HOURS,F_D1) values(5,'%1','1',0,'',0,160,'白班')")
+                .arg(roster::CurrentMonthText()));
         for (const char* table : {"T_BJ", "T_CC", "T_XJ", "T_SJ"})
-            conn.Execute(QStringLiteral("insert into %1(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_Hour,"
-                                        "F_Reason,F_Ratify) values(1,'001','2026-03-02','08:00','2026-03-02',"
-                                        "'17:00',8,'事由','王')")
-                             .arg(table));
+            conn.Execute(
+                QStringLiteral("insert into %1(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_Hour,"
+                               "F_Reason,F_Ratify) values(1,'001','2026-03-02','08:00','2026-03-02',"
+                               "'17:00',8,'事由','王')")
+                    .arg(table));
         olvaster::SetPrinterOpener([this](const olvaster::PrinterRequest& r) {
             ++printJobs;
             return olvaster::OpenPdfFile(pdf, r);
@@ -227,12 +231,14 @@ TEST_F(ReportPrints, EveryReportPrintsRightTheFirstTime) {
         EXPECT_EQ(boxes.Count(), 0) << boxes.Last().prompt.toStdString();
 
         // The window printed under its own key, whose layout sections now are in the settings file.
-        const QStringList mode = Rows(QStringLiteral("select F_ModeID from T_Prn where F_Key='%1'").arg(r.key));
+        const QStringList mode =
+            Rows(QStringLiteral("select F_ModeID from T_Prn where F_Key='%1'").arg(r.key));
         ASSERT_EQ(mode.size(), 1);
         EXPECT_TRUE(ini::HasSection(IniFilePath(), "Common" + mode[0]));
         EXPECT_TRUE(ini::HasSection(IniFilePath(), "Table" + mode[0]));
 
-        EXPECT_TRUE(text.contains(QStringLiteral("远航公司-") + QString::fromUtf8(r.title))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("远航公司-") + QString::fromUtf8(r.title)))
+            << text.toStdString();
         EXPECT_TRUE(text.contains("第1/1页")) << text.toStdString();
         EXPECT_TRUE(text.contains("打印日期:"));
         // Every column the window shows is on the paper, under its caption.
@@ -262,4 +268,57 @@ TEST_F(ReportPrints, EveryReportPrintsRightTheFirstTime) {
             EXPECT_TRUE(text.contains("早退分钟:0"));
         }
     }
+}
+
+TEST_F(ReportPrints, AUsersLayoutSectionStaysByteForByte) {
+    // The user's own title and font for the first layout number, with the file's own line breaks; the
+    // Table section of that layout is missing and gets the default.
+    const QByteArray before = IniBytes() + "\n[Common1]\nTitle=0,0,我的假期表\nBodySize=12\n; 我的注释\n";
+    folder->WriteFile("File/ZUZA.ini", before);
+    QWidget* w = Open(Reports().front());
+    ASSERT_NE(w, nullptr);
+    const QString text = Print(w, "mine");
+    EXPECT_EQ(Rows("select F_Key, F_ModeID from T_Prn"), QStringList{"G_HOLIDAY|1"});
+    EXPECT_TRUE(text.contains("我的假期表")) << text.toStdString();
+    EXPECT_TRUE(text.contains("假期名称")) << text.toStdString();  // the added Table1 prints the headers
+    const QByteArray after = IniBytes();
+    ASSERT_TRUE(after.startsWith(before));
+    EXPECT_FALSE(after.mid(before.size()).contains("Common1"));
+    EXPECT_TRUE(ini::HasSection(IniFilePath(), "Table1"));
+
+    // Printing again finds every section there and writes nothing.
+    Print(w, "again");
+    EXPECT_EQ(IniBytes(), after);
+}
+
+TEST_F(ReportPrints, ALayoutTooWideForThePaperSaysWhichColumnsAreCut) {
+    // The monthly report turned to portrait by hand: its columns no longer fit.
+    QWidget* w = Open({"G_MTJ", "frmMTJ", {}, ""});
+    ASSERT_NE(w, nullptr);
+    const QString text = Print(w, "first");
+    ASSERT_TRUE(text.contains("备注"));
+    ASSERT_TRUE(ini::WriteString(IniFilePath(), "Common1", "PrintManner", "1"));
+
+    QString notice;
+    testsupport::ModalDriver driver([&](QWidget* window) {
+        notice = requireChild<QLabel>(window, "lblStatus")->text();
+        requireChild<QToolButton>(window, "cmdReturn")->click();
+    });
+    requireChild<QAction>(w, "BTN_PREVIEW")->trigger();
+    ASSERT_TRUE(driver.Failure().isEmpty()) << driver.Failure().toStdString();
+    const QRegularExpression told("^表格比纸宽，(\\d+)列打印不下：(.*)$");
+    const auto m = told.match(notice);
+    ASSERT_TRUE(m.hasMatch()) << notice.toStdString();
+    const QStringList cut = m.captured(2).split("、");
+    EXPECT_EQ(m.captured(1).toInt(), cut.size());
+    EXPECT_EQ(cut.last(), "备注");
+
+    // A direct print asks first; No prints nothing.
+    const int jobs = printJobs;
+    boxes.Clear();
+    boxes.Answer(ui::vbNo);
+    requireChild<QAction>(w, "BTN_PRINT")->trigger();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().prompt.startsWith(notice)) << boxes.Last().prompt.toStdString();
+    EXPECT_EQ(printJobs, jobs);
 }

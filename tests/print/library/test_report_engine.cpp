@@ -329,3 +329,27 @@ TEST_F(EngineTest, FailureIsReportedAndTheDocumentCancelled) {
     // The window goes on: the next drawing works.
     EXPECT_TRUE(engine.RenderReport(1.0));
 }
+
+TEST_F(EngineTest, ColumnsWithoutWidthStayOffThePaper) {
+    // The lists keep their record id in a column of width 0.
+    Write("[Table2]\r\nPrintColHeader=1\r\nPrintTableLine=1\r\n");
+    TableGrid g = MakeGrid(2, 3);
+    g.SetColWidth(1, 0);
+    Start(2, g);
+    ASSERT_TRUE(Print());
+    const Recording& p = *printers[0];
+    EXPECT_EQ(engine.Layout.TableWidth, 3000);
+    EXPECT_EQ(p.FindText("部门", 1), nullptr);
+    EXPECT_EQ(p.FindText("r1c1", 1), nullptr);
+    ASSERT_NE(p.FindText("r1c2", 1), nullptr);
+    EXPECT_NEAR(p.FindText("r1c2", 1)->x1, engine.X0() + 1500, 0.01);
+    int vertical = 0;
+    for (const DrawOp& l : p.Lines(1)) vertical += l.x1 == l.x2;
+    EXPECT_EQ(vertical, 3);  // left edge, between the two printed columns, right edge
+
+    // A width the layout gives it prints the column.
+    Write("[Table2]\r\nCol2=0,800,0\r\n");
+    engine.ReadLayoutAgain();
+    EXPECT_TRUE(engine.Layout.ColPrinted[1]);
+    EXPECT_EQ(engine.Layout.TableWidth, 3800);
+}

@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -431,4 +432,18 @@ TEST_F(DialogTest, ReportWindowRedrawsAfterOkOnly) {
     EXPECT_TRUE(out.PrintCommon(11, false, &grid, false, false));
     EXPECT_TRUE(driver.Done());
     EXPECT_EQ(Get("Common11", "RowsPerPage"), "60");
+}
+
+TEST_F(DialogTest, TheTablePageWeighsTheTableAgainstThePaper) {
+    Write("[Common5]\r\nLeftMargin=20\r\n[Table5]\r\nCol2=1,0,0\r\n");
+    Run(5, [&](frmPSet* d) {
+        auto* label = C<QLabel>(d, "lblTableWidth");
+        // 1500 + 1700 twips printed (the second column is not), A4 portrait less 20 mm on both sides.
+        EXPECT_EQ(label->text(), "表格宽度 56.4 毫米，纸张可用宽度 170.0 毫米");
+        Type(d, "txtPrint_0", "90");
+        EXPECT_EQ(label->text(), "表格宽度 56.4 毫米，纸张可用宽度 50.0 毫米：超出 6.4 毫米，超出的列打印不下");
+        Press(d, "optPrint_1");  // landscape: the paper's height runs across
+        EXPECT_EQ(label->text(), "表格宽度 56.4 毫米，纸张可用宽度 257.0 毫米");
+        Press(d, "cmdCancel");
+    });
 }
