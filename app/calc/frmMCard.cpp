@@ -221,12 +221,22 @@ void frmMCard::PrintCard(bool atOnce) {
     };
     QVariantList values;
     for (int i = 0; i < 4; ++i) values << cardFor_.value(i);
-    values << line({{ui->lblCapWorks, ui->lblWorks}, {ui->lblCapGX, ui->lblGX}, {ui->lblCapYC, ui->lblYC},
-                    {ui->lblCapBJ, ui->lblBJ}, {ui->lblCapSJ, ui->lblSJ}, {ui->lblCapKG, ui->lblKG},
-                    {ui->lblCapCC, ui->lblCC}, {ui->lblCapXJ, ui->lblXJ}, {ui->lblCapOther, ui->lblOther}});
-    values << line({{ui->lblCapQJHours, ui->lblQJHours}, {ui->lblCapJBP, ui->lblJBP}, {ui->lblCapJBX, ui->lblJBX},
-                    {ui->lblCapJBHours, ui->lblJBHours}, {ui->lblCapCDNum, ui->lblCDNum},
-                    {ui->lblCapCDMinute, ui->lblCDMinute}, {ui->lblCapZTNum, ui->lblZTNum},
+    values << line({{ui->lblCapWorks, ui->lblWorks},
+                    {ui->lblCapGX, ui->lblGX},
+                    {ui->lblCapYC, ui->lblYC},
+                    {ui->lblCapBJ, ui->lblBJ},
+                    {ui->lblCapSJ, ui->lblSJ},
+                    {ui->lblCapKG, ui->lblKG},
+                    {ui->lblCapCC, ui->lblCC},
+                    {ui->lblCapXJ, ui->lblXJ},
+                    {ui->lblCapOther, ui->lblOther}});
+    values << line({{ui->lblCapQJHours, ui->lblQJHours},
+                    {ui->lblCapJBP, ui->lblJBP},
+                    {ui->lblCapJBX, ui->lblJBX},
+                    {ui->lblCapJBHours, ui->lblJBHours},
+                    {ui->lblCapCDNum, ui->lblCDNum},
+                    {ui->lblCapCDMinute, ui->lblCDMinute},
+                    {ui->lblCapZTNum, ui->lblZTNum},
                     {ui->lblCapZTMinute, ui->lblZTMinute}});
     PrintGrid(kReportKey, IniFilePath(), ui->msfGrid, atOnce, false, false, CardPrintKeys(), values);
 }

@@ -4,8 +4,8 @@
 
 namespace olvaster {
 
-// Hands any flex grid with the members Cols, Rows, FixedRows, ColWidth, TextMatrix and ColAlignment to the print
-// library (the program's list grids), without the library linking the grid.
+// Hands any flex grid with the members Cols, Rows, FixedRows, ColWidth, TextMatrix and ColAlignment to the
+// print library (the program's list grids), without the library linking the grid.
 template <class Grid>
 class GridAdapter : public GridSource {
 public:

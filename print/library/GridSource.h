@@ -5,8 +5,8 @@
 namespace olvaster {
 
 // What the print library reads of a list's grid: the flex-grid members Cols, Rows, FixedRows, ColWidth
-// (twips), TextMatrix and ColAlignment. Row 0 is the column header row. The program hands its grid in through an
-// adapter of this interface.
+// (twips), TextMatrix and ColAlignment. Row 0 is the column header row. The program hands its grid in through
+// an adapter of this interface.
 class GridSource {
 public:
     virtual ~GridSource() = default;

@@ -688,12 +688,14 @@ void frmPSet::ShowTableWidth() {
         return v == 0 ? def : v;
     };
     const double across = ui->optPrint_0->isChecked() ? mm(TxtPrint(0), 210) : mm(TxtPrint(1), 297);
-    const double room = across - 2 * mm(TxtPrint(4), 4) - Lead(TxtTitle(3)->text()) + Lead(TxtPrint(3)->text());
+    const double room =
+        across - 2 * mm(TxtPrint(4), 4) - Lead(TxtTitle(3)->text()) + Lead(TxtPrint(3)->text());
     const double tableMm = table / olvaster::kTwipsPerMm;
     QString text = QStringLiteral("表格宽度 %1 毫米，纸张可用宽度 %2 毫米")
                        .arg(QString::number(tableMm, 'f', 1), QString::number(room, 'f', 1));
     const bool over = tableMm > room + 0.5;
-    if (over) text += QStringLiteral("：超出 %1 毫米，超出的列打印不下").arg(QString::number(tableMm - room, 'f', 1));
+    if (over)
+        text += QStringLiteral("：超出 %1 毫米，超出的列打印不下").arg(QString::number(tableMm - room, 'f', 1));
     ui->lblTableWidth->setText(text);
     ui->lblTableWidth->setStyleSheet(over ? QStringLiteral("color: #b00000;") : QString());
 }

@@ -441,7 +441,8 @@ TEST_F(DialogTest, TheTablePageWeighsTheTableAgainstThePaper) {
         // 1500 + 1700 twips printed (the second column is not), A4 portrait less 20 mm on both sides.
         EXPECT_EQ(label->text(), "表格宽度 56.4 毫米，纸张可用宽度 170.0 毫米");
         Type(d, "txtPrint_0", "90");
-        EXPECT_EQ(label->text(), "表格宽度 56.4 毫米，纸张可用宽度 50.0 毫米：超出 6.4 毫米，超出的列打印不下");
+        EXPECT_EQ(label->text(),
+                  "表格宽度 56.4 毫米，纸张可用宽度 50.0 毫米：超出 6.4 毫米，超出的列打印不下");
         Press(d, "optPrint_1");  // landscape: the paper's height runs across
         EXPECT_EQ(label->text(), "表格宽度 56.4 毫米，纸张可用宽度 257.0 毫米");
         Press(d, "cmdCancel");
