@@ -218,7 +218,7 @@ void CalcListWindow::DeleteSelectedRows() {
             QString err;
             const eDB_RESULT result = DeleteRecord(vb::CLng(vb::Val(idText)), err);
             if (result == DB_DELOK) {
-                RemoveHGridRow(grid_, static_cast<int16_t>(r));
+                RemoveHGridRow(grid_, r);
                 ++DeletedCount;
             } else if (result == DB_DELINUSE) {
                 ui::MsgBox(ResText(35, QStringLiteral("该资料在被系统使用，不能删除！")), ui::vbExclamation,

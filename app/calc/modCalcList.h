@@ -68,7 +68,7 @@ protected:
     // The data row whose id cell holds id; -1 when none.
     int RowOfId(int32_t id) const;
 
-    int16_t DeletedCount = 0;
+    int32_t DeletedCount = 0;
 
 private:
     void ShowRecordset(ado::RecordsetPtr rs);

@@ -353,7 +353,7 @@ bool ListForm::DeleteSelectedRows() {
         }
         if (result == DB_DELOK) {
             ok = true;
-            RemoveGridRow(msfGrid, static_cast<int16_t>(i));
+            RemoveGridRow(msfGrid, i);
         } else if (result == DB_DELINUSE) {
             ui::MsgBox(ui::LoadResString(35), ui::vbExclamation, ui::LoadResString(32));
         } else {

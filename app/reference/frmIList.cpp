@@ -302,7 +302,7 @@ bool frmIList::DeleteSelectedRows() {
         }
         if (result == DB_DELOK) {
             ok = true;
-            RemoveGridRow(g, static_cast<int16_t>(i));
+            RemoveGridRow(g, i);
         } else if (result == DB_DELINUSE) {
             ui::MsgBox(ui::LoadResString(35), ui::vbExclamation, ui::LoadResString(32));
         } else {

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <cmath>
 #include <exception>
 
 #include "core/clsEmp.h"
@@ -152,14 +153,17 @@ void RegisterEditor::LookupEmployee() {
     empName_->setProperty(kTag, QString());
 }
 
-QString RegisterEditor::TimeText(const QLineEdit* hour, const QLineEdit* minute) {
-    auto part = [](const QLineEdit* box) {
-        const QString t = vb::Trim(box->text());
-        if (t.isEmpty()) return QString();
-        return QStringLiteral("%1").arg(static_cast<qlonglong>(vb::Val(t)), 2, 10, QLatin1Char('0'));
+QString RegisterEditor::TimeOf(const QString& hour, const QString& minute) {
+    const QString h = vb::Trim(hour), m = vb::Trim(minute);
+    if (h.isEmpty() && m.isEmpty()) return QString();
+    auto part = [](const QString& t) {
+        return QStringLiteral("%1").arg(static_cast<qlonglong>(std::nearbyint(vb::Val(t))), 2, 10, QLatin1Char('0'));
     };
-    const QString text = part(hour) + QStringLiteral(":") + part(minute);
-    return text == QStringLiteral(":") ? QString() : text;
+    return part(h) + QLatin1Char(':') + part(m);
+}
+
+QString RegisterEditor::TimeText(const QLineEdit* hour, const QLineEdit* minute) {
+    return TimeOf(hour->text(), minute->text());
 }
 
 void RegisterEditor::LoadTime(const QString& text, QLineEdit* hour, QLineEdit* minute) {

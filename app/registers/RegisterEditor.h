@@ -37,6 +37,10 @@ public:
 
     bool Dirty() const { return IsDirty; }
 
+    // "hh:mm" from the texts of an hour and a minute box: an empty box beside a filled one counts as "00",
+    // so a time is stored whole; two empty boxes give no time.
+    static QString TimeOf(const QString& hour, const QString& minute);
+
 protected:
     explicit RegisterEditor(QWidget* parent);
 
@@ -65,7 +69,7 @@ protected:
     void PickEmployee();
     void LookupEmployee();
 
-    // "hh:mm" from an hour and a minute box; an empty box gives an empty part, two empty boxes no text.
+    // TimeOf the two boxes.
     static QString TimeText(const QLineEdit* hour, const QLineEdit* minute);
     // The boxes from a time text: the number of its first two characters and of the rest from the fourth.
     static void LoadTime(const QString& text, QLineEdit* hour, QLineEdit* minute);

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QToolBar>
+#include <algorithm>
 #include <exception>
 
 #include "registers/RegisterEditor.h"
@@ -228,17 +229,18 @@ void RegisterList::DeleteRows() {
 }
 
 bool RegisterList::DeleteSelectedRows() {
-    const int low = std::max(msfGrid->Row(), msfGrid->RowSel());
-    const int high = std::min(msfGrid->Row(), msfGrid->RowSel());
+    // The selection's rows, whichever way it was made, last first: removing a row leaves the numbers of
+    // the rows still to come.
+    const int32_t high = std::max(msfGrid->Row(), msfGrid->RowSel());
+    const int32_t low = std::max(std::min(msfGrid->Row(), msfGrid->RowSel()), msfGrid->FixedRows());
     bool deleted = false;
     try {
-        for (int i = low; i >= high; --i) {
+        for (int32_t row = high; row >= low; --row) {
             QString err;
             const eDB_RESULT result =
-                DeleteRecord(vb::CLng(vb::Val(msfGrid->TextMatrix(i, IdColumn()))), err);
+                DeleteRecord(vb::CLng(vb::Val(msfGrid->TextMatrix(row, IdColumn()))), err);
             if (result == DB_DELOK) {
-                RemoveGridRow(msfGrid, static_cast<int16_t>(i));
-                deleted = true;
+                deleted = RemoveGridRow(msfGrid, row) || deleted;
             } else {
                 regmsg::SayNotDeleted(result, err, true);
             }

@@ -1,12 +1,11 @@
 #include "registers/frmLost.h"
 
 #include <QAction>
-#include <QFileDialog>
+#include <QDate>
+#include <QRegularExpression>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QToolBar>
 #include <cmath>
 #include <exception>
 
@@ -16,14 +15,9 @@
 #include "records/clsTrans.h"
 #include "records/clsTransLost.h"
 #include "registers/RegisterMessages.h"
-#include "registers/SwipeListParts.h"
-#include "shell/frmSql.h"
-#include "shell/modExcel.h"
 #include "shell/modMain.h"
-#include "shell/modPrint.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
-#include "shell/modSearch.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
 #include "ui_frmLost.h"
@@ -34,40 +28,37 @@ namespace {
 constexpr int kCols = 12;
 constexpr int kIdCol = 11;
 constexpr int kEmpCol = 5;
-// One layout for every print and preview of this list.
-const char* const kReportKey = "G_TRANSLOST";
+constexpr int kDateCol = 3;
+constexpr int kTimeCol = 4;
 
 }  // namespace
 
-frmLost::frmLost(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::frmLost>()) {
+frmLost::frmLost(QWidget* parent) : SwipeList(parent), ui(std::make_unique<Ui::frmLost>()) {
     ui->setupUi(this);
-    setWindowFlag(Qt::Window);
-
     // BTN_EDIT has no action on this list and is not shown.
-    tlbMain = swipelist::MakeToolBar(this,
-                                     {
-                                         {"BTN_SAVE", "转存当前记录", "存", 0x2E7D32},
-                                         {"BTN_DEL", "删除当前所选记录", "删", 0xC62828},
-                                         swipelist::kDeleteAll,
-                                         swipelist::kFind,
-                                         swipelist::kRefresh,
-                                         swipelist::kPrint,
-                                         swipelist::kPreview,
-                                         swipelist::kExcel,
-                                         swipelist::kClose,
-                                     },
-                                     [this](const QString& key) { tlbMain_ButtonClick(key); });
-    tlbMain->addWidget(ui->picMsg);
+    SetupList({.captionId = 1250,
+               .caption = "异常刷卡记录",
+               .headerId = 1251,
+               .header = "^提取时间        |<错误原因     |^卡号    |^刷卡日期  |^刷卡时间 |^员工编号 |<员工姓名 "
+                         "|<部门     |^班次 |^考勤机地址|<考勤机名称 |ID",
+               .cols = kCols,
+               .idCol = kIdCol,
+               .kind = QK_TRANSLOST,
+               .reportKey = "G_TRANSLOST",
+               .bound = false,
+               .f9Prints = false,
+               .ctrlDDeletes = false},
+              {ui->picMsg, ui->lblMsg, ui->lblCount, ui->fraBar, ui->fraList, ui->msfGrid},
+              {{"BTN_SAVE", "转存当前记录", "存", 0x2E7D32},
+               {"BTN_DEL", "删除当前所选记录", "删", 0xC62828},
+               kDeleteAll, kFind, kRefresh, kPrint, kPreview, kExcel, kClose});
+    // Room for the longest reason the collection writes and for a whole date.
+    ui->msfGrid->FitColumnWidth(1, ResText(1164, QStringLiteral("未登记卡(该卡未入员工资料库)")));
+    ui->msfGrid->FitColumnWidth(3, QStringLiteral("0000-00-00"));
+    ui->txtEdit->hide();
 
     // The Edit menu is never shown; its print item carries F9.
-    mnuEdit = new QMenu(QStringLiteral("Edit"), this);
-    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    QAction* print = mnuEdit->addAction(QStringLiteral("打印(&P)\tF9"));
-    print->setObjectName(QStringLiteral("mnuEditPrint"));
-    connect(print, &QAction::triggered, this, [this] { PrintList(false); });
-
-    cmDialog = new QFileDialog(ui->fraList);
-    cmDialog->setObjectName(QStringLiteral("cmDialog"));
+    AddMenuItem("mnuEditPrint", "打印(&P)", "F9", [this] { PrintList(false); });
 
     connect(ui->msfGrid, &grid::FlexGrid::MouseDown, this, [this](Qt::MouseButton, auto, int, int y) {
         // The view counts the data rows from 0; the fixed row is its header.
@@ -75,72 +66,12 @@ frmLost::frmLost(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::frm
         mouseRow_ = viewRow < 0 ? -1 : viewRow + ui->msfGrid->FixedRows();
     });
     connect(ui->msfGrid, &grid::FlexGrid::DblClick, this, [this] { OpenEditBox(); });
-    swipelist::WatchKeys(this, this);
-    Form_Load();
 }
 
 frmLost::~frmLost() = default;
 
-void frmLost::Form_Load() {
-    setWindowTitle(ResText(1250, QStringLiteral("异常刷卡记录")));
-    ui::SetBackColor(this, ui::kLightGrey);
-    ui::SetBackColor(ui->fraList, ui::kLightGrey);
-    swipelist::ArrangeControls(this, tlbMain, ui->fraBar, ui->fraList, ui->msfGrid);
-    InitGrid();
-    ui->txtEdit->hide();
-    ui->lblMsg->clear();
-    ui->lblCount->setText(QStringLiteral("0"));
-}
-
-void frmLost::InitGrid() {
-    grid::FlexGrid* g = ui->msfGrid;
-    SetGridStyle(g, false);
-    SetGridSelColors(g);
-    g->SetRows(g->FixedRows());
-    g->SetCols(kCols);
-    g->SetRowHeightMin(300);
-    g->SetFormatString(ResText(
-        1251, QStringLiteral("^提取时间        |<错误原因     |^卡号    |^刷卡日期  |^刷卡时间 "
-                             "|^员工编号 |<员工姓名 |<部门     |^班次 |^考勤机地址|<考勤机名称 |ID")));
-    g->SetColWidth(kIdCol, 0);
-}
-
-void frmLost::ShowCount() {
-    const grid::FlexGrid* g = ui->msfGrid;
-    ui->lblCount->setText(QString::number(g->Rows() - g->FixedRows()));
-}
-
-void frmLost::RefreshAll() {
-    if (!regmsg::ConfirmShowAll()) return;
-    ui->txtEdit->hide();
-    ui->lblMsg->clear();
-    int32_t count = 0;
-    SearchToGrid(QK_TRANSLOST, QStringLiteral(" 1=1 "), ui->msfGrid, count);
-    ui->lblCount->setText(QString::number(count));
-}
-
-void frmLost::FindRecords() {
-    frmSql dialog(this);
-    dialog.QueryKind = QK_TRANSLOST;
-    dialog.exec();
-    if (!dialog.IsExecuted) return;
-    ui->txtEdit->hide();
-    ui->lblMsg->setText(dialog.OutConditionSql());
-    int32_t count = static_cast<int32_t>(vb::Val(ui->lblCount->text()));
-    dialog.ExecSql(ui->msfGrid, count);
-    ui->lblCount->setText(QString::number(count));
-}
-
-bool frmLost::HasRecord() const {
-    return swipelist::HasRecord(ui->msfGrid, kIdCol);
-}
-
-void frmLost::RemoveRow(int row) {
-    grid::FlexGrid* g = ui->msfGrid;
-    if (g->Rows() == g->FixedRows() + 1)
-        g->SetRows(g->FixedRows());
-    else
-        g->RemoveItem(row);
+SwipeList::Deleter frmLost::MakeDeleter() {
+    return DeleterOf<clsTransLost>();
 }
 
 // ---- Typing an employee id into a row ----
@@ -182,6 +113,22 @@ void frmLost::CommitEdit() {
 
 // ---- Re-filing ----
 
+QString frmLost::WhyNotFiled(int row) const {
+    const grid::FlexGrid* g = ui->msfGrid;
+    // An accepted swipe must carry a day that exists and a time of the day, as the collection files them.
+    static const QRegularExpression dateShape(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+    static const QRegularExpression timeShape(QStringLiteral("^(\\d{2}):(\\d{2})$"));
+    const QString date = g->TextMatrix(row, kDateCol).trimmed();
+    const QRegularExpressionMatch d = dateShape.match(date);
+    if (!d.hasMatch() || !QDate(d.captured(1).toInt(), d.captured(2).toInt(), d.captured(3).toInt()).isValid())
+        return QStringLiteral("刷卡日期“%1”不是有效的日期（yyyy-mm-dd），不能转存！").arg(date);
+    const QString time = g->TextMatrix(row, kTimeCol).trimmed();
+    const QRegularExpressionMatch t = timeShape.match(time);
+    if (!t.hasMatch() || t.captured(1).toInt() > 23 || t.captured(2).toInt() > 59)
+        return QStringLiteral("刷卡时间“%1”不是有效的时间（hh:mm），不能转存！").arg(time);
+    return QString();
+}
+
 bool frmLost::RefileCurrentRow() {
     grid::FlexGrid* g = ui->msfGrid;
     const int row = g->Row();
@@ -189,6 +136,10 @@ bool frmLost::RefileCurrentRow() {
     auto cell = [&](int c) { return g->TextMatrix(row, c).trimmed(); };
     if (cell(kEmpCol).isEmpty()) {
         ui::MsgBox(QStringLiteral("员工库中没有该员工！"), ui::vbInformation, ui::DefaultTitle());
+        return false;
+    }
+    if (const QString why = WhyNotFiled(row); !why.isEmpty()) {
+        ui::MsgBox(why, ui::vbInformation, windowTitle());
         return false;
     }
     const QString failed = ResText(1, QStringLiteral("保存未成功！"));
@@ -204,8 +155,8 @@ bool frmLost::RefileCurrentRow() {
         const double flag = std::nearbyint(vb::Val(g->TextMatrix(row, 8)));
         if (flag < 0 || flag > 255) throw vb::Overflow();
         trans.FFlag(static_cast<uint8_t>(flag));
-        trans.FDate(cell(3));
-        trans.FTime(cell(4));
+        trans.FDate(cell(kDateCol));
+        trans.FTime(cell(kTimeCol));
         trans.FIsEnter(1);
         trans.FIsExit(0);
         trans.FIsKQ(1);
@@ -219,9 +170,15 @@ bool frmLost::RefileCurrentRow() {
         }
         clsTransLost lost;
         lost.HConnect(gConn.get());
-        if (DeleteStored(lost, row, false) != DB_DELOK) return false;
+        lost.FID(static_cast<int32_t>(vb::Val(g->TextMatrix(row, kIdCol))));
+        err.clear();
+        const eDB_RESULT r = lost.Delete(err, 0);
+        if (r != DB_DELOK) {
+            regmsg::SayNotDeleted(r, err, true);
+            return false;
+        }
         work.Commit();
-        RemoveRow(row);
+        RemoveGridRow(g, row);
         ShowCount();
         return true;
     } catch (const std::exception& e) {
@@ -230,69 +187,13 @@ bool frmLost::RefileCurrentRow() {
     }
 }
 
-// ---- Deleting ----
-
-eDB_RESULT frmLost::DeleteStored(clsTransLost& lost, int row, bool IsAll) {
-    lost.FID(static_cast<int32_t>(vb::Val(ui->msfGrid->TextMatrix(row, kIdCol))));
-    QString err;
-    const eDB_RESULT r = lost.Delete(err, 0);
-    if (r != DB_DELOK) regmsg::SayNotDeleted(r, err, !IsAll);
-    return r;
-}
-
-void frmLost::DeleteRecords(bool IsAll) {
-    const grid::FlexGrid* g = ui->msfGrid;
-    if (g->Rows() <= g->FixedRows()) return;
-    if (!regmsg::ConfirmDelete(IsAll)) return;
-    ui->txtEdit->hide();
-    if (DeleteRows(IsAll)) ShowCount();
-}
-
-bool frmLost::DeleteRows(bool IsAll) {
-    grid::FlexGrid* g = ui->msfGrid;
-    try {
-        clsTransLost lost;
-        lost.HConnect(gConn.get());
-        int low = g->FixedRows(), high = g->Rows() - 1;
-        if (!IsAll) swipelist::SelectedRows(g, low, high);
-        // Last row first, so that removing a row leaves the numbers of the rows still to come.
-        for (int row = high; row >= low; --row) {
-            if (DeleteStored(lost, row, IsAll) == DB_DELOK) RemoveRow(row);
-        }
-        return true;
-    } catch (const std::exception& e) {
-        regmsg::SayDeleteFailed(e);
-        return false;
-    }
-}
-
-void frmLost::PrintList(bool printAtOnce) {
-    PrintGrid(QString::fromLatin1(kReportKey), IniFilePath(), ui->msfGrid, printAtOnce);
-}
-
-void frmLost::tlbMain_ButtonClick(const QString& key) {
-    const QString k = key.trimmed();
+bool frmLost::OwnButton(const QString& key) {
     // The toolbar takes no focus, so an id still being typed is committed here first: re-filing must see
-    // the employee the box shows.
+    // the employee the box shows, and no other command leaves the box open.
     if (ui->txtEdit->isVisible()) CommitEdit();
-    if (k == QLatin1String("BTN_SAVE"))
-        RefileCurrentRow();
-    else if (k == QLatin1String("BTN_DEL"))
-        DeleteRecords(false);
-    else if (k == QLatin1String("BTN_DELALL"))
-        DeleteRecords(true);
-    else if (k == QLatin1String("BTN_FIND"))
-        FindRecords();
-    else if (k == QLatin1String("BTN_REFRESH"))
-        RefreshAll();
-    else if (k == QLatin1String("BTN_PRINT"))
-        PrintList(true);
-    else if (k == QLatin1String("BTN_PREVIEW"))
-        PrintList(false);
-    else if (k == QLatin1String("BTN_EXCEL")) {
-        if (HasRecord()) ExportGridToExcel(ui->msfGrid, cmDialog, true, true);
-    } else if (k == QLatin1String("BTN_CLOSE"))
-        close();
+    if (key != QLatin1String("BTN_SAVE")) return false;
+    RefileCurrentRow();
+    return true;
 }
 
 bool frmLost::eventFilter(QObject* watched, QEvent* event) {
@@ -312,22 +213,11 @@ bool frmLost::eventFilter(QObject* watched, QEvent* event) {
                 case 40:  // Down
                     if (g->Row() < g->Rows() - 1) g->SetRow(g->Row() + 1);
                     return true;
-                case 120:
-                    PrintList(false);
-                    return true;
                 default:
-                    return false;
+                    break;
             }
         }
         if (event->type() == QEvent::FocusOut && ui->txtEdit->isVisible()) CommitEdit();
-        return false;
     }
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this) {
-        if (ui::KeyCode(static_cast<QKeyEvent*>(event)) == 120) {
-            PrintList(false);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    return SwipeList::eventFilter(watched, event);
 }

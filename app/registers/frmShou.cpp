@@ -10,11 +10,11 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
-#include <cmath>
 #include <exception>
 
 #include "core/clsEmp.h"
 #include "records/clsTrans.h"
+#include "registers/RegisterEditor.h"
 #include "registers/RegisterMessages.h"
 #include "shell/frmEmpL.h"
 #include "shell/modMain.h"
@@ -28,12 +28,6 @@
 namespace {
 
 constexpr uint32_t kWindowColour = 0x80000005;
-
-// An hour or minute box as stored: two digits; an empty box reads as 0 like the range checks read it.
-QString TwoDigits(const QString& text) {
-    const double v = std::nearbyint(vb::Val(text.trimmed()));
-    return QStringLiteral("%1").arg(static_cast<int>(v), 2, 10, QLatin1Char('0'));
-}
 
 // A text box or list shows its back colour where the text stands.
 void SetBoxColor(QWidget* box, uint32_t value) {
@@ -242,11 +236,7 @@ bool frmShou::SaveSwipes() {
         ui->dtDate->setFocus();
         return false;
     }
-    const QString hour = ui->txtTime_0->text().trimmed();
-    const QString minute = ui->txtTime_1->text().trimmed();
-    const QString time = hour.isEmpty() && minute.isEmpty()
-                             ? QString()
-                             : TwoDigits(hour) + QLatin1Char(':') + TwoDigits(minute);
+    const QString time = RegisterEditor::TimeOf(ui->txtTime_0->text(), ui->txtTime_1->text());
 
     const QString source = ResText(1102, QStringLiteral("手工输入"));
     // Reports a refused Add; true when the row was stored.

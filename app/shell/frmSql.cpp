@@ -319,7 +319,7 @@ void frmSql::ShowFieldEditor() {
 }
 
 void frmSql::RememberFieldRow() {
-    if (ui->msfConItem->Rows() > 0) CurFieldRow = static_cast<int16_t>(ui->msfConItem->Row());
+    if (ui->msfConItem->Rows() > 0) CurFieldRow = ui->msfConItem->Row();
 }
 
 bool frmSql::FindCondition(const QString& column, int& row) const {

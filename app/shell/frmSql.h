@@ -87,7 +87,7 @@ private:
     void CommitFocusedEditor();
 
     std::unique_ptr<Ui::frmSql> ui;
-    int16_t CurFieldRow = 0;
+    int32_t CurFieldRow = 0;
     int16_t BoolChoice = 0;
     int16_t NumOperator = 0;
     QString allRatify_;

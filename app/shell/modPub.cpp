@@ -214,22 +214,36 @@ void FillGridFromClip(grid::FlexGrid* grid, const QString& text, int32_t& rows, 
     grid->SetRedraw(true);
 }
 
-void RemoveGridRow(grid::FlexGrid* grid, int16_t row) {
-    if (!grid) return;
-    if (grid->Rows() == grid->FixedRows() + 1) {
-        grid->SetRows(grid->FixedRows());
-        return;
-    }
-    grid->RemoveItem(row < 0 ? grid->Row() : row);
+namespace {
+
+// The data row a removal names, or -1 when it names none.
+int32_t DataRowToRemove(const grid::FlexGrid* grid, int32_t row) {
+    if (row == kCurrentRow) row = grid->Row();
+    return row >= grid->FixedRows() && row < grid->Rows() ? row : -1;
 }
 
-void RemoveHGridRow(grid::FlexGrid* grid, int16_t row) {
-    if (!grid) return;
+}  // namespace
+
+bool RemoveGridRow(grid::FlexGrid* grid, int32_t row) {
+    if (!grid) return false;
+    row = DataRowToRemove(grid, row);
+    if (row < 0) return false;
+    if (grid->Rows() == grid->FixedRows() + 1) {
+        grid->SetRows(grid->FixedRows());
+        return true;
+    }
+    return grid->RemoveItem(row);
+}
+
+bool RemoveHGridRow(grid::FlexGrid* grid, int32_t row) {
+    if (!grid) return false;
+    row = DataRowToRemove(grid, row);
+    if (row < 0) return false;
     if (grid->Rows() == grid->FixedRows() + 1) {
         ClearHGridRow(grid);
-        return;
+        return true;
     }
-    grid->RemoveItem(row < 0 ? grid->Row() : row);
+    return grid->RemoveItem(row);
 }
 
 void ClearHGridRow(grid::FlexGrid* grid) {

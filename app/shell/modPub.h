@@ -63,10 +63,12 @@ void SetGridSelColors(grid::FlexGrid* grid);
 void SetHGridSelColors(grid::FlexGrid* grid);
 // Loads a row text block; rows = the total row count wanted (fixed rows included), cols the column count.
 void FillGridFromClip(grid::FlexGrid* grid, const QString& text, int32_t& rows, int16_t& cols);
-// Removes one data row, or all data rows when only one is left. row < 0: the current row.
-void RemoveGridRow(grid::FlexGrid* grid, int16_t row = -1);
+// Removes one data row, or all data rows when only one is left; kCurrentRow: the current row. A row that
+// is not a data row of the grid is refused (false) and nothing is removed.
+constexpr int32_t kCurrentRow = -1;
+bool RemoveGridRow(grid::FlexGrid* grid, int32_t row = kCurrentRow);
 // The same for the bound grid, which keeps one blank data row instead of none.
-void RemoveHGridRow(grid::FlexGrid* grid, int16_t row = -1);
+bool RemoveHGridRow(grid::FlexGrid* grid, int32_t row = kCurrentRow);
 // Header and one blank data row.
 void ClearHGridRow(grid::FlexGrid* grid);
 // Removes the current data row of any grid-like object, or all data rows when only one is left.

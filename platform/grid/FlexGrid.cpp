@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <stdexcept>
 
@@ -37,6 +38,9 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new GridModel(t
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { OnViewSelection(); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnViewSelection(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FollowTopRow(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { FollowTopRow(); });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { FollowTopRow(); });
     ApplyStyle();
     ApplyRowHeight();
     SyncView();
@@ -214,6 +218,15 @@ void FlexGrid::SetColWidth(int col, int twips) {
     setColumnHidden(col, twips == 0);
     if (twips > 0) horizontalHeader()->resizeSection(col, std::max(1, ui::TwipsToPixels(twips)));
     if (twips < 0) horizontalHeader()->resizeSection(col, horizontalHeader()->defaultSectionSize());
+}
+
+void FlexGrid::FitColumnWidth(int col, const QString& text) {
+    if (col < 0 || col >= Cols()) throw std::out_of_range("grid column outside the grid");
+    // The text with the cell's margins on both sides and the grid line.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int px = fontMetrics().horizontalAdvance(text) + 2 * margin + 2;
+    if (ColWidth(col) > 0 && ui::TwipsToPixels(ColWidth(col)) >= px) return;
+    SetColWidth(col, static_cast<int>(ui::PixelsToTwips(px)));
 }
 
 void FlexGrid::SetColAlignment(int col, int flexAlign) {
@@ -454,6 +467,11 @@ void FlexGrid::mouseDoubleClickEvent(QMouseEvent* e) {
 void FlexGrid::changeEvent(QEvent* e) {
     QTableView::changeEvent(e);
     if (e->type() == QEvent::FontChange) ApplyRowHeight();
+}
+
+// A merged block scrolled partly out of view shows its text in its first row still in view.
+void FlexGrid::FollowTopRow() {
+    model_->SetFirstShownRow(model_->ToGridRow(std::max(0, rowAt(0))));
 }
 
 void FlexGrid::ClampSelection() {

@@ -92,13 +92,16 @@ public:
     // Columns and rows
     int ColWidth(int col) const;  // twips; 0 = hidden
     void SetColWidth(int col, int twips);
+    // Widens a column, never narrows it, so that the text shows whole in the grid's font.
+    void FitColumnWidth(int col, const QString& text);
     int ColAlignment(int col) const { return model_->ColAlignment(col); }
     void SetColAlignment(int col, int flexAlign);
     int RowHeight(int row) const;
     int RowHeightMin() const { return rowHeightMin_; }
     void SetRowHeightMin(int twips);
 
-    // Merging: equal neighbouring cells of a column whose MergeCol is on show as one cell.
+    // Merging: equal neighbouring cells of a column whose MergeCol is on show as one cell, its text in the
+    // first row of the block that is in view.
     int MergeCells() const { return model_->MergeCells(); }
     void SetMergeCells(int mode) { model_->SetMergeCells(mode); }
     bool MergeCol(int col) const { return model_->MergeCol(col); }
@@ -186,6 +189,7 @@ private:
     void StyleFilledCells(const std::function<void(CellStyle&)>& change);
     void ApplyColWidths();
     void ApplyRowHeight();
+    void FollowTopRow();
     QRect CurrentCellRect() const;
 
     GridModel* model_;

@@ -270,8 +270,17 @@ bool GridModel::MergeCol(int col) const {
     return col >= 0 && col < cols_ && mergeCol_[col];
 }
 
+void GridModel::SetFirstShownRow(int gridRow) {
+    if (gridRow == firstShown_) return;
+    const int old = firstShown_;
+    firstShown_ = gridRow;
+    if (mergeCells_ == 0) return;
+    for (int row : {old, gridRow})
+        if (row >= fixedRows_ && row < Rows()) Touch(row, 0, row, cols_ - 1);
+}
+
 bool GridModel::MergedWithAbove(int gridRow, int col) const {
-    if (mergeCells_ == 0 || !mergeCol_[col] || gridRow <= fixedRows_) return false;
+    if (mergeCells_ == 0 || !mergeCol_[col] || gridRow <= fixedRows_ || gridRow == firstShown_) return false;
     if (Text(gridRow, col) != Text(gridRow - 1, col)) return false;
     if (mergeCells_ == 1) return true;
     // Restricted merging: a cell joins the one above only where the merging columns before it join too.

@@ -61,6 +61,8 @@ public:
     int MergeCells() const { return mergeCells_; }
     void SetMergeCol(int col, bool merge);
     bool MergeCol(int col) const;
+    // The first grid row in view: a merged cell there shows its text although the row above holds it too.
+    void SetFirstShownRow(int gridRow);
 
     // Grid row of a view row and back.
     int HeaderRows() const { return fixedRows_ > 0 ? 1 : 0; }
@@ -91,6 +93,7 @@ private:
     std::vector<int> fixedAlign_;
     std::vector<char> mergeCol_;
     int mergeCells_ = 0;
+    int firstShown_ = 0;
     QColor back_ = Qt::white;
     QColor fore_ = Qt::black;
     QColor fixedBack_ = QColor(224, 224, 224);

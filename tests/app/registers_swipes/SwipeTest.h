@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <algorithm>
 #include <QStringList>
 
 #include "grid/FlexGrid.h"
@@ -52,6 +53,13 @@ protected:
         QStringList out;
         for (int r = g->FixedRows(); r < g->Rows(); ++r) out << g->TextMatrix(r, col);
         return out;
+    }
+    // Empty when the lists are equal, else where they part (long lists would flood the failure report).
+    static QString Mismatch(const QStringList& got, const QStringList& want) {
+        for (qsizetype i = 0; i < std::min(got.size(), want.size()); ++i)
+            if (got[i] != want[i]) return QStringLiteral("at %1: %2 instead of %3").arg(i).arg(got[i], want[i]);
+        if (got.size() != want.size()) return QStringLiteral("%1 items instead of %2").arg(got.size()).arg(want.size());
+        return QString();
     }
     // Selects data rows from `from` to `to` as a mouse drag would (from is where it started).
     static void Select(grid::FlexGrid* g, int from, int to) {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <map>
 
 #include "SwipeTest.h"
 #include "registers/frmLost.h"
@@ -134,28 +135,63 @@ TEST_F(Lost, TypingAnIdFillsTheRowFromTheRegisterAndAnUnknownIdEmptiesIt) {
     testsupport::SaveScreenshot(form.get(), "frmLost");
 }
 
-TEST_F(Lost, RefilingMovesTheRowToTheAcceptedSwipesAsItStands) {
+TEST_F(Lost, RefilingMovesTheRowToTheAcceptedSwipes) {
     ThreeRejected();
     Open();
     Refresh();
     // Without an employee: refused.
-    g->SetRow(2);
+    g->SetRow(1);
     Button("BTN_SAVE");
     EXPECT_EQ(boxes.Last().prompt, QStringLiteral("员工库中没有该员工！"));
     EXPECT_EQ(Rows("select count(*) from T_Trans"), QStringList{"0"});
 
-    // A row rejected for its date is filed with that date once it has an employee; an id still in the
-    // box when the button is pressed counts.
-    DoubleClick(2, 5);
+    // An id still in the box when the button is pressed counts.
+    DoubleClick(1, 5);
     edit->setText("002");
     boxes.Clear();
     Button("BTN_SAVE");
     EXPECT_EQ(boxes.Count(), 0);
-    EXPECT_EQ(Rows(kSwipeSql), (QStringList{"2026-13-45|08:02|A002|2|二号门|002|李四|二部|0|1|0|1|0"}));
+    EXPECT_EQ(Rows(kSwipeSql), (QStringList{"2026-03-08|08:01|A002|2|二号门|002|李四|二部|0|1|0|1|0"}));
     EXPECT_EQ(Rows("select F_ErrMsg from T_TransLost order by F_ID"),
-              (QStringList{"未登记卡(该卡未入员工资料库)", "考勤时间非法"}));
+              (QStringList{"考勤日期非法", "考勤时间非法"}));
     EXPECT_EQ(count->text(), "2");
-    EXPECT_EQ(GridColumn(g, 1), (QStringList{"未登记卡(该卡未入员工资料库)", "考勤时间非法"}));
+    EXPECT_EQ(GridColumn(g, 1), (QStringList{"考勤日期非法", "考勤时间非法"}));
+}
+
+// A swipe is filed only with a day that exists and a time of the day; the refusal names the cell and comes
+// before anything is stored, and the row stays where it was.
+TEST_F(Lost, ARowWithoutARealDateOrTimeIsNotFiled) {
+    // Date and time of each rejected swipe, and what re-filing it says.
+    const std::map<QString, QString> refused = {
+        {"|08:02", "刷卡日期“”不是有效的日期（yyyy-mm-dd），不能转存！"},
+        {"2026-13-45|08:02", "刷卡日期“2026-13-45”不是有效的日期（yyyy-mm-dd），不能转存！"},
+        {"2026-02-29|08:02", "刷卡日期“2026-02-29”不是有效的日期（yyyy-mm-dd），不能转存！"},
+        {"26-3-8|08:02", "刷卡日期“26-3-8”不是有效的日期（yyyy-mm-dd），不能转存！"},
+        {"2026-03-08|", "刷卡时间“”不是有效的时间（hh:mm），不能转存！"},
+        {"2026-03-08|25:99", "刷卡时间“25:99”不是有效的时间（hh:mm），不能转存！"},
+        {"2026-03-08|8:5", "刷卡时间“8:5”不是有效的时间（hh:mm），不能转存！"},
+    };
+    for (const auto& [at, message] : refused)
+        AddLost("考勤日期非法", "A002", at.section('|', 0, 0), at.section('|', 1, 1));
+    Open();
+    Refresh();
+    const QStringList before = Rows("select F_ID,F_Date,F_Time from T_TransLost order by F_ID");
+    ASSERT_EQ(g->Rows() - g->FixedRows(), static_cast<int>(refused.size()));
+    for (int row = 1; row < g->Rows(); ++row) {
+        const QString at = g->TextMatrix(row, 3) + "|" + g->TextMatrix(row, 4);
+        SCOPED_TRACE(at.toStdString());
+        Assign(row, "002");
+        boxes.Clear();
+        g->SetRow(row);
+        Button("BTN_SAVE");
+        EXPECT_EQ(Prompts(), QStringList{refused.at(at)});
+        EXPECT_EQ(boxes.Last().title, QStringLiteral("异常刷卡记录"));
+        EXPECT_FALSE(gConn->InTransaction());
+    }
+    EXPECT_EQ(Rows("select count(*) from T_Trans"), QStringList{"0"});
+    EXPECT_EQ(Rows("select F_ID,F_Date,F_Time from T_TransLost order by F_ID"), before);
+    EXPECT_EQ(g->Rows() - g->FixedRows(), static_cast<int>(refused.size()));
+    EXPECT_EQ(count->text(), QString::number(refused.size()));
 }
 
 TEST_F(Lost, AFailedRefileLeavesNoAcceptedSwipe) {
@@ -166,6 +202,7 @@ TEST_F(Lost, AFailedRefileLeavesNoAcceptedSwipe) {
     Assign(3, "001");
 
     // The shift number does not fit a byte: nothing is stored.
+    g->SetTextMatrix(3, 4, "08:03");
     g->SetTextMatrix(3, 8, "300");
     g->SetRow(3);
     boxes.Clear();

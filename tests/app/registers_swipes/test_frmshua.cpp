@@ -10,6 +10,7 @@
 #include "registers/frmLog.h"
 #include "registers/frmShua.h"
 #include "shell/modForms.h"
+#include "shell/modRight.h"
 #include "support/Screens.h"
 #include "support/Widgets.h"
 #include "terminals/frmSKao.h"
@@ -136,6 +137,43 @@ TEST_F(Shua, DeletingTheOnlyRowLeavesABlankRowAndThenNothingToDelete) {
     EXPECT_EQ(g->Cols(), 11);
 }
 
+// Past 32,767 rows: the rows deleted are the rows selected, in the database and in the grid alike.
+TEST_F(Shua, DeletingBeyondRow32767TakesExactlyTheSelectedRows) {
+    constexpr int kRows = 32800;
+    {
+        ado::Transaction work(Db());
+        Db().Execute(QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i+1 from n where i<%1) "
+            "insert into T_Trans(F_Date,F_Time,F_CardID,F_EmpID,F_Name,F_Dept) "
+            "select '2026-03-01','08:00','C'||i,substr('00000'||i,-5),'名'||i,'一部' from n")
+                         .arg(kRows));
+        work.Commit();
+    }
+    // A second opener sees what was stored.
+    ado::Connection observer;
+    observer.Open(folder.DbPath(), testsupport::TestDbKey());
+    for (const bool upward : {false, true}) {
+        SCOPED_TRACE(upward ? "upward" : "downward");
+        Open();
+        Refresh();
+        ASSERT_EQ(g->Rows(), g->FixedRows() + kRows - (upward ? 3 : 0));
+        const QStringList before = GridColumn(g, 9);
+        const QStringList gone = before.mid(32767, 3);  // grid rows 32768 to 32770
+        upward ? Select(g, 32770, 32768) : Select(g, 32768, 32770);
+        boxes.Clear();
+        boxes.Answer(ui::vbYes);
+        Button("BTN_DEL");
+        EXPECT_EQ(Prompts(), QStringList{QStringLiteral("数据删除不能恢复，您真的要删除所选的数据吗?")});
+        QStringList left = before;
+        for (const QString& id : gone) left.removeOne(id);
+        EXPECT_EQ(Mismatch(GridColumn(g, 9), left), "");
+        EXPECT_EQ(count->text(), QString::number(left.size()));
+        EXPECT_EQ(Mismatch(testsupport::QueryRows(observer, "select F_ID from T_Trans order by F_Date,F_EmpID,F_Time"),
+                           left),
+                  "");
+    }
+}
+
 TEST_F(Shua, RightClickShowsTheEditMenuWhoseDeleteWorks) {
     FiveSwipes();
     Open();
@@ -253,6 +291,54 @@ TEST_F(Log, DeletesTheSelectionOrEveryListedRowButNoOtherRow) {
     EXPECT_EQ(g->Rows(), 2);
     EXPECT_TRUE(g->TextMatrix(1, 5).isEmpty());
     EXPECT_EQ(Rows("select F_Date from T_Log"), QStringList{"2026-03-04"});
+}
+
+// A delete-all the database partly refuses: the count says how many rows are still listed.
+TEST_F(Log, AfterAPartlyRefusedDeleteAllTheCountIsTheRowsLeft) {
+    FourRows();
+    // The database keeps the rows that counted swipes.
+    Db().ExecuteNative(
+        "create trigger KeepCounted before delete on T_Log when old.F_RecCnt>0 begin select raise(abort,'1'); end");
+    Open();
+    Refresh();
+    boxes.Clear();
+    boxes.Answer(ui::vbYes);
+    Button("BTN_DELALL");
+    EXPECT_EQ(boxes.Count(), 3);  // the question and one refusal per kept row
+    EXPECT_EQ(GridColumn(g, 2), (QStringList{"7", "5"}));
+    EXPECT_EQ(Rows("select count(*) from T_Log"), QStringList{"2"});
+    EXPECT_EQ(count->text(), "2");
+}
+
+// The log is the collections' audit trail: only a user with the system right deletes from it.
+TEST_F(Log, DeletingNeedsTheSystemRight) {
+    FourRows();
+    const QString admin = gUserName;
+    gUserName = QStringLiteral("录入员");
+    gUserRight = 0x3FFFF & ~RIGHT_SYS;
+    Open();
+    Refresh();
+    for (const char* key : {"BTN_DEL", "BTN_DELALL", "mnuEditDel"})
+        EXPECT_FALSE(requireChild<QAction>(form.get(), key)->isEnabled()) << key;
+    boxes.Clear();
+    Select(g, 1, 2);
+    QTest::keyClick(g, Qt::Key_D, Qt::ControlModifier);
+    form->DeleteRecords(true);
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(Rows("select count(*) from T_Log"), QStringList{"4"});
+    EXPECT_EQ(count->text(), "4");
+
+    // With the right (a new login while the list stays open) the same keys delete.
+    gUserRight = RIGHT_SYS;
+    form->hide();
+    form->show();
+    EXPECT_TRUE(requireChild<QAction>(form.get(), "BTN_DEL")->isEnabled());
+    boxes.Answer(ui::vbYes);
+    QTest::keyClick(g, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(Rows("select count(*) from T_Log"), QStringList{"2"});
+    EXPECT_EQ(count->text(), "2");
+    gUserName = admin;
+    gUserRight = 0;
 }
 
 }  // namespace

@@ -1,0 +1,321 @@
+#include "registers/SwipeList.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolBar>
+#include <algorithm>
+#include <exception>
+
+#include "grid/FlexGrid.h"
+#include "registers/RegisterMessages.h"
+#include "shell/frmSql.h"
+#include "shell/modExcel.h"
+#include "shell/modMain.h"
+#include "shell/modPrint.h"
+#include "shell/modPub.h"
+#include "shell/modSearch.h"
+#include "ui/Controls.h"
+#include "vbrt/Vb.h"
+
+namespace {
+
+constexpr int kF9 = 120, kKeyD = 68;
+
+QIcon Tile(const QString& glyph, uint32_t rgb) {
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgb(rgb));
+    p.drawRoundedRect(QRectF(1, 1, 22, 22), 4, 4);
+    QFont f = p.font();
+    f.setPixelSize(14);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, glyph);
+    return QIcon(pm);
+}
+
+int Twips(int pixels) {
+    return static_cast<int>(ui::PixelsToTwips(pixels));
+}
+
+}  // namespace
+
+SwipeList::SwipeList(QWidget* parent) : QWidget(parent) {
+    setWindowFlag(Qt::Window);
+}
+
+SwipeList::~SwipeList() = default;
+
+void SwipeList::SetupList(const Setup& setup, const Controls& controls, std::initializer_list<Button> buttons) {
+    setup_ = setup;
+    ui_ = controls;
+
+    tlbMain = new QToolBar(this);
+    tlbMain->setObjectName(QStringLiteral("tlbMain"));
+    tlbMain->setIconSize(QSize(24, 24));
+    tlbMain->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (const Button& b : buttons) {
+        const QString key = QString::fromUtf8(b.key);
+        const QString tip = QString::fromUtf8(b.tip);
+        QAction* a = tlbMain->addAction(Tile(QString::fromUtf8(b.glyph), b.colour), tip);
+        a->setObjectName(key);
+        a->setToolTip(tip);
+        if (QWidget* w = tlbMain->widgetForAction(a)) w->setObjectName(key);
+        connect(a, &QAction::triggered, this, [this, key] { tlbMain_ButtonClick(key); });
+    }
+    tlbMain->addWidget(ui_.picMsg);
+
+    // The Edit menu: each list adds its items.
+    mnuEdit = new QMenu(QStringLiteral("Edit"), this);
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    cmDialog = new QFileDialog(ui_.fraList);
+    cmDialog->setObjectName(QStringLiteral("cmDialog"));
+    cmDialog->hide();
+
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+
+    setWindowTitle(ResText(setup_.captionId, QString::fromUtf8(setup_.caption)));
+    ui::SetBackColor(this, ui::kLightGrey);
+    ui::SetBackColor(ui_.fraList, ui::kLightGrey);
+    ArrangeControls();
+    InitGrid();
+    ui_.lblMsg->clear();
+    ui_.lblCount->setText(QStringLiteral("0"));
+}
+
+QAction* SwipeList::AddMenuItem(const char* name, const char* caption, const char* shortcut,
+                                std::function<void()> action) {
+    QString text = QString::fromUtf8(caption);
+    // The shortcut is shown in the menu; the form's key watch runs it.
+    if (shortcut && *shortcut) text += QLatin1Char('\t') + QString::fromLatin1(shortcut);
+    QAction* a = mnuEdit->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, std::move(action));
+    return a;
+}
+
+// The rule under the toolbar, the list frame and the grid in it, from the window's inner size in twips.
+void SwipeList::ArrangeControls() {
+    if (!tlbMain) return;
+    const int width = Twips(this->width());
+    const int height = Twips(this->height());
+    const int barHeight = Twips(tlbMain->sizeHint().height());
+    auto place = [](QWidget* w, int left, int top, int wide, int high) {
+        w->setGeometry(ui::TwipsToPixels(left), ui::TwipsToPixels(top), ui::TwipsToPixels(std::max(0, wide)),
+                       ui::TwipsToPixels(std::max(0, high)));
+    };
+    tlbMain->setGeometry(0, 0, this->width(), tlbMain->sizeHint().height());
+    place(ui_.fraBar, 0, barHeight, width + 50, 30);
+    place(ui_.fraList, 0, barHeight - 80, width, height - barHeight + 70);
+    // The list frame starts just above the toolbar's lower edge; toolbar and rule stay on top of it.
+    ui_.fraBar->raise();
+    tlbMain->raise();
+    place(ui_.msfGrid, 15, 120, Twips(ui_.fraList->width()) - 45, Twips(ui_.fraList->height()) - 150);
+}
+
+void SwipeList::InitGrid() {
+    grid::FlexGrid* g = ui_.msfGrid;
+    if (setup_.bound) {
+        SetHGridStyle(g, false);
+        SetHGridSelColors(g);
+    } else {
+        SetGridStyle(g, false);
+        SetGridSelColors(g);
+        g->SetRows(g->FixedRows());
+    }
+    g->SetCols(setup_.cols);
+    g->SetRowHeightMin(300);
+    g->SetFormatString(ResText(setup_.headerId, QString::fromUtf8(setup_.header)));
+    g->SetColWidth(setup_.idCol, 0);
+    FillLastColumn();
+}
+
+// A filler column after the hidden id takes what the columns before it leave of the grid's width.
+void SwipeList::FillLastColumn() {
+    grid::FlexGrid* g = ui_.msfGrid;
+    const int last = setup_.cols - 1;
+    if (last > setup_.idCol && g->Cols() > last) {
+        int sum = 0;
+        for (int c = 0; c < setup_.idCol; ++c) sum += g->ColWidth(c);
+        g->SetColWidth(last, std::max(15, g->Width() - sum - 10));
+    }
+    widths_.clear();
+    for (int c = 0; c < g->Cols(); ++c) widths_.push_back(g->ColWidth(c));
+}
+
+void SwipeList::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    ArrangeControls();
+    if (tlbMain) FillLastColumn();
+}
+
+void SwipeList::showEvent(QShowEvent* e) {
+    EnableDeleteCommands();
+    QWidget::showEvent(e);
+}
+
+void SwipeList::changeEvent(QEvent* e) {
+    // Another user may have logged in while the list stayed open.
+    if (e->type() == QEvent::ActivationChange) EnableDeleteCommands();
+    QWidget::changeEvent(e);
+}
+
+void SwipeList::EnableDeleteCommands() {
+    const bool may = MayDelete();
+    for (const char* name : {"BTN_DEL", "BTN_DELALL", "mnuEditDel"})
+        for (QAction* a : findChildren<QAction*>(QString::fromLatin1(name))) a->setEnabled(may);
+}
+
+bool SwipeList::HasRecord() const {
+    const grid::FlexGrid* g = ui_.msfGrid;
+    if (g->Rows() <= g->FixedRows()) return false;
+    if (g->Rows() == g->FixedRows() + 1 && g->TextMatrix(g->FixedRows(), setup_.idCol).trimmed().isEmpty())
+        return false;
+    return true;
+}
+
+int32_t SwipeList::RowsListed() const {
+    return HasRecord() ? ui_.msfGrid->Rows() - ui_.msfGrid->FixedRows() : 0;
+}
+
+void SwipeList::ShowCount() {
+    ui_.lblCount->setText(QString::number(RowsListed()));
+}
+
+// A bound result with its count (none: a blank row and 0); the grid keeps its columns and their widths.
+void SwipeList::ShowResult(ado::RecordsetPtr rs) {
+    grid::FlexGrid* g = ui_.msfGrid;
+    if (!rs) {
+        ui_.lblCount->setText(QStringLiteral("0"));
+        g->SetRecordset(nullptr);
+        ClearHGridRow(g);
+    } else {
+        ui_.lblCount->setText(QString::number(rs->RecordCount()));
+        g->SetRecordset(rs);
+    }
+    g->SetCols(setup_.cols);
+    for (int c = 0; c < setup_.cols && c < static_cast<int>(widths_.size()); ++c) g->SetColWidth(c, widths_[c]);
+}
+
+void SwipeList::DoRefresh() {
+    if (!regmsg::ConfirmShowAll()) return;
+    ui_.lblMsg->clear();
+    const QString all = QStringLiteral(" 1=1 ");
+    if (setup_.bound) {
+        ShowResult(SearchToRecordset(setup_.kind, all));
+    } else {
+        int32_t count = 0;
+        SearchToGrid(setup_.kind, all, ui_.msfGrid, count);
+        ui_.lblCount->setText(QString::number(count));
+    }
+}
+
+void SwipeList::FindRecords() {
+    frmSql dialog(this);
+    dialog.QueryKind = setup_.kind;
+    dialog.exec();
+    if (!dialog.IsExecuted) return;
+    ui_.lblMsg->setText(dialog.OutConditionSql());
+    if (setup_.bound) {
+        ShowResult(dialog.ExecSqlWithRecord());
+    } else {
+        // Without a condition the grid keeps its rows, and the count goes on saying how many.
+        int32_t count = RowsListed();
+        dialog.ExecSql(ui_.msfGrid, count);
+        ui_.lblCount->setText(QString::number(count));
+    }
+}
+
+void SwipeList::DeleteRecords(bool IsAll) {
+    EnableDeleteCommands();
+    if (!MayDelete() || !HasRecord() || !regmsg::ConfirmDelete(IsAll)) return;
+    const int32_t before = static_cast<int32_t>(vb::Val(ui_.lblCount->text()));
+    DeleteRows(IsAll);
+    // The selected rows of a bound list lower its count by the rows that went; otherwise, and after a
+    // deletion that broke off, the count is what is still listed.
+    if (setup_.bound && !IsAll)
+        ui_.lblCount->setText(QString::number(std::max(0, before - DeletedCount)));
+    else
+        ShowCount();
+}
+
+bool SwipeList::DeleteRows(bool IsAll) {
+    grid::FlexGrid* g = ui_.msfGrid;
+    DeletedCount = 0;
+    int32_t low = g->FixedRows(), high = g->Rows() - 1;
+    if (!IsAll) {
+        low = std::max(std::min(g->Row(), g->RowSel()), g->FixedRows());
+        high = std::max(g->Row(), g->RowSel());
+    }
+    try {
+        const Deleter remove = MakeDeleter();
+        // Last row first, so that removing a row leaves the numbers of the rows still to come.
+        for (int32_t row = high; row >= low; --row) {
+            QString err;
+            const eDB_RESULT r = remove(static_cast<int32_t>(vb::Val(g->TextMatrix(row, setup_.idCol))), err);
+            if (r == DB_DELOK) {
+                if (setup_.bound ? RemoveHGridRow(g, row) : RemoveGridRow(g, row)) ++DeletedCount;
+            } else {
+                regmsg::SayNotDeleted(r, err, !IsAll);
+            }
+        }
+        return true;
+    } catch (const std::exception& e) {
+        regmsg::SayDeleteFailed(e);
+        return false;
+    }
+}
+
+void SwipeList::PrintList(bool printAtOnce) {
+    PrintGrid(QString::fromLatin1(setup_.reportKey), IniFilePath(), ui_.msfGrid, printAtOnce);
+}
+
+void SwipeList::tlbMain_ButtonClick(const QString& key) {
+    const QString k = key.trimmed();
+    if (OwnButton(k)) return;
+    if (k == QLatin1String("BTN_DEL"))
+        DeleteRecords(false);
+    else if (k == QLatin1String("BTN_DELALL"))
+        DeleteRecords(true);
+    else if (k == QLatin1String("BTN_FIND"))
+        FindRecords();
+    else if (k == QLatin1String("BTN_REFRESH"))
+        DoRefresh();
+    else if (k == QLatin1String("BTN_PRINT"))
+        PrintList(true);
+    else if (k == QLatin1String("BTN_PREVIEW"))
+        PrintList(false);
+    else if (k == QLatin1String("BTN_EXCEL")) {
+        if (HasRecord()) ExportGridToExcel(ui_.msfGrid, cmDialog, true, true);
+    } else if (k == QLatin1String("BTN_CLOSE"))
+        close();
+}
+
+bool SwipeList::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int code = ui::KeyCode(key);
+        if (code == kF9) {
+            PrintList(setup_.f9Prints);
+            return true;
+        }
+        if (setup_.ctrlDDeletes && code == kKeyD && (key->modifiers() & Qt::ControlModifier)) {
+            DeleteRecords(false);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
