@@ -9,15 +9,15 @@ struct Entry {
     olvaster::LayoutDefaults layout;
 };
 
-olvaster::LayoutDefaults Portrait(const char* title, short body = 9) {
+// Columns too wide for the paper shrink with their font when the layout is written.
+olvaster::LayoutDefaults Portrait(const char* title) {
     olvaster::LayoutDefaults d;
     d.Title = QString::fromUtf8(title);
-    d.BodySize = body;
     return d;
 }
 
-olvaster::LayoutDefaults Landscape(const char* title, short body = 9) {
-    olvaster::LayoutDefaults d = Portrait(title, body);
+olvaster::LayoutDefaults Landscape(const char* title) {
+    olvaster::LayoutDefaults d = Portrait(title);
     d.Landscape = true;
     return d;
 }
@@ -42,13 +42,13 @@ const QHash<QString, olvaster::LayoutDefaults>& Table() {
             {"G_HOLIDAY", Portrait("全年假期管理")}, {"G_ITEM_BCTYPE", Portrait("班次类型")},
             {"G_ITEM_DEPT", Portrait("部门")},       {"G_ITEM_ROSTCODE", Portrait("轮值组合编号")},
             {"G_SHIFT", Landscape("班次设置")},      {"G_EMP", Landscape("员工管理")},
-            {"G_PLAN", Landscape("排班管理")},       {"G_PBSET", Landscape("排班管理", 8)},
+            {"G_PLAN", Landscape("排班管理")},       {"G_PBSET", Landscape("排班管理")},
             {"G_BJ", Portrait("病假登记表")},        {"G_CC", Portrait("出差登记表")},
             {"G_XJ", Portrait("休假登记表")},        {"G_SJ", Portrait("事假登记表")},
             {"G_JB", Portrait("加班登记表")},        {"G_WQ", Portrait("外勤登记表")},
             {"G_SHUA", Portrait("刷卡记录")},        {"G_TRANSLOST", Portrait("异常刷卡记录")},
-            {"G_LOG", Landscape("日志管理")},        {"G_KAOQIN", Landscape("考勤明细表", 8)},
-            {"G_MTJ", Landscape("月统计报表", 8)},   {"G_MCARD", Card()},
+            {"G_LOG", Landscape("日志管理")},        {"G_KAOQIN", Landscape("考勤明细表")},
+            {"G_MTJ", Landscape("月统计报表")},      {"G_MCARD", Card()},
         };
         QHash<QString, olvaster::LayoutDefaults> t;
         for (const Entry& e : entries) t.insert(QString::fromLatin1(e.key), e.layout);

@@ -57,7 +57,11 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
         // Hidden columns (width 0) and captionless filler columns stay off the paper.
         if (Grid->TextMatrix(0, k).trimmed().isEmpty()) continue;
         widths[k] = std::max(0.0, Grid->ColWidth(k));
-        if (widths[k] > 0) last = k;
+        if (widths[k] <= 0) continue;
+        // The grid measured its captions in the screen's font; on paper the caption is bold in the table
+        // font and must not run into the next column.
+        widths[k] = std::max(widths[k], TextWidth(Grid->TextMatrix(0, k).trimmed(), Defaults.BodySize));
+        last = k;
     }
     double total = 0;
     for (double w : widths) total += w;
