@@ -13,6 +13,7 @@
 
 #include "ReportFixture.h"
 #include "ini/Ini.h"
+#include "library/DefaultLayout.h"
 #include "library/LayoutFile.h"
 #include "library/clsOut.h"
 #include "library/frmPSet.h"
@@ -447,4 +448,37 @@ TEST_F(DialogTest, TheTablePageWeighsTheTableAgainstThePaper) {
         EXPECT_EQ(label->text(), "表格宽度 56.4 毫米，纸张可用宽度 257.0 毫米");
         Press(d, "cmdCancel");
     });
+}
+
+TEST_F(DialogTest, ADefaultLayoutComesBackFromOkAsItWent) {
+    // A wide landscape report whose default shrank its font to a size the list does not offer.
+    folder.WriteFile("File/ZUZA.ini", kStart);
+    TableGrid g = MakeGrid(1, 3, 12000);
+    g.SetTextMatrix(0, 1, "部门");
+    LayoutDefaults d;
+    d.Title = "月报";
+    d.Landscape = true;
+    d.Custom = {{"EmpID", "0,0.5,员工编号"}};
+    ASSERT_TRUE(WriteMissingLayout(ini, 7, d, &g));
+    const PrintLayout before = ReadLayout(ini, ReadSectionNames(7), &g, false);
+    ASSERT_LT(before.BodySize, 8);
+    Run(7, [&](frmPSet* dlg) { Press(dlg, "cmdOK"); }, QVariantList{"EmpID"});
+    ASSERT_TRUE(lastOk);
+    const PrintLayout after = ReadLayout(ini, ReadSectionNames(7), &g, false);
+    EXPECT_EQ(after.BodySize, before.BodySize);
+    EXPECT_EQ(after.HeaderSize, before.HeaderSize);
+    EXPECT_EQ(after.PrintManner, before.PrintManner);
+    EXPECT_EQ(after.PrintWidth, before.PrintWidth);
+    EXPECT_EQ(after.RowsPerPage, before.RowsPerPage);
+    EXPECT_EQ(after.TitleSpec, before.TitleSpec);
+    EXPECT_EQ(after.FirstRowY, before.FirstRowY);
+    EXPECT_EQ(after.PageX, before.PageX);
+    EXPECT_EQ(after.PageY, before.PageY);
+    EXPECT_EQ(after.ColWidths, before.ColWidths);
+    EXPECT_EQ(after.ColPrinted, before.ColPrinted);
+    EXPECT_EQ(after.ColAlign, before.ColAlign);
+    EXPECT_EQ(after.TableWidth, before.TableWidth);
+    EXPECT_TRUE(after.PrintColHeader && after.PrintTableLine && after.PrintName && after.PrintDate &&
+                after.PrintPage && after.IsCustom);
+    EXPECT_EQ(ini::ReadString(ini, "CUSTOM7", "EmpID"), "0,0.5,员工编号");
 }
