@@ -396,7 +396,8 @@ bool frmRoster::eventFilter(QObject* watched, QEvent* event) {
             EnterToTab(code);
             return true;
         }
-        if (watched == ui->txtYM) {
+        // Letters typed into the month box are dropped; shortcuts such as Ctrl+A still work.
+        if (watched == ui->txtYM && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             const int16_t ascii = ui::KeyAscii(ke);
             if ((ascii >= 'A' && ascii <= 'Z') || (ascii >= 'a' && ascii <= 'z')) return true;
         }

@@ -6,6 +6,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "RefTest.h"
 #include "reference/frmEmp.h"
@@ -75,6 +82,9 @@ TEST_F(Employees, ListedByDepartmentThenIdWithCheckMarksAndTheirCount) {
                             "BTN_PREVIEW", "BTN_EXCEL", "BTN_CLOSE"})
         EXPECT_TRUE(requireChild<QAction>(list.get(), key)->isVisible()) << key;
     EXPECT_TRUE(requireChild<QAction>(list.get(), "mnuEditLook")->isVisible());
+    // The status band and the export's save box under their own names.
+    EXPECT_TRUE(requireChild<QLabel>(requireChild<QFrame>(list.get(), "picMsg"), "lblCount")->isVisible());
+    requireChild<QFileDialog>(list.get(), "cmDialog");
     testsupport::SaveScreenshot(list.get(), "frmEmp");
 
     // Refreshing an emptied table keeps the header and the last count.
@@ -283,4 +293,111 @@ TEST_F(Employees, FindSelectsTheWholeRowOfThePickedEmployee) {
     EXPECT_EQ(grid->RowSel(), 2);
     EXPECT_EQ(grid->Col(), 0);
     EXPECT_EQ(grid->ColSel(), 17);
+}
+
+TEST_F(Employees, ATakenIdOrCardIsRefusedNamingItsHolderAndNothingIsWritten) {
+    Seed("001", "张三", "生产部", 1, "");
+    Seed("002", "李四", "生产部", 1, "");
+    conn.Execute("update T_Emp set F_CardID='00AB' where F_EmpID='001'");
+    Open();
+    auto type = [](QLineEdit* box, const char* text) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+    };
+    WithEditor([&] { QTest::keyClick(grid, Qt::Key_F3); },
+               [&](frmEmpE* e) {
+                   QApplication::setActiveWindow(e);
+                   type(Box(e, "txtName"), "Wang");
+                   type(Box(e, "txtCode"), "001");
+                   QTest::keyClick(Box(e, "txtCode"), Qt::Key_F2);
+                   ASSERT_EQ(boxes.Count(), 1);
+                   EXPECT_EQ(boxes.Last().prompt, "该编号已经是员工张三(001)的编号，请重新输入！");
+                   EXPECT_EQ(boxes.Last().title, "系统提示");
+                   EXPECT_TRUE(Box(e, "txtCode")->hasFocus());
+                   type(Box(e, "txtCode"), "003");
+                   // The collection files a card's swipes by the card compared without case.
+                   type(Box(e, "txtCardID"), "00ab");
+                   QTest::keyClick(Box(e, "txtCardID"), Qt::Key_F2);
+                   ASSERT_EQ(boxes.Count(), 2);
+                   EXPECT_EQ(boxes.Last().prompt, "该卡号已经被员工张三(001)使用，请重新输入！");
+                   EXPECT_TRUE(Box(e, "txtCardID")->hasFocus());
+                   EXPECT_TRUE(e->isVisible());
+                   EXPECT_EQ(Rows("select count(*) from T_Emp"), QStringList{"2"});
+                   type(Box(e, "txtCardID"), "00AC");
+                   QTest::keyClick(Box(e, "txtCardID"), Qt::Key_F2);
+               });
+    EXPECT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(Rows("select F_EmpID,F_CardID from T_Emp order by F_EmpID"),
+              (QStringList{"001|00AB", "002|", "003|00AC"}));
+
+    // Modifying: another's card or id is refused, the employee's own are kept.
+    grid->SetRow(2);  // 002
+    ASSERT_EQ(grid->TextMatrix(2, 0), "002");
+    WithEditor([&] { QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier); },
+               [&](frmEmpE* e) {
+                   QApplication::setActiveWindow(e);
+                   type(Box(e, "txtCardID"), "00AC");
+                   QTest::keyClick(Box(e, "txtCardID"), Qt::Key_F2);
+                   ASSERT_EQ(boxes.Count(), 3);
+                   EXPECT_EQ(boxes.Last().prompt, "该卡号已经被员工Wang(003)使用，请重新输入！");
+                   type(Box(e, "txtCardID"), "0099");
+                   type(Box(e, "txtCode"), "001");
+                   QTest::keyClick(Box(e, "txtCode"), Qt::Key_F2);
+                   ASSERT_EQ(boxes.Count(), 4);
+                   EXPECT_EQ(boxes.Last().prompt, "该编号已经是员工张三(001)的编号，请重新输入！");
+                   type(Box(e, "txtCode"), "002");
+                   QTest::keyClick(Box(e, "txtCode"), Qt::Key_F2);
+               });
+    EXPECT_EQ(boxes.Count(), 4);
+    EXPECT_EQ(Rows("select F_EmpID,F_CardID from T_Emp order by F_EmpID"),
+              (QStringList{"001|00AB", "002|0099", "003|00AC"}));
+}
+
+TEST_F(Employees, APhotoThatIsNoRegularPictureFileOpensTheEditorAtOnceWithoutAPhoto) {
+    QDir(folder->Root()).mkpath("Pic");
+    const QString fifo = folder->Path("Pic/pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = folder->Path("Pic/huge.jpg");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(11 * 1024 * 1024));
+    }
+    const QString broken = folder->Path("Pic/broken.png");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x89PNG\r\n\x1a\n broken");
+    }
+    // Whether anyone opens the FIFO for reading: a writer's non-blocking open succeeds only then.
+    std::atomic<bool> stop{false}, fifoRead{false};
+    std::thread watcher([&] {
+        while (!stop) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                fifoRead = true;
+                ::close(fd);  // lets a blocked reader go on
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    for (const QString& photo : {fifo, QStringLiteral("/dev/zero"), huge, broken}) {
+        SCOPED_TRACE(photo.toStdString());
+        conn.Execute("delete from T_Emp");
+        Seed("001", "张三", "生产部", 1, "", photo);
+        Open();
+        WithEditor([&] { QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier); },
+                   [&](frmEmpE* e) {
+                       auto* picture = requireChild<QLabel>(e, "picPhoto");
+                       EXPECT_TRUE(picture->pixmap().isNull());
+                       EXPECT_EQ(picture->text(), "照片无法显示");
+                       EXPECT_EQ(e->PhotoPath(), photo);  // the stored path stays
+                       QTest::keyClick(Box(e, "txtName"), Qt::Key_Escape);
+                   });
+    }
+    stop = true;
+    watcher.join();
+    EXPECT_FALSE(fifoRead);
+    EXPECT_EQ(boxes.Count(), 0);
 }

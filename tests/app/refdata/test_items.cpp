@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 
 #include "RefTest.h"
@@ -6,6 +8,7 @@
 #include "reference/frmIList.h"
 #include "reference/frmItem.h"
 #include "shell/modForms.h"
+#include "shell/modPublic.h"
 #include "support/Screens.h"
 
 using testsupport::requireChild;
@@ -202,4 +205,68 @@ TEST_F(CodeLists, TheMainWindowCommandsFindTheReferenceWindows) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000));
     for (const char* name : {"frmHol", "frmShf", "frmIList", "frmEmp"})
         forms::UnregisterWindow(QString::fromLatin1(name));
+}
+
+TEST_F(CodeLists, ANameTheListHoldsAlreadyIsRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        int table;
+        const char* name;
+        const char* noun;
+    } cases[] = {{C_ITEM_BCTYPE, "T_BCType", "班次类型"},
+                 {C_ITEM_DEPT, "T_Dept", "部门"},
+                 {C_ITEM_ROSTCODE, "T_RostCode", "轮值组合编号"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Seed(c.name, 1, "Night", "n");
+        Seed(c.name, 2, "Day", "d");
+        Open(c.table);
+        const QString refused = QString::fromUtf8(c.noun) + "“NIGHT”已经存在，请重新输入！";
+        // Adding: names compare as the references compare them, capitals or not.
+        WithEditor([&] { QTest::keyClick(grid, Qt::Key_F3); },
+                   [&](frmItem* e) {
+                       QApplication::setActiveWindow(e);
+                       Box(e, "txtName")->setFocus();
+                       QTest::keyClicks(Box(e, "txtName"), " NIGHT ");
+                       boxes.Clear();
+                       QTest::keyClick(Box(e, "txtName"), Qt::Key_F2);
+                       ASSERT_EQ(boxes.Count(), 1);
+                       EXPECT_EQ(boxes.Last().prompt, refused);
+                       EXPECT_EQ(boxes.Last().title, "系统提示");
+                       EXPECT_TRUE(e->isVisible());
+                       boxes.Answer(ui::vbNo);
+                       QTest::keyClick(Box(e, "txtName"), Qt::Key_Escape);
+                   });
+        // Renaming another item to it; keeping an item's own name saves.
+        grid->SetRow(1);  // Day (name order)
+        ASSERT_EQ(grid->TextMatrix(1, 0), "Day");
+        WithEditor([&] { grid->DblClick(); },
+                   [&](frmItem* e) {
+                       QApplication::setActiveWindow(e);
+                       Box(e, "txtName")->setFocus();
+                       QTest::keyClick(Box(e, "txtName"), Qt::Key_A, Qt::ControlModifier);
+                       QTest::keyClicks(Box(e, "txtName"), "NIGHT");
+                       boxes.Clear();
+                       QTest::keyClick(Box(e, "txtName"), Qt::Key_F2);
+                       ASSERT_EQ(boxes.Count(), 1);
+                       EXPECT_EQ(boxes.Last().prompt, refused);
+                       QTest::keyClick(Box(e, "txtName"), Qt::Key_A, Qt::ControlModifier);
+                       QTest::keyClicks(Box(e, "txtName"), "day");
+                       QTest::keyClick(Box(e, "txtName"), Qt::Key_F2);
+                       EXPECT_EQ(boxes.Count(), 1);
+                   });
+        EXPECT_EQ(Rows(QStringLiteral("select F_ID,F_Name from %1 order by F_ID").arg(c.name)),
+                  (QStringList{"1|Night", "2|day"}));
+        list.reset();
+    }
+}
+
+TEST_F(CodeLists, F9AndThePrintButtonPrintLikeEveryOtherList) {
+    Seed("T_Dept", 1, "生产部");
+    // Without the settings file the print entry says which action it refused and opens no window.
+    QFile::remove(IniFilePath());
+    Open(C_ITEM_DEPT);
+    QTest::keyClick(grid, Qt::Key_F9);
+    QTest::mouseClick(requireChild<QPushButton>(list.get(), "cmdPrint"), Qt::LeftButton);
+    ASSERT_EQ(boxes.Count(), 2);
+    for (const auto& call : boxes.Calls()) EXPECT_EQ(call.prompt, "打印配置文件找不到,您不能进入打印啦!");
 }

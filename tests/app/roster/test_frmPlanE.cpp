@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -25,8 +26,10 @@ struct Saved {
 
 class PlanEditorTest : public RosterTest {
 protected:
-    frmPlanE& Open(bool isEdit = false, const QString& name = {}, const QString& type = {}) {
+    frmPlanE& Open(bool isEdit = false, const QString& name = {}, const QString& type = {},
+                   const QDate& today = {}) {
         editor = std::make_unique<frmPlanE>();
+        editor->Today = today;
         editor->mIN_ISSENDMSG = true;
         editor->mIN_ISEDIT = isEdit;
         editor->mIN_NAME = name;
@@ -187,6 +190,25 @@ TEST_F(PlanEditorTest, ClicksWithoutTheTickOnlyMoveTheMarkerWhileAShiftChoiceMak
     Choose(Child<QComboBox>("cboShift"), "夜班");
     EXPECT_TRUE(editor->Dirty());
     EXPECT_EQ(Shifts(Board(), 5), QStringList(5, QString()));
+}
+
+TEST_F(PlanEditorTest, AMonthPlanSavedInFebruaryKeepsDays29To31) {
+    Exec("insert into T_PBSet(F_Name,F_Type,F_D1,F_D28,F_D29,F_D30,F_D31) "
+         "values('整月','月','早班','中班','夜班','早班','中班')");
+    Open(true, "整月", "月", QDate(2026, 2, 10));
+    EXPECT_EQ(CellCount(Board()), 28);
+    EXPECT_EQ(Column(Board(), 0), 0);  // 1 February 2026 is a Sunday
+    Place("夜班", {0});
+    QApplication::setActiveWindow(editor.get());
+    QTest::keyClick(Child<QLineEdit>("txtName"), Qt::Key_F2);
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_FALSE(editor->isVisible());
+    const QStringList row = Stored("整月");
+    ASSERT_EQ(row.size(), 39);
+    EXPECT_EQ(row[8], "夜班");
+    EXPECT_EQ(row.mid(8 + 27), QStringList({"中班", "夜班", "早班", "中班"}));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].second.Days.mid(27), QStringList({"中班", "夜班", "早班", "中班"}));
 }
 
 }  // namespace

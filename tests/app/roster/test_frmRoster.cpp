@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -556,3 +557,49 @@ TEST_F(RosterEditorTest, EmployeePickerChoosesTheEmployeeEntry) {
 }
 
 }  // namespace
+
+TEST_F(RosterEditorTest, F2RefusesAMonthThatIsNoMonthAndWritesNothing) {
+    Open();
+    Show();
+    QApplication::setActiveWindow(editor.get());
+    auto* ym = Child<QLineEdit>("txtYM");
+    Place("早班", {0});
+    for (const char* bad : {"20263", "202600", "202613"}) {
+        SCOPED_TRACE(bad);
+        boxes.Clear();
+        ym->setFocus();
+        QTest::keyClick(ym, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ym, bad);
+        QTest::keyClick(ym, Qt::Key_F2);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_TRUE(boxes.Last().prompt.startsWith("正确的")) << boxes.Last().prompt.toStdString();
+        EXPECT_EQ(boxes.Last().title, "轮值表设定");
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_TRUE(ym->hasFocus());
+    }
+    EXPECT_TRUE(Rows("select * from T_Roster").isEmpty());
+    // A month the box takes saves on F2 and closes.
+    boxes.Clear();
+    QTest::keyClick(ym, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(ym, "202612");
+    Place("中班", {1});
+    EXPECT_EQ(ym->text(), "202612");
+    QTest::keyClick(ym, Qt::Key_F2);
+    EXPECT_EQ(boxes.Count(), 0) << boxes.Last().prompt.toStdString();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(Rows("select FSCL_MONTH,F_D2 from T_Roster"), QStringList({"202612|中班"}));
+}
+
+TEST_F(RosterEditorTest, SaveAndNewLeavesTheFocusWhereItWas) {
+    Open();
+    Show();
+    QApplication::setActiveWindow(editor.get());
+    SetMonth("209901");
+    Place("早班", {0});
+    auto* shifts = Child<QComboBox>("cboShift");
+    shifts->setFocus();
+    QTest::keyClick(shifts, Qt::Key_F3);
+    EXPECT_EQ(Rows("select FSCL_MONTH,F_D1 from T_Roster"), QStringList({"209901|早班"}));
+    EXPECT_FALSE(editor->Dirty());
+    EXPECT_TRUE(shifts->hasFocus());
+}

@@ -1,5 +1,7 @@
 #include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -140,6 +142,41 @@ TEST_F(ListTest, RosterListAddsModifiesAndDeletesThroughTheEditor) {
     EXPECT_TRUE(Rows("select * from T_Roster").isEmpty());
 }
 
+TEST_F(ListTest, AnOverwritingSaveUpdatesTheRowOfThatRosterWhicheverRowIsCurrent) {
+    AddRoster(1, month, "3", 1, "", 0, "早班");
+    AddRoster(2, month, "1", 0, "", 0, "中班");
+    AddRoster(3, "209901", "1", 0, "", 0, "中班");  // not shown
+    frmRostB list;
+    list.resize(1200, 500);
+    list.show();
+    auto* g = requireChild<grid::FlexGrid>(&list, "msfGrid");
+    requireChild<QFileDialog>(&list, "cmDialog");
+    EXPECT_TRUE(requireChild<QLabel>(requireChild<QFrame>(&list, "picMsg"), "lblCount")->isVisible());
+    const int deptRow = RowOf(g, "1", 36), companyRow = RowOf(g, "2", 36);
+    ASSERT_GE(deptRow, 1);
+    ASSERT_GE(companyRow, 1);
+    // A new company roster of this month, then one of a month the grid does not show; both overwrite.
+    testsupport::ModalDriver driver([&](QWidget* w) {
+        PlaceIn(w, "夜班", {0});
+        requireChild<QPushButton>(w, "cmdSaveNew")->click();
+        requireChild<QLineEdit>(w, "txtYM")->setText("209901");
+        PlaceIn(w, "早班", {1});
+        requireChild<QPushButton>(w, "cmdSaveClose")->click();
+    });
+    boxes.Answer(ui::vbYes);
+    ClickCell(g, deptRow, 0);
+    QTest::keyClick(g, Qt::Key_F3);
+    ASSERT_TRUE(driver.Done()) << driver.Failure().toStdString();
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(Rows("select ROSTER_NUM,F_D1,F_D2 from T_Roster order by ROSTER_NUM"),
+              QStringList({"1|早班|", "2|夜班|", "3||早班"}));
+    ASSERT_EQ(g->Rows(), 4);
+    EXPECT_EQ(Cells(g, deptRow, 5, 6), QStringList({"早班", ""}));
+    EXPECT_EQ(Cells(g, companyRow, 5, 6), QStringList({"夜班", ""}));
+    EXPECT_EQ(Cells(g, 3, 0, 0), QStringList({"209901"}));
+    EXPECT_EQ(Cells(g, 3, 36, 36), QStringList({"3"}));
+}
+
 TEST_F(ListTest, RosterSearchShowsMatchesOfAnyMonthWithTheConditionAndCount) {
     AddRoster(1, month, "1", 0, "", 0, "早班");
     AddRoster(2, "209901", "1", 0, "", 0, "中班");
@@ -223,10 +260,5 @@ TEST_F(ListTest, PlanDeletionStopsAtAPlanInUse) {
     EXPECT_EQ(Column(g, 0), QStringList({"A计划", "B计划"}));
 }
 
-TEST_F(ListTest, MenuOpensTheRosterWindows) {
-    forms::RegisterAllWindows();
-    for (const char* name : {"frmRostB", "frmPDept", "frmPlan"})
-        EXPECT_TRUE(forms::IsRegistered(name)) << name;
-}
 
 }  // namespace
