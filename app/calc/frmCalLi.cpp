@@ -64,7 +64,9 @@ void frmCalLi::cmdSaveClose_Click() {
     const QString from = vb::FormatDate(ui->dtDateFr->date(), QStringLiteral("yyyy-mm-dd"));
     const QString to = vb::FormatDate(ui->dtDateTo->date(), QStringLiteral("yyyy-mm-dd"));
     CalcInput refused = CalcInput::None;
-    if (!CalcDayKaoQin(this, from, to, ScopeOf(Scope()), &refused)) {
+    // The list shows the scope that was calculated, whatever the boxes hold afterwards.
+    const CalcScope scope = ScopeToRun(Scope());
+    if (!CalcDayKaoQin(this, from, to, scope, &refused)) {
         if (refused == CalcInput::Dates) ui->dtDateFr->setFocus();
         if (refused == CalcInput::Dept) ui->cboDept->setFocus();
         if (refused == CalcInput::EmpID) ui->txtEmpID->setFocus();
@@ -74,7 +76,7 @@ void frmCalLi::cmdSaveClose_Click() {
     ShowListWithCondition(QStringLiteral("frmKQ"), QStringLiteral(" F_Date>=#") + from +
                                                        QStringLiteral("# ") +
                                                        QStringLiteral(" and F_Date<=#") + to +
-                                                       QStringLiteral("#") + ScopeCondition(Scope()));
+                                                       QStringLiteral("#") + ScopeCondition(scope));
     close();
 }
 

@@ -40,7 +40,10 @@ ScopeControls frmCalSu::Scope() const {
 
 void frmCalSu::cmdSaveClose_Click() {
     CalcInput refused = CalcInput::None;
-    if (!CalcMonthStat(this, ui->txtYear->text(), ui->txtMonth->text(), ScopeOf(Scope()), &refused)) {
+    // The list shows the month and scope that were calculated, whatever the boxes hold afterwards.
+    const QString yearText = ui->txtYear->text(), monthText = ui->txtMonth->text();
+    const CalcScope scope = ScopeToRun(Scope());
+    if (!CalcMonthStat(this, yearText, monthText, scope, &refused)) {
         if (refused == CalcInput::Year) ui->txtYear->setFocus();
         if (refused == CalcInput::Month) ui->txtMonth->setFocus();
         if (refused == CalcInput::Dept) ui->cboDept->setFocus();
@@ -50,11 +53,11 @@ void frmCalSu::cmdSaveClose_Click() {
     hide();
     // The run accepted both boxes, so their leading numbers fit.
     int16_t year = 0, month = 0;
-    LeadingInt16(ui->txtYear->text(), year);
-    LeadingInt16(ui->txtMonth->text(), month);
+    LeadingInt16(yearText, year);
+    LeadingInt16(monthText, month);
     ShowListWithCondition(
         QStringLiteral("frmMTJ"),
-        QStringLiteral(" F_Year=%1 and F_Month=%2").arg(year).arg(month) + ScopeCondition(Scope()));
+        QStringLiteral(" F_Year=%1 and F_Month=%2").arg(year).arg(month) + ScopeCondition(scope));
     close();
 }
 

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QWidget>
 #include <cmath>
 #include <functional>
@@ -22,40 +21,37 @@ namespace {
 
 const QString kDailyTitle = QStringLiteral("计算和生成考勤明细报表");
 
-// Hourglass, disabled dialog and the wait window for the length of a run.
+std::function<void()>& StepObserver() {
+    static std::function<void()> observer;
+    return observer;
+}
+
+// Disabled dialog and the wait window (hourglass, Cancel, database held) for the length of a run.
 class RunScreen {
 public:
-    explicit RunScreen(QWidget* form) : form_(form) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    explicit RunScreen(QWidget* form) : form_(form), wait_(true) {
         DisableForm(form_);
-        frmMsg::ShowCancel = true;
-        frmMsg* w = frmMsg::Load();
-        w->show();
-        w->repaint();
         QApplication::processEvents();
         shown_.start();
     }
-    ~RunScreen() {
-        if (frmMsg::IsLoaded()) frmMsg::Unload();
-        EnableForm(form_);
-        QApplication::restoreOverrideCursor();
-    }
+    ~RunScreen() { EnableForm(form_); }
+    RunScreen(const RunScreen&) = delete;
+    RunScreen& operator=(const RunScreen&) = delete;
 
     // The second line of the wait window; repainted and the events let through a few dozen times a second,
     // not for every one of tens of thousands of days.
     void Show(const QString& text, bool now) {
         if (!now && shown_.elapsed() < 40) return;
         shown_.restart();
-        if (!frmMsg::IsLoaded()) return;
-        frmMsg* w = frmMsg::Load();
-        w->lblMsg()->setText(text);
-        w->repaint();
+        wait_.SetMessage(text);
         QApplication::processEvents();
+        if (StepObserver()) StepObserver()();
     }
-    bool Cancelled() const { return frmMsg::IsLoaded() && frmMsg::Load()->IsCancel; }
+    bool Cancelled() const { return wait_.IsCancel(); }
 
 private:
     QWidget* form_;
+    WaitScreen wait_;
     QElapsedTimer shown_;
 };
 
@@ -115,9 +111,13 @@ CalcOutcome RunOnScreen(QWidget* form, bool monthly,
     return run(*gConn, ProgressOn(screen, monthly));
 }
 
+// The error, and the employee whose rows of this run were undone because of it.
 QString FailureText(const CalcOutcome& out) {
-    if (!out.Error.isEmpty()) return out.Error;
-    return QStringLiteral("(%1)").arg(out.ErrorNumber);
+    QString text = out.Error.isEmpty() ? QStringLiteral("(%1)").arg(out.ErrorNumber) : out.Error;
+    if (!out.FailedEmpID.isEmpty())
+        text += gDoubleCrLf + QStringLiteral("出错的员工：") + out.FailedEmpID + QStringLiteral(" ") +
+                out.FailedEmpName + QStringLiteral("（该员工本次计算的记录已撤销）");
+    return text;
 }
 
 }  // namespace
@@ -144,20 +144,12 @@ bool CalcDayKaoQin(QWidget* form, const QString& startDate, const QString& endDa
     }
     if (!ScopeAccepted(scope, kDailyTitle, refused)) return false;
 
-    CalcOutcome out;
-    {
-        RunScreen screen(form);
-        if (!gConn || !gConn->IsOpen()) {
-            out.Ok = false;
-            out.Error = QStringLiteral("Operation is not allowed when the object is closed.");
-        } else {
-            DailyRun run(
-                *gConn, CurrentCalcSettings(),
-                [](const QString& n) { return GetItemIDByName(gRostCodeList, n); },
-                [](const QString& n) { return GetItemIDByName(gDeptList, n); });
-            out = run.Run(startDate, endDate, scope, ProgressOn(screen, false));
-        }
-    }
+    const CalcOutcome out = RunOnScreen(form, false, [&](ado::Connection& conn, const CalcProgress& progress) {
+        DailyRun run(
+            conn, CurrentCalcSettings(), [](const QString& n) { return GetItemIDByName(gRostCodeList, n); },
+            [](const QString& n) { return GetItemIDByName(gDeptList, n); });
+        return run.Run(startDate, endDate, scope, progress);
+    });
     if (out.Ok) return true;
     ui::MsgBox(QStringLiteral("计算考勤记录未成功！") + FailureText(out), ui::vbExclamation);
     return false;
@@ -186,4 +178,8 @@ bool CalcMonthStat(QWidget* form, const QString& yearText, const QString& monthT
     if (out.Ok) return true;
     ui::MsgBox(ui::LoadResString(1454) + FailureText(out), ui::vbExclamation);
     return false;
+}
+
+void SetCalcStepObserver(std::function<void()> observer) {
+    StepObserver() = std::move(observer);
 }

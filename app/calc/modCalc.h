@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "calc/engine/CalcRun.h"
 #include "calc/engine/DayAttendance.h"
@@ -23,6 +24,9 @@ bool CalcDayKaoQin(QWidget* form, const QString& startDate, const QString& endDa
 // Monthly statistics of the year and month the dialog's boxes hold (their leading numbers). Results as above.
 bool CalcMonthStat(QWidget* form, const QString& yearText, const QString& monthText, const CalcScope& scope,
                    CalcInput* refused = nullptr);
+
+// Called after each step a run shows in the wait window, while the run holds the database (tests act there).
+void SetCalcStepObserver(std::function<void()> observer);
 
 // The process's rest-day name, standard work hours and the attendance-type texts of the string table.
 CalcSettings CurrentCalcSettings();

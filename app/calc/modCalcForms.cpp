@@ -18,6 +18,7 @@
 
 #include "ado/JetSql.h"
 #include "core/clsEmp.h"
+#include "shell/DbOperation.h"
 #include "shell/frmEmpL.h"
 #include "shell/frmMain.h"
 #include "shell/modForms.h"
@@ -118,6 +119,8 @@ void SetBoxTag(QLineEdit* box, const QString& tag) {
 void LookUpEmployeeBox(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox) {
     const QString id = vb::Trim(idBox->text());
     if (id.isEmpty() || id == vb::Trim(BoxTag(nameBox))) return;
+    // The box loses the focus when a run disables its dialog; the run holds the database meanwhile.
+    if (DbOperation::Running()) return;
     try {
         clsEmp emp;
         emp.HConnect(gConn.get());
@@ -213,8 +216,12 @@ CalcScope ScopeOf(const ScopeControls& c) {
     return s;
 }
 
-QString ScopeCondition(const ScopeControls& c) {
-    const CalcScope s = ScopeOf(c);
+CalcScope ScopeToRun(const ScopeControls& c) {
+    if (c.optByEmp->isChecked()) LookUpEmployeeBox(c.txtEmpID, c.txtEmpName);
+    return ScopeOf(c);
+}
+
+QString ScopeCondition(const CalcScope& s) {
     if (s.Value.isEmpty()) return QString();
     if (s.kind == CalcScope::EMP) return QStringLiteral(" and F_EmpID=") + ado::Quote(s.Value);
     if (s.kind == CalcScope::DEPT) return QStringLiteral(" and F_Dept=") + ado::Quote(s.Value);

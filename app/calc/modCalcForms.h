@@ -91,8 +91,12 @@ void SetUpScope(const ScopeControls& c, CalcFormKeys* keys);
 // Enables the department list or the employee box and picker; the disabled ones turn grey.
 void EnableScope(const ScopeControls& c, bool isAll, bool isEmp);
 CalcScope ScopeOf(const ScopeControls& c);
-// The narrowing of a list's condition to the scope: " and F_EmpID='…'" or " and F_Dept='…'", or nothing.
-QString ScopeCondition(const ScopeControls& c);
+// The scope a run is started with: an employee id typed but not yet looked up is looked up first, as
+// leaving the box does, so an id that is not on file is emptied (and the run refused for it) instead of
+// starting a run that finds nobody.
+CalcScope ScopeToRun(const ScopeControls& c);
+// The narrowing of a list's condition to a scope: " and F_EmpID='…'" or " and F_Dept='…'", or nothing.
+QString ScopeCondition(const CalcScope& s);
 
 // Places a list window in the main window's work area, shows it and hands it a condition (its
 // DoRefreshWith); false when the window is not available.

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStyle>
 
+#include "shell/DbOperation.h"
 #include "shell/frmDir.h"
 #include "shell/modDataBase.h"
 #include "shell/modMain.h"
@@ -52,6 +53,7 @@ void frmBak::cmdOKClick() {
 }
 
 bool frmBak::DoBackup() {
+    if (RefuseWhileOperationRuns(kTitle)) return false;
     const QString path = vb::Trim(ui->txtPath->text());
     QString name = vb::Trim(ui->txtFileName->text());
     if (path.isEmpty()) {

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QStyle>
 
+#include "shell/DbOperation.h"
 #include "shell/modDataBase.h"
 #include "shell/modMaint.h"
 #include "shell/modPub.h"
@@ -24,6 +25,7 @@ QString Outcome(const QString& message, const DbJobResult& r) {
 // The same clearing for both buttons: the dialog locked meanwhile, the outcome shown with the caption.
 template <class Clear>
 bool RunClear(QDialog* dialog, Clear&& clear, const QString& done, const QString& failed) {
+    if (RefuseWhileOperationRuns(dialog->windowTitle())) return false;
     DisableForm(dialog);
     DbJobResult r;
     if (gConn)

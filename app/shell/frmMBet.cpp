@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QStyle>
 
+#include "shell/DbOperation.h"
 #include "shell/modDataBase.h"
 #include "shell/modMain.h"
 #include "shell/modMaint.h"
@@ -34,6 +35,7 @@ void frmMBet::cmdOKClick() {
 }
 
 bool frmMBet::DoRepair() {
+    if (RefuseWhileOperationRuns(kTitle)) return false;
     DisableForm(this);
     bool closedHere = false;
     if (gConn && gConn->IsOpen()) {

@@ -22,6 +22,7 @@
 
 #include "ado/Error.h"
 #include "core/mdlConst.h"
+#include "shell/DbOperation.h"
 #include "shell/frmLogin.h"
 #include "shell/modForms.h"
 #include "shell/modMain.h"
@@ -417,6 +418,8 @@ void frmMain::RunMenuCommand(const QString& menuName) {
     if (!item || item->kind == Item::Separator) return;
     QAction* a = actions_.value(menuName);
     if (!a->isEnabled() || !Allowed(*item)) return;
+    // The wait window of a run keeps the menus from the user; nothing else may start one meanwhile.
+    if (DbOperation::Running()) return;
     try {
         switch (item->kind) {
             case Item::Login:
@@ -469,6 +472,7 @@ void frmMain::ToolbarClick(const QString& key) {
 }
 
 void frmMain::ReLogin() {
+    if (RefuseWhileOperationRuns()) return;
     QString name;
     int32_t right = 0;
     {

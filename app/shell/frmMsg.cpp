@@ -1,7 +1,10 @@
 #include "shell/frmMsg.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 
 #include "ui/Controls.h"
 #include "ui_frmMsg.h"
@@ -34,6 +37,9 @@ frmMsg::frmMsg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmMs
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    // Shown without waiting, yet no other window takes input meanwhile: the operation behind it holds the
+    // database and lets window events through.
+    setWindowModality(Qt::ApplicationModal);
     ui::SetBackColor(this, ui::kLightGrey);
     IsCancel = false;
     connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { IsCancel = true; });
@@ -70,3 +76,50 @@ void frmMsg::closeEvent(QCloseEvent* e) {
 
 // Esc does not close it either.
 void frmMsg::reject() {}
+
+WaitScreen::WaitScreen(bool showCancel, const QString& staticText) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    opened_ = !frmMsg::IsLoaded();
+    if (opened_) {
+        frmMsg::ShowCancel = showCancel;
+        frmMsg* w = frmMsg::Load();
+        if (!staticText.isEmpty()) w->lblStatic()->setText(staticText);
+        w->show();
+        w->repaint();
+        return;
+    }
+    frmMsg* w = frmMsg::Load();
+    outerStatic_ = w->lblStatic()->text();
+    outerMsg_ = w->lblMsg()->text();
+    outerCancel_ = frmMsg::ShowCancel;
+    frmMsg::ShowCancel = showCancel;
+    if (!staticText.isEmpty()) w->lblStatic()->setText(staticText);
+    w->lblMsg()->clear();
+    w->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->setVisible(showCancel);
+    w->repaint();
+}
+
+WaitScreen::~WaitScreen() {
+    if (opened_) {
+        if (frmMsg::IsLoaded()) frmMsg::Unload();
+    } else if (frmMsg::IsLoaded()) {
+        frmMsg* w = frmMsg::Load();
+        frmMsg::ShowCancel = outerCancel_;
+        w->lblStatic()->setText(outerStatic_);
+        w->lblMsg()->setText(outerMsg_);
+        w->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->setVisible(outerCancel_);
+        w->repaint();
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void WaitScreen::SetMessage(const QString& text) {
+    if (!frmMsg::IsLoaded()) return;
+    frmMsg* w = frmMsg::Load();
+    w->lblMsg()->setText(text);
+    w->repaint();
+}
+
+bool WaitScreen::IsCancel() const {
+    return frmMsg::IsLoaded() && frmMsg::Load()->IsCancel;
+}

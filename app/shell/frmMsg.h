@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 #include <memory>
+
+#include "shell/DbOperation.h"
 
 class QLabel;
 
@@ -10,7 +13,9 @@ class frmMsg;
 }
 
 // The wait window of long operations. One instance for the process: callers set ShowCancel, Load() it,
-// write its lines, show it (not modal), poll IsCancel between units of work, and Unload() it at the end.
+// write its lines, show it, poll IsCancel between units of work, and Unload() it at the end (WaitScreen
+// below does all of this for one operation). It is application-modal: while it shows, only its Cancel
+// button takes input, so nothing else can be started while the operation yields to window events.
 class frmMsg : public QDialog {
     Q_OBJECT
 public:
@@ -40,4 +45,28 @@ private:
     explicit frmMsg(QWidget* parent = nullptr);
     void ApplyCancelButton();
     std::unique_ptr<Ui::frmMsg> ui;
+};
+
+// One operation's wait window, for as long as the object lives: the hourglass, frmMsg shown with the
+// operation's first line and Cancel button, and the database marked as held (DbOperation). An operation
+// started inside another one (a search during a run) joins the window that is showing: its texts apply
+// while it runs and the enclosing operation's come back afterwards; only the operation that opened the
+// window unloads it.
+class WaitScreen {
+public:
+    // staticText empty: the designed first line ("系统正在计算考勤，请耐心等待...").
+    explicit WaitScreen(bool showCancel, const QString& staticText = QString());
+    ~WaitScreen();
+    WaitScreen(const WaitScreen&) = delete;
+    WaitScreen& operator=(const WaitScreen&) = delete;
+
+    // The second line, repainted at once.
+    void SetMessage(const QString& text);
+    bool IsCancel() const;
+
+private:
+    DbOperation held_;
+    bool opened_ = false;
+    QString outerStatic_, outerMsg_;
+    bool outerCancel_ = false;
 };

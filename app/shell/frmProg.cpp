@@ -34,6 +34,7 @@ void frmProg::Unload() {
 frmProg::frmProg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmProg>()) {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowModality(Qt::ApplicationModal);
     ui::SetBackColor(this, ui::kLightGrey);
     setFixedSize(ui::TwipsToPixels(5310), ui::TwipsToPixels(1170));
     ui->ProgressBar1->setValue(0);

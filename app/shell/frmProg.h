@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <memory>
 
+#include "shell/DbOperation.h"
+
 class QLabel;
 class QProgressBar;
 
@@ -10,7 +12,8 @@ namespace Ui {
 class frmProg;
 }
 
-// The progress window of the swipe collection: shown not modal, its text line and bar set by the caller.
+// The progress window of the swipe collection: shown without waiting but application-modal, its text line
+// and bar set by the caller. While it is loaded the collection holds the database.
 class frmProg : public QDialog {
     Q_OBJECT
 public:
@@ -34,4 +37,5 @@ protected:
 private:
     explicit frmProg(QWidget* parent = nullptr);
     std::unique_ptr<Ui::frmProg> ui;
+    DbOperation held_;
 };

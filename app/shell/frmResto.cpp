@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QStyle>
 
+#include "shell/DbOperation.h"
 #include "shell/modDataBase.h"
 #include "shell/modMain.h"
 #include "shell/modMaint.h"
@@ -51,6 +52,7 @@ void frmResto::cmdOKClick() {
 }
 
 bool frmResto::DoRestore() {
+    if (RefuseWhileOperationRuns(kTitle)) return false;
     const QString source = vb::Trim(ui->txtFileName->text());
     if (source.isEmpty()) {
         ui::MsgBox(QStringLiteral("请输入恢复文件名！"), ui::vbInformation, kTitle);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <optional>
 
 #include "excel/Workbook.h"
 #include "shell/frmMsg.h"
@@ -17,24 +18,20 @@ const QString kDialogTitle = QStringLiteral("导出为Excel文件");
 // Hourglass, and the wait window when asked for, until the export ends.
 class ExportScreen {
 public:
-    explicit ExportScreen(bool showWait) : showWait_(showWait) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        if (!showWait_) return;
-        frmMsg::ShowCancel = false;
-        frmMsg* w = frmMsg::Load();
-        w->lblStatic()->setText(QStringLiteral("正在导出文件,请等待..."));
-        w->show();
-        w->repaint();
+    explicit ExportScreen(bool showWait) {
+        if (showWait)
+            wait_.emplace(false, QStringLiteral("正在导出文件,请等待..."));
+        else
+            QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~ExportScreen() {
-        QApplication::restoreOverrideCursor();
-        if (showWait_ && frmMsg::IsLoaded()) frmMsg::Unload();
+        if (!wait_) QApplication::restoreOverrideCursor();
     }
     ExportScreen(const ExportScreen&) = delete;
     ExportScreen& operator=(const ExportScreen&) = delete;
 
 private:
-    bool showWait_;
+    std::optional<WaitScreen> wait_;
 };
 
 // The grid's texts in their sheet cells; false (with the reason) when a cell cannot be written.

@@ -1,7 +1,5 @@
 #include "shell/modSearch.h"
 
-#include <QApplication>
-#include <QLabel>
 #include <exception>
 
 #include "records/RecordFactory.h"
@@ -13,23 +11,14 @@ namespace {
 
 const QString kWaitText = QStringLiteral("系统正在取您要的数据，请耐心等待...");
 
-// Hourglass and wait window for the length of one search; both go on every way out.
+// Hourglass and wait window for the length of one search; both go on every way out. A search made while
+// another operation shows the window joins it instead of closing it at the end.
 class SearchScreen {
 public:
-    explicit SearchScreen(bool setShowCancel) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        if (setShowCancel) frmMsg::ShowCancel = false;
-        frmMsg* w = frmMsg::Load();
-        w->lblStatic()->setText(kWaitText);
-        w->show();
-        w->repaint();
-    }
-    ~SearchScreen() {
-        QApplication::restoreOverrideCursor();
-        if (frmMsg::IsLoaded()) frmMsg::Unload();
-    }
-    SearchScreen(const SearchScreen&) = delete;
-    SearchScreen& operator=(const SearchScreen&) = delete;
+    explicit SearchScreen(bool setShowCancel) : wait_(setShowCancel ? false : frmMsg::ShowCancel, kWaitText) {}
+
+private:
+    WaitScreen wait_;
 };
 
 }  // namespace

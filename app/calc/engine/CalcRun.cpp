@@ -36,6 +36,9 @@ CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& empl
         out.Error = QString::fromUtf8(e.what());
     }
     batch.FailEmployee();
-    if (!out.Ok && current) out.FailedEmpID = current->EmpID;
+    if (!out.Ok && current) {
+        out.FailedEmpID = current->EmpID;
+        out.FailedEmpName = current->Name;
+    }
     return out;
 }

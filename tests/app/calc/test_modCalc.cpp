@@ -118,5 +118,26 @@ TEST_F(ModCalc, AFailureIsReported) {
     EXPECT_TRUE(dialog.isEnabled());
 }
 
+TEST_F(ModCalc, AFailedRunNamesTheEmployeeWhoseRowsWereUndone) {
+    conn.ExecuteNative(
+        "CREATE TRIGGER refuse BEFORE INSERT ON T_KQ WHEN NEW.F_EmpID='E03' AND NEW.F_Date='2004-03-02' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_FALSE(CalcDayKaoQin(&dialog, "2004-03-01", "2004-03-14", CalcScope{}));
+    ASSERT_EQ(boxes.Count(), 1);
+    const QString prompt = boxes.Last().prompt;
+    EXPECT_TRUE(prompt.startsWith("计算考勤记录未成功！")) << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains("refused")) << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains("E03 王五")) << prompt.toStdString();
+    EXPECT_EQ(Count("T_KQ WHERE F_EmpID='E03'"), 0);  // his first day went with the failing one
+    EXPECT_GT(Count("T_KQ WHERE F_EmpID='E01'"), 0);
+
+    conn.ExecuteNative(
+        "CREATE TRIGGER refuseMonth BEFORE INSERT ON T_MTJ WHEN NEW.F_EmpID='E02' "
+        "BEGIN SELECT RAISE(ABORT, 'no month'); END");
+    EXPECT_FALSE(CalcMonthStat(&dialog, "2004", "3", CalcScope{}));
+    EXPECT_TRUE(boxes.Last().prompt.startsWith("计算月统计报表未成功！"));
+    EXPECT_TRUE(boxes.Last().prompt.contains("E02 李四")) << boxes.Last().prompt.toStdString();
+}
+
 }  // namespace
 }  // namespace calctest

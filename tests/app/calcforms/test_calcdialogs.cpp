@@ -193,5 +193,33 @@ TEST_F(CalcDialogs, DailyRunOpensTheListOnItsPeriodAndEmployee) {
     EXPECT_EQ(g->TextMatrix(2, 1), "001");
 }
 
+TEST_F(CalcDialogs, AnUnknownEmployeeIdIsRefusedBeforeTheRunAndOpensNoList) {
+    KQ("001", "2004-03-01", "上班");
+    struct Case {
+        const char* dialog;
+        const char* list;
+    };
+    for (const Case& c : {Case{"frmCalLi", "frmKQ"}, Case{"frmCalSu", "frmMTJ"}}) {
+        SCOPED_TRACE(c.dialog);
+        QPointer<QWidget> dialog = forms::Instance(QString::fromLatin1(c.dialog), nullptr);
+        ASSERT_TRUE(dialog);
+        dialog->show();
+        Child<QRadioButton>(dialog, "optByEmp")->click();
+        auto* id = Child<QLineEdit>(dialog, "txtEmpID");
+        QTest::keyClicks(id, "999");
+        boxes.Clear();
+        QTest::keyClick(id, Qt::Key_F2);
+        ASSERT_EQ(boxes.Count(), 1) << Prompts().join("\n").toStdString();
+        EXPECT_EQ(boxes.Last().prompt, "若想按单个员工统计，请输入员工ID。");
+        EXPECT_EQ(id->text(), "");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->focusWidget(), id);
+        EXPECT_EQ(forms::Existing(QString::fromLatin1(c.list)), nullptr);
+        delete dialog.data();
+    }
+    EXPECT_EQ(Rows("select F_EmpID from T_KQ"), QStringList({"001"}));
+    EXPECT_EQ(Scalar("select count(*) from T_MTJ").toInt(), 0);
+}
+
 }  // namespace
 }  // namespace calcforms

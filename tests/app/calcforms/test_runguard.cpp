@@ -1,0 +1,132 @@
+// While a calculation runs, its wait window is the only window that takes input: the main window's menus
+// open nothing, the maintenance commands refuse, and an editor's save waits until the run has ended.
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include "CalcFormsTest.h"
+#include "calc/frmCalLi.h"
+#include "calc/frmKQE.h"
+#include "calc/modCalc.h"
+#include "shell/frmBak.h"
+#include "shell/frmMain.h"
+#include "shell/modForms.h"
+#include "support/Widgets.h"
+
+using testsupport::requireChild;
+
+namespace calcforms {
+namespace {
+
+// A click as the user makes it: through the window system, so a window that a modal one blocks drops it.
+void UserClick(QWidget* w, QPoint pos = {}) {
+    if (pos.isNull()) pos = w->rect().center();
+    QWidget* top = w->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(top, pos));
+}
+
+class RunGuard : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        forms::RegisterAllWindows();
+        gUserName = QStringLiteral("管理员");
+    }
+    void TearDown() override {
+        SetCalcStepObserver({});
+        for (const char* name : {"frmKQ", "frmCalLi"})
+            if (QWidget* w = forms::Existing(QString::fromLatin1(name))) delete w;
+        FormTest::TearDown();
+    }
+    // Clicks the title of the main window's system menu; true when its menu opened (it is closed again).
+    static bool SystemMenuOpens(frmMain& main) {
+        QMenuBar* bar = main.menuBar();
+        QAction* sys = requireChild<QMenu>(&main, "mnuSys")->menuAction();
+        UserClick(bar, bar->actionGeometry(sys).center());
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup) popup->close();
+        return popup != nullptr;
+    }
+};
+
+TEST_F(RunGuard, NothingElseTouchesTheDatabaseWhileARunHoldsIt) {
+    const int kq = KQ("003", "2004-03-01", "上班", {}, "F_Note='旧'");
+    frmMain main;
+    main.ApplyUserRight();
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(SystemMenuOpens(main));  // the click reaches the menu bar when nothing runs
+
+    // An editor open on a daily record, its note changed but not saved.
+    auto* editor = new frmKQE;
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->ID = kq;
+    editor->EmpID = QStringLiteral("003");
+    editor->EmpName = QStringLiteral("王五");
+    editor->Dept = QStringLiteral("财务部");
+    editor->Shift = QStringLiteral("白班");
+    editor->KQDate = QStringLiteral("2004-03-01");
+    editor->KQType = QStringLiteral("上班");
+    editor->Note = QStringLiteral("旧");
+    editor->show();
+    QPointer<frmKQE> editorAlive(editor);
+    auto* note = requireChild<QLineEdit>(editor, "txtNote");
+    note->selectAll();
+    QTest::keyClicks(note, "late bus");
+
+    auto* dialog = qobject_cast<frmCalLi*>(forms::Instance("frmCalLi", nullptr));
+    ASSERT_TRUE(dialog);
+    dialog->show();
+    requireChild<QDateEdit>(dialog, "dtDateFr")->setDate(QDate(2004, 3, 1));
+    requireChild<QDateEdit>(dialog, "dtDateTo")->setDate(QDate(2004, 3, 31));
+
+    int steps = 0;
+    const QString backup = QDir(folder->Root()).filePath("run.bak");
+    SetCalcStepObserver([&] {
+        if (++steps != 1) return;
+        ASSERT_TRUE(frmMsg::IsLoaded());
+        EXPECT_EQ(QApplication::activeModalWidget(), frmMsg::Load());
+        ado::Connection* held = gConn.get();
+
+        EXPECT_FALSE(SystemMenuOpens(main));
+
+        // The save button of the editor opened before the run.
+        UserClick(requireChild<QPushButton>(editor, "cmdSaveClose"));
+        EXPECT_TRUE(editorAlive && editor->isVisible());
+
+        // A backup, were its dialog reached, refuses before it closes the connection the run is using.
+        frmBak bak;
+        bak.setWindowModality(Qt::ApplicationModal);
+        bak.show();
+        requireChild<QLineEdit>(&bak, "txtPath")->setText(folder->Root());
+        requireChild<QLineEdit>(&bak, "txtFileName")->setText("run.bak");
+        boxes.Clear();
+        UserClick(requireChild<QPushButton>(&bak, "cmdOK"));
+        EXPECT_EQ(Prompts().join("|"),
+                  "您确定要执行备份？|系统正在计算或处理数据，请等该操作结束后再使用本功能！");
+        EXPECT_FALSE(QFileInfo::exists(backup));
+        EXPECT_EQ(gConn.get(), held);
+        EXPECT_TRUE(gConn->IsOpen());
+        bak.close();
+    });
+    QTest::keyClick(dialog, Qt::Key_F2);
+    ASSERT_GE(steps, 1);
+    EXPECT_FALSE(frmMsg::IsLoaded());
+
+    // The save clicked during the run did not happen; the run is over, so now it does.
+    EXPECT_EQ(Rows(QStringLiteral("select F_Note from T_KQ where F_ID=%1").arg(kq)), QStringList({"旧"}));
+    ASSERT_TRUE(editorAlive);
+    UserClick(requireChild<QPushButton>(editor, "cmdSaveClose"));
+    EXPECT_EQ(Rows(QStringLiteral("select F_Note from T_KQ where F_ID=%1").arg(kq)), QStringList({"late bus"}));
+    EXPECT_TRUE(SystemMenuOpens(main));
+}
+
+}  // namespace
+}  // namespace calcforms
