@@ -122,6 +122,7 @@ TEST_F(HolidayList, AddingToAnEmptyTableGivesIdOne) {
                    Fill(e, "  国庆节 ", QDate(2024, 10, 1), QDate(2024, 10, 7));
                    EXPECT_TRUE(e->Dirty());
                    // Enter moves on as Tab would; a text box selects its whole text when it gets the focus.
+                   QApplication::setActiveWindow(e);
                    Name(e)->setFocus();
                    QTest::keyClick(Name(e), Qt::Key_Return);
                    EXPECT_TRUE(From(e)->hasFocus());
