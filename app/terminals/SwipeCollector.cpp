@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -11,6 +13,7 @@
 #include "ado/Connection.h"
 #include "core/clsEmp.h"
 #include "shell/modPublic.h"
+#include "terminals/TerminalLink.h"
 #include "terminals/modQuelvix.h"
 #include "ui/MsgBox.h"
 #include "ui/ResString.h"
@@ -20,9 +23,6 @@ namespace {
 
 constexpr int kErrMsgWidth = 50;  // T_TransLost.F_ErrMsg
 constexpr int kRepeats = 3;       // requests of a record again after a failed read
-// A staging batch is committed after this long, so other workstations are never locked out for long while
-// a slow line delivers its records, and the database is not synced once per record either.
-constexpr qint64 kBatchMs = 500;
 
 QString Res(int id, const char* fallback) {
     const QString s = ui::LoadResString(id);
@@ -60,50 +60,80 @@ bool IsNormalCard(const QString& card) {
     return true;
 }
 
-// The address byte of a grid text; -1 when it is no number from 0 to 255.
-int AddressOf(const QString& text) {
-    const double v = std::nearbyint(vb::Val(text));
-    return v >= 0 && v <= 255 ? static_cast<int>(v) : -1;
-}
-
-// Staged rows are committed in short batches (see kBatchMs); an uncommitted batch is rolled back when
-// the run ends by an error.
-class StagingBatch {
+// Holds the terminal link for one run, so no other window's command talks to the terminals meanwhile.
+class LinkHold {
 public:
-    explicit StagingBatch(ado::Connection& conn) : conn_(conn) {}
-    ~StagingBatch() {
-        if (open_) {
-            try {
-                conn_.RollbackTrans();
-            } catch (...) {
-            }
-        }
+    LinkHold() : held_(TerminalLink::Take()) {}
+    ~LinkHold() {
+        if (held_) TerminalLink::Release();
     }
-    void Begin() {
-        if (open_) return;
-        conn_.BeginTrans();
-        open_ = true;
-        clock_.start();
-    }
-    void CommitIfDue() {
-        if (open_ && clock_.elapsed() >= kBatchMs) Commit();
-    }
-    void Commit() {
-        if (!open_) return;
-        conn_.CommitTrans();
-        open_ = false;
-    }
+    bool Held() const { return held_; }
 
 private:
-    ado::Connection& conn_;
-    bool open_ = false;
-    QElapsedTimer clock_;
+    bool held_;
 };
+
+// The port is closed from this thread only while no work item uses the library; a cancelled one closes
+// it itself when it ends.
+void CloseLink() {
+    if (!TerminalLink::Busy()) Quelvix::CloseComm();
+}
+
+// The record count as the terminal sends it: four hexadecimal digits, unsigned. The library hands it
+// over as a 16-bit signed number whose -1 means that the start failed.
+int32_t RecordCount(int16_t r) {
+    return r == -1 ? -1 : static_cast<int32_t>(static_cast<uint16_t>(r));
+}
 
 }  // namespace
 
+const QString SwipeCollector::kStaged = QStringLiteral("1");
+const QString SwipeCollector::kFiled = QStringLiteral("2");
+const QString SwipeCollector::kKept = QStringLiteral("3");
+
+QString CollectOutcome::Text() const {
+    const QString total = QStringLiteral("共%1条：").arg(reported);
+    const QString kept = QStringLiteral("，记录留在考勤机中");
+    switch (state) {
+        case State::NotRun:
+            return QString();
+        case State::NotReached:
+            return QStringLiteral("无法连接");
+        case State::StartFailed:
+            return QStringLiteral("通讯失败");
+        case State::Empty:
+            return QStringLiteral("0");
+        case State::Filed: {
+            QString t = total + QStringLiteral("读取%1，入库%2，拒收%3").arg(read).arg(accepted).arg(rejected);
+            if (duplicates > 0) t += QStringLiteral("，重复%1").arg(duplicates);
+            return t + (acknowledged ? QStringLiteral("，已确认") : QStringLiteral("，终端未确认采集结果"));
+        }
+        case State::ReadError:
+            return total + QStringLiteral("第%1条读取出错，未入库").arg(failedRecord) + kept;
+        case State::FilingFailed:
+            return total + QStringLiteral("读取%1，写数据库出错，未入库").arg(read) + kept;
+        case State::Cancelled:
+            return QStringLiteral("已取消") + kept;
+        case State::DatabaseError:
+            return QStringLiteral("写数据库出错") + kept;
+    }
+    return QString();
+}
+
+bool CollectOutcome::Good() const {
+    return state == State::Empty || (state == State::Filed && acknowledged);
+}
+
 SwipeCollector::SwipeCollector(ado::Connection& conn, QString operatorId, CollectView* view, QString title)
-    : conn_(conn), operator_(std::move(operatorId)), view_(view ? view : &none_), title_(std::move(title)) {}
+    : conn_(conn),
+      operator_(std::move(operatorId)),
+      view_(view),
+      none_(std::make_unique<CollectView>()),
+      title_(std::move(title)) {
+    if (!view_) view_ = none_.get();
+}
+
+SwipeCollector::~SwipeCollector() = default;
 
 bool SwipeCollector::IsStorableText(const QString& text) {
     for (QChar c : text) {
@@ -127,6 +157,11 @@ int64_t SwipeCollector::LastStagedRowId() {
     return rows.empty() || rows[0].empty() || rows[0][0].isNull() ? 0 : rows[0][0].toLongLong();
 }
 
+void SwipeCollector::MarkStaged(int64_t after, const QString& flag) {
+    ado::Command mark(conn_, QStringLiteral("update T_Collect set F_Flag=? where rowid > ? and F_Flag=?"));
+    mark.Bind(1, flag).Bind(2, static_cast<qlonglong>(after)).Bind(3, kStaged).Execute();
+}
+
 void SwipeCollector::WriteLog(int32_t count, const QString& note) {
     const QDateTime now = QDateTime::currentDateTime();
     ado::Command log(conn_, QStringLiteral("Insert into T_Log (F_Date,F_Time,F_Operator,F_RecCnt,F_Note) "
@@ -139,61 +174,126 @@ void SwipeCollector::WriteLog(int32_t count, const QString& note) {
         .Execute();
 }
 
+void SwipeCollector::Cancel() {
+    cancelled_ = true;
+    if (job_) TerminalLink::Cancel(*job_);
+}
+
+bool SwipeCollector::Exchange(std::function<void(TerminalLink::Job&)> work,
+                              const std::function<void(TerminalLink::Job&)>& tick) {
+    if (cancelled_) return false;
+    auto job = std::make_shared<TerminalLink::Job>();
+    job_ = job;
+    // The work holds the job itself: a cancelled one outlives this call.
+    const bool done = TerminalLink::Run(
+        job, [job, work = std::move(work)] { work(*job); },
+        [&] {
+            if (tick) tick(*job);
+        });
+    if (!done) cancelled_ = true;
+    return done;
+}
+
 bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& terminals,
-                                          std::vector<QString>* results) {
-    if (results) results->assign(terminals.size(), QString());
+                                          std::vector<QString>* results,
+                                          std::vector<CollectOutcome>* outcomes) {
+    std::vector<CollectOutcome> out(terminals.size());
+    auto hand = [&] {
+        if (results) {
+            results->clear();
+            for (const CollectOutcome& o : out) results->push_back(o.Text());
+        }
+        if (outcomes) *outcomes = out;
+    };
+    hand();
+    cancelled_ = false;
     if (terminals.empty()) return false;
     QString noLibrary;
     if (!Quelvix::Load(&noLibrary)) {
         view_->Message(noLibrary, ui::vbExclamation, QStringLiteral("系统提示"));
         return false;
     }
+    LinkHold hold;
+    if (!hold.Held()) {
+        view_->Message(TerminalLink::BusyMessage(), ui::vbInformation, QStringLiteral("系统提示"));
+        return false;
+    }
 
-    auto result = [&](std::size_t i, const QString& text) {
-        if (results) (*results)[i] = text;
-        view_->TerminalResult(static_cast<int>(i), text);
+    auto show = [&](std::size_t i) { view_->TerminalResult(static_cast<int>(i), out[i].Text()); };
+    // The acknowledgement; true when the terminal confirmed it.
+    auto acknowledge = [&](uint8_t flag) {
+        auto confirmed = std::make_shared<std::atomic<bool>>(false);
+        Exchange([confirmed, flag](TerminalLink::Job&) {
+            confirmed->store(Quelvix::POS_StopRecordAquire(flag) == 0);
+        });
+        return confirmed->load();
     };
 
     view_->Busy(true);
     staged_ = 0;
+    std::size_t current = 0;
     try {
         conn_.Execute(QStringLiteral("delete from T_Collect"));
         ado::Command stage(conn_, QStringLiteral("Insert into T_Collect (F_WorkNo,F_KQDate,F_KQTime,F_DcuID,"
-                                                 "F_Door,F_Flag) values(?,?,?,?,?,'1')"));
-        for (std::size_t i = 0; i < terminals.size(); ++i) {
+                                                 "F_Door,F_Flag) values(?,?,?,?,?,?)"));
+        for (current = 0; current < terminals.size() && !cancelled_; ++current) {
+            const std::size_t i = current;
+            CollectOutcome& o = out[i];
             const CollectTerminal& t = terminals[i];
-            const int address = AddressOf(t.address);
             const QString name = vb::Trim(t.name);
+            uint8_t address = 0;
+            // An address beyond one byte would reach another terminal: nothing is sent.
+            if (!TerminalAddress(std::nearbyint(vb::Val(t.address)), address)) {
+                o.state = CollectOutcome::State::NotReached;
+                show(i);
+                continue;
+            }
             const QString addressText = QString::number(address);
 
-            // Where it is registered; else wherever it answers.
-            bool reached = false;
-            if (address >= 0) {
-                const auto a = static_cast<uint8_t>(address);
-                if (Quelvix::OpenComm(t.port, static_cast<uint8_t>(t.speed)) == 0) {
-                    Quelvix::SetPosAddress(a);
-                    reached = Quelvix::POS_IsReady() >= 0;
-                }
-                if (!reached) {
-                    bool opened = false;
-                    int16_t foundPort = 0, foundSpeed = 0;
-                    reached = TestPosReady(a, opened, foundPort, foundSpeed);
-                }
-            }
+            // Where it is registered; else wherever it answers. Then the start of the transfer.
+            auto count = std::make_shared<std::atomic<int32_t>>(-2);  // -2 not reached, -1 start failed
+            const int16_t port = t.port, speed = t.speed;
+            const QString trying = QStringLiteral("正在连接考勤机[") + name + QStringLiteral("]：");
+            view_->Status(trying + ProbeText(port, speed));
+            const bool reached = Exchange(
+                [count, port, speed, address](TerminalLink::Job& job) {
+                    bool ok = false;
+                    if (Quelvix::OpenComm(port, static_cast<uint8_t>(speed)) == 0) {
+                        Quelvix::SetPosAddress(address);
+                        ok = Quelvix::POS_IsReady() >= 0;
+                    }
+                    if (!ok && !job.Cancelled()) {
+                        bool opened = false;
+                        int16_t foundPort = 0, foundSpeed = 0;
+                        ok = TestPosReady(address, opened, foundPort, foundSpeed, &job);
+                    }
+                    if (ok && !job.Cancelled()) count->store(RecordCount(Quelvix::POS_StartRecordAquire()));
+                },
+                [&](TerminalLink::Job& job) {
+                    if (job.port.load() >= 0) view_->Status(trying + ProbeText(job.port.load(), job.speed.load()));
+                });
+            view_->Status(QString());
             if (!reached) {
-                result(i, QStringLiteral("无法连接"));
+                o.state = CollectOutcome::State::Cancelled;
+                show(i);
+                break;
+            }
+            const int32_t n = count->load();
+            if (n == -2) {
+                o.state = CollectOutcome::State::NotReached;
+                show(i);
                 continue;
             }
-
-            bool readError = false;
-            const int16_t n = Quelvix::POS_StartRecordAquire();
-            if (n < 0) {
-                result(i, QStringLiteral("通讯失败"));
+            if (n == -1) {
+                o.state = CollectOutcome::State::StartFailed;
+                show(i);
                 continue;
             }
+            o.reported = n;
             if (n == 0) {
-                result(i, QStringLiteral("0"));
-                Quelvix::POS_StopRecordAquire(1);
+                o.state = CollectOutcome::State::Empty;
+                o.acknowledged = acknowledge(1);
+                show(i);
                 continue;
             }
 
@@ -201,77 +301,137 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
                                 static_cast<float>(n) + 1);
             WriteLog(n,
                      QStringLiteral("开始从-") + name + u'(' + addressText + QStringLiteral(")提取刷卡记录"));
-            result(i, QString::number(n));
+            view_->TerminalResult(static_cast<int>(i), QString::number(n));
+
+            // The records, read off this thread. A record that still fails after its repeats ends the
+            // reading: the line is likely gone, and every further record would cost its time-outs again.
+            struct Reading {
+                std::vector<std::array<char, 20>> records;
+                int32_t failedAt = 0;
+            };
+            auto reading = std::make_shared<Reading>();
+            reading->records.reserve(static_cast<std::size_t>(n));
+            const bool readDone = Exchange(
+                [reading, n](TerminalLink::Job& job) {
+                    std::array<char, 20> buffer;
+                    for (int32_t k = 1; k <= n + 1 && !job.Cancelled(); ++k) {
+                        buffer.fill(' ');
+                        const int16_t r = Quelvix::POS_GetNextFrame(buffer.data());
+                        job.progress.store(k);
+                        if (r == 1) break;
+                        if (r != 0) {
+                            bool got = false;
+                            for (int attempt = 0; attempt < kRepeats && !got && !job.Cancelled(); ++attempt)
+                                got = Quelvix::POS_GetFrameAgain(buffer.data()) >= 0;
+                            if (!got) {
+                                if (!job.Cancelled()) reading->failedAt = k;
+                                return;
+                            }
+                        }
+                        reading->records.push_back(buffer);
+                    }
+                },
+                [&](TerminalLink::Job& job) { view_->SetProgress(static_cast<float>(job.progress.load())); });
+            if (!readDone) {
+                o.state = CollectOutcome::State::Cancelled;
+                view_->CloseProgress();
+                show(i);
+                break;
+            }
 
             const int64_t mark = LastStagedRowId();
             {
-                StagingBatch batch(conn_);
-                char buffer[20];
-                for (int32_t k = 1; k <= static_cast<int32_t>(n) + 1; ++k) {
-                    std::memset(buffer, ' ', sizeof buffer);
-                    const int16_t r = Quelvix::POS_GetNextFrame(buffer);
-                    view_->SetProgress(static_cast<float>(k));
-                    if (r == 1) break;
-                    if (r != 0) {
-                        // Any failed read means the terminal may not drop its records this time.
-                        readError = true;
-                        bool got = false;
-                        for (int attempt = 0; attempt < kRepeats && !got; ++attempt)
-                            got = Quelvix::POS_GetFrameAgain(buffer) >= 0;
-                        if (!got) continue;
-                    }
-                    if (vb::Trim(QString::fromLatin1(buffer, sizeof buffer)).isEmpty()) continue;
-
+                ado::Transaction tx(conn_);
+                for (const auto& record : reading->records) {
+                    if (vb::Trim(QString::fromLatin1(record.data(), 20)).isEmpty()) continue;
                     QString card, date, time;
-                    CutRecord(buffer, card, date, time);
+                    CutRecord(record.data(), card, date, time);
                     if (!IsStorableText(card) || !IsStorableText(date) || !IsStorableText(time)) continue;
-
-                    batch.Begin();
                     ++staged_;
+                    ++o.read;
                     stage.Bind(1, vb::Trim(card))
                         .Bind(2, vb::Trim(date))
                         .Bind(3, vb::Trim(time))
                         .Bind(4, addressText)
                         .Bind(5, name)
+                        .Bind(6, kStaged)
                         .Execute();
-                    batch.CommitIfDue();
                 }
-                batch.Commit();
+                tx.Commit();
             }
-
             WriteLog(staged_,
                      QStringLiteral("完成从-") + name + u'(' + addressText + QStringLiteral(")提取刷卡记录"));
 
             // Only this terminal's rows are filed: earlier terminals' rows were filed (or refused) already.
-            const bool filed = !readError && File(mark, false);
-            Quelvix::POS_StopRecordAquire(filed ? 0 : 1);
+            bool filed = false;
+            if (reading->failedAt > 0) {
+                o.state = CollectOutcome::State::ReadError;
+                o.failedRecord = reading->failedAt;
+                view_->CloseProgress();
+            } else {
+                FilingCounts counts;
+                filed = File(mark, false, counts);
+                o.state = filed ? CollectOutcome::State::Filed : CollectOutcome::State::FilingFailed;
+                o.accepted = counts.accepted;
+                o.rejected = counts.rejected;
+                o.duplicates = counts.duplicates;
+            }
+            // The terminal keeps what it is told was not taken over: those rows are to be collected again,
+            // not refiled.
+            if (!filed) MarkStaged(mark, kKept);
+            o.acknowledged = acknowledge(filed ? 0 : 1);
+            show(i);
         }
     } catch (const ado::Error& e) {
-        // The terminal being read got no acknowledgement and keeps its records.
-        Quelvix::CloseComm();
+        // The terminal being served got no acknowledgement and keeps its records.
+        CloseLink();
+        if (current < out.size()) {
+            out[current].state = CollectOutcome::State::DatabaseError;
+            show(current);
+        }
+        hand();
         view_->CloseProgress();
         view_->Busy(false);
         view_->Message(Res(1, "保存未成功！") + gDoubleCrLf + e.Description, ui::vbInformation, title_);
         return false;
     }
 
-    Quelvix::CloseComm();
+    CloseLink();
+    hand();
     view_->Busy(false);
     view_->CloseProgress();
-    return true;
+    return !cancelled_;
 }
 
-bool SwipeCollector::ProcessCollected() {
-    return File(std::numeric_limits<int64_t>::min(), true);
+bool SwipeCollector::ProcessCollected(FilingCounts* counts) {
+    FilingCounts c;
+    const bool ok = File(std::numeric_limits<int64_t>::min(), true, c);
+    if (counts) *counts = c;
+    return ok;
 }
 
-bool SwipeCollector::File(int64_t after, bool lock) {
+void SwipeCollector::EnsureFilingIndexes() {
+    if (indexesChecked_) return;
+    // Databases made before the duplicate check lack these; a plain index, as rows filed twice by then may
+    // exist and must stay readable.
+    conn_.ExecuteNative(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS IX_Trans_Swipe ON T_Trans(F_CardID, F_Date, F_Time, F_DcuID)"));
+    conn_.ExecuteNative(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS IX_TransLost_Swipe ON T_TransLost(F_CardID, F_Date, F_Time, F_DcuID)"));
+    indexesChecked_ = true;
+}
+
+bool SwipeCollector::File(int64_t after, bool lock, FilingCounts& counts) {
+    counts = FilingCounts{};
     bool locked = false;
     try {
+        EnsureFilingIndexes();
+        // Read and marked within the one transaction, so what is marked filed is exactly what was filed.
+        ado::Transaction tx(conn_);
         ado::Command staged(conn_,
                             QStringLiteral("select F_WorkNo,F_KQDate,F_KQTime,F_DcuID,F_Door from T_Collect "
-                                           "where rowid > ? order by F_WorkNo,F_KQDate,F_KQTime"));
-        staged.Bind(1, static_cast<qlonglong>(after));
+                                           "where rowid > ? and F_Flag=? order by F_WorkNo,F_KQDate,F_KQTime"));
+        staged.Bind(1, static_cast<qlonglong>(after)).Bind(2, kStaged);
         const std::vector<std::vector<QVariant>> rows = staged.Rows();
         if (rows.empty()) return false;
 
@@ -283,7 +443,6 @@ bool SwipeCollector::File(int64_t after, bool lock) {
         emp.HConnect(&conn_);
         view_->ShowProgress(Res(1162, "正在处理采集的数据..."), static_cast<float>(rows.size()) + 1);
 
-        ado::Transaction tx(conn_);
         ado::Command accept(conn_,
                             QStringLiteral("Insert into T_Trans (F_Date,F_Time,F_CardID,F_DcuID,F_Door,"
                                            "F_EmpID,F_Name,F_Dept) values (?,?,?,?,?,?,?,?)"));
@@ -291,6 +450,20 @@ bool SwipeCollector::File(int64_t after, bool lock) {
                             QStringLiteral("Insert into T_TransLost (F_LoadDate,F_ErrMsg,F_CardID,F_Date,"
                                            "F_Time, F_DcuID,F_Door,F_EmpID,F_Name,F_Dept) "
                                            " values (?,?,?,?,?,?,?,?,?,?)"));
+        // The same swipe stored already: accepted, or rejected (and maybe corrected since).
+        ado::Command inTrans(conn_, QStringLiteral("select 1 from T_Trans where F_CardID=? and F_Date=? and "
+                                                   "F_Time=? and F_DcuID=? limit 1"));
+        ado::Command inLost(conn_, QStringLiteral("select 1 from T_TransLost where F_CardID=? and F_Date=? and "
+                                                  "F_Time=? and F_DcuID=? limit 1"));
+        // A rejected record whose bad parts were emptied is known by what is left of it and its reason.
+        ado::Command sameRejection(conn_,
+                                   QStringLiteral("select 1 from T_TransLost where F_CardID=? and F_Date=? and "
+                                                  "F_Time=? and F_DcuID=? and F_ErrMsg=? limit 1"));
+        auto found = [](ado::Command& q, const QString& card, const QString& date, const QString& time,
+                        const QString& address) {
+            q.Bind(1, card).Bind(2, date).Bind(3, time).Bind(4, address);
+            return !q.Rows().empty();
+        };
         const QString noCard = Res(1158, "卡号为空");
         const QString badCard = Res(1165, "卡号不正常");
         const QString badDate = Res(1160, "考勤日期非法");
@@ -334,6 +507,10 @@ bool SwipeCollector::File(int64_t after, bool lock) {
                 time.clear();
             }
 
+            if (valid && (found(inTrans, card, date, time, address) || found(inLost, card, date, time, address))) {
+                ++counts.duplicates;
+                continue;
+            }
             if (valid) {
                 if (!haveLast || card != lastCard) {
                     QString err;
@@ -359,15 +536,24 @@ bool SwipeCollector::File(int64_t after, bool lock) {
                         .Bind(7, lastName)
                         .Bind(8, lastDept)
                         .Execute();
+                    ++counts.accepted;
                     continue;
                 }
                 reason = lastReason;
+            }
+            const QString errMsg = vb::CutToWidth(reason, kErrMsgWidth);
+            if (!valid) {
+                sameRejection.Bind(5, errMsg);
+                if (found(sameRejection, card, date, time, address)) {
+                    ++counts.duplicates;
+                    continue;
+                }
             }
 
             const QString loadDate =
                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
             reject.Bind(1, loadDate)
-                .Bind(2, vb::CutToWidth(reason, kErrMsgWidth))
+                .Bind(2, errMsg)
                 .Bind(3, card)
                 .Bind(4, date)
                 .Bind(5, time)
@@ -377,7 +563,9 @@ bool SwipeCollector::File(int64_t after, bool lock) {
                 .Bind(9, QString())
                 .Bind(10, QString())
                 .Execute();
+            ++counts.rejected;
         }
+        MarkStaged(after, kFiled);
         tx.Commit();
     } catch (const ado::Error& e) {
         if (locked) view_->Busy(false);

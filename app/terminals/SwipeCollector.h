@@ -2,10 +2,15 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace ado {
 class Connection;
+}
+namespace TerminalLink {
+struct Job;
 }
 
 // One chosen terminal as the collection form's grid lists it.
@@ -16,12 +21,47 @@ struct CollectTerminal {
     int16_t speed = 0;  // F_CommSpeed, 0..3
 };
 
+// What a run did with one terminal.
+struct CollectOutcome {
+    enum class State {
+        NotRun,         // the run ended before it
+        NotReached,     // no answer on any port and speed ("无法连接")
+        StartFailed,    // the start of the transfer failed ("通讯失败")
+        Empty,          // no stored records ("0")
+        Filed,          // read and filed; `acknowledged` tells whether the terminal confirmed
+        ReadError,      // a record could not be read after its repeats: nothing filed
+        FilingFailed,   // the database refused the filing: nothing filed
+        Cancelled,      // the user cancelled while this terminal was being served
+        DatabaseError,  // the run itself failed on the database while serving it
+    };
+    State state = State::NotRun;
+    int32_t reported = 0;    // records the terminal said it holds (unsigned 16-bit)
+    int32_t read = 0;        // records staged from it in this run
+    int32_t accepted = 0;    // filed as accepted swipes
+    int32_t rejected = 0;    // filed as rejected swipes
+    int32_t duplicates = 0;  // stored already, not filed again
+    int32_t failedRecord = 0;   // ReadError: the number of the record that could not be read
+    bool acknowledged = false;  // the terminal confirmed the acknowledgement it was sent
+
+    // The text of the result column ("采集状态").
+    QString Text() const;
+    // Nothing for the user to follow up: no records, or filed and confirmed.
+    bool Good() const;
+};
+
+// What the filing of staged rows did.
+struct FilingCounts {
+    int32_t accepted = 0;
+    int32_t rejected = 0;
+    int32_t duplicates = 0;
+};
+
 // What a collection shows while it runs. The form implements it with its grid, its state and the progress
 // window; the default does nothing.
 class CollectView {
 public:
     virtual ~CollectView() = default;
-    // The form locked (disabled, hourglass) or unlocked.
+    // The form locked (disabled, hourglass; only the run's Cancel usable) or unlocked.
     virtual void Busy(bool /*on*/) {}
     // The progress window shown with a caption and the bar's range 0..max, moved, unloaded.
     virtual void ShowProgress(const QString& /*caption*/, float /*max*/) {}
@@ -29,6 +69,8 @@ public:
     virtual void CloseProgress() {}
     // The result column of the terminal at this position of the run's list.
     virtual void TerminalResult(int /*index*/, const QString& /*text*/) {}
+    // What the run is doing now, such as the port and speed it is trying.
+    virtual void Status(const QString& /*text*/) {}
     // A message box (ui::MsgBox values).
     virtual void Message(const QString& /*prompt*/, int /*buttons*/, const QString& /*title*/) {}
 };
@@ -36,21 +78,37 @@ public:
 // The swipe collection: reads the stored swipes of terminals through the terminal library into T_Collect
 // with start and end rows in T_Log, files them as accepted (T_Trans) or rejected (T_TransLost) swipes, and
 // tells each terminal whether its records were taken over. No widgets: the form and the tests share it.
+//
+// Filing is idempotent: a swipe stored already (same terminal, card, date and time, in either table) is
+// not stored again, so records that a terminal keeps because it missed its acknowledgement do no harm when
+// they are collected again. Staged rows carry their fate in F_Flag (kStaged, kFiled, kKept), so the
+// refiling files only what was never filed and what no terminal still holds.
 class SwipeCollector {
 public:
+    // F_Flag of a staged row: waiting to be filed; filed; not taken over (the terminal keeps the record).
+    static const QString kStaged, kFiled, kKept;
+
     // operatorId goes into the log rows; title is the caption of the messages (the form's caption).
     SwipeCollector(ado::Connection& conn, QString operatorId, CollectView* view = nullptr,
                    QString title = QStringLiteral("考勤机刷卡"));
+    ~SwipeCollector();
 
-    // The run over the terminals in order; results[i] is terminal i's result text ("无法连接", "通讯失败",
-    // "0" or the count it reported; empty when the run ended before it). False when there is no terminal,
-    // when the terminal library cannot be loaded, or when a database error ended the run.
+    // The run over the terminals in order; results[i] is terminal i's result text and outcomes[i] what
+    // happened to it. The terminal exchanges run off the user-interface thread (TerminalLink), so the
+    // windows stay painted and Cancel() can end the run at once. False when there is no terminal, when the
+    // terminal library cannot be loaded or is in use, when a database error ended the run, or when it was
+    // cancelled.
     bool CollectFromTerminals(const std::vector<CollectTerminal>& terminals,
-                              std::vector<QString>* results = nullptr);
+                              std::vector<QString>* results = nullptr,
+                              std::vector<CollectOutcome>* outcomes = nullptr);
+    // Ends a run at once (from the user-interface thread, while the run waits for a terminal).
+    void Cancel();
+    bool Cancelled() const { return cancelled_; }
 
-    // Files every staged row of T_Collect again, locking the form meanwhile. False when there is none or a
-    // database error stopped it (the message was shown; nothing of this filing stays).
-    bool ProcessCollected();
+    // Files the staged rows that were never filed and that no terminal keeps, locking the form meanwhile.
+    // False when there is none or a database error stopped it (the message was shown; nothing of this
+    // filing stays).
+    bool ProcessCollected(FilingCounts* counts = nullptr);
 
     // The character check of the staged texts: no control character, no quote of either kind.
     static bool IsStorableText(const QString& text);
@@ -61,15 +119,24 @@ public:
     int32_t StagedRows() const { return staged_; }
 
 private:
-    // Files the staged rows after rowid `after` in one transaction; the form is locked only when lock.
-    bool File(int64_t after, bool lock);
+    // Files the waiting staged rows after rowid `after` in one transaction, marking them filed; the form
+    // is locked only when lock.
+    bool File(int64_t after, bool lock, FilingCounts& counts);
+    void EnsureFilingIndexes();
     int64_t LastStagedRowId();
+    void MarkStaged(int64_t after, const QString& flag);
     void WriteLog(int32_t count, const QString& note);
+    // Runs exchanges on the link thread (see TerminalLink); false when cancelled.
+    bool Exchange(std::function<void(TerminalLink::Job&)> work,
+                  const std::function<void(TerminalLink::Job&)>& tick = {});
 
     ado::Connection& conn_;
     QString operator_;
     CollectView* view_;
-    CollectView none_;
+    std::unique_ptr<CollectView> none_;
     QString title_;
     int32_t staged_ = 0;
+    bool cancelled_ = false;
+    bool indexesChecked_ = false;
+    std::shared_ptr<TerminalLink::Job> job_;
 };

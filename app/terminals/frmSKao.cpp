@@ -1,5 +1,6 @@
 #include "terminals/frmSKao.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <cmath>
@@ -40,7 +41,7 @@ frmSKao::frmSKao(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     connect(ui->cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });
     connect(ui->cmdDelAll, &QPushButton::clicked, this, [this] { cmdDelAll_Click(); });
     connect(ui->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { close(); });
+    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(ui->Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(ui->msfHad, &grid::FlexGrid::DblClick, this, [this] { cmdAdd_Click(); });
     connect(ui->msfSel, &grid::FlexGrid::DblClick, this, [this] { cmdDel_Click(); });
@@ -159,8 +160,64 @@ void frmSKao::cmdDelAll_Click() {
 }
 
 void frmSKao::cmdOK_Click() {
+    outcomes_.clear();
+    cancelled_ = false;
     const bool ok = CollectFromTerminals();
-    ui->lblState->setText(ok ? QStringLiteral("处理完毕。") : QStringLiteral("处理失败！"));
+    if (!ok) {
+        ui->lblState->setText(cancelled_ ? QStringLiteral("采集已取消，未采集完的考勤机保留其记录。")
+                                         : QStringLiteral("处理失败！"));
+        return;
+    }
+    // A terminal that kept its records, or did not confirm, is not a finished run.
+    QStringList problems;
+    for (const CollectOutcome& o : outcomes_) {
+        if (o.Good()) continue;
+        QString what;
+        switch (o.state) {
+            case CollectOutcome::State::NotReached:
+                what = QStringLiteral("无法连接");
+                break;
+            case CollectOutcome::State::StartFailed:
+                what = QStringLiteral("通讯失败");
+                break;
+            case CollectOutcome::State::ReadError:
+                what = QStringLiteral("读取出错，记录未入库");
+                break;
+            case CollectOutcome::State::FilingFailed:
+                what = QStringLiteral("写数据库出错，记录未入库");
+                break;
+            case CollectOutcome::State::Filed:
+            case CollectOutcome::State::Empty:
+                what = QStringLiteral("终端未确认采集结果");
+                break;
+            default:
+                what = QStringLiteral("未完成");
+                break;
+        }
+        if (!problems.contains(what)) problems << what;
+    }
+    ui->lblState->setText(problems.isEmpty()
+                              ? QStringLiteral("处理完毕。")
+                              : QStringLiteral("处理完毕，但有考勤机未成功：") + problems.join(u'、') +
+                                    QStringLiteral("。请查看采集状态，必要时再次采集。"));
+}
+
+void frmSKao::cmdCancel_Click() {
+    if (running_) {
+        running_->Cancel();
+        return;
+    }
+    close();
+}
+
+void frmSKao::closeEvent(QCloseEvent* e) {
+    // The run's frame is still on the stack: it ends first, then the form may close.
+    if (running_) {
+        running_->Cancel();
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
 }
 
 bool frmSKao::CollectFromTerminals() {
@@ -179,7 +236,11 @@ bool frmSKao::CollectFromTerminals() {
         terminals.push_back(t);
     }
     SwipeCollector collector(*gConn, gUserName, this, windowTitle());
-    return collector.CollectFromTerminals(terminals);
+    running_ = &collector;
+    const bool ok = collector.CollectFromTerminals(terminals, nullptr, &outcomes_);
+    running_ = nullptr;
+    cancelled_ = collector.Cancelled();
+    return ok;
 }
 
 void frmSKao::Command1_Click() {
@@ -193,10 +254,23 @@ void frmSKao::Command1_Click() {
 }
 
 void frmSKao::Busy(bool on) {
-    if (on)
-        DisableForm(this);
-    else
-        EnableForm(this);
+    // Locked as a whole, except the button that cancels the run while it waits for a terminal.
+    static const char* const locked[] = {"msfHad", "msfSel", "cmdAdd", "cmdAddAll", "cmdDel",
+                                         "cmdDelAll", "cmdOK", "Command1"};
+    if (on) {
+        setCursor(Qt::WaitCursor);
+        for (const char* name : locked)
+            if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) w->setEnabled(false);
+        ui->cmdCancel->setText(QStringLiteral("取消(&C)"));
+        ui->cmdCancel->setCursor(Qt::ArrowCursor);
+        return;
+    }
+    for (const char* name : {"msfHad", "msfSel", "Command1"})
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) w->setEnabled(true);
+    UpdateButtons();
+    ui->cmdCancel->setText(QStringLiteral("关闭(&X)"));
+    ui->cmdCancel->unsetCursor();
+    unsetCursor();
 }
 
 void frmSKao::ShowProgress(const QString& caption, float max) {
@@ -215,6 +289,13 @@ void frmSKao::TerminalResult(int index, const QString& text) {
     const int row = ui->msfSel->FixedRows() + index;
     if (row < ui->msfSel->Rows()) ui->msfSel->SetTextMatrix(row, kStatusCol, text);
     ui->msfSel->repaint();
+}
+
+void frmSKao::Status(const QString& text) {
+    if (text.isEmpty())
+        ui->lblState->setText(QStringLiteral("正在处理中，您可趁此休息放松放松……"));
+    else
+        ui->lblState->setText(text);
 }
 
 void frmSKao::Message(const QString& prompt, int buttons, const QString& title) {

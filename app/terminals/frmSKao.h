@@ -17,7 +17,8 @@ class frmSKao;
 
 // The swipe collection window: terminals are moved from the registered ones (msfHad) to the chosen ones
 // (msfSel), a run reads the chosen terminals in that order and files their swipes, and column 6 of the
-// chosen list tells how each went. Command1 files the staged swipes of the last run again.
+// chosen list tells how each went. Command1 files the staged swipes of the last run that were never filed.
+// While a run waits for a terminal the window stays painted and cmdCancel ends the run.
 class frmSKao : public QDialog, private CollectView {
     Q_OBJECT
 public:
@@ -40,6 +41,7 @@ private:
     void cmdDel_Click();
     void cmdDelAll_Click();
     void cmdOK_Click();
+    void cmdCancel_Click();
     void Command1_Click();
 
     // CollectView
@@ -48,8 +50,15 @@ private:
     void SetProgress(float value) override;
     void CloseProgress() override;
     void TerminalResult(int index, const QString& text) override;
+    void Status(const QString& text) override;
     void Message(const QString& prompt, int buttons, const QString& title) override;
+
+    void closeEvent(QCloseEvent* e) override;
 
     std::unique_ptr<Ui::frmSKao> ui;
     CollectProgress progress_;
+    // The run in progress: while it is set, cmdCancel cancels it instead of closing the form.
+    SwipeCollector* running_ = nullptr;
+    std::vector<CollectOutcome> outcomes_;
+    bool cancelled_ = false;
 };

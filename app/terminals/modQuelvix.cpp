@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 #include <mutex>
 
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "terminal/Quelvix.h"
+#include "terminals/TerminalLink.h"
 #include "ui/MsgBox.h"
 #include "vbrt/Vb.h"
 
@@ -146,6 +148,7 @@ const Exports* Fn() {
 namespace Quelvix {
 
 bool Load(QString* error) {
+    TerminalLink::WaitIdle();
     Binding& b = B();
     std::lock_guard lock(b.mutex);
     QString why;
@@ -155,6 +158,10 @@ bool Load(QString* error) {
 }
 
 bool Ready() {
+    if (TerminalLink::Held()) {
+        ui::MsgBox(TerminalLink::BusyMessage(), ui::vbInformation, QStringLiteral("系统提示"));
+        return false;
+    }
     QString why;
     if (Load(&why)) return true;
     ui::MsgBox(why, ui::vbExclamation, QStringLiteral("系统提示"));
@@ -274,9 +281,14 @@ void FillRateCombo(QComboBox* combo) {
     combo->setCurrentIndex(-1);
 }
 
-bool TestPosReady(uint8_t address, bool& opened, int16_t& port, int16_t& speed) {
+bool TestPosReady(uint8_t address, bool& opened, int16_t& port, int16_t& speed, TerminalLink::Job* job) {
     for (int16_t p = 0; p <= 3; ++p) {
         for (int16_t s = 3; s >= 0; --s) {
+            if (job) {
+                if (job->Cancelled()) return false;
+                job->port.store(p);
+                job->speed.store(s);
+            }
             // A port that cannot be opened makes the probe below fail at once.
             Quelvix::OpenComm(p, static_cast<uint8_t>(s));
             opened = true;
@@ -288,6 +300,19 @@ bool TestPosReady(uint8_t address, bool& opened, int16_t& port, int16_t& speed) 
             }
         }
     }
+    return false;
+}
+
+QString ProbeText(int port, int speed) {
+    return GetComName(static_cast<int16_t>(port)) + QStringLiteral("，") + GetRateName(static_cast<int16_t>(speed));
+}
+
+bool TerminalAddress(double value, uint8_t& address, const QString* title) {
+    if (value >= 1 && value <= 255 && value == std::floor(value)) {
+        address = static_cast<uint8_t>(value);
+        return true;
+    }
+    if (title) ui::MsgBox(QStringLiteral("考勤机地址码应在1到255之间！"), ui::vbInformation, *title);
     return false;
 }
 

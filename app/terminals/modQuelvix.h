@@ -5,6 +5,10 @@
 
 class QComboBox;
 
+namespace TerminalLink {
+struct Job;
+}
+
 // The program's side of the terminal library libquelvix.so: its exports bound by name, the names of
 // ports and speeds, the search for a terminal that does not answer where it is registered, and the link
 // settings of the INI file.
@@ -15,9 +19,11 @@ class QComboBox;
 namespace Quelvix {
 
 // Loads the library and binds all its exports the program uses (again after a failed attempt).
-// False when the file or one of the exports is missing, with the reason in error.
+// False when the file or one of the exports is missing, with the reason in error. Waits first for a
+// cancelled exchange that is still finishing (TerminalLink).
 bool Load(QString* error = nullptr);
-// Load(); on failure a message box with the reason. For the start of every terminal operation.
+// Load(); on failure a message box with the reason. For the start of every terminal operation of a
+// window; also refuses, with a message, while another operation (a collection run) holds the link.
 bool Ready();
 // The library file to load instead of libquelvix.so in the program folder or on the loader's search
 // path; empty restores that default. Unloads a library loaded before (tests).
@@ -57,8 +63,18 @@ void FillRateCombo(QComboBox* combo);
 // Looks for the terminal on COM1..COM4, at each port from the fastest speed down. True when it answered:
 // port and speed then hold where, and the port stays open at that speed. False after all sixteen probes,
 // port and speed unchanged. opened becomes true as soon as a port was tried, telling the caller to
-// CloseComm.
-bool TestPosReady(uint8_t address, bool& opened, int16_t& port, int16_t& speed);
+// CloseComm. With a job, each probe's port and speed are posted to it, and a cancelled job ends the search
+// (false) before the next probe.
+bool TestPosReady(uint8_t address, bool& opened, int16_t& port, int16_t& speed,
+                  TerminalLink::Job* job = nullptr);
+
+// "Com2，19200bps": the port and speed a search is trying, for the waiting windows.
+QString ProbeText(int port, int speed);
+
+// The address of a terminal as a byte: its register keeps 1..255. False (and the editor's message
+// "考勤机地址码应在1到255之间！" with the title given, unless title is null) for anything else, so that an
+// address such as 300 never reaches terminal 44.
+bool TerminalAddress(double value, uint8_t& address, const QString* title = nullptr);
 
 // Section QUELVIXSET of File/ZUZA.ini. PORTCOM and BAUDRATEINDEX are read at start-up by ReadCommSettings
 // (modPublic.h).
