@@ -3,16 +3,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QToolBar>
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <stdexcept>
 #include <functional>
 
+#include "ado/Command.h"
+#include "shell/frmMsg.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "terminals/TerminalCommand.h"
+#include "terminals/TerminalLink.h"
 #include "terminals/frmSetDate.h"
 #include "terminals/frmSetFCard.h"
 #include "terminals/frmSetRate.h"
@@ -199,9 +206,16 @@ void frmKQJ::SetRowLink(int row, int16_t port, int16_t speed) {
     msfGrid->SetTextMatrix(row, 4, GetRateName(speed));
 }
 
+bool frmKQJ::SelectedTerminal(uint8_t& address) {
+    int16_t value = 0;
+    if (!GetSelectedAddress(value)) return false;
+    const QString title = windowTitle();
+    return TerminalAddress(value, address, &title);
+}
+
 void frmKQJ::RunOnSelected(const std::function<void(int16_t address)>& command) {
-    int16_t address = 0;
-    if (!GetSelectedAddress(address)) return;
+    uint8_t address = 0;
+    if (!SelectedTerminal(address)) return;
     if (!Quelvix::Ready()) return;
     RunTerminalCommand([&](bool& opened) {
         if (Quelvix::OpenComm(RowPort(), static_cast<uint8_t>(RowSpeed())) != 0) {
@@ -209,7 +223,7 @@ void frmKQJ::RunOnSelected(const std::function<void(int16_t address)>& command) 
             return;
         }
         opened = true;
-        Quelvix::SetPosAddress(static_cast<uint8_t>(address));
+        Quelvix::SetPosAddress(address);
         command(address);
         Quelvix::CloseComm();
         opened = false;
@@ -217,34 +231,96 @@ void frmKQJ::RunOnSelected(const std::function<void(int16_t address)>& command) 
 }
 
 void frmKQJ::TestConnection() {
-    int16_t address = 0;
-    if (!GetSelectedAddress(address)) return;
+    uint8_t address = 0;
+    if (!SelectedTerminal(address)) return;
     if (!Quelvix::Ready()) return;
+    if (!TerminalLink::Take()) {
+        ui::MsgBox(TerminalLink::BusyMessage(), ui::vbInformation, windowTitle());
+        return;
+    }
+    const int row = msfGrid->Row();
+    const int16_t rowPort = RowPort(), rowSpeed = RowSpeed();
     DisableForm(this);
-    bool opened = false;
+
+    // The search may try sixteen ports and speeds: it runs off this thread, the wait window tells where
+    // it is and offers Cancel.
+    frmMsg::ShowCancel = true;
+    frmMsg* wait = frmMsg::Load();
+    wait->lblStatic()->setText(QStringLiteral("正在测试与考勤机[") + vb::Trim(msfGrid->TextMatrix(row, 1)) +
+                               QStringLiteral("]的连接，请稍候……"));
+    wait->lblMsg()->setText(QStringLiteral("正在尝试：") + ProbeText(rowPort, rowSpeed));
+    wait->show();
+
+    struct Found {
+        std::atomic<bool> answered{false};
+        std::atomic<int> port{0}, speed{0};
+    };
+    auto found = std::make_shared<Found>();
+    auto job = std::make_shared<TerminalLink::Job>();
+    bool done = false;
     try {
-        int16_t port = RowPort(), speed = RowSpeed();
-        Quelvix::OpenComm(port, static_cast<uint8_t>(speed));
-        opened = true;
-        Quelvix::SetPosAddress(static_cast<uint8_t>(address));
-        bool answered = Quelvix::POS_IsReady() >= 0;
-        if (!answered) answered = TestPosReady(static_cast<uint8_t>(address), opened, port, speed);
-        if (answered) {
-            SetRowLink(msfGrid->Row(), port, speed);
-            msfGrid->SetTextMatrix(msfGrid->Row(), 2, ui::LoadResString(652));
-        } else {
+        done = TerminalLink::Run(
+            job,
+            [job, found, address, rowPort, rowSpeed] {
+                int16_t port = rowPort, speed = rowSpeed;
+                Quelvix::OpenComm(port, static_cast<uint8_t>(speed));
+                Quelvix::SetPosAddress(address);
+                bool answered = Quelvix::POS_IsReady() >= 0;
+                if (!answered && !job->Cancelled()) {
+                    bool opened = false;
+                    answered = TestPosReady(address, opened, port, speed, job.get());
+                }
+                found->port.store(port);
+                found->speed.store(speed);
+                found->answered.store(answered);
+                Quelvix::CloseComm();
+            },
+            [job] {
+                if (!frmMsg::IsLoaded()) return;
+                frmMsg* w = frmMsg::Load();
+                if (w->IsCancel) TerminalLink::Cancel(*job);
+                if (job->port.load() >= 0)
+                    w->lblMsg()->setText(QStringLiteral("正在尝试：") +
+                                         ProbeText(job->port.load(), job->speed.load()));
+            });
+        if (frmMsg::IsLoaded()) frmMsg::Unload();
+        // Cancelled: the row stays as it was, nothing to say.
+        if (done && found->answered.load()) {
+            const auto port = static_cast<int16_t>(found->port.load());
+            const auto speed = static_cast<int16_t>(found->speed.load());
+            if (port != rowPort || speed != rowSpeed) KeepFoundLink(row, port, speed);
+            SetRowLink(row, port, speed);
+            msfGrid->SetTextMatrix(row, 2, ui::LoadResString(652));
+        } else if (done) {
             ui::MsgBox(QStringLiteral("[测试连接]未成功，请检查考勤机是否正确连接或地址是否正确"),
                        ui::vbInformation, windowTitle());
         }
-        Quelvix::CloseComm();
     } catch (const std::exception& e) {
-        if (opened) Quelvix::CloseComm();
+        if (frmMsg::IsLoaded()) frmMsg::Unload();
+        if (!TerminalLink::Busy()) Quelvix::CloseComm();
+        TerminalLink::Release();
         EnableForm(this);
         ui::MsgBox(QStringLiteral("出错：") + ErrorDescription(e), ui::vbInformation,
                    QStringLiteral("系统提示"));
         return;
     }
+    TerminalLink::Release();
     EnableForm(this);
+}
+
+void frmKQJ::KeepFoundLink(int row, int16_t port, int16_t speed) {
+    // Stored where the speed dialog stores a change, so the next command and the next collection find
+    // the terminal at once instead of searching again.
+    if (!gConn) throw std::runtime_error("数据库未打开");
+    ado::Command update(*gConn,
+                        QStringLiteral("update T_KQJ  set F_Comm=?,  F_CommSpeed=? where F_Address=?"));
+    update.Bind(1, QString::number(port))
+        .Bind(2, QString::number(speed))
+        .Bind(3, vb::Trim(msfGrid->TextMatrix(row, 0)))
+        .Execute();
+    WriteCommSettings(port, speed);
+    gPortCom = port;
+    gBaudRateIndex = speed;
 }
 
 void frmKQJ::mnuEditCheckState_Click() {
@@ -343,14 +419,16 @@ void HandRow(Dialog& d, grid::FlexGrid* grid) {
 }  // namespace
 
 void frmKQJ::mnuEditSetClock_Click() {
-    if (msfGrid->Rows() <= msfGrid->FixedRows()) return;
+    uint8_t address = 0;
+    if (!SelectedTerminal(address)) return;
     frmSetDate dialog(this);
     HandRow(dialog, msfGrid);
     dialog.exec();
 }
 
 void frmKQJ::mnuChangeComSpeed_Click() {
-    if (msfGrid->Rows() <= msfGrid->FixedRows()) return;
+    uint8_t address = 0;
+    if (!SelectedTerminal(address)) return;
     const int row = msfGrid->Row();
     frmSetRate dialog(this);
     HandRow(dialog, msfGrid);
@@ -360,7 +438,8 @@ void frmKQJ::mnuChangeComSpeed_Click() {
 }
 
 void frmKQJ::mnuSetFunctionCard_Click() {
-    if (msfGrid->Rows() <= msfGrid->FixedRows()) return;
+    uint8_t address = 0;
+    if (!SelectedTerminal(address)) return;
     frmSetFCard dialog(this);
     HandRow(dialog, msfGrid);
     dialog.exec();

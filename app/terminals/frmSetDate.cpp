@@ -63,13 +63,15 @@ QString frmSetDate::ClockTextOfBoxes() const {
 }
 
 void frmSetDate::Command1_Click(int index) {
-    if (!Quelvix::Ready()) return;
     const QString caption = windowTitle();
+    uint8_t address = 0;
+    if (!TerminalAddress(mPosNumber, address, &caption)) return;
+    if (!Quelvix::Ready()) return;
     if (Quelvix::OpenComm(mComPort, static_cast<uint8_t>(mComSpeed)) != 0) {
         ui::MsgBox(QStringLiteral("无法打开串口!"), ui::vbInformation, caption);
         return;
     }
-    Quelvix::SetPosAddress(static_cast<uint8_t>(mPosNumber));
+    Quelvix::SetPosAddress(address);
     if (index == 0) {
         char buffer[13] = {};
         if (Quelvix::POS_GetTime(buffer) != 0) {

@@ -68,15 +68,17 @@ void frmSetFCard::cmdSet_Click() {
     const int number = HexDigitValue(card[0]) * 4096 + HexDigitValue(card[1]) * 256 +
                        HexDigitValue(card[2]) * 16 + HexDigitValue(card[3]);
     const auto index = static_cast<uint8_t>(ui->cboCardIndex->currentData().toInt());
-    if (!Quelvix::Ready()) return;
     const QString caption = windowTitle();
+    uint8_t address = 0;
+    if (!TerminalAddress(mPosNumber, address, &caption)) return;
+    if (!Quelvix::Ready()) return;
     RunTerminalCommand([&](bool& opened) {
         if (Quelvix::OpenComm(mComPort, static_cast<uint8_t>(mComSpeed)) != 0) {
             ui::MsgBox(ui::LoadResString(1151), ui::vbInformation, caption);
             return;
         }
         opened = true;
-        Quelvix::SetPosAddress(static_cast<uint8_t>(mPosNumber));
+        Quelvix::SetPosAddress(address);
         const int16_t r = Quelvix::POS_SetFunctionCard(index, number);
         ui::MsgBox(r == 0 ? QStringLiteral("功能卡设置成功") : QStringLiteral("设置未成功"),
                    ui::vbInformation);

@@ -50,6 +50,8 @@ void frmSetRate::cmdSet_Click() {
     }
     const auto newSpeed = static_cast<int16_t>(ui->cboRate->currentData().toInt());
     const auto newPort = static_cast<int16_t>(ui->cboCom->currentData().toInt());
+    uint8_t address = 0;
+    if (!TerminalAddress(mPosNumber, address, &caption)) return;
     if (!Quelvix::Ready()) return;
     RunTerminalCommand([&](bool& opened) {
         if (Quelvix::OpenComm(mComPort, static_cast<uint8_t>(mComSpeed)) != 0) {
@@ -57,7 +59,7 @@ void frmSetRate::cmdSet_Click() {
             return;
         }
         opened = true;
-        Quelvix::SetPosAddress(static_cast<uint8_t>(mPosNumber));
+        Quelvix::SetPosAddress(address);
         if (Quelvix::POS_ChangeCommSpeed(static_cast<uint8_t>(newSpeed)) != 0) {
             ui::MsgBox(QStringLiteral("设置未成功"), ui::vbInformation, caption);
             Quelvix::CloseComm();

@@ -42,7 +42,8 @@ void frmSetRecordCount::Form_Load() {
 
 void frmSetRecordCount::cmdSetRecordCount_Click() {
     const QString caption = windowTitle();
-    const int16_t address = GetComboItemData(ui->cboPos);
+    uint8_t address = 0;
+    if (!TerminalAddress(GetComboItemData(ui->cboPos), address, &caption)) return;
     // The terminal takes a count of 0 to 32767; anything else is refused before the port is touched.
     bool number = false;
     const double count = vb::Trim(ui->txtRecordCount->text()).toDouble(&number);
@@ -57,7 +58,7 @@ void frmSetRecordCount::cmdSetRecordCount_Click() {
         return;
     }
     lastAddress_ = address;
-    Quelvix::SetPosAddress(static_cast<uint8_t>(address));
+    Quelvix::SetPosAddress(address);
     if (Quelvix::POS_SetRecordCount(static_cast<int16_t>(count)) >= 0)
         ui::MsgBox(QStringLiteral("设置考勤机记录总数成功!"), ui::vbInformation, caption);
     else

@@ -5,8 +5,10 @@
 #include <QFile>
 
 #include "ado/Command.h"
+#include "comm/SerialPort.h"
 #include "mkdb/MakeDatabase.h"
 #include "shell/modPublic.h"
+#include "terminals/TerminalLink.h"
 #include "terminals/modQuelvix.h"
 
 namespace testsupport {
@@ -30,6 +32,8 @@ void TerminalFolderTest::SetUp() {
 }
 
 void TerminalFolderTest::TearDown() {
+    // A cancelled exchange may still be finishing on its thread.
+    TerminalLink::WaitIdle();
     Quelvix::CloseComm();
     Quelvix::SetLibraryFile(QString());
     lines.clear();
@@ -57,6 +61,16 @@ std::size_t TerminalFolderTest::PutTerminal(int com, int address, int speed,
     t.speedIndex = speed;
     t.records = std::move(records);
     return Line(com).AddTerminal(t);
+}
+
+bool TerminalFolderTest::PortIsFree(int number) {
+    TerminalLink::WaitIdle();
+    if (!lines.count(number)) {
+        ADD_FAILURE() << "COM" << number << " has no simulated line";
+        return false;
+    }
+    comm::SerialPort port;
+    return port.Open(Line(number).DevicePath());
 }
 
 void TerminalFolderTest::Register(const QString& address, const QString& name, int port, int speed) {

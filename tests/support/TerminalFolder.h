@@ -34,6 +34,10 @@ protected:
     // line.
     std::size_t PutTerminal(int com, int address, int speed, std::vector<std::string> records = {});
 
+    // True when another program could open COM<number> now: a separate exclusive opener, not the library
+    // (whose OpenComm closes its own link first and would succeed on a port left open).
+    bool PortIsFree(int number);
+
     // A terminal in T_KQJ.
     void Register(const QString& address, const QString& name, int port, int speed);
 

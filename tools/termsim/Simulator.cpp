@@ -98,6 +98,10 @@ bool ParseFault(const std::string& text, Fault& fault) {
         fault = Fault::Delay(n);
     } else if (kind == "stale") {
         fault = Fault::StaleBytes(arg.empty() ? "~" : arg);
+    } else if (kind == "lose-request" && arg.empty()) {
+        fault = Fault::LoseRequest();
+    } else if (kind == "garble-request" && arg.empty()) {
+        fault = Fault::GarbleRequest();
     } else {
         return false;
     }
@@ -175,9 +179,9 @@ TerminalState Simulator::Terminal(std::size_t index) const {
     return terminals_.at(index);
 }
 
-void Simulator::InjectFault(const Fault& fault, int times, int every) {
+void Simulator::InjectFault(const Fault& fault, int times, int every, int code) {
     std::lock_guard lock(mutex_);
-    faults_.push_back({fault, times, every < 1 ? 1 : every});
+    faults_.push_back({fault, times, every < 1 ? 1 : every, code});
 }
 
 void Simulator::ClearFaults() {
@@ -276,8 +280,10 @@ void Simulator::Consume(std::string& pending) {
     }
 }
 
-void Simulator::Handle(const std::string& frame) {
+void Simulator::Handle(const std::string& received) {
+    std::string frame = received;
     std::string reply;
+    bool heard = true;
     int delayMs = 0;
     std::function<void(const std::string&)> monitor;
     std::optional<NameBitmap> committed;
@@ -303,21 +309,33 @@ void Simulator::Handle(const std::string& frame) {
         }
         // A terminal listening at another speed hears only noise.
         if (target && BaudOfSpeedIndex(target->speedIndex) != LineBaud()) target = nullptr;
+        // The faults due at this exchange with a terminal.
+        std::vector<const Fault*> active;
+        if (target) {
+            for (ScheduledFault& f : faults_) {
+                if (f.remaining == 0 || (f.code >= 0 && static_cast<uint32_t>(f.code) != code)) continue;
+                if (++f.seen % f.every != 0) continue;
+                if (f.remaining > 0) --f.remaining;
+                active.push_back(&f.fault);
+            }
+        }
+        for (const Fault* f : active) {
+            if (f->kind == Fault::Kind::LoseRequest) {
+                heard = false;
+            } else if (f->kind == Fault::Kind::GarbleRequest && !frame.empty()) {
+                // One data bit flipped in the checksum: the terminal ignores what it cannot trust.
+                frame[frame.size() - 2] = static_cast<char>(frame[frame.size() - 2] ^ 0x01);
+                heard = false;
+            }
+        }
         std::optional<std::string> body;
-        if (target)
+        if (target && heard)
             body = Answer(*target, static_cast<uint8_t>(code), std::string_view(frame).substr(5, n - 10));
         if (body && code == 0x2C) {
             committed = target->committedName;
             picture = namePicture_;
         }
         if (body) {
-            std::vector<const Fault*> active;
-            for (ScheduledFault& f : faults_) {
-                if (f.remaining == 0) continue;
-                if (++f.seen % f.every != 0) continue;
-                if (f.remaining > 0) --f.remaining;
-                active.push_back(&f.fault);
-            }
             bool silent = false;
             std::string stale;
             int dropped = 0;
@@ -349,6 +367,9 @@ void Simulator::Handle(const std::string& frame) {
                         if (static_cast<std::size_t>(f->value) < body->size())
                             body->replace(static_cast<std::size_t>(f->value), f->bytes.size(), f->bytes);
                         break;
+                    case Fault::Kind::LoseRequest:
+                    case Fault::Kind::GarbleRequest:
+                        break;
                 }
             }
             std::string digits = ChecksumDigits(std::string_view(*body).substr(1));
@@ -362,11 +383,12 @@ void Simulator::Handle(const std::string& frame) {
             if (silent) reply.clear();
         }
         // Logged before the reply goes out: a caller that got its reply finds its request here.
-        exchanges_.push_back({frame, reply});
+        exchanges_.push_back({frame, reply, heard});
         changed_.notify_all();
     }
     if (monitor)
-        monitor("-> " + Printable(frame) + (reply.empty() ? "   (no reply)" : "   <- " + Printable(reply)));
+        monitor("-> " + Printable(frame) + (heard ? "" : "   (lost on the way)") +
+                (reply.empty() ? "   (no reply)" : "   <- " + Printable(reply)));
     // The picture is in place before the commit is acknowledged, so whoever got the reply can look at it.
     const bool written = committed && !picture.empty() && WriteNamePng(*committed, picture);
     if (committed && monitor)

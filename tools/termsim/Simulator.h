@@ -12,9 +12,11 @@
 
 namespace termsim {
 
-// A disturbance of the replies, for trying how the library and the program cope with a bad line.
-// Faults change only what goes over the line: the terminal still carries out the command (as when a
-// reply is lost on the way), so a repeat request finds the state a real terminal would have.
+// A disturbance of the line, for trying how the library and the program cope with a bad line.
+// Reply faults change only what comes back: the terminal still carried out the command (as when a reply
+// is lost on the way), so a repeat request finds the state a real terminal would have. Request faults
+// disturb the request on its way: the terminal never hears it (lost) or hears it garbled and ignores it
+// (bad checksum); either way it does nothing and does not answer.
 struct Fault {
     enum class Kind {
         Silence,            // no reply at all
@@ -25,6 +27,8 @@ struct Fault {
         Delay,              // the reply comes `value` ms late
         StaleBytes,         // `bytes` follow the complete reply and stay in the line
         Patch,              // `bytes` overwrite the reply from position `value` (checksum made to match)
+        LoseRequest,        // the request never reaches the terminal
+        GarbleRequest,      // one byte of the request arrives changed
     };
     Kind kind = Kind::Silence;
     int value = 0;
@@ -38,16 +42,21 @@ struct Fault {
     static Fault Delay(int ms) { return {Kind::Delay, ms, {}}; }
     static Fault StaleBytes(std::string b = "~") { return {Kind::StaleBytes, 0, std::move(b)}; }
     static Fault Patch(int position, std::string b) { return {Kind::Patch, position, std::move(b)}; }
+    static Fault LoseRequest() { return {Kind::LoseRequest, 0, {}}; }
+    static Fault GarbleRequest() { return {Kind::GarbleRequest, 0, {}}; }
+
+    bool OnRequest() const { return kind == Kind::LoseRequest || kind == Kind::GarbleRequest; }
 };
 
 // Parses a fault as written on the command line: silence, short[:N], checksum, lowercase, address:A,
-// delay:MS, stale[:TEXT]. False for anything else.
+// delay:MS, stale[:TEXT], lose-request, garble-request. False for anything else.
 bool ParseFault(const std::string& text, Fault& fault);
 
 // One request as it arrived and the reply as it was sent (empty when nothing was sent).
 struct Exchange {
-    std::string request;
+    std::string request;  // as the terminal heard it (a garbled one garbled)
     std::string reply;
+    bool heard = true;  // false: lost or garbled on the way, so the terminal did nothing
 };
 
 // Terminals on one line, served on a pseudo-terminal whose slave side the library opens like a serial
@@ -74,8 +83,9 @@ public:
     }
     TerminalState Terminal(std::size_t index) const;
 
-    // The fault disturbs the next `times` replies (negative: all), only every `every`-th of them.
-    void InjectFault(const Fault& fault, int times = 1, int every = 1);
+    // The fault disturbs the next `times` exchanges with a terminal (negative: all), only every `every`-th
+    // of them; with a command code (0..255), only exchanges of that command count.
+    void InjectFault(const Fault& fault, int times = 1, int every = 1, int code = -1);
     void ClearFaults();
     // Sends replies no faster than the line speed the far end configured (10 bits a byte).
     void SetPacing(bool on);
@@ -97,12 +107,13 @@ private:
         Fault fault;
         int remaining;
         int every;
+        int code;
         int seen = 0;
     };
 
     void Run();
     void Consume(std::string& pending);
-    void Handle(const std::string& frame);
+    void Handle(const std::string& received);
     void Send(std::string bytes, int delayMs);
 
     int master_ = -1;

@@ -16,15 +16,17 @@ namespace {
 void Usage() {
     std::cerr
         << "usage: termsim [--port COM1..COM4] [--link FOLDER] [--pace] [--quiet]\n"
-           "               [--fault KIND [--every N] [--times N]]\n"
+           "               [--fault KIND [--every N] [--times N] [--code HEX]]\n"
            "               --address A [--records N] [--cards N] [--from YYYY-MM-DD] [--speed 0-3]\n"
            "               [--address B ...]\n"
            "  --link FOLDER  make FOLDER/File/COMn a link to the simulated line (FOLDER: the program "
            "folder)\n"
            "  --pace         deliver replies at the line speed the program configured\n"
-           "  --fault KIND   silence, short[:N], checksum, lowercase, address:A, delay:MS, stale[:TEXT]\n"
-           "  --every N      disturb only every N-th reply (default 1); --times N: only N times (default "
-           "all)\n"
+           "  --fault KIND   silence, short[:N], checksum, lowercase, address:A, delay:MS, stale[:TEXT],\n"
+           "                 lose-request, garble-request (the terminal never hears the request)\n"
+           "  --every N      disturb only every N-th exchange (default 1); --times N: only N times (default "
+           "all);\n"
+           "                 --code HEX: only exchanges of that command (2E: the acknowledgement)\n"
            "  --address A    a terminal with address A (0-255); the options after it describe it\n"
            "  --records N    its stored swipes (default 0), of --cards cards (default 20) from --from on\n"
            "  --speed I      its line speed: 0 9600, 1 19200, 2 38400, 3 57600 (default 0)\n";
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
     std::string png = "termsim-name.png";
     termsim::Fault fault;
     bool haveFault = false;
-    int every = 1, times = -1;
+    int every = 1, times = -1, code = -1;
     std::vector<TerminalOptions> terminals;
 
     for (int i = 1; i < argc; ++i) {
@@ -94,6 +96,14 @@ int main(int argc, char** argv) {
         } else if (a == "--times" && hasValue && ToInt(argv[i + 1], 1, 1000000, v)) {
             times = v;
             ++i;
+        } else if (a == "--code" && hasValue) {
+            char* end = nullptr;
+            const long c = std::strtol(argv[++i], &end, 16);
+            if (!*argv[i] || *end || c < 0 || c > 255) {
+                std::cerr << "termsim: --code takes a command code in hexadecimal, 00 to FF\n";
+                return 2;
+            }
+            code = static_cast<int>(c);
         } else if (a == "--address" && hasValue && ToInt(argv[i + 1], 0, 255, v)) {
             TerminalOptions t;
             t.state.address = static_cast<uint8_t>(v);
@@ -159,7 +169,7 @@ int main(int argc, char** argv) {
         }
         sim.SetPacing(pace);
         sim.SetNamePicture(png);
-        if (haveFault) sim.InjectFault(fault, times, every);
+        if (haveFault) sim.InjectFault(fault, times, every, code);
         if (!quiet) sim.SetMonitor([](const std::string& line) { std::cout << line << std::endl; });
 
         std::cout << "serving " << sim.DevicePath() << " as COM" << port << "\n";

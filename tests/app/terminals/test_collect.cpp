@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include "CollectTest.h"
@@ -108,8 +109,9 @@ TEST_F(Collect, TerminalsOnTwoLinesAreReadFiledAndAcknowledged) {
 
     std::vector<QString> results;
     ASSERT_TRUE(Run({T("1", "大门", 0, 0), T("2", "后门", 0, 0), T("3", "车间'一", 1, 1)}, &results));
-    EXPECT_EQ(results, (std::vector<QString>{"3", "2", "10"}));
-    EXPECT_EQ(view.results[2], QStringLiteral("10"));
+    EXPECT_EQ(results, (std::vector<QString>{"共3条：读取3，入库3，拒收0，已确认", "共2条：读取2，入库2，拒收0，已确认",
+                                             "共10条：读取7，入库1，拒收6，已确认"}));
+    EXPECT_EQ(view.results[2], results[2]);
 
     EXPECT_EQ(Trans(), (QStringList{
                            "2026-03-15|08:30|0001|1|大门|E01|张三|生产部|1",
@@ -144,7 +146,8 @@ TEST_F(Collect, TerminalsOnTwoLinesAreReadFiledAndAcknowledged) {
         EXPECT_TRUE(stamp.match(d).hasMatch()) << d.toStdString();
 
     EXPECT_EQ(Count("T_Collect"), 12);
-    EXPECT_EQ(Rows(QStringLiteral("select distinct F_Flag from T_Collect")), QStringList{"1"});
+    // Every staged row is marked filed, so the refiling has nothing left to do.
+    EXPECT_EQ(Rows(QStringLiteral("select distinct F_Flag from T_Collect")), QStringList{"2"});
     for (auto [com, index] : {std::pair{1, a}, std::pair{1, b}, std::pair{2, c}}) {
         EXPECT_EQ(StopFlags(com, index), std::vector<int>{0});
         EXPECT_EQ(Stored(com, index), 0u);
@@ -181,44 +184,147 @@ TEST_F(Collect, RefusedStartAndEmptyTerminal) {
     EXPECT_EQ(Count("T_Trans"), 0);
 }
 
-// A lost reply is asked for again and the record is kept, but the terminal is told that nothing was taken
-// over and its rows are not filed; the next terminal files only its own rows.
-TEST_F(Collect, RepeatedReadKeepsTheRecordsOnTheTerminal) {
-    const std::size_t shaky =
-        PutTerminal(2, 4, 0,
-                    {SwipeRecord("0001", 2026, 3, 15, 8, 30), SwipeRecord("0002", 2026, 3, 15, 8, 31),
-                     SwipeRecord("0003", 2026, 3, 15, 8, 32)});
-    const std::size_t good = PutTerminal(
-        1, 5, 0, {SwipeRecord("0001", 2026, 3, 16, 8, 0), SwipeRecord("0002", 2026, 3, 16, 8, 1)});
-    // Replies on line 2: readiness, start, then the first record, which is lost.
-    Line(2).InjectFault(termsim::Fault::Silence(), 1, 3);
+// A read that its repeat recovered is no failure: with one garbled reply in 60 every record is filed once
+// and the terminal is told that they were taken over.
+TEST_F(Collect, RepeatedReadThatRecoversFilesEverythingOnce) {
+    const std::size_t t = PutTerminal(2, 4, 0, termsim::MakeRecords(120, 3, 2026, 3, 1));
+    Line(2).InjectFault(termsim::Fault::BadChecksum(), -1, 60, 0x21);
+    std::vector<CollectOutcome> outcomes;
+    SwipeCollector collector(Db(), QStringLiteral("管理员"), &view);
+    ASSERT_TRUE(collector.CollectFromTerminals({T("4", "一号", 1, 0)}, nullptr, &outcomes));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].state, CollectOutcome::State::Filed);
+    EXPECT_EQ(outcomes[0].read, 120);
+    EXPECT_TRUE(outcomes[0].acknowledged);
+    // Both garbled replies were asked for again.
+    int repeats = 0;
+    for (const auto& e : Line(2).Exchanges()) repeats += e.request.substr(3, 2) == "22";
+    EXPECT_EQ(repeats, 2);
+    EXPECT_EQ(Rows(QStringLiteral("select count(*), count(distinct F_CardID||F_Date||F_Time) from T_Trans")),
+              QStringList{"120|120"});
+    EXPECT_EQ(StopFlags(2, t), std::vector<int>{0});
+    EXPECT_EQ(Stored(2, t), 0u);
+}
+
+// The acknowledgement goes astray after the filing: lost before the first terminal heard it (it keeps its
+// records), and the second terminal's confirmation lost (it dropped them). Either way the user is told,
+// and a second collection stores every swipe once.
+TEST_F(Collect, UnconfirmedAcknowledgementIsReportedAndCollectingAgainStoresEachSwipeOnce) {
+    const std::vector<std::string> records = {SwipeRecord("0001", 2026, 3, 15, 8, 30),
+                                              SwipeRecord("0002", 2026, 3, 15, 8, 31),
+                                              SwipeRecord("9999", 2026, 3, 15, 8, 32),
+                                              Raw("30303031", "260230", "0900")};
+    const std::size_t lost = PutTerminal(1, 1, 0, records);
+    const std::size_t unconfirmed = PutTerminal(1, 2, 0, records);
+    Line(1).InjectFault(termsim::Fault::LoseRequest(), 1, 1, 0x2E);  // the first acknowledgement
+    Line(1).InjectFault(termsim::Fault::Silence(), 1, 2, 0x2E);      // the second one's confirmation
 
     std::vector<QString> results;
-    ASSERT_TRUE(Run({T("4", "一号", 1, 0), T("5", "二号", 0, 0)}, &results));
-    EXPECT_EQ(results, (std::vector<QString>{"3", "2"}));
-    EXPECT_EQ(Rows(QStringLiteral("select F_WorkNo,F_KQTime,F_DcuID from T_Collect order by rowid")),
-              (QStringList{"0001|08:30|4", "0002|08:31|4", "0003|08:32|4", "0001|08:00|5", "0002|08:01|5"}));
-    EXPECT_EQ(StopFlags(2, shaky), std::vector<int>{1});
-    EXPECT_EQ(Stored(2, shaky), 3u);
-    EXPECT_EQ(StopFlags(1, good), std::vector<int>{0});
-    EXPECT_EQ(Rows(QStringLiteral("select F_DcuID,F_CardID from T_Trans order by F_ID")),
-              (QStringList{"5|0001", "5|0002"}));
-    EXPECT_EQ(Log(),
-              (QStringList{"管理员|3|开始从-一号(4)提取刷卡记录", "管理员|3|完成从-一号(4)提取刷卡记录",
-                           "管理员|2|开始从-二号(5)提取刷卡记录", "管理员|5|完成从-二号(5)提取刷卡记录"}));
+    std::vector<CollectOutcome> outcomes;
+    SwipeCollector first(Db(), QStringLiteral("管理员"), &view);
+    ASSERT_TRUE(first.CollectFromTerminals({T("1", "大门", 0, 0), T("2", "后门", 0, 0)}, &results, &outcomes));
+    for (const CollectOutcome& o : outcomes) {
+        EXPECT_FALSE(o.acknowledged);
+        EXPECT_FALSE(o.Good());
+    }
+    EXPECT_EQ(results, std::vector<QString>(2, QStringLiteral("共4条：读取4，入库2，拒收2，终端未确认采集结果")));
+    EXPECT_TRUE(StopFlags(1, lost).empty());
+    EXPECT_EQ(Stored(1, lost), 4u);
+    EXPECT_EQ(StopFlags(1, unconfirmed), std::vector<int>{0});
+    EXPECT_EQ(Stored(1, unconfirmed), 0u);
 
-    // The refiling takes the whole staging table, the unacknowledged terminal's rows too.
+    SwipeCollector second(Db(), QStringLiteral("管理员"), &view);
+    ASSERT_TRUE(second.CollectFromTerminals({T("1", "大门", 0, 0), T("2", "后门", 0, 0)}, &results));
+    EXPECT_EQ(results, (std::vector<QString>{"共4条：读取4，入库0，拒收0，重复4，已确认", "0"}));
+    EXPECT_EQ(Stored(1, lost), 0u);
+    EXPECT_EQ(Rows(QStringLiteral("select F_DcuID,F_CardID,F_Time from T_Trans order by F_ID")),
+              (QStringList{"1|0001|08:30", "1|0002|08:31", "2|0001|08:30", "2|0002|08:31"}));
+    EXPECT_EQ(Rows(QStringLiteral("select F_DcuID,F_CardID,F_ErrMsg from T_TransLost order by F_ID")),
+              (QStringList{"1|0001|考勤日期非法", "1|9999|未登记卡(该卡未入员工资料库) ", "2|0001|考勤日期非法",
+                           "2|9999|未登记卡(该卡未入员工资料库) "}));
+}
+
+// A record that cannot be read after its repeats ends the terminal's reading; nothing of it is filed, the
+// refiling leaves its rows alone, and collecting again stores every swipe once.
+TEST_F(Collect, ReadErrorThenRefileThenCollectAgainStoresEachSwipeOnce) {
+    const std::size_t t = PutTerminal(1, 1, 0, termsim::MakeRecords(5, 2, 2026, 3, 1));
+    const std::size_t next = PutTerminal(1, 2, 0, {SwipeRecord("0003", 2026, 3, 16, 8, 0)});
+    Line(1).InjectFault(termsim::Fault::Silence(), 1, 3, 0x21);  // the third record
+    Line(1).InjectFault(termsim::Fault::ShortReply(4), 3, 1, 0x22);  // and its three repeats
+
+    std::vector<QString> results;
+    std::vector<CollectOutcome> outcomes;
+    SwipeCollector run(Db(), QStringLiteral("管理员"), &view);
+    ASSERT_TRUE(run.CollectFromTerminals({T("1", "大门", 0, 0), T("2", "后门", 0, 0)}, &results, &outcomes));
+    EXPECT_EQ(outcomes[0].state, CollectOutcome::State::ReadError);
+    EXPECT_EQ(outcomes[0].failedRecord, 3);
+    EXPECT_EQ(results[0], QStringLiteral("共5条：第3条读取出错，未入库，记录留在考勤机中"));
+    EXPECT_EQ(StopFlags(1, t), std::vector<int>{1});
+    EXPECT_EQ(Stored(1, t), 5u);
+    // The reading stopped at the failed record: no fourth record was asked for.
+    int nextFrames = 0;
+    for (const auto& e : Line(1).Exchanges()) nextFrames += e.request.substr(1, 4) == "0121";
+    EXPECT_EQ(nextFrames, 3);
+    // The other terminal was served as usual.
+    EXPECT_EQ(results[1], QStringLiteral("共1条：读取1，入库1，拒收0，已确认"));
+    EXPECT_EQ(Rows(QStringLiteral("select F_DcuID,F_Flag from T_Collect order by rowid")),
+              (QStringList{"1|3", "1|3", "2|2"}));
+
+    SwipeCollector refile(Db(), QStringLiteral("管理员"), &view);
+    EXPECT_FALSE(refile.ProcessCollected());
+    EXPECT_EQ(Count("T_Trans"), 1);
+
     SwipeCollector again(Db(), QStringLiteral("管理员"), &view);
-    EXPECT_TRUE(again.ProcessCollected());
-    EXPECT_EQ(Count("T_Trans"), 7);
-    EXPECT_EQ(Count("T_TransLost"), 0);
+    ASSERT_TRUE(again.CollectFromTerminals({T("1", "大门", 0, 0), T("2", "后门", 0, 0)}, &results));
+    EXPECT_EQ(results, (std::vector<QString>{"共5条：读取5，入库5，拒收0，已确认", "0"}));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*), count(distinct F_DcuID||F_CardID||F_Date||F_Time) "
+                                  "from T_Trans")),
+              QStringList{"6|6"});
+    EXPECT_EQ(Stored(1, t), 0u);
+    EXPECT_EQ(Stored(1, next), 0u);
+}
+
+// The line goes silent after the second of 1,000 records: the terminal's reading ends after one record's
+// repeats instead of costing every remaining record its time-outs.
+TEST_F(Collect, SilentLineEndsTheTerminalWithinSeconds) {
+    const std::size_t t = PutTerminal(1, 1, 0, termsim::MakeRecords(1000, 20, 2026, 1, 1));
+    Line(1).InjectFault(termsim::Fault::Silence(), 1, 3, 0x21);
+    Line(1).InjectFault(termsim::Fault::Silence(), -1, 1, 0x22);
+    Line(1).InjectFault(termsim::Fault::Silence(), -1, 1, 0x2E);
+    std::vector<CollectOutcome> outcomes;
+    QElapsedTimer clock;
+    clock.start();
+    SwipeCollector run(Db(), QStringLiteral("管理员"), &view);
+    ASSERT_TRUE(run.CollectFromTerminals({T("1", "大门", 0, 0)}, nullptr, &outcomes));
+    // Four reads of 1.3 s and the acknowledgement's 1.1 s.
+    EXPECT_LT(clock.elapsed(), 8000);
+    EXPECT_EQ(outcomes[0].state, CollectOutcome::State::ReadError);
+    EXPECT_EQ(outcomes[0].reported, 1000);
+    EXPECT_FALSE(outcomes[0].acknowledged);
+    EXPECT_EQ(Count("T_Trans") + Count("T_TransLost"), 0);
+    EXPECT_EQ(Stored(1, t), 1000u);
+    EXPECT_TRUE(PortIsFree(1));
+}
+
+// The count is four hexadecimal digits: 40,000 is a count, not a failure.
+TEST_F(Collect, TerminalWithFortyThousandRecordsIsCollected) {
+    const std::size_t t = PutTerminal(1, 1, 0, termsim::MakeRecords(40000, 200, 2026, 1, 1));
+    std::vector<CollectOutcome> outcomes;
+    SwipeCollector run(Db(), QStringLiteral("管理员"), &view);
+    ASSERT_TRUE(run.CollectFromTerminals({T("1", "大门", 0, 0)}, nullptr, &outcomes));
+    EXPECT_EQ(outcomes[0].state, CollectOutcome::State::Filed);
+    EXPECT_EQ(outcomes[0].reported, 40000);
+    EXPECT_EQ(Count("T_Collect"), 40000);
+    EXPECT_EQ(Count("T_Trans") + Count("T_TransLost"), 40000);
+    EXPECT_EQ(Rows(QStringLiteral("select F_RecCnt from T_Log order by F_ID")), (QStringList{"40000", "40000"}));
+    EXPECT_EQ(StopFlags(1, t), std::vector<int>{0});
 }
 
 TEST_F(Collect, TerminalFoundOnAnotherPortAndSpeed) {
     const std::size_t moved = PutTerminal(3, 7, 2, {SwipeRecord("0002", 2026, 3, 15, 8, 30)});
     std::vector<QString> results;
     ASSERT_TRUE(Run({T("7", "搬走", 0, 0)}, &results));
-    EXPECT_EQ(results, std::vector<QString>{"1"});
+    EXPECT_EQ(results, std::vector<QString>{"共1条：读取1，入库1，拒收0，已确认"});
     EXPECT_EQ(Trans(), QStringList{"2026-03-15|08:30|0002|7|搬走|E02|李四|生产部|1"});
     EXPECT_EQ(StopFlags(3, moved), std::vector<int>{0});
     // Found on the second probe of COM3: 57600 went unanswered, 38400 answered.
@@ -232,7 +338,7 @@ TEST_F(Collect, DatabaseErrorEndsTheRunAndLeavesTheTerminalItsRecords) {
         "create trigger NoLog before insert on T_Log begin select raise(abort, '磁盘已满'); end"));
     std::vector<QString> results;
     EXPECT_FALSE(Run({T("1", "大门", 0, 0), T("2", "后门", 0, 0)}, &results));
-    EXPECT_EQ(results, (std::vector<QString>{"", ""}));
+    EXPECT_EQ(results, (std::vector<QString>{"写数据库出错，记录留在考勤机中", ""}));
     EXPECT_TRUE(StopFlags(1, t).empty());
     EXPECT_EQ(Stored(1, t), 1u);
     EXPECT_TRUE(Line(1).Terminal(next).stopFlags.empty());
@@ -240,8 +346,7 @@ TEST_F(Collect, DatabaseErrorEndsTheRunAndLeavesTheTerminalItsRecords) {
     EXPECT_EQ(view.events.mid(view.events.size() - 3),
               (QStringList{"progress closed", "idle", "message:考勤机刷卡:保存未成功！\r\n\r\n磁盘已满"}));
     // The port was closed: another program may open it now.
-    comm::SerialPort port;
-    EXPECT_TRUE(port.Open(Line(1).DevicePath()));
+    EXPECT_TRUE(PortIsFree(1));
 }
 
 TEST_F(Collect, FailedFilingIsUndoneAndTheTerminalKeepsItsRecords) {
@@ -262,6 +367,13 @@ TEST_F(Collect, FailedFilingIsUndoneAndTheTerminalKeepsItsRecords) {
     // The form stays locked until the whole run has ended.
     EXPECT_EQ(view.events.filter(QStringLiteral("idle")).size(), 1);
     EXPECT_EQ(view.events.last(), QStringLiteral("progress closed"));
+    EXPECT_EQ(results[0], QStringLiteral("共2条：读取2，写数据库出错，未入库，记录留在考勤机中"));
+    // The first terminal keeps its records, so they are to be collected again, not refiled.
+    EXPECT_EQ(Rows(QStringLiteral("select F_DcuID,F_Flag from T_Collect order by rowid")),
+              (QStringList{"1|3", "1|3", "2|2"}));
+    SwipeCollector again(Db(), QStringLiteral("管理员"), &view);
+    EXPECT_FALSE(again.ProcessCollected());
+    EXPECT_EQ(Count("T_Trans"), 1);
 }
 
 TEST_F(Collect, NothingChosenOrNoLibrary) {
@@ -312,9 +424,10 @@ TEST_F(Collect, FilingOrdersByCardDateAndTimeAndFindsTheFirstEmployeeOfACard) {
     EXPECT_EQ(view.progressMax, 5.0f);
     EXPECT_EQ(Count("T_Collect"), 4);
 
-    // Filing again stores every swipe once more.
-    ASSERT_TRUE(collector.ProcessCollected());
-    EXPECT_EQ(Count("T_Trans"), 8);
+    // The refiling files only what was never filed: nothing here.
+    EXPECT_FALSE(collector.ProcessCollected());
+    EXPECT_EQ(Count("T_Trans"), 4);
+    EXPECT_EQ(Rows(QStringLiteral("select distinct F_Flag from T_Collect")), QStringList{"2"});
 }
 
 TEST_F(Collect, FilingAnEmptyTableDoesNothing) {

@@ -1,5 +1,8 @@
 #include <QLabel>
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include "CollectTest.h"
 #include "Terminal.h"
@@ -120,7 +123,8 @@ TEST_F(SKao, StartRunsTheCollectionAndShowsEachResult) {
 
     EXPECT_EQ(state->text(), QStringLiteral("处理完毕。"));
     EXPECT_EQ(Column(sel, 0), (QStringList{"3", "2", "1"}));
-    EXPECT_EQ(Column(sel, 6), (QStringList{"0", "1", "2"}));
+    EXPECT_EQ(Column(sel, 6),
+              (QStringList{"0", "共1条：读取1，入库1，拒收0，已确认", "共2条：读取2，入库2，拒收0，已确认"}));
     // The list keeps the registered port and speed of the terminal that was found elsewhere.
     EXPECT_EQ(Row(sel, 2).mid(2, 4), (QStringList{"Com3", "9600bps", "2", "0"}));
     EXPECT_TRUE(form->isEnabled());
@@ -129,6 +133,64 @@ TEST_F(SKao, StartRunsTheCollectionAndShowsEachResult) {
     EXPECT_EQ(StopFlags(2, gate), std::vector<int>{0});
     EXPECT_EQ(boxes.Count(), 0);
     EXPECT_EQ(Rows(QStringLiteral("select F_Operator from T_Log")), QStringList(4, QStringLiteral("管理员")));
+}
+
+// A run whose terminal kept its records never looks finished: the closing line says what went wrong.
+TEST_F(SKao, ClosingLineNamesWhatWentWrong) {
+    Register(QStringLiteral("1"), QStringLiteral("大门"), 0, 0);
+    Register(QStringLiteral("2"), QStringLiteral("后门"), 0, 0);
+    PutTerminal(1, 1, 0, {termsim::SwipeRecord("0001", 2026, 3, 15, 8, 0)});
+    PutTerminal(1, 2, 0, termsim::MakeRecords(3, 1, 2026, 3, 16));
+    // The list runs 2 before 1: terminal 2's third record cannot be read, terminal 1 misses its
+    // acknowledgement.
+    Line(1).InjectFault(termsim::Fault::LoseRequest(), 1, 2, 0x2E);
+    Line(1).InjectFault(termsim::Fault::Silence(), 1, 3, 0x21);
+    Line(1).InjectFault(termsim::Fault::Silence(), 3, 1, 0x22);      // and its repeats
+    auto form = Open();
+    Button(form.get(), "cmdAddAll")->click();
+    QTest::mouseClick(Button(form.get(), "cmdOK"), Qt::LeftButton);
+    EXPECT_EQ(Column(sel, 6), (QStringList{"共3条：第3条读取出错，未入库，记录留在考勤机中",
+                                           "共1条：读取1，入库0，拒收1，终端未确认采集结果"}));
+    EXPECT_EQ(state->text(), QStringLiteral("处理完毕，但有考勤机未成功：读取出错，记录未入库、终端未确认采集结果。"
+                                            "请查看采集状态，必要时再次采集。"));
+    EXPECT_TRUE(Button(form.get(), "cmdOK")->isEnabled());
+    EXPECT_EQ(Button(form.get(), "cmdCancel")->text(), QStringLiteral("关闭(&X)"));
+}
+
+// While the run reads a terminal the window paints and its cancel button ends the run at once; the
+// terminal keeps its records, and the port is given back once the exchange under way has ended.
+TEST_F(SKao, CancelDuringTheCollectionReturnsAtOnce) {
+    Register(QStringLiteral("1"), QStringLiteral("大门"), 0, 0);
+    const std::size_t t = PutTerminal(1, 1, 0, termsim::MakeRecords(3000, 5, 2026, 1, 1));
+    Line(1).SetPacing(true);  // about ten seconds at 9600 baud
+    auto form = Open();
+    form->show();
+    Button(form.get(), "cmdAddAll")->click();
+    QPushButton* cancel = Button(form.get(), "cmdCancel");
+    QElapsedTimer clock;
+    bool wasReading = false, cancelUsable = false;
+    QString caption;
+    QTimer::singleShot(400, [&] {
+        wasReading = frmProg::IsLoaded();
+        cancelUsable = cancel->isEnabled() && cancel->isVisible();
+        caption = cancel->text();
+        clock.start();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(Button(form.get(), "cmdOK"), Qt::LeftButton);
+    ASSERT_TRUE(clock.isValid());
+    EXPECT_LT(clock.elapsed(), 300);
+    EXPECT_TRUE(wasReading);
+    EXPECT_TRUE(cancelUsable);
+    EXPECT_EQ(caption, QStringLiteral("取消(&C)"));
+    EXPECT_EQ(state->text(), QStringLiteral("采集已取消，未采集完的考勤机保留其记录。"));
+    EXPECT_EQ(Column(sel, 6), QStringList{"已取消，记录留在考勤机中"});
+    EXPECT_TRUE(Button(form.get(), "cmdOK")->isEnabled());
+    EXPECT_FALSE(frmProg::IsLoaded());
+    EXPECT_EQ(Count("T_Trans"), 0);
+    EXPECT_TRUE(PortIsFree(1));
+    EXPECT_TRUE(StopFlags(1, t).empty());
+    EXPECT_EQ(Stored(1, t), 3000u);
 }
 
 TEST_F(SKao, RefilingAsksFirstAndSaysWhenThereIsNothing) {

@@ -113,7 +113,7 @@ TEST_F(SetDate, ReadsAndSetsTheTerminalsClock) {
     EXPECT_EQ(boxes.Last().buttons, ui::vbInformation);
     EXPECT_EQ(State(1, t).clock, "090307080509");
     // The port is closed after each command: another program may open it.
-    EXPECT_EQ(Quelvix::OpenComm(0, 0), 0);
+    EXPECT_TRUE(PortIsFree(1));
 }
 
 TEST_F(SetDate, FailuresLeaveTheBoxes) {
@@ -210,7 +210,7 @@ TEST_F(SetRate, AConfirmedChangeIsStoredEverywhere) {
     EXPECT_EQ(boxes.Last().prompt, QStringLiteral("设置通讯速率和通讯端口成功"));
     EXPECT_EQ(State(2, t).speedIndex, 3);
     EXPECT_EQ(form->mComSpeed, 3);
-    EXPECT_EQ(Quelvix::OpenComm(1, 0), 0);  // closed again
+    EXPECT_TRUE(PortIsFree(2));  // closed again
 }
 
 TEST_F(SetRate, NothingIsStoredUnlessTheTerminalConfirms) {

@@ -209,8 +209,7 @@ TEST_F(Editor, ChangesTheAddressInTheTerminal) {
     EXPECT_EQ(boxes.Last().prompt, QStringLiteral("地址设置成功！"));
     EXPECT_EQ(State(1, t).address, 9);
     EXPECT_EQ(Table(), QStringList{"后门|5||0|1"});  // only a save writes the register
-    EXPECT_EQ(Quelvix::OpenComm(0, 1), 0);
-    Quelvix::CloseComm();
+    EXPECT_TRUE(PortIsFree(1));
 
     // Terminal 5 is gone now: the terminal does not answer.
     Click(e.get(), "cmdSet");
@@ -222,7 +221,7 @@ TEST_F(Editor, ChangesTheAddressInTheTerminal) {
     EXPECT_TRUE(boxes.Last().prompt.startsWith(QStringLiteral("出错：")))
         << boxes.Last().prompt.toStdString();
     EXPECT_EQ(boxes.Last().title, QStringLiteral("系统提示"));
-    EXPECT_EQ(Quelvix::OpenComm(0, 1), 0);
+    EXPECT_TRUE(PortIsFree(1));
 }
 
 // ---- Register ----
@@ -407,7 +406,7 @@ TEST_F(Register_, StateCheck) {
     Menu("mnuEditCheckState");
     EXPECT_EQ(boxes.Last().prompt, ui::LoadResString(1151));
     EXPECT_EQ(boxes.Last().title, QStringLiteral("考勤机管理"));
-    EXPECT_EQ(Quelvix::OpenComm(0, 0), 0);
+    EXPECT_TRUE(PortIsFree(1));
 }
 
 TEST_F(Register_, BacklightModes) {

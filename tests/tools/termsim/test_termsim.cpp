@@ -121,6 +121,26 @@ TEST_F(TermsimTest, FaultsDisturbOnlyTheReply) {
     EXPECT_EQ(addresses, "01 33 01 33 01 ");
 }
 
+// A request lost or garbled on its way is never carried out: the acknowledgement that would have removed
+// the delivered records does not reach the terminal, which keeps them. Faults limited to a command code
+// leave the other commands alone.
+TEST_F(TermsimTest, RequestFaultsKeepTheCommandFromTheTerminal) {
+    ASSERT_EQ(Ask(Frame("012D"), 14).substr(5, 4), "0003");
+    Ask(Frame("0121"), 30);
+    for (const auto& fault : {termsim::Fault::LoseRequest(), termsim::Fault::GarbleRequest()}) {
+        sim.InjectFault(fault, 1, 1, 0x2E);
+        EXPECT_EQ(Ask(Frame("0120"), 14).size(), 14u);  // another command: untouched
+        EXPECT_EQ(Ask(Frame("012E00"), 11), "");
+        EXPECT_FALSE(sim.Exchanges().back().heard);
+        EXPECT_EQ(sim.Terminal(first).records.size(), 3u);
+        EXPECT_TRUE(sim.Terminal(first).stopFlags.empty());
+    }
+    EXPECT_NE(sim.Exchanges().back().request, Frame("012E00"));  // heard garbled
+    // The fault was used up: the next acknowledgement takes effect.
+    EXPECT_EQ(Ask(Frame("012E00"), 11).size(), 11u);
+    EXPECT_EQ(sim.Terminal(first).records.size(), 2u);
+}
+
 TEST_F(TermsimTest, PacingHoldsTheLineSpeed) {
     sim.SetPacing(true);
     const auto start = std::chrono::steady_clock::now();
@@ -138,7 +158,11 @@ TEST(TermsimFaults, ParsedFromTheCommandLine) {
     EXPECT_EQ(f.kind, termsim::Fault::Kind::Delay);
     ASSERT_TRUE(termsim::ParseFault("stale", f));
     EXPECT_EQ(f.bytes, "~");
-    for (const char* bad : {"", "short:x", "address:300", "loud", "silence:1"})
+    ASSERT_TRUE(termsim::ParseFault("lose-request", f));
+    EXPECT_EQ(f.kind, termsim::Fault::Kind::LoseRequest);
+    ASSERT_TRUE(termsim::ParseFault("garble-request", f));
+    EXPECT_EQ(f.kind, termsim::Fault::Kind::GarbleRequest);
+    for (const char* bad : {"", "short:x", "address:300", "loud", "silence:1", "lose-request:2"})
         EXPECT_FALSE(termsim::ParseFault(bad, f)) << bad;
 }
 
