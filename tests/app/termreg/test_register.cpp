@@ -7,13 +7,18 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <functional>
 
 #include "TermTest.h"
 #include "Terminal.h"
 #include "grid/FlexGrid.h"
 #include "shell/frmMain.h"
+#include "shell/frmMsg.h"
 #include "shell/modForms.h"
 #include "shell/modPub.h"
 #include "support/ModalDriver.h"
@@ -249,6 +254,7 @@ protected:
     }
     void Menu(const char* name) { requireChild<QAction>(list.get(), QString::fromLatin1(name))->trigger(); }
     void Button(const char* key) { requireChild<QAction>(list.get(), QString::fromLatin1(key))->trigger(); }
+    QToolButton* TestButton() { return requireChild<QToolButton>(list.get(), QStringLiteral("BTN_TEST_CONN")); }
     // Runs `act` on the modal window `trigger` opens; `act` must close it.
     template <class W>
     void WithModal(const std::function<void()>& trigger, const std::function<void(W*)>& act) {
@@ -361,16 +367,28 @@ TEST_F(Register_, WithoutARowOnlyTheAddressQueryActs) {
     EXPECT_EQ(boxes.Last().title, QStringLiteral("考勤机管理"));
 }
 
-TEST_F(Register_, ConnectionTestFindsTheTerminalElsewhere) {
+TEST_F(Register_, ConnectionTestFindsTheTerminalElsewhereAndKeepsWhatItFound) {
     Register(QStringLiteral("3"), QStringLiteral("三号"), 0, 0);
     Register(QStringLiteral("7"), QStringLiteral("七号"), 0, 0);
     PutTerminal(1, 3, 2);  // on COM1 at 38400, registered at 9600
     Open();
-    Button("BTN_TEST_CONN");
+    // While the search runs, the wait window tells where it is looking.
+    QString trying;
+    QTimer::singleShot(1500, [&] {
+        if (frmMsg::IsLoaded()) trying = frmMsg::Load()->lblMsg()->text();
+    });
+    QTest::mouseClick(TestButton(), Qt::LeftButton);
     EXPECT_TRUE(boxes.Calls().empty()) << Prompts().join(u'\n').toStdString();
+    EXPECT_EQ(trying, QStringLiteral("正在尝试：Com1，57600bps"));
+    EXPECT_FALSE(frmMsg::IsLoaded());
     EXPECT_EQ(GridRows().first(), QStringLiteral("3|三号|在线|Com1|38400bps||0|2"));
     EXPECT_TRUE(list->isEnabled());
-    EXPECT_EQ(Rows(QStringLiteral("select F_CommSpeed from T_KQJ where F_Address='3'")), QStringList{"0"});
+    // Kept where the speed dialog keeps a change.
+    EXPECT_EQ(Rows(QStringLiteral("select F_Comm,F_CommSpeed from T_KQJ where F_Address='3'")), QStringList{"0|2"});
+    EXPECT_EQ(ReadIniString(QStringLiteral("QUELVIXSET"), QStringLiteral("BAUDRATEINDEX"), IniFilePath()),
+              QStringLiteral("2"));
+    EXPECT_EQ(gBaudRateIndex, 2);
+    EXPECT_EQ(gPortCom, 0);
 
     // The next command uses the row's new settings.
     Line(1).WithTerminal(0, [](termsim::TerminalState& s) { s.cardNo = "12AB"; });
@@ -380,13 +398,82 @@ TEST_F(Register_, ConnectionTestFindsTheTerminalElsewhere) {
 
     grid->SetRow(2);  // 七号 answers nowhere
     boxes.Clear();
-    Button("BTN_TEST_CONN");
+    QTest::mouseClick(TestButton(), Qt::LeftButton);
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().prompt,
               QStringLiteral("[测试连接]未成功，请检查考勤机是否正确连接或地址是否正确"));
     EXPECT_EQ(GridRows().last(), QStringLiteral("7|七号|未知|Com1|9600bps||0|0"));
     EXPECT_TRUE(list->isEnabled());
-    EXPECT_EQ(Quelvix::OpenComm(0, 0), 0);
+    EXPECT_TRUE(PortIsFree(1));
+
+    // Opened again, the register shows where the terminal was found; the first probe finds it there.
+    list.reset();
+    Open();
+    EXPECT_EQ(GridRows().first(), QStringLiteral("3|三号|未知|Com1|38400bps||0|2"));
+    Line(1).ClearExchanges();
+    QTest::mouseClick(TestButton(), Qt::LeftButton);
+    EXPECT_EQ(Line(1).Exchanges().size(), 1u);
+    EXPECT_EQ(grid->TextMatrix(1, 2), QStringLiteral("在线"));
+}
+
+// Cancel in the wait window ends a connection test at once, although the search still has many silent
+// probes to go; nothing changes and nothing is said.
+TEST_F(Register_, CancelDuringTheConnectionTestReturnsAtOnce) {
+    Register(QStringLiteral("3"), QStringLiteral("三号"), 0, 0);
+    for (int com = 1; com <= 4; ++com) Line(com);  // four lines, none with terminal 3: about 19 s of probes
+    Open();
+    QElapsedTimer clock;
+    bool cancelShown = false;
+    QTimer::singleShot(500, [&] {
+        ASSERT_TRUE(frmMsg::IsLoaded());
+        auto* cancel = requireChild<QPushButton>(frmMsg::Load(), QStringLiteral("cmdCancel"));
+        cancelShown = cancel->isVisible() && cancel->isEnabled();
+        clock.start();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(TestButton(), Qt::LeftButton);
+    ASSERT_TRUE(clock.isValid());
+    EXPECT_LT(clock.elapsed(), 300);
+    EXPECT_TRUE(cancelShown);
+    EXPECT_FALSE(frmMsg::IsLoaded());
+    EXPECT_TRUE(boxes.Calls().empty()) << Prompts().join(u'\n').toStdString();
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_EQ(GridRows().first(), QStringLiteral("3|三号|未知|Com1|9600bps||0|0"));
+    EXPECT_EQ(Rows(QStringLiteral("select F_Comm,F_CommSpeed from T_KQJ")), QStringList{"0|0"});
+    // The probe under way ends on its own and gives the port back.
+    EXPECT_TRUE(PortIsFree(1));
+}
+
+// A stored address beyond one byte would reach another terminal (300 is byte 44): every command and
+// dialog of the register refuses it with the editor's message and sends nothing.
+TEST_F(Register_, AddressBeyondOneByteIsRefusedEverywhere) {
+    Register(QStringLiteral("300"), QStringLiteral("越界"), 0, 0);
+    PutTerminal(1, 44, 0);
+    Open();
+    bool dialogOpened = false;
+    for (const char* command : {"BTN_TEST_CONN", "mnuEditCheckState", "mnuGetCardNo", "mnuEditOpen",
+                                "mnuEditSetClock", "mnuChangeComSpeed", "mnuSetFunctionCard"}) {
+        SCOPED_TRACE(command);
+        boxes.Clear();
+        // A dialog that opened after all is closed again, so the test ends either way.
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                dialogOpened = true;
+                w->close();
+            }
+        });
+        guard.start(200);
+        if (QString::fromLatin1(command) == QStringLiteral("BTN_TEST_CONN"))
+            QTest::mouseClick(TestButton(), Qt::LeftButton);
+        else
+            Menu(command);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().prompt, QStringLiteral("考勤机地址码应在1到255之间！"));
+        EXPECT_EQ(boxes.Last().title, QStringLiteral("考勤机管理"));
+    }
+    EXPECT_FALSE(dialogOpened);
+    EXPECT_TRUE(Line(1).Exchanges().empty());
 }
 
 TEST_F(Register_, StateCheck) {
