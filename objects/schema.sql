@@ -347,6 +347,10 @@ CREATE TABLE T_Trans (
 CREATE INDEX IX_Trans_EmpDT ON T_Trans(F_EmpID, F_Date, F_Time);
 CREATE INDEX IX_Trans_List  ON T_Trans(F_Date, F_EmpID, F_Time);
 CREATE INDEX IX_Trans_EmpAt ON T_Trans(F_EmpID, F_Date || ' ' || F_Time);
+-- The collection's duplicate check: a swipe is known by its card, date, time and terminal. Plain, not
+-- UNIQUE: databases of earlier versions may hold swipes filed twice. The filing also creates these two when
+-- an older database lacks them.
+CREATE INDEX IF NOT EXISTS IX_Trans_Swipe ON T_Trans(F_CardID, F_Date, F_Time, F_DcuID);
 CREATE VIEW Q_Trans AS SELECT * FROM T_Trans;
 
 CREATE TABLE T_TransLost (
@@ -368,3 +372,4 @@ CREATE TABLE T_TransLost (
   F_IsExit   SMALLINT NOT NULL DEFAULT 0,
   F_IsKQ     SMALLINT NOT NULL DEFAULT 1
 );
+CREATE INDEX IF NOT EXISTS IX_TransLost_Swipe ON T_TransLost(F_CardID, F_Date, F_Time, F_DcuID);

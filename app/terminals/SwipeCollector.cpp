@@ -104,7 +104,8 @@ QString CollectOutcome::Text() const {
         case State::Empty:
             return QStringLiteral("0");
         case State::Filed: {
-            QString t = total + QStringLiteral("读取%1，入库%2，拒收%3").arg(read).arg(accepted).arg(rejected);
+            QString t =
+                total + QStringLiteral("读取%1，入库%2，拒收%3").arg(read).arg(accepted).arg(rejected);
             if (duplicates > 0) t += QStringLiteral("，重复%1").arg(duplicates);
             return t + (acknowledged ? QStringLiteral("，已确认") : QStringLiteral("，终端未确认采集结果"));
         }
@@ -270,7 +271,8 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
                     if (ok && !job.Cancelled()) count->store(RecordCount(Quelvix::POS_StartRecordAquire()));
                 },
                 [&](TerminalLink::Job& job) {
-                    if (job.port.load() >= 0) view_->Status(trying + ProbeText(job.port.load(), job.speed.load()));
+                    if (job.port.load() >= 0)
+                        view_->Status(trying + ProbeText(job.port.load(), job.speed.load()));
                 });
             view_->Status(QString());
             if (!reached) {
@@ -428,9 +430,9 @@ bool SwipeCollector::File(int64_t after, bool lock, FilingCounts& counts) {
         EnsureFilingIndexes();
         // Read and marked within the one transaction, so what is marked filed is exactly what was filed.
         ado::Transaction tx(conn_);
-        ado::Command staged(conn_,
-                            QStringLiteral("select F_WorkNo,F_KQDate,F_KQTime,F_DcuID,F_Door from T_Collect "
-                                           "where rowid > ? and F_Flag=? order by F_WorkNo,F_KQDate,F_KQTime"));
+        ado::Command staged(
+            conn_, QStringLiteral("select F_WorkNo,F_KQDate,F_KQTime,F_DcuID,F_Door from T_Collect "
+                                  "where rowid > ? and F_Flag=? order by F_WorkNo,F_KQDate,F_KQTime"));
         staged.Bind(1, static_cast<qlonglong>(after)).Bind(2, kStaged);
         const std::vector<std::vector<QVariant>> rows = staged.Rows();
         if (rows.empty()) return false;
@@ -453,12 +455,13 @@ bool SwipeCollector::File(int64_t after, bool lock, FilingCounts& counts) {
         // The same swipe stored already: accepted, or rejected (and maybe corrected since).
         ado::Command inTrans(conn_, QStringLiteral("select 1 from T_Trans where F_CardID=? and F_Date=? and "
                                                    "F_Time=? and F_DcuID=? limit 1"));
-        ado::Command inLost(conn_, QStringLiteral("select 1 from T_TransLost where F_CardID=? and F_Date=? and "
-                                                  "F_Time=? and F_DcuID=? limit 1"));
+        ado::Command inLost(conn_,
+                            QStringLiteral("select 1 from T_TransLost where F_CardID=? and F_Date=? and "
+                                           "F_Time=? and F_DcuID=? limit 1"));
         // A rejected record whose bad parts were emptied is known by what is left of it and its reason.
-        ado::Command sameRejection(conn_,
-                                   QStringLiteral("select 1 from T_TransLost where F_CardID=? and F_Date=? and "
-                                                  "F_Time=? and F_DcuID=? and F_ErrMsg=? limit 1"));
+        ado::Command sameRejection(
+            conn_, QStringLiteral("select 1 from T_TransLost where F_CardID=? and F_Date=? and "
+                                  "F_Time=? and F_DcuID=? and F_ErrMsg=? limit 1"));
         auto found = [](ado::Command& q, const QString& card, const QString& date, const QString& time,
                         const QString& address) {
             q.Bind(1, card).Bind(2, date).Bind(3, time).Bind(4, address);
@@ -507,7 +510,8 @@ bool SwipeCollector::File(int64_t after, bool lock, FilingCounts& counts) {
                 time.clear();
             }
 
-            if (valid && (found(inTrans, card, date, time, address) || found(inLost, card, date, time, address))) {
+            if (valid &&
+                (found(inTrans, card, date, time, address) || found(inLost, card, date, time, address))) {
                 ++counts.duplicates;
                 continue;
             }

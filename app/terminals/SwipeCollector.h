@@ -35,11 +35,11 @@ struct CollectOutcome {
         DatabaseError,  // the run itself failed on the database while serving it
     };
     State state = State::NotRun;
-    int32_t reported = 0;    // records the terminal said it holds (unsigned 16-bit)
-    int32_t read = 0;        // records staged from it in this run
-    int32_t accepted = 0;    // filed as accepted swipes
-    int32_t rejected = 0;    // filed as rejected swipes
-    int32_t duplicates = 0;  // stored already, not filed again
+    int32_t reported = 0;       // records the terminal said it holds (unsigned 16-bit)
+    int32_t read = 0;           // records staged from it in this run
+    int32_t accepted = 0;       // filed as accepted swipes
+    int32_t rejected = 0;       // filed as rejected swipes
+    int32_t duplicates = 0;     // stored already, not filed again
     int32_t failedRecord = 0;   // ReadError: the number of the record that could not be read
     bool acknowledged = false;  // the terminal confirmed the acknowledgement it was sent
 

@@ -10,9 +10,9 @@
 #include <QToolBar>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <stdexcept>
-#include <functional>
 
 #include "ado/Command.h"
 #include "shell/frmMsg.h"

@@ -255,8 +255,8 @@ void frmSKao::Command1_Click() {
 
 void frmSKao::Busy(bool on) {
     // Locked as a whole, except the button that cancels the run while it waits for a terminal.
-    static const char* const locked[] = {"msfHad", "msfSel", "cmdAdd", "cmdAddAll", "cmdDel",
-                                         "cmdDelAll", "cmdOK", "Command1"};
+    static const char* const locked[] = {"msfHad", "msfSel",    "cmdAdd", "cmdAddAll",
+                                         "cmdDel", "cmdDelAll", "cmdOK",  "Command1"};
     if (on) {
         setCursor(Qt::WaitCursor);
         for (const char* name : locked)

@@ -304,7 +304,8 @@ bool TestPosReady(uint8_t address, bool& opened, int16_t& port, int16_t& speed, 
 }
 
 QString ProbeText(int port, int speed) {
-    return GetComName(static_cast<int16_t>(port)) + QStringLiteral("，") + GetRateName(static_cast<int16_t>(speed));
+    return GetComName(static_cast<int16_t>(port)) + QStringLiteral("，") +
+           GetRateName(static_cast<int16_t>(speed));
 }
 
 bool TerminalAddress(double value, uint8_t& address, const QString* title) {

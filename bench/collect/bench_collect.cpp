@@ -1,6 +1,7 @@
 // Collects the stored swipes of one terminal from the simulator, paced at 9600 baud, and files them.
 // Prints the fraction of the line rate the record loop achieved (the terminal's reply bytes at 10 bits a
-// byte over the loop's time; target >= 0.9) and the filing time (target < 0.5 s for 5,000 rows).
+// byte over the loop's time; target >= 0.95), the filing time with the duplicate check (target < 0.2 s
+// for 5,000 rows), and the time to file the same rows once more, when every one is found stored already.
 // Usage: bench_collect [records] (default 5000).
 #include <QApplication>
 #include <QDir>
@@ -49,8 +50,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int records = argc > 1 ? std::atoi(argv[1]) : 5000;
-    if (records < 1 || records > 32766) {
-        std::fprintf(stderr, "records: 1..32766\n");
+    if (records < 1 || records > 65534) {
+        std::fprintf(stderr, "records: 1..65534\n");
         return 2;
     }
 
@@ -118,22 +119,25 @@ int main(int argc, char** argv) {
     const long trans = rs.Field(0).toLongLong(), lost = rs.Field(1).toLongLong(),
                staged = rs.Field(2).toLongLong();
 
-    // The refiling path of the same rows, measured on its own.
+    // The same rows filed again as if never filed: every one is found stored already.
+    conn.Execute(QStringLiteral("update T_Collect set F_Flag='1'"));
     QElapsedTimer refile;
     refile.start();
     SwipeCollector again(conn, QStringLiteral("bench"), &view);
-    again.ProcessCollected();
+    FilingCounts counts;
+    again.ProcessCollected(&counts);
     const double refiled = refile.nsecsElapsed() / 1e9;
 
     std::printf("collection of %d records at %d baud (terminal's result: %s)\n", records, kBaud,
                 results.front().toUtf8().constData());
     std::printf("  staged %ld, accepted %ld, rejected %ld\n", staged, trans, lost);
     std::printf("  record loop:        %.2f s, line time of the replies %.2f s\n", loop, lineTime);
-    std::printf("  fraction of line rate: %.3f (target >= 0.9) -> %s\n", lineTime / loop,
-                lineTime / loop >= 0.9 ? "met" : "NOT met");
-    std::printf("  filing of %ld rows:  %.3f s (target < 0.5 s) -> %s\n", staged, filing,
-                filing < 0.5 ? "met" : "NOT met");
-    std::printf("  refiling them:      %.3f s\n", refiled);
+    std::printf("  fraction of line rate: %.3f (target >= 0.95) -> %s\n", lineTime / loop,
+                lineTime / loop >= 0.95 ? "met" : "NOT met");
+    std::printf("  filing of %ld rows with the duplicate check: %.3f s (target < 0.2 s) -> %s\n", staged,
+                filing, filing < 0.2 ? "met" : "NOT met");
+    std::printf("  filing them again (%d found stored): %.3f s (target < 0.2 s) -> %s\n", counts.duplicates,
+                refiled, refiled < 0.2 ? "met" : "NOT met");
     std::printf("  whole run:          %.2f s\n", total / 1e9);
     return 0;
 }

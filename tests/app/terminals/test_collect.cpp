@@ -109,7 +109,8 @@ TEST_F(Collect, TerminalsOnTwoLinesAreReadFiledAndAcknowledged) {
 
     std::vector<QString> results;
     ASSERT_TRUE(Run({T("1", "大门", 0, 0), T("2", "后门", 0, 0), T("3", "车间'一", 1, 1)}, &results));
-    EXPECT_EQ(results, (std::vector<QString>{"共3条：读取3，入库3，拒收0，已确认", "共2条：读取2，入库2，拒收0，已确认",
+    EXPECT_EQ(results, (std::vector<QString>{"共3条：读取3，入库3，拒收0，已确认",
+                                             "共2条：读取2，入库2，拒收0，已确认",
                                              "共10条：读取7，入库1，拒收6，已确认"}));
     EXPECT_EQ(view.results[2], results[2]);
 
@@ -210,10 +211,9 @@ TEST_F(Collect, RepeatedReadThatRecoversFilesEverythingOnce) {
 // records), and the second terminal's confirmation lost (it dropped them). Either way the user is told,
 // and a second collection stores every swipe once.
 TEST_F(Collect, UnconfirmedAcknowledgementIsReportedAndCollectingAgainStoresEachSwipeOnce) {
-    const std::vector<std::string> records = {SwipeRecord("0001", 2026, 3, 15, 8, 30),
-                                              SwipeRecord("0002", 2026, 3, 15, 8, 31),
-                                              SwipeRecord("9999", 2026, 3, 15, 8, 32),
-                                              Raw("30303031", "260230", "0900")};
+    const std::vector<std::string> records = {
+        SwipeRecord("0001", 2026, 3, 15, 8, 30), SwipeRecord("0002", 2026, 3, 15, 8, 31),
+        SwipeRecord("9999", 2026, 3, 15, 8, 32), Raw("30303031", "260230", "0900")};
     const std::size_t lost = PutTerminal(1, 1, 0, records);
     const std::size_t unconfirmed = PutTerminal(1, 2, 0, records);
     Line(1).InjectFault(termsim::Fault::LoseRequest(), 1, 1, 0x2E);  // the first acknowledgement
@@ -222,12 +222,14 @@ TEST_F(Collect, UnconfirmedAcknowledgementIsReportedAndCollectingAgainStoresEach
     std::vector<QString> results;
     std::vector<CollectOutcome> outcomes;
     SwipeCollector first(Db(), QStringLiteral("管理员"), &view);
-    ASSERT_TRUE(first.CollectFromTerminals({T("1", "大门", 0, 0), T("2", "后门", 0, 0)}, &results, &outcomes));
+    ASSERT_TRUE(
+        first.CollectFromTerminals({T("1", "大门", 0, 0), T("2", "后门", 0, 0)}, &results, &outcomes));
     for (const CollectOutcome& o : outcomes) {
         EXPECT_FALSE(o.acknowledged);
         EXPECT_FALSE(o.Good());
     }
-    EXPECT_EQ(results, std::vector<QString>(2, QStringLiteral("共4条：读取4，入库2，拒收2，终端未确认采集结果")));
+    EXPECT_EQ(results,
+              std::vector<QString>(2, QStringLiteral("共4条：读取4，入库2，拒收2，终端未确认采集结果")));
     EXPECT_TRUE(StopFlags(1, lost).empty());
     EXPECT_EQ(Stored(1, lost), 4u);
     EXPECT_EQ(StopFlags(1, unconfirmed), std::vector<int>{0});
@@ -240,8 +242,8 @@ TEST_F(Collect, UnconfirmedAcknowledgementIsReportedAndCollectingAgainStoresEach
     EXPECT_EQ(Rows(QStringLiteral("select F_DcuID,F_CardID,F_Time from T_Trans order by F_ID")),
               (QStringList{"1|0001|08:30", "1|0002|08:31", "2|0001|08:30", "2|0002|08:31"}));
     EXPECT_EQ(Rows(QStringLiteral("select F_DcuID,F_CardID,F_ErrMsg from T_TransLost order by F_ID")),
-              (QStringList{"1|0001|考勤日期非法", "1|9999|未登记卡(该卡未入员工资料库) ", "2|0001|考勤日期非法",
-                           "2|9999|未登记卡(该卡未入员工资料库) "}));
+              (QStringList{"1|0001|考勤日期非法", "1|9999|未登记卡(该卡未入员工资料库) ",
+                           "2|0001|考勤日期非法", "2|9999|未登记卡(该卡未入员工资料库) "}));
 }
 
 // A record that cannot be read after its repeats ends the terminal's reading; nothing of it is filed, the
@@ -249,7 +251,7 @@ TEST_F(Collect, UnconfirmedAcknowledgementIsReportedAndCollectingAgainStoresEach
 TEST_F(Collect, ReadErrorThenRefileThenCollectAgainStoresEachSwipeOnce) {
     const std::size_t t = PutTerminal(1, 1, 0, termsim::MakeRecords(5, 2, 2026, 3, 1));
     const std::size_t next = PutTerminal(1, 2, 0, {SwipeRecord("0003", 2026, 3, 16, 8, 0)});
-    Line(1).InjectFault(termsim::Fault::Silence(), 1, 3, 0x21);  // the third record
+    Line(1).InjectFault(termsim::Fault::Silence(), 1, 3, 0x21);      // the third record
     Line(1).InjectFault(termsim::Fault::ShortReply(4), 3, 1, 0x22);  // and its three repeats
 
     std::vector<QString> results;
@@ -316,7 +318,8 @@ TEST_F(Collect, TerminalWithFortyThousandRecordsIsCollected) {
     EXPECT_EQ(outcomes[0].reported, 40000);
     EXPECT_EQ(Count("T_Collect"), 40000);
     EXPECT_EQ(Count("T_Trans") + Count("T_TransLost"), 40000);
-    EXPECT_EQ(Rows(QStringLiteral("select F_RecCnt from T_Log order by F_ID")), (QStringList{"40000", "40000"}));
+    EXPECT_EQ(Rows(QStringLiteral("select F_RecCnt from T_Log order by F_ID")),
+              (QStringList{"40000", "40000"}));
     EXPECT_EQ(StopFlags(1, t), std::vector<int>{0});
 }
 
@@ -428,6 +431,42 @@ TEST_F(Collect, FilingOrdersByCardDateAndTimeAndFindsTheFirstEmployeeOfACard) {
     EXPECT_FALSE(collector.ProcessCollected());
     EXPECT_EQ(Count("T_Trans"), 4);
     EXPECT_EQ(Rows(QStringLiteral("select distinct F_Flag from T_Collect")), QStringList{"2"});
+}
+
+// A database of an earlier version: no index for the duplicate check, and a swipe filed twice already. The
+// filing adds the indexes, keeps the old rows and stores nothing a third time.
+TEST_F(Collect, FilingUpgradesAnOlderDatabaseAndStoresKnownSwipesNoMore) {
+    Db().ExecuteNative(QStringLiteral("drop index IX_Trans_Swipe"));
+    Db().ExecuteNative(QStringLiteral("drop index IX_TransLost_Swipe"));
+    for (int i = 0; i < 2; ++i)
+        Db().Execute(
+            QStringLiteral("insert into T_Trans(F_Date,F_Time,F_CardID,F_DcuID,F_Door,F_EmpID) "
+                           "values('2026-03-15','08:00','0001','1','A','E01')"));
+    Stage(QStringLiteral("0001"), QStringLiteral("2026-03-15"), QStringLiteral("08:00"), QStringLiteral("1"),
+          QStringLiteral("A"));
+    Stage(QStringLiteral("0001"), QStringLiteral("2026-03-15"), QStringLiteral("08:00"), QStringLiteral("2"),
+          QStringLiteral("B"));  // the same card at the same minute on another terminal: another swipe
+    Stage(QStringLiteral("0002"), QStringLiteral("2026-03-15"), QStringLiteral("08:01"), QStringLiteral("1"),
+          QStringLiteral("A"));
+    Stage(QStringLiteral("0002"), QStringLiteral("2026-03-15"), QStringLiteral("08:01"), QStringLiteral("1"),
+          QStringLiteral("A"));  // staged twice: stored once
+
+    FilingCounts counts;
+    SwipeCollector collector(Db(), QStringLiteral("管理员"), &view);
+    ASSERT_TRUE(collector.ProcessCollected(&counts));
+    EXPECT_EQ(counts.accepted, 2);
+    EXPECT_EQ(counts.duplicates, 2);
+
+    // Seen from a second connection: the rows and the new indexes.
+    ado::Connection other;
+    other.Open(folder.DbPath(), testsupport::TestDbKey());
+    EXPECT_EQ(testsupport::QueryRows(
+                  other, QStringLiteral("select F_DcuID,F_CardID,F_Time from T_Trans order by F_ID")),
+              (QStringList{"1|0001|08:00", "1|0001|08:00", "2|0001|08:00", "1|0002|08:01"}));
+    EXPECT_EQ(testsupport::QueryRows(
+                  other, QStringLiteral("select name from sqlite_master where name like 'IX_%Swipe' "
+                                        "order by name")),
+              (QStringList{"IX_TransLost_Swipe", "IX_Trans_Swipe"}));
 }
 
 TEST_F(Collect, FilingAnEmptyTableDoesNothing) {

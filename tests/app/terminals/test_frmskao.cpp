@@ -1,5 +1,5 @@
-#include <QLabel>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -145,14 +145,15 @@ TEST_F(SKao, ClosingLineNamesWhatWentWrong) {
     // acknowledgement.
     Line(1).InjectFault(termsim::Fault::LoseRequest(), 1, 2, 0x2E);
     Line(1).InjectFault(termsim::Fault::Silence(), 1, 3, 0x21);
-    Line(1).InjectFault(termsim::Fault::Silence(), 3, 1, 0x22);      // and its repeats
+    Line(1).InjectFault(termsim::Fault::Silence(), 3, 1, 0x22);  // and its repeats
     auto form = Open();
     Button(form.get(), "cmdAddAll")->click();
     QTest::mouseClick(Button(form.get(), "cmdOK"), Qt::LeftButton);
     EXPECT_EQ(Column(sel, 6), (QStringList{"共3条：第3条读取出错，未入库，记录留在考勤机中",
                                            "共1条：读取1，入库0，拒收1，终端未确认采集结果"}));
-    EXPECT_EQ(state->text(), QStringLiteral("处理完毕，但有考勤机未成功：读取出错，记录未入库、终端未确认采集结果。"
-                                            "请查看采集状态，必要时再次采集。"));
+    EXPECT_EQ(state->text(),
+              QStringLiteral("处理完毕，但有考勤机未成功：读取出错，记录未入库、终端未确认采集结果。"
+                             "请查看采集状态，必要时再次采集。"));
     EXPECT_TRUE(Button(form.get(), "cmdOK")->isEnabled());
     EXPECT_EQ(Button(form.get(), "cmdCancel")->text(), QStringLiteral("关闭(&X)"));
 }

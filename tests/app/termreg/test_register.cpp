@@ -1,14 +1,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QElapsedTimer>
-#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -254,7 +254,9 @@ protected:
     }
     void Menu(const char* name) { requireChild<QAction>(list.get(), QString::fromLatin1(name))->trigger(); }
     void Button(const char* key) { requireChild<QAction>(list.get(), QString::fromLatin1(key))->trigger(); }
-    QToolButton* TestButton() { return requireChild<QToolButton>(list.get(), QStringLiteral("BTN_TEST_CONN")); }
+    QToolButton* TestButton() {
+        return requireChild<QToolButton>(list.get(), QStringLiteral("BTN_TEST_CONN"));
+    }
     // Runs `act` on the modal window `trigger` opens; `act` must close it.
     template <class W>
     void WithModal(const std::function<void()>& trigger, const std::function<void(W*)>& act) {
@@ -384,7 +386,8 @@ TEST_F(Register_, ConnectionTestFindsTheTerminalElsewhereAndKeepsWhatItFound) {
     EXPECT_EQ(GridRows().first(), QStringLiteral("3|三号|在线|Com1|38400bps||0|2"));
     EXPECT_TRUE(list->isEnabled());
     // Kept where the speed dialog keeps a change.
-    EXPECT_EQ(Rows(QStringLiteral("select F_Comm,F_CommSpeed from T_KQJ where F_Address='3'")), QStringList{"0|2"});
+    EXPECT_EQ(Rows(QStringLiteral("select F_Comm,F_CommSpeed from T_KQJ where F_Address='3'")),
+              QStringList{"0|2"});
     EXPECT_EQ(ReadIniString(QStringLiteral("QUELVIXSET"), QStringLiteral("BAUDRATEINDEX"), IniFilePath()),
               QStringLiteral("2"));
     EXPECT_EQ(gBaudRateIndex, 2);
