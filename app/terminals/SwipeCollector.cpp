@@ -12,6 +12,7 @@
 #include "ado/Command.h"
 #include "ado/Connection.h"
 #include "core/clsEmp.h"
+#include "shell/DbOperation.h"
 #include "shell/modPublic.h"
 #include "terminals/TerminalLink.h"
 #include "terminals/modQuelvix.h"
@@ -220,6 +221,9 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
         return false;
     }
 
+    // The run lets window events through while it waits for the terminals: nothing may take the database
+    // from beneath it meanwhile.
+    DbOperation database;
     auto show = [&](std::size_t i) { view_->TerminalResult(static_cast<int>(i), out[i].Text()); };
     // The acknowledgement; true when the terminal confirmed it.
     auto acknowledge = [&](uint8_t flag) {

@@ -244,12 +244,10 @@ void frmKQJ::TestConnection() {
 
     // The search may try sixteen ports and speeds: it runs off this thread, the wait window tells where
     // it is and offers Cancel.
-    frmMsg::ShowCancel = true;
-    frmMsg* wait = frmMsg::Load();
-    wait->lblStatic()->setText(QStringLiteral("正在测试与考勤机[") + vb::Trim(msfGrid->TextMatrix(row, 1)) +
-                               QStringLiteral("]的连接，请稍候……"));
-    wait->lblMsg()->setText(QStringLiteral("正在尝试：") + ProbeText(rowPort, rowSpeed));
-    wait->show();
+    auto wait = std::make_unique<WaitScreen>(true, QStringLiteral("正在测试与考勤机[") +
+                                                       vb::Trim(msfGrid->TextMatrix(row, 1)) +
+                                                       QStringLiteral("]的连接，请稍候……"));
+    wait->SetMessage(QStringLiteral("正在尝试：") + ProbeText(rowPort, rowSpeed));
 
     struct Found {
         std::atomic<bool> answered{false};
@@ -275,15 +273,13 @@ void frmKQJ::TestConnection() {
                 found->answered.store(answered);
                 Quelvix::CloseComm();
             },
-            [job] {
-                if (!frmMsg::IsLoaded()) return;
-                frmMsg* w = frmMsg::Load();
-                if (w->IsCancel) TerminalLink::Cancel(*job);
+            [job, &wait] {
+                if (wait->IsCancel()) TerminalLink::Cancel(*job);
                 if (job->port.load() >= 0)
-                    w->lblMsg()->setText(QStringLiteral("正在尝试：") +
-                                         ProbeText(job->port.load(), job->speed.load()));
+                    wait->SetMessage(QStringLiteral("正在尝试：") +
+                                     ProbeText(job->port.load(), job->speed.load()));
             });
-        if (frmMsg::IsLoaded()) frmMsg::Unload();
+        wait.reset();
         // Cancelled: the row stays as it was, nothing to say.
         if (done && found->answered.load()) {
             const auto port = static_cast<int16_t>(found->port.load());
@@ -296,7 +292,7 @@ void frmKQJ::TestConnection() {
                        ui::vbInformation, windowTitle());
         }
     } catch (const std::exception& e) {
-        if (frmMsg::IsLoaded()) frmMsg::Unload();
+        wait.reset();
         if (!TerminalLink::Busy()) Quelvix::CloseComm();
         TerminalLink::Release();
         EnableForm(this);
