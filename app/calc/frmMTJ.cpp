@@ -55,8 +55,8 @@ void frmMTJ::OpenEditor(int row) {
         for (int i = 0; i < 9; ++i) *days[i] = vb::CInt(number(5 + i));
         float* hours[] = {&e->WK_Hours, &e->QJ_Hours, &e->JBP_Hours, &e->JBX_Hours, &e->JB_Hours};
         for (int i = 0; i < 5; ++i) *hours[i] = static_cast<float>(number(14 + i));
-        int16_t* late[] = {&e->CD_Num, &e->CD_Minute, &e->ZT_Num, &e->ZT_Minute};
-        for (int i = 0; i < 4; ++i) *late[i] = vb::CInt(number(19 + i));
+        int32_t* late[] = {&e->CD_Num, &e->CD_Minute, &e->ZT_Num, &e->ZT_Minute};
+        for (int i = 0; i < 4; ++i) *late[i] = vb::CLng(number(19 + i));
         e->Note = text(23);
     } catch (const std::exception&) {
         delete e;
@@ -75,7 +75,7 @@ void frmMTJ::eFRMEDIT_EForEdit(const MTJEditValues& v) {
     grid::FlexGrid* g = Grid();
     for (int i = 0; i < 9; ++i) g->SetTextMatrix(row, 5 + i, NumOrEmpty(v.Days[i]));
     for (int i = 0; i < 5; ++i) g->SetTextMatrix(row, 14 + i, NumOrEmpty(v.Hours[i]));
-    const int16_t late[] = {v.CD_Num, v.CD_Minute, v.ZT_Num, v.ZT_Minute};
+    const int32_t late[] = {v.CD_Num, v.CD_Minute, v.ZT_Num, v.ZT_Minute};
     for (int i = 0; i < 4; ++i) g->SetTextMatrix(row, 19 + i, NumOrEmpty(late[i]));
     g->SetTextMatrix(row, 23, v.Note);
 }

@@ -130,17 +130,18 @@ bool frmMTJE::SaveRecord() {
     try {
         MTJEditValues v;
         v.ID = ID;
-        // Every whole-number box is checked before the write, so a value beyond 16 bits is refused instead
-        // of being stored while the save reports a failure.
+        // Every whole-number box is checked before the write, so a value beyond its range (16 bits for the
+        // days, 32 for the monthly late and early-leave sums) is refused instead of being stored while the
+        // save reports a failure.
         const auto days = DayBoxes();
         for (int i = 0; i < 9; ++i) v.Days[i] = vb::CInt(BoxValue(days[i]));
         const auto hours = HourBoxes();
         for (int i = 0; i < 5; ++i) v.Hours[i] = static_cast<float>(BoxValue(hours[i]));
         const auto late = LateBoxes();
-        v.CD_Num = vb::CInt(BoxValue(late[0]));
-        v.CD_Minute = vb::CInt(BoxValue(late[1]));
-        v.ZT_Num = vb::CInt(BoxValue(late[2]));
-        v.ZT_Minute = vb::CInt(BoxValue(late[3]));
+        v.CD_Num = vb::CLng(BoxValue(late[0]));
+        v.CD_Minute = vb::CLng(BoxValue(late[1]));
+        v.ZT_Num = vb::CLng(BoxValue(late[2]));
+        v.ZT_Minute = vb::CLng(BoxValue(late[3]));
         v.Note = vb::Trim(ui->txtNote->text());
         int16_t year = 0, month = 0;
         if (!LeadingInt16(TJYear, year) || !LeadingInt16(TJMonth, month)) throw vb::Overflow();

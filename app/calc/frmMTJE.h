@@ -19,7 +19,7 @@ struct MTJEditValues {
     int32_t ID = 0;
     std::array<int16_t, 9> Days{};  // WK, YC, GX, XJ, CC, KG, BJ, SJ, QT
     std::array<float, 5> Hours{};   // WK, QJ, JBP, JBX, JB
-    int16_t CD_Num = 0, CD_Minute = 0, ZT_Num = 0, ZT_Minute = 0;
+    int32_t CD_Num = 0, CD_Minute = 0, ZT_Num = 0, ZT_Minute = 0;
     QString Note;
 };
 Q_DECLARE_METATYPE(MTJEditValues)
@@ -37,7 +37,7 @@ public:
     int16_t WK_Days = 0, YC_Days = 0, GX_Days = 0, XJ_Days = 0, CC_Days = 0, KG_Days = 0, BJ_Days = 0,
             SJ_Days = 0, QT_Days = 0;
     float WK_Hours = 0, QJ_Hours = 0, JBP_Hours = 0, JBX_Hours = 0, JB_Hours = 0;
-    int16_t CD_Num = 0, CD_Minute = 0, ZT_Num = 0, ZT_Minute = 0;
+    int32_t CD_Num = 0, CD_Minute = 0, ZT_Num = 0, ZT_Minute = 0;
     QString Note;
     int32_t ID = 0;
 

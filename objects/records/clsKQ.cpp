@@ -197,8 +197,8 @@ eDB_RESULT clsKQ::CalcJBHours(int16_t intYear, int16_t intMonth, const QString& 
     }
 }
 
-eDB_RESULT clsKQ::CalcQTMTJ(int16_t intYear, int16_t intMonth, const QString& EmpID, int16_t& CDNum,
-                            int16_t& CDMinute, int16_t& ZTNum, int16_t& ZTMinute, float& WK_Hours,
+eDB_RESULT clsKQ::CalcQTMTJ(int16_t intYear, int16_t intMonth, const QString& EmpID, int32_t& CDNum,
+                            int32_t& CDMinute, int32_t& ZTNum, int32_t& ZTMinute, float& WK_Hours,
                             float& QJ_Hours, QString) {
     CDNum = CDMinute = ZTNum = ZTMinute = 0;
     WK_Hours = QJ_Hours = 0;
@@ -210,10 +210,10 @@ eDB_RESULT clsKQ::CalcQTMTJ(int16_t intYear, int16_t intMonth, const QString& Em
                QStringLiteral("sum(F_SBSJ) as F_Sum_WK_Hours,") +
                QStringLiteral("sum(F_QJSJ) as F_Sum_QJ_Hours") + MonthWhere(intYear, intMonth, EmpID));
         if (rs_->RecordCount() > 0) {
-            CDNum = vb::CInt(SumOf(*rs_, QStringLiteral("F_Sum_CDNum")));
-            CDMinute = vb::CInt(SumOf(*rs_, QStringLiteral("F_Sum_CDMinute")));
-            ZTNum = vb::CInt(SumOf(*rs_, QStringLiteral("F_Sum_ZTNum")));
-            ZTMinute = vb::CInt(SumOf(*rs_, QStringLiteral("F_Sum_ZTMinute")));
+            CDNum = vb::CLng(SumOf(*rs_, QStringLiteral("F_Sum_CDNum")));
+            CDMinute = vb::CLng(SumOf(*rs_, QStringLiteral("F_Sum_CDMinute")));
+            ZTNum = vb::CLng(SumOf(*rs_, QStringLiteral("F_Sum_ZTNum")));
+            ZTMinute = vb::CLng(SumOf(*rs_, QStringLiteral("F_Sum_ZTMinute")));
             WK_Hours = static_cast<float>(SumOf(*rs_, QStringLiteral("F_Sum_WK_Hours")));
             QJ_Hours = static_cast<float>(SumOf(*rs_, QStringLiteral("F_Sum_QJ_Hours")));
         }

@@ -50,8 +50,9 @@ public:
     eDB_RESULT CalcJBHours(int16_t intYear, int16_t intMonth, const QString& GongXiu, const QString& EmpID,
                            float& RetJBHours, float& RetJBXHours, QString strErr = QString());
     // The month's late and early-leave counts and minutes, worked hours and leave hours of the employee.
-    eDB_RESULT CalcQTMTJ(int16_t intYear, int16_t intMonth, const QString& EmpID, int16_t& CDNum,
-                         int16_t& CDMinute, int16_t& ZTNum, int16_t& ZTMinute, float& WK_Hours,
+    // The counts and minutes are whole 32-bit sums: a month of late minutes easily passes 16 bits.
+    eDB_RESULT CalcQTMTJ(int16_t intYear, int16_t intMonth, const QString& EmpID, int32_t& CDNum,
+                         int32_t& CDMinute, int32_t& ZTNum, int32_t& ZTMinute, float& WK_Hours,
                          float& QJ_Hours, QString strErr = QString());
 
 protected:

@@ -167,10 +167,10 @@ public:
         const auto sums = sums_->Rows();
         auto sum = [&](int i) { return sums.empty() || sums[0][i].isNull() ? 0.0 : sums[0][i].toDouble(); };
         f.JB = static_cast<float>(sum(0));
-        f.CDNum = vb::CInt(sum(1));
-        f.CDMinute = vb::CInt(sum(2));
-        f.ZTNum = vb::CInt(sum(3));
-        f.ZTMinute = vb::CInt(sum(4));
+        f.CDNum = vb::CLng(sum(1));
+        f.CDMinute = vb::CLng(sum(2));
+        f.ZTNum = vb::CLng(sum(3));
+        f.ZTMinute = vb::CLng(sum(4));
         f.WKHours = static_cast<float>(sum(5));
         f.QJHours = static_cast<float>(sum(6));
         bind(*restSum_);
@@ -193,7 +193,7 @@ public:
         cmd.Bind(i++, vb::CutToWidth(emp.Dept, 50));
         for (float v : {f.WK, f.YC, f.GX, f.XJ, f.CC, f.KG, f.BJ, f.SJ, f.QT, f.JBP, f.JBX, f.JB})
             cmd.Bind(i++, StoredSingle(v));
-        for (int16_t v : {f.CDNum, f.CDMinute, f.ZTNum, f.ZTMinute}) cmd.Bind(i++, static_cast<int>(v));
+        for (int32_t v : {f.CDNum, f.CDMinute, f.ZTNum, f.ZTMinute}) cmd.Bind(i++, static_cast<int>(v));
         cmd.Bind(i++, StoredSingle(f.WKHours));
         cmd.Bind(i++, StoredSingle(f.QJHours));
         if (it != ids_.constEnd()) cmd.Bind(i++, *it);

@@ -80,6 +80,13 @@ protected:
         }
         EXPECT_EQ(rows.size(), expected + others);
     }
+
+    // Sets columns on the employee's first two daily records of March.
+    void EditTwoDays(const char* emp, const char* set) {
+        conn.ExecuteNative(QStringLiteral("UPDATE T_KQ SET %1 WHERE F_ID IN (SELECT F_ID FROM T_KQ WHERE "
+                                          "F_EmpID='%2' AND F_Date LIKE '2004-03-%' ORDER BY F_Date LIMIT 2)")
+                               .arg(QString::fromUtf8(set), QString::fromUtf8(emp)));
+    }
 };
 
 TEST_P(MonthlyRunTest, CountsAndSumsTheMonthsDailyRecords) {
@@ -124,6 +131,23 @@ TEST_P(MonthlyRunTest, ScopeCancelAndAMonthWithoutRecords) {
     EXPECT_DOUBLE_EQ(april.at("E06")[1].toDouble(), 0);
 }
 
+TEST_P(MonthlyRunTest, LateAndEarlyMinutesBeyondSixteenBitsAreStoredWhole) {
+    // Two days edited by hand to 20,000 late minutes each: the month's sum passes 32,767. The employee
+    // after him in the run must still get his row.
+    EditTwoDays("E01", "F_CDMinute=20000");
+    EditTwoDays("E06", "F_ZTMinute=20000");
+    const CalcOutcome out = MakeMonthlyRun(GetParam()).Run(2004, 3, CalcScope{});
+    ASSERT_TRUE(out.Ok) << out.Error.toStdString();
+    const auto rows = Rows(2004, 3);
+    EXPECT_EQ(rows.size(), std::size(kMarch));
+    EXPECT_EQ(rows.at("E01")[14].toInt(), 40000);
+    EXPECT_EQ(rows.at("E06")[16].toInt(), 40000);
+    // The rest of his row as counted by hand.
+    EXPECT_EQ(rows.at("E01")[13].toInt(), 2);
+    EXPECT_EQ(rows.at("E01")[16].toInt(), 25);
+    EXPECT_DOUBLE_EQ(rows.at("E01")[1].toDouble(), 6);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, MonthlyRunTest, ::testing::Values(CalcPath::Fast, CalcPath::Reference),
                          [](const auto& info) {
                              return info.param == CalcPath::Fast ? "Fast" : "Reference";
@@ -131,6 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, MonthlyRunTest, ::testing::Values(CalcPath::Fast
 
 TEST_F(CalcTest, FastMonthlyRunGivesTheRowsOfTheRecordClasses) {
     ASSERT_TRUE(MakeDailyRun().Run("2004-02-29", "2004-03-14", CalcScope{}).Ok);
+    conn.ExecuteNative("UPDATE T_KQ SET F_CDMinute=20000 WHERE F_EmpID IN ('E01','E02')");
     ASSERT_TRUE(MakeMonthlyRun(CalcPath::Fast).Run(2004, 3, CalcScope{}).Ok);
     const QStringList fast = MTJTable(false);
     Exec("DELETE FROM T_MTJ");

@@ -224,6 +224,26 @@ TEST_F(Lists, MonthlyEditorSaveRewritesTheRowWithBlankZeros) {
     testsupport::SaveScreenshot(mtj, "frmMTJ");
 }
 
+TEST_F(Lists, MonthlyLateMinutesBeyondSixteenBitsOpenAndSaveWhole) {
+    const int id = MTJ("001", 2004, 5, "F_CD_Minute=40000, F_ZT_Minute=35000");
+    mtj = new frmMTJ;
+    mtj->show();
+    mtj->DoRefreshWith(" F_Year=2004 and F_Month=5");
+    grid::FlexGrid* g = mtj->Grid();
+    ASSERT_EQ(g->Rows(), 2);
+    g->SetRow(1);
+    mtj->EditCurrentRow();
+    frmMTJE* editor = mtj->Editor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(requireChild<QLineEdit>(editor, "txtCDMinute")->text(), "40000");
+    requireChild<QLineEdit>(editor, "txtNote")->setText("x");
+    QTest::keyClick(editor, Qt::Key_F2);
+    ASSERT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select F_CD_Minute,F_ZT_Minute,F_Note from T_MTJ where F_ID=%1").arg(id)),
+              QStringList({"40000|35000|x"}));
+    EXPECT_EQ(g->TextMatrix(1, 20), "40000");
+}
+
 TEST_F(Lists, FindLeftWithoutSearchingKeepsTheList) {
     KQ("001", "2004-03-01", "上班");
     kq = new frmKQ;

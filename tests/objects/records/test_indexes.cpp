@@ -48,7 +48,7 @@ TEST_F(Indexes, HotStatementsSearchAnIndex) {
     clsKQ kq;
     kq.HConnect(&conn);
     float f1 = 0, f2 = 0;
-    int16_t i1, i2, i3, i4;
+    int32_t i1, i2, i3, i4;
     const QString month = QStringLiteral("F_EmpID=? AND <expr>=? AND <expr>=?");
     ExpectIndexed(
         "CalcKaoQinDays", [&] { kq.CalcKaoQinDays(2003, 3, "上班", "E01", f1); }, "IX_KQ_EmpMonth",

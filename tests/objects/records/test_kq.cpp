@@ -206,7 +206,7 @@ TEST_F(KQ, MonthlyLateEarlyAndHoursAreHandedBack) {
     Seed("E01", "2003-03-04", "上班", "F_CDNum=2");
     Exec("UPDATE T_KQ SET F_CDMinute=3, F_SBSJ=8, F_QJSJ=1 WHERE F_Date='2003-03-04'");
     Seed("E01", "2003-04-04", "上班", "F_CDNum=7");
-    int16_t cd = -1, cdm = -1, zt = -1, ztm = -1;
+    int32_t cd = -1, cdm = -1, zt = -1, ztm = -1;
     float wk = -1, qj = -1;
     ASSERT_EQ(kq.CalcQTMTJ(2003, 3, "E01", cd, cdm, zt, ztm, wk, qj), DB_OK);
     EXPECT_EQ(cd, 3);
@@ -218,8 +218,11 @@ TEST_F(KQ, MonthlyLateEarlyAndHoursAreHandedBack) {
     EXPECT_EQ(kq.CalcQTMTJ(2003, 5, "E01", cd, cdm, zt, ztm, wk, qj), DB_OK);
     EXPECT_EQ(cd, 0);
     EXPECT_FLOAT_EQ(wk, 0);
-    // Sums beyond 16 bits fail.
+    // A month of late minutes beyond 16 bits is summed whole; only sums beyond 32 bits fail.
     Exec("UPDATE T_KQ SET F_CDMinute=30000 WHERE F_EmpID='E01'");
+    EXPECT_EQ(kq.CalcQTMTJ(2003, 3, "E01", cd, cdm, zt, ztm, wk, qj), DB_OK);
+    EXPECT_EQ(cdm, 60000);
+    Exec("UPDATE T_KQ SET F_CDMinute=2000000000 WHERE F_EmpID='E01'");
     EXPECT_EQ(kq.CalcQTMTJ(2003, 3, "E01", cd, cdm, zt, ztm, wk, qj), DB_FAIL);
     clsKQ unconnected;
     float total = 0, rest = 0;
