@@ -163,8 +163,9 @@ bool frmEmpE::ExtraChecks() {
         QLineEdit* box;
         const char* message;
     };
-    const Check checks[] = {{clsEmp::HolderOf::Id, id, ui->txtCode, "该编号已经是员工%1(%2)的编号，请重新输入！"},
-                            {clsEmp::HolderOf::Card, card, ui->txtCardID, "该卡号已经被员工%1(%2)使用，请重新输入！"}};
+    const Check checks[] = {
+        {clsEmp::HolderOf::Id, id, ui->txtCode, "该编号已经是员工%1(%2)的编号，请重新输入！"},
+        {clsEmp::HolderOf::Card, card, ui->txtCardID, "该卡号已经被员工%1(%2)使用，请重新输入！"}};
     for (const Check& c : checks) {
         if (c.text.isEmpty()) continue;
         clsEmp emp;

@@ -54,7 +54,8 @@ std::vector<EditorForm::Required> frmHolE::RequiredFields() {
 
 bool frmHolE::ExtraChecks() {
     if (ui->dtDateTo->date() >= ui->dtDateFr->date()) return true;
-    ui::MsgBox(QStringLiteral("结束日期不能早于开始日期，请重新输入！"), ui::vbInformation, ui::LoadResString(12));
+    ui::MsgBox(QStringLiteral("结束日期不能早于开始日期，请重新输入！"), ui::vbInformation,
+               ui::LoadResString(12));
     ui->dtDateTo->setFocus();
     return false;
 }

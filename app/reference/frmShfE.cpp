@@ -217,11 +217,18 @@ bool frmShfE::ExtraChecks() {
     // calculation would look for the end swipe before the start swipe.
     for (int g = 0; g < 4; ++g) {
         if (!chkUse[g]->isChecked()) continue;
-        auto minutes = [this](int t) { return WholeValue(txtHour[t]->text()) * 60 + WholeValue(txtMinute[t]->text()); };
+        auto minutes = [this](int t) {
+            return WholeValue(txtHour[t]->text()) * 60 + WholeValue(txtMinute[t]->text());
+        };
         const int from = minutes(2 * g), to = minutes(2 * g + 1);
         if (to >= from) continue;
-        auto clock = [](int m) { return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0')); };
-        ui::MsgBox(QStringLiteral("%1的结束时间%2早于开始时间%3。").arg(chkUse[g]->text().mid(2), clock(to), clock(from)) +
+        auto clock = [](int m) {
+            return QStringLiteral("%1:%2")
+                .arg(m / 60, 2, 10, QLatin1Char('0'))
+                .arg(m % 60, 2, 10, QLatin1Char('0'));
+        };
+        ui::MsgBox(QStringLiteral("%1的结束时间%2早于开始时间%3。")
+                           .arg(chkUse[g]->text().mid(2), clock(to), clock(from)) +
                        gDoubleCrLf +
                        QStringLiteral("结束时间在第二天时，请把小时数加上24(24-47表示第二天)，"
                                       "例如第二天早上08:00应输入32:00。"),

@@ -63,7 +63,7 @@ eDB_RESULT clsItem::TheItemIsNeed(const QString& ItemID, QString& ErrStr, bool& 
 }
 
 eDB_RESULT clsItem::NameExists(const QString& Name, int32_t ExceptID, bool& found, QString& ErrStr) {
-    return HasRows(QStringLiteral("select F_ID from ") + SourceName() + QStringLiteral(" where F_Name=") + Q(Name) +
-                       QStringLiteral(" and F_ID<>") + N(ExceptID),
+    return HasRows(QStringLiteral("select F_ID from ") + SourceName() + QStringLiteral(" where F_Name=") +
+                       Q(Name) + QStringLiteral(" and F_ID<>") + N(ExceptID),
                    found, ErrStr);
 }

@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,10 +13,6 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "RefTest.h"
 #include "reference/frmEmp.h"
@@ -113,7 +113,7 @@ TEST_F(Employees, ANewEmployeeGetsInitialsAndSaveAndNewKeepsTheGroupFields) {
                    QApplication::setActiveWindow(e);
                    Box(e, "txtName")->setFocus();
                    Box(e, "txtName")->setText(" 张三丰长名字 ");
-                   Box(e, "txtCardID")->setFocus();  // leaving the name replaces the initials
+                   Box(e, "txtCardID")->setFocus();                 // leaving the name replaces the initials
                    EXPECT_EQ(Box(e, "txtSpell")->text(), "ZSFCM");  // as many as the column holds
                    Combo(e, "cboSex")->setCurrentIndex(0);
                    Combo(e, "cboDept")->setCurrentIndex(1);

@@ -159,7 +159,8 @@ TEST_F(ShiftForms, TimeAndCodeChecksRefuseTheSaveWithTheirMessages) {
         {"txtMinute_0", "60", "不合法的分钟数，合法的小时范围为0-59"},
         {"txtName", "   ", "班次编号:不能为空，请输入！"},
         {"txtHour_1", "7",
-         "上下班时间1的结束时间07:00早于开始时间08:00。\r\n\r\n结束时间在第二天时，请把小时数加上24(24-47表示第二天)，"
+         "上下班时间1的结束时间07:00早于开始时间08:00。\r\n\r\n结束时间在第二天时，请把小时数加上24(24-"
+         "47表示第二天)，"
          "例如第二天早上08:00应输入32:00。"},
     };
     Open();
@@ -329,32 +330,34 @@ TEST_F(ShiftForms, ANightPeriodIsTypedWithHoursOfTheNextDayAndOnlyGroupsInUseAre
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(box, text);
     };
-    WithEditor([&] { Key(Qt::Key_F3); },
-               [&](frmShfE* e) {
-                   QApplication::setActiveWindow(e);
-                   // The code box holds what the column holds.
-                   type(Box(e, "txtName"), "NIGHT-SHIFT");
-                   EXPECT_EQ(Box(e, "txtName")->text(), "NIGHT-SHIF");
-                   type(Box(e, "txtName"), "N2");
-                   // A bad hour left in a group switched off does not count.
-                   Use(e, 1)->click();
-                   type(Hour(e, 2), "99");
-                   Use(e, 1)->click();
-                   ExpectGroup(e, 1, false);
+    WithEditor(
+        [&] { Key(Qt::Key_F3); },
+        [&](frmShfE* e) {
+            QApplication::setActiveWindow(e);
+            // The code box holds what the column holds.
+            type(Box(e, "txtName"), "NIGHT-SHIFT");
+            EXPECT_EQ(Box(e, "txtName")->text(), "NIGHT-SHIF");
+            type(Box(e, "txtName"), "N2");
+            // A bad hour left in a group switched off does not count.
+            Use(e, 1)->click();
+            type(Hour(e, 2), "99");
+            Use(e, 1)->click();
+            ExpectGroup(e, 1, false);
 
-                   type(Hour(e, 0), "20");
-                   type(Hour(e, 1), "8");
-                   QTest::keyClick(Hour(e, 1), Qt::Key_F2);
-                   ASSERT_EQ(boxes.Count(), 1);
-                   EXPECT_EQ(boxes.Last().prompt,
-                             "上下班时间1的结束时间08:00早于开始时间20:00。\r\n\r\n结束时间在第二天时，请把小时数加上"
-                             "24(24-47表示第二天)，例如第二天早上08:00应输入32:00。");
-                   EXPECT_EQ(boxes.Last().title, "系统提示");
-                   EXPECT_TRUE(Hour(e, 1)->hasFocus());
-                   EXPECT_TRUE(Stored("F_Name").isEmpty());
-                   type(Hour(e, 1), "32");
-                   QTest::keyClick(Hour(e, 1), Qt::Key_F2);
-               });
+            type(Hour(e, 0), "20");
+            type(Hour(e, 1), "8");
+            QTest::keyClick(Hour(e, 1), Qt::Key_F2);
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(
+                boxes.Last().prompt,
+                "上下班时间1的结束时间08:00早于开始时间20:00。\r\n\r\n结束时间在第二天时，请把小时数加上"
+                "24(24-47表示第二天)，例如第二天早上08:00应输入32:00。");
+            EXPECT_EQ(boxes.Last().title, "系统提示");
+            EXPECT_TRUE(Hour(e, 1)->hasFocus());
+            EXPECT_TRUE(Stored("F_Name").isEmpty());
+            type(Hour(e, 1), "32");
+            QTest::keyClick(Hour(e, 1), Qt::Key_F2);
+        });
     EXPECT_EQ(boxes.Count(), 1);
     EXPECT_EQ(Stored("F_Name,F_Use1,F_In1_H,F_Out1_H,F_Use2,F_In2_H"), QStringList{"N2|1|20|32|0|0"});
     EXPECT_EQ(GridRows(grid, 3), QStringList{"N2||20:00|32:00"});

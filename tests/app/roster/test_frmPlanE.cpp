@@ -193,8 +193,9 @@ TEST_F(PlanEditorTest, ClicksWithoutTheTickOnlyMoveTheMarkerWhileAShiftChoiceMak
 }
 
 TEST_F(PlanEditorTest, AMonthPlanSavedInFebruaryKeepsDays29To31) {
-    Exec("insert into T_PBSet(F_Name,F_Type,F_D1,F_D28,F_D29,F_D30,F_D31) "
-         "values('整月','月','早班','中班','夜班','早班','中班')");
+    Exec(
+        "insert into T_PBSet(F_Name,F_Type,F_D1,F_D28,F_D29,F_D30,F_D31) "
+        "values('整月','月','早班','中班','夜班','早班','中班')");
     Open(true, "整月", "月", QDate(2026, 2, 10));
     EXPECT_EQ(CellCount(Board()), 28);
     EXPECT_EQ(Column(Board(), 0), 0);  // 1 February 2026 is a Sunday

@@ -260,5 +260,4 @@ TEST_F(ListTest, PlanDeletionStopsAtAPlanInUse) {
     EXPECT_EQ(Column(g, 0), QStringList({"A计划", "B计划"}));
 }
 
-
 }  // namespace

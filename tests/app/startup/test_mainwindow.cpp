@@ -1,17 +1,16 @@
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-
-#include <QCloseEvent>
-#include <QPointer>
 
 #include "ProgramTest.h"
 #include "calc/frmMTJ.h"
@@ -40,14 +39,14 @@ const MenuRight kMenuRights[] = {
     {"mnuInfoDept", 1},    {"mnuInfoEmp", 1},     {"mnuInfoRostCode", kFree},
     {"mnuInfoBCType", 2},  {"mnuInfoShift", 2},   {"mnuInfoHoliday", 2},
     {"mnuKQJSum", 3},      {"mnuKQSetRecord", 4}, {"mnuKQLog", kFree},
-    {"mnuAppPSet", 5},     {"mnuAppPBSet", 6},    {"mnuAppPlan", 6},     {"mnuAppCC", 7},
-    {"mnuAppWQ", 8},       {"mnuAppJB", 9},       {"mnuAppXJ", 10},
-    {"mnuAppBJ", 10},      {"mnuAppSJ", 10},      {"mnuShuaCaiJi", 11},
-    {"mnuShuaShou", 12},   {"mnuShuaZC", 11},     {"mnuShuaYC", 13},
-    {"mmuTJCalLi", 14},    {"mnuTJList", 14},     {"mnuTJCalMonth", 15},
-    {"mnuTJMonth", 15},    {"mnuTJMake", kFree},  {"mnuSChg", 17},
-    {"mnuSRight", kAdmin}, {"mnuSBak", 17},       {"mnuSRestore", 17},
-    {"mnuSClear", 17},     {"mnuSRepair", 17},
+    {"mnuAppPSet", 5},     {"mnuAppPBSet", 6},    {"mnuAppPlan", 6},
+    {"mnuAppCC", 7},       {"mnuAppWQ", 8},       {"mnuAppJB", 9},
+    {"mnuAppXJ", 10},      {"mnuAppBJ", 10},      {"mnuAppSJ", 10},
+    {"mnuShuaCaiJi", 11},  {"mnuShuaShou", 12},   {"mnuShuaZC", 11},
+    {"mnuShuaYC", 13},     {"mmuTJCalLi", 14},    {"mnuTJList", 14},
+    {"mnuTJCalMonth", 15}, {"mnuTJMonth", 15},    {"mnuTJMake", kFree},
+    {"mnuSChg", 17},       {"mnuSRight", kAdmin}, {"mnuSBak", 17},
+    {"mnuSRestore", 17},   {"mnuSClear", 17},     {"mnuSRepair", 17},
 };
 
 struct ButtonItem {
@@ -148,7 +147,8 @@ TEST_F(ProgramTest, EveryItemGovernedByARightNeedsExactlyItsBit) {
     EXPECT_FALSE(requireChild<QAction>(Main(), "mnuSRight")->isEnabled());
     EXPECT_TRUE(requireChild<QAction>(Main(), "mnuSRepair")->isEnabled());
     // Every item can be seen; the rights decide only whether it can be chosen.
-    for (const MenuRight& m : kMenuRights) EXPECT_TRUE(requireChild<QAction>(Main(), m.item)->isVisible()) << m.item;
+    for (const MenuRight& m : kMenuRights)
+        EXPECT_TRUE(requireChild<QAction>(Main(), m.item)->isVisible()) << m.item;
 }
 
 TEST_F(ProgramTest, AdministratorIsKnownByTrimmedNameOnly) {
