@@ -119,7 +119,11 @@ TEST_F(SKao, StartRunsTheCollectionAndShowsEachResult) {
     PutTerminal(2, 3, 0, {});
     auto form = Open();
     Button(form.get(), "cmdAddAll")->click();
-    Button(form.get(), "cmdOK")->click();
+    // The search for 后门 probes COM1 at 57600 for about a second: the state line says so meanwhile.
+    QString searching;
+    QTimer::singleShot(1000, [&] { searching = state->text(); });
+    QTest::mouseClick(Button(form.get(), "cmdOK"), Qt::LeftButton);
+    EXPECT_EQ(searching, QStringLiteral("正在连接考勤机[后门]：Com1，57600bps"));
 
     EXPECT_EQ(state->text(), QStringLiteral("处理完毕。"));
     EXPECT_EQ(Column(sel, 0), (QStringList{"3", "2", "1"}));
