@@ -69,7 +69,12 @@ void frmPrint::PlacePreview() {
     const int gap = qRound(80 / tpp);
     ui->picBar->setGeometry(0, 0, width(), ui->picBar->sizeHint().height());
     const int top = ui->picBar->height() + gap;
-    MyPreview_->setGeometry(gap, top, std::max(1, width() - 2 * gap), std::max(1, height() - top - gap));
+    // The status line below the preview, only while there is something to say.
+    const int status = ui->lblStatus->text().isEmpty() ? 0 : ui->lblStatus->sizeHint().height();
+    ui->lblStatus->setVisible(status > 0);
+    ui->lblStatus->setGeometry(gap, height() - status - gap / 2, std::max(1, width() - 2 * gap), status);
+    MyPreview_->setGeometry(gap, top, std::max(1, width() - 2 * gap),
+                            std::max(1, height() - top - gap - status));
 }
 
 void frmPrint::resizeEvent(QResizeEvent*) {
@@ -121,6 +126,7 @@ void frmPrint::ReadLayout(bool again) {
         engine_.LoadLayout();
     ui->lblStatus->setText(CutNotice());
     ui->lblStatus->setToolTip(ui->lblStatus->text());
+    PlacePreview();
 }
 
 QString frmPrint::CutNotice() const {
