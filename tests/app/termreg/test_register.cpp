@@ -24,6 +24,7 @@
 #include "support/ModalDriver.h"
 #include "support/Screens.h"
 #include "support/Widgets.h"
+#include "terminals/TerminalLink.h"
 #include "terminals/UpDown.h"
 #include "terminals/frmKQJ.h"
 #include "terminals/frmKQJE.h"
@@ -477,6 +478,24 @@ TEST_F(Register_, AddressBeyondOneByteIsRefusedEverywhere) {
     }
     EXPECT_FALSE(dialogOpened);
     EXPECT_TRUE(Line(1).Exchanges().empty());
+}
+
+// While a collection holds the terminal link, a command of the register would cut into its exchanges: it
+// is refused with a message and sends nothing.
+TEST_F(Register_, CommandsWaitForARunningCollection) {
+    Register(QStringLiteral("3"), QStringLiteral("三号"), 0, 0);
+    PutTerminal(1, 3, 0);
+    Open();
+    ASSERT_TRUE(TerminalLink::Take());
+    Menu("mnuEditCheckState");
+    QTest::mouseClick(TestButton(), Qt::LeftButton);
+    TerminalLink::Release();
+    EXPECT_EQ(Prompts(), QStringList(2, TerminalLink::BusyMessage()));
+    EXPECT_TRUE(Line(1).Exchanges().empty());
+    EXPECT_TRUE(list->isEnabled());
+
+    Menu("mnuEditCheckState");
+    EXPECT_EQ(grid->TextMatrix(1, 2), QStringLiteral("在线"));
 }
 
 TEST_F(Register_, StateCheck) {
