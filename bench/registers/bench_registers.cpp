@@ -1,0 +1,110 @@
+// The accepted-swipe list at volume: opens it, lists 100,000 swipes through its refresh button and deletes
+// a selected block of 1,000 of them through its delete button, on a real database file.
+// Prints the time of each step and checks that the database and the grid agree afterwards.
+// Usage: bench_registers [rows] [block] (default 100000 1000).
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "grid/FlexGrid.h"
+#include "mkdb/MakeDatabase.h"
+#include "registers/frmShua.h"
+#include "shell/modPublic.h"
+#include "ui/MsgBox.h"
+
+namespace {
+
+long Count(ado::Connection& conn, const QString& sql) {
+    ado::Recordset rs;
+    rs.Open(sql, conn);
+    return rs.Field(0).toLongLong();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int block = argc > 2 ? std::atoi(argv[2]) : 1000;
+    if (rows < 2 || block < 1 || block >= rows) {
+        std::fprintf(stderr, "rows >= 2, 1 <= block < rows\n");
+        return 2;
+    }
+
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("File"));
+    QDir(dir.path()).mkpath(QStringLiteral("Data"));
+    SetAppPath(dir.path());
+    const QString db = dir.filePath(QStringLiteral("Data/Pelkam.mdb"));
+    const QString key = mkdb::NewRandomKey();
+    mkdb::CreateDatabase(db, key, mkdb::Options{.fastHash = true});
+    gConn = std::make_shared<ado::Connection>();
+    gConn->Open(db, key);
+    gUserName = QStringLiteral("管理员");
+    gDoubleCrLf = QStringLiteral("\r\n\r\n");
+
+    // 200 employees swiping four times a day, as many days as the rows need.
+    {
+        ado::Transaction tx(*gConn);
+        gConn->Execute(
+            QStringLiteral("with recursive n(i) as (select 0 union all select i+1 from n where i<%1) "
+                           "insert into T_Trans(F_Date,F_Time,F_CardID,F_DcuID,F_Door,F_EmpID,F_Name,F_Dept) "
+                           "select date('2026-01-01', '+' || (i/800) || ' days'), "
+                           "substr('0'||(7+(i%4)*3),-2)||':'||substr('0'||(i%60),-2), "
+                           "'C'||(i/4%200), '1', '大门', 'E'||substr('000'||(i/4%200),-3), "
+                           "'员工'||(i/4%200), '生产部' from n")
+                .arg(rows - 1));
+        tx.Commit();
+    }
+
+    int messages = 0;
+    ui::SetMsgBoxHandler([&messages](const ui::MsgBoxCall&) {
+        ++messages;
+        return ui::vbYes;
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    frmShua form;
+    form.resize(1000, 620);
+    form.show();
+    app.processEvents();
+    const double opened = clock.nsecsElapsed() / 1e9;
+
+    auto* grid = form.findChild<grid::FlexGrid*>(QStringLiteral("msfGrid"));
+    auto* count = form.findChild<QLabel*>(QStringLiteral("lblCount"));
+    clock.restart();
+    form.findChild<QAction*>(QStringLiteral("BTN_REFRESH"))->trigger();
+    app.processEvents();
+    const double listed = clock.nsecsElapsed() / 1e9;
+    const int shown = grid->Rows() - grid->FixedRows();
+
+    // A block in the middle, selected upwards as a drag from its last row would.
+    const int first = rows / 2;
+    grid->SetRow(first + block - 1);
+    grid->SetRowSel(first);
+    messages = 0;
+    clock.restart();
+    form.findChild<QAction*>(QStringLiteral("BTN_DEL"))->trigger();
+    app.processEvents();
+    const double deleted = clock.nsecsElapsed() / 1e9;
+
+    const long stored = Count(*gConn, QStringLiteral("select count(*) from T_Trans"));
+    const int left = grid->Rows() - grid->FixedRows();
+    const bool agree = stored == left && count->text().toLong() == stored && messages == 1;
+    std::printf("accepted-swipe list with %d swipes\n", rows);
+    std::printf("  open the window:            %.3f s\n", opened);
+    std::printf("  refresh (list %d rows):  %.3f s\n", shown, listed);
+    std::printf("  delete a block of %d rows:  %.3f s (%.2f ms a row)\n", block, deleted, deleted * 1000 / block);
+    std::printf("  afterwards: %ld stored, %d listed, count %s, %d message(s) -> %s\n", stored, left,
+                count->text().toUtf8().constData(), messages, agree ? "agree" : "DISAGREE");
+    return agree ? 0 : 1;
+}
