@@ -184,13 +184,13 @@ std::vector<frmMain::Item> frmMain::MenuTable() {
         win("mnuApp", "mnuAppPBSet", "排班计划(&L)...", "frmPlan", Area, Modeless, 6),
         win("mnuApp", "mnuAppPlan", "按部门排班(&D)...", "frmPDept", Own, Modal, 6),
         sep("mnuApp", "mnuAppN1"),
-        win("mnuApp", "mnuAppCC", "出差登记(&C)...", "frmJiaQi", Own, Modeless, 7, leave(QK_CC)),
-        win("mnuApp", "mnuAppWQ", "外勤登记(&W)...", "frmWQin", Own, Modeless, 8),
-        win("mnuApp", "mnuAppJB", "加班登记(&J)...", "frmJBan", Own, Modeless, 9),
+        win("mnuApp", "mnuAppCC", "出差登记(&C)...", "frmJiaQi", Area, Modeless, 7, leave(QK_CC)),
+        win("mnuApp", "mnuAppWQ", "外勤登记(&W)...", "frmWQin", Area, Modeless, 8),
+        win("mnuApp", "mnuAppJB", "加班登记(&J)...", "frmJBan", Area, Modeless, 9),
         sep("mnuApp", "mnuAppN2"),
-        win("mnuApp", "mnuAppXJ", "休假登记(&S)...", "frmJiaQi", Own, Modeless, 10, leave(QK_XJ)),
-        win("mnuApp", "mnuAppBJ", "病假登记(&B)...", "frmJiaQi", Own, Modeless, 10, leave(QK_BJ)),
-        win("mnuApp", "mnuAppSJ", "事假登记(&S)...", "frmJiaQi", Own, Modeless, 10, leave(QK_SJ)),
+        win("mnuApp", "mnuAppXJ", "休假登记(&S)...", "frmJiaQi", Area, Modeless, 10, leave(QK_XJ)),
+        win("mnuApp", "mnuAppBJ", "病假登记(&B)...", "frmJiaQi", Area, Modeless, 10, leave(QK_BJ)),
+        win("mnuApp", "mnuAppSJ", "事假登记(&S)...", "frmJiaQi", Area, Modeless, 10, leave(QK_SJ)),
 
         win("mnuShua", "mnuShuaCaiJi", "采集刷卡记录(&C)...", "frmSKao", Own, Modeless, 11),
         win("mnuShua", "mnuShuaShou", "手工输入刷卡记录(&S)...", "frmShou", Own, Modal, 12),
@@ -458,6 +458,7 @@ void frmMain::OpenLeaveList(int16_t kind) {
     QWidget* w = forms::Instance(QStringLiteral("frmJiaQi"), this);
     if (!w) return;
     forms::SetMembers(w, QVariantMap{{QStringLiteral("LeaveKind"), static_cast<int>(kind)}});
+    SetAFormSize(w);
     forms::ShowModeless(w);
 }
 

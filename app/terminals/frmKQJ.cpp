@@ -136,6 +136,17 @@ void frmKQJ::showEvent(QShowEvent* e) {
     arranged_ = true;
     msfGrid->SetColWidth(kPortCol, 0);
     msfGrid->SetColWidth(kSpeedCol, 0);
+    FillNameColumn();
+}
+
+void frmKQJ::resizeEvent(QResizeEvent* e) {
+    RecordList::resizeEvent(e);
+    if (!arranged_) return;
+    ArrangeControls();
+    FillNameColumn();
+}
+
+void frmKQJ::FillNameColumn() {
     int sum = 0;
     for (int c = 0; c <= msfGrid->Cols() - 4; ++c) sum += msfGrid->ColWidth(c);
     const int width = msfGrid->Width();

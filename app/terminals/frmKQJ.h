@@ -35,6 +35,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // The register follows its window's size.
+    void resizeEvent(QResizeEvent* e) override;
 
     QStringList RowValues(KQJRegisterRow& record) override;
     void SetKey(KQJRegisterRow& record, int row) override;
@@ -42,6 +44,8 @@ protected:
     void eFRMEDIT_EForEdit(bool IsEdit, const QVariantList& values) override;
 
 private:
+    // Column 5 takes what the shown columns before it leave of the grid's width.
+    void FillNameColumn();
     void BuildCommands();
     // Port and speed indexes of the current row (cells 6 and 7).
     int16_t RowPort() const;

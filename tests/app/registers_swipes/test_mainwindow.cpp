@@ -2,7 +2,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 
 #include "SwipeTest.h"
 #include "registers/frmLog.h"
@@ -10,6 +12,7 @@
 #include "registers/frmShou.h"
 #include "registers/frmShua.h"
 #include "shell/frmMain.h"
+#include "grid/FlexGrid.h"
 #include "shell/modForms.h"
 #include "support/ModalDriver.h"
 #include "support/Widgets.h"
@@ -65,6 +68,55 @@ TEST_F(SwipeMenus, MenuItemsAndButtonsOpenTheRegisters) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(forms::Existing("frmShou"), nullptr);
     EXPECT_EQ(boxes.Count(), 0);
+}
+
+// The leave, overtime and field-work lists open in the work area, where the swipe lists open, below the
+// main window's menus.
+TEST_F(SwipeMenus, RegisterListsOpenInTheWorkArea) {
+    forms::RegisterAllWindows();
+    frmMain main;
+    main.RunMenuCommand("mnuShuaZC");
+    const QRect area = forms::Existing("frmShua")->geometry();
+    for (const char* item : {"mnuAppCC", "mnuAppWQ", "mnuAppJB", "mnuAppXJ", "mnuAppBJ", "mnuAppSJ"}) {
+        SCOPED_TRACE(item);
+        main.RunMenuCommand(QString::fromLatin1(item));
+        QWidget* list = nullptr;
+        for (const char* name : {"frmJiaQi", "frmJBan", "frmWQin"})
+            if (QWidget* w = forms::Existing(QString::fromLatin1(name)); w && w->isVisible()) list = w;
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->geometry(), area);
+        list->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    main.OpenLeaveList(QK_BJ);
+    ASSERT_NE(forms::Existing("frmJiaQi"), nullptr);
+    EXPECT_EQ(forms::Existing("frmJiaQi")->geometry(), area);
+}
+
+// Every register list follows its window's size: frames and grid grow and shrink with it.
+TEST_F(SwipeMenus, ListsStretchWithTheirWindow) {
+    forms::RegisterAllWindows();
+    for (const char* name : {"frmShua", "frmLost", "frmLog", "frmJiaQi", "frmJBan", "frmWQin", "frmKQJ"}) {
+        SCOPED_TRACE(name);
+        QWidget* w = forms::Instance(QString::fromLatin1(name), nullptr);
+        ASSERT_NE(w, nullptr);
+        w->resize(800, 500);
+        w->show();
+        auto* g = requireChild<grid::FlexGrid>(w, "msfGrid");
+        // How far the grid's right and bottom edges stay from the window's.
+        auto margins = [&] {
+            const QPoint corner = g->mapTo(w, QPoint(g->width(), g->height()));
+            return QSize(w->width() - corner.x(), w->height() - corner.y());
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->size() == QSize(800, 500); }, 2000));
+        const QSize small = margins();
+        for (const QSize size : {QSize(1100, 700), QSize(700, 420)}) {
+            w->resize(size);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w->size() == size; }, 2000));
+            EXPECT_EQ(margins(), small) << size.width();
+        }
+        delete w;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "grid/FlexGrid.h"
+#include "ui/Controls.h"
 
 using grid::FlexGrid;
 
@@ -205,4 +206,48 @@ TEST_F(BoundGrid, EmptyResultOrNoRecordsetLeavesOneBlankDataRow) {
     g.SetRecordset(nullptr);
     EXPECT_EQ(g.Rows(), 2);
     EXPECT_EQ(g.TextMatrix(0, 1), "b");
+}
+
+// A merged block scrolled partly out of view still says what it holds in its first row in view, and a
+// row below it inside the block stays blank.
+TEST(FlexGrid, MergedCellShowsItsTextInTheFirstRowInView) {
+    FlexGrid g;
+    g.resize(300, 120);
+    g.SetCols(2);
+    g.SetRows(41);
+    for (int r = 1; r <= 40; ++r) {
+        g.SetTextMatrix(r, 0, r <= 30 ? QStringLiteral("生产部") : QStringLiteral("财务部"));
+        g.SetTextMatrix(r, 1, QString::number(r));
+    }
+    g.SetMergeCells(grid::flexMergeRestrictRows);
+    g.SetMergeCol(0, true);
+    g.show();
+    auto shown = [&](int gridRow) {
+        return g.Model()->data(g.Model()->index(gridRow - 1, 0), Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(shown(1), QStringLiteral("生产部"));
+    EXPECT_EQ(shown(2), QString());
+    g.SetTopRow(12);
+    const int top = g.TopRow();
+    ASSERT_GT(top, 2);
+    ASSERT_LT(top, 30);
+    EXPECT_EQ(shown(top), QStringLiteral("生产部"));
+    EXPECT_EQ(shown(top + 1), QString());
+    EXPECT_EQ(shown(1), QStringLiteral("生产部"));
+    EXPECT_EQ(shown(31), QStringLiteral("财务部"));
+    // Scrolled back, the row that was on top is blank again inside its block.
+    g.SetTopRow(1);
+    EXPECT_EQ(shown(top), QString());
+}
+
+TEST(FlexGrid, FitColumnWidthWidensToTheTextButNeverNarrows) {
+    FlexGrid g;
+    g.SetFormatString("<日期|<原因                              ");
+    const int wide = g.ColWidth(1);
+    g.FitColumnWidth(1, QStringLiteral("短"));
+    EXPECT_EQ(g.ColWidth(1), wide);
+    const QString date = QStringLiteral("2026-03-08");
+    g.FitColumnWidth(0, date);
+    EXPECT_GE(ui::TwipsToPixels(g.ColWidth(0)), g.fontMetrics().horizontalAdvance(date));
+    EXPECT_THROW(g.FitColumnWidth(2, date), std::out_of_range);
 }
