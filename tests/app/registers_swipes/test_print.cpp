@@ -1,6 +1,9 @@
 // Printing and preview of the three swipe lists, each under its own report layout.
 #include <QAction>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
+#include <algorithm>
 #include <QTest>
 #include <QToolButton>
 
@@ -8,6 +11,7 @@
 #include "library/DrawSurface.h"
 #include "library/PrinterChoice.h"
 #include "library/frmPrint.h"
+#include "registers/frmJiaQi.h"
 #include "registers/frmLog.h"
 #include "registers/frmLost.h"
 #include "registers/frmShua.h"
@@ -85,6 +89,48 @@ TEST_F(SwipePrint, RejectedSwipesAndTheLogPreviewWithF9UnderTheirOwnLayouts) {
     EXPECT_EQ(printJobs, 1);
     EXPECT_EQ(Layouts(), (QStringList{"G_TRANSLOST", "G_LOG"}));
     EXPECT_EQ(boxes.Count(), 0);
+}
+
+// The hidden department and id columns of a register stay off the paper: no two printed columns start at
+// one place, and the department the grid keeps hidden is not printed.
+TEST_F(SwipePrint, HiddenColumnsOfARegisterAreNotPrinted) {
+    AddEmp("001", "张三", "生产部", "A001");
+    Db().Execute(
+        "insert into T_BJ(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_Hour,F_Reason,F_Ratify) "
+        "values(417,'001','2026-03-02','08:00','2026-03-03','17:00',8,'看病','王经理')");
+    frmJiaQi list;
+    list.SetLeaveKind(QK_BJ);
+    list.show();
+    boxes.Answer(ui::vbYes);
+    requireChild<QAction>(&list, "BTN_REFRESH")->trigger();
+    auto* g = requireChild<grid::FlexGrid>(&list, "msfGrid");
+    ASSERT_EQ(g->TextMatrix(1, 9), "生产部");
+    ASSERT_EQ(g->ColWidth(9), 0);
+    requireChild<QAction>(&list, "BTN_PRINT")->trigger();
+    ASSERT_EQ(printJobs, 1);
+
+    QProcess text;
+    text.start("/usr/bin/pdftotext", {"-bbox", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString html = QString::fromUtf8(text.readAllStandardOutput());
+    // Every word with its left edge; the header line is the line of the first caption.
+    static const QRegularExpression word(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
+    QMap<QString, QList<double>> startsOnLine;  // yMin -> left edges
+    QString headerLine;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        startsOnLine[m.captured(2)] << m.captured(1).toDouble();
+        if (m.captured(3) == "员工编号") headerLine = m.captured(2);
+    }
+    ASSERT_FALSE(headerLine.isEmpty()) << html.toStdString();
+    EXPECT_FALSE(html.contains("生产部")) << html.toStdString();
+    EXPECT_FALSE(html.contains(">417<")) << html.toStdString();
+    EXPECT_FALSE(html.contains(">部门<")) << html.toStdString();
+    QList<double> starts = startsOnLine.value(headerLine);
+    ASSERT_EQ(starts.size(), 9) << html.toStdString();  // the nine shown columns' captions
+    std::sort(starts.begin(), starts.end());
+    for (int i = 1; i < starts.size(); ++i) EXPECT_GT(starts[i] - starts[i - 1], 1.0) << i;
 }
 
 }  // namespace
