@@ -36,6 +36,13 @@ int32_t ErrorNumberFor(int rc, const QString& message) {
         default:
             break;
     }
+    // The errors of the program's own functions and SQLite's type errors keep their own numbers: only a
+    // real lock or failure of the file is the general failure the callers read as "in use".
+    if (primary == SQLITE_MISMATCH || message == QLatin1String(kTypeMismatchText)) return hr::DataTypeMismatch;
+    if (primary == SQLITE_TOOBIG || message == QLatin1String(kOverflowText))
+        return hr::Overflow;
+    if (message == QLatin1String(kInvalidUseOfNullText)) return hr::InvalidUseOfNull;
+    if (message == QLatin1String(kInvalidCallText)) return hr::InvalidCall;
     const QString m = message.toLower();
     if (m.contains(QLatin1String("no such column"))) return hr::NoSuchColumn;
     if (m.contains(QLatin1String("no such table")) || m.contains(QLatin1String("no such view"))) return hr::NoSuchTable;

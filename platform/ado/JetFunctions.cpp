@@ -74,7 +74,7 @@ void FnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
             sqlite3_result_null(ctx);
         else
-            sqlite3_result_error(ctx, "Data type mismatch in criteria expression.", -1);
+            sqlite3_result_error(ctx, kTypeMismatchText, -1);
         return;
     }
     sqlite3_result_int(ctx, Which == 0 ? y : Which == 1 ? m : d);
@@ -148,7 +148,7 @@ void FnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     if (start < 1) {
-        sqlite3_result_error(ctx, "Invalid procedure call or argument.", -1);
+        sqlite3_result_error(ctx, kInvalidCallText, -1);
         return;
     }
     const QString h = TextArg(hay), n = TextArg(needle);
@@ -199,13 +199,13 @@ double NumberArg(sqlite3_value* v, bool* ok) {
 template <bool Long>
 void FnCInt(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_error(ctx, "Invalid use of Null", -1);
+        sqlite3_result_error(ctx, kInvalidUseOfNullText, -1);
         return;
     }
     bool ok = false;
     const double d = NumberArg(argv[0], &ok);
     if (!ok) {
-        sqlite3_result_error(ctx, "Data type mismatch in criteria expression.", -1);
+        sqlite3_result_error(ctx, kTypeMismatchText, -1);
         return;
     }
     try {
@@ -214,7 +214,7 @@ void FnCInt(sqlite3_context* ctx, int, sqlite3_value** argv) {
         else
             sqlite3_result_int(ctx, vb::CInt(d));
     } catch (const vb::Overflow&) {
-        sqlite3_result_error(ctx, "Overflow", -1);
+        sqlite3_result_error(ctx, kOverflowText, -1);
     }
 }
 
@@ -223,7 +223,7 @@ void FnVal(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (type == SQLITE_INTEGER) return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
     if (type == SQLITE_FLOAT) return sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
     if (type == SQLITE_NULL) {
-        sqlite3_result_error(ctx, "Invalid use of Null", -1);
+        sqlite3_result_error(ctx, kInvalidUseOfNullText, -1);
         return;
     }
     const double d = vb::Val(TextArg(argv[0]));

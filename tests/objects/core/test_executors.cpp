@@ -76,6 +76,31 @@ TEST_F(Executors, FailureTable) {
     }
 }
 
+// Only a lock reads as "in use": a deletion whose condition fails in one of the database's functions gives
+// DB_DELERR with that error's own text and number, and deletes nothing.
+TEST_F(Executors, DeleteFailingInAnExpressionGivesItsOwnErrorText) {
+    conn.Execute(QStringLiteral("INSERT INTO T_Dept (F_ID,F_Name) VALUES (5,'x')"));
+    const struct {
+        const char* where;
+        const char* text;
+        int32_t number;
+    } cases[] = {
+        {" cint(F_Name)=1", "Data type mismatch in criteria expression.", ado::hr::DataTypeMismatch},
+        {" year(F_Name)=2005", "Data type mismatch in criteria expression.", ado::hr::DataTypeMismatch},
+        {" cint(F_ID*100000)=1", "Overflow", ado::hr::Overflow},
+        {" clng(NULL)=1", "Invalid use of Null", ado::hr::InvalidUseOfNull},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        QString err = QStringLiteral("before");
+        EXPECT_EQ(DeleteRecord("T_Dept", QString::fromUtf8(c.where), &conn, rs, err), DB_DELERR);
+        EXPECT_EQ(err, QStringLiteral("%1(%2)").arg(QString::fromUtf8(c.text)).arg(c.number));
+        ado::Recordset left;
+        left.Open(QStringLiteral("SELECT count(*) AS n FROM T_Dept"), conn);
+        EXPECT_EQ(left.Field(QStringLiteral("n")).toInt(), 1);
+    }
+}
+
 TEST_F(Executors, LockedRowGivesInUse) {
     conn.Execute(QStringLiteral("INSERT INTO T_Dept (F_ID,F_Name) VALUES (5,'x')"));
     ado::Connection other;

@@ -41,6 +41,14 @@ TEST_F(DbTest, ErrorsCarryTheProviderNumbers) {
         {"INSERT INTO T_Dept (F_ID,F_Name) VALUES (1,'a')", 0},
         {"INSERT INTO T_Dept (F_ID,F_Name) VALUES (1,'b')", ado::hr::Fail},  // duplicate key
         {"SELECT * FROM T_Dept WHERE F_Date=#2003-13-45#", ado::hr::SyntaxError},
+        // The database's own functions and type errors keep their own numbers, apart from a lock's.
+        {"SELECT cint('abc') AS v", ado::hr::DataTypeMismatch},
+        {"SELECT month('x') AS v", ado::hr::DataTypeMismatch},
+        {"SELECT cint(40000) AS v", ado::hr::Overflow},
+        {"SELECT clng(NULL) AS v", ado::hr::InvalidUseOfNull},
+        {"INSERT INTO T_Log (F_ID) VALUES ('abc')", ado::hr::DataTypeMismatch},
+        {"SELECT instr(0,'a','b') AS v", ado::hr::InvalidCall},
+        {"INSERT INTO T_Emp (F_EmpID) VALUES (NULL)", ado::hr::Fail},  // NOT NULL stays a general failure
     };
     for (const auto& c : cases) {
         try {
