@@ -25,9 +25,7 @@ frmBak::frmBak(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmBa
     ui->setupUi(this);
     InitMaintDialog(this, ui->imgPic, QStyle::SP_DriveHDIcon, ui->cmdOK, ui->cmdCancel);
     ui->txtPath->setText(QDir(AppPath()).filePath(QStringLiteral("Data")) + QLatin1Char('/'));
-    const QDate today = QDate::currentDate();
-    ui->txtFileName->setText(QString::number(today.year()) + QString::number(today.month()) +
-                             QString::number(today.day()) + QStringLiteral(".bak"));
+    ui->txtFileName->setText(DefaultBackupFileName(QDate::currentDate()));
     connect(ui->cmdSel, &QPushButton::clicked, this, [this] { cmdSelClick(); });
     connect(ui->cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
     connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { reject(); });

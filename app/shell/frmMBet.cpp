@@ -43,15 +43,18 @@ bool frmMBet::DoRepair() {
         gConn.reset();
         closedHere = true;
     }
-    const QString scratch = QDir(AppPath()).filePath(QStringLiteral("Data/tmpKAO.mdb"));
-    const DbJobResult r = CompactDatabase(gDBPath, GetDBPassword(), scratch);
+    // The copy taken before compacting is kept where the backup dialog puts backups.
+    const DbJobResult r =
+        CompactDatabase(gDBPath, GetDBPassword(), QDir(AppPath()).filePath(QStringLiteral("Data")));
     if (r.ok && !OpenDatabase()) {
         EndApplication();
         return false;
     }
     EnableForm(this);
-    const bool ok = ReportDbJob(r, QStringLiteral("数据修复与压缩成功！"),
-                                QStringLiteral("数据修复与压缩未成功！"), kTitle);
+    QString done = QStringLiteral("数据修复与压缩成功！");
+    if (!r.backupPath.isEmpty())
+        done += gDoubleCrLf + QStringLiteral("修复前的数据已备份到：") + QDir::toNativeSeparators(r.backupPath);
+    const bool ok = ReportDbJob(r, done, QStringLiteral("数据修复与压缩未成功！"), kTitle);
     // After a failed compaction the database is still in place: reopen what was closed here.
     if (!r.ok && closedHere && !OpenDatabase()) EndApplication();
     return ok;

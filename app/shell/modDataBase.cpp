@@ -18,6 +18,7 @@
 
 #include "ado/Connection.h"
 #include "ado/Error.h"
+#include "mkdb/MakeDatabase.h"
 #include "records/clsRpt.h"
 
 namespace {
@@ -161,25 +162,80 @@ void RenameOver(const QString& from, const QString& to) {
     if (::rename(Native(from).constData(), Native(to).constData()) != 0) Fail(SystemError(errno));
 }
 
-// A new database file must open with the key, pass the integrity check and be one of ours.
-void Validate(const QString& path, const QString& key) {
-    ado::Connection conn;
-    OpenWithKey(conn, path, key);
+// Runs PRAGMA integrity_check; fails unless it says "ok".
+void CheckIntegrity(ado::Connection& conn) {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(conn.Handle(), "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK)
         Fail(QString::fromUtf8(sqlite3_errmsg(conn.Handle())));
     QString verdict;
-    int rc = sqlite3_step(stmt);
+    const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
         verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) verdict = QString::fromUtf8(sqlite3_errmsg(conn.Handle()));
     sqlite3_finalize(stmt);
     if (verdict != QLatin1String("ok")) Fail(QStringLiteral("The database file is damaged: %1").arg(verdict));
-    rc = sqlite3_prepare_v2(conn.Handle(), "SELECT 1 FROM sqlite_master WHERE type='table' AND name='T_User'",
-                            -1, &stmt, nullptr);
-    const bool ours = rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW;
-    sqlite3_finalize(stmt);
-    if (!ours) Fail(QStringLiteral("The file is not a database of this system."));
+}
+
+// A file about to become the database must open with the key and pass the integrity check.
+void Validate(const QString& path, const QString& key) {
+    ado::Connection conn;
+    OpenWithKey(conn, path, key);
+    CheckIntegrity(conn);
+    const mkdb::SchemaCheck schema = mkdb::CheckSchema(conn);
+    if (schema.missing.contains(QStringLiteral("table T_User")))
+        Fail(QStringLiteral("The file is not a database of this system."));
+}
+
+// A backup to restore must also be one of this system's own databases: every table and view as the program
+// defines them, and nothing the program does not make (a trigger in a backup would run on the next change).
+// An index the program has added since the backup was made is built in the copy.
+void ValidateBackup(const QString& path, const QString& key) {
+    ado::Connection conn;
+    OpenWithKey(conn, path, key);
+    CheckIntegrity(conn);
+    const mkdb::SchemaCheck schema = mkdb::CheckSchema(conn);
+    if (!schema.Ours()) {
+        QStringList what;
+        if (!schema.foreign.isEmpty())
+            what << QStringLiteral("it holds %1").arg(schema.foreign.join(QStringLiteral(", ")));
+        if (!schema.missing.isEmpty())
+            what << QStringLiteral("it lacks %1").arg(schema.missing.join(QStringLiteral(", ")));
+        Fail(QStringLiteral("The file is not a database of this system: %1.").arg(what.join(QStringLiteral("; "))));
+    }
+    if (schema.missingIndexes.isEmpty()) return;
+    try {
+        ado::Transaction tx(conn);
+        for (const QString& index : schema.missingIndexes) conn.ExecuteNative(index);
+        tx.Commit();
+    } catch (const ado::Error& e) {
+        Fail(QStringLiteral("The data of the file do not fit this system's indexes: %1").arg(e.Description));
+    }
+}
+
+// The file the database name stands for. A symbolic link (how workstations share one file) is followed to
+// the file it points to: that file is replaced, and the link stays as it is.
+QString DatabaseFile(const QString& dbPath) {
+    QString path = QFileInfo(dbPath).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo fi(path);
+        if (!fi.isSymLink()) return path;
+        path = fi.symLinkTarget();
+    }
+    Fail(QStringLiteral("%1: %2").arg(dbPath, SystemError(ELOOP)));
+}
+
+// Scratch files of a restore or repair, made beside the database file so that the final rename stays on
+// one file system.
+const QString kRestoreScratch = QStringLiteral("tmpResto.mdb");
+const QString kRepairScratch = QStringLiteral("tmpKAO.mdb");
+
+// Removes what an earlier restore or repair that was stopped half way left beside the database file. Called
+// with the database locked exclusively (or missing), so no other workstation's job is using them.
+void RemoveStaleScratch(const QDir& folder) {
+    const QStringList stale = folder.entryList(
+        {kRestoreScratch + QLatin1Char('*'), QStringLiteral("tmpResto.??????"), kRepairScratch + QLatin1Char('*')},
+        QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : stale) QFile::remove(folder.filePath(name));
 }
 
 // How the database at dbPath stands before it is replaced.
@@ -210,8 +266,14 @@ void SwapIn(const QString& dbPath, const QString& key, const QString& newFile, a
     QFile::remove(old);
     QFile::remove(oldJournal);
     if (state != Live::Missing) {
-        // Other workstations may share the file under other accounts: the new file gets the old one's rights.
+        // Other workstations may share the file under other accounts: the new file gets the old one's rights
+        // and, where this account may give it, its group.
         QFile::setPermissions(newFile, QFile::permissions(dbPath));
+        struct stat st {};
+        if (::stat(Native(dbPath).constData(), &st) == 0 &&
+            ::chown(Native(newFile).constData(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+            // Not a member of that group: the file stays in this account's group.
+        }
         if (::link(Native(dbPath).constData(), Native(old).constData()) != 0) {
             // No hard links on this file system: keep a copy instead.
             if (state == Live::Opened) {
@@ -253,20 +315,20 @@ void SwapIn(const QString& dbPath, const QString& key, const QString& newFile, a
 }
 
 DbJobResult Failed(const Failure& f) {
-    return DbJobResult{false, f.inUse, f.description};
+    return DbJobResult{false, f.inUse, f.description, QString()};
 }
 
 template <class Job>
 DbJobResult Run(Job&& job) {
     try {
         job();
-        return DbJobResult{true, false, QString()};
+        return DbJobResult{true, false, QString(), QString()};
     } catch (const Failure& f) {
         return Failed(f);
     } catch (const ado::Error& e) {
-        return DbJobResult{false, false, e.Description};
+        return DbJobResult{false, false, e.Description, QString()};
     } catch (const std::exception& e) {
-        return DbJobResult{false, false, QString::fromLocal8Bit(e.what())};
+        return DbJobResult{false, false, QString::fromLocal8Bit(e.what()), QString()};
     }
 }
 
@@ -311,8 +373,11 @@ DbJobResult BackupDatabase(const QString& dbPath, const QString& key, const QStr
         ado::Connection live;
         OpenWithKey(live, dbPath, key);
         Lock(live, false);
+        const bool fresh = !QFileInfo::exists(target);
         QSaveFile out(target);
         if (!out.open(QIODevice::WriteOnly)) Fail(out.errorString());
+        // A new backup is readable by whom the database is; an existing one keeps its rights.
+        if (fresh) out.setPermissions(QFile::permissions(dbPath));
         CopyOpenDatabase(live, out);
         if (!out.commit()) Fail(out.errorString());
         Unlock(live);
@@ -321,57 +386,107 @@ DbJobResult BackupDatabase(const QString& dbPath, const QString& key, const QStr
 
 DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QString& source) {
     return Run([&] {
-        QFile in(source);
         if (!QFileInfo(source).isFile()) Fail(QStringLiteral("%1: %2").arg(source, SystemError(ENOENT)));
-        if (!in.open(QIODevice::ReadOnly)) Fail(in.errorString());
-        // The new file is made beside the database so that the final rename stays on one file system.
-        QTemporaryFile temp(QFileInfo(dbPath).dir().filePath(QStringLiteral("tmpResto.XXXXXX")));
-        temp.setAutoRemove(false);
-        if (!temp.open()) Fail(temp.errorString());
-        RemoveOnExit cleanup(temp.fileName());
-        QByteArray buffer(1 << 20, Qt::Uninitialized);
-        for (;;) {
-            const qint64 n = in.read(buffer.data(), buffer.size());
-            if (n < 0) Fail(in.errorString());
-            if (n == 0) break;
-            WriteAll(temp, buffer.constData(), n);
-        }
-        in.close();
-        if (!temp.flush()) Fail(temp.errorString());
-        temp.close();
-        Validate(temp.fileName(), key);
+        const QString file = DatabaseFile(dbPath);
+        if (IsSameFile(source, file)) Fail(QStringLiteral("The backup to restore is the database itself."));
         ado::Connection live;
-        const Live state = LockForReplace(live, dbPath, key);
-        SwapIn(dbPath, key, temp.fileName(), live, state);
+        const Live state = LockForReplace(live, file, key);
+        const QDir folder = QFileInfo(file).dir();
+        RemoveStaleScratch(folder);
+        const QString scratch = folder.filePath(kRestoreScratch);
+        RemoveOnExit cleanup(scratch);
+        {
+            QFile in(source);
+            if (!in.open(QIODevice::ReadOnly)) Fail(in.errorString());
+            QFile out(scratch);
+            if (!out.open(QIODevice::WriteOnly)) Fail(out.errorString());
+            QByteArray buffer(1 << 20, Qt::Uninitialized);
+            for (;;) {
+                const qint64 n = in.read(buffer.data(), buffer.size());
+                if (n < 0) Fail(in.errorString());
+                if (n == 0) break;
+                WriteAll(out, buffer.constData(), n);
+            }
+            if (!out.flush()) Fail(out.errorString());
+        }
+        ValidateBackup(scratch, key);
+        QFile::remove(scratch + QStringLiteral("-journal"));
+        SwapIn(file, key, scratch, live, state);
         cleanup.Release();
     });
 }
 
-DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QString& scratchPath) {
-    return Run([&] {
+QString DefaultBackupFileName(const QDate& day) {
+    return QString::number(day.year()) + QString::number(day.month()) + QString::number(day.day()) +
+           QStringLiteral(".bak");
+}
+
+namespace {
+
+// Copies the locked database to a new backup file in folder, named as the backup dialog names today's
+// backup; a name already taken gets a number ("2024512-2.bak"), so no earlier backup is replaced. The copy
+// is complete and on the disk before it appears under its name.
+QString KeepBackupCopy(ado::Connection& live, const QString& dbFile, const QString& folder) {
+    const QString base = DefaultBackupFileName(QDate::currentDate());
+    const QString part = QDir(folder).filePath(base + QStringLiteral(".part"));
+    RemoveOnExit cleanup(part);
+    {
+        QFile out(part);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) Fail(out.errorString());
+        out.setPermissions(QFile::permissions(dbFile));
+        CopyOpenDatabase(live, out);
+        if (!out.flush()) Fail(out.errorString());
+    }
+    SyncFile(part);
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = n == 1 ? base : base.chopped(4) + QStringLiteral("-%1.bak").arg(n);
+        const QString target = QDir(folder).filePath(name);
+        // link(2) never replaces an existing file.
+        if (::link(Native(part).constData(), Native(target).constData()) == 0) {
+            SyncFolder(folder);
+            return target;
+        }
+        if (errno != EEXIST) Fail(SystemError(errno));
+    }
+    Fail(QStringLiteral("No free name for the backup in %1.").arg(folder));
+}
+
+}  // namespace
+
+DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QString& backupFolder) {
+    QString kept;
+    DbJobResult result = Run([&] {
+        const QString file = DatabaseFile(dbPath);
         ado::Connection live;
-        OpenWithKey(live, dbPath, key);
+        OpenWithKey(live, file, key);
         // Exclusive from the copy to the rename: a change committed in between would be lost.
         Lock(live, true);
-        QFile::remove(scratchPath + QStringLiteral("-journal"));
-        if (QFileInfo::exists(scratchPath) && !QFile::remove(scratchPath))
-            Fail(QStringLiteral("%1 cannot be deleted.").arg(scratchPath));
-        RemoveOnExit cleanup(scratchPath);
+        const QDir folder = QFileInfo(file).dir();
+        RemoveStaleScratch(folder);
+        const QString scratch = folder.filePath(kRepairScratch);
+        if (QFileInfo::exists(scratch)) Fail(QStringLiteral("%1 cannot be deleted.").arg(scratch));
+        RemoveOnExit cleanup(scratch);
+        kept = KeepBackupCopy(live, file, backupFolder);
         {
-            QFile out(scratchPath);
+            QFile out(scratch);
             if (!out.open(QIODevice::WriteOnly)) Fail(out.errorString());
             CopyOpenDatabase(live, out);
             if (!out.flush()) Fail(out.errorString());
         }
         {
-            ado::Connection scratch;
-            OpenWithKey(scratch, scratchPath, key);
-            Exec(scratch, "VACUUM");
+            ado::Connection compacted;
+            OpenWithKey(compacted, scratch, key);
+            Exec(compacted, "VACUUM");
         }
-        Validate(scratchPath, key);
-        SwapIn(dbPath, key, scratchPath, live, Live::Opened);
+        Validate(scratch, key);
+        SwapIn(file, key, scratch, live, Live::Opened);
         cleanup.Release();
     });
+    // The copy is kept only as the backup of a repair that went through; a failed one left the database as
+    // it was.
+    if (!result.ok && !kept.isEmpty()) QFile::remove(kept);
+    if (result.ok) result.backupPath = kept;
+    return result;
 }
 
 QString DbDateText(const QDate& date) {
@@ -389,9 +504,9 @@ DbJobResult ClearInTransaction(ado::Connection& conn, Clear&& clear) {
         rpt.HConnect(&conn);
         if (!clear(rpt)) return DbJobResult{};
         trans.Commit();
-        return DbJobResult{true, false, QString()};
+        return DbJobResult{true, false, QString(), QString()};
     } catch (const ado::Error& e) {
-        return DbJobResult{false, false, e.Description};
+        return DbJobResult{false, false, e.Description, QString()};
     }
 }
 
@@ -399,7 +514,7 @@ DbJobResult ClearInTransaction(ado::Connection& conn, Clear&& clear) {
 
 DbJobResult ClearPeriod(ado::Connection& conn, const QDate& start, const QDate& end) {
     if (!start.isValid() || !end.isValid())
-        return DbJobResult{false, false, QStringLiteral("The period has no valid dates.")};
+        return DbJobResult{false, false, QStringLiteral("The period has no valid dates."), QString()};
     const QString s = DbDateText(start), e = DbDateText(end);
     return ClearInTransaction(conn, [&](clsRpt& rpt) { return rpt.ClearWorkData(s, e, QString()); });
 }

@@ -17,6 +17,8 @@ struct DbJobResult {
     bool inUse = false;
     // The system's description of what failed (never holds the key).
     QString description;
+    // The backup a repair kept of the database as it was before.
+    QString backupPath;
 };
 
 // How long a maintenance step waits for another workstation to let go of the database (5 s; tests shorten
@@ -35,15 +37,25 @@ bool IsSameFile(const QString& a, const QString& b);
 // backup leaves an older backup of that name intact. Refuses the database itself as target.
 DbJobResult BackupDatabase(const QString& dbPath, const QString& key, const QString& target);
 
-// Puts the backup `source` in place of the database: the file is copied beside the database, must open
-// with the key and pass the integrity check, and is then renamed over it. The old database is kept as
-// dbPath + ".old" until the new one has opened, and put back when it does not. Any failure before the
-// rename leaves the database untouched.
+// Restore and repair replace the database file. When dbPath is a symbolic link (workstations sharing one
+// file), the file it points to is replaced and the link stays. Each first removes the scratch files a job
+// stopped half way left beside that file.
+
+// Puts the backup `source` in place of the database: with the database locked, the file is copied beside
+// it (tmpResto.mdb), must open with the key, pass the integrity check and hold exactly this system's
+// tables and views and nothing the system does not make (indexes the system added since are built), and
+// is then renamed over it. The old database is kept as ".old" until the new one has opened, and put back
+// when it does not. Any failure before the rename leaves the database untouched.
 DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QString& source);
 
-// Compacts the database: a copy taken under an exclusive lock goes to scratchPath, is rebuilt there (VACUUM)
-// and checked, then renamed over the database as a restore does. The database is never deleted first.
-DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QString& scratchPath);
+// Compacts the database: under an exclusive lock, a copy is kept as a backup file in backupFolder (named
+// as the backup dialog names today's backup, never over an existing file; reported in backupPath), a
+// second copy (tmpKAO.mdb beside the database) is rebuilt (VACUUM) and checked, then renamed over the
+// database as a restore does. The database is never deleted first.
+DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QString& backupFolder);
+
+// The backup dialog's name for a backup made on `day`: year, month and day without leading zeros, ".bak".
+QString DefaultBackupFileName(const QDate& day);
 
 // The date form of the work tables ("yyyy-mm-dd").
 QString DbDateText(const QDate& date);

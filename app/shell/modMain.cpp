@@ -87,6 +87,13 @@ bool OpenDatabase() {
     }
     gDBPassword = ReadIniString(QStringLiteral("DATABASE"), QStringLiteral("PASSWORD"), ini).trimmed();
     gDBPath = QDir(AppPath()).filePath(QStringLiteral("Data/Pelkam.mdb"));
+    // Without a key the database would only answer "not a valid password": name the setting instead.
+    if (gDBPassword.isEmpty()) {
+        ui::MsgBox(QStringLiteral("应用程序配置文件") + QDir::toNativeSeparators(ini) +
+                       QStringLiteral("中没有数据库密钥（[DATABASE] 节的 PASSWORD 设置），系统要退出"),
+                   ui::vbExclamation | ui::vbOKOnly, QStringLiteral("结束提示"));
+        return false;
+    }
     // The key stays out of every text that could be shown or handed on.
     gConnString = QStringLiteral("Data Source=") + gDBPath;
     gConn = std::make_shared<ado::Connection>();

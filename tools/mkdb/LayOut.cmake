@@ -1,6 +1,8 @@
-file(MAKE_DIRECTORY ${APP}/Data ${APP}/File ${APP}/Pic)
+# The data folder is made by mkdb, with the access rights that keep the data to its owner (or group).
+file(MAKE_DIRECTORY ${APP}/File ${APP}/Pic)
 if(NOT EXISTS ${APP}/File/ZUZA.ini AND EXISTS ${SRC}/resources/ZUZA.ini)
-  file(COPY ${SRC}/resources/ZUZA.ini DESTINATION ${APP}/File)
+  # mkdb writes the database key into it; until then it is the owner's only as well.
+  file(COPY ${SRC}/resources/ZUZA.ini DESTINATION ${APP}/File FILE_PERMISSIONS OWNER_READ OWNER_WRITE)
 endif()
 if(EXISTS ${SRC}/resources/KQBG.bmp AND NOT EXISTS ${APP}/File/KQBG.bmp)
   file(COPY ${SRC}/resources/KQBG.bmp DESTINATION ${APP}/File)

@@ -1,6 +1,8 @@
 #include "mkdb/MakeDatabase.h"
 
 #include <openssl/rand.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -8,7 +10,10 @@
 #include <QFileInfo>
 #include <stdexcept>
 
+#include <QHash>
+
 #include "ado/Connection.h"
+#include "ado/JetFunctions.h"
 #include "ado/JetSql.h"
 #include "ini/Ini.h"
 
@@ -38,7 +43,123 @@ void SeedAdministrator(ado::Connection& conn, const Options& options) {
 #endif
 }
 
+struct SchemaObject {
+    QString type, name, table, sql;
+};
+
+// A definition as SQLite stores it, reduced to what it means: comments go, runs of blanks become one blank,
+// blanks beside brackets and commas go; quoted names and texts are kept as they are.
+QString NormalisedSql(const QString& sql) {
+    QString out;
+    bool pendingBlank = false;
+    auto put = [&](QChar c) {
+        const bool tight = c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char(',');
+        if (pendingBlank && !out.isEmpty() && !tight && !out.endsWith(QLatin1Char('(')) &&
+            !out.endsWith(QLatin1Char(',')))
+            out += QLatin1Char(' ');
+        pendingBlank = false;
+        out += c;
+    };
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('-') && i + 1 < sql.size() && sql[i + 1] == QLatin1Char('-')) {
+            while (i < sql.size() && sql[i] != QLatin1Char('\n')) ++i;
+            pendingBlank = true;
+        } else if (c == QLatin1Char('/') && i + 1 < sql.size() && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? sql.size() : end + 2;
+            pendingBlank = true;
+        } else if (c.isSpace()) {
+            pendingBlank = true;
+            ++i;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') ||
+                   c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            qsizetype j = i + 1;
+            while (j < sql.size() && sql[j] != close) ++j;
+            put(c);
+            out += sql.mid(i + 1, j - i);  // up to and with the closing mark
+            i = j + 1;
+        } else {
+            put(c);
+            ++i;
+        }
+    }
+    return out;
+}
+
+QHash<QString, SchemaObject> SchemaObjects(sqlite3* db) {
+    QHash<QString, SchemaObject> objects;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_master", -1, &stmt, nullptr) !=
+        SQLITE_OK)
+        throw ado::Error(ado::hr::Fail, QString::fromUtf8(sqlite3_errmsg(db)));
+    auto text = [&](int col) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)));
+    };
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        SchemaObject o{text(0), text(1), text(2), text(3)};
+        objects.insert(o.name.toLower(), o);
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) throw ado::Error(ado::hr::Fail, QString::fromUtf8(sqlite3_errmsg(db)));
+    return objects;
+}
+
+// The program's own definition, made afresh in memory from the schema the program builds with.
+QHash<QString, SchemaObject> OwnSchema() {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw ado::Error(ado::hr::Fail, QStringLiteral("out of memory"));
+    }
+    ado::RegisterJetFunctions(db);
+    char* error = nullptr;
+    if (sqlite3_exec(db, kSchemaSql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error);
+        sqlite3_free(error);
+        sqlite3_close(db);
+        throw ado::Error(ado::hr::Fail, message);
+    }
+    QHash<QString, SchemaObject> objects;
+    try {
+        objects = SchemaObjects(db);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+    return objects;
+}
+
 }  // namespace
+
+SchemaCheck CheckSchema(ado::Connection& conn) {
+    const QHash<QString, SchemaObject> own = OwnSchema();
+    const QHash<QString, SchemaObject> theirs = SchemaObjects(conn.Handle());
+    SchemaCheck check;
+    for (const SchemaObject& o : theirs) {
+        const auto it = own.constFind(o.name.toLower());
+        if (it == own.constEnd())
+            check.foreign << o.type + QLatin1Char(' ') + o.name;
+        else if (it->type != o.type || it->table.compare(o.table, Qt::CaseInsensitive) != 0 ||
+                 NormalisedSql(it->sql) != NormalisedSql(o.sql))
+            check.foreign << o.type + QLatin1Char(' ') + o.name + QStringLiteral(" (defined otherwise)");
+    }
+    for (const SchemaObject& o : own) {
+        if (theirs.contains(o.name.toLower())) continue;
+        // An index the program added later is made again; anything else missing means another definition.
+        if (o.type == QLatin1String("index") && !o.sql.isEmpty())
+            check.missingIndexes << o.sql;
+        else
+            check.missing << o.type + QLatin1Char(' ') + o.name;
+    }
+    check.foreign.sort();
+    check.missing.sort();
+    check.missingIndexes.sort();
+    return check;
+}
 
 void CreateDatabase(const QString& path, const QString& key, const Options& options) {
     if (QFileInfo::exists(path)) throw std::runtime_error("the database file already exists: " + path.toStdString());
@@ -61,6 +182,8 @@ void CreateDatabase(const QString& path, const QString& key, const Options& opti
             throw;
         }
     }
+    // Made for the owner (or the sharing group) before it appears under its name.
+    ::chmod(QFile::encodeName(scratch).constData(), static_cast<mode_t>(options.fileMode));
     const int rc = ::link(QFile::encodeName(scratch).constData(), QFile::encodeName(path).constData());
     QFile::remove(scratch);
     if (rc != 0) throw std::runtime_error("cannot create the database file: " + path.toStdString());
@@ -72,10 +195,33 @@ QString NewRandomKey() {
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(buf), sizeof buf).toHex());
 }
 
+bool IsGroupShared(const QString& folder) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0) return false;
+    return (st.st_mode & (S_ISGID | S_IWGRP)) != 0;
+}
+
+int SecretFileMode(bool groupShared) {
+    return groupShared ? 0660 : 0600;
+}
+
+int DataFolderMode(bool groupShared) {
+    return groupShared ? 02770 : 0700;
+}
+
 bool MakeProgramDatabase(const QString& dbPath, const QString& iniPath, QString* message) {
     if (QFileInfo::exists(dbPath)) {
         if (message) *message = QStringLiteral("The database %1 exists already; it was left as it is.").arg(dbPath);
         return false;
+    }
+    const QString dataFolder = QFileInfo(dbPath).absolutePath();
+    const bool shared = IsGroupShared(QFileInfo(dataFolder).absolutePath());
+    if (!QFileInfo::exists(dataFolder)) {
+        if (!QDir().mkpath(dataFolder)) {
+            if (message) *message = QStringLiteral("Cannot make the folder %1.").arg(dataFolder);
+            return false;
+        }
+        ::chmod(QFile::encodeName(dataFolder).constData(), static_cast<mode_t>(DataFolderMode(shared)));
     }
     QString key = ini::ReadString(iniPath, QStringLiteral("DATABASE"), QStringLiteral("PASSWORD"));
     if (key.isEmpty()) {
@@ -84,8 +230,10 @@ bool MakeProgramDatabase(const QString& dbPath, const QString& iniPath, QString*
             if (message) *message = QStringLiteral("Cannot write the database key to %1.").arg(iniPath);
             return false;
         }
+        // The file holds the key from now on, whatever it was readable by before.
+        ::chmod(QFile::encodeName(iniPath).constData(), static_cast<mode_t>(SecretFileMode(shared)));
     }
-    CreateDatabase(dbPath, key);
+    CreateDatabase(dbPath, key, Options{.fastHash = false, .fileMode = SecretFileMode(shared)});
     if (message) *message = QStringLiteral("Created %1.").arg(dbPath);
     return true;
 }

@@ -301,8 +301,16 @@ TEST_F(MaintFormTest, RepairCompactsAndTheProgramGoesOn) {
     EXPECT_EQ(QFileInfo(folder.DbPath()).size(), before) << "cancelling the question changes nothing";
 
     boxes.Clear();
+    const QByteArray uncompacted = FileHash(folder.DbPath());
     requireChild<QPushButton>(&repair, "cmdOK")->click();
-    EXPECT_EQ(Prompts(), (QStringList{"您确定要执行数据修复与压缩？", "数据修复与压缩成功！"}));
+    // The automatic backup the dialog promises: the database as it was, beside the backup dialog's files.
+    const QStringList kept = QDir(folder.Path("Data")).entryList({"*.bak"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first(), DefaultBackupFileName(QDate::currentDate()));
+    EXPECT_EQ(FileHash(folder.Path("Data/" + kept.first())), uncompacted);
+    EXPECT_EQ(Prompts(), (QStringList{"您确定要执行数据修复与压缩？",
+                                      "数据修复与压缩成功！\r\n\r\n修复前的数据已备份到：" +
+                                          folder.Path("Data/" + kept.first())}));
     EXPECT_LT(QFileInfo(folder.DbPath()).size(), before);
     ExpectConnectionWorks();
     EXPECT_EQ(Employees(), QStringList{"001"});

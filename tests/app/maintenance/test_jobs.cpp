@@ -52,6 +52,7 @@ TEST_F(JobTest, BackUpChangeRestoreGivesBackTheOldData) {
     const DbJobResult backup = BackupDatabase(Db(), TestDbKey(), Backup());
     ASSERT_TRUE(backup.ok) << backup.description.toStdString();
     EXPECT_EQ(FileHash(Backup()), FileHash(Db())) << "a backup is a byte copy";
+    EXPECT_EQ(QFileInfo(Backup()).permissions(), QFileInfo(Db()).permissions()) << "readable as the database is";
 
     conn.Open(Db(), TestDbKey());
     conn.Execute("delete from T_Emp");
@@ -175,7 +176,7 @@ TEST_F(JobTest, DatabaseLockedByAnotherWorkstationIsReportedInUse) {
         int before = SetMaintLockWait(300);
         ~ShortWait() { SetMaintLockWait(before); }
     } shortWait;
-    const QString scratch = folder->Path("Data/tmpKAO.mdb");
+    const QString data = folder->Path("Data");
     ASSERT_TRUE(BackupDatabase(Db(), TestDbKey(), Backup("other.bak")).ok);
     const QByteArray before = FileHash(Db());
 
@@ -185,7 +186,7 @@ TEST_F(JobTest, DatabaseLockedByAnotherWorkstationIsReportedInUse) {
     EXPECT_FALSE(backup.ok);
     EXPECT_TRUE(backup.inUse) << backup.description.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Backup()));
-    const DbJobResult repair = CompactDatabase(Db(), TestDbKey(), scratch);
+    const DbJobResult repair = CompactDatabase(Db(), TestDbKey(), data);
     EXPECT_TRUE(repair.inUse) << repair.description.toStdString();
     const DbJobResult restore = RestoreDatabase(Db(), TestDbKey(), Backup("other.bak"));
     EXPECT_FALSE(restore.ok);
@@ -196,7 +197,7 @@ TEST_F(JobTest, DatabaseLockedByAnotherWorkstationIsReportedInUse) {
     conn.ExecuteNative("BEGIN");
     Column(conn, "select count(*) from T_User");
     EXPECT_TRUE(BackupDatabase(Db(), TestDbKey(), Backup()).ok);
-    const DbJobResult repairWhileRead = CompactDatabase(Db(), TestDbKey(), scratch);
+    const DbJobResult repairWhileRead = CompactDatabase(Db(), TestDbKey(), data);
     EXPECT_FALSE(repairWhileRead.ok);
     EXPECT_TRUE(repairWhileRead.inUse) << repairWhileRead.description.toStdString();
     const DbJobResult restoreWhileRead = RestoreDatabase(Db(), TestDbKey(), Backup());
@@ -220,18 +221,26 @@ TEST_F(JobTest, RepairShrinksTheDatabaseAfterMassDeletesAndKeepsTheData) {
     conn.Execute("delete from T_Log where F_RecCnt >= 10");
     conn.Close();
     const qint64 before = QFileInfo(Db()).size();
+    const QByteArray uncompacted = FileHash(Db());
     // A scratch file left by an earlier repair is replaced, not appended to.
-    const QString scratch = folder->Path("Data/tmpKAO.mdb");
     folder->WriteFile("Data/tmpKAO.mdb", QByteArray(100000, 's'));
+    // Today's backup made earlier with the backup dialog is kept.
+    const QString today = DefaultBackupFileName(QDate::currentDate());
+    folder->WriteFile("Data/" + today, "made with the backup dialog");
 
-    const DbJobResult r = CompactDatabase(Db(), TestDbKey(), scratch);
+    const DbJobResult r = CompactDatabase(Db(), TestDbKey(), folder->Path("Data"));
     ASSERT_TRUE(r.ok) << r.description.toStdString();
     const qint64 after = QFileInfo(Db()).size();
     EXPECT_LT(after * 5, before) << before << " -> " << after;
     EXPECT_EQ(Employees(), QStringList{"001"});
     EXPECT_EQ(Column(conn, "select count(*) from T_Log").value(0), "10");
     EXPECT_EQ(Column(conn, "select count(*) from T_User where F_UserID='管理员'").value(0), "1");
-    EXPECT_EQ(Leftovers(*folder), QStringList()) << "the scratch file became the database";
+    // The copy taken before compacting stays as a backup under a free name of the same form.
+    const QString kept = today.chopped(4) + "-2.bak";
+    EXPECT_EQ(r.backupPath, folder->Path("Data/" + kept));
+    EXPECT_EQ(FileHash(r.backupPath), uncompacted);
+    EXPECT_EQ(ReadAll(folder->Path("Data/" + today)), "made with the backup dialog");
+    EXPECT_EQ(Leftovers(*folder), (QStringList{kept, today})) << "the scratch file became the database";
     // Tables, indexes and views all came along.
     EXPECT_EQ(
         Column(conn, "select count(*) from sqlite_master where name in ('UX_KQ_EmpDate','Q_KQ')").value(0),
@@ -242,15 +251,170 @@ TEST_F(JobTest, FailedRepairLeavesTheDatabaseUntouched) {
     AddEmployee(conn, "001", "张三");
     conn.Close();
     const QByteArray before = FileHash(Db());
-    const DbJobResult r = CompactDatabase(Db(), TestDbKey(), folder->Path("Data/no/such/tmpKAO.mdb"));
+    // No place for the backup copy: nothing is compacted.
+    const DbJobResult r = CompactDatabase(Db(), TestDbKey(), folder->Path("Data/no/such/folder"));
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.description.isEmpty());
     EXPECT_EQ(FileHash(Db()), before);
     // And a database that does not open with the key is not touched either.
-    const DbJobResult wrongKey = CompactDatabase(Db(), QString(64, 'e'), folder->Path("Data/tmpKAO.mdb"));
+    const DbJobResult wrongKey = CompactDatabase(Db(), QString(64, 'e'), folder->Path("Data"));
     EXPECT_FALSE(wrongKey.ok);
     EXPECT_EQ(FileHash(Db()), before);
     EXPECT_EQ(Leftovers(*folder), QStringList());
+}
+
+// Workstations share one database file through a link at Data/Pelkam.mdb: restore and repair must replace
+// the shared file, not the link.
+TEST_F(JobTest, RestoreAndRepairThroughALinkKeepTheLinkAndChangeTheSharedFile) {
+    AddEmployee(conn, "001", "张三");
+    conn.Close();
+    QDir(folder->Root()).mkpath("shared");
+    const QString shared = folder->Path("shared/Pelkam.mdb");
+    ASSERT_TRUE(QFile::rename(Db(), shared));
+    ASSERT_EQ(::symlink("../shared/Pelkam.mdb", Db().toLocal8Bit().constData()), 0);
+    const auto sharedLeftovers = [&] {
+        QStringList names = QDir(folder->Path("shared")).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll("Pelkam.mdb");
+        return names;
+    };
+    // What another workstation sees: the shared file, opened by its own name.
+    const auto seenByOthers = [&] {
+        ado::Connection other;
+        other.Open(shared, TestDbKey());
+        return Column(other, "select F_EmpID from T_Emp order by F_EmpID");
+    };
+
+    ASSERT_TRUE(BackupDatabase(Db(), TestDbKey(), Backup()).ok);
+    conn.Open(Db(), TestDbKey());
+    conn.Execute("delete from T_Emp");
+    AddEmployee(conn, "002", "李四");
+    conn.Close();
+    EXPECT_FALSE(RestoreDatabase(Db(), TestDbKey(), shared).ok) << "the database is no backup of itself";
+
+    const DbJobResult restore = RestoreDatabase(Db(), TestDbKey(), Backup());
+    ASSERT_TRUE(restore.ok) << restore.description.toStdString();
+    EXPECT_TRUE(QFileInfo(Db()).isSymLink());
+    EXPECT_EQ(QFile::symLinkTarget(Db()), shared);
+    EXPECT_EQ(seenByOthers(), QStringList{"001"});
+    EXPECT_EQ(FileHash(shared), FileHash(Backup()));
+    EXPECT_EQ(sharedLeftovers(), QStringList());
+
+    conn.Open(Db(), TestDbKey());
+    conn.BeginTrans();
+    for (int i = 0; i < 3000; ++i) AddEmployee(conn, QStringLiteral("E%1").arg(i), QString(18, QLatin1Char('x')));
+    conn.CommitTrans();
+    conn.Execute("delete from T_Emp where F_EmpID like 'E%'");
+    AddEmployee(conn, "003", "王五");
+    conn.Close();
+    const qint64 before = QFileInfo(shared).size();
+    const DbJobResult repair = CompactDatabase(Db(), TestDbKey(), folder->Path("Data"));
+    ASSERT_TRUE(repair.ok) << repair.description.toStdString();
+    EXPECT_TRUE(QFileInfo(Db()).isSymLink());
+    EXPECT_EQ(QFile::symLinkTarget(Db()), shared);
+    EXPECT_LT(QFileInfo(shared).size(), before);
+    EXPECT_EQ(seenByOthers(), (QStringList{"001", "003"}));
+    EXPECT_EQ(sharedLeftovers(), QStringList());
+    EXPECT_EQ(QFileInfo(repair.backupPath).absolutePath(), folder->Path("Data"));
+}
+
+// A backup is restored only when it is one of this system's own databases. A trigger riding along in a
+// backup would run on the next change: the one here empties the swipes and employees on the next log row.
+TEST_F(JobTest, RestoreRefusesABackupThatIsNotExactlyThisSystemsDatabase) {
+    AddEmployee(conn, "001", "张三");
+    conn.Execute("insert into T_Trans(F_EmpID,F_Date,F_Time) values('001','2024-01-02','08:00')");
+    conn.Close();
+    ASSERT_TRUE(BackupDatabase(Db(), TestDbKey(), Backup("good.bak")).ok);
+    const struct {
+        const char* name;
+        const char* change;  // applied to a copy of a good backup; empty: a database holding only T_User
+        const char* named;   // what the refusal names
+    } cases[] = {
+        {"trigger.bak",
+         "CREATE TRIGGER T_Log_Clean AFTER INSERT ON T_Log BEGIN DELETE FROM T_Trans; DELETE FROM T_Emp; END",
+         "trigger T_Log_Clean"},
+        {"onlyuser.bak", "", "table T_Emp"},
+        {"extratable.bak", "CREATE TABLE T_Extra(F_ID INTEGER)", "table T_Extra"},
+        {"extraindex.bak", "CREATE INDEX IX_Emp_Name ON T_Emp(F_Name)", "index IX_Emp_Name"},
+        {"otherview.bak", "DROP VIEW Q_KQ; CREATE VIEW Q_KQ AS SELECT * FROM T_KQ WHERE 0", "view Q_KQ"},
+        {"othertable.bak", "ALTER TABLE T_Emp ADD COLUMN F_More TEXT", "table T_Emp"},
+    };
+    for (const auto& c : cases) {
+        const QString path = Backup(QString::fromUtf8(c.name));
+        ado::Connection b;
+        if (*c.change) {
+            ASSERT_TRUE(QFile::copy(Backup("good.bak"), path));
+            b.Open(path, TestDbKey());
+            b.ExecuteNative(QString::fromUtf8(c.change));
+        } else {
+            b.Create(path, TestDbKey());
+            conn.Open(Db(), TestDbKey());
+            b.ExecuteNative(Column(conn, "select sql from sqlite_master where name='T_User'").value(0));
+            conn.Close();
+        }
+        b.Close();
+    }
+    const QByteArray before = FileHash(Db());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DbJobResult r = RestoreDatabase(Db(), TestDbKey(), Backup(QString::fromUtf8(c.name)));
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.description.contains(QString::fromUtf8(c.named))) << r.description.toStdString();
+        EXPECT_EQ(FileHash(Db()), before);
+        EXPECT_EQ(Leftovers(*folder), QStringList());
+    }
+    conn.Open(Db(), TestDbKey());
+    conn.Execute("insert into T_Log(F_Date) values('2024-01-03')");
+    EXPECT_EQ(Column(conn, "select count(*) from T_Trans").value(0), "1");
+    EXPECT_EQ(Employees(), QStringList{"001"});
+}
+
+// A backup made before the program added an index is still the program's own database: it is restored and
+// the index is built. One whose rows break a unique index the program now has is refused.
+TEST_F(JobTest, RestoreBuildsAnIndexTheBackupPredatesAndRefusesDataThatBreaksIt) {
+    AddEmployee(conn, "001", "张三");
+    conn.Close();
+    ASSERT_TRUE(BackupDatabase(Db(), TestDbKey(), Backup("old.bak")).ok);
+    ASSERT_TRUE(QFile::copy(Backup("old.bak"), Backup("dup.bak")));
+    {
+        ado::Connection b;
+        b.Open(Backup("old.bak"), TestDbKey());
+        b.ExecuteNative("DROP INDEX IX_Trans_List");
+        b.Open(Backup("dup.bak"), TestDbKey());
+        b.ExecuteNative("DROP INDEX UX_User_Login");
+        b.ExecuteNative("INSERT INTO T_User(F_ID,F_UserID) VALUES (7,'管理员')");
+    }
+    const QByteArray before = FileHash(Db());
+    const DbJobResult dup = RestoreDatabase(Db(), TestDbKey(), Backup("dup.bak"));
+    EXPECT_FALSE(dup.ok);
+    EXPECT_TRUE(dup.description.contains("UNIQUE")) << dup.description.toStdString();
+    EXPECT_EQ(FileHash(Db()), before);
+
+    const DbJobResult old = RestoreDatabase(Db(), TestDbKey(), Backup("old.bak"));
+    ASSERT_TRUE(old.ok) << old.description.toStdString();
+    conn.Open(Db(), TestDbKey());
+    EXPECT_EQ(Column(conn, "select sql from sqlite_master where name='IX_Trans_List'").value(0),
+              "CREATE INDEX IX_Trans_List  ON T_Trans(F_Date, F_EmpID, F_Time)");
+    EXPECT_EQ(Employees(), QStringList{"001"});
+    EXPECT_EQ(Leftovers(*folder), QStringList());
+}
+
+// A restore or repair stopped half way (the machine went off) leaves its scratch file; the next one clears
+// what such a job left before it starts.
+TEST_F(JobTest, RestoreAndRepairRemoveScratchFilesAStoppedJobLeft) {
+    conn.Close();
+    ASSERT_TRUE(BackupDatabase(Db(), TestDbKey(), Backup()).ok);
+    const auto leaveScratch = [&] {
+        for (const char* name : {"Data/tmpResto.mdb", "Data/tmpResto.mdb-journal", "Data/tmpResto.Ab12Cd",
+                                 "Data/tmpKAO.mdb", "Data/tmpKAO.mdb-journal"})
+            folder->WriteFile(name, QByteArray(4096, 's'));
+    };
+    leaveScratch();
+    ASSERT_TRUE(RestoreDatabase(Db(), TestDbKey(), Backup()).ok);
+    EXPECT_EQ(Leftovers(*folder), QStringList());
+    leaveScratch();
+    const DbJobResult repair = CompactDatabase(Db(), TestDbKey(), folder->Path("Data"));
+    ASSERT_TRUE(repair.ok) << repair.description.toStdString();
+    EXPECT_EQ(Leftovers(*folder), QStringList{QFileInfo(repair.backupPath).fileName()});
 }
 
 // Work rows on both sides of each edge of March 2024.

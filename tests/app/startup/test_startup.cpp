@@ -56,7 +56,7 @@ TEST_F(ProgramTest, DatabaseThatDoesNotOpenEndsWithItsErrorAndNeverShowsTheKey) 
         bool removeDb;
     };
     const QByteArray otherKey = "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff";
-    for (const Case& c : {Case{"wrong key", otherKey, false}, Case{"no key", QByteArray(), false},
+    for (const Case& c : {Case{"wrong key", otherKey, false},
                           Case{"no database file", testsupport::TestDbKey().toLatin1(), true}}) {
         SCOPED_TRACE(c.what);
         ended = 0;
@@ -78,6 +78,29 @@ TEST_F(ProgramTest, DatabaseThatDoesNotOpenEndsWithItsErrorAndNeverShowsTheKey) 
         if (c.removeDb) {
             EXPECT_FALSE(QFile::exists(folder.DbPath())) << "a missing database must not be created";
         }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A configuration file without the key names the setting that is missing, before the database is tried.
+TEST_F(ProgramTest, MissingOrEmptyDatabaseKeyNamesTheSetting) {
+    for (const QByteArray& ini : {QByteArray("[DATABASE]\r\nPASSWORD=\r\n"), QByteArray("[DATABASE]\r\nPASSWORD=   \r\n"),
+                                  QByteArray("[QUELVIXSET]\r\nPORTCOM=1\r\n")}) {
+        SCOPED_TRACE(ini.toStdString());
+        ended = 0;
+        loginShown = false;
+        boxes.Clear();
+        WriteIni(ini);
+        Start();
+        EXPECT_EQ(ended, 1);
+        EXPECT_FALSE(loginShown);
+        EXPECT_EQ(gConn, nullptr);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_TRUE(boxes.Last().prompt.contains("[DATABASE]")) << boxes.Last().prompt.toStdString();
+        EXPECT_TRUE(boxes.Last().prompt.contains("PASSWORD"));
+        EXPECT_TRUE(boxes.Last().prompt.contains(QDir::toNativeSeparators(folder.IniPath())));
+        EXPECT_FALSE(boxes.Last().prompt.contains("Not a valid password"));
+        EXPECT_EQ(boxes.Last().title, "结束提示");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
@@ -55,6 +59,61 @@ TEST(MakeDatabase, UsesTheConfiguredKey) {
     ASSERT_TRUE(mkdb::MakeProgramDatabase(folder.DbPath(), folder.IniPath(), &message));
     ado::Connection conn;
     EXPECT_NO_THROW(conn.Open(folder.DbPath(), QStringLiteral("a passphrase")));
+}
+
+mode_t ModeOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 07777;
+    return st.st_mode & 07777;
+}
+
+// A new program folder's key and data are its owner's alone; in a folder shared with a group they are the
+// group's too, never anybody else's. Checked on the files' modes (the tests may run as root, who reads
+// everything).
+TEST(MakeDatabase, KeyAndDataAreNotReadableByOtherUsers) {
+    const struct {
+        const char* name;
+        mode_t folderMode;
+        mode_t file, data;
+    } cases[] = {
+        {"private", 0755, 0600, 0700},
+        {"group shared", 02775, 0660, 02770},
+        {"group writable", 0770, 0660, 02770},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir tmp;
+        const QString root = tmp.filePath("prog");
+        ASSERT_TRUE(QDir().mkpath(root + "/File"));
+        ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), c.folderMode), 0);
+        // The INI as the build lays it out, before the key is written into it.
+        QFile::copy(QStringLiteral(VORENTA_SOURCE_DIR "/resources/ZUZA.ini"), root + "/File/ZUZA.ini");
+        ::chmod(QFile::encodeName(root + "/File/ZUZA.ini").constData(), 0644);
+        QString message;
+        ASSERT_TRUE(mkdb::MakeProgramDatabase(root + "/Data/Pelkam.mdb", root + "/File/ZUZA.ini", &message))
+            << message.toStdString();
+        EXPECT_EQ(ModeOf(root + "/File/ZUZA.ini"), c.file);
+        EXPECT_EQ(ModeOf(root + "/Data/Pelkam.mdb"), c.file);
+        EXPECT_EQ(ModeOf(root + "/Data"), c.data);
+        EXPECT_EQ(ModeOf(root + "/Data/Pelkam.mdb") & 07, 0u);
+        EXPECT_EQ(QDir(root + "/Data").entryList(QDir::Files), QStringList{"Pelkam.mdb"});
+    }
+}
+
+// An INI file that already holds the key keeps the rights its owner gave it.
+TEST(MakeDatabase, AKeyedIniKeepsItsRights) {
+    QTemporaryDir tmp;
+    const QString root = tmp.filePath("prog");
+    ASSERT_TRUE(QDir().mkpath(root + "/File"));
+    const QString ini = root + "/File/ZUZA.ini";
+    ASSERT_TRUE(ini::WriteString(ini, "DATABASE", "PASSWORD", mkdb::NewRandomKey()));
+    ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0640), 0);
+    QString message;
+    ASSERT_TRUE(mkdb::MakeProgramDatabase(root + "/Data/Pelkam.mdb", ini, &message));
+    EXPECT_EQ(ModeOf(ini), 0640u);
+    // The program rewriting a setting keeps them too.
+    ASSERT_TRUE(ini::WriteString(ini, "QUELVIXSET", "PORTCOM", "2"));
+    EXPECT_EQ(ModeOf(ini), 0640u);
 }
 
 }  // namespace
