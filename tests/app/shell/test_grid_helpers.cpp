@@ -160,6 +160,30 @@ TEST_F(GridHelpers, RemovingRowsFromBothGridKinds) {
     }
 }
 
+// Rows past 32,767 are removed by their number; a row that is not a data row is refused, never replaced by
+// the current row.
+TEST_F(GridHelpers, RowRemovalTakesAnyDataRowAndRefusesOthers) {
+    FlexGrid g;
+    SetGridStyle(&g, false);
+    int32_t rows = 40001;
+    int16_t cols = 2;
+    FillGridFromClip(&g, Block(40000, 2), rows, cols);
+    g.SetRow(5);
+    EXPECT_TRUE(RemoveHGridRow(&g, 32768));
+    EXPECT_EQ(g.Rows(), 40000);
+    EXPECT_EQ(g.TextMatrix(32767, 0), "r32766c0");
+    EXPECT_EQ(g.TextMatrix(32768, 0), "r32768c0");
+    for (int32_t row : {0, -2, -32768, 40000, 70000}) {
+        SCOPED_TRACE(row);
+        EXPECT_FALSE(RemoveGridRow(&g, row));
+        EXPECT_FALSE(RemoveHGridRow(&g, row));
+    }
+    EXPECT_EQ(g.Rows(), 40000);
+    EXPECT_EQ(g.TextMatrix(5, 0), "r4c0");
+    EXPECT_TRUE(RemoveGridRow(&g, kCurrentRow));
+    EXPECT_EQ(g.TextMatrix(5, 0), "r5c0");
+}
+
 TEST_F(GridHelpers, PlaceTextOnCellCoversTheCurrentCell) {
     QWidget form;
     form.resize(500, 300);
