@@ -9,6 +9,7 @@
 #include "registers/frmLost.h"
 #include "support/Screens.h"
 #include "support/Widgets.h"
+#include "ui/Controls.h"
 
 using testsupport::requireChild;
 
@@ -89,6 +90,10 @@ TEST_F(Lost, OpensEmptyAndRefreshListsEveryRejectedSwipe) {
     EXPECT_EQ(g->Rows(), g->FixedRows());
     Refresh();
     EXPECT_EQ(count->text(), "3");
+    // The longest reason and a whole date fit their columns.
+    for (const auto& [col, text] : {std::pair{1, QStringLiteral("未登记卡(该卡未入员工资料库)")},
+                                    std::pair{3, QStringLiteral("2026-03-08")}})
+        EXPECT_GT(ui::TwipsToPixels(g->ColWidth(col)), g->fontMetrics().horizontalAdvance(text)) << col;
     EXPECT_EQ(GridRow(g, 1).mid(0, 11),
               (QStringList{"2026-03-09 10:00", "未登记卡(该卡未入员工资料库)", "FFFF0001", "2026-03-08",
                            "08:01", "", "", "", "0", "2", "二号门"}));
