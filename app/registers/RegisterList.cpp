@@ -14,6 +14,7 @@
 
 #include "registers/RegisterEditor.h"
 #include "registers/RegisterMessages.h"
+#include "registers/RowDeletion.h"
 #include "shell/frmSql.h"
 #include "shell/modExcel.h"
 #include "shell/modMain.h"
@@ -229,26 +230,13 @@ void RegisterList::DeleteRows() {
 }
 
 bool RegisterList::DeleteSelectedRows() {
-    // The selection's rows, whichever way it was made, last first: removing a row leaves the numbers of
-    // the rows still to come.
+    // The selection's rows, whichever way it was made.
     const int32_t high = std::max(msfGrid->Row(), msfGrid->RowSel());
     const int32_t low = std::max(std::min(msfGrid->Row(), msfGrid->RowSel()), msfGrid->FixedRows());
-    bool deleted = false;
-    try {
-        for (int32_t row = high; row >= low; --row) {
-            QString err;
-            const eDB_RESULT result =
-                DeleteRecord(vb::CLng(vb::Val(msfGrid->TextMatrix(row, IdColumn()))), err);
-            if (result == DB_DELOK) {
-                deleted = RemoveGridRow(msfGrid, row) || deleted;
-            } else {
-                regmsg::SayNotDeleted(result, err, true);
-            }
-        }
-    } catch (const std::exception& e) {
-        regmsg::SayDeleteFailed(e);
-    }
-    return deleted;
+    const regrows::Outcome out = regrows::DeleteGridRows(
+        msfGrid, low, high, IdColumn(), [this](int32_t id, QString& err) { return DeleteRecord(id, err); },
+        false, true);
+    return out.removed > 0;
 }
 
 void RegisterList::RefreshAll() {

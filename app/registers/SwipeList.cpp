@@ -1,7 +1,6 @@
 #include "registers/SwipeList.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFrame>
@@ -14,9 +13,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "ado/Connection.h"
 #include "grid/FlexGrid.h"
 #include "registers/RegisterMessages.h"
+#include "registers/RowDeletion.h"
 #include "shell/frmSql.h"
 #include "shell/modExcel.h"
 #include "shell/modMain.h"
@@ -29,7 +28,6 @@
 namespace {
 
 constexpr int kF9 = 120, kKeyD = 68;
-constexpr qint64 kBatchMs = 250;
 
 QIcon Tile(const QString& glyph, uint32_t rgb) {
     QPixmap pm(24, 24);
@@ -254,9 +252,6 @@ void SwipeList::DeleteRecords(bool IsAll) {
         ShowCount();
 }
 
-// The deletions reach the disk in batches, one commit for many rows instead of one for each: a batch is
-// committed after at most kBatchMs and before any message, so that no lock is held while the user reads it.
-// A row leaves the grid once its batch is committed, so the grid never shows less than the database holds.
 bool SwipeList::DeleteRows(bool IsAll) {
     grid::FlexGrid* g = ui_.msfGrid;
     DeletedCount = 0;
@@ -265,47 +260,17 @@ bool SwipeList::DeleteRows(bool IsAll) {
         low = std::max(std::min(g->Row(), g->RowSel()), g->FixedRows());
         high = std::max(g->Row(), g->RowSel());
     }
-    std::unique_ptr<ado::Transaction> batch;
-    std::vector<int32_t> pending;  // deleted in the open batch; each lower than the one before
-    QElapsedTimer age;
-    auto commit = [&] {
-        if (batch) batch->Commit();
-        batch.reset();
-        for (int32_t row : pending)
-            if (setup_.bound ? RemoveHGridRow(g, row) : RemoveGridRow(g, row)) ++DeletedCount;
-        pending.clear();
-    };
+    Deleter remove;
     try {
-        const Deleter remove = MakeDeleter();
-        // Last row first, so that removing a row leaves the numbers of the rows still to come.
-        for (int32_t row = high; row >= low; --row) {
-            if (!batch) {
-                batch = std::make_unique<ado::Transaction>(*gConn);
-                age.start();
-            }
-            QString err;
-            const eDB_RESULT r = remove(static_cast<int32_t>(vb::Val(g->TextMatrix(row, setup_.idCol))), err);
-            if (r == DB_DELOK) {
-                pending.push_back(row);
-                if (age.elapsed() >= kBatchMs) commit();
-            } else {
-                commit();
-                regmsg::SayNotDeleted(r, err, !IsAll);
-            }
-        }
-        commit();
-        return true;
+        remove = MakeDeleter();
     } catch (const std::exception& e) {
-        // What the batch deleted before the error stays deleted when it can still be committed.
-        try {
-            commit();
-        } catch (const std::exception&) {
-            batch.reset();
-            pending.clear();
-        }
         regmsg::SayDeleteFailed(e);
         return false;
     }
+    const regrows::Outcome out =
+        regrows::DeleteGridRows(g, low, high, setup_.idCol, remove, setup_.bound, !IsAll);
+    DeletedCount = out.removed;
+    return out.completed;
 }
 
 void SwipeList::PrintList(bool printAtOnce) {

@@ -10,6 +10,7 @@
 
 #include "ado/Recordset.h"
 #include "core/mdlConst.h"
+#include "registers/RowDeletion.h"
 #include "shell/modPublic.h"
 
 class QAction;
@@ -85,7 +86,7 @@ protected:
         bool ctrlDDeletes;  // Ctrl+D deletes the selected rows
     };
     // Deletes the stored row of an id; made for one deletion walk.
-    using Deleter = std::function<eDB_RESULT(int32_t id, QString& err)>;
+    using Deleter = regrows::Deleter;
 
     explicit SwipeList(QWidget* parent);
     // Called by the form once its layout exists: toolbar, frames, grid, keys, and the list opens empty.
