@@ -8,8 +8,8 @@
 #include "utils/MessageHook.h"
 
 int main(int argc, char** argv) {
-    // A second start on this workstation ends at once, without a word.
-    if (!AcquireInstanceLock(DefaultInstanceLockPath())) return 0;
+    // A second start by the same user from the same program folder ends at once, without a word.
+    if (!AcquireInstanceLock(DefaultInstanceLockPath(RunningProgramFolder()))) return 0;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("考勤"));

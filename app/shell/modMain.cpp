@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
 #include <cerrno>
@@ -52,13 +55,10 @@ QString ResText(int id, const QString& text) {
 
 bool AcquireInstanceLock(const QString& lockPath) {
     ReleaseInstanceLock();
+    if (lockPath.isEmpty()) return true;
     const QByteArray path = QFile::encodeName(lockPath);
-    // Opened read-only: flock needs no write access, so the file one user made locks for every user.
-    int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno == EEXIST) fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    }
+    // flock needs no write access; the file is the user's own.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return true;  // no lock to be had; never keep the program from starting over it
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool held = errno == EWOULDBLOCK;
@@ -74,8 +74,42 @@ void ReleaseInstanceLock() {
     gLockFd = -1;
 }
 
-QString DefaultInstanceLockPath() {
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("vorenta-kaoqin.lock"));
+namespace {
+
+// A folder only this user can reach: a real folder (not a link), owned by the user, closed to others.
+bool IsPrivateFolder(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+// The user's runtime folder, or a private folder of the user's in the temporary folder; empty when
+// neither can be had.
+QString UserLockFolder() {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && IsPrivateFolder(runtime)) return QFile::decodeName(runtime);
+    const QByteArray own =
+        QFile::encodeName(QDir(QDir::tempPath()).filePath(QStringLiteral("vorenta-%1").arg(::getuid())));
+    if (::mkdir(own.constData(), 0700) != 0 && errno != EEXIST) return QString();
+    return IsPrivateFolder(own) ? QFile::decodeName(own) : QString();
+}
+
+}  // namespace
+
+QString DefaultInstanceLockPath(const QString& programFolder) {
+    const QString folder = UserLockFolder();
+    if (folder.isEmpty()) return QString();
+    const QString canonical = QFileInfo(programFolder).canonicalFilePath();
+    const QByteArray id =
+        QCryptographicHash::hash(QFile::encodeName(canonical.isEmpty() ? programFolder : canonical),
+                                 QCryptographicHash::Sha1)
+            .toHex()
+            .left(16);
+    return QDir(folder).filePath(QStringLiteral("kaoqin-%1.lock").arg(QString::fromLatin1(id)));
+}
+
+QString RunningProgramFolder() {
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
 }
 
 bool OpenDatabase() {

@@ -5,13 +5,18 @@
 
 // Start-up, the database connection and the orderly end of the program.
 
-// The workstation's single-instance lock. True when this process now holds it (until the process ends,
-// or ReleaseInstanceLock); false when another process holds it. A lock file that cannot be opened at all
+// The single-instance lock. True when this process now holds it (until the process ends, or
+// ReleaseInstanceLock); false when another process holds it. A lock file that cannot be opened at all
 // does not stop the program.
 bool AcquireInstanceLock(const QString& lockPath);
 void ReleaseInstanceLock();
-// One lock file per workstation, in the system's temporary folder.
-QString DefaultInstanceLockPath();
+// The lock of one user and one program folder: a file named after the folder (its canonical path), in
+// the user's runtime folder ($XDG_RUNTIME_DIR), else in a folder of the user's own in the temporary
+// folder. Other users, and other program folders, have locks of their own. Empty when no such folder can
+// be had (the program then starts without a lock).
+QString DefaultInstanceLockPath(const QString& programFolder);
+// The folder of the running program, read before anything else is set up.
+QString RunningProgramFolder();
 
 // The start-up after the instance test: the program folder becomes current, the splash window shows and
 // the database opens (a failure ends the program); the splash window's timer then runs StartApplication.
