@@ -243,10 +243,10 @@ void SwipeList::DeleteRecords(bool IsAll) {
     EnableDeleteCommands();
     if (!MayDelete() || !HasRecord() || !regmsg::ConfirmDelete(IsAll)) return;
     const int32_t before = static_cast<int32_t>(vb::Val(ui_.lblCount->text()));
-    DeleteRows(IsAll);
+    const bool completed = DeleteRows(IsAll);
     // The selected rows of a bound list lower its count by the rows that went; otherwise, and after a
     // deletion that broke off, the count is what is still listed.
-    if (setup_.bound && !IsAll)
+    if (setup_.bound && !IsAll && completed)
         ui_.lblCount->setText(QString::number(std::max(0, before - DeletedCount)));
     else
         ShowCount();

@@ -135,6 +135,7 @@ private:
     void InitGrid();
     void FillLastColumn();
     void ShowResult(ado::RecordsetPtr rs);
+    // The walk over the rows; false when an error broke it off.
     bool DeleteRows(bool IsAll);
     void EnableDeleteCommands();
 
