@@ -80,8 +80,7 @@ void OpenWaiting(ado::Connection& conn, const QString& path, const QString& key)
     clock.start();
     for (;;) {
         try {
-            conn.Open(path, key);
-            conn.SetBusyTimeout(gLockWaitMs);
+            conn.Open(path, key, gLockWaitMs);
             return;
         } catch (const ado::Error& e) {
             if (!IsLockedError(e) || clock.elapsed() >= gLockWaitMs) throw;

@@ -57,14 +57,16 @@ Connection::Connection() = default;
 
 Connection::~Connection() { Close(); }
 
-void Connection::Open(const QString& path, const QString& key) { OpenImpl(path, key, false); }
+void Connection::Open(const QString& path, const QString& key, int busyTimeoutMs) {
+    OpenImpl(path, key, false, busyTimeoutMs);
+}
 
 void Connection::Create(const QString& path, const QString& key) {
     if (QFileInfo::exists(path)) throw Error(hr::Fail, QStringLiteral("The database file already exists."));
-    OpenImpl(path, key, true);
+    OpenImpl(path, key, true, kDefaultBusyTimeoutMs);
 }
 
-void Connection::OpenImpl(const QString& path, const QString& key, bool create) {
+void Connection::OpenImpl(const QString& path, const QString& key, bool create, int busyTimeoutMs) {
     Close();
     if (!create && !QFileInfo(path).isFile())
         throw Error(hr::Fail, QStringLiteral("Could not find file '%1'.").arg(path));
@@ -86,7 +88,7 @@ void Connection::OpenImpl(const QString& path, const QString& key, bool create) 
         }
     }
     // Another workstation may be writing: wait for it at this first read as at every other.
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     // A wrong key only shows at the first read, so read now.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {

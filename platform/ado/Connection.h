@@ -13,14 +13,17 @@ namespace ado {
 // One open database file. Jet SQL is accepted and translated (see JetSql.h); failures throw ado::Error.
 class Connection {
 public:
+    static constexpr int kDefaultBusyTimeoutMs = 5000;
+
     Connection();
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     // Opens an existing database file with its key and verifies the key at once. A key of 64 hex digits is
-    // used as a raw key; any other text as a passphrase; an empty key opens an unencrypted file.
-    void Open(const QString& path, const QString& key);
+    // used as a raw key; any other text as a passphrase; an empty key opens an unencrypted file. The first
+    // read waits up to busyTimeoutMs for another workstation's write, as every later statement does.
+    void Open(const QString& path, const QString& key, int busyTimeoutMs = kDefaultBusyTimeoutMs);
     // Creates a new, empty keyed database file; fails when the file exists.
     void Create(const QString& path, const QString& key);
     void Close();
@@ -53,7 +56,7 @@ public:
     }
 
 private:
-    void OpenImpl(const QString& path, const QString& key, bool create);
+    void OpenImpl(const QString& path, const QString& key, bool create, int busyTimeoutMs);
     sqlite3* db_ = nullptr;
     QString path_;
     std::function<void(const QString&)> observer_;
