@@ -53,7 +53,8 @@ bool frmMBet::DoRepair() {
     EnableForm(this);
     QString done = QStringLiteral("数据修复与压缩成功！");
     if (!r.backupPath.isEmpty())
-        done += gDoubleCrLf + QStringLiteral("修复前的数据已备份到：") + QDir::toNativeSeparators(r.backupPath);
+        done +=
+            gDoubleCrLf + QStringLiteral("修复前的数据已备份到：") + QDir::toNativeSeparators(r.backupPath);
     const bool ok = ReportDbJob(r, done, QStringLiteral("数据修复与压缩未成功！"), kTitle);
     // After a failed compaction the database is still in place: reopen what was closed here.
     if (!r.ok && closedHere && !OpenDatabase()) EndApplication();

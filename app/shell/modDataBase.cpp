@@ -199,7 +199,8 @@ void ValidateBackup(const QString& path, const QString& key) {
             what << QStringLiteral("it holds %1").arg(schema.foreign.join(QStringLiteral(", ")));
         if (!schema.missing.isEmpty())
             what << QStringLiteral("it lacks %1").arg(schema.missing.join(QStringLiteral(", ")));
-        Fail(QStringLiteral("The file is not a database of this system: %1.").arg(what.join(QStringLiteral("; "))));
+        Fail(QStringLiteral("The file is not a database of this system: %1.")
+                 .arg(what.join(QStringLiteral("; "))));
     }
     if (schema.missingIndexes.isEmpty()) return;
     try {
@@ -231,9 +232,10 @@ const QString kRepairScratch = QStringLiteral("tmpKAO.mdb");
 // Removes what an earlier restore or repair that was stopped half way left beside the database file. Called
 // with the database locked exclusively (or missing), so no other workstation's job is using them.
 void RemoveStaleScratch(const QDir& folder) {
-    const QStringList stale = folder.entryList(
-        {kRestoreScratch + QLatin1Char('*'), QStringLiteral("tmpResto.??????"), kRepairScratch + QLatin1Char('*')},
-        QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList stale =
+        folder.entryList({kRestoreScratch + QLatin1Char('*'), QStringLiteral("tmpResto.??????"),
+                          kRepairScratch + QLatin1Char('*')},
+                         QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : stale) QFile::remove(folder.filePath(name));
 }
 

@@ -20,9 +20,9 @@ constexpr int32_t ItemNotFound = 3265;                               // no field
 constexpr int32_t ObjectClosed = 3704;                               // operation on a closed recordset
 constexpr int32_t TypeMismatch = 13;
 constexpr int32_t Overflow = 6;
-constexpr int32_t InvalidCall = 5;                                   // invalid procedure call or argument
+constexpr int32_t InvalidCall = 5;  // invalid procedure call or argument
 constexpr int32_t InvalidUseOfNull = 94;
-constexpr int32_t DataTypeMismatch = static_cast<int32_t>(0x80040E07);  // a value of the wrong type in an expression
+constexpr int32_t DataTypeMismatch = static_cast<int32_t>(0x80040E07);  // wrong type in an expression
 }  // namespace hr
 
 class Error : public std::exception {

@@ -52,7 +52,8 @@ TEST_F(JobTest, BackUpChangeRestoreGivesBackTheOldData) {
     const DbJobResult backup = BackupDatabase(Db(), TestDbKey(), Backup());
     ASSERT_TRUE(backup.ok) << backup.description.toStdString();
     EXPECT_EQ(FileHash(Backup()), FileHash(Db())) << "a backup is a byte copy";
-    EXPECT_EQ(QFileInfo(Backup()).permissions(), QFileInfo(Db()).permissions()) << "readable as the database is";
+    EXPECT_EQ(QFileInfo(Backup()).permissions(), QFileInfo(Db()).permissions())
+        << "readable as the database is";
 
     conn.Open(Db(), TestDbKey());
     conn.Execute("delete from T_Emp");
@@ -301,7 +302,8 @@ TEST_F(JobTest, RestoreAndRepairThroughALinkKeepTheLinkAndChangeTheSharedFile) {
 
     conn.Open(Db(), TestDbKey());
     conn.BeginTrans();
-    for (int i = 0; i < 3000; ++i) AddEmployee(conn, QStringLiteral("E%1").arg(i), QString(18, QLatin1Char('x')));
+    for (int i = 0; i < 3000; ++i)
+        AddEmployee(conn, QStringLiteral("E%1").arg(i), QString(18, QLatin1Char('x')));
     conn.CommitTrans();
     conn.Execute("delete from T_Emp where F_EmpID like 'E%'");
     AddEmployee(conn, "003", "王五");

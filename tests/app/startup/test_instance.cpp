@@ -82,8 +82,8 @@ public:
     }
     // Waits until the program holds its instance lock (it got past its start into main), or has ended.
     bool HoldsItsLock() {
-        const bool settled = QTest::qWaitFor(
-            [this] { return process.state() == QProcess::NotRunning || LockTaken(); }, 20000);
+        const bool settled =
+            QTest::qWaitFor([this] { return process.state() == QProcess::NotRunning || LockTaken(); }, 20000);
         return settled && process.state() == QProcess::Running && LockTaken();
     }
     QString Runtime() const { return runtime_; }
@@ -192,7 +192,8 @@ bool CopyProgramFolder(const QString& from, const QString& to) {
     binaries << "kaoqin";
     for (const QString& name : binaries) {
         const QString a = src.filePath(name), b = QDir(to).filePath(name);
-        if (::link(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()) != 0 && !QFile::copy(a, b))
+        if (::link(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()) != 0 &&
+            !QFile::copy(a, b))
             return false;
     }
     for (const char* sub : {"Data", "File", "Pic"}) {

@@ -84,8 +84,9 @@ TEST_F(ProgramTest, DatabaseThatDoesNotOpenEndsWithItsErrorAndNeverShowsTheKey) 
 
 // A configuration file without the key names the setting that is missing, before the database is tried.
 TEST_F(ProgramTest, MissingOrEmptyDatabaseKeyNamesTheSetting) {
-    for (const QByteArray& ini : {QByteArray("[DATABASE]\r\nPASSWORD=\r\n"), QByteArray("[DATABASE]\r\nPASSWORD=   \r\n"),
-                                  QByteArray("[QUELVIXSET]\r\nPORTCOM=1\r\n")}) {
+    for (const QByteArray& ini :
+         {QByteArray("[DATABASE]\r\nPASSWORD=\r\n"), QByteArray("[DATABASE]\r\nPASSWORD=   \r\n"),
+          QByteArray("[QUELVIXSET]\r\nPORTCOM=1\r\n")}) {
         SCOPED_TRACE(ini.toStdString());
         ended = 0;
         loginShown = false;
