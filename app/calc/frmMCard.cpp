@@ -1,6 +1,7 @@
 #include "calc/frmMCard.h"
 
 #include <QDate>
+#include <QKeySequence>
 #include <QMenu>
 #include <QStyle>
 #include <QToolBar>
@@ -54,6 +55,7 @@ frmMCard::frmMCard(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::f
     mnuEdit_->setObjectName(QStringLiteral("mnuEdit"));
     QAction* print = mnuEdit_->addAction(QStringLiteral("打印(&P)"));
     print->setObjectName(QStringLiteral("mnuEditPrint"));
+    ShowShortcut(print, QKeySequence(Qt::Key_F9));
     connect(print, &QAction::triggered, this, [this] { mnuEditPrint_Click(); });
 
     AttachUpDown(ui->UpDown2, ui->txtYear);

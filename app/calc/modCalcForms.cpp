@@ -1,6 +1,7 @@
 #include "calc/modCalcForms.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -80,8 +81,12 @@ bool CalcFormKeys::eventFilter(QObject* watched, QEvent* event) {
         EnterToTab(code);
         return true;
     }
-    if (box && KeyOpensBoxes.contains(box) && !enter && key != Qt::Key_Tab && key != Qt::Key_Backtab &&
-        ui::KeyAscii(ke) != 0) {
+    // Every key with a key code counts, arrows and Delete too; a modifier pressed alone does not.
+    const bool modifierAlone = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+                               key == Qt::Key_Meta || key == Qt::Key_AltGr || key == Qt::Key_CapsLock ||
+                               key == Qt::Key_NumLock;
+    if (box && KeyOpensBoxes.contains(box) && !enter && !modifierAlone && key != Qt::Key_Tab &&
+        key != Qt::Key_Backtab && (ui::KeyCode(ke) != 0 || ui::KeyAscii(ke) != 0)) {
         if (OnKeyOpens) OnKeyOpens(box);
         return true;
     }
@@ -92,6 +97,13 @@ bool CalcFormKeys::eventFilter(QObject* watched, QEvent* event) {
             return true;
     }
     return false;
+}
+
+void ShowShortcut(QAction* item, const QKeySequence& key) {
+    if (key.isEmpty()) return;
+    item->setShortcut(key);
+    item->setShortcutContext(Qt::WidgetShortcut);
+    item->setShortcutVisibleInContextMenu(true);
 }
 
 void AttachUpDown(QScrollBar* upDown, QLineEdit* box) {

@@ -9,7 +9,9 @@
 #include "calc/engine/CalcRun.h"
 #include "core/mdlConst.h"
 
+class QAction;
 class QComboBox;
+class QKeySequence;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -38,7 +40,8 @@ public:
     QSet<QLineEdit*> PickerBoxes;
     QSet<QLineEdit*> DigitBoxes;
     QSet<QLineEdit*> NoSelectBoxes;  // boxes that keep the caret where it is on focus
-    // A key typed into one of these boxes (other than Enter and Tab) runs this instead of typing.
+    // A key pressed in one of these boxes (other than Enter and Tab; arrows and Delete included) runs this
+    // instead of acting in the box.
     QSet<QLineEdit*> KeyOpensBoxes;
     std::function<void(QLineEdit*)> OnKeyOpens;
 
@@ -48,6 +51,11 @@ protected:
 private:
     QWidget* form_;
 };
+
+// Shows a key beside a pop-up menu item. The key acts only while the menu is open: the window's own keys
+// (F9, Ctrl+D) keep going through CalcFormKeys, and those the windows do not handle (F3, Ctrl+E, F8) stay
+// without effect elsewhere.
+void ShowShortcut(QAction* item, const QKeySequence& key);
 
 // Makes an up-down beside a box step the box's number within the up-down's range.
 void AttachUpDown(QScrollBar* upDown, QLineEdit* box);

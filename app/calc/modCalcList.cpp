@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QKeySequence>
 #include <QMenu>
 #include <QStyle>
 #include <QToolBar>
@@ -73,20 +74,22 @@ void CalcListWindow::Init(const Setup& setup, grid::FlexGrid* grid, QFrame* fraB
 
     mnuEdit_ = new QMenu(this);
     mnuEdit_->setObjectName(QStringLiteral("mnuEdit"));
-    auto item = [this](const char* name, const QString& caption, std::function<void()> run) {
+    auto item = [this](const char* name, const QString& caption, std::function<void()> run,
+                       QKeySequence shortcut = {}) {
         QAction* a = mnuEdit_->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
+        ShowShortcut(a, shortcut);
         if (run) connect(a, &QAction::triggered, this, std::move(run));
         return a;
     };
-    item("mnuEditAdd", QStringLiteral("增加(&A)"), {});
+    item("mnuEditAdd", QStringLiteral("增加(&A)"), {}, QKeySequence(Qt::Key_F3));
     mnuEdit_->addSeparator();
-    item("mnuEditMod", QStringLiteral("修改(&E)"), [this] { EditCurrentRow(); });
-    item("mnuEditDel", QStringLiteral("删除(&D)"), [this] { DeleteSelected(); });
+    item("mnuEditMod", QStringLiteral("修改(&E)"), [this] { EditCurrentRow(); }, QKeySequence(Qt::CTRL | Qt::Key_E));
+    item("mnuEditDel", QStringLiteral("删除(&D)"), [this] { DeleteSelected(); }, QKeySequence(Qt::CTRL | Qt::Key_D));
     mnuEdit_->addSeparator();
-    item("mnuEditLook", QStringLiteral("查找(&K)..."), [this] { FindRecords(); });
+    item("mnuEditLook", QStringLiteral("查找(&K)..."), [this] { FindRecords(); }, QKeySequence(Qt::Key_F8));
     mnuEdit_->addSeparator();
-    item("mnuEditPrint", QStringLiteral("打印(&P)"), [this] { PrintList(true); });
+    item("mnuEditPrint", QStringLiteral("打印(&P)"), [this] { PrintList(true); }, QKeySequence(Qt::Key_F9));
     item("mnuPreview", QStringLiteral("预览(&V)"), [this] { PrintList(false); });
     mnuEdit_->addSeparator();
     item("mnuCalculate", setup.calcTip, [this] { OpenCalculation(); });

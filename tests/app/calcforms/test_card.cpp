@@ -166,12 +166,24 @@ TEST_F(Card, ChooseButtonBuildsTheCardOfTheDialogsEmployee) {
 TEST_F(Card, AKeyInTheYearBoxOpensTheCalendarAndF9PreviewsTheCard) {
     frmMake dialog;
     dialog.show();
+    // Typing keys, arrows and Delete alike; a cancelled calendar leaves today's date in the hidden box, so
+    // the year becomes this year's.
+    for (Qt::Key key : {Qt::Key_5, Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right, Qt::Key_Delete,
+                        Qt::Key_Backspace}) {
+        Box(&dialog, "txtYear")->setText("1999");
+        testsupport::ModalDriver calendar([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+        QTest::keyClick(Box(&dialog, "txtYear"), key);
+        EXPECT_EQ(calendar.Handled(), 1) << key;
+        EXPECT_EQ(Box(&dialog, "txtYear")->text(), QString::number(QDate::currentDate().year())) << key;
+    }
+    // A modifier pressed alone opens nothing.
     Box(&dialog, "txtYear")->setText("1999");
-    testsupport::ModalDriver calendar([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
-    QTest::keyClick(Box(&dialog, "txtYear"), Qt::Key_5);
-    EXPECT_EQ(calendar.Handled(), 1);
-    // A cancelled calendar leaves today's date in the hidden box, so the year becomes this year's.
-    EXPECT_EQ(Box(&dialog, "txtYear")->text(), QString::number(QDate::currentDate().year()));
+    {
+        testsupport::ModalDriver calendar([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+        QTest::keyClick(Box(&dialog, "txtYear"), Qt::Key_Shift);
+        EXPECT_EQ(calendar.Handled(), 0);
+    }
+    EXPECT_EQ(Box(&dialog, "txtYear")->text(), "1999");
 
     frmMCard card;
     card.show();

@@ -309,5 +309,31 @@ TEST_F(Lists, PrintKeysAndPopupMenuReachTheirCommands) {
     delete kq->Editor();
 }
 
+TEST_F(Lists, PopupMenusShowTheirKeysAndOnlyTheWindowsKeysAct) {
+    KQ("001", "2004-03-01", "上班");
+    kq = new frmKQ;
+    kq->show();
+    kq->DoRefreshWith(" 1=1 ");
+    mtj = new frmMTJ;
+    const std::pair<const char*, QKeySequence> shown[] = {
+        {"mnuEditAdd", QKeySequence(Qt::Key_F3)},         {"mnuEditMod", QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {"mnuEditDel", QKeySequence(Qt::CTRL | Qt::Key_D)}, {"mnuEditLook", QKeySequence(Qt::Key_F8)},
+        {"mnuEditPrint", QKeySequence(Qt::Key_F9)},        {"mnuPreview", QKeySequence()},
+        {"mnuCalculate", QKeySequence()}};
+    for (QMenu* menu : {kq->EditMenu(), mtj->EditMenu()}) {
+        for (const auto& [name, key] : shown) {
+            auto* a = requireChild<QAction>(menu, QString::fromLatin1(name));
+            EXPECT_EQ(a->shortcut(), key) << name;
+            EXPECT_TRUE(key.isEmpty() || a->isShortcutVisibleInContextMenu()) << name;
+        }
+    }
+    // The keys the list does not handle still do nothing; F9 prints once.
+    QTest::keyClick(kq->Grid(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(kq->Editor(), nullptr);
+    QFile::remove(folder->IniPath());
+    QTest::keyClick(kq->Grid(), Qt::Key_F9);
+    EXPECT_EQ(boxes.Count(), 1);
+}
+
 }  // namespace
 }  // namespace calcforms
