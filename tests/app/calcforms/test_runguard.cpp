@@ -4,6 +4,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,8 +16,10 @@
 #include "calc/frmCalLi.h"
 #include "calc/frmKQE.h"
 #include "calc/modCalc.h"
+#include "grid/FlexGrid.h"
 #include "shell/frmBak.h"
 #include "shell/frmMain.h"
+#include "shell/modSearch.h"
 #include "shell/modForms.h"
 #include "support/Widgets.h"
 
@@ -96,6 +99,17 @@ TEST_F(RunGuard, NothingElseTouchesTheDatabaseWhileARunHoldsIt) {
         ado::Connection* held = gConn.get();
 
         EXPECT_FALSE(SystemMenuOpens(main));
+
+        // A search made meanwhile shares the run's wait window and leaves it as the run showed it.
+        const QString runText = frmMsg::Load()->lblStatic()->text();
+        grid::FlexGrid found;
+        int32_t count = 0;
+        SearchToGrid(QK_KQ, QStringLiteral("F_EmpID='003'"), &found, count);
+        EXPECT_EQ(count, 1);
+        ASSERT_TRUE(frmMsg::IsLoaded());
+        EXPECT_EQ(frmMsg::Load()->lblStatic()->text(), runText);
+        EXPECT_FALSE(requireChild<QPushButton>(frmMsg::Load(), "cmdCancel")->isHidden());
+        EXPECT_EQ(QApplication::activeModalWidget(), frmMsg::Load());
 
         // The save button of the editor opened before the run.
         UserClick(requireChild<QPushButton>(editor, "cmdSaveClose"));
