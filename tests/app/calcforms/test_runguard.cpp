@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
+#include <memory>
 
 #include "CalcFormsTest.h"
 #include "calc/frmCalLi.h"
@@ -18,6 +20,8 @@
 #include "calc/modCalc.h"
 #include "grid/FlexGrid.h"
 #include "shell/frmBak.h"
+#include "shell/frmMBet.h"
+#include "shell/frmResto.h"
 #include "shell/frmMain.h"
 #include "shell/modSearch.h"
 #include "shell/modForms.h"
@@ -115,20 +119,32 @@ TEST_F(RunGuard, NothingElseTouchesTheDatabaseWhileARunHoldsIt) {
         UserClick(requireChild<QPushButton>(editor, "cmdSaveClose"));
         EXPECT_TRUE(editorAlive && editor->isVisible());
 
-        // A backup, were its dialog reached, refuses before it closes the connection the run is using.
-        frmBak bak;
-        bak.setWindowModality(Qt::ApplicationModal);
-        bak.show();
-        requireChild<QLineEdit>(&bak, "txtPath")->setText(folder->Root());
-        requireChild<QLineEdit>(&bak, "txtFileName")->setText("run.bak");
-        boxes.Clear();
-        UserClick(requireChild<QPushButton>(&bak, "cmdOK"));
-        EXPECT_EQ(Prompts().join("|"),
-                  "您确定要执行备份？|系统正在计算或处理数据，请等该操作结束后再使用本功能！");
+        // Backup, restore and repair, were their dialogs reached, refuse before they close the connection
+        // the run is using.
+        struct Maint {
+            std::function<QDialog*()> make;
+            const char* question;
+        };
+        const Maint dialogs[] = {{[] { return new frmBak; }, "您确定要执行备份？"},
+                                 {[] { return new frmResto; }, "您确定要执行恢复？"},
+                                 {[] { return new frmMBet; }, "您确定要执行数据修复与压缩？"}};
+        for (const Maint& m : dialogs) {
+            std::unique_ptr<QDialog> d(m.make());
+            SCOPED_TRACE(m.question);
+            d->setWindowModality(Qt::ApplicationModal);
+            d->show();
+            if (auto* path = d->findChild<QLineEdit*>("txtPath")) path->setText(folder->Root());
+            if (auto* name = d->findChild<QLineEdit*>("txtFileName")) name->setText(backup);
+            boxes.Clear();
+            UserClick(requireChild<QPushButton>(d.get(), "cmdOK"));
+            EXPECT_EQ(Prompts().join("|"), QString::fromUtf8(m.question) +
+                                               "|系统正在计算或处理数据，请等该操作结束后再使用本功能！");
+            EXPECT_EQ(gConn.get(), held);
+            EXPECT_TRUE(gConn->IsOpen());
+            d->close();
+        }
         EXPECT_FALSE(QFileInfo::exists(backup));
-        EXPECT_EQ(gConn.get(), held);
-        EXPECT_TRUE(gConn->IsOpen());
-        bak.close();
+        EXPECT_FALSE(QFileInfo::exists(folder->Path("Data/tmpKAO.mdb")));
     });
     QTest::keyClick(dialog, Qt::Key_F2);
     ASSERT_GE(steps, 1);
