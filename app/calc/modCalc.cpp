@@ -144,12 +144,14 @@ bool CalcDayKaoQin(QWidget* form, const QString& startDate, const QString& endDa
     }
     if (!ScopeAccepted(scope, kDailyTitle, refused)) return false;
 
-    const CalcOutcome out = RunOnScreen(form, false, [&](ado::Connection& conn, const CalcProgress& progress) {
-        DailyRun run(
-            conn, CurrentCalcSettings(), [](const QString& n) { return GetItemIDByName(gRostCodeList, n); },
-            [](const QString& n) { return GetItemIDByName(gDeptList, n); });
-        return run.Run(startDate, endDate, scope, progress);
-    });
+    const CalcOutcome out =
+        RunOnScreen(form, false, [&](ado::Connection& conn, const CalcProgress& progress) {
+            DailyRun run(
+                conn, CurrentCalcSettings(),
+                [](const QString& n) { return GetItemIDByName(gRostCodeList, n); },
+                [](const QString& n) { return GetItemIDByName(gDeptList, n); });
+            return run.Run(startDate, endDate, scope, progress);
+        });
     if (out.Ok) return true;
     ui::MsgBox(QStringLiteral("计算考勤记录未成功！") + FailureText(out), ui::vbExclamation);
     return false;

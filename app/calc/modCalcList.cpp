@@ -4,8 +4,8 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QFrame>
-#include <QLabel>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QStyle>
 #include <QToolBar>
@@ -74,25 +74,25 @@ void CalcListWindow::Init(const Setup& setup, grid::FlexGrid* grid, QFrame* fraB
 
     mnuEdit_ = new QMenu(this);
     mnuEdit_->setObjectName(QStringLiteral("mnuEdit"));
-    auto item = [this](const char* name, const QString& caption, std::function<void()> run,
-                       QKeySequence shortcut = {}) {
+    auto item = [this](const char* name, const QString& caption, QKeySequence key,
+                       std::function<void()> run) {
         QAction* a = mnuEdit_->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
-        ShowShortcut(a, shortcut);
+        ShowShortcut(a, key);
         if (run) connect(a, &QAction::triggered, this, std::move(run));
         return a;
     };
-    item("mnuEditAdd", QStringLiteral("增加(&A)"), {}, QKeySequence(Qt::Key_F3));
+    item("mnuEditAdd", QStringLiteral("增加(&A)"), Qt::Key_F3, {});
     mnuEdit_->addSeparator();
-    item("mnuEditMod", QStringLiteral("修改(&E)"), [this] { EditCurrentRow(); }, QKeySequence(Qt::CTRL | Qt::Key_E));
-    item("mnuEditDel", QStringLiteral("删除(&D)"), [this] { DeleteSelected(); }, QKeySequence(Qt::CTRL | Qt::Key_D));
+    item("mnuEditMod", QStringLiteral("修改(&E)"), Qt::CTRL | Qt::Key_E, [this] { EditCurrentRow(); });
+    item("mnuEditDel", QStringLiteral("删除(&D)"), Qt::CTRL | Qt::Key_D, [this] { DeleteSelected(); });
     mnuEdit_->addSeparator();
-    item("mnuEditLook", QStringLiteral("查找(&K)..."), [this] { FindRecords(); }, QKeySequence(Qt::Key_F8));
+    item("mnuEditLook", QStringLiteral("查找(&K)..."), Qt::Key_F8, [this] { FindRecords(); });
     mnuEdit_->addSeparator();
-    item("mnuEditPrint", QStringLiteral("打印(&P)"), [this] { PrintList(true); }, QKeySequence(Qt::Key_F9));
-    item("mnuPreview", QStringLiteral("预览(&V)"), [this] { PrintList(false); });
+    item("mnuEditPrint", QStringLiteral("打印(&P)"), Qt::Key_F9, [this] { PrintList(true); });
+    item("mnuPreview", QStringLiteral("预览(&V)"), {}, [this] { PrintList(false); });
     mnuEdit_->addSeparator();
-    item("mnuCalculate", setup.calcTip, [this] { OpenCalculation(); });
+    item("mnuCalculate", setup.calcTip, {}, [this] { OpenCalculation(); });
 
     SetHGridStyle(grid_, false);
     SetHGridSelColors(grid_);

@@ -15,7 +15,8 @@ const QString kWaitText = QStringLiteral("系统正在取您要的数据，请�
 // another operation shows the window joins it instead of closing it at the end.
 class SearchScreen {
 public:
-    explicit SearchScreen(bool setShowCancel) : wait_(setShowCancel ? false : frmMsg::ShowCancel, kWaitText) {}
+    explicit SearchScreen(bool setShowCancel)
+        : wait_(setShowCancel ? false : frmMsg::ShowCancel, kWaitText) {}
 
 private:
     WaitScreen wait_;

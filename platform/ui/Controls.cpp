@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QScrollBar>
-#include <algorithm>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -138,11 +138,20 @@ void MakeUpDown(QScrollBar* bar, std::function<void(int)> onStep) {
     QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [bar, onStep](int action) {
         int step = 0;
         switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: step = bar->singleStep(); break;
-        case QAbstractSlider::SliderSingleStepAdd: step = -bar->singleStep(); break;
-        case QAbstractSlider::SliderPageStepSub: step = bar->pageStep(); break;
-        case QAbstractSlider::SliderPageStepAdd: step = -bar->pageStep(); break;
-        default: return;
+            case QAbstractSlider::SliderSingleStepSub:
+                step = bar->singleStep();
+                break;
+            case QAbstractSlider::SliderSingleStepAdd:
+                step = -bar->singleStep();
+                break;
+            case QAbstractSlider::SliderPageStepSub:
+                step = bar->pageStep();
+                break;
+            case QAbstractSlider::SliderPageStepAdd:
+                step = -bar->pageStep();
+                break;
+            default:
+                return;
         }
         // While this signal runs the bar has moved its position but not yet its value; the position set
         // here is the one that becomes the value.

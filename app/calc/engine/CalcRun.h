@@ -44,7 +44,7 @@ struct CalcOutcome {
     int Employees = 0;       // employees whose rows were written
     int Rows = 0;            // rows written
     QString FailedEmpID;     // the employee whose rows were rolled back when the error came
-    QString FailedEmpName;
+    QString FailedEmpName;   // and his name
     QString Error;           // the error's description
     int32_t ErrorNumber = 0;
 };

@@ -9,8 +9,8 @@
 
 #include "CalcFormsTest.h"
 #include "calc/frmKQE.h"
-#include "support/Screens.h"
 #include "support/Arrows.h"
+#include "support/Screens.h"
 #include "support/Widgets.h"
 
 using testsupport::requireChild;

@@ -315,11 +315,13 @@ TEST_F(Lists, PopupMenusShowTheirKeysAndOnlyTheWindowsKeysAct) {
     kq->show();
     kq->DoRefreshWith(" 1=1 ");
     mtj = new frmMTJ;
-    const std::pair<const char*, QKeySequence> shown[] = {
-        {"mnuEditAdd", QKeySequence(Qt::Key_F3)},         {"mnuEditMod", QKeySequence(Qt::CTRL | Qt::Key_E)},
-        {"mnuEditDel", QKeySequence(Qt::CTRL | Qt::Key_D)}, {"mnuEditLook", QKeySequence(Qt::Key_F8)},
-        {"mnuEditPrint", QKeySequence(Qt::Key_F9)},        {"mnuPreview", QKeySequence()},
-        {"mnuCalculate", QKeySequence()}};
+    const std::pair<const char*, QKeySequence> shown[] = {{"mnuEditAdd", QKeySequence(Qt::Key_F3)},
+                                                          {"mnuEditMod", QKeySequence(Qt::CTRL | Qt::Key_E)},
+                                                          {"mnuEditDel", QKeySequence(Qt::CTRL | Qt::Key_D)},
+                                                          {"mnuEditLook", QKeySequence(Qt::Key_F8)},
+                                                          {"mnuEditPrint", QKeySequence(Qt::Key_F9)},
+                                                          {"mnuPreview", QKeySequence()},
+                                                          {"mnuCalculate", QKeySequence()}};
     for (QMenu* menu : {kq->EditMenu(), mtj->EditMenu()}) {
         for (const auto& [name, key] : shown) {
             auto* a = requireChild<QAction>(menu, QString::fromLatin1(name));

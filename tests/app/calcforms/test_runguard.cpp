@@ -21,10 +21,10 @@
 #include "grid/FlexGrid.h"
 #include "shell/frmBak.h"
 #include "shell/frmMBet.h"
-#include "shell/frmResto.h"
 #include "shell/frmMain.h"
-#include "shell/modSearch.h"
+#include "shell/frmResto.h"
 #include "shell/modForms.h"
+#include "shell/modSearch.h"
 #include "support/Widgets.h"
 
 using testsupport::requireChild;
@@ -154,7 +154,8 @@ TEST_F(RunGuard, NothingElseTouchesTheDatabaseWhileARunHoldsIt) {
     EXPECT_EQ(Rows(QStringLiteral("select F_Note from T_KQ where F_ID=%1").arg(kq)), QStringList({"旧"}));
     ASSERT_TRUE(editorAlive);
     UserClick(requireChild<QPushButton>(editor, "cmdSaveClose"));
-    EXPECT_EQ(Rows(QStringLiteral("select F_Note from T_KQ where F_ID=%1").arg(kq)), QStringList({"late bus"}));
+    EXPECT_EQ(Rows(QStringLiteral("select F_Note from T_KQ where F_ID=%1").arg(kq)),
+              QStringList({"late bus"}));
     EXPECT_TRUE(SystemMenuOpens(main));
 }
 

@@ -45,7 +45,8 @@ TEST_F(UpDownsTest, TheUpperArrowRaisesAndTheLowerArrowLowers) {
     std::vector<Arrow> card{{"UpDown2", "txtYear", 2004}, {"UpDown1", "txtMonth", 6}};
     std::vector<Arrow> daily;
     for (int k = 0; k < 8; ++k) {
-        daily.push_back({QStringLiteral("VScrollHour_%1").arg(k), QStringLiteral("txtTime_%1").arg(2 * k), 8});
+        daily.push_back(
+            {QStringLiteral("VScrollHour_%1").arg(k), QStringLiteral("txtTime_%1").arg(2 * k), 8});
         daily.push_back(
             {QStringLiteral("VScrollMinite_%1").arg(k), QStringLiteral("txtTime_%1").arg(2 * k + 1), 30});
     }
@@ -60,15 +61,20 @@ TEST_F(UpDownsTest, TheUpperArrowRaisesAndTheLowerArrowLowers) {
     std::vector<Arrow> clock;
     const int clockStart[6] = {2004, 6, 15, 12, 30, 30};
     for (int i = 0; i < 6; ++i)
-        clock.push_back({QStringLiteral("updDate_%1").arg(i), QStringLiteral("txtDate_%1").arg(i), clockStart[i]});
+        clock.push_back(
+            {QStringLiteral("updDate_%1").arg(i), QStringLiteral("txtDate_%1").arg(i), clockStart[i]});
 
     const Window windows[] = {
         {"frmCalSu", [] { return new frmCalSu; }, card},
         {"frmMCard", [] { return new frmMCard; }, card},
         {"frmMake", [] { return new frmMake; }, {{"UpDown1", "txtMonth", 6}}},
         {"frmKQE", [] { return new frmKQE; }, daily},
-        {"frmRiLi", [] { return new frmRiLi; }, {{"VScrollYear", "txtYear", 2004}, {"VScrollMonth", "txtMonth", 6}}},
-        {"frmShou", [] { return new frmShou; }, {{"VScrollHour_0", "txtTime_0", 8}, {"VScrollHour_1", "txtTime_1", 30}}},
+        {"frmRiLi",
+         [] { return new frmRiLi; },
+         {{"VScrollYear", "txtYear", 2004}, {"VScrollMonth", "txtMonth", 6}}},
+        {"frmShou",
+         [] { return new frmShou; },
+         {{"VScrollHour_0", "txtTime_0", 8}, {"VScrollHour_1", "txtTime_1", 30}}},
         {"frmJiaQE", [] { return new frmJiaQE; }, hourMinute},
         {"frmWQinE", [] { return new frmWQinE; }, fromTo},
         {"frmJBanE", [] { return new frmJBanE; }, fromTo, "optCheck"},
