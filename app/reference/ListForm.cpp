@@ -175,7 +175,8 @@ void ListForm::InitGrid() {
     msfGrid->SetRows(msfGrid->FixedRows());
     msfGrid->SetCols(setup_.cols);
     msfGrid->SetRowHeightMin(300);
-    msfGrid->SetFormatString(ui::LoadResString(setup_.formatId));
+    // A list without a header in the string table sets its own once it has loaded.
+    if (setup_.formatId != 0) msfGrid->SetFormatString(ui::LoadResString(setup_.formatId));
     if (setup_.lastColumnFills && msfGrid->Cols() > 0) {
         int sum = 0;
         for (int c = 0; c < msfGrid->Cols() - 1; ++c) sum += msfGrid->ColWidth(c);

@@ -7,8 +7,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QToolBar>
 #include <algorithm>
 #include <exception>
@@ -28,23 +26,6 @@
 namespace {
 
 constexpr int kF9 = 120, kKeyD = 68;
-
-QIcon Tile(const QString& glyph, uint32_t rgb) {
-    QPixmap pm(24, 24);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgb(rgb));
-    p.drawRoundedRect(QRectF(1, 1, 22, 22), 4, 4);
-    QFont f = p.font();
-    f.setPixelSize(14);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, glyph);
-    return QIcon(pm);
-}
 
 int Twips(int pixels) {
     return static_cast<int>(ui::PixelsToTwips(pixels));
@@ -69,7 +50,7 @@ void SwipeList::SetupList(const Setup& setup, const Controls& controls, std::ini
     for (const Button& b : buttons) {
         const QString key = QString::fromUtf8(b.key);
         const QString tip = QString::fromUtf8(b.tip);
-        QAction* a = tlbMain->addAction(Tile(QString::fromUtf8(b.glyph), b.colour), tip);
+        QAction* a = tlbMain->addAction(ui::GlyphTile(QString::fromUtf8(b.glyph), b.colour, 24), tip);
         a->setObjectName(key);
         a->setToolTip(tip);
         if (QWidget* w = tlbMain->widgetForAction(a)) w->setObjectName(key);

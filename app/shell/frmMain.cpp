@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -85,24 +84,6 @@ const Button kButtons[] = {
     {nullptr, nullptr, nullptr, nullptr, 0},
     {"BTN_CLOSE", "退出系统", "mnuFExit", "退", 0xC62828},
 };
-
-// A toolbar picture: the button's character on a coloured tile.
-QIcon ButtonPicture(const QString& glyph, uint32_t rgb) {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgb(rgb));
-    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
-    QFont f = p.font();
-    f.setPixelSize(20);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, glyph);
-    return QIcon(pm);
-}
 
 }  // namespace
 
@@ -267,7 +248,7 @@ void frmMain::BuildToolbar() {
         }
         const QString key = QString::fromUtf8(b.key);
         // ImageList1: picture key "PIC_" + the button key's suffix.
-        const QIcon picture = ButtonPicture(QString::fromUtf8(b.glyph), b.colour);
+        const QIcon picture = ui::GlyphTile(QString::fromUtf8(b.glyph), b.colour, 32);
         QAction* a = ui->tlbMain->addAction(picture, QString::fromUtf8(b.tip));
         a->setObjectName(key);
         a->setToolTip(QString::fromUtf8(b.tip));

@@ -4,17 +4,15 @@
 // for 5,000 rows), and the time to file the same rows once more, when every one is found stored already.
 // Usage: bench_collect [records] (default 5000).
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 
 #include "Simulator.h"
 #include "Terminal.h"
 #include "ado/Command.h"
+#include "BenchFolder.h"
 #include "ado/Connection.h"
-#include "mkdb/MakeDatabase.h"
 #include "shell/modPublic.h"
 #include "terminals/CollectProgress.h"
 #include "terminals/SwipeCollector.h"
@@ -55,15 +53,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("File"));
-    QDir(dir.path()).mkpath(QStringLiteral("Data"));
-    SetAppPath(dir.path());
-    const QString db = dir.filePath(QStringLiteral("Data/Pelkam.mdb"));
-    const QString key = mkdb::NewRandomKey();
-    mkdb::CreateDatabase(db, key, mkdb::Options{.fastHash = true});
+    BenchFolder folder;
     ado::Connection conn;
-    conn.Open(db, key);
+    conn.Open(folder.db, folder.key);
 
     // 200 employees, each with a card; the terminal holds a morning and an evening swipe a day of each.
     const int cards = 200;
@@ -89,7 +81,7 @@ int main(int argc, char** argv) {
     t.records = termsim::MakeRecords(records, cards, 2026, 1, 1);
     sim.AddTerminal(t);
     sim.SetPacing(true);
-    if (sim.LinkAs(dir.path().toStdString(), 1).empty()) {
+    if (sim.LinkAs(folder.path().toStdString(), 1).empty()) {
         std::fprintf(stderr, "cannot link COM1\n");
         return 1;
     }

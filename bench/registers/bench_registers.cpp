@@ -4,17 +4,15 @@
 // Usage: bench_registers [rows] [block] (default 100000 1000).
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 
+#include "BenchFolder.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "grid/FlexGrid.h"
-#include "mkdb/MakeDatabase.h"
 #include "registers/frmShua.h"
 #include "shell/modPublic.h"
 #include "ui/MsgBox.h"
@@ -39,15 +37,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("File"));
-    QDir(dir.path()).mkpath(QStringLiteral("Data"));
-    SetAppPath(dir.path());
-    const QString db = dir.filePath(QStringLiteral("Data/Pelkam.mdb"));
-    const QString key = mkdb::NewRandomKey();
-    mkdb::CreateDatabase(db, key, mkdb::Options{.fastHash = true});
+    BenchFolder folder;
     gConn = std::make_shared<ado::Connection>();
-    gConn->Open(db, key);
+    gConn->Open(folder.db, folder.key);
     gUserName = QStringLiteral("管理员");
     gDoubleCrLf = QStringLiteral("\r\n\r\n");
 

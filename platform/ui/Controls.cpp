@@ -1,8 +1,11 @@
 #include "ui/Controls.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
@@ -159,6 +162,24 @@ void MakeUpDown(QScrollBar* bar, std::function<void(int)> onStep) {
         bar->setSliderPosition(static_cast<int>(next));
         if (onStep) onStep(step);
     });
+}
+
+QIcon GlyphTile(const QString& glyph, uint32_t rgb, int size) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgb(rgb));
+    const qreal radius = size * 3 / 16.0;
+    p.drawRoundedRect(QRectF(1, 1, size - 2, size - 2), radius, radius);
+    QFont f = p.font();
+    f.setPixelSize(size * 5 / 8);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyph);
+    return QIcon(pm);
 }
 
 }  // namespace ui

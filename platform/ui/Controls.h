@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+class QIcon;
 class QKeyEvent;
 class QScrollBar;
 class QWidget;
@@ -27,6 +28,9 @@ constexpr uint32_t RGB(int r, int g, int b) {
 // Background &HE0E0E0 that windows and frames get when they load.
 constexpr uint32_t kLightGrey = 0xE0E0E0;
 void SetBackColor(QWidget* widget, uint32_t value);
+
+// A toolbar picture: one character in white on a rounded tile of colour rgb (0xRRGGBB), size pixels square.
+QIcon GlyphTile(const QString& glyph, uint32_t rgb, int size);
 
 // VB KeyDown key code of a key event (13 Enter, 27 Esc, 112.. F1.., 65.. letters, 48.. digits, 8 Backspace,
 // 9 Tab, 46 Delete, 37..40 arrows); 0 for keys without one.
