@@ -132,7 +132,7 @@ TEST_F(SetDate, FailuresLeaveTheBoxes) {
     EXPECT_EQ(Boxes(*silent), shown);
     Click(*silent, "Command1_1");
     EXPECT_EQ(boxes.Last().prompt, QStringLiteral("设置考勤机时间出错!"));
-    EXPECT_EQ(Quelvix::OpenComm(0, 0), 0);
+    EXPECT_TRUE(PortIsFree(1));
 }
 
 TEST_F(SetDate, LeavingABoxPadsAllButTheYear) {
@@ -255,7 +255,7 @@ TEST_F(SetRate, ADatabaseErrorIsShownAndThePortClosed) {
     EXPECT_EQ(State(1, t).speedIndex, 1);  // the terminal had already changed
     EXPECT_EQ(form->mComSpeed, 0);
     EXPECT_TRUE(Ini("BAUDRATEINDEX").isEmpty());
-    EXPECT_EQ(Quelvix::OpenComm(0, 0), 0);
+    EXPECT_TRUE(PortIsFree(1));
 }
 
 // ---- Function-card dialog ----
@@ -317,7 +317,7 @@ TEST_F(SetFCard, FailuresOfTheLink) {
     Line(1).InjectFault(termsim::Fault::Patch(5, std::string(1, '\x01')));  // status 1: refused
     Click(*form, "cmdSet");
     EXPECT_EQ(boxes.Last().prompt, QStringLiteral("设置未成功"));
-    EXPECT_EQ(Quelvix::OpenComm(0, 0), 0);
+    EXPECT_TRUE(PortIsFree(1));
     (void)t;
 }
 
