@@ -374,6 +374,12 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
                 o.state = CollectOutcome::State::ReadError;
                 o.failedRecord = reading->failedAt;
                 view_->CloseProgress();
+            } else if (o.read == 0) {
+                // Every record was blank or unfit to store: skipped as such records are beside good ones.
+                // Nothing failed, so the terminal is told they were taken over.
+                o.state = CollectOutcome::State::Filed;
+                filed = true;
+                view_->CloseProgress();
             } else {
                 FilingCounts counts;
                 filed = File(mark, false, counts);

@@ -185,6 +185,23 @@ TEST_F(Collect, RefusedStartAndEmptyTerminal) {
     EXPECT_EQ(Count("T_Trans"), 0);
 }
 
+// Records that are all unfit to store (a quote or a control character in the card) are skipped as they
+// are beside good ones: nothing failed, the terminal is told they were taken over and asked no more.
+TEST_F(Collect, TerminalWithOnlyUnstorableRecordsIsNoFailure) {
+    const std::size_t t =
+        PutTerminal(1, 1, 0, {Raw("22222222", "260315", "0830"), Raw("01020304", "260315", "0831")});
+    std::vector<QString> results;
+    std::vector<CollectOutcome> outcomes;
+    SwipeCollector run(Db(), QStringLiteral("管理员"), &view);
+    ASSERT_TRUE(run.CollectFromTerminals({T("1", "大门", 0, 0)}, &results, &outcomes));
+    EXPECT_EQ(results, std::vector<QString>{"共2条：读取0，入库0，拒收0，已确认"});
+    EXPECT_TRUE(outcomes[0].Good());
+    EXPECT_EQ(StopFlags(1, t), std::vector<int>{0});
+    EXPECT_EQ(Stored(1, t), 0u);
+    EXPECT_EQ(Count("T_Trans") + Count("T_TransLost") + Count("T_Collect"), 0);
+    EXPECT_EQ(view.events.last(), QStringLiteral("progress closed"));
+}
+
 // A read that its repeat recovered is no failure: with one garbled reply in 60 every record is filed once
 // and the terminal is told that they were taken over.
 TEST_F(Collect, RepeatedReadThatRecoversFilesEverythingOnce) {
