@@ -43,7 +43,9 @@ void frmSetRecordCount::Form_Load() {
 void frmSetRecordCount::cmdSetRecordCount_Click() {
     const QString caption = windowTitle();
     uint8_t address = 0;
-    if (!TerminalAddress(GetComboItemData(ui->cboPos), address, &caption)) return;
+    // The stored address whole: a 16-bit cut of it could name another terminal.
+    const double stored = ui->cboPos->currentIndex() < 0 ? 0 : ui->cboPos->currentData().toDouble();
+    if (!TerminalAddress(stored, address, &caption)) return;
     // The terminal takes a count of 0 to 32767; anything else is refused before the port is touched.
     bool number = false;
     const double count = vb::Trim(ui->txtRecordCount->text()).toDouble(&number);

@@ -365,4 +365,30 @@ TEST_F(TermTest, RecordCountGoesToTheChosenTerminalOverTheLinkSettings) {
     EXPECT_EQ(boxes.Last().prompt, QStringLiteral("无法打开串口!"));
 }
 
+// A stored address beyond one byte reaches no terminal: not the one its low byte names (300 is 44), nor
+// the one its low sixteen bits name (65,537 is 1).
+TEST_F(TermTest, RecordCountRefusesAnAddressBeyondOneByte) {
+    Register(QStringLiteral("300"), QStringLiteral("越界"), 0, 1);
+    Register(QStringLiteral("65537"), QStringLiteral("远界"), 0, 1);
+    PutTerminal(1, 44, 1);
+    PutTerminal(1, 1, 1);
+    gPortCom = 0;
+    gBaudRateIndex = 1;
+    frmSetRecordCount form;
+    form.show();
+    QComboBox* pos = Combo(form, "cboPos");
+    ASSERT_EQ(pos->count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(pos->itemText(i).toStdString());
+        pos->setCurrentIndex(i);
+        Box(form, QStringLiteral("txtRecordCount"))->setText(QStringLiteral("300"));
+        boxes.Clear();
+        Line(1).ClearExchanges();
+        Click(form, "cmdSetRecordCount");
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().prompt, QStringLiteral("考勤机地址码应在1到255之间！"));
+        EXPECT_TRUE(Line(1).Exchanges().empty());
+    }
+}
+
 }  // namespace
