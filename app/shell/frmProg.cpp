@@ -17,8 +17,8 @@ int ToBar(float v) {
 }
 }  // namespace
 
-frmProg* frmProg::Load() {
-    if (!Instance()) Instance() = new frmProg();
+frmProg* frmProg::Load(QWidget* owner) {
+    if (!Instance()) Instance() = new frmProg(owner);
     return Instance();
 }
 
@@ -34,7 +34,6 @@ void frmProg::Unload() {
 frmProg::frmProg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmProg>()) {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setWindowModality(Qt::ApplicationModal);
     ui::SetBackColor(this, ui::kLightGrey);
     setFixedSize(ui::TwipsToPixels(5310), ui::TwipsToPixels(1170));
     ui->ProgressBar1->setValue(0);

@@ -12,12 +12,14 @@ namespace Ui {
 class frmProg;
 }
 
-// The progress window of the swipe collection: shown without waiting but application-modal, its text line
-// and bar set by the caller. While it is loaded the collection holds the database.
+// The progress window of the swipe collection: shown not modal, its text line and bar set by the caller.
+// While it is loaded the collection holds the database. The collection window keeps the other windows
+// from the user meanwhile, so that its own Cancel still works.
 class frmProg : public QDialog {
     Q_OBJECT
 public:
-    static frmProg* Load();
+    // owner, when the window is made: the window it belongs to and stays above.
+    static frmProg* Load(QWidget* owner = nullptr);
     static bool IsLoaded();
     static void Unload();
 

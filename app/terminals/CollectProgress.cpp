@@ -5,8 +5,8 @@
 
 #include "shell/frmProg.h"
 
-void CollectProgress::Show(const QString& caption, float max) {
-    frmProg* p = frmProg::Load();
+void CollectProgress::Show(const QString& caption, float max, QWidget* owner) {
+    frmProg* p = frmProg::Load(owner);
     p->Label1()->setText(caption);
     p->show();
     p->SetMin(0);

@@ -257,6 +257,7 @@ void frmSKao::Busy(bool on) {
     // Locked as a whole, except the button that cancels the run while it waits for a terminal.
     static const char* const locked[] = {"msfHad", "msfSel",    "cmdAdd", "cmdAddAll",
                                          "cmdDel", "cmdDelAll", "cmdOK",  "Command1"};
+    HoldInput(on);
     if (on) {
         setCursor(Qt::WaitCursor);
         for (const char* name : locked)
@@ -273,8 +274,20 @@ void frmSKao::Busy(bool on) {
     unsetCursor();
 }
 
+void frmSKao::HoldInput(bool on) {
+    // While a run holds the database this window (and its progress window) is the only one that takes
+    // input, so its Cancel works and nothing else reaches the database. Qt applies a new modality when the
+    // window is shown again.
+    const Qt::WindowModality modality = on ? Qt::ApplicationModal : Qt::NonModal;
+    if (windowModality() == modality) return;
+    const bool shown = isVisible();
+    if (shown) hide();
+    setWindowModality(modality);
+    if (shown) show();
+}
+
 void frmSKao::ShowProgress(const QString& caption, float max) {
-    progress_.Show(caption, max);
+    progress_.Show(caption, max, this);
 }
 
 void frmSKao::SetProgress(float value) {

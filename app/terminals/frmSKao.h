@@ -46,6 +46,7 @@ private:
 
     // CollectView
     void Busy(bool on) override;
+    void HoldInput(bool on);
     void ShowProgress(const QString& caption, float max) override;
     void SetProgress(float value) override;
     void CloseProgress() override;

@@ -162,14 +162,27 @@ TEST_F(SKao, ClosingLineNamesWhatWentWrong) {
     EXPECT_EQ(Button(form.get(), "cmdCancel")->text(), QStringLiteral("关闭(&X)"));
 }
 
-// While the run reads a terminal the window paints and its cancel button ends the run at once; the
-// terminal keeps its records, and the port is given back once the exchange under way has ended.
+// A click as the user makes it: through the window system, so a window that a modal one blocks drops it.
+void UserClick(QWidget* w) {
+    QWidget* top = w->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(top, w->rect().center()));
+}
+
+// While the run reads a terminal the window paints and its cancel button ends the run at once, while no
+// other window takes input; the terminal keeps its records, and the port is given back once the exchange
+// under way has ended.
 TEST_F(SKao, CancelDuringTheCollectionReturnsAtOnce) {
     Register(QStringLiteral("1"), QStringLiteral("大门"), 0, 0);
     const std::size_t t = PutTerminal(1, 1, 0, termsim::MakeRecords(3000, 5, 2026, 1, 1));
     Line(1).SetPacing(true);  // about ten seconds at 9600 baud
+    QPushButton other(QStringLiteral("另一个窗口"));
+    int otherClicks = 0;
+    QObject::connect(&other, &QPushButton::clicked, [&] { ++otherClicks; });
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     auto form = Open();
     form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     Button(form.get(), "cmdAddAll")->click();
     QPushButton* cancel = Button(form.get(), "cmdCancel");
     QElapsedTimer clock;
@@ -179,15 +192,19 @@ TEST_F(SKao, CancelDuringTheCollectionReturnsAtOnce) {
         wasReading = frmProg::IsLoaded();
         cancelUsable = cancel->isEnabled() && cancel->isVisible();
         caption = cancel->text();
+        UserClick(&other);
         clock.start();
-        QTest::mouseClick(cancel, Qt::LeftButton);
+        UserClick(cancel);
     });
-    QTest::mouseClick(Button(form.get(), "cmdOK"), Qt::LeftButton);
+    UserClick(Button(form.get(), "cmdOK"));
     ASSERT_TRUE(clock.isValid());
     EXPECT_LT(clock.elapsed(), 300);
     EXPECT_TRUE(wasReading);
     EXPECT_TRUE(cancelUsable);
     EXPECT_EQ(caption, QStringLiteral("取消(&C)"));
+    EXPECT_EQ(otherClicks, 0) << "another window took a click during the collection";
+    UserClick(&other);
+    EXPECT_EQ(otherClicks, 1) << "the other window takes clicks again after the collection";
     EXPECT_EQ(state->text(), QStringLiteral("采集已取消，未采集完的考勤机保留其记录。"));
     EXPECT_EQ(Column(sel, 6), QStringList{"已取消，记录留在考勤机中"});
     EXPECT_TRUE(Button(form.get(), "cmdOK")->isEnabled());
