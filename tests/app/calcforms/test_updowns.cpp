@@ -11,6 +11,7 @@
 #include "calc/frmKQE.h"
 #include "calc/frmMCard.h"
 #include "calc/frmMake.h"
+#include "reference/frmShfE.h"
 #include "registers/frmJBanE.h"
 #include "registers/frmJiaQE.h"
 #include "registers/frmShou.h"
@@ -58,6 +59,12 @@ TEST_F(UpDownsTest, TheUpperArrowRaisesAndTheLowerArrowLowers) {
                                     {"VScrollHour_1", "txtTime_1", 30},
                                     {"VScrollMinite_0", "txtTime_2", 17},
                                     {"VScrollMinite_1", "txtTime_3", 45}};
+    // The shift editor: the first duty period, in use in a new shift.
+    std::vector<Arrow> shift;
+    for (int t = 0; t < 2; ++t) {
+        shift.push_back({QStringLiteral("updHour_%1").arg(t), QStringLiteral("txtHour_%1").arg(t), 30});
+        shift.push_back({QStringLiteral("updMinute_%1").arg(t), QStringLiteral("txtMinute_%1").arg(t), 30});
+    }
     std::vector<Arrow> clock;
     const int clockStart[6] = {2004, 6, 15, 12, 30, 30};
     for (int i = 0; i < 6; ++i)
@@ -80,6 +87,7 @@ TEST_F(UpDownsTest, TheUpperArrowRaisesAndTheLowerArrowLowers) {
         {"frmJBanE", [] { return new frmJBanE; }, fromTo, "optCheck"},
         {"frmSetDate", [] { return new frmSetDate; }, clock},
         {"frmKQJE", [] { return new frmKQJE; }, {{"updAddress", "txtAddress", 100}}},
+        {"frmShfE", [] { return new frmShfE; }, shift},
     };
     for (const Window& w : windows) {
         std::unique_ptr<QWidget> form(w.make());
