@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <exception>
 
+#include "core/clsTableRecord.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
@@ -143,6 +144,24 @@ bool EditorForm::SaveRecord() {
             ui::MsgBox(ui::LoadResString(1) + gDoubleCrLf + err, ui::vbExclamation, ui::LoadResString(4));
             return false;
     }
+}
+
+// A name already taken is refused before anything is written: the database would refuse the row with a
+// bare constraint text.
+bool EditorForm::NameIsFree(clsTableRecord& record, const QString& noun, QWidget* box, const QString& name,
+                            const QString& stored) {
+    static_cast<ClsBase&>(record).HConnect(gConn.get());
+    bool found = false;
+    QString err;
+    if (record.NameTaken(name, stored, found, err) != DB_OK) {
+        ui::MsgBox(ui::LoadResString(1) + gDoubleCrLf + err, ui::vbExclamation, ui::LoadResString(4));
+        return false;
+    }
+    if (!found) return true;
+    ui::MsgBox(QStringLiteral("%1“%2”已经存在，请重新输入！").arg(noun, name), ui::vbInformation,
+               ui::LoadResString(12));
+    box->setFocus();
+    return false;
 }
 
 void EditorForm::cmdSaveNew_Click() {

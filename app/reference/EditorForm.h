@@ -11,6 +11,7 @@
 
 class QLabel;
 class QPushButton;
+class clsTableRecord;
 
 // The editor half of every maintenance pair: opened modally by its list with mIN_ISEDIT, mIN_CAPTION,
 // mIN_ISSENDMSG and the row's values; tracks changes of its entry controls; Esc closes (asking first when
@@ -86,6 +87,10 @@ protected:
     void MarkDirty();
     // Checks, writes and reports one record; true on success or when nothing changed.
     bool SaveRecord();
+    // For the tables keyed by their name: false, after telling the user and putting the focus on box, when
+    // another row (not the one stored as `stored`; empty when adding) is already named as box says.
+    bool NameIsFree(clsTableRecord& record, const QString& noun, QWidget* box, const QString& name,
+                    const QString& stored);
 
     void showEvent(QShowEvent* e) override;
     void reject() override;

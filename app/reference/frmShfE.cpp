@@ -241,7 +241,9 @@ bool frmShfE::ExtraChecks() {
         ui->txtName->setFocus();
         return false;
     }
-    return true;
+    clsShift shift;
+    return NameIsFree(shift, QStringLiteral("班次"), ui->txtName, vb::Trim(ui->txtName->text()),
+                      mIN_ISEDIT ? mIN_NAME : QString());
 }
 
 bool frmShfE::Assign(clsShift& s) {

@@ -162,6 +162,12 @@ std::vector<EditorForm::Required> frmPlanE::RequiredFields() {
     return {{ui->lblName, ui->txtName, ui->txtName->text()}};
 }
 
+bool frmPlanE::ExtraChecks() {
+    clsPBSet plan;
+    return NameIsFree(plan, QStringLiteral("排班计划"), ui->txtName, vb::Trim(ui->txtName->text()),
+                      mIN_ISEDIT ? mIN_NAME : QString());
+}
+
 QWidget* frmPlanE::FirstField() {
     return ui->txtName;
 }

@@ -41,6 +41,7 @@ protected:
     std::vector<Required> RequiredFields() override;
     bool Assign(clsPBSet& record) override;
     QVariantList SavedValues() override;
+    bool ExtraChecks() override;
     QWidget* FirstField() override;
     QWidget* FocusAfterSaveNew() override { return nullptr; }
     bool TracksChanges(QWidget*) const override { return false; }

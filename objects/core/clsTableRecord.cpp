@@ -59,3 +59,10 @@ eDB_RESULT clsTableRecord::HasRows(const QString& sql, bool& found, QString& Err
     }
     return DB_FAIL;
 }
+
+eDB_RESULT clsTableRecord::NameTaken(const QString& Name, const QString& ExceptName, bool& found,
+                                     QString& ErrStr) {
+    return HasRows(QStringLiteral("select F_Name from ") + SourceName() + QStringLiteral(" where F_Name=") +
+                       Q(Name) + QStringLiteral(" and F_Name<>") + Q(ExceptName),
+                   found, ErrStr);
+}

@@ -28,6 +28,11 @@ private:                                                                        
 // A record class whose INSERT column list, VALUES list and SET list follow its column bindings, so each
 // column is named once. Texts are quoted, numbers written as digits; no class here writes date literals.
 class clsTableRecord : public clsRecord {
+public:
+    // For the tables keyed by F_Name: whether a row other than the one named ExceptName (empty when adding)
+    // is named Name, compared as the key compares. DB_OK, or DB_FAIL with the description in ErrStr.
+    eDB_RESULT NameTaken(const QString& Name, const QString& ExceptName, bool& found, QString& ErrStr);
+
 protected:
     // The column names from `from` on, joined by "," without blanks.
     static QString FieldList(const std::vector<Binding>& cols, size_t from = 0);

@@ -298,9 +298,7 @@ TEST_F(ShiftForms, SaveAndNewEmptiesOnlyTheCodeAndDeletionRemovesRows) {
                    Box(e, "txtName")->setText("A");  // a code that exists
                    Click(e, "cmdSaveClose");
                    ASSERT_EQ(boxes.Count(), 1);
-                   EXPECT_TRUE(boxes.Last().prompt.startsWith("保存未成功！\r\n\r\n") ||
-                               boxes.Last().prompt == "数据有误！")
-                       << boxes.Last().prompt.toStdString();
+                   EXPECT_EQ(boxes.Last().prompt, "班次“A”已经存在，请重新输入！");
                    boxes.Answer(ui::vbNo);
                    QTest::keyClick(Box(e, "txtName"), Qt::Key_Escape);
                });
@@ -361,4 +359,43 @@ TEST_F(ShiftForms, ANightPeriodIsTypedWithHoursOfTheNextDayAndOnlyGroupsInUseAre
     EXPECT_EQ(boxes.Count(), 1);
     EXPECT_EQ(Stored("F_Name,F_Use1,F_In1_H,F_Out1_H,F_Use2,F_In2_H"), QStringList{"N2|1|20|32|0|0"});
     EXPECT_EQ(GridRows(grid, 3), QStringList{"N2||20:00|32:00"});
+}
+
+TEST_F(ShiftForms, ACodeAnotherShiftHasIsRefusedBeforeAnythingIsWritten) {
+    SeedNight();
+    conn.Execute("insert into T_Shift(F_Name,F_Type,F_Use1,F_In1_H,F_Out1_H) values('D1','白班',1,8,17)");
+    Open();
+    const QStringList before = Stored("F_Name,F_Type,F_In1_H");
+    // Adding under a taken code, in another case too, and renaming a shift to another's code.
+    struct Case {
+        bool modify;
+        const char* code;
+        const char* message;
+    } cases[] = {{false, "N1", "班次“N1”已经存在，请重新输入！"},
+                 {false, "d1", "班次“d1”已经存在，请重新输入！"},
+                 {true, "N1", "班次“N1”已经存在，请重新输入！"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        boxes.Clear();
+        // Ctrl+E modifies the current row, the first (D1); F3 adds.
+        WithEditor([&] { c.modify ? Key(Qt::Key_E, Qt::ControlModifier) : Key(Qt::Key_F3); },
+                   [&](frmShfE* e) {
+                       QApplication::setActiveWindow(e);
+                       if (c.modify) {
+                           ASSERT_EQ(Box(e, "txtName")->text(), "D1");
+                       } else {
+                           Hour(e, 0)->setText("8");
+                           Hour(e, 1)->setText("17");
+                       }
+                       Box(e, "txtName")->setText(c.code);
+                       QTest::keyClick(Box(e, "txtName"), Qt::Key_F2);
+                       EXPECT_TRUE(e->isVisible());
+                       boxes.Answer(ui::vbNo);
+                       Click(e, "cmdClose");
+                   });
+        ASSERT_GE(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Calls().front().prompt, QString::fromUtf8(c.message));
+        EXPECT_EQ(boxes.Calls().front().title, "系统提示");
+        EXPECT_EQ(Stored("F_Name,F_Type,F_In1_H"), before);
+    }
 }

@@ -176,10 +176,28 @@ TEST_F(PlanEditorTest, SaveFailuresKeepTheEditorOpen) {
     EXPECT_EQ(boxes.Last().prompt, "排班名称:不能为空，请输入！");
     Save("两班倒");  // the name is taken
     ASSERT_EQ(boxes.Count(), 2);
-    EXPECT_TRUE(boxes.Last().prompt.startsWith("保存未成功！\r\n\r\n"));
-    EXPECT_EQ(boxes.Last().title, "保存提示");
+    EXPECT_EQ(boxes.Last().prompt, "排班计划“两班倒”已经存在，请重新输入！");
+    EXPECT_EQ(boxes.Last().title, "系统提示");
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(Rows("select F_Type from T_PBSet"), QStringList({"周"}));
+}
+
+TEST_F(PlanEditorTest, RenamingToAnotherPlansNameIsRefusedAndKeepingItsOwnSaves) {
+    StoreWeekPlan("两班倒");
+    StoreWeekPlan("三班倒");
+    Open(true, "三班倒", "周");
+    Place("中班", {1});
+    Save("两班倒");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, "排班计划“两班倒”已经存在，请重新输入！");
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(Rows("select F_Name,F_Mon from T_PBSet order by F_Name"),
+              QStringList({"两班倒|早班", "三班倒|早班"}));
+    Save("三班倒");
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(Rows("select F_Name,F_Mon from T_PBSet order by F_Name"),
+              QStringList({"两班倒|早班", "三班倒|中班"}));
 }
 
 TEST_F(PlanEditorTest, ClicksWithoutTheTickOnlyMoveTheMarkerWhileAShiftChoiceMakesItDirty) {
