@@ -305,18 +305,22 @@ bool frmRoster::Assign(clsRoster& roster) {
         if (list->currentIndex() < 0) throw SaveError(QStringLiteral("没有选择%1。").arg(what));
         return QString::number(list->currentData().toInt());
     };
+    // A stored roster keeps its scope (the lists are locked then) as stored, also when its employee or
+    // department is no longer listed: an unlisted one would otherwise be saved as none.
+    auto stored = [](const QString& id) { return QString::number(vb::CInt(vb::Val(id))); };
     if (ui->optRostCode->isChecked()) {
         type = 2;
-        rostCodeId = chosen(ui->cboRostCode, QStringLiteral("轮值组合"));
+        rostCodeId =
+            openedAsEdit_ ? stored(mIN_ROSTCODE) : chosen(ui->cboRostCode, QStringLiteral("轮值组合"));
         rostCodeName = vb::Trim(ui->cboRostCode->currentText());
     } else if (ui->optDept->isChecked()) {
         type = 3;
-        deptId = chosen(ui->cboDept, QStringLiteral("部门"));
+        deptId = openedAsEdit_ ? stored(mIN_DEPTID) : chosen(ui->cboDept, QStringLiteral("部门"));
         deptName = vb::Trim(ui->cboDept->currentText());
     } else if (ui->optEmpID->isChecked()) {
         type = 4;
         const QString s = vb::Trim(ui->cboEmpID->currentText());
-        empId = GetCodePart(s);
+        empId = openedAsEdit_ ? mIN_EMPID : GetCodePart(s);
         empName = GetNamePart(s);
     }
 

@@ -443,6 +443,42 @@ TEST_F(RosterEditorTest, ModifyingLoadsTheStoredRosterAndLocksMonthAndScope) {
     EXPECT_EQ(saved[0].second.DeptName, "生产部");
 }
 
+TEST_F(RosterEditorTest, ModifyingARosterWhoseEmployeeOrDepartmentIsNoLongerListedKeepsItsScope) {
+    // The employee E77 and the department 42 were deleted after their rosters were made.
+    Exec(
+        "insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,DEPT_ID,EMP_ID,ROST_CODE,F_D1) "
+        "values(3,'202604','4',0,'E77',0,'早班')");
+    Exec(
+        "insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,DEPT_ID,EMP_ID,ROST_CODE,F_D1) "
+        "values(4,'202604','3',42,'',0,'早班')");
+    struct Case {
+        int number;
+        const char* type;
+        const char* dept;
+        const char* emp;
+    } cases[] = {{3, "4", "0", "E77"}, {4, "3", "42", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        boxes.Clear();
+        frmRoster& e = Open(true);
+        e.mIN_ROSTERID = c.number;
+        e.mIN_FSCLMONTH = "202604";
+        e.mIN_ROSTTYPE = c.type;
+        e.mIN_DEPTID = c.dept;
+        e.mIN_EMPID = c.emp;
+        e.mIN_ROSTCODE = "0";
+        Show();
+        Place("中班", {1});
+        QTest::keyClick(Child<QComboBox>("cboShift"), Qt::Key_F2);
+        EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().prompt.toStdString() : "");
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(
+            Rows(QStringLiteral("select ROST_TYPE,DEPT_ID,EMP_ID,F_D1,F_D2 from T_Roster where ROSTER_NUM=%1")
+                     .arg(c.number)),
+            QStringList(QStringLiteral("%1|%2|%3|早班|中班").arg(c.type, c.dept, c.emp)));
+    }
+}
+
 TEST_F(RosterEditorTest, CloseAsksOnlyWhenChanged) {
     Open();
     Show();
