@@ -148,6 +148,10 @@ void frmKQJE::txtAddress_LostFocus() {
 void frmKQJE::cmdSet_Click() {
     QString addr;
     if (!CheckAddress(addr)) return;
+    // The terminal is selected by the address it has now: a stored one beyond 1..255 would select another.
+    uint8_t stored = 0;
+    const QString title = ui::LoadResString(12);
+    if (!vb::Trim(mIN_ADDRESS).isEmpty() && !TerminalAddress(vb::Val(mIN_ADDRESS), stored, &title)) return;
     if (!Quelvix::Ready()) return;
     RunTerminalCommand([&](bool& opened) {
         if (Quelvix::OpenComm(static_cast<int16_t>(mIN_COMMPORT), static_cast<uint8_t>(mIN_COMMSPEED)) != 0) {

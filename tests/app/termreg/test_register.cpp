@@ -230,6 +230,23 @@ TEST_F(Editor, ChangesTheAddressInTheTerminal) {
     EXPECT_TRUE(PortIsFree(1));
 }
 
+// The terminal is selected by its stored address: one outside 1 to 255 (300 would select terminal 44, 0
+// every terminal) is refused with the editor's message before anything is sent.
+TEST_F(Editor, SettingTheAddressRefusesAStoredAddressBeyondOneByte) {
+    PutTerminal(1, 44, 1);
+    for (const char* stored : {"300", "0"}) {
+        SCOPED_TRACE(stored);
+        auto e = Open(true, QStringLiteral("越界"), QString::fromLatin1(stored), 0, 1);
+        Text(e.get(), "txtAddress")->setText(QStringLiteral("9"));
+        boxes.Clear();
+        Line(1).ClearExchanges();
+        Click(e.get(), "cmdSet");
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().prompt, QStringLiteral("考勤机地址码应在1到255之间！"));
+        EXPECT_TRUE(Line(1).Exchanges().empty());
+    }
+}
+
 // ---- Register ----
 
 class Register_ : public TermTest {
