@@ -52,8 +52,12 @@ frmLost::frmLost(QWidget* parent) : SwipeList(parent), ui(std::make_unique<Ui::f
               {{"BTN_SAVE", "转存当前记录", "存", 0x2E7D32},
                {"BTN_DEL", "删除当前所选记录", "删", 0xC62828},
                kDeleteAll, kFind, kRefresh, kPrint, kPreview, kExcel, kClose});
-    // Room for the longest reason the collection writes and for a whole date.
+    // Room for the longest reasons the collection writes (one alone, or the card's, date's and time's
+    // joined) and for a whole date.
     ui->msfGrid->FitColumnWidth(1, ResText(1164, QStringLiteral("未登记卡(该卡未入员工资料库)")));
+    ui->msfGrid->FitColumnWidth(1, ResText(1165, QStringLiteral("卡号不正常")) + u'-' +
+                                       ResText(1160, QStringLiteral("考勤日期非法")) + u'-' +
+                                       ResText(1161, QStringLiteral("考勤时间非法")));
     ui->msfGrid->FitColumnWidth(3, QStringLiteral("0000-00-00"));
     ui->txtEdit->hide();
 

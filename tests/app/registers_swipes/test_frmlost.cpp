@@ -90,8 +90,10 @@ TEST_F(Lost, OpensEmptyAndRefreshListsEveryRejectedSwipe) {
     EXPECT_EQ(g->Rows(), g->FixedRows());
     Refresh();
     EXPECT_EQ(count->text(), "3");
-    // The longest reason and a whole date fit their columns.
+    // The longest reasons the collection writes, one alone and three joined, and a whole date fit their
+    // columns.
     for (const auto& [col, text] : {std::pair{1, QStringLiteral("未登记卡(该卡未入员工资料库)")},
+                                    std::pair{1, QStringLiteral("卡号不正常-考勤日期非法-考勤时间非法")},
                                     std::pair{3, QStringLiteral("2026-03-08")}})
         EXPECT_GT(ui::TwipsToPixels(g->ColWidth(col)), g->fontMetrics().horizontalAdvance(text)) << col;
     EXPECT_EQ(GridRow(g, 1).mid(0, 11),
