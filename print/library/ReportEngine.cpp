@@ -271,13 +271,37 @@ void ReportEngine::PrintCustomItems() {
     RestoreFontSize(keep);
 }
 
+namespace {
+
+// Text wider than its cell would run over the next columns (or off the table): it is cut to the cell and
+// ends in "…", so the reader sees that there is more.
+QString FitCell(const PrnCls& surface, const QString& text, double room) {
+    if (text.isEmpty() || surface.TextWidth(text) <= room) return text;
+    const QString more = QStringLiteral("…");
+    int lo = 0, hi = static_cast<int>(text.size()) - 1;  // the longest prefix that fits lies in [lo, hi]
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (surface.TextWidth(text.left(mid) + more) <= room)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    // A surrogate pair is never split.
+    if (lo > 0 && text.at(lo - 1).isHighSurrogate()) --lo;
+    if (lo > 0) return text.left(lo) + more;
+    return surface.TextWidth(more) <= room ? more : QString();
+}
+
+}  // namespace
+
 void ReportEngine::DrawTableRow(int row) {
     double x = X0();
     const int cols = ReportGrid->Cols();
     for (int k = 0; k < cols && k < static_cast<int>(Layout.ColPrinted.size()); ++k) {
         if (!Layout.ColPrinted[k]) continue;
         const double width = Layout.ColWidths[k];
-        const QString text = vb::Trim(ReportGrid->TextMatrix(row, k));
+        const QString text = FitCell(*PrintObj, vb::Trim(ReportGrid->TextMatrix(row, k)),
+                                     width - (Layout.ColAlign[k] == 1 ? 100 : 0));
         if (!text.isEmpty()) {
             double at = x;
             if (Layout.ColAlign[k] == 1)

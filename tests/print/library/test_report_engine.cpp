@@ -353,3 +353,30 @@ TEST_F(EngineTest, ColumnsWithoutWidthStayOffThePaper) {
     EXPECT_TRUE(engine.Layout.ColPrinted[1]);
     EXPECT_EQ(engine.Layout.TableWidth, 3800);
 }
+
+TEST_F(EngineTest, CellTextStaysInsideItsCell) {
+    Write("[Table2]\r\nPrintColHeader=1\r\nPrintTableLine=1\r\n");
+    TableGrid g = MakeGrid(3, 3);
+    const QString longText = QString("北京市海淀区中关村大街一百二十三号院").repeated(2);
+    g.SetTextMatrix(1, 0, longText);  // far too wide: cut, ending in "…"
+    g.SetTextMatrix(2, 0, "短");      // fits: whole
+    g.SetTextMatrix(3, 2, longText);  // last column: must not run off the table either
+    Start(2, g);
+    ASSERT_TRUE(Print());
+    const Recording& p = *printers[0];
+    const double x0 = engine.X0();
+    bool sawCut = false;
+    for (const DrawOp& t : p.Texts(1)) {
+        EXPECT_NE(t.text, longText);
+        if (t.text.endsWith("…")) {
+            sawCut = true;
+            EXPECT_TRUE(longText.startsWith(t.text.chopped(1))) << t.text.toStdString();
+            const double right = t.x1 + RecordingSurface::ModelWidth(t.text, t.fontSize);
+            const double cellEnd = t.x1 < x0 + 1500 ? x0 + 1500 : x0 + 4500;
+            EXPECT_LE(right, cellEnd) << t.text.toStdString();
+        }
+    }
+    EXPECT_TRUE(sawCut);
+    EXPECT_NE(p.FindText("短", 1), nullptr);
+    EXPECT_NE(p.FindText("r3c1", 1), nullptr);
+}
