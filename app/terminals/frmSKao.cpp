@@ -220,6 +220,15 @@ void frmSKao::closeEvent(QCloseEvent* e) {
     QDialog::closeEvent(e);
 }
 
+// Esc during a run cancels it, as the button does; the window stays until the run has ended.
+void frmSKao::reject() {
+    if (running_) {
+        running_->Cancel();
+        return;
+    }
+    QDialog::reject();
+}
+
 bool frmSKao::CollectFromTerminals() {
     grid::FlexGrid* sel = ui->msfSel;
     if (sel->Rows() <= sel->FixedRows() || !gConn) return false;
@@ -283,7 +292,11 @@ void frmSKao::HoldInput(bool on) {
     const bool shown = isVisible();
     if (shown) hide();
     setWindowModality(modality);
-    if (shown) show();
+    if (shown) {
+        show();
+        raise();
+        activateWindow();
+    }
 }
 
 void frmSKao::ShowProgress(const QString& caption, float max) {

@@ -55,6 +55,7 @@ private:
     void Message(const QString& prompt, int buttons, const QString& title) override;
 
     void closeEvent(QCloseEvent* e) override;
+    void reject() override;
 
     std::unique_ptr<Ui::frmSKao> ui;
     CollectProgress progress_;

@@ -168,9 +168,9 @@ void UserClick(QWidget* w) {
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(top, w->rect().center()));
 }
 
-// While the run reads a terminal the window paints and its cancel button ends the run at once, while no
-// other window takes input; the terminal keeps its records, and the port is given back once the exchange
-// under way has ended.
+// While the run reads a terminal the window paints and its cancel button, or Esc, ends the run at once
+// while no other window takes input; the terminal keeps its records, and the port is given back once the
+// exchange under way has ended.
 TEST_F(SKao, CancelDuringTheCollectionReturnsAtOnce) {
     Register(QStringLiteral("1"), QStringLiteral("大门"), 0, 0);
     const std::size_t t = PutTerminal(1, 1, 0, termsim::MakeRecords(3000, 5, 2026, 1, 1));
@@ -185,34 +185,42 @@ TEST_F(SKao, CancelDuringTheCollectionReturnsAtOnce) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     Button(form.get(), "cmdAddAll")->click();
     QPushButton* cancel = Button(form.get(), "cmdCancel");
-    QElapsedTimer clock;
-    bool wasReading = false, cancelUsable = false;
-    QString caption;
-    QTimer::singleShot(400, [&] {
-        wasReading = frmProg::IsLoaded();
-        cancelUsable = cancel->isEnabled() && cancel->isVisible();
-        caption = cancel->text();
+    for (const bool byEsc : {false, true}) {
+        SCOPED_TRACE(byEsc ? "Esc" : "cancel button");
+        QElapsedTimer clock;
+        bool wasReading = false, cancelUsable = false;
+        QString caption;
+        otherClicks = 0;
+        QTimer::singleShot(400, [&] {
+            wasReading = frmProg::IsLoaded();
+            cancelUsable = cancel->isEnabled() && cancel->isVisible();
+            caption = cancel->text();
+            UserClick(&other);
+            clock.start();
+            if (byEsc)
+                QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
+            else
+                UserClick(cancel);
+        });
+        UserClick(Button(form.get(), "cmdOK"));
+        ASSERT_TRUE(clock.isValid());
+        EXPECT_LT(clock.elapsed(), 300);
+        EXPECT_TRUE(wasReading);
+        EXPECT_TRUE(cancelUsable);
+        EXPECT_EQ(caption, QStringLiteral("取消(&C)"));
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(otherClicks, 0) << "another window took a click during the collection";
         UserClick(&other);
-        clock.start();
-        UserClick(cancel);
-    });
-    UserClick(Button(form.get(), "cmdOK"));
-    ASSERT_TRUE(clock.isValid());
-    EXPECT_LT(clock.elapsed(), 300);
-    EXPECT_TRUE(wasReading);
-    EXPECT_TRUE(cancelUsable);
-    EXPECT_EQ(caption, QStringLiteral("取消(&C)"));
-    EXPECT_EQ(otherClicks, 0) << "another window took a click during the collection";
-    UserClick(&other);
-    EXPECT_EQ(otherClicks, 1) << "the other window takes clicks again after the collection";
-    EXPECT_EQ(state->text(), QStringLiteral("采集已取消，未采集完的考勤机保留其记录。"));
-    EXPECT_EQ(Column(sel, 6), QStringList{"已取消，记录留在考勤机中"});
-    EXPECT_TRUE(Button(form.get(), "cmdOK")->isEnabled());
-    EXPECT_FALSE(frmProg::IsLoaded());
-    EXPECT_EQ(Count("T_Trans"), 0);
-    EXPECT_TRUE(PortIsFree(1));
-    EXPECT_TRUE(StopFlags(1, t).empty());
-    EXPECT_EQ(Stored(1, t), 3000u);
+        EXPECT_EQ(otherClicks, 1) << "the other window takes clicks again after the collection";
+        EXPECT_EQ(state->text(), QStringLiteral("采集已取消，未采集完的考勤机保留其记录。"));
+        EXPECT_EQ(Column(sel, 6), QStringList{"已取消，记录留在考勤机中"});
+        EXPECT_TRUE(Button(form.get(), "cmdOK")->isEnabled());
+        EXPECT_FALSE(frmProg::IsLoaded());
+        EXPECT_EQ(Count("T_Trans"), 0);
+        EXPECT_TRUE(PortIsFree(1));
+        EXPECT_TRUE(StopFlags(1, t).empty());
+        EXPECT_EQ(Stored(1, t), 3000u);
+    }
 }
 
 TEST_F(SKao, RefilingAsksFirstAndSaysWhenThereIsNothing) {
