@@ -52,4 +52,10 @@ void ClickArrow(QWidget* upDown, bool upper) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+void UserClick(QWidget* w, QPoint pos) {
+    if (pos.isNull()) pos = w->rect().center();
+    QWidget* top = w->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(top, pos));
+}
+
 }  // namespace testsupport

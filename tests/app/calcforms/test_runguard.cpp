@@ -25,19 +25,14 @@
 #include "shell/frmResto.h"
 #include "shell/modForms.h"
 #include "shell/modSearch.h"
+#include "support/Arrows.h"
 #include "support/Widgets.h"
 
 using testsupport::requireChild;
+using testsupport::UserClick;
 
 namespace calcforms {
 namespace {
-
-// A click as the user makes it: through the window system, so a window that a modal one blocks drops it.
-void UserClick(QWidget* w, QPoint pos = {}) {
-    if (pos.isNull()) pos = w->rect().center();
-    QWidget* top = w->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(top, pos));
-}
 
 class RunGuard : public FormTest {
 protected:

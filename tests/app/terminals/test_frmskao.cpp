@@ -8,12 +8,14 @@
 #include "Terminal.h"
 #include "grid/FlexGrid.h"
 #include "shell/modForms.h"
+#include "support/Arrows.h"
 #include "support/Widgets.h"
 #include "terminals/frmSKao.h"
 
 namespace {
 
 using testsupport::requireChild;
+using testsupport::UserClick;
 
 class SKao : public CollectTest {
 protected:
@@ -160,12 +162,6 @@ TEST_F(SKao, ClosingLineNamesWhatWentWrong) {
                              "请查看采集状态，必要时再次采集。"));
     EXPECT_TRUE(Button(form.get(), "cmdOK")->isEnabled());
     EXPECT_EQ(Button(form.get(), "cmdCancel")->text(), QStringLiteral("关闭(&X)"));
-}
-
-// A click as the user makes it: through the window system, so a window that a modal one blocks drops it.
-void UserClick(QWidget* w) {
-    QWidget* top = w->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(top, w->rect().center()));
 }
 
 // While the run reads a terminal the window paints and its cancel button, or Esc, ends the run at once
