@@ -286,13 +286,15 @@ void frmSKao::Busy(bool on) {
 void frmSKao::HoldInput(bool on) {
     // While a run holds the database this window (and its progress window) is the only one that takes
     // input, so its Cancel works and nothing else reaches the database. Qt applies a new modality when the
-    // window is shown again.
+    // window is shown again, where it was (a dialog shown again would go back over its parent).
     const Qt::WindowModality modality = on ? Qt::ApplicationModal : Qt::NonModal;
     if (windowModality() == modality) return;
     const bool shown = isVisible();
+    const QPoint at = pos();
     if (shown) hide();
     setWindowModality(modality);
     if (shown) {
+        move(at);
         show();
         raise();
         activateWindow();

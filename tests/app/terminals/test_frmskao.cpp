@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "CollectTest.h"
 #include "Terminal.h"
@@ -179,6 +180,9 @@ TEST_F(SKao, CancelDuringTheCollectionReturnsAtOnce) {
     auto form = Open();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    // Where the user dragged it: the window system moves the window, not the program.
+    form->windowHandle()->setPosition(QPoint(140, 90));
+    QTRY_COMPARE(form->geometry().topLeft(), QPoint(140, 90));
     Button(form.get(), "cmdAddAll")->click();
     QPushButton* cancel = Button(form.get(), "cmdCancel");
     for (const bool byEsc : {false, true}) {
@@ -205,6 +209,7 @@ TEST_F(SKao, CancelDuringTheCollectionReturnsAtOnce) {
         EXPECT_TRUE(cancelUsable);
         EXPECT_EQ(caption, QStringLiteral("取消(&C)"));
         EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->geometry().topLeft(), QPoint(140, 90)) << "the window stays where the user put it";
         EXPECT_EQ(otherClicks, 0) << "another window took a click during the collection";
         UserClick(&other);
         EXPECT_EQ(otherClicks, 1) << "the other window takes clicks again after the collection";
