@@ -286,6 +286,10 @@ void SwapIn(const QString& dbPath, const QString& key, const QString& newFile, a
                     QStringLiteral("The database file cannot be kept as %1.").arg(QFileInfo(old).fileName()));
             }
         }
+    } else {
+        // A database made anew is its owner's only, or its folder's group's too, as a new program folder's.
+        const bool shared = mkdb::IsGroupShared(QFileInfo(dbPath).absolutePath());
+        ::chmod(Native(newFile).constData(), static_cast<mode_t>(mkdb::SecretFileMode(shared)));
     }
     // A journal left by a crash belongs to the old file; the new file must never be rolled back with it.
     // Under its .old name it still pairs with the old database.

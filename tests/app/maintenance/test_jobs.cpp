@@ -138,6 +138,10 @@ TEST_F(JobTest, RestoreRepairsADatabaseThatNoLongerOpensOrIsGone) {
     EXPECT_EQ(Employees(), QStringList{"001"});
     EXPECT_EQ(Column(conn, "PRAGMA integrity_check").value(0), "ok");
     EXPECT_EQ(Leftovers(*folder), QStringList());
+    // Made anew, the database is its owner's only, as a new program folder's is.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFileInfo(Db()).permissions() & others, QFile::Permissions());
 }
 
 TEST_F(JobTest, BackupRefusesTheDatabaseItselfAsTarget) {
