@@ -124,10 +124,9 @@ void CopyOpenDatabase(ado::Connection& conn, QFileDevice& out) {
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(conn.Handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
         !file->pMethods)
-        Fail(QStringLiteral("The database file cannot be read."));
+        Fail(QStringLiteral("数据库文件无法读取。"));
     sqlite3_int64 size = 0;
-    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
-        Fail(QStringLiteral("The database file cannot be read."));
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK) Fail(QStringLiteral("数据库文件无法读取。"));
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (sqlite3_int64 offset = 0; offset < size;) {
         const int n = static_cast<int>(std::min<sqlite3_int64>(buffer.size(), size - offset));
@@ -172,7 +171,7 @@ void CheckIntegrity(ado::Connection& conn) {
         verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) verdict = QString::fromUtf8(sqlite3_errmsg(conn.Handle()));
     sqlite3_finalize(stmt);
-    if (verdict != QLatin1String("ok")) Fail(QStringLiteral("The database file is damaged: %1").arg(verdict));
+    if (verdict != QLatin1String("ok")) Fail(QStringLiteral("数据库文件已损坏：%1").arg(verdict));
 }
 
 // A file about to become the database must open with the key and pass the integrity check.
@@ -182,7 +181,7 @@ void Validate(const QString& path, const QString& key) {
     CheckIntegrity(conn);
     const mkdb::SchemaCheck schema = mkdb::CheckSchema(conn);
     if (schema.missing.contains(QStringLiteral("table T_User")))
-        Fail(QStringLiteral("The file is not a database of this system."));
+        Fail(QStringLiteral("该文件不是本系统的数据库。"));
 }
 
 // A backup to restore must also be one of this system's own databases: every table and view as the program
@@ -196,11 +195,11 @@ void ValidateBackup(const QString& path, const QString& key) {
     if (!schema.Ours()) {
         QStringList what;
         if (!schema.foreign.isEmpty())
-            what << QStringLiteral("it holds %1").arg(schema.foreign.join(QStringLiteral(", ")));
+            what << QStringLiteral("含有本系统没有或定义不同的对象：%1")
+                        .arg(schema.foreign.join(QStringLiteral("、")));
         if (!schema.missing.isEmpty())
-            what << QStringLiteral("it lacks %1").arg(schema.missing.join(QStringLiteral(", ")));
-        Fail(QStringLiteral("The file is not a database of this system: %1.")
-                 .arg(what.join(QStringLiteral("; "))));
+            what << QStringLiteral("缺少对象：%1").arg(schema.missing.join(QStringLiteral("、")));
+        Fail(QStringLiteral("该文件不是本系统的数据库：%1。").arg(what.join(QStringLiteral("；"))));
     }
     if (schema.missingIndexes.isEmpty()) return;
     try {
@@ -208,7 +207,7 @@ void ValidateBackup(const QString& path, const QString& key) {
         for (const QString& index : schema.missingIndexes) conn.ExecuteNative(index);
         tx.Commit();
     } catch (const ado::Error& e) {
-        Fail(QStringLiteral("The data of the file do not fit this system's indexes: %1").arg(e.Description));
+        Fail(QStringLiteral("该文件的数据不符合本系统的索引：%1").arg(e.Description));
     }
 }
 
@@ -282,8 +281,7 @@ void SwapIn(const QString& dbPath, const QString& key, const QString& newFile, a
                 if (!out.open(QIODevice::WriteOnly)) Fail(out.errorString());
                 CopyOpenDatabase(live, out);
             } else if (!QFile::copy(dbPath, old)) {
-                Fail(
-                    QStringLiteral("The database file cannot be kept as %1.").arg(QFileInfo(old).fileName()));
+                Fail(QStringLiteral("数据库文件无法保留为%1。").arg(QFileInfo(old).fileName()));
             }
         }
     } else {
@@ -295,7 +293,7 @@ void SwapIn(const QString& dbPath, const QString& key, const QString& newFile, a
     // Under its .old name it still pairs with the old database.
     if (QFileInfo::exists(journal) && !QFile::rename(journal, oldJournal)) {
         QFile::remove(old);
-        Fail(QStringLiteral("The journal of the database file cannot be moved aside."));
+        Fail(QStringLiteral("数据库的日志文件无法移开。"));
     }
     SyncFile(newFile);
     try {
@@ -372,8 +370,7 @@ bool IsSameFile(const QString& a, const QString& b) {
 
 DbJobResult BackupDatabase(const QString& dbPath, const QString& key, const QString& target) {
     return Run([&] {
-        if (IsSameFile(target, dbPath))
-            Fail(QStringLiteral("The backup cannot be written over the database itself."));
+        if (IsSameFile(target, dbPath)) Fail(QStringLiteral("备份不能写在数据库文件本身上。"));
         if (QFileInfo(target).isDir()) Fail(QStringLiteral("%1 is a folder.").arg(target));
         ado::Connection live;
         OpenWithKey(live, dbPath, key);
@@ -393,7 +390,7 @@ DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QSt
     return Run([&] {
         if (!QFileInfo(source).isFile()) Fail(QStringLiteral("%1: %2").arg(source, SystemError(ENOENT)));
         const QString file = DatabaseFile(dbPath);
-        if (IsSameFile(source, file)) Fail(QStringLiteral("The backup to restore is the database itself."));
+        if (IsSameFile(source, file)) Fail(QStringLiteral("要恢复的备份就是数据库文件本身。"));
         ado::Connection live;
         const Live state = LockForReplace(live, file, key);
         const QDir folder = QFileInfo(file).dir();
@@ -453,7 +450,7 @@ QString KeepBackupCopy(ado::Connection& live, const QString& dbFile, const QStri
         }
         if (errno != EEXIST) Fail(SystemError(errno));
     }
-    Fail(QStringLiteral("No free name for the backup in %1.").arg(folder));
+    Fail(QStringLiteral("在%1中找不到可用的备份文件名。").arg(folder));
 }
 
 }  // namespace
@@ -519,7 +516,7 @@ DbJobResult ClearInTransaction(ado::Connection& conn, Clear&& clear) {
 
 DbJobResult ClearPeriod(ado::Connection& conn, const QDate& start, const QDate& end) {
     if (!start.isValid() || !end.isValid())
-        return DbJobResult{false, false, QStringLiteral("The period has no valid dates."), QString()};
+        return DbJobResult{false, false, QStringLiteral("清除的起止日期无效。"), QString()};
     const QString s = DbDateText(start), e = DbDateText(end);
     return ClearInTransaction(conn, [&](clsRpt& rpt) { return rpt.ClearWorkData(s, e, QString()); });
 }

@@ -145,7 +145,7 @@ SchemaCheck CheckSchema(ado::Connection& conn) {
             check.foreign << o.type + QLatin1Char(' ') + o.name;
         else if (it->type != o.type || it->table.compare(o.table, Qt::CaseInsensitive) != 0 ||
                  NormalisedSql(it->sql) != NormalisedSql(o.sql))
-            check.foreign << o.type + QLatin1Char(' ') + o.name + QStringLiteral(" (defined otherwise)");
+            check.foreign << o.type + QLatin1Char(' ') + o.name + QStringLiteral("（定义不同）");
     }
     for (const SchemaObject& o : own) {
         if (theirs.contains(o.name.toLower())) continue;

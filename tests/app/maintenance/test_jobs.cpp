@@ -365,6 +365,7 @@ TEST_F(JobTest, RestoreRefusesABackupThatIsNotExactlyThisSystemsDatabase) {
         const DbJobResult r = RestoreDatabase(Db(), TestDbKey(), Backup(QString::fromUtf8(c.name)));
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.description.contains(QString::fromUtf8(c.named))) << r.description.toStdString();
+        EXPECT_TRUE(r.description.startsWith("该文件不是本系统的数据库")) << r.description.toStdString();
         EXPECT_EQ(FileHash(Db()), before);
         EXPECT_EQ(Leftovers(*folder), QStringList());
     }
