@@ -8,9 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <stdexcept>
-
 #include <QHash>
+#include <stdexcept>
 
 #include "ado/Connection.h"
 #include "ado/JetFunctions.h"
@@ -26,17 +25,21 @@ namespace mkdb {
 
 extern const char* const kSchemaSql;
 
-const char* SchemaSql() { return kSchemaSql; }
+const char* SchemaSql() {
+    return kSchemaSql;
+}
 
 namespace {
 
 void SeedAdministrator(ado::Connection& conn, const Options& options) {
 #ifdef VORENTA_HAVE_HALVUNE
-    const QString hash = halvune::HashPassword(QString(), options.fastHash ? 1000 : halvune::kDefaultIterations);
+    const QString hash =
+        halvune::HashPassword(QString(), options.fastHash ? 1000 : halvune::kDefaultIterations);
     const QString rights = halvune::RightsText(halvune::kAllRights);
-    conn.Execute(QStringLiteral("INSERT INTO T_User (F_ID,F_UserID,F_Name,F_Pwd,F_Right) VALUES (1,%1,%2,%3,%4)")
-                     .arg(ado::Quote(QStringLiteral("管理员")), ado::Quote(QStringLiteral("管理员")), ado::Quote(hash),
-                          ado::Quote(rights)));
+    conn.Execute(
+        QStringLiteral("INSERT INTO T_User (F_ID,F_UserID,F_Name,F_Pwd,F_Right) VALUES (1,%1,%2,%3,%4)")
+            .arg(ado::Quote(QStringLiteral("管理员")), ado::Quote(QStringLiteral("管理员")), ado::Quote(hash),
+                 ado::Quote(rights)));
 #else
     (void)conn;
     (void)options;
@@ -162,7 +165,8 @@ SchemaCheck CheckSchema(ado::Connection& conn) {
 }
 
 void CreateDatabase(const QString& path, const QString& key, const Options& options) {
-    if (QFileInfo::exists(path)) throw std::runtime_error("the database file already exists: " + path.toStdString());
+    if (QFileInfo::exists(path))
+        throw std::runtime_error("the database file already exists: " + path.toStdString());
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Built under a scratch name and linked into place, so a half-made file never appears under the real
     // name and an existing file is never replaced.
@@ -211,7 +215,8 @@ int DataFolderMode(bool groupShared) {
 
 bool MakeProgramDatabase(const QString& dbPath, const QString& iniPath, QString* message) {
     if (QFileInfo::exists(dbPath)) {
-        if (message) *message = QStringLiteral("The database %1 exists already; it was left as it is.").arg(dbPath);
+        if (message)
+            *message = QStringLiteral("The database %1 exists already; it was left as it is.").arg(dbPath);
         return false;
     }
     const QString dataFolder = QFileInfo(dbPath).absolutePath();
@@ -232,6 +237,13 @@ bool MakeProgramDatabase(const QString& dbPath, const QString& iniPath, QString*
         }
         // The file holds the key from now on, whatever it was readable by before.
         ::chmod(QFile::encodeName(iniPath).constData(), static_cast<mode_t>(SecretFileMode(shared)));
+        // Settings are saved by replacing the file, which needs a folder the whole group may write in.
+        if (shared) {
+            const QByteArray settingsFolder = QFile::encodeName(QFileInfo(iniPath).absolutePath());
+            struct stat st {};
+            if (::stat(settingsFolder.constData(), &st) == 0)
+                ::chmod(settingsFolder.constData(), (st.st_mode & 07777) | S_IRWXG | S_ISGID);
+        }
     }
     CreateDatabase(dbPath, key, Options{.fastHash = false, .fileMode = SecretFileMode(shared)});
     if (message) *message = QStringLiteral("Created %1.").arg(dbPath);

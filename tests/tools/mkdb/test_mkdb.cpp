@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <QDir>
@@ -16,7 +15,9 @@ namespace {
 
 QStringList Objects(ado::Connection& conn, const char* type) {
     ado::Recordset rs;
-    rs.Open(QStringLiteral("SELECT name FROM sqlite_master WHERE type='%1' ORDER BY name").arg(QLatin1String(type)), conn);
+    rs.Open(QStringLiteral("SELECT name FROM sqlite_master WHERE type='%1' ORDER BY name")
+                .arg(QLatin1String(type)),
+            conn);
     QStringList out;
     for (const auto& r : rs.Rows()) out << r[0].toString();
     return out;
@@ -25,18 +26,22 @@ QStringList Objects(ado::Connection& conn, const char* type) {
 TEST(MakeDatabase, HoldsEveryTableAndViewAndOpensOnlyWithItsKey) {
     testsupport::TempProgramFolder folder;
     QString message;
-    ASSERT_TRUE(mkdb::MakeProgramDatabase(folder.DbPath(), folder.IniPath(), &message)) << message.toStdString();
-    const QString key = ini::ReadString(folder.IniPath(), QStringLiteral("database"), QStringLiteral("password"));
+    ASSERT_TRUE(mkdb::MakeProgramDatabase(folder.DbPath(), folder.IniPath(), &message))
+        << message.toStdString();
+    const QString key =
+        ini::ReadString(folder.IniPath(), QStringLiteral("database"), QStringLiteral("password"));
     EXPECT_EQ(key.size(), 64);
 
     ado::Connection conn;
     conn.Open(folder.DbPath(), key);
     const QStringList tables = Objects(conn, "table");
-    for (const char* t : {"T_Emp", "T_User", "T_Dept", "T_BCType", "T_RostCode", "T_Shift", "T_Holiday", "T_KQJ",
-                          "T_Roster", "T_PBSet", "T_Prn", "T_Log", "T_KQ", "T_MTJ", "T_BJ", "T_CC", "T_JB", "T_SJ",
-                          "T_WQ", "T_XJ", "T_Trans", "T_TransLost", "T_Collect"})
+    for (const char* t :
+         {"T_Emp",    "T_User",  "T_Dept", "T_BCType", "T_RostCode", "T_Shift",     "T_Holiday", "T_KQJ",
+          "T_Roster", "T_PBSet", "T_Prn",  "T_Log",    "T_KQ",       "T_MTJ",       "T_BJ",      "T_CC",
+          "T_JB",     "T_SJ",    "T_WQ",   "T_XJ",     "T_Trans",    "T_TransLost", "T_Collect"})
         EXPECT_TRUE(tables.contains(QLatin1String(t))) << t;
-    EXPECT_EQ(Objects(conn, "view"), (QStringList{"Q_BJ", "Q_CC", "Q_JB", "Q_KQ", "Q_SJ", "Q_Trans", "Q_WQ", "Q_XJ"}));
+    EXPECT_EQ(Objects(conn, "view"),
+              (QStringList{"Q_BJ", "Q_CC", "Q_JB", "Q_KQ", "Q_SJ", "Q_Trans", "Q_WQ", "Q_XJ"}));
     conn.Close();
 
     // The file is encrypted: without the key it is not a database at all.
@@ -74,17 +79,19 @@ TEST(MakeDatabase, KeyAndDataAreNotReadableByOtherUsers) {
     const struct {
         const char* name;
         mode_t folderMode;
-        mode_t file, data;
+        mode_t file, data,
+            settings;  // settings: the folder of the INI, which the group must be able to rewrite
     } cases[] = {
-        {"private", 0755, 0600, 0700},
-        {"group shared", 02775, 0660, 02770},
-        {"group writable", 0770, 0660, 02770},
+        {"private", 0755, 0600, 0700, 0755},
+        {"group shared", 02775, 0660, 02770, 02775},
+        {"group writable", 0770, 0660, 02770, 02775},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir tmp;
         const QString root = tmp.filePath("prog");
         ASSERT_TRUE(QDir().mkpath(root + "/File"));
+        ASSERT_EQ(::chmod(QFile::encodeName(root + "/File").constData(), 0755), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), c.folderMode), 0);
         // The INI as the build lays it out, before the key is written into it.
         QFile::copy(QStringLiteral(VORENTA_SOURCE_DIR "/resources/ZUZA.ini"), root + "/File/ZUZA.ini");
@@ -95,6 +102,7 @@ TEST(MakeDatabase, KeyAndDataAreNotReadableByOtherUsers) {
         EXPECT_EQ(ModeOf(root + "/File/ZUZA.ini"), c.file);
         EXPECT_EQ(ModeOf(root + "/Data/Pelkam.mdb"), c.file);
         EXPECT_EQ(ModeOf(root + "/Data"), c.data);
+        EXPECT_EQ(ModeOf(root + "/File"), c.settings);
         EXPECT_EQ(ModeOf(root + "/Data/Pelkam.mdb") & 07, 0u);
         EXPECT_EQ(QDir(root + "/Data").entryList(QDir::Files), QStringList{"Pelkam.mdb"});
     }
