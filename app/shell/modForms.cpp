@@ -69,6 +69,10 @@ void RegisterAllWindows() {
     static bool done = false;
     if (done) return;
     done = true;
+    RegisterRealWindows();
+}
+
+void RegisterRealWindows() {
     RegisterShellWindows();
     RegisterTerminalWindows();
     RegisterCalcWindows();

@@ -11,7 +11,7 @@ class QWidget;
 // unloads it (the next command creates it afresh).
 //
 // A folder makes its windows available by registering a factory per window name. Its registration
-// function is called once from RegisterAllWindows() (modForms.cpp), the one place that lists them. Until
+// function is called from RegisterRealWindows() (modForms.cpp), the one place that lists them. Until
 // a window is registered, the menu items that open it stay disabled and say so in their tooltip.
 //
 // Public members that a menu command sets before the show (frmIList.IsEditMode and TableIndex,
@@ -46,5 +46,7 @@ void ShowModeless(QWidget* window);
 
 // Calls the registration function of every folder that has windows, once per process.
 void RegisterAllWindows();
+// Registers every folder's windows again, replacing the stand-ins a test put in their place.
+void RegisterRealWindows();
 
 }  // namespace forms

@@ -1,7 +1,6 @@
 // The whole program as a user meets it: the real windows behind every menu item, opened through the menus.
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -12,17 +11,8 @@
 
 #include "ProgramTest.h"
 #include "ado/Connection.h"
-#include "calc/modCalcWindows.h"
-#include "reference/ReferenceWindows.h"
-#include "registers/RegisterWindows.h"
-#include "roster/RosterWindows.h"
-#include "shell/frmBak.h"
-#include "shell/frmClear.h"
-#include "shell/frmMBet.h"
 #include "shell/frmMain.h"
-#include "shell/frmResto.h"
 #include "shell/modForms.h"
-#include "terminals/TerminalWindows.h"
 
 namespace {
 
@@ -110,16 +100,7 @@ protected:
     void SetUp() override {
         ProgramTest::SetUp();
         // The real windows in place of the stand-ins the other start-up tests use.
-        RegisterTerminalWindows();
-        RegisterCalcWindows();
-        RegisterLeaveRegisterWindows();
-        RegisterSwipeRegisterWindows();
-        RegisterRosterWindows();
-        RegisterReferenceWindows();
-        forms::RegisterWindow(QStringLiteral("frmBak"), [](QWidget* p) { return new frmBak(p); });
-        forms::RegisterWindow(QStringLiteral("frmResto"), [](QWidget* p) { return new frmResto(p); });
-        forms::RegisterWindow(QStringLiteral("frmClear"), [](QWidget* p) { return new frmClear(p); });
-        forms::RegisterWindow(QStringLiteral("frmMBet"), [](QWidget* p) { return new frmMBet(p); });
+        forms::RegisterRealWindows();
 
         ado::Connection c;
         c.Open(folder.DbPath(), testsupport::TestDbKey());
