@@ -12,9 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
-#include "ado/Command.h"
 #include "shell/frmMsg.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
@@ -295,7 +293,10 @@ void frmKQJ::TestConnection() {
         if (done && found->answered.load()) {
             const auto port = static_cast<int16_t>(found->port.load());
             const auto speed = static_cast<int16_t>(found->speed.load());
-            if (port != rowPort || speed != rowSpeed) KeepFoundLink(row, port, speed);
+            // Kept where the speed dialog keeps a change, so the next command and the next collection find
+            // the terminal at once instead of searching again.
+            if (port != rowPort || speed != rowSpeed)
+                KeepTerminalLink(vb::Trim(msfGrid->TextMatrix(row, 0)), port, speed);
             SetRowLink(row, port, speed);
             msfGrid->SetTextMatrix(row, 2, ui::LoadResString(652));
         } else if (done) {
@@ -313,21 +314,6 @@ void frmKQJ::TestConnection() {
     }
     TerminalLink::Release();
     EnableForm(this);
-}
-
-void frmKQJ::KeepFoundLink(int row, int16_t port, int16_t speed) {
-    // Stored where the speed dialog stores a change, so the next command and the next collection find
-    // the terminal at once instead of searching again.
-    if (!gConn) throw std::runtime_error("数据库未打开");
-    ado::Command update(*gConn,
-                        QStringLiteral("update T_KQJ  set F_Comm=?,  F_CommSpeed=? where F_Address=?"));
-    update.Bind(1, QString::number(port))
-        .Bind(2, QString::number(speed))
-        .Bind(3, vb::Trim(msfGrid->TextMatrix(row, 0)))
-        .Execute();
-    WriteCommSettings(port, speed);
-    gPortCom = port;
-    gBaudRateIndex = speed;
 }
 
 void frmKQJ::mnuEditCheckState_Click() {

@@ -57,8 +57,6 @@ private:
     // The current row's address as a byte; false without a data row, or (after the editor's message)
     // when the stored address is outside 1..255.
     bool SelectedTerminal(uint8_t& address);
-    // A connection test found the terminal on another port or speed: stored for every later use.
-    void KeepFoundLink(int row, int16_t port, int16_t speed);
 
     bool arranged_ = false;
 };

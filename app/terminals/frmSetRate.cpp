@@ -2,9 +2,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <stdexcept>
 
-#include "ado/Command.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "terminals/TerminalCommand.h"
@@ -66,19 +64,10 @@ void frmSetRate::cmdSet_Click() {
             return;
         }
         // From here the terminal talks at the new speed.
-        if (!gConn) throw std::runtime_error("数据库未打开");
-        ado::Command update(*gConn,
-                            QStringLiteral("update T_KQJ  set F_Comm=?,  F_CommSpeed=? where F_Address=?"));
-        update.Bind(1, QString::number(newPort))
-            .Bind(2, QString::number(newSpeed))
-            .Bind(3, QString::number(mPosNumber))
-            .Execute();
+        KeepTerminalLink(QString::number(mPosNumber), newPort, newSpeed);
         ui::MsgBox(QStringLiteral("设置通讯速率和通讯端口成功"), ui::vbInformation, caption);
         mComSpeed = newSpeed;
         mComPort = newPort;
-        WriteCommSettings(newPort, newSpeed);
-        gBaudRateIndex = newSpeed;
-        gPortCom = newPort;
         Quelvix::CloseComm();
     });
 }

@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <cmath>
 #include <mutex>
+#include <stdexcept>
 
+#include "ado/Command.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "terminal/Quelvix.h"
@@ -338,4 +340,14 @@ bool WriteCommSettings(int16_t port, int16_t speed) {
     const QString ini = IniFilePath();
     return WriteIniString(kQuelvixSection, QStringLiteral("PORTCOM"), QString::number(port), ini) &&
            WriteIniString(kQuelvixSection, QStringLiteral("BAUDRATEINDEX"), QString::number(speed), ini);
+}
+
+void KeepTerminalLink(const QString& address, int16_t port, int16_t speed) {
+    if (!gConn) throw std::runtime_error("数据库未打开");
+    ado::Command update(*gConn,
+                        QStringLiteral("update T_KQJ  set F_Comm=?,  F_CommSpeed=? where F_Address=?"));
+    update.Bind(1, QString::number(port)).Bind(2, QString::number(speed)).Bind(3, address).Execute();
+    WriteCommSettings(port, speed);
+    gPortCom = port;
+    gBaudRateIndex = speed;
 }

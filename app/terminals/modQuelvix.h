@@ -84,3 +84,7 @@ QString ReadBacklightStartTime();
 QString ReadBacklightEndTime();
 // Writes PORTCOM and BAUDRATEINDEX; false when the file cannot be written.
 bool WriteCommSettings(int16_t port, int16_t speed);
+// The port and speed at which the terminal of this stored address now answers, kept for every later use:
+// its register row (T_KQJ on gConn), PORTCOM and BAUDRATEINDEX, gPortCom and gBaudRateIndex. Throws when
+// no database is open or the update fails.
+void KeepTerminalLink(const QString& address, int16_t port, int16_t speed);
