@@ -154,7 +154,7 @@ TEST_F(SKao, ClosingLineNamesWhatWentWrong) {
     Line(1).InjectFault(termsim::Fault::Silence(), 1, 3, 0x21);
     Line(1).InjectFault(termsim::Fault::Silence(), 3, 1, 0x22);  // and its repeats
     auto form = Open();
-    Button(form.get(), "cmdAddAll")->click();
+    QTest::mouseClick(Button(form.get(), "cmdAddAll"), Qt::LeftButton);
     QTest::mouseClick(Button(form.get(), "cmdOK"), Qt::LeftButton);
     EXPECT_EQ(Column(sel, 6), (QStringList{"共3条：第3条读取出错，未入库，记录留在考勤机中",
                                            "共1条：读取1，入库0，拒收1，终端未确认采集结果"}));
@@ -183,7 +183,7 @@ TEST_F(SKao, CancelDuringTheCollectionReturnsAtOnce) {
     // Where the user dragged it: the window system moves the window, not the program.
     form->windowHandle()->setPosition(QPoint(140, 90));
     QTRY_COMPARE(form->geometry().topLeft(), QPoint(140, 90));
-    Button(form.get(), "cmdAddAll")->click();
+    QTest::mouseClick(Button(form.get(), "cmdAddAll"), Qt::LeftButton);
     QPushButton* cancel = Button(form.get(), "cmdCancel");
     for (const bool byEsc : {false, true}) {
         SCOPED_TRACE(byEsc ? "Esc" : "cancel button");
