@@ -371,7 +371,7 @@ bool IsSameFile(const QString& a, const QString& b) {
 DbJobResult BackupDatabase(const QString& dbPath, const QString& key, const QString& target) {
     return Run([&] {
         if (IsSameFile(target, dbPath)) Fail(QStringLiteral("备份不能写在数据库文件本身上。"));
-        if (QFileInfo(target).isDir()) Fail(QStringLiteral("%1 is a folder.").arg(target));
+        if (QFileInfo(target).isDir()) Fail(QStringLiteral("%1是文件夹。").arg(target));
         ado::Connection live;
         OpenWithKey(live, dbPath, key);
         Lock(live, false);
@@ -466,7 +466,7 @@ DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QSt
         const QDir folder = QFileInfo(file).dir();
         RemoveStaleScratch(folder);
         const QString scratch = folder.filePath(kRepairScratch);
-        if (QFileInfo::exists(scratch)) Fail(QStringLiteral("%1 cannot be deleted.").arg(scratch));
+        if (QFileInfo::exists(scratch)) Fail(QStringLiteral("%1无法删除。").arg(scratch));
         RemoveOnExit cleanup(scratch);
         kept = KeepBackupCopy(live, file, backupFolder);
         {
