@@ -454,7 +454,6 @@ void frmMain::ToolbarClick(const QString& key) {
 }
 
 void frmMain::ReLogin() {
-    if (RefuseWhileOperationRuns()) return;
     QString name;
     int32_t right = 0;
     {
