@@ -298,12 +298,13 @@ TEST_F(ProgramTest, ReLoginReplacesUserRightsAndOperator) {
     AddUser("leave", "pw", RIGHT_LEAVE);
     Start(LoginAs("管理员", ""));
     ASSERT_NE(Main(), nullptr);
-    Main()->RunMenuCommand("mnuTJList");
+    requireChild<QAction>(Main(), "mnuTJList")->trigger();
+    ASSERT_NE(forms::Existing("frmKQ"), nullptr);
 
     QString title;
     {
         testsupport::ModalDriver driver(LoginAs("leave", "pw", &title));
-        Main()->RunMenuCommand("mnuFLogin");
+        requireChild<QAction>(Main(), "mnuFLogin")->trigger();
         EXPECT_EQ(driver.Handled(), 1);
     }
     EXPECT_EQ(title, "注销");
@@ -320,7 +321,7 @@ TEST_F(ProgramTest, ReLoginReplacesUserRightsAndOperator) {
                             [](QWidget* w) { requireChild<QPushButton>(w, "cmdCancel")->click(); }),
                         LoginAs("管理员", "wrong")}) {
         testsupport::ModalDriver driver(action);
-        Main()->RunMenuCommand("mnuFLogin");
+        requireChild<QAction>(Main(), "mnuFLogin")->trigger();
         EXPECT_EQ(driver.Handled(), 1);
         EXPECT_EQ(gUserName, "leave");
         ExpectRights(Main(), "leave", RIGHT_LEAVE);
