@@ -431,6 +431,10 @@ namespace {
 QString KeepBackupCopy(ado::Connection& live, const QString& dbFile, const QString& folder) {
     const QString base = DefaultBackupFileName(QDate::currentDate());
     const QString part = QDir(folder).filePath(base + QStringLiteral(".part"));
+    // A repair stopped half way on another day left its unfinished copy; the database lock keeps every
+    // other repair out meanwhile.
+    for (const QString& stale : QDir(folder).entryList({QStringLiteral("*.bak.part")}, QDir::Files))
+        QFile::remove(QDir(folder).filePath(stale));
     RemoveOnExit cleanup(part);
     {
         QFile out(part);

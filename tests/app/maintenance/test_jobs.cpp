@@ -419,6 +419,8 @@ TEST_F(JobTest, RestoreAndRepairRemoveScratchFilesAStoppedJobLeft) {
     ASSERT_TRUE(RestoreDatabase(Db(), TestDbKey(), Backup()).ok);
     EXPECT_EQ(Leftovers(*folder), QStringList());
     leaveScratch();
+    // And the unfinished backup copy of a repair stopped on an earlier day.
+    folder->WriteFile("Data/2020101.bak.part", QByteArray(4096, 's'));
     const DbJobResult repair = CompactDatabase(Db(), TestDbKey(), folder->Path("Data"));
     ASSERT_TRUE(repair.ok) << repair.description.toStdString();
     EXPECT_EQ(Leftovers(*folder), QStringList{QFileInfo(repair.backupPath).fileName()});
