@@ -232,7 +232,7 @@ void frmSKao::reject() {
 bool frmSKao::CollectFromTerminals() {
     grid::FlexGrid* sel = ui->msfSel;
     if (sel->Rows() <= sel->FixedRows() || !gConn) return false;
-    ui->lblState->setText(QStringLiteral("正在处理中，您可趁此休息放松放松……"));
+    Status(QString());
     ui->lblState->repaint();
 
     std::vector<CollectTerminal> terminals;
@@ -319,6 +319,7 @@ void frmSKao::TerminalResult(int index, const QString& text) {
     ui->msfSel->repaint();
 }
 
+// An empty text puts back the busy text of a run.
 void frmSKao::Status(const QString& text) {
     if (text.isEmpty())
         ui->lblState->setText(QStringLiteral("正在处理中，您可趁此休息放松放松……"));
