@@ -165,23 +165,31 @@ bool frmLost::RefileCurrentRow() {
         trans.FIsExit(0);
         trans.FIsKQ(1);
 
-        // Filed and taken off the rejected swipes together, or not at all.
-        ado::Transaction work(*gConn);
+        // Filed and taken off the rejected swipes together, or not at all. A refusal is told only once the
+        // transaction is over, so that no lock is held while the user reads it.
+        bool added = false;
+        eDB_RESULT r = DB_DELOK;
         QString err;
-        if (trans.Add(err, 0) != DB_ADDOK) {
+        {
+            ado::Transaction work(*gConn);
+            added = trans.Add(err, 0) == DB_ADDOK;
+            if (added) {
+                clsTransLost lost;
+                lost.HConnect(gConn.get());
+                lost.FID(static_cast<int32_t>(vb::Val(g->TextMatrix(row, kIdCol))));
+                err.clear();
+                r = lost.Delete(err, 0);
+                if (r == DB_DELOK) work.Commit();
+            }
+        }
+        if (!added) {
             ui::MsgBox(failed + gDoubleCrLf, ui::vbInformation, windowTitle());
             return false;
         }
-        clsTransLost lost;
-        lost.HConnect(gConn.get());
-        lost.FID(static_cast<int32_t>(vb::Val(g->TextMatrix(row, kIdCol))));
-        err.clear();
-        const eDB_RESULT r = lost.Delete(err, 0);
         if (r != DB_DELOK) {
             regmsg::SayNotDeleted(r, err, true);
             return false;
         }
-        work.Commit();
         RemoveGridRow(g, row);
         ShowCount();
         return true;

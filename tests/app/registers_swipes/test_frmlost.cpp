@@ -10,6 +10,7 @@
 #include "support/Screens.h"
 #include "support/Widgets.h"
 #include "ui/Controls.h"
+#include "ui/MsgBox.h"
 
 using testsupport::requireChild;
 
@@ -221,7 +222,16 @@ TEST_F(Lost, AFailedRefileLeavesNoAcceptedSwipe) {
     Db().Execute(QStringLiteral("delete from T_TransLost where F_ID=%1").arg(g->TextMatrix(1, 11)));
     g->SetRow(1);
     boxes.Clear();
+    // The refusal is shown with no transaction left open on the connection.
+    bool openWhileShown = false;
+    ui::MsgBoxHandler recorder;
+    recorder = ui::SetMsgBoxHandler([&](const ui::MsgBoxCall& call) {
+        openWhileShown = gConn->InTransaction();
+        return recorder(call);
+    });
     Button("BTN_SAVE");
+    ui::SetMsgBoxHandler(recorder);
+    EXPECT_FALSE(openWhileShown);
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().prompt, QStringLiteral("删除未成功！\r\n\r\n"));
     EXPECT_EQ(boxes.Last().title, QStringLiteral("删除提示"));
