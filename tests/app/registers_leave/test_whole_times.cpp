@@ -3,6 +3,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <functional>
 #include <memory>
 
@@ -49,16 +50,23 @@ TEST_F(WholeTimes, AnHourWithAnEmptyMinuteIsStoredAsTheFullHour) {
         boxes.Clear();
         std::unique_ptr<QDialog> f = c.open();
         f->show();
-        requireChild<QLineEdit>(f.get(), "txtEmpID")->setText("001");
+        // What is in a box goes, and the user's keys take its place.
+        auto type = [&](const char* name, const char* text) {
+            auto* box = requireChild<QLineEdit>(f.get(), name);
+            QTest::keyClick(box, Qt::Key_End);
+            for (qsizetype n = box->text().size(); n > 0; --n) QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClicks(box, QString::fromLatin1(text));
+        };
+        type("txtEmpID", "001");
         for (const char* date : {"dtDate", "dtDate_0"})
             if (auto* d = f->findChild<QDateEdit*>(date)) d->setDate(QDate(2026, 5, 4));
         if (auto* d = f->findChild<QDateEdit*>("dtDate_1")) d->setDate(QDate(2026, 5, 5));
-        if (auto* hours = f->findChild<QLineEdit*>("txtHour")) hours->setText("2");
-        requireChild<QLineEdit>(f.get(), "txtTime_0")->setText("08");
-        requireChild<QLineEdit>(f.get(), "txtTime_1")->clear();
-        requireChild<QLineEdit>(f.get(), "txtTime_2")->setText("17");
-        requireChild<QLineEdit>(f.get(), "txtTime_3")->clear();
-        requireChild<QPushButton>(f.get(), "cmdSaveClose")->click();
+        if (f->findChild<QLineEdit*>("txtHour")) type("txtHour", "2");
+        type("txtTime_0", "08");
+        type("txtTime_1", "");
+        type("txtTime_2", "17");
+        type("txtTime_3", "");
+        QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
         EXPECT_EQ(Prompts(), QStringList{});
         EXPECT_EQ(Rows(c.stored), QStringList{"08:00"});
     }
