@@ -95,7 +95,7 @@ WaitScreen::WaitScreen(bool showCancel, const QString& staticText) {
     frmMsg::ShowCancel = showCancel;
     if (!staticText.isEmpty()) w->lblStatic()->setText(staticText);
     w->lblMsg()->clear();
-    w->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->setVisible(showCancel);
+    w->ApplyCancelButton();
     w->repaint();
 }
 
@@ -107,7 +107,7 @@ WaitScreen::~WaitScreen() {
         frmMsg::ShowCancel = outerCancel_;
         w->lblStatic()->setText(outerStatic_);
         w->lblMsg()->setText(outerMsg_);
-        w->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->setVisible(outerCancel_);
+        w->ApplyCancelButton();
         w->repaint();
     }
     QApplication::restoreOverrideCursor();

@@ -43,6 +43,8 @@ protected:
 
 private:
     explicit frmMsg(QWidget* parent = nullptr);
+    // Shows or hides the Cancel button as ShowCancel says, in the window height of that design.
+    friend class WaitScreen;
     void ApplyCancelButton();
     std::unique_ptr<Ui::frmMsg> ui;
 };
