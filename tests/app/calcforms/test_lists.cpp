@@ -231,12 +231,15 @@ TEST_F(Lists, MonthlyLateMinutesBeyondSixteenBitsOpenAndSaveWhole) {
     mtj->DoRefreshWith(" F_Year=2004 and F_Month=5");
     grid::FlexGrid* g = mtj->Grid();
     ASSERT_EQ(g->Rows(), 2);
-    g->SetRow(1);
-    mtj->EditCurrentRow();
+    // The row opened as the user opens it: a double-click on it.
+    const QPoint at = g->visualRect(g->model()->index(1 - g->FixedRows(), 1)).center();
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
     frmMTJE* editor = mtj->Editor();
     ASSERT_TRUE(editor);
     EXPECT_EQ(requireChild<QLineEdit>(editor, "txtCDMinute")->text(), "40000");
-    requireChild<QLineEdit>(editor, "txtNote")->setText("x");
+    auto* note = requireChild<QLineEdit>(editor, "txtNote");
+    note->selectAll();
+    QTest::keyClicks(note, "x");
     QTest::keyClick(editor, Qt::Key_F2);
     ASSERT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
     EXPECT_EQ(Rows(QStringLiteral("select F_CD_Minute,F_ZT_Minute,F_Note from T_MTJ where F_ID=%1").arg(id)),
