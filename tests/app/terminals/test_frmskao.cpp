@@ -123,10 +123,17 @@ TEST_F(SKao, StartRunsTheCollectionAndShowsEachResult) {
     auto form = Open();
     Button(form.get(), "cmdAddAll")->click();
     // The search for 后门 probes COM1 at 57600 for about a second: the state line says so meanwhile.
-    QString searching;
-    QTimer::singleShot(1000, [&] { searching = state->text(); });
+    // Every text the state line shows during the run is kept, so a slow machine cannot miss the moment.
+    QStringList shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (shown.isEmpty() || shown.last() != state->text()) shown << state->text();
+    });
+    watch.start(20);
     QTest::mouseClick(Button(form.get(), "cmdOK"), Qt::LeftButton);
-    EXPECT_EQ(searching, QStringLiteral("正在连接考勤机[后门]：Com1，57600bps"));
+    watch.stop();
+    EXPECT_TRUE(shown.contains(QStringLiteral("正在连接考勤机[后门]：Com1，57600bps")))
+        << shown.join('\n').toStdString();
 
     EXPECT_EQ(state->text(), QStringLiteral("处理完毕。"));
     EXPECT_EQ(Column(sel, 0), (QStringList{"3", "2", "1"}));
