@@ -153,13 +153,22 @@ bool EditorForm::NameIsFree(clsTableRecord& record, const QString& noun, QWidget
     static_cast<ClsBase&>(record).HConnect(gConn.get());
     bool found = false;
     QString err;
-    if (record.NameTaken(name, stored, found, err) != DB_OK) {
+    const eDB_RESULT lookUp = record.NameTaken(name, stored, found, err);
+    return ValueIsFree(lookUp, found, err, NameTakenText(noun, name), box);
+}
+
+QString EditorForm::NameTakenText(const QString& noun, const QString& name) {
+    return QStringLiteral("%1“%2”已经存在，请重新输入！").arg(noun, name);
+}
+
+bool EditorForm::ValueIsFree(eDB_RESULT lookUp, bool found, const QString& err, const QString& taken,
+                             QWidget* box) {
+    if (lookUp != DB_OK) {
         ui::MsgBox(ui::LoadResString(1) + gDoubleCrLf + err, ui::vbExclamation, ui::LoadResString(4));
         return false;
     }
     if (!found) return true;
-    ui::MsgBox(QStringLiteral("%1“%2”已经存在，请重新输入！").arg(noun, name), ui::vbInformation,
-               ui::LoadResString(12));
+    ui::MsgBox(taken, ui::vbInformation, ui::LoadResString(12));
     box->setFocus();
     return false;
 }

@@ -91,6 +91,12 @@ protected:
     // another row (not the one stored as `stored`; empty when adding) is already named as box says.
     bool NameIsFree(clsTableRecord& record, const QString& noun, QWidget* box, const QString& name,
                     const QString& stored);
+    // "<noun>“<name>”已经存在，请重新输入！"
+    static QString NameTakenText(const QString& noun, const QString& name);
+    // The answer of a look-up for a value another row holds already: true when it found none. Otherwise the
+    // user is told, with the database's error text when the look-up failed, or with `taken` and the focus
+    // on box when another row holds the value.
+    bool ValueIsFree(eDB_RESULT lookUp, bool found, const QString& err, const QString& taken, QWidget* box);
 
     void showEvent(QShowEvent* e) override;
     void reject() override;

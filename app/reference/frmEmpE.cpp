@@ -172,15 +172,9 @@ bool frmEmpE::ExtraChecks() {
         static_cast<ClsBase&>(emp).HConnect(gConn.get());
         bool found = false;
         QString holderId, holderName, err;
-        if (emp.FindHolder(c.what, c.text, self, found, holderId, holderName, err) != DB_OK) {
-            ui::MsgBox(ui::LoadResString(1) + gDoubleCrLf + err, ui::vbExclamation, ui::LoadResString(4));
+        const eDB_RESULT lookUp = emp.FindHolder(c.what, c.text, self, found, holderId, holderName, err);
+        if (!ValueIsFree(lookUp, found, err, QString::fromUtf8(c.message).arg(holderName, holderId), c.box))
             return false;
-        }
-        if (!found) continue;
-        ui::MsgBox(QString::fromUtf8(c.message).arg(holderName, holderId), ui::vbInformation,
-                   ui::LoadResString(12));
-        c.box->setFocus();
-        return false;
     }
     return true;
 }

@@ -48,15 +48,8 @@ bool frmItem::ExtraChecks() {
     static_cast<ClsBase&>(item).HConnect(gConn.get());
     bool found = false;
     QString err;
-    if (item.NameExists(Name(), mIN_ISEDIT ? mIN_ID : -1, found, err) != DB_OK) {
-        ui::MsgBox(ui::LoadResString(1) + gDoubleCrLf + err, ui::vbExclamation, ui::LoadResString(4));
-        return false;
-    }
-    if (!found) return true;
-    ui::MsgBox(QStringLiteral("%1“%2”已经存在，请重新输入！").arg(mIN_CAPTION, Name()), ui::vbInformation,
-               ui::LoadResString(12));
-    ui->txtName->setFocus();
-    return false;
+    const eDB_RESULT lookUp = item.NameExists(Name(), mIN_ISEDIT ? mIN_ID : -1, found, err);
+    return ValueIsFree(lookUp, found, err, NameTakenText(mIN_CAPTION, Name()), ui->txtName);
 }
 
 bool frmItem::Assign(clsItem& item) {
