@@ -200,13 +200,15 @@ TEST_F(Employees, APlanGivenToTheDepartmentSurvivesAnEditOfAnotherField) {
         assign.show();
         auto choose = [](QComboBox* list, const QString& text) {
             list->setFocus();
-            list->setCurrentIndex(list->findText(text));
-            emit list->activated(list->currentIndex());
+            QTest::keyClick(list, Qt::Key_Home);
+            for (int i = 0; i < list->count() && list->currentText() != text; ++i)
+                QTest::keyClick(list, Qt::Key_Down);
+            ASSERT_EQ(list->currentText(), text);
         };
         QApplication::setActiveWindow(&assign);
         choose(requireChild<QComboBox>(&assign, "cboDept"), "生产部");
         choose(requireChild<QComboBox>(&assign, "cboPBSet"), "三班倒");
-        requireChild<QPushButton>(&assign, "cmdSaveClose")->click();
+        QTest::mouseClick(requireChild<QPushButton>(&assign, "cmdSaveClose"), Qt::LeftButton);
     }
     ASSERT_EQ(Rows("select F_Shift from T_Emp"), QStringList{"三班倒"});
     Open();

@@ -237,9 +237,9 @@ TEST_F(CodeLists, ANameTheListHoldsAlreadyIsRefusedBeforeAnythingIsWritten) {
                        QTest::keyClick(Box(e, "txtName"), Qt::Key_Escape);
                    });
         // Renaming another item to it; keeping an item's own name saves.
-        grid->SetRow(1);  // Day (name order)
-        ASSERT_EQ(grid->TextMatrix(1, 0), "Day");
-        WithEditor([&] { grid->DblClick(); },
+        ASSERT_EQ(grid->TextMatrix(1, 0), "Day");  // name order
+        const QRect day = grid->visualRect(grid->model()->index(grid->Model()->ToViewRow(1), 0));
+        WithEditor([&] { QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, day.center()); },
                    [&](frmItem* e) {
                        QApplication::setActiveWindow(e);
                        Box(e, "txtName")->setFocus();

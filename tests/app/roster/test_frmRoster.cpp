@@ -592,23 +592,28 @@ TEST_F(RosterEditorTest, EmployeePickerChoosesTheEmployeeEntry) {
     frmEmpL::Unload();
 }
 
-}  // namespace
-
 TEST_F(RosterEditorTest, F2RefusesAMonthThatIsNoMonthAndWritesNothing) {
     Open();
     Show();
     QApplication::setActiveWindow(editor.get());
     auto* ym = Child<QLineEdit>("txtYM");
     Place("早班", {0});
-    for (const char* bad : {"20263", "202600", "202613"}) {
-        SCOPED_TRACE(bad);
+    const struct {
+        const char* ym;
+        const char* message;
+    } cases[] = {{"20263", "正确的年月(如200311)的长度为6。"},
+                 {"202600", "正确的月份数应在01到12之间"},
+                 {"202613", "正确的月份数应在01到12之间"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ym);
         boxes.Clear();
         ym->setFocus();
         QTest::keyClick(ym, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(ym, bad);
+        QTest::keyClicks(ym, c.ym);
         QTest::keyClick(ym, Qt::Key_F2);
         ASSERT_EQ(boxes.Count(), 1);
         EXPECT_TRUE(boxes.Last().prompt.startsWith("正确的")) << boxes.Last().prompt.toStdString();
+        EXPECT_EQ(boxes.Last().prompt, QString::fromUtf8(c.message));
         EXPECT_EQ(boxes.Last().title, "轮值表设定");
         EXPECT_TRUE(editor->isVisible());
         EXPECT_TRUE(ym->hasFocus());
@@ -639,3 +644,5 @@ TEST_F(RosterEditorTest, SaveAndNewLeavesTheFocusWhereItWas) {
     EXPECT_FALSE(editor->Dirty());
     EXPECT_TRUE(shifts->hasFocus());
 }
+
+}  // namespace
