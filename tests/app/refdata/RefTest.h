@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
@@ -43,6 +44,13 @@ protected:
         trigger();
         EXPECT_TRUE(driver.Done());
         EXPECT_TRUE(driver.Failure().isEmpty()) << driver.Failure().toStdString();
+    }
+
+    // As a user replaces a box's text: into the box, select all, type.
+    static void Retype(QLineEdit* box, const char* text) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QString::fromUtf8(text));
     }
 
     static void Click(QWidget* form, const char* name) {

@@ -168,9 +168,7 @@ TEST_F(Employees, ModifyKeepsTheKeyAndTheValuesTheListsDoNotOffer) {
                    EXPECT_TRUE(Check(e, "chkRatifier")->isChecked());
                    EXPECT_FALSE(e->Dirty());
                    QApplication::setActiveWindow(e);
-                   Box(e, "txtCode")->setFocus();
-                   QTest::keyClick(Box(e, "txtCode"), Qt::Key_A, Qt::ControlModifier);
-                   QTest::keyClicks(Box(e, "txtCode"), "007");
+                   Retype(Box(e, "txtCode"), "007");
                    QTest::keyClick(Box(e, "txtCode"), Qt::Key_F2);
                });
     EXPECT_EQ(boxes.Count(), 0);
@@ -302,31 +300,26 @@ TEST_F(Employees, ATakenIdOrCardIsRefusedNamingItsHolderAndNothingIsWritten) {
     Seed("002", "李四", "生产部", 1, "");
     conn.Execute("update T_Emp set F_CardID='00AB' where F_EmpID='001'");
     Open();
-    auto type = [](QLineEdit* box, const char* text) {
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(box, text);
-    };
     WithEditor([&] { QTest::keyClick(grid, Qt::Key_F3); },
                [&](frmEmpE* e) {
                    QApplication::setActiveWindow(e);
-                   type(Box(e, "txtName"), "Wang");
-                   type(Box(e, "txtCode"), "001");
+                   Retype(Box(e, "txtName"), "Wang");
+                   Retype(Box(e, "txtCode"), "001");
                    QTest::keyClick(Box(e, "txtCode"), Qt::Key_F2);
                    ASSERT_EQ(boxes.Count(), 1);
                    EXPECT_EQ(boxes.Last().prompt, "该编号已经是员工张三(001)的编号，请重新输入！");
                    EXPECT_EQ(boxes.Last().title, "系统提示");
                    EXPECT_TRUE(Box(e, "txtCode")->hasFocus());
-                   type(Box(e, "txtCode"), "003");
+                   Retype(Box(e, "txtCode"), "003");
                    // The collection files a card's swipes by the card compared without case.
-                   type(Box(e, "txtCardID"), "00ab");
+                   Retype(Box(e, "txtCardID"), "00ab");
                    QTest::keyClick(Box(e, "txtCardID"), Qt::Key_F2);
                    ASSERT_EQ(boxes.Count(), 2);
                    EXPECT_EQ(boxes.Last().prompt, "该卡号已经被员工张三(001)使用，请重新输入！");
                    EXPECT_TRUE(Box(e, "txtCardID")->hasFocus());
                    EXPECT_TRUE(e->isVisible());
                    EXPECT_EQ(Rows("select count(*) from T_Emp"), QStringList{"2"});
-                   type(Box(e, "txtCardID"), "00AC");
+                   Retype(Box(e, "txtCardID"), "00AC");
                    QTest::keyClick(Box(e, "txtCardID"), Qt::Key_F2);
                });
     EXPECT_EQ(boxes.Count(), 2);
@@ -339,16 +332,16 @@ TEST_F(Employees, ATakenIdOrCardIsRefusedNamingItsHolderAndNothingIsWritten) {
     WithEditor([&] { QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier); },
                [&](frmEmpE* e) {
                    QApplication::setActiveWindow(e);
-                   type(Box(e, "txtCardID"), "00AC");
+                   Retype(Box(e, "txtCardID"), "00AC");
                    QTest::keyClick(Box(e, "txtCardID"), Qt::Key_F2);
                    ASSERT_EQ(boxes.Count(), 3);
                    EXPECT_EQ(boxes.Last().prompt, "该卡号已经被员工Wang(003)使用，请重新输入！");
-                   type(Box(e, "txtCardID"), "0099");
-                   type(Box(e, "txtCode"), "001");
+                   Retype(Box(e, "txtCardID"), "0099");
+                   Retype(Box(e, "txtCode"), "001");
                    QTest::keyClick(Box(e, "txtCode"), Qt::Key_F2);
                    ASSERT_EQ(boxes.Count(), 4);
                    EXPECT_EQ(boxes.Last().prompt, "该编号已经是员工张三(001)的编号，请重新输入！");
-                   type(Box(e, "txtCode"), "002");
+                   Retype(Box(e, "txtCode"), "002");
                    QTest::keyClick(Box(e, "txtCode"), Qt::Key_F2);
                });
     EXPECT_EQ(boxes.Count(), 4);

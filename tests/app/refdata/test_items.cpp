@@ -242,15 +242,12 @@ TEST_F(CodeLists, ANameTheListHoldsAlreadyIsRefusedBeforeAnythingIsWritten) {
         WithEditor([&] { QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, day.center()); },
                    [&](frmItem* e) {
                        QApplication::setActiveWindow(e);
-                       Box(e, "txtName")->setFocus();
-                       QTest::keyClick(Box(e, "txtName"), Qt::Key_A, Qt::ControlModifier);
-                       QTest::keyClicks(Box(e, "txtName"), "NIGHT");
+                       Retype(Box(e, "txtName"), "NIGHT");
                        boxes.Clear();
                        QTest::keyClick(Box(e, "txtName"), Qt::Key_F2);
                        ASSERT_EQ(boxes.Count(), 1);
                        EXPECT_EQ(boxes.Last().prompt, refused);
-                       QTest::keyClick(Box(e, "txtName"), Qt::Key_A, Qt::ControlModifier);
-                       QTest::keyClicks(Box(e, "txtName"), "day");
+                       Retype(Box(e, "txtName"), "day");
                        QTest::keyClick(Box(e, "txtName"), Qt::Key_F2);
                        EXPECT_EQ(boxes.Count(), 1);
                    });

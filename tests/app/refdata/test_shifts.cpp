@@ -323,27 +323,22 @@ TEST_F(ShiftForms, SaveAndNewEmptiesOnlyTheCodeAndDeletionRemovesRows) {
 
 TEST_F(ShiftForms, ANightPeriodIsTypedWithHoursOfTheNextDayAndOnlyGroupsInUseAreChecked) {
     Open();
-    auto type = [](QLineEdit* box, const char* text) {
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(box, text);
-    };
     WithEditor(
         [&] { Key(Qt::Key_F3); },
         [&](frmShfE* e) {
             QApplication::setActiveWindow(e);
             // The code box holds what the column holds.
-            type(Box(e, "txtName"), "NIGHT-SHIFT");
+            Retype(Box(e, "txtName"), "NIGHT-SHIFT");
             EXPECT_EQ(Box(e, "txtName")->text(), "NIGHT-SHIF");
-            type(Box(e, "txtName"), "N2");
+            Retype(Box(e, "txtName"), "N2");
             // A bad hour left in a group switched off does not count.
             Use(e, 1)->click();
-            type(Hour(e, 2), "99");
+            Retype(Hour(e, 2), "99");
             Use(e, 1)->click();
             ExpectGroup(e, 1, false);
 
-            type(Hour(e, 0), "20");
-            type(Hour(e, 1), "8");
+            Retype(Hour(e, 0), "20");
+            Retype(Hour(e, 1), "8");
             QTest::keyClick(Hour(e, 1), Qt::Key_F2);
             ASSERT_EQ(boxes.Count(), 1);
             EXPECT_EQ(
@@ -353,7 +348,7 @@ TEST_F(ShiftForms, ANightPeriodIsTypedWithHoursOfTheNextDayAndOnlyGroupsInUseAre
             EXPECT_EQ(boxes.Last().title, "系统提示");
             EXPECT_TRUE(Hour(e, 1)->hasFocus());
             EXPECT_TRUE(Stored("F_Name").isEmpty());
-            type(Hour(e, 1), "32");
+            Retype(Hour(e, 1), "32");
             QTest::keyClick(Hour(e, 1), Qt::Key_F2);
         });
     EXPECT_EQ(boxes.Count(), 1);
