@@ -392,14 +392,21 @@ TEST_F(Register_, ConnectionTestFindsTheTerminalElsewhereAndKeepsWhatItFound) {
     Register(QStringLiteral("7"), QStringLiteral("七号"), 0, 0);
     PutTerminal(1, 3, 2);  // on COM1 at 38400, registered at 9600
     Open();
-    // While the search runs, the wait window tells where it is looking.
-    QString trying;
-    QTimer::singleShot(1500, [&] {
-        if (frmMsg::IsLoaded()) trying = frmMsg::Load()->lblMsg()->text();
+    // While the search runs, the wait window tells where it is looking (every text it shows is kept, so a
+    // slow machine cannot miss the moment).
+    QStringList trying;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!frmMsg::IsLoaded()) return;
+        const QString text = frmMsg::Load()->lblMsg()->text();
+        if (trying.isEmpty() || trying.last() != text) trying << text;
     });
+    watch.start(20);
     QTest::mouseClick(TestButton(), Qt::LeftButton);
+    watch.stop();
     EXPECT_TRUE(boxes.Calls().empty()) << Prompts().join(u'\n').toStdString();
-    EXPECT_EQ(trying, QStringLiteral("正在尝试：Com1，57600bps"));
+    EXPECT_TRUE(trying.contains(QStringLiteral("正在尝试：Com1，57600bps")))
+        << trying.join(u'\n').toStdString();
     EXPECT_FALSE(frmMsg::IsLoaded());
     EXPECT_EQ(GridRows().first(), QStringLiteral("3|三号|在线|Com1|38400bps||0|2"));
     EXPECT_TRUE(list->isEnabled());
