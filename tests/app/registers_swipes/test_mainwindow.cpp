@@ -38,17 +38,17 @@ TEST_F(SwipeMenus, MenuItemsAndButtonsOpenTheRegisters) {
          {Case{"mnuShuaZC", "frmShua"}, Case{"mnuShuaYC", "frmLost"}, Case{"mnuKQLog", "frmLog"}}) {
         SCOPED_TRACE(c.item);
         ASSERT_TRUE(main.MenuItem(QString::fromLatin1(c.item))->isEnabled());
-        main.RunMenuCommand(QString::fromLatin1(c.item));
+        requireChild<QAction>(&main, c.item)->trigger();
         QWidget* w = forms::Existing(QString::fromLatin1(c.window));
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(w->size(), area);
-        main.RunMenuCommand(QString::fromLatin1(c.item));
+        requireChild<QAction>(&main, c.item)->trigger();
         EXPECT_EQ(forms::Existing(QString::fromLatin1(c.window)), w);
     }
     // The toolbar's button runs its menu item: the same list.
     QWidget* swipes = forms::Existing("frmShua");
-    main.ToolbarClick("BTN_SHUA");
+    requireChild<QAction>(&main, "BTN_SHUA")->trigger();
     EXPECT_EQ(forms::Existing("frmShua"), swipes);
     // The list's close button unloads it.
     requireChild<QAction>(swipes, "BTN_CLOSE")->trigger();
@@ -62,7 +62,7 @@ TEST_F(SwipeMenus, MenuItemsAndButtonsOpenTheRegisters) {
         shown = true;
         requireChild<QPushButton>(w, "cmdClose")->click();
     });
-    main.ToolbarClick("BTN_SHOU");
+    requireChild<QAction>(&main, "BTN_SHOU")->trigger();
     ASSERT_TRUE(user.Done()) << user.Failure().toStdString();
     EXPECT_TRUE(shown);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -75,11 +75,11 @@ TEST_F(SwipeMenus, MenuItemsAndButtonsOpenTheRegisters) {
 TEST_F(SwipeMenus, RegisterListsOpenInTheWorkArea) {
     forms::RegisterAllWindows();
     frmMain main;
-    main.RunMenuCommand("mnuShuaZC");
+    requireChild<QAction>(&main, "mnuShuaZC")->trigger();
     const QRect area = forms::Existing("frmShua")->geometry();
     for (const char* item : {"mnuAppCC", "mnuAppWQ", "mnuAppJB", "mnuAppXJ", "mnuAppBJ", "mnuAppSJ"}) {
         SCOPED_TRACE(item);
-        main.RunMenuCommand(QString::fromLatin1(item));
+        requireChild<QAction>(&main, item)->trigger();
         QWidget* list = nullptr;
         for (const char* name : {"frmJiaQi", "frmJBan", "frmWQin"})
             if (QWidget* w = forms::Existing(QString::fromLatin1(name)); w && w->isVisible()) list = w;
