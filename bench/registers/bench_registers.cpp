@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -79,8 +80,8 @@ int main(int argc, char** argv) {
     const double listed = clock.nsecsElapsed() / 1e9;
     const int shown = grid->Rows() - grid->FixedRows();
 
-    // A block in the middle, selected upwards as a drag from its last row would.
-    const int first = rows / 2;
+    // A block in the middle (as far down as it can start), selected upwards as a drag from its last row would.
+    const int first = std::min(rows / 2, rows - block + 1);
     grid->SetRow(first + block - 1);
     grid->SetRowSel(first);
     messages = 0;
