@@ -159,7 +159,10 @@ TEST_F(ListTest, AnOverwritingSaveUpdatesTheRowOfThatRosterWhicheverRowIsCurrent
     testsupport::ModalDriver driver([&](QWidget* w) {
         PlaceIn(w, "夜班", {0});
         requireChild<QPushButton>(w, "cmdSaveNew")->click();
-        requireChild<QLineEdit>(w, "txtYM")->setText("209901");
+        auto* ym = requireChild<QLineEdit>(w, "txtYM");
+        ym->setFocus();
+        QTest::keyClick(ym, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ym, "209901");
         PlaceIn(w, "早班", {1});
         requireChild<QPushButton>(w, "cmdSaveClose")->click();
     });
