@@ -138,14 +138,14 @@ void frmRostB::eFRMEDIT_EForEdit(bool IsEdit, const QVariantList& v) {
     cells << v[0].toString() << roster::RostTypeText(v[1].toString()) << v[38].toString() << v[39].toString()
           << v[37].toString();
     for (int d = 0; d < 31; ++d) cells << v[6 + d].toString();
-    cells << QString::number(v[5].toLongLong()) << v[1].toString() << v[3].toString() << v[4].toString()
+    const int32_t number = static_cast<int32_t>(v[5].toLongLong());
+    cells << QString::number(number) << v[1].toString() << v[3].toString() << v[4].toString()
           << v[2].toString();
     QVariantList values;
     for (const QString& c : cells) values << c;
     // A saved roster goes into the row of its number, whichever row is current: a new roster that overwrote
     // a stored one comes back as a modification. A roster the grid does not show is appended.
     if (IsEdit) {
-        const int32_t number = static_cast<int32_t>(v[5].toLongLong());
         int row = -1;
         for (int r = msfGrid->FixedRows(); r < msfGrid->Rows() && row < 0; ++r)
             if (NumberOfCell(msfGrid->TextMatrix(r, kColNum)) == number) row = r;
