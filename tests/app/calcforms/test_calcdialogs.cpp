@@ -204,7 +204,7 @@ TEST_F(CalcDialogs, AnUnknownEmployeeIdIsRefusedBeforeTheRunAndOpensNoList) {
         QPointer<QWidget> dialog = forms::Instance(QString::fromLatin1(c.dialog), nullptr);
         ASSERT_TRUE(dialog);
         dialog->show();
-        Child<QRadioButton>(dialog, "optByEmp")->click();
+        QTest::mouseClick(Child<QRadioButton>(dialog, "optByEmp"), Qt::LeftButton);
         auto* id = Child<QLineEdit>(dialog, "txtEmpID");
         QTest::keyClicks(id, "999");
         boxes.Clear();
