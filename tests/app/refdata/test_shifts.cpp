@@ -166,7 +166,7 @@ TEST_F(ShiftForms, TimeAndCodeChecksRefuseTheSaveWithTheirMessages) {
     Open();
     for (const Case& c : cases) {
         boxes.Clear();
-        WithEditor([&] { list->mnuEditAdd_Click(); },
+        WithEditor([&] { Key(Qt::Key_F3); },
                    [&](frmShfE* e) {
                        Box(e, "txtName")->setText("D1");
                        Hour(e, 0)->setText("8");
