@@ -14,16 +14,19 @@ struct Line {
     QString text;
 };
 
-// Reads the file as lines; UTF-8 when valid, else GBK. Missing file → no lines.
-bool ReadLines(const QString& file, QStringList* lines) {
+// Reads the file as lines; UTF-8 when valid, else GBK. Missing file → no lines. The file's bytes go to
+// *raw and whether it was read as GBK to *gbk, when asked.
+bool ReadLines(const QString& file, QStringList* lines, QByteArray* raw = nullptr, bool* gbk = nullptr) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return false;
     QByteArray data = f.readAll();
+    if (raw) *raw = data;
     if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
     QString text;
     {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         text = utf8.decode(data);
+        if (gbk) *gbk = utf8.hasError();
         if (utf8.hasError()) {
             QStringDecoder gbk("GB18030");
             text = gbk.isValid() ? QString(gbk.decode(data)) : QString::fromLatin1(data);
@@ -213,14 +216,10 @@ bool HasSection(const QString& file, const QString& section) {
 
 bool AddSection(const QString& file, const QString& section, const QList<QPair<QString, QString>>& keys) {
     QStringList lines;
-    if (!ReadLines(file, &lines) && QFile::exists(file)) return false;
-    if (FindSection(lines, section) >= 0) return true;
     QByteArray data;
-    if (QFile::exists(file)) {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly)) return false;
-        data = f.readAll();
-    }
+    bool gbk = false;
+    if (!ReadLines(file, &lines, &data, &gbk) && QFile::exists(file)) return false;
+    if (FindSection(lines, section) >= 0) return true;
     const QByteArray newline = data.contains("\r\n") || !data.contains('\n') ? "\r\n" : "\n";
     QString text = QLatin1Char('[') + section + QLatin1Char(']') + QString::fromLatin1(newline);
     for (const auto& [key, value] : keys) {
@@ -229,13 +228,10 @@ bool AddSection(const QString& file, const QString& section, const QList<QPair<Q
         text += key + QLatin1Char('=') + v + QString::fromLatin1(newline);
     }
     // A file read as GBK gets its new lines in GBK too, so it stays one encoding.
-    QByteArray body = data.startsWith("\xEF\xBB\xBF") ? data.mid(3) : data;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8.decode(body);
     QByteArray added;
-    if (utf8.hasError()) {
-        QStringEncoder gbk("GB18030");
-        added = gbk.isValid() ? QByteArray(gbk.encode(text)) : text.toUtf8();
+    if (gbk) {
+        QStringEncoder encoder("GB18030");
+        added = encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toUtf8();
     } else {
         added = text.toUtf8();
     }

@@ -682,14 +682,16 @@ void frmPSet::ShowTableWidth() {
     double table = 0;
     for (int r = 0; r < t->rowCount(); ++r)
         if (Cell(t, r, 2).trimmed() != kNoPrint) table += std::max(0.0, Lead(Cell(t, r, 3)));
-    // The report's own reading of empty boxes: A4, a 4 mm margin, no correction.
+    // The report's own reading of empty boxes: its default paper and margin, no correction.
     auto mm = [](QLineEdit* box, double def) {
         const double v = Lead(box->text());
         return v == 0 ? def : v;
     };
-    const double across = ui->optPrint_0->isChecked() ? mm(TxtPrint(0), 210) : mm(TxtPrint(1), 297);
+    const olvaster::PrintLayout def;
+    const double across =
+        ui->optPrint_0->isChecked() ? mm(TxtPrint(0), def.PrintWidth) : mm(TxtPrint(1), def.PrintHeight);
     const double room =
-        across - 2 * mm(TxtPrint(4), 4) - Lead(TxtTitle(3)->text()) + Lead(TxtPrint(3)->text());
+        across - 2 * mm(TxtPrint(4), def.LeftMargin) - Lead(TxtTitle(3)->text()) + Lead(TxtPrint(3)->text());
     const double tableMm = table / olvaster::kTwipsPerMm;
     QString text = QStringLiteral("表格宽度 %1 毫米，纸张可用宽度 %2 毫米")
                        .arg(QString::number(tableMm, 'f', 1), QString::number(room, 'f', 1));
