@@ -143,11 +143,22 @@ protected:
         forms::SetMembers(w, r.members);
         w->resize(1000, 600);
         w->show();
-        if (auto* refresh = w->findChild<QAction*>("BTN_REFRESH")) {
+        // Windows that list everything on opening have no refresh button.
+        if (auto* refresh = w->findChild<QAction*>("BTN_REFRESH"); refresh && refresh->isVisible()) {
             boxes.Answer(ui::vbYes);  // "您真的想显示所有记录吗？"
-            refresh->trigger();
+            ClickTool(w, "BTN_REFRESH");
         }
         return w;
+    }
+    // Clicks the toolbar button of the window's action `name`.
+    static void ClickTool(QWidget* w, const char* name) {
+        auto* action = requireChild<QAction>(w, name);
+        QToolButton* button = nullptr;
+        for (QObject* o : action->associatedObjects())
+            if (auto* b = qobject_cast<QToolButton*>(o)) button = b;
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isVisible()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
     }
     // The card of employee 001 for March 2026, built the way a user builds it.
     void BuildCard(QWidget* card) {
@@ -156,23 +167,27 @@ protected:
         id->setFocus();
         QTest::keyClicks(id, "001");
         QTest::keyClick(id, Qt::Key_Tab);
-        requireChild<QLineEdit>(card, "txtYear")->setText("2026");
-        requireChild<QLineEdit>(card, "txtMonth")->setText("3");
+        for (const auto& [box, text] : {std::pair{"txtYear", "2026"}, std::pair{"txtMonth", "3"}}) {
+            auto* edit = requireChild<QLineEdit>(card, box);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, text);
+        }
         QTest::mouseClick(requireChild<QPushButton>(card, "cmdGetReport"), Qt::LeftButton);
     }
     // Prints through the window's print button into `name`.pdf; its text as pdftotext lays it out.
     // A window without a print button previews, and the report is printed from the report window.
     QString Print(QWidget* w, const QString& name) {
         pdf = folder->Path(name + ".pdf");
-        if (auto* print = w->findChild<QAction*>("BTN_PRINT")) {
-            print->trigger();
+        if (w->findChild<QAction*>("BTN_PRINT")) {
+            ClickTool(w, "BTN_PRINT");
         } else {
             testsupport::ModalDriver driver([&](QWidget* window) {
                 ASSERT_NE(qobject_cast<frmPrint*>(window), nullptr);
                 EXPECT_EQ(requireChild<QLabel>(window, "lblStatus")->text(), "");
                 boxes.Answer(ui::vbYes);  // "请准备好打印机，按是开始打印..."
-                requireChild<QToolButton>(window, "cmdPrint")->click();
-                requireChild<QToolButton>(window, "cmdReturn")->click();
+                QTest::mouseClick(requireChild<QToolButton>(window, "cmdPrint"), Qt::LeftButton);
+                QTest::mouseClick(requireChild<QToolButton>(window, "cmdReturn"), Qt::LeftButton);
             });
             QTest::mouseClick(requireChild<QPushButton>(w, "cmdPrint"), Qt::LeftButton);
             EXPECT_TRUE(driver.Failure().isEmpty()) << driver.Failure().toStdString();
@@ -302,9 +317,9 @@ TEST_F(ReportPrints, ALayoutTooWideForThePaperSaysWhichColumnsAreCut) {
     QString notice;
     testsupport::ModalDriver driver([&](QWidget* window) {
         notice = requireChild<QLabel>(window, "lblStatus")->text();
-        requireChild<QToolButton>(window, "cmdReturn")->click();
+        QTest::mouseClick(requireChild<QToolButton>(window, "cmdReturn"), Qt::LeftButton);
     });
-    requireChild<QAction>(w, "BTN_PREVIEW")->trigger();
+    ClickTool(w, "BTN_PREVIEW");
     ASSERT_TRUE(driver.Failure().isEmpty()) << driver.Failure().toStdString();
     const QRegularExpression told("^表格比纸宽，(\\d+)列打印不下：(.*)$");
     const auto m = told.match(notice);
@@ -317,7 +332,7 @@ TEST_F(ReportPrints, ALayoutTooWideForThePaperSaysWhichColumnsAreCut) {
     const int jobs = printJobs;
     boxes.Clear();
     boxes.Answer(ui::vbNo);
-    requireChild<QAction>(w, "BTN_PRINT")->trigger();
+    ClickTool(w, "BTN_PRINT");
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_TRUE(boxes.Last().prompt.startsWith(notice)) << boxes.Last().prompt.toStdString();
     EXPECT_EQ(printJobs, jobs);
