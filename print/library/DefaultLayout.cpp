@@ -45,6 +45,12 @@ double TextWidth(const QString& text, short points) {
 bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults& Defaults,
                         const GridSource* Grid, QString* Error) {
     const SectionNames names = ReadSectionNames(ModeIndex);
+    // Every print comes here: a layout that is all there costs one read of the file, not the measuring
+    // of the grid.
+    const QStringList present = ini::Sections(File);
+    auto has = [&](const QString& section) { return present.contains(section, Qt::CaseInsensitive); };
+    if (has(names.Common) && has(names.Table) && (Defaults.Custom.isEmpty() || has(names.Custom))) return true;
+
     const float paperW = Defaults.Landscape ? 297 : 210;
     const float paperH = Defaults.Landscape ? 210 : 297;
     const float margin = kDefaultMarginMm;
