@@ -218,8 +218,10 @@ bool frmRoster::CheckMonthBox() {
         message = QStringLiteral("请输入正确的年月(如200311)");
     else if (s.size() != 6)
         message = QStringLiteral("正确的年月(如200311)的长度为6。");
+    else if (vb::Val(vb::Mid(s, 5, 2)) > 12)
+        message = QStringLiteral("正确的月份数不能大于12");
     else if (!IsMonthPart(s))
-        message = QStringLiteral("正确的月份数应在01到12之间");
+        message = QStringLiteral("正确的月份数应在01到12之间");  // month 00
     if (message.isEmpty()) return true;
     ui::MsgBox(message, ui::vbOKOnly, windowTitle());
     ui->txtYM->setFocus();

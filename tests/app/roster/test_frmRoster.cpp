@@ -511,7 +511,7 @@ TEST_F(RosterEditorTest, MonthBoxDropsLettersAndRefusesBadMonthsWhenLeft) {
         const char* message;  // empty: accepted
     } cases[] = {
         {"20251", "正确的年月(如200311)的长度为6。"},
-        {"202513", "正确的月份数应在01到12之间"},
+        {"202513", "正确的月份数不能大于12"},
         {"2025-1", "请输入正确的年月(如200311)"},
         {"202500", "正确的月份数应在01到12之间"},
         {"202512", ""},
@@ -603,7 +603,7 @@ TEST_F(RosterEditorTest, F2RefusesAMonthThatIsNoMonthAndWritesNothing) {
         const char* message;
     } cases[] = {{"20263", "正确的年月(如200311)的长度为6。"},
                  {"202600", "正确的月份数应在01到12之间"},
-                 {"202613", "正确的月份数应在01到12之间"}};
+                 {"202613", "正确的月份数不能大于12"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ym);
         boxes.Clear();
