@@ -89,6 +89,10 @@ const RecheckCase kCases[] = {
      {{"2004-06-19", "", "2004-06-20", ""}},
      {{"2004-06-19", {"09:00", "17:00"}}, {"2004-06-20", {"23:30"}}, {"2004-06-21", {"00:30"}}},
      {{"2004-06-19", 8}, {"2004-06-20", 0.5}}},
+    {"ThreeLongDays",  // 12 h 25 min a day
+     {{"2004-06-23", "07:00", "2004-06-25", "20:00"}},
+     {{"2004-06-23", {"07:10", "19:35"}}, {"2004-06-24", {"07:10", "19:35"}}, {"2004-06-25", {"07:10", "19:35"}}},
+     {{"2004-06-23", 12 + 25 / 60.0}, {"2004-06-24", 12 + 25 / 60.0}, {"2004-06-25", 12 + 25 / 60.0}}},
     {"DatesThatDoNotReadAddNothing",
      {{"2004-06-22", "18:00", "2004-06-31", "20:00"}},
      {{"2004-06-22", {"18:00", "20:00"}}},
@@ -167,6 +171,27 @@ TEST_F(RecheckTest, BothPathsStoreTheSameHours) {
     Exec("DELETE FROM T_KQ WHERE F_Date<>'2004-03-13'");
     RunDays(CalcPath::Reference);
     EXPECT_EQ(KQTable(false), fast);
+}
+
+TEST_F(RecheckTest, MonthSumsTheDaysInDoublePrecision) {
+    // Three days of 12.41667 h make 37.25 h, not 37.25001, on both paths.
+    QStringList months[2];
+    for (CalcPath path : {CalcPath::Fast, CalcPath::Reference}) {
+        RunDays(path);
+        ASSERT_TRUE(MakeMonthlyRun(path).Run(2004, 6, CalcScope{CalcScope::DEPT, QStringLiteral("加班部")}).Ok);
+        ado::Recordset rs;
+        rs.Open("SELECT F_JB_Hours, F_JBX_Hours, F_JBP_Hours FROM T_MTJ M JOIN T_Emp E ON E.F_EmpID=M.F_EmpID "
+                "WHERE E.F_Name='ThreeLongDays'",
+                conn);
+        ASSERT_EQ(rs.Rows().size(), 1u);
+        EXPECT_EQ(rs.Rows()[0][0].toDouble(), 37.25);
+        EXPECT_EQ(rs.Rows()[0][1].toDouble(), 37.25);
+        EXPECT_EQ(rs.Rows()[0][2].toDouble(), 0);
+        months[path == CalcPath::Fast ? 0 : 1] = MTJTable(false);
+        Exec("DELETE FROM T_MTJ");
+        Exec("DELETE FROM T_KQ WHERE F_Date<>'2004-03-13'");
+    }
+    EXPECT_EQ(months[0], months[1]);
 }
 
 TEST_F(RecheckTest, RegistrationReachingBeforeThePeriodIsCounted) {
