@@ -48,7 +48,8 @@ std::vector<Window> Windows(const Registration& r, int64_t firstDay, int64_t las
     const QString fromText = r.TimeFr.trimmed(), toText = r.TimeTo.trimmed();
     const int from = clocktime::Seconds(fromText.isEmpty() ? QStringLiteral("0:00") : fromText);
     const int to = clocktime::Seconds(toText.isEmpty() ? QStringLiteral("24:00") : toText);
-    const std::optional<int64_t> dateFr = JulianDay(r.DateFr.trimmed()), dateTo = JulianDay(r.DateTo.trimmed());
+    const std::optional<int64_t> dateFr = JulianDay(r.DateFr.trimmed()),
+                                 dateTo = JulianDay(r.DateTo.trimmed());
     if (from < 0 || to < 0 || !dateFr || !dateTo) return out;
     const int64_t length = to > from ? to - from : to - from + kDay;
     const int64_t spanFrom = *dateFr * kDay + from, spanTo = *dateTo * kDay + to;

@@ -46,7 +46,8 @@ public:
     eDB_RESULT CalcKaoQinDays(int16_t intYear, int16_t intMonth, const QString& KQType, const QString& EmpID,
                               float& RetDays, QString strErr = QString());
     // Overtime hours of the employee in a month, in all and on days of the type GongXiu (the rest day).
-    // A month without such rows sums to 0. Sums are double: single precision shows its noise in a month's total.
+    // A month without such rows sums to 0. Sums are double: single precision shows its noise in a month's
+    // total.
     eDB_RESULT CalcJBHours(int16_t intYear, int16_t intMonth, const QString& GongXiu, const QString& EmpID,
                            double& RetJBHours, double& RetJBXHours, QString strErr = QString());
     // The month's late and early-leave counts and minutes, worked hours and leave hours of the employee.

@@ -29,7 +29,8 @@ MemoryDaySource::MemoryDaySource(ado::Connection& conn, const ShiftTable& shifts
                        "ORDER BY F_Date, F_ID"));
     overtimeCmd_ = std::make_unique<ado::Command>(
         conn, QStringLiteral("SELECT F_DateFr, F_DateTo, F_KQCheck, F_JBHours, F_TimeFr, F_TimeTo FROM T_JB "
-                             "WHERE F_EmpID=? AND F_DateFr<=? AND (F_DateFr>=? OR F_DateTo>=?) ORDER BY F_ID"));
+                             "WHERE F_EmpID=? AND F_DateFr<=? AND (F_DateFr>=? OR F_DateTo>=?) "
+                             "ORDER BY F_ID"));
 }
 
 MemoryDaySource::~MemoryDaySource() = default;

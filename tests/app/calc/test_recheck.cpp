@@ -57,7 +57,11 @@ const RecheckCase kCases[] = {
       {"2004-11-18", {"16:55", "19:35"}},
       {"2004-11-19", {"16:55", "19:35"}},
       {"2004-11-20", {"16:55", "19:35"}}},
-     {{"2004-11-16", 2.5}, {"2004-11-17", 2.5}, {"2004-11-18", 2.5}, {"2004-11-19", 2.5}, {"2004-11-20", 2.5}}},
+     {{"2004-11-16", 2.5},
+      {"2004-11-17", 2.5},
+      {"2004-11-18", 2.5},
+      {"2004-11-19", 2.5},
+      {"2004-11-20", 2.5}}},
     {"ThreeNights",  // a day gets the morning of one night and the evening of the next
      {{"2004-06-01", "22:00", "2004-06-04", "06:00"}},
      {{"2004-06-01", {"21:50"}},
@@ -65,10 +69,7 @@ const RecheckCase kCases[] = {
       {"2004-06-03", {"05:00", "21:00"}},
       {"2004-06-04", {"06:00"}}},
      {{"2004-06-01", 2}, {"2004-06-02", 6 + 1.5}, {"2004-06-03", 5 + 2}, {"2004-06-04", 6}}},
-    {"OneSwipeAlone",
-     {{"2004-06-15", "18:00", "2004-06-15", "22:00"}},
-     {{"2004-06-15", {"19:00"}}},
-     {}},
+    {"OneSwipeAlone", {{"2004-06-15", "18:00", "2004-06-15", "22:00"}}, {{"2004-06-15", {"19:00"}}}, {}},
     {"SwipesOnlyOutsideTheWidenedWindow",
      {{"2004-06-16", "18:00", "2004-06-16", "20:00"}},
      {{"2004-06-16", {"16:59", "21:01", "21:00:30"}}},
@@ -91,7 +92,9 @@ const RecheckCase kCases[] = {
      {{"2004-06-19", 8}, {"2004-06-20", 0.5}}},
     {"ThreeLongDays",  // 12 h 25 min a day
      {{"2004-06-23", "07:00", "2004-06-25", "20:00"}},
-     {{"2004-06-23", {"07:10", "19:35"}}, {"2004-06-24", {"07:10", "19:35"}}, {"2004-06-25", {"07:10", "19:35"}}},
+     {{"2004-06-23", {"07:10", "19:35"}},
+      {"2004-06-24", {"07:10", "19:35"}},
+      {"2004-06-25", {"07:10", "19:35"}}},
      {{"2004-06-23", 12 + 25 / 60.0}, {"2004-06-24", 12 + 25 / 60.0}, {"2004-06-25", 12 + 25 / 60.0}}},
     {"DatesThatDoNotReadAddNothing",
      {{"2004-06-22", "18:00", "2004-06-31", "20:00"}},
@@ -107,7 +110,8 @@ protected:
         int id = 100, rosterNum = 100;
         for (size_t i = 0; i < std::size(kCases); ++i) {
             const QString emp = Emp(i);
-            Exec(QStringLiteral("INSERT INTO T_Emp (F_EmpID, F_Name, F_Dept, F_IsKQ) VALUES (%1, %2, '加班部', 1)")
+            Exec(QStringLiteral(
+                     "INSERT INTO T_Emp (F_EmpID, F_Name, F_Dept, F_IsKQ) VALUES (%1, %2, '加班部', 1)")
                      .arg(ado::Quote(emp), ado::Quote(QString::fromLatin1(kCases[i].name).left(20))));
             for (const char* month : {"200406", "200411"}) {
                 std::map<int, QString> rest;
@@ -115,10 +119,11 @@ protected:
                 Roster(++rosterNum, QString::fromLatin1(month), "4", 0, emp, 0, rest);
             }
             for (const Registration& r : kCases[i].registrations)
-                Exec(QStringLiteral("INSERT INTO T_JB (F_ID, F_EmpID, F_DateFr, F_TimeFr, F_DateTo, F_TimeTo, "
-                                    "F_JBHours, F_KQCheck) VALUES (%1, %2, '%3', '%4', '%5', '%6', 0, 1)")
-                         .arg(++id)
-                         .arg(ado::Quote(emp), r.dateFr, r.timeFr, r.dateTo, r.timeTo));
+                Exec(
+                    QStringLiteral("INSERT INTO T_JB (F_ID, F_EmpID, F_DateFr, F_TimeFr, F_DateTo, F_TimeTo, "
+                                   "F_JBHours, F_KQCheck) VALUES (%1, %2, '%3', '%4', '%5', '%6', 0, 1)")
+                        .arg(++id)
+                        .arg(ado::Quote(emp), r.dateFr, r.timeFr, r.dateTo, r.timeTo));
             for (const auto& [date, times] : kCases[i].swipes) {
                 Swipes(emp, QString::fromLatin1(date), times);
             }
@@ -141,7 +146,8 @@ protected:
         for (const auto& row : rs.Rows()) {
             const auto it = kCases[i].hours.find(row[0].toString());
             const double want = it == kCases[i].hours.end() ? 0 : it->second;
-            EXPECT_NEAR(row[1].toDouble(), want, 1e-5) << kCases[i].name << ' ' << row[0].toString().toStdString();
+            EXPECT_NEAR(row[1].toDouble(), want, 1e-5)
+                << kCases[i].name << ' ' << row[0].toString().toStdString();
         }
     }
 };
@@ -178,11 +184,13 @@ TEST_F(RecheckTest, MonthSumsTheDaysInDoublePrecision) {
     QStringList months[2];
     for (CalcPath path : {CalcPath::Fast, CalcPath::Reference}) {
         RunDays(path);
-        ASSERT_TRUE(MakeMonthlyRun(path).Run(2004, 6, CalcScope{CalcScope::DEPT, QStringLiteral("加班部")}).Ok);
+        ASSERT_TRUE(
+            MakeMonthlyRun(path).Run(2004, 6, CalcScope{CalcScope::DEPT, QStringLiteral("加班部")}).Ok);
         ado::Recordset rs;
-        rs.Open("SELECT F_JB_Hours, F_JBX_Hours, F_JBP_Hours FROM T_MTJ M JOIN T_Emp E ON E.F_EmpID=M.F_EmpID "
-                "WHERE E.F_Name='ThreeLongDays'",
-                conn);
+        rs.Open(
+            "SELECT F_JB_Hours, F_JBX_Hours, F_JBP_Hours FROM T_MTJ M JOIN T_Emp E ON E.F_EmpID=M.F_EmpID "
+            "WHERE E.F_Name='ThreeLongDays'",
+            conn);
         ASSERT_EQ(rs.Rows().size(), 1u);
         EXPECT_EQ(rs.Rows()[0][0].toDouble(), 37.25);
         EXPECT_EQ(rs.Rows()[0][1].toDouble(), 37.25);
