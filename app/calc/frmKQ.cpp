@@ -36,6 +36,7 @@ frmKQ::frmKQ(QWidget* parent) : CalcListWindow(parent), ui(std::make_unique<Ui::
     s.calcWindow = QStringLiteral("frmCalLi");
     s.calcTip = QStringLiteral("计算考勤明细");
     s.editTip = QStringLiteral("编辑记录");
+    s.hourCols = {15, 16, 17};
     Init(s, ui->msfGrid, ui->fraBar, ui->fraList, ui->lblCount, ui->lblMsg);
 }
 
@@ -82,9 +83,9 @@ void frmKQ::OpenEditor(int row) {
         QString* times[] = {&e->In1, &e->Out1, &e->In2, &e->Out2, &e->In3, &e->Out3, &e->ZLIn, &e->ZLOut};
         for (int k = 0; k < 8; ++k) *times[k] = text(6 + k);
         e->IsWQ = text(14).isEmpty() ? 0 : 1;
-        e->SBSJ = static_cast<float>(number(15));
-        e->JBHours = static_cast<float>(number(16));
-        e->QJSJ = static_cast<float>(number(17));
+        e->SBSJ = static_cast<float>(HourValue(row, 15));
+        e->JBHours = static_cast<float>(HourValue(row, 16));
+        e->QJSJ = static_cast<float>(HourValue(row, 17));
         e->CDNum = vb::CInt(number(18));
         e->CDMinute = vb::CInt(number(19));
         e->ZTNum = vb::CInt(number(20));
@@ -113,9 +114,9 @@ void frmKQ::eFRMEDIT_EForEdit(const KQEditValues& v) {
     g->SetTextMatrix(row, 19, NumOrEmpty(v.CDMinute));
     g->SetTextMatrix(row, 20, NumOrEmpty(v.ZTNum));
     g->SetTextMatrix(row, 21, NumOrEmpty(v.ZTMinute));
-    g->SetTextMatrix(row, 15, NumOrEmpty(v.SBSJ));
-    g->SetTextMatrix(row, 16, NumOrEmpty(v.JBHours));
-    g->SetTextMatrix(row, 17, NumOrEmpty(v.QJSJ));
+    SetHourCell(row, 15, v.SBSJ);
+    SetHourCell(row, 16, v.JBHours);
+    SetHourCell(row, 17, v.QJSJ);
     for (int k = 0; k < 8; ++k) g->SetTextMatrix(row, 6 + k, v.Times[k]);
     g->SetTextMatrix(row, 22, v.Note);
     ColourTypeCell(row, v.KQType, true);

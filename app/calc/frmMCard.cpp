@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QStyle>
 #include <QToolBar>
+#include <algorithm>
 #include <exception>
 
 #include "ado/Error.h"
@@ -185,7 +186,11 @@ void frmMCard::BuildMonthCard() {
                 {ui->lblJBHours, mtj.FJB_Hours()},   {ui->lblCDNum, mtj.FCD_Num()},
                 {ui->lblCDMinute, mtj.FCD_Minute()}, {ui->lblZTNum, mtj.FZT_Num()},
                 {ui->lblZTMinute, mtj.FZT_Minute()}};
-            for (const auto& [label, value] : totals) label->setText(PlainNumber(value));
+            const QLabel* hours[] = {ui->lblQJHours, ui->lblJBP, ui->lblJBX, ui->lblJBHours};
+            for (const auto& [label, value] : totals)
+                label->setText(std::find(std::begin(hours), std::end(hours), label) != std::end(hours)
+                                   ? HoursText(value)
+                                   : PlainNumber(value));
         } else {
             ClearMonthTotals();
         }

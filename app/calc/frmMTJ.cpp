@@ -31,6 +31,7 @@ frmMTJ::frmMTJ(QWidget* parent) : CalcListWindow(parent), ui(std::make_unique<Ui
     s.calcWindow = QStringLiteral("frmCalSu");
     s.calcTip = QStringLiteral("生成月统计报表");
     s.editTip = QStringLiteral("编辑当前记录");
+    s.hourCols = {14, 15, 16, 17, 18};
     Init(s, ui->msfGrid, ui->fraBar, ui->fraList, ui->lblCount, ui->lblMsg);
 }
 
@@ -54,7 +55,7 @@ void frmMTJ::OpenEditor(int row) {
                            &e->KG_Days, &e->BJ_Days, &e->SJ_Days, &e->QT_Days};
         for (int i = 0; i < 9; ++i) *days[i] = vb::CInt(number(5 + i));
         float* hours[] = {&e->WK_Hours, &e->QJ_Hours, &e->JBP_Hours, &e->JBX_Hours, &e->JB_Hours};
-        for (int i = 0; i < 5; ++i) *hours[i] = static_cast<float>(number(14 + i));
+        for (int i = 0; i < 5; ++i) *hours[i] = static_cast<float>(HourValue(row, 14 + i));
         int32_t* late[] = {&e->CD_Num, &e->CD_Minute, &e->ZT_Num, &e->ZT_Minute};
         for (int i = 0; i < 4; ++i) *late[i] = vb::CLng(number(19 + i));
         e->Note = text(23);
@@ -74,7 +75,7 @@ void frmMTJ::eFRMEDIT_EForEdit(const MTJEditValues& v) {
     if (row < 0) return;
     grid::FlexGrid* g = Grid();
     for (int i = 0; i < 9; ++i) g->SetTextMatrix(row, 5 + i, NumOrEmpty(v.Days[i]));
-    for (int i = 0; i < 5; ++i) g->SetTextMatrix(row, 14 + i, NumOrEmpty(v.Hours[i]));
+    for (int i = 0; i < 5; ++i) SetHourCell(row, 14 + i, v.Hours[i]);
     const int32_t late[] = {v.CD_Num, v.CD_Minute, v.ZT_Num, v.ZT_Minute};
     for (int i = 0; i < 4; ++i) g->SetTextMatrix(row, 19 + i, NumOrEmpty(late[i]));
     g->SetTextMatrix(row, 23, v.Note);

@@ -167,6 +167,17 @@ QString PlainNumber(double value) {
     return vb::CStrSingle(static_cast<float>(value));
 }
 
+QString HoursText(double value) {
+    QString t = QString::number(static_cast<double>(static_cast<float>(value)), 'f', 2);
+    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+    if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+}
+
+QString HoursOrEmpty(double value) {
+    return value == 0 ? QString() : HoursText(value);
+}
+
 QString NumOrEmpty(double value) {
     return value == 0 ? QString() : PlainNumber(value);
 }

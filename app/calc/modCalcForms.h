@@ -80,6 +80,10 @@ bool PickEmployeeInto(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox =
 QString NumOrEmpty(double value);
 // The plain decimal text of a number, "0" included.
 QString PlainNumber(double value);
+// Hours as a clerk reads them: at most two decimals (12.41667 shows 12.42, 2.5 shows 2.5), "0" included;
+// HoursOrEmpty is empty for 0. Only the display is rounded.
+QString HoursText(double value);
+QString HoursOrEmpty(double value);
 
 // The year or month a box holds, by its leading number; nullopt-like false when beyond 16 bits.
 bool LeadingInt16(const QString& text, int16_t& value);

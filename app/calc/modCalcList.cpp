@@ -146,6 +146,37 @@ void CalcListWindow::ShowRecordset(ado::RecordsetPtr rs) {
     }
     grid_->SetCols(setup_.cols);
     grid_->SetColWidth(setup_.idCol, 0);
+    RoundHourCells();
+}
+
+void CalcListWindow::RoundHourCells() {
+    storedHours_.clear();
+    if (setup_.hourCols.empty()) return;
+    grid_->SetRedraw(false);
+    for (int r = grid_->FixedRows(); r < grid_->Rows(); ++r) {
+        const QString idText = vb::Trim(grid_->TextMatrix(r, setup_.idCol));
+        if (idText.isEmpty()) continue;
+        const int32_t id = vb::CLng(vb::Val(idText));
+        for (int c : setup_.hourCols) {
+            const QString stored = grid_->TextMatrix(r, c);
+            if (vb::Trim(stored).isEmpty()) continue;
+            storedHours_.insert(HourKey(id, c), stored);
+            grid_->SetTextMatrix(r, c, HoursOrEmpty(vb::Val(stored)));
+        }
+    }
+    grid_->SetRedraw(true);
+}
+
+double CalcListWindow::HourValue(int row, int col) const {
+    const int32_t id = vb::CLng(vb::Val(grid_->TextMatrix(row, setup_.idCol)));
+    const auto it = storedHours_.constFind(HourKey(id, col));
+    return vb::Val(it != storedHours_.constEnd() ? *it : grid_->TextMatrix(row, col));
+}
+
+void CalcListWindow::SetHourCell(int row, int col, double value) {
+    const int32_t id = vb::CLng(vb::Val(grid_->TextMatrix(row, setup_.idCol)));
+    storedHours_.insert(HourKey(id, col), PlainNumber(value));
+    grid_->SetTextMatrix(row, col, HoursOrEmpty(value));
 }
 
 void CalcListWindow::DoRefresh(QString& where) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -56,6 +57,7 @@ protected:
         QString calcWindow;  // the calculation dialog's window name
         QString calcTip;     // tool tip and menu caption of the calculation
         QString editTip;
+        std::vector<int> hourCols;  // shown with at most two decimals; the editor gets the stored value
     };
     // Call from the derived constructor after its setupUi.
     void Init(const Setup& setup, grid::FlexGrid* grid, QFrame* fraBar, QFrame* fraList, QLabel* lblCount,
@@ -67,12 +69,18 @@ protected:
     virtual void AfterFill() {}
     // The data row whose id cell holds id; -1 when none.
     int RowOfId(int32_t id) const;
+    // The stored value of an hours cell, whatever its display rounds it to.
+    double HourValue(int row, int col) const;
+    // Shows an edited hours value and keeps it as the stored one.
+    void SetHourCell(int row, int col, double value);
 
     int32_t DeletedCount = 0;
 
 private:
     void ShowRecordset(ado::RecordsetPtr rs);
     void DeleteSelectedRows();
+    void RoundHourCells();
+    static qint64 HourKey(int32_t id, int col) { return static_cast<qint64>(id) * 256 + col; }
 
     Setup setup_;
     grid::FlexGrid* grid_ = nullptr;
@@ -82,4 +90,5 @@ private:
     QMenu* mnuEdit_ = nullptr;
     QFileDialog* cmDialog_ = nullptr;
     CalcFormKeys* keys_ = nullptr;
+    QHash<qint64, QString> storedHours_;  // (id, column) -> the hours cell's text as stored
 };

@@ -23,7 +23,7 @@ QString CellText(const RowBlockCell& cell, const QVariant& v, const QVariant& is
         case RowBlockCell::YesNo:
             return vb::Val(vb::Text(v)) != 0 ? QStringLiteral("是") : QStringLiteral("否");
         case RowBlockCell::Whole: {
-            const int16_t n = vb::CInt(vb::Val(vb::Text(v)));
+            const int32_t n = vb::CLng(vb::Val(vb::Text(v)));
             return n == 0 ? QString() : QString::number(n);
         }
         case RowBlockCell::TermAddr:

@@ -13,7 +13,7 @@ struct RowBlockCell {
         Date,      // the value's text; a valid date as "yyyy-mm-dd"
         Yes,       // "是" when the leading number is not 0, else ""
         YesNo,     // "是" when the leading number is not 0, else "否"
-        Whole,     // the leading number rounded to 16 bits (half to even); "" when 0
+        Whole,     // the leading number rounded to 32 bits (half to even); "" when 0
         TermAddr,  // the value's text on a terminal swipe (F_IsKQ not 0), "" on a swipe entered by hand
         TermName,  // the value's text on a terminal swipe, "手工输入" on a swipe entered by hand
     };

@@ -1,9 +1,10 @@
 #include "records/clsJB.h"
 
+#include <QDate>
 #include <algorithm>
 #include <limits>
 
-#include "records/ClockTime.h"
+#include "records/RecheckOvertime.h"
 #include "records/RowBlock.h"
 
 namespace {
@@ -91,33 +92,26 @@ QString clsJB::ExeSearch(const QString& InSql, int32_t& RetRow, const QString&) 
 
 double clsJB::RecheckHours(const QString& EmpID, const QString& day, const QVariant& dateFr,
                            const QVariant& timeFr, const QVariant& dateTo, const QVariant& timeTo) {
-    using clocktime::Moment;
-    // An empty start time starts at midnight; an empty re-check time ends with its day.
-    const QString fromTime = vb::Text(timeFr).trimmed(), toTime = vb::Text(timeTo).trimmed();
-    const Moment from =
-        clocktime::At(vb::Text(dateFr), fromTime.isEmpty() ? QStringLiteral("0:00") : fromTime);
-    const Moment to = clocktime::At(vb::Text(dateTo), toTime.isEmpty() ? QStringLiteral("24:00") : toTime);
-    const Moment dayStart = clocktime::At(day, QStringLiteral("0:00"));
-    if (!from.date.isValid() || !to.date.isValid() || !dayStart.date.isValid()) return 0;
-    const Moment dayEnd{dayStart.date.addDays(1), 0};
-    const Moment partFrom = std::max(from, dayStart);
-    const Moment partTo = std::min(to, dayEnd);
-    if (!(partFrom < partTo)) return 0;
-    // The part ends at the latest a second before the next midnight: a swipe at 00:00 belongs to the next
-    // day.
-    const int lo = partFrom.second;
-    const int hi = partTo.date == dayStart.date ? partTo.second : 86399;
-
-    ado::Recordset swipes;
-    swipes.Open(
-        QStringLiteral("select min(F_Time) as F_First, max(F_Time) as F_Last from T_Trans where F_EmpID=") +
-            Q(EmpID) + QStringLiteral(" and F_Date=") + Q(day) + QStringLiteral(" and F_Time>=") +
-            Q(clocktime::Text(lo)) + QStringLiteral(" and F_Time<=") + Q(clocktime::FullText(hi)),
-        *conn_);
-    const int first = clocktime::Seconds(vb::Text(swipes.Field(QStringLiteral("F_First"))));
-    const int last = clocktime::Seconds(vb::Text(swipes.Field(QStringLiteral("F_Last"))));
-    if (first < 0 || last < first) return 0;
-    return (last - first) / 3600.0;
+    const std::optional<int64_t> julian = recheck::JulianDay(day);
+    if (!julian) return 0;
+    const std::vector<recheck::Window> windows = recheck::Windows(
+        {vb::Text(dateFr), vb::Text(timeFr), vb::Text(dateTo), vb::Text(timeTo)}, *julian, *julian);
+    if (windows.empty()) return 0;
+    // Every swipe of the dates the windows reach, an hour either side; the rule itself picks the moments.
+    const int64_t lo = windows.front().From - recheck::kReachSeconds;
+    const int64_t hi = windows.back().To + recheck::kReachSeconds;
+    auto dateOf = [](int64_t moment) { return QDate::fromJulianDay(moment / 86400).toString(Qt::ISODate); };
+    ado::Recordset rows;
+    rows.Open(QStringLiteral("select F_Date, F_Time from T_Trans where F_EmpID=") + Q(EmpID) +
+                  QStringLiteral(" and F_Date>=") + Q(dateOf(lo)) + QStringLiteral(" and F_Date<=") +
+                  Q(dateOf(hi)),
+              *conn_);
+    std::vector<int64_t> swipes;
+    swipes.reserve(rows.Rows().size());
+    for (const auto& row : rows.Rows())
+        if (const auto at = recheck::SwipeMoment(vb::Text(row[0]), vb::Text(row[1]))) swipes.push_back(*at);
+    std::sort(swipes.begin(), swipes.end());
+    return recheck::HoursOnDay(windows, *julian, swipes);
 }
 
 eDB_RESULT clsJB::HasTheHoliday(const QString& strDate, int16_t, const QString& EmpID, bool& HasIt,
@@ -128,7 +122,8 @@ eDB_RESULT clsJB::HasTheHoliday(const QString& strDate, int16_t, const QString& 
                QStringLiteral(" where ") + QStringLiteral(" F_EmpID=") + Q(EmpID) + QStringLiteral(" and (") +
                QStringLiteral(" (F_DateFr=") + Q(strDate) + QStringLiteral(" and F_KqCheck=0) or ") +
                QStringLiteral(" (F_Datefr<=") + Q(strDate) + QStringLiteral(" and ") +
-               QStringLiteral(" F_DateTo>=") + Q(strDate) + QStringLiteral(" and F_KqCheck<>0))"));
+               QStringLiteral(" F_DateTo>=") + Q(strDate) + QStringLiteral(" and F_KqCheck<>0))") +
+               QStringLiteral(" order by F_ID"));
         if (rs_->RecordCount() <= 0) return DB_OK;
         const ado::Recordset& rows = *rs_;
         const int dateFr = rows.FieldIndex(QStringLiteral("F_DateFr")),

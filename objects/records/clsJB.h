@@ -29,10 +29,9 @@ public:
     eDB_RESULT GetMaxID(int32_t& RetMaxID, QString& strMsg);
     bool GetSQLField(SQLFieldArray& MySql) override;
     QString ExeSearch(const QString& InSql, int32_t& RetRow, const QString& strErr = QString()) override;
-    // Adds to RetHour the overtime hours of the employee's registrations on the day strDate: the entered
-    // hours of those starting that day, and for each re-check registration covering the day the hours between
-    // the first and the last swipe inside the part of its span that falls on that day. HoursPerDay is not
-    // used.
+    // Adds to RetHour the overtime hours of the employee's registrations on the day strDate, row by row in id
+    // order: the entered hours of those starting that day, and for each re-check registration covering the
+    // day the worked parts of its windows that fall on the day (RecheckOvertime.h). HoursPerDay is not used.
     eDB_RESULT HasTheHoliday(const QString& strDate, int16_t HoursPerDay, const QString& EmpID, bool& HasIt,
                              float& RetHour, QString strErr = QString());
 

@@ -1,5 +1,7 @@
 #include "records/clsKQ.h"
 
+#include <charconv>
+
 #include "records/RowBlock.h"
 
 namespace {
@@ -14,6 +16,18 @@ double SumOf(const ado::Recordset& rs, const QString& column) {
 
 }  // namespace
 
+QString clsKQ::H(float hours) {
+    // The shortest text that reads back as the same single: seven digits would round 12.416667 to
+    // 12.41667, and a month of such days would sum to 37.25001 instead of 37.25.
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, hours, std::chars_format::fixed);
+    return QString::fromLatin1(buf, static_cast<int>(r.ptr - buf));
+}
+
+double clsKQ::StoredHours(float hours) {
+    return H(hours).toDouble();
+}
+
 QString clsKQ::GetValueFields(int32_t) {
     return QStringLiteral("F_EmpID,F_Name,F_Dept,F_KQType,F_Date,") +
            QStringLiteral(
@@ -26,8 +40,8 @@ QString clsKQ::GetValuesString(int32_t) {
            D(FDate()) + CR + C + Q(FIn1()) + CR + C + Q(FOut1()) + CR + C + Q(FIn2()) + CR + C + Q(FOut2()) +
            CR + C + Q(FIn3()) + CR + C + Q(FOut3()) + CR + C + Q(FZLIn()) + CR + C + Q(FZLOut()) + CR + C +
            N(FIsWQ()) + CR + C + N(FCDNum()) + CR + C + N(FCDMinute()) + CR + C + N(FZTNum()) + CR + C +
-           N(FZTMinute()) + CR + C + N(FJBHours()) + CR + C + Q(FNote()) + CR + C + N(FSBSJ()) + CR + C +
-           N(FQJSJ()) + CR + C + Q(FShift()) + CR;
+           N(FZTMinute()) + CR + C + H(FJBHours()) + CR + C + Q(FNote()) + CR + C + H(FSBSJ()) + CR + C +
+           H(FQJSJ()) + CR + C + Q(FShift()) + CR;
 }
 
 QString clsKQ::GetBodyString(int32_t Rev) {
@@ -41,9 +55,9 @@ QString clsKQ::GetBodyString(int32_t Rev) {
            QStringLiteral(",F_ZLOut=") + Q(FZLOut()) + CR + QStringLiteral(",F_IsWQ=") + N(FIsWQ()) + CR +
            QStringLiteral(",F_CDNum=") + N(FCDNum()) + CR + QStringLiteral(",F_CDMinute=") + N(FCDMinute()) +
            CR + QStringLiteral(",F_ZtNum=") + N(FZTNum()) + CR + QStringLiteral(",F_ZTMinute=") +
-           N(FZTMinute()) + CR + QStringLiteral(",F_JBHours=") + N(FJBHours()) + CR +
-           QStringLiteral(",F_Note=") + Q(FNote()) + CR + QStringLiteral(",F_SBSJ=") + N(FSBSJ()) + CR +
-           QStringLiteral(",F_QJSJ=") + N(FQJSJ()) + CR + QStringLiteral(",F_Shift=") + Q(FShift()) + CR;
+           N(FZTMinute()) + CR + QStringLiteral(",F_JBHours=") + H(FJBHours()) + CR +
+           QStringLiteral(",F_Note=") + Q(FNote()) + CR + QStringLiteral(",F_SBSJ=") + H(FSBSJ()) + CR +
+           QStringLiteral(",F_QJSJ=") + H(FQJSJ()) + CR + QStringLiteral(",F_Shift=") + Q(FShift()) + CR;
 }
 
 QString clsKQ::GetWhereString(int32_t Rev) {
@@ -179,7 +193,7 @@ eDB_RESULT clsKQ::CalcKaoQinDays(int16_t intYear, int16_t intMonth, const QStrin
 }
 
 eDB_RESULT clsKQ::CalcJBHours(int16_t intYear, int16_t intMonth, const QString& GongXiu, const QString& EmpID,
-                              float& RetJBHours, float& RetJBXHours, QString) {
+                              double& RetJBHours, double& RetJBXHours, QString) {
     RetJBHours = 0;
     RetJBXHours = 0;
     try {
@@ -187,10 +201,10 @@ eDB_RESULT clsKQ::CalcJBHours(int16_t intYear, int16_t intMonth, const QString& 
             QStringLiteral("select sum(F_JBHours) as F_Sum_JBHours ") + MonthWhere(intYear, intMonth, EmpID);
         Reopen(sql);
         if (rs_->RecordCount() > 0)
-            RetJBHours = static_cast<float>(SumOf(*rs_, QStringLiteral("F_Sum_JBHours")));
+            RetJBHours = SumOf(*rs_, QStringLiteral("F_Sum_JBHours"));
         Reopen(sql + QStringLiteral(" and F_KQType=") + Q(GongXiu));
         if (rs_->RecordCount() > 0)
-            RetJBXHours = static_cast<float>(SumOf(*rs_, QStringLiteral("F_Sum_JBHours")));
+            RetJBXHours = SumOf(*rs_, QStringLiteral("F_Sum_JBHours"));
         return DB_OK;
     } catch (const std::exception&) {
         return DB_FAIL;  // the error text stays here: callers learn of a failure from the result alone
@@ -198,8 +212,8 @@ eDB_RESULT clsKQ::CalcJBHours(int16_t intYear, int16_t intMonth, const QString& 
 }
 
 eDB_RESULT clsKQ::CalcQTMTJ(int16_t intYear, int16_t intMonth, const QString& EmpID, int32_t& CDNum,
-                            int32_t& CDMinute, int32_t& ZTNum, int32_t& ZTMinute, float& WK_Hours,
-                            float& QJ_Hours, QString) {
+                            int32_t& CDMinute, int32_t& ZTNum, int32_t& ZTMinute, double& WK_Hours,
+                            double& QJ_Hours, QString) {
     CDNum = CDMinute = ZTNum = ZTMinute = 0;
     WK_Hours = QJ_Hours = 0;
     try {
@@ -214,8 +228,8 @@ eDB_RESULT clsKQ::CalcQTMTJ(int16_t intYear, int16_t intMonth, const QString& Em
             CDMinute = vb::CLng(SumOf(*rs_, QStringLiteral("F_Sum_CDMinute")));
             ZTNum = vb::CLng(SumOf(*rs_, QStringLiteral("F_Sum_ZTNum")));
             ZTMinute = vb::CLng(SumOf(*rs_, QStringLiteral("F_Sum_ZTMinute")));
-            WK_Hours = static_cast<float>(SumOf(*rs_, QStringLiteral("F_Sum_WK_Hours")));
-            QJ_Hours = static_cast<float>(SumOf(*rs_, QStringLiteral("F_Sum_QJ_Hours")));
+            WK_Hours = SumOf(*rs_, QStringLiteral("F_Sum_WK_Hours"));
+            QJ_Hours = SumOf(*rs_, QStringLiteral("F_Sum_QJ_Hours"));
         }
         return DB_OK;
     } catch (const std::exception&) {

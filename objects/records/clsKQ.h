@@ -46,14 +46,20 @@ public:
     eDB_RESULT CalcKaoQinDays(int16_t intYear, int16_t intMonth, const QString& KQType, const QString& EmpID,
                               float& RetDays, QString strErr = QString());
     // Overtime hours of the employee in a month, in all and on days of the type GongXiu (the rest day).
-    // A month without such rows sums to 0.
+    // A month without such rows sums to 0. Sums are double: single precision shows its noise in a month's
+    // total.
     eDB_RESULT CalcJBHours(int16_t intYear, int16_t intMonth, const QString& GongXiu, const QString& EmpID,
-                           float& RetJBHours, float& RetJBXHours, QString strErr = QString());
+                           double& RetJBHours, double& RetJBXHours, QString strErr = QString());
     // The month's late and early-leave counts and minutes, worked hours and leave hours of the employee.
     // The counts and minutes are whole 32-bit sums: a month of late minutes easily passes 16 bits.
     eDB_RESULT CalcQTMTJ(int16_t intYear, int16_t intMonth, const QString& EmpID, int32_t& CDNum,
-                         int32_t& CDMinute, int32_t& ZTNum, int32_t& ZTMinute, float& WK_Hours,
-                         float& QJ_Hours, QString strErr = QString());
+                         int32_t& CDMinute, int32_t& ZTNum, int32_t& ZTMinute, double& WK_Hours,
+                         double& QJ_Hours, QString strErr = QString());
+
+    // The hours columns (F_JBHours, F_SBSJ, F_QJSJ) as written into SQL: the single's shortest exact text,
+    // and the value the database then holds.
+    static QString H(float hours);
+    static double StoredHours(float hours);
 
 protected:
     QString SourceName() const override { return QStringLiteral("T_KQ"); }

@@ -29,7 +29,7 @@ std::vector<QVariant> DayValues(const EmpInfo& emp, const CalcDate& date, const 
     v.emplace_back(date.Text);
     for (int s = 0; s < SLOT_COUNT; ++s) v.emplace_back(vb::CutToWidth(day.Slot[s], 10));
     for (int16_t n : {day.IsWQ, day.CDNum, day.CDMinute, day.ZTNum, day.ZTMinute}) v.emplace_back(int(n));
-    for (float f : {day.JBHours, day.WorkHours, day.LeaveHours}) v.emplace_back(StoredSingle(f));
+    for (float f : {day.JBHours, day.WorkHours, day.LeaveHours}) v.emplace_back(clsKQ::StoredHours(f));
     v.emplace_back(day.ShiftCode);
     return v;
 }

@@ -1,6 +1,7 @@
 #include "calc/engine/MemoryDaySource.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "ado/Command.h"
 #include "calc/engine/DayCalc.h"
@@ -10,25 +11,9 @@ namespace {
 
 const char* const kLeaveTables[LEAVE_KIND_COUNT] = {"T_BJ", "T_XJ", "T_SJ", "T_CC"};
 
-// Seconds of a stored swipe time "hh:mm" or "hh:mm:ss"; -1 for any other text, which the register's text
-// comparisons would not place where its clock says.
-int SwipeSeconds(const QString& time) {
-    if (time.size() != 5 && time.size() != 8) return -1;
-    const std::optional<int> minutes = daycalc::ClockMinutes(time);
-    if (!minutes || time[0] > QLatin1Char('2') || time[0] < QLatin1Char('0')) return -1;
-    int seconds = 0;
-    if (time.size() == 8) {
-        const QChar a = time[6], b = time[7];
-        if (!a.isDigit() || !b.isDigit() || a > QLatin1Char('5')) return -1;
-        seconds = (a.unicode() - '0') * 10 + (b.unicode() - '0');
-    }
-    return *minutes * 60 + seconds;
-}
-
 }  // namespace
 
 MemoryDaySource::MemoryDaySource(ado::Connection& conn, const ShiftTable& shifts) : shifts_(shifts) {
-    overtimeRecords_.HConnect(&conn);
     for (int k = 0; k < LEAVE_KIND_COUNT; ++k)
         leaveCmd_[k] = std::make_unique<ado::Command>(
             conn, QStringLiteral("SELECT F_DateFr, F_DateTo, F_Hour FROM %1 WHERE F_EmpID=? AND F_DateFr<=? "
@@ -43,8 +28,9 @@ MemoryDaySource::MemoryDaySource(ado::Connection& conn, const ShiftTable& shifts
                        "F_CancelOut3 FROM T_WQ WHERE F_EmpID=? AND F_Date>=? AND F_Date<=? "
                        "ORDER BY F_Date, F_ID"));
     overtimeCmd_ = std::make_unique<ado::Command>(
-        conn, QStringLiteral("SELECT F_DateFr, F_DateTo, F_KQCheck FROM T_JB "
-                             "WHERE F_EmpID=? AND F_DateFr<=? AND (F_DateFr>=? OR F_DateTo>=?)"));
+        conn, QStringLiteral("SELECT F_DateFr, F_DateTo, F_KQCheck, F_JBHours, F_TimeFr, F_TimeTo FROM T_JB "
+                             "WHERE F_EmpID=? AND F_DateFr<=? AND (F_DateFr>=? OR F_DateTo>=?) "
+                             "ORDER BY F_ID"));
 }
 
 MemoryDaySource::~MemoryDaySource() = default;
@@ -62,19 +48,42 @@ void MemoryDaySource::LoadEmployee(const QString& empId, int64_t first, int64_t 
                 {row[0].toString(), row[1].toString(), row[2].isNull() ? 0.0 : row[2].toDouble()});
     }
 
+    overtime_.clear();
+    overtimeCmd_->Bind(1, empId).Bind(2, lastText).Bind(3, firstText).Bind(4, firstText);
+    int64_t recheckFrom = INT64_MAX, recheckTo = INT64_MIN;
+    for (const auto& row : overtimeCmd_->Rows()) {
+        OvertimeRow r{row[0].toString(), row[1].toString(), vb::Val(vb::Text(row[2])) != 0,
+                      vb::Val(vb::Text(row[3])),
+                      {vb::Text(row[0]), vb::Text(row[4]), vb::Text(row[1]), vb::Text(row[5])}};
+        if (r.Check) {
+            // The swipes these windows reach must be loaded too, whatever the shifts reach.
+            for (const recheck::Window& w : recheck::Windows(r.Span, first, last)) {
+                recheckFrom = std::min(recheckFrom, w.From - recheck::kReachSeconds);
+                recheckTo = std::max(recheckTo, w.To + recheck::kReachSeconds);
+            }
+        }
+        overtime_.push_back(std::move(r));
+    }
+
     swipes_.clear();
-    const int64_t reachFirst = first + (shifts_.EarliestReach() - (kMinutesPerDay - 1)) / kMinutesPerDay;
-    const int64_t reachLast = last + shifts_.LatestReach() / kMinutesPerDay;
+    swipeSeconds_.clear();
+    int64_t reachFirst = first + (shifts_.EarliestReach() - (kMinutesPerDay - 1)) / kMinutesPerDay;
+    int64_t reachLast = last + shifts_.LatestReach() / kMinutesPerDay;
+    if (recheckFrom <= recheckTo) {
+        reachFirst = std::min(reachFirst, recheckFrom / 86400);
+        reachLast = std::max(reachLast, recheckTo / 86400);
+    }
     swipeCmd_->Bind(1, empId).Bind(2, daycalc::DateText(reachFirst)).Bind(3, daycalc::DateText(reachLast));
     for (const auto& row : swipeCmd_->Rows()) {
-        const std::optional<int64_t> day = daycalc::JulianOf(row[0].toString());
         const QString time = row[1].toString();
-        const int seconds = SwipeSeconds(time);
-        if (!day || seconds < 0) continue;
-        swipes_.push_back({*day * 86400 + seconds, time});
+        const std::optional<int64_t> at = recheck::SwipeMoment(row[0].toString(), time);
+        if (!at) continue;
+        swipes_.push_back({*at, time});
     }
     std::stable_sort(swipes_.begin(), swipes_.end(),
                      [](const SwipeRow& a, const SwipeRow& b) { return a.Second < b.Second; });
+    swipeSeconds_.reserve(swipes_.size());
+    for (const SwipeRow& r : swipes_) swipeSeconds_.push_back(r.Second);
 
     fieldWork_.clear();
     fieldWorkCmd_->Bind(1, empId).Bind(2, firstText).Bind(3, lastText);
@@ -83,12 +92,6 @@ void MemoryDaySource::LoadEmployee(const QString& empId, int64_t first, int64_t 
         r.Date = row[0].toString();
         for (int i = 0; i < 6; ++i) r.Cancel[i] = row[i + 1].toInt() != 0;
         fieldWork_.push_back(r);
-    }
-
-    overtime_.clear();
-    overtimeCmd_->Bind(1, empId).Bind(2, lastText).Bind(3, firstText).Bind(4, firstText);
-    for (const auto& row : overtimeCmd_->Rows()) {
-        overtime_.push_back({row[0].toString(), row[1].toString(), row[2].toInt() != 0});
     }
 }
 
@@ -149,11 +152,18 @@ eDB_RESULT MemoryDaySource::Swipe(CalcMoment from, CalcMoment to, bool isIn, boo
     return DB_OK;
 }
 
-eDB_RESULT MemoryDaySource::Overtime(const CalcDate& date, int16_t hoursPerDay, bool& hasIt, float& retHour) {
+eDB_RESULT MemoryDaySource::Overtime(const CalcDate& date, int16_t, bool& hasIt, float& retHour) {
+    // Row by row in id order, as the register adds them.
     hasIt = false;
     for (const OvertimeRow& r : overtime_) {
-        const bool applies = r.Check ? (r.From <= date.Text && date.Text <= r.To) : r.From == date.Text;
-        if (applies) return overtimeRecords_.HasTheHoliday(date.Text, hoursPerDay, empId_, hasIt, retHour);
+        if (!(r.Check ? (r.From <= date.Text && date.Text <= r.To) : r.From == date.Text)) continue;
+        hasIt = true;
+        if (!r.Check) {
+            retHour += static_cast<float>(r.Hours);
+            continue;
+        }
+        retHour += static_cast<float>(recheck::HoursOnDay(recheck::Windows(r.Span, date.Julian, date.Julian),
+                                                          date.Julian, swipeSeconds_));
     }
     return DB_OK;
 }

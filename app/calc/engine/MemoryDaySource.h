@@ -7,7 +7,7 @@
 
 #include "calc/engine/DaySource.h"
 #include "calc/engine/ShiftTable.h"
-#include "records/clsJB.h"
+#include "records/RecheckOvertime.h"
 
 namespace ado {
 class Command;
@@ -48,15 +48,17 @@ private:
     struct OvertimeRow {
         QString From, To;
         bool Check = false;
+        double Hours = 0;                         // entered hours
+        recheck::Registration Span;               // a re-check registration's dates and times
     };
 
     const ShiftTable& shifts_;
     QString empId_;
-    clsJB overtimeRecords_;  // counts the days that have registrations, exactly as the register does
     std::array<std::unique_ptr<ado::Command>, LEAVE_KIND_COUNT> leaveCmd_;
     std::unique_ptr<ado::Command> swipeCmd_, fieldWorkCmd_, overtimeCmd_;
     std::array<std::vector<LeaveRow>, LEAVE_KIND_COUNT> leave_;
     std::vector<SwipeRow> swipes_;
+    std::vector<int64_t> swipeSeconds_;  // the same moments, for the re-check registrations
     std::vector<FieldWorkRow> fieldWork_;  // by date, the first row of each date first
     std::vector<OvertimeRow> overtime_;
 };

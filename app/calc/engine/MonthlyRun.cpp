@@ -80,15 +80,15 @@ public:
         mtj_.FBJ_Days(f.BJ);
         mtj_.FSJ_Days(f.SJ);
         mtj_.FQT_Days(f.QT);
-        mtj_.FJB_Hours(f.JB);
-        mtj_.FJBX_Hours(f.JBX);
-        mtj_.FJBP_Hours(f.JBP);
+        mtj_.FJB_Hours(static_cast<float>(f.JB));
+        mtj_.FJBX_Hours(static_cast<float>(f.JBX));
+        mtj_.FJBP_Hours(static_cast<float>(f.JBP));
         mtj_.FCD_Num(f.CDNum);
         mtj_.FCD_Minute(f.CDMinute);
         mtj_.FZT_Num(f.ZTNum);
         mtj_.FZT_Minute(f.ZTMinute);
-        mtj_.FWK_Hours(f.WKHours);
-        mtj_.FQJ_Hours(f.QJHours);
+        mtj_.FWK_Hours(static_cast<float>(f.WKHours));
+        mtj_.FQJ_Hours(static_cast<float>(f.QJHours));
         mtj_.FNote(QString());
         const eDB_RESULT result = exists ? mtj_.Update(err, 0) : mtj_.Add(err, 0);
         if (result == DB_UPDOK || result == DB_ADDOK) return;
@@ -166,17 +166,17 @@ public:
         bind(*sums_);
         const auto sums = sums_->Rows();
         auto sum = [&](int i) { return sums.empty() || sums[0][i].isNull() ? 0.0 : sums[0][i].toDouble(); };
-        f.JB = static_cast<float>(sum(0));
+        f.JB = sum(0);
         f.CDNum = vb::CLng(sum(1));
         f.CDMinute = vb::CLng(sum(2));
         f.ZTNum = vb::CLng(sum(3));
         f.ZTMinute = vb::CLng(sum(4));
-        f.WKHours = static_cast<float>(sum(5));
-        f.QJHours = static_cast<float>(sum(6));
+        f.WKHours = sum(5);
+        f.QJHours = sum(6);
         bind(*restSum_);
         restSum_->Bind(4, settings_.RestName);
         const auto rest = restSum_->Rows();
-        f.JBX = rest.empty() || rest[0][0].isNull() ? 0.0f : static_cast<float>(rest[0][0].toDouble());
+        f.JBX = rest.empty() || rest[0][0].isNull() ? 0.0 : rest[0][0].toDouble();
         Finish(f, days_);
         return f;
     }
@@ -191,11 +191,11 @@ public:
         cmd.Bind(i++, empId);
         cmd.Bind(i++, vb::CutToWidth(emp.Name, 20));
         cmd.Bind(i++, vb::CutToWidth(emp.Dept, 50));
-        for (float v : {f.WK, f.YC, f.GX, f.XJ, f.CC, f.KG, f.BJ, f.SJ, f.QT, f.JBP, f.JBX, f.JB})
-            cmd.Bind(i++, StoredSingle(v));
+        for (float v : {f.WK, f.YC, f.GX, f.XJ, f.CC, f.KG, f.BJ, f.SJ, f.QT}) cmd.Bind(i++, StoredSingle(v));
+        for (double v : {f.JBP, f.JBX, f.JB}) cmd.Bind(i++, StoredSingle(static_cast<float>(v)));
         for (int32_t v : {f.CDNum, f.CDMinute, f.ZTNum, f.ZTMinute}) cmd.Bind(i++, static_cast<int>(v));
-        cmd.Bind(i++, StoredSingle(f.WKHours));
-        cmd.Bind(i++, StoredSingle(f.QJHours));
+        cmd.Bind(i++, StoredSingle(static_cast<float>(f.WKHours)));
+        cmd.Bind(i++, StoredSingle(static_cast<float>(f.QJHours)));
         if (it != ids_.constEnd()) cmd.Bind(i++, *it);
         cmd.Execute();
     }

@@ -15,9 +15,10 @@ class Connection;
 struct MonthFigures {
     // Day counts of "上班", "异常出勤", the rest day, "休假", "出差", "旷工", "病假", "事假", then the rest.
     float WK = 0, YC = 0, GX = 0, XJ = 0, CC = 0, KG = 0, BJ = 0, SJ = 0, QT = 0;
-    float JB = 0, JBX = 0, JBP = 0;  // overtime in all, on rest days, on ordinary days
+    // Hours are summed in double and stored as singles.
+    double JB = 0, JBX = 0, JBP = 0;  // overtime in all, on rest days, on ordinary days
     int32_t CDNum = 0, CDMinute = 0, ZTNum = 0, ZTMinute = 0;
-    float WKHours = 0, QJHours = 0;
+    double WKHours = 0, QJHours = 0;
 };
 
 // The monthly statistics: for every employee of a scope who takes part in attendance, the month's daily

@@ -247,6 +247,31 @@ TEST_F(Lists, MonthlyLateMinutesBeyondSixteenBitsOpenAndSaveWhole) {
     EXPECT_EQ(g->TextMatrix(1, 20), "40000");
 }
 
+TEST_F(Lists, HoursShowTwoDecimalsAndAnEditKeepsTheStoredValue) {
+    const int id = MTJ("001", 2004, 5, "F_JB_Hours=37.25, F_JBP_Hours=24.83333, F_JBX_Hours=12.41667");
+    mtj = new frmMTJ;
+    mtj->show();
+    mtj->DoRefreshWith(" F_Year=2004 and F_Month=5");
+    grid::FlexGrid* g = mtj->Grid();
+    ASSERT_EQ(g->Rows(), 2);
+    EXPECT_EQ(g->TextMatrix(1, 16), "24.83");
+    EXPECT_EQ(g->TextMatrix(1, 17), "12.42");
+    EXPECT_EQ(g->TextMatrix(1, 18), "37.25");
+    // Opened and saved with only the note changed, the row keeps the hours it had, not the rounded ones.
+    const QPoint at = g->visualRect(g->model()->index(1 - g->FixedRows(), 1)).center();
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+    frmMTJE* editor = mtj->Editor();
+    ASSERT_TRUE(editor);
+    auto* note = requireChild<QLineEdit>(editor, "txtNote");
+    note->selectAll();
+    QTest::keyClicks(note, "ok");
+    QTest::keyClick(editor, Qt::Key_F2);
+    ASSERT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select F_JBX_Hours,F_JBP_Hours,F_Note from T_MTJ where F_ID=%1").arg(id)),
+              QStringList({"12.41667|24.83333|ok"}));
+    EXPECT_EQ(g->TextMatrix(1, 17), "12.42");
+}
+
 TEST_F(Lists, FindLeftWithoutSearchingKeepsTheList) {
     KQ("001", "2004-03-01", "上班");
     kq = new frmKQ;
@@ -260,7 +285,7 @@ TEST_F(Lists, FindLeftWithoutSearchingKeepsTheList) {
 }
 
 TEST_F(Lists, ExportWritesTheShownRowsWithTheirHeader) {
-    MTJ("001", 2004, 5, "F_WK_Days=20, F_JBX_Hours=1.5");
+    MTJ("001", 2004, 5, "F_WK_Days=20, F_JBX_Hours=12.416667");
     mtj = new frmMTJ;
     mtj->show();
     mtj->DoRefreshWith(" 1=1 ");
@@ -281,13 +306,13 @@ TEST_F(Lists, ExportWritesTheShownRowsWithTheirHeader) {
                                   "import openpyxl,sys\n"
                                   "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
                                   "for r in ws.iter_rows(values_only=True): print('|'.join('' if v is None "
-                                  "else str(v).strip() for v in r[:8]))",
+                                  "else str(v).strip() for v in r[:8]+r[17:18]))",
                                   path});
     ASSERT_TRUE(py.waitForFinished(30000));
     const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split('\n');
     ASSERT_EQ(lines.size(), 2) << lines.join("\n").toStdString();
-    EXPECT_EQ(lines[0], "年|月|部门|员工编号|姓名|正常上班|异常出勤|公休天数");
-    EXPECT_EQ(lines[1], "2004|5|生产部|001|张三|20||");
+    EXPECT_EQ(lines[0], "年|月|部门|员工编号|姓名|正常上班|异常出勤|公休天数|公休加班小时");
+    EXPECT_EQ(lines[1], "2004|5|生产部|001|张三|20|||12.42");
 }
 
 TEST_F(Lists, PrintKeysAndPopupMenuReachTheirCommands) {

@@ -47,16 +47,17 @@ protected:
 TEST_F(Indexes, HotStatementsSearchAnIndex) {
     clsKQ kq;
     kq.HConnect(&conn);
-    float f1 = 0, f2 = 0;
+    float f1 = 0;
+    double d1 = 0, d2 = 0;
     int32_t i1, i2, i3, i4;
     const QString month = QStringLiteral("F_EmpID=? AND <expr>=? AND <expr>=?");
     ExpectIndexed(
         "CalcKaoQinDays", [&] { kq.CalcKaoQinDays(2003, 3, "上班", "E01", f1); }, "IX_KQ_EmpMonth",
         month + " AND F_KQType=?");
     ExpectIndexed(
-        "CalcJBHours", [&] { kq.CalcJBHours(2003, 3, "公休", "E01", f1, f2); }, "IX_KQ_EmpMonth", month);
+        "CalcJBHours", [&] { kq.CalcJBHours(2003, 3, "公休", "E01", d1, d2); }, "IX_KQ_EmpMonth", month);
     ExpectIndexed(
-        "CalcQTMTJ", [&] { kq.CalcQTMTJ(2003, 3, "E01", i1, i2, i3, i4, f1, f2); }, "IX_KQ_EmpMonth", month);
+        "CalcQTMTJ", [&] { kq.CalcQTMTJ(2003, 3, "E01", i1, i2, i3, i4, d1, d2); }, "IX_KQ_EmpMonth", month);
     QString err;
     kq.FEmpID("E01");
     kq.FDate("2003-03-01");

@@ -62,29 +62,17 @@ TEST_F(JB, EnteredHoursCountOnTheirStartDate) {
     for (const Day& c : cases) Expect(c);
 }
 
-TEST_F(JB, RecheckHoursRunFromFirstToLastSwipeInsideTheSpan) {
-    AddJB("E01", "2003-05-10", "18:00", "2003-05-12", "09:00", 0, 1);
-    Swipe("E01", "2003-05-10", "17:00");  // before the span
-    Swipe("E01", "2003-05-10", "18:30");
-    Swipe("E01", "2003-05-10", "21:00");
-    Swipe("E01", "2003-05-12", "07:00");
-    Swipe("E01", "2003-05-12", "08:30");
-    Swipe("E01", "2003-05-12", "10:00");  // after the span
-    Swipe("E02", "2003-05-10", "12:00");  // someone else
-    // A span across midnight splits between its two days; a stored time with seconds reads as its clock.
-    AddJB("E03", "2003-06-01", "20:00", "2003-06-02", "04:00", 0, 2);
-    Swipe("E03", "2003-06-01", "20:10");
-    Swipe("E03", "2003-06-01", "23:40");
-    Swipe("E03", "2003-06-02", "00:00");
-    Swipe("E03", "2003-06-02", "03:30:00");
-    Swipe("E03", "2003-06-02", "04:10");
-    // One swipe alone measures nothing.
-    AddJB("E04", "2003-07-01", "18:00", "2003-07-01", "22:00", 0, 1);
-    Swipe("E04", "2003-07-01", "19:00");
+TEST_F(JB, RecheckRegistrationsMarkTheirDaysAndAddTheirWindowsHours) {
+    // The hours themselves are tabled with the daily calculation; here the register's own frame: the days a
+    // registration covers, entered hours beside it, other employees.
+    AddJB("E01", "2003-05-10", "18:00", "2003-05-12", "20:00", 0, 1);
+    AddJB("E01", "2003-05-11", "", "", "", 2, 0);
+    Swipe("E01", "2003-05-11", "17:30");
+    Swipe("E01", "2003-05-11", "19:00:00");
+    Swipe("E02", "2003-05-11", "20:00");  // someone else
     const Day cases[] = {
-        {"E01", "2003-05-10", true, 2.5f}, {"E01", "2003-05-11", true, 0},  {"E01", "2003-05-12", true, 1.5f},
-        {"E01", "2003-05-13", false, 0},   {"E01", "2003-05-09", false, 0}, {"E03", "2003-06-01", true, 3.5f},
-        {"E03", "2003-06-02", true, 3.5f}, {"E04", "2003-07-01", true, 0},
+        {"E01", "2003-05-09", false, 0}, {"E01", "2003-05-10", true, 0}, {"E01", "2003-05-11", true, 3},
+        {"E01", "2003-05-12", true, 0},  {"E01", "2003-05-13", false, 0}, {"E02", "2003-05-11", false, 0},
     };
     for (const Day& c : cases) Expect(c);
 }

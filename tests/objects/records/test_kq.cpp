@@ -185,7 +185,7 @@ TEST_F(KQ, MonthlyOvertimeWithRestDays) {
     struct Case {
         const char* emp;
         int16_t month;
-        float total, rest;
+        double total, rest;
     } cases[] = {
         {"E01", 3, 8, 4},
         {"E03", 3, 3, 0},   // no rest-day rows: the rest-day sum is 0, not a failure
@@ -193,7 +193,7 @@ TEST_F(KQ, MonthlyOvertimeWithRestDays) {
         {"E01", 13, 0, 0},  // no such month
     };
     for (const Case& c : cases) {
-        float total = -1, rest = 99;  // the caller's old values never survive
+        double total = -1, rest = 99;  // the caller's old values never survive
         EXPECT_EQ(kq.CalcJBHours(2003, c.month, "公休", c.emp, total, rest), DB_OK) << c.emp;
         EXPECT_FLOAT_EQ(total, c.total) << c.emp;
         EXPECT_FLOAT_EQ(rest, c.rest) << c.emp;
@@ -207,7 +207,7 @@ TEST_F(KQ, MonthlyLateEarlyAndHoursAreHandedBack) {
     Exec("UPDATE T_KQ SET F_CDMinute=3, F_SBSJ=8, F_QJSJ=1 WHERE F_Date='2003-03-04'");
     Seed("E01", "2003-04-04", "上班", "F_CDNum=7");
     int32_t cd = -1, cdm = -1, zt = -1, ztm = -1;
-    float wk = -1, qj = -1;
+    double wk = -1, qj = -1;
     ASSERT_EQ(kq.CalcQTMTJ(2003, 3, "E01", cd, cdm, zt, ztm, wk, qj), DB_OK);
     EXPECT_EQ(cd, 3);
     EXPECT_EQ(cdm, 15);
@@ -225,7 +225,7 @@ TEST_F(KQ, MonthlyLateEarlyAndHoursAreHandedBack) {
     Exec("UPDATE T_KQ SET F_CDMinute=2000000000 WHERE F_EmpID='E01'");
     EXPECT_EQ(kq.CalcQTMTJ(2003, 3, "E01", cd, cdm, zt, ztm, wk, qj), DB_FAIL);
     clsKQ unconnected;
-    float total = 0, rest = 0;
+    double total = 0, rest = 0;
     EXPECT_EQ(unconnected.CalcJBHours(2003, 3, "公休", "E01", total, rest), DB_FAIL);
 }
 

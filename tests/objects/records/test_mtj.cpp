@@ -73,6 +73,13 @@ TEST_F(MTJ, ListsRoundInTheTextAndKeepFractionsInTheRecordset) {
     EXPECT_EQ(cells[0][17], "");   // 0.25 rest-day overtime
     EXPECT_EQ(cells[0][19], "3");
     EXPECT_EQ(cells[0][23], "it's fine");
+    // Month totals beyond 16 bits list as they are, not as an empty result.
+    Exec("UPDATE T_MTJ SET F_CD_Minute=40000, F_ZT_Minute=32768 WHERE F_EmpID='E002'");
+    rows = 0;
+    const auto big = Cells(mtj.ExeSearch(" F_EmpID='E002' ", rows));
+    ASSERT_EQ(big.size(), 1);
+    EXPECT_EQ(big[0][20], "40000");
+    EXPECT_EQ(big[0][22], "32768");
     rows = 0;
     EXPECT_EQ(mtj.ExeSearch(" F_Year=1999 ", rows), QString());
     EXPECT_EQ(rows, 0);
