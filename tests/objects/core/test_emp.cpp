@@ -166,9 +166,9 @@ TEST_F(Emp, UpdateThroughTheKeyCanChangeTheNumber) {
     rec.FEmpID("0099");
     rec.FName("张三丰");
     ASSERT_EQ(rec.Update(err, 0), DB_UPDOK);
-    EXPECT_TRUE(
-        statements.last().startsWith("UPDATE T_Emp\rSET\rF_EmpID='0099'\r,F_Name='张三丰'\r,F_Spell='zs'\r"));
-    EXPECT_TRUE(statements.last().endsWith(",F_Note=''\rWHERE  F_EmpID='0012'"));
+    const QString update = LastStarting("UPDATE T_Emp");
+    EXPECT_TRUE(update.startsWith("UPDATE T_Emp\rSET\rF_EmpID='0099'\r,F_Name='张三丰'\r,F_Spell='zs'\r"));
+    EXPECT_TRUE(update.endsWith(",F_Note=''\rWHERE  F_EmpID='0012'"));
     EXPECT_EQ(Query("SELECT F_EmpID, F_Name FROM T_Emp"), QStringList{"0099|张三丰"});
     // The old number is gone: updating or deleting it finds nothing.
     EXPECT_EQ(rec.Update(err, 0), DB_UPDNONE);
