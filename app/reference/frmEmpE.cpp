@@ -191,11 +191,13 @@ bool frmEmpE::RenumberingAgreed(const QString& id) {
     } catch (const ado::Error& e) {
         return ValueIsFree(DB_FAIL, false, e.Text(), QString(), ui->txtCode);
     }
-    if (!ValueIsFree(DB_OK, taken > 0, QString(), clsEmp::NumberHasRecordsText(id), ui->txtCode)) return false;
+    if (!ValueIsFree(DB_OK, taken > 0, QString(), clsEmp::NumberHasRecordsText(id), ui->txtCode))
+        return false;
     if (own == 0) return true;
     const QString question =
         QStringLiteral("员工编号将由“%1”改为“%2”。").arg(mIN_EMPID, id) + gDoubleCrLf +
-        QStringLiteral("该员工已有的%1条刷卡、请假、出差、加班、外勤、考勤和排班记录将一并改为新编号。是否继续？")
+        QStringLiteral(
+            "该员工已有的%1条刷卡、请假、出差、加班、外勤、考勤和排班记录将一并改为新编号。是否继续？")
             .arg(own);
     if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, windowTitle()) == ui::vbYes) return true;
     ui->txtCode->setFocus();

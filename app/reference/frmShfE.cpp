@@ -217,7 +217,9 @@ bool frmShfE::ExtraChecks() {
         return WholeValue(txtHour[t]->text()) * 60 + WholeValue(txtMinute[t]->text());
     };
     auto clock = [](int m) {
-        return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
+        return QStringLiteral("%1:%2")
+            .arg(m / 60, 2, 10, QLatin1Char('0'))
+            .arg(m % 60, 2, 10, QLatin1Char('0'));
     };
     auto period = [this](int g) { return chkUse[g]->text().mid(2); };
     // A period ends after it starts; one that runs into the next day is typed with hours 24-47, or the

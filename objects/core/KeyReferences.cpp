@@ -5,7 +5,9 @@
 
 namespace {
 
-QString Q(const QString& v) { return ado::Quote(v); }
+QString Q(const QString& v) {
+    return ado::Quote(v);
+}
 
 // The day columns of the roster tables, and the weekday columns of the plans.
 QStringList DayColumns() {
@@ -14,8 +16,9 @@ QStringList DayColumns() {
     return out;
 }
 QStringList WeekdayColumns() {
-    return {QStringLiteral("F_Mon"), QStringLiteral("F_Tue"), QStringLiteral("F_Wed"), QStringLiteral("F_Thu"),
-            QStringLiteral("F_Fri"), QStringLiteral("F_Sat"), QStringLiteral("F_Sun")};
+    return {QStringLiteral("F_Mon"), QStringLiteral("F_Tue"), QStringLiteral("F_Wed"),
+            QStringLiteral("F_Thu"), QStringLiteral("F_Fri"), QStringLiteral("F_Sat"),
+            QStringLiteral("F_Sun")};
 }
 
 // "c1=v or c2=v ...": any of the columns names the value.
@@ -34,17 +37,18 @@ void Rename(ado::Connection& conn, const QString& table, const QString& column, 
 }  // namespace
 
 const QStringList& KeyReferences::EmployeeTables() {
-    static const QStringList tables = {
-        QStringLiteral("T_Trans"), QStringLiteral("T_TransLost"), QStringLiteral("T_SJ"),
-        QStringLiteral("T_BJ"),    QStringLiteral("T_XJ"),        QStringLiteral("T_CC"),
-        QStringLiteral("T_JB"),    QStringLiteral("T_WQ"),        QStringLiteral("T_KQ"),
-        QStringLiteral("T_MTJ")};
+    static const QStringList tables = {QStringLiteral("T_Trans"), QStringLiteral("T_TransLost"),
+                                       QStringLiteral("T_SJ"),    QStringLiteral("T_BJ"),
+                                       QStringLiteral("T_XJ"),    QStringLiteral("T_CC"),
+                                       QStringLiteral("T_JB"),    QStringLiteral("T_WQ"),
+                                       QStringLiteral("T_KQ"),    QStringLiteral("T_MTJ")};
     return tables;
 }
 
 int64_t KeyReferences::Count(ado::Connection& conn, const QString& table, const QString& condition) {
     ado::Recordset rs;
-    rs.Open(QStringLiteral("select count(*) as C from ") + table + QStringLiteral(" where ") + condition, conn);
+    rs.Open(QStringLiteral("select count(*) as C from ") + table + QStringLiteral(" where ") + condition,
+            conn);
     return rs.Field(QStringLiteral("C")).toLongLong();
 }
 

@@ -18,7 +18,8 @@ public:
 
     // Rows of the time records or rosters that hold the employee number Id. A number that equals ExceptId
     // as the key column compares (the employee being renumbered) counts as none.
-    static int64_t EmployeeRows(ado::Connection& conn, const QString& Id, const QString& ExceptId = QString());
+    static int64_t EmployeeRows(ado::Connection& conn, const QString& Id,
+                                const QString& ExceptId = QString());
     // Moves every row that holds From to To: swipes, rejected swipes, registers, daily and monthly records
     // and employee rosters.
     static void CarryEmployeeId(ado::Connection& conn, const QString& From, const QString& To);

@@ -54,7 +54,9 @@ QString clsEmp::GetWhereString(int32_t Rev) {
 
 eDB_RESULT clsEmp::Update(QString& ErrStr, int32_t ExtraParam) {
     const QString body = GetBodyString(ExtraParam);
-    auto write = [&] { return UpdateRecord(TableName(), GetWhereString(ExtraParam), body, conn_, rs_, ErrStr); };
+    auto write = [&] {
+        return UpdateRecord(TableName(), GetWhereString(ExtraParam), body, conn_, rs_, ErrStr);
+    };
     // Only an update of the one row by its key can change a number.
     const bool byKey = GetWhereString(ExtraParam) == GetWhereString(0);
     if (!byKey || FEmpID() == m_FKey) return write();
@@ -78,7 +80,8 @@ eDB_RESULT clsEmp::Delete(QString& ErrStr, int32_t ExtraParam) {
 }
 
 QString clsEmp::NumberHasRecordsText(const QString& EmpID) {
-    return QStringLiteral("编号“%1”下已有刷卡、考勤或排班记录，改用这个编号会把两个人的记录合在一起，请重新输入！")
+    return QStringLiteral(
+               "编号“%1”下已有刷卡、考勤或排班记录，改用这个编号会把两个人的记录合在一起，请重新输入！")
         .arg(EmpID);
 }
 

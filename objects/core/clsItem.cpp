@@ -52,11 +52,12 @@ eDB_RESULT clsItem::TheItemIsNeed(const QString& ItemID, QString& ErrStr, bool& 
                 HasRows(select + QStringLiteral(" T_EMP WHERE F_DEPT=") + Q(ItemID), ItemIsNeed, ErrStr);
             if (r != DB_OK || ItemIsNeed) return r;
             // Department rosters keep the department's id.
-            return HasRows(select +
-                               QStringLiteral(" T_Roster WHERE ROST_TYPE='3' AND DEPT_ID IN (select F_ID from "
-                                              "T_Dept where F_Name=") +
-                               Q(ItemID) + QLatin1Char(')'),
-                           ItemIsNeed, ErrStr);
+            return HasRows(
+                select +
+                    QStringLiteral(" T_Roster WHERE ROST_TYPE='3' AND DEPT_ID IN (select F_ID from "
+                                   "T_Dept where F_Name=") +
+                    Q(ItemID) + QLatin1Char(')'),
+                ItemIsNeed, ErrStr);
         }
         case C_ITEM_ROSTCODE: {
             // Roster rows keep the code's id, employees its name; the caller knows the name.
@@ -81,8 +82,9 @@ eDB_RESULT clsItem::NameExists(const QString& Name, int32_t ExceptID, bool& foun
 
 bool clsItem::StoredName(QString& name) {
     ado::Recordset rs;
-    rs.Open(QStringLiteral("select F_Name from ") + SourceName() + QStringLiteral(" where F_ID=") + N(FItemID()),
-            *conn_);
+    rs.Open(
+        QStringLiteral("select F_Name from ") + SourceName() + QStringLiteral(" where F_ID=") + N(FItemID()),
+        *conn_);
     if (rs.Eof()) return false;
     name = vb::Text(rs.Field(QStringLiteral("F_Name")));
     return true;
@@ -93,15 +95,15 @@ bool clsItem::InUse(const QString& Name) {
     const bool named = !Name.isEmpty();  // an empty name is what rows without a reference hold
     switch (m_TableIndex) {
         case C_ITEM_BCTYPE:
-            return named &&
-                   KeyReferences::Count(c, QStringLiteral("T_Shift"), QStringLiteral("F_Type=") + Q(Name)) > 0;
+            return named && KeyReferences::Count(c, QStringLiteral("T_Shift"),
+                                                 QStringLiteral("F_Type=") + Q(Name)) > 0;
         case C_ITEM_DEPT:
-            return (named &&
-                    KeyReferences::Count(c, QStringLiteral("T_Emp"), QStringLiteral("F_Dept=") + Q(Name)) > 0) ||
+            return (named && KeyReferences::Count(c, QStringLiteral("T_Emp"),
+                                                  QStringLiteral("F_Dept=") + Q(Name)) > 0) ||
                    KeyReferences::DeptRostersExist(c, FItemID());
         case C_ITEM_ROSTCODE:
-            return (named &&
-                    KeyReferences::Count(c, QStringLiteral("T_Emp"), QStringLiteral("F_Shift=") + Q(Name)) > 0) ||
+            return (named && KeyReferences::Count(c, QStringLiteral("T_Emp"),
+                                                  QStringLiteral("F_Shift=") + Q(Name)) > 0) ||
                    KeyReferences::CodeRostersExist(c, FItemID());
         default:
             return false;

@@ -58,7 +58,8 @@ protected:
     static void RetypeText(QLineEdit* box, const QString& text) {
         box->setFocus();
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        for (QChar c : text) QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        for (QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
 
     grid::FlexGrid* OpenEmployees() {
@@ -83,16 +84,21 @@ protected:
     // One row in every table that holds an employee number.
     void RecordsOf(const QString& id, int key) {
         const QString q = ado::Quote(id);
-        Exec(QStringLiteral("insert into T_Trans(F_Date,F_Time,F_EmpID) values('2004-03-01','08:00',%1)").arg(q));
-        Exec(QStringLiteral("insert into T_TransLost(F_Date,F_EmpID,F_ErrMsg) values('2004-03-01',%1,'x')").arg(q));
+        Exec(QStringLiteral("insert into T_Trans(F_Date,F_Time,F_EmpID) values('2004-03-01','08:00',%1)")
+                 .arg(q));
+        Exec(QStringLiteral("insert into T_TransLost(F_Date,F_EmpID,F_ErrMsg) values('2004-03-01',%1,'x')")
+                 .arg(q));
         for (const char* t : {"T_SJ", "T_BJ", "T_XJ", "T_CC", "T_JB"})
             Exec(QStringLiteral("insert into %1(F_ID,F_EmpID,F_DateFr,F_DateTo) values(%2,%3,'2004-03-02',"
                                 "'2004-03-02')")
                      .arg(QString::fromLatin1(t))
                      .arg(key)
                      .arg(q));
-        Exec(QStringLiteral("insert into T_WQ(F_ID,F_EmpID,F_Date) values(%1,%2,'2004-03-03')").arg(key).arg(q));
-        Exec(QStringLiteral("insert into T_KQ(F_EmpID,F_Date,F_KQType) values(%1,'2004-03-01','上班')").arg(q));
+        Exec(QStringLiteral("insert into T_WQ(F_ID,F_EmpID,F_Date) values(%1,%2,'2004-03-03')")
+                 .arg(key)
+                 .arg(q));
+        Exec(QStringLiteral("insert into T_KQ(F_EmpID,F_Date,F_KQType) values(%1,'2004-03-01','上班')")
+                 .arg(q));
         Exec(QStringLiteral("insert into T_MTJ(F_EmpID,F_Year,F_Month) values(%1,2004,3)").arg(q));
         Exec(QStringLiteral("insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,EMP_ID,F_D1) "
                             "values(%1,'200403','4',%2,'白班')")
@@ -173,7 +179,8 @@ TEST_F(References, ARenumberedEmployeeTakesEveryRecordAlongOnceTheUserAgrees) {
         QTest::keyClick(Box(e, "txtCode"), Qt::Key_F2);
     });
     EXPECT_EQ(boxes.Count(), 2);
-    EXPECT_EQ(Seen("select F_EmpID,F_Name from T_Emp order by F_EmpID"), (QStringList{"0020|李四", "0112|张三"}));
+    EXPECT_EQ(Seen("select F_EmpID,F_Name from T_Emp order by F_EmpID"),
+              (QStringList{"0020|李四", "0112|张三"}));
     EXPECT_EQ(CountsOf("0012"), Each(0));
     EXPECT_EQ(CountsOf("0112"), Each(1));
     EXPECT_EQ(CountsOf("0020"), Each(1));  // the other employee's records stay his
@@ -183,7 +190,8 @@ TEST_F(References, ARenumberedEmployeeTakesEveryRecordAlongOnceTheUserAgrees) {
     Exec("insert into T_Emp(F_EmpID,F_Name) values('0030','王五')");
     g = OpenEmployees();
     boxes.Clear();
-    RenumberThroughTheEditor(g, "0030", "0031", [&](frmEmpE* e) { QTest::keyClick(Box(e, "txtCode"), Qt::Key_F2); });
+    RenumberThroughTheEditor(g, "0030", "0031",
+                             [&](frmEmpE* e) { QTest::keyClick(Box(e, "txtCode"), Qt::Key_F2); });
     EXPECT_EQ(boxes.Count(), 0);
     EXPECT_EQ(Seen("select F_Name from T_Emp where F_EmpID='0031'"), QStringList{"王五"});
 }
@@ -199,7 +207,8 @@ TEST_F(References, ANumberThatRecordsAlreadyHoldIsRefused) {
     } cases[] = {
         {"T_Trans", "insert into T_Trans(F_Date,F_Time,F_EmpID) values('2004-02-01','08:00','0112')"},
         {"T_MTJ", "insert into T_MTJ(F_EmpID,F_Year,F_Month) values('0112',2004,2)"},
-        {"T_Roster", "insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,EMP_ID) values(9,'200402','4','0112')"},
+        {"T_Roster",
+         "insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,EMP_ID) values(9,'200402','4','0112')"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
@@ -209,8 +218,9 @@ TEST_F(References, ANumberThatRecordsAlreadyHoldIsRefused) {
         RenumberThroughTheEditor(g, "0012", "0112", [&](frmEmpE* e) {
             QTest::keyClick(Box(e, "txtCode"), Qt::Key_F2);
             ASSERT_EQ(boxes.Count(), 1);
-            EXPECT_EQ(boxes.Last().prompt,
-                      "编号“0112”下已有刷卡、考勤或排班记录，改用这个编号会把两个人的记录合在一起，请重新输入！");
+            EXPECT_EQ(
+                boxes.Last().prompt,
+                "编号“0112”下已有刷卡、考勤或排班记录，改用这个编号会把两个人的记录合在一起，请重新输入！");
             EXPECT_TRUE(e->isVisible());
             boxes.Answer(ui::vbNo);
             QTest::keyClick(Box(e, "txtCode"), Qt::Key_Escape);
@@ -218,7 +228,8 @@ TEST_F(References, ANumberThatRecordsAlreadyHoldIsRefused) {
         EXPECT_EQ(Seen("select F_EmpID from T_Emp"), QStringList{"0012"});
         EXPECT_EQ(CountsOf("0012"), Each(1));
         Exec(QStringLiteral("delete from %1 where %2='0112'")
-                 .arg(QString::fromLatin1(c.table), c.table == QStringLiteral("T_Roster") ? "EMP_ID" : "F_EmpID"));
+                 .arg(QString::fromLatin1(c.table),
+                      c.table == QStringLiteral("T_Roster") ? "EMP_ID" : "F_EmpID"));
     }
 }
 
@@ -245,7 +256,8 @@ TEST_F(References, AnEmployeeWithRecordsIsNotDeleted) {
 }
 
 TEST_F(References, AShiftThatARosterOrPlanNamesIsNotDeleted) {
-    for (const char* s : {"F", "M", "N"}) Exec(QStringLiteral("insert into T_Shift(F_Name) values('%1')").arg(s));
+    for (const char* s : {"F", "M", "N"})
+        Exec(QStringLiteral("insert into T_Shift(F_Name) values('%1')").arg(s));
     Exec("insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,F_D15) values(1,'200403','1','n')");
     Exec("insert into T_PBSet(F_Name,F_Type,F_Tue) values('周计划','周','M')");
     grid::FlexGrid* g = OpenShifts();
@@ -255,8 +267,8 @@ TEST_F(References, AShiftThatARosterOrPlanNamesIsNotDeleted) {
         ClickRow(g, RowOf(g, s));
         QTest::keyClick(g, Qt::Key_D, Qt::ControlModifier);
         ASSERT_EQ(boxes.Count(), *s == 'F' ? 1 : 2);
-        EXPECT_EQ(boxes.Last().prompt, *s == 'F' ? QString("数据删除不能恢复，您真的要删除所选的数据吗?")
-                                                 : QString(kInUse));
+        EXPECT_EQ(boxes.Last().prompt,
+                  *s == 'F' ? QString("数据删除不能恢复，您真的要删除所选的数据吗?") : QString(kInUse));
     }
     EXPECT_EQ(Seen("select F_Name from T_Shift order by F_Name"), (QStringList{"M", "N"}));
     EXPECT_EQ(GridRows(g, 0), (QStringList{"M", "N"}));
@@ -267,7 +279,9 @@ TEST_F(References, AShiftThatARosterOrPlanNamesIsNotDeleted) {
 TEST_F(References, ARenamedShiftIsRenamedInRosterAndPlanDays) {
     Exec("insert into T_Shift(F_Name,F_Use1,F_In1_H,F_Out1_H) values('N',1,8,17)");
     Exec("insert into T_Shift(F_Name) values('NN')");
-    Exec("insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,F_D1,F_D3,F_D31) values(1,'200403','1','N','NN','N')");
+    Exec(
+        "insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,F_D1,F_D3,F_D31) "
+        "values(1,'200403','1','N','NN','N')");
     Exec("insert into T_PBSet(F_Name,F_Type,F_Mon,F_D2,F_Sun) values('P','周','N','N','公休')");
     Exec("insert into T_KQ(F_EmpID,F_Date,F_Shift) values('E1','2004-03-01','N')");
     grid::FlexGrid* g = OpenShifts();
@@ -295,10 +309,10 @@ TEST_F(References, ARenamedItemIsCarriedAndStaysInUse) {
     } cases[] = {
         {C_ITEM_DEPT, "insert into T_Emp(F_EmpID,F_Dept) values('E1','旧名')", "select F_Dept from T_Emp",
          "insert into T_KQ(F_EmpID,F_Date,F_Dept) values('E1','2004-03-01','旧名')"},
-        {C_ITEM_BCTYPE, "insert into T_Shift(F_Name,F_Type) values('S1','旧名')", "select F_Type from T_Shift",
-         ""},
-        {C_ITEM_ROSTCODE, "insert into T_Emp(F_EmpID,F_Shift) values('E1','旧名')", "select F_Shift from T_Emp",
-         ""},
+        {C_ITEM_BCTYPE, "insert into T_Shift(F_Name,F_Type) values('S1','旧名')",
+         "select F_Type from T_Shift", ""},
+        {C_ITEM_ROSTCODE, "insert into T_Emp(F_EmpID,F_Shift) values('E1','旧名')",
+         "select F_Shift from T_Emp", ""},
     };
     const char* tables[] = {"", "T_BCType", "T_Dept", "T_RostCode"};
     for (const Case& c : cases) {
@@ -341,7 +355,8 @@ TEST_F(References, ADepartmentWithRostersIsNotDeleted) {
     Exec("insert into T_Dept(F_ID,F_Name) values(2,'夜班组')");
     Exec("insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,DEPT_ID,F_D1) values(1,'200403','3',2,'N')");
     // A roster of another kind that holds the id by chance does not count.
-    Exec("insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,DEPT_ID,ROST_CODE) values(2,'200403','2',1,1)");
+    Exec(
+        "insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,DEPT_ID,ROST_CODE) values(2,'200403','2',1,1)");
     grid::FlexGrid* g = OpenItems(C_ITEM_DEPT);
     for (const char* name : {"夜班组", "生产部"}) {
         SCOPED_TRACE(name);

@@ -400,11 +400,11 @@ TEST_F(ShiftForms, ACodeAnotherShiftHasIsRefusedBeforeAnythingIsWritten) {
 TEST_F(ShiftForms, APeriodStartingBeforeThePreviousOneEndsIsRefused) {
     struct Case {
         const char* name;
-        int later;                  // the group typed after period 1 (1 or 2); the other stays off
-        const char* from;           // its start hour and minute
+        int later;         // the group typed after period 1 (1 or 2); the other stays off
+        const char* from;  // its start hour and minute
         const char* fromMinute;
         const char* to;
-        const char* message;        // empty: stored
+        const char* message;  // empty: stored
     } cases[] = {
         {"P1", 1, "0", "30", "8",
          "上下班时间2的开始时间00:30早于上下班时间1的结束时间24:00。\r\n\r\n时间在第二天时，请把小时数加上"
@@ -441,8 +441,8 @@ TEST_F(ShiftForms, APeriodStartingBeforeThePreviousOneEndsIsRefused) {
                            QTest::keyClick(Hour(e, t), Qt::Key_Escape);
                        }
                    });
-        const QString stored = Rows(QStringLiteral("select F_Name from T_Shift where F_Name='%1'").arg(c.name))
-                                   .join(QString());
+        const QString stored =
+            Rows(QStringLiteral("select F_Name from T_Shift where F_Name='%1'").arg(c.name)).join(QString());
         EXPECT_EQ(stored, *c.message ? QString() : QString::fromUtf8(c.name));
     }
     EXPECT_EQ(Stored("F_Name,F_In1_H,F_Out1_H,F_Use2,F_In2_H,F_In2_M,F_Out2_H,F_Use3,F_In3_H,F_Out3_H"),
