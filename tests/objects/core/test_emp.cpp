@@ -244,3 +244,32 @@ TEST_F(Emp, PickerSearchRoutesByTheFirstCharacter) {
 }
 
 }  // namespace
+
+// A renumbering inside the caller's transaction is a piece of it: a refused one undoes only itself, a
+// carried one is kept or undone with the caller's transaction.
+TEST_F(Emp, RenumberingInsideATransactionIsUndoneAlone) {
+    conn.Execute("INSERT INTO T_Emp (F_EmpID,F_Name) VALUES ('1','A')");
+    conn.Execute("INSERT INTO T_Trans (F_EmpID,F_Date) VALUES ('1','2004-03-01')");
+    conn.Execute("INSERT INTO T_KQ (F_EmpID,F_Date) VALUES ('2','2004-03-01')");  // someone's day
+    {
+        ado::Transaction outer(conn);
+        conn.Execute("INSERT INTO T_Emp (F_EmpID,F_Name) VALUES ('3','C')");
+        rec.FKey("1");
+        rec.FEmpID("2");
+        rec.FName("A");
+        EXPECT_EQ(rec.Update(err, 0), DB_UPDERR);
+        EXPECT_TRUE(err.contains("“2”")) << err.toStdString();
+        EXPECT_TRUE(conn.InTransaction());
+        rec.FEmpID("4");
+        ASSERT_EQ(rec.Update(err, 0), DB_UPDOK);
+        EXPECT_EQ(Query("SELECT F_EmpID FROM T_Trans"), QStringList{"4"});
+        // Deleting an employee with records is refused and leaves the transaction open.
+        rec.FKey("4");
+        EXPECT_EQ(rec.Delete(err, 0), DB_DELINUSE);
+        EXPECT_TRUE(conn.InTransaction());
+        outer.Commit();
+    }
+    EXPECT_EQ(Query("SELECT F_EmpID FROM T_Emp ORDER BY F_EmpID"), (QStringList{"3", "4"}));
+    EXPECT_EQ(Query("SELECT F_EmpID FROM T_Trans"), QStringList{"4"});
+    EXPECT_EQ(Query("SELECT F_EmpID FROM T_KQ"), QStringList{"2"});
+}
