@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
+#include "core/KeyReferences.h"
 #include "core/mdlConst.h"
 #include "shell/modKao.h"
 #include "shell/modPub.h"
@@ -176,7 +177,31 @@ bool frmEmpE::ExtraChecks() {
         if (!ValueIsFree(lookUp, found, err, QString::fromUtf8(c.message).arg(holderName, holderId), c.box))
             return false;
     }
+    if (mIN_ISEDIT && id != mIN_EMPID) return RenumberingAgreed(id);
     return true;
+}
+
+// A changed number takes the employee's swipes, registers, daily and monthly records and rosters along,
+// once the user agrees. A number that such records already hold is refused: it would merge two people.
+bool frmEmpE::RenumberingAgreed(const QString& id) {
+    int64_t taken = 0, own = 0;
+    try {
+        taken = KeyReferences::EmployeeRows(*gConn, id, mIN_EMPID);
+        own = KeyReferences::EmployeeRows(*gConn, mIN_EMPID);
+    } catch (const ado::Error& e) {
+        return ValueIsFree(DB_FAIL, false, e.Text(), QString(), ui->txtCode);
+    }
+    if (!ValueIsFree(DB_OK, taken > 0, QString(), clsEmp::NumberHasRecordsText(id), ui->txtCode))
+        return false;
+    if (own == 0) return true;
+    const QString question =
+        QStringLiteral("员工编号将由“%1”改为“%2”。").arg(mIN_EMPID, id) + gDoubleCrLf +
+        QStringLiteral(
+            "该员工已有的%1条刷卡、请假、出差、加班、外勤、考勤和排班记录将一并改为新编号。是否继续？")
+            .arg(own);
+    if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, windowTitle()) == ui::vbYes) return true;
+    ui->txtCode->setFocus();
+    return false;
 }
 
 bool frmEmpE::Assign(clsEmp& e) {

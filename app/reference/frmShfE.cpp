@@ -213,28 +213,46 @@ bool frmShfE::ExtraChecks() {
             return false;
         }
     }
+    auto minutes = [this](int t) {
+        return WholeValue(txtHour[t]->text()) * 60 + WholeValue(txtMinute[t]->text());
+    };
+    auto clock = [](int m) {
+        return QStringLiteral("%1:%2")
+            .arg(m / 60, 2, 10, QLatin1Char('0'))
+            .arg(m % 60, 2, 10, QLatin1Char('0'));
+    };
+    auto period = [this](int g) { return chkUse[g]->text().mid(2); };
     // A period ends after it starts; one that runs into the next day is typed with hours 24-47, or the
     // calculation would look for the end swipe before the start swipe.
     for (int g = 0; g < 4; ++g) {
         if (!chkUse[g]->isChecked()) continue;
-        auto minutes = [this](int t) {
-            return WholeValue(txtHour[t]->text()) * 60 + WholeValue(txtMinute[t]->text());
-        };
         const int from = minutes(2 * g), to = minutes(2 * g + 1);
         if (to >= from) continue;
-        auto clock = [](int m) {
-            return QStringLiteral("%1:%2")
-                .arg(m / 60, 2, 10, QLatin1Char('0'))
-                .arg(m % 60, 2, 10, QLatin1Char('0'));
-        };
-        ui::MsgBox(QStringLiteral("%1的结束时间%2早于开始时间%3。")
-                           .arg(chkUse[g]->text().mid(2), clock(to), clock(from)) +
+        ui::MsgBox(QStringLiteral("%1的结束时间%2早于开始时间%3。").arg(period(g), clock(to), clock(from)) +
                        gDoubleCrLf +
                        QStringLiteral("结束时间在第二天时，请把小时数加上24(24-47表示第二天)，"
                                       "例如第二天早上08:00应输入32:00。"),
                    ui::vbInformation, ui::LoadResString(12));
         txtHour[2 * g + 1]->setFocus();
         return false;
+    }
+    // The duty periods in use follow one another through the day, for the same reason: a period after
+    // midnight is typed with hours 24-47 as well.
+    int previous = -1;
+    for (int g = 0; g < 3; ++g) {
+        if (!chkUse[g]->isChecked()) continue;
+        if (previous >= 0 && minutes(2 * g) < minutes(2 * previous + 1)) {
+            const int from = minutes(2 * g), before = minutes(2 * previous + 1);
+            ui::MsgBox(QStringLiteral("%1的开始时间%2早于%3的结束时间%4。")
+                               .arg(period(g), clock(from), period(previous), clock(before)) +
+                           gDoubleCrLf +
+                           QStringLiteral("时间在第二天时，请把小时数加上24(24-47表示第二天)，"
+                                          "例如第二天凌晨00:30应输入24:30。"),
+                       ui::vbInformation, ui::LoadResString(12));
+            txtHour[2 * g]->setFocus();
+            return false;
+        }
+        previous = g;
     }
     if (vb::Trim(ui->txtName->text()).isEmpty()) {
         ui::MsgBox(ui->lblName->text() + ui::LoadResString(55), ui::vbInformation, ui::LoadResString(12));

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
+#include <algorithm>
 
 #include "ui/Controls.h"
 
@@ -126,7 +127,16 @@ QString DayBoard::ShiftText(int i) const {
 void DayBoard::CentreShift(int i) {
     Cell& c = cells_[i];
     c.shift->adjustSize();
-    MoveTo(c.shift, c.left + (w_ - TextWidth(c.shift->text())) / 2 + kGap, c.top + 340);
+    // A name wider than its cell is cut at the cell's edges: a label reaching into the next cell would
+    // take the presses meant for that cell. The caption itself keeps the whole name.
+    const int cellLeft = ui::TwipsToPixels(c.left);
+    const int cellRight = ui::TwipsToPixels(c.left + w_);
+    const int left =
+        std::max(cellLeft, ui::TwipsToPixels(c.left + (w_ - TextWidth(c.shift->text())) / 2 + kGap));
+    const int width = std::max(0, std::min(c.shift->width(), cellRight - left));
+    const int top = ui::TwipsToPixels(c.top + 340);
+    const int height = std::max(0, std::min(c.shift->height(), ui::TwipsToPixels(c.top + h_) - top));
+    c.shift->setGeometry(left, top, width, height);
 }
 
 void DayBoard::SetShift(int i, const QString& text) {

@@ -1,5 +1,7 @@
 #include "core/clsEmp.h"
 
+#include "core/KeyReferences.h"
+
 std::vector<clsRecord::Binding> clsEmp::Columns() {
     return {Bind("F_EmpID", m_FEmpID),
             Bind("F_Name", m_FName),
@@ -52,7 +54,35 @@ QString clsEmp::GetWhereString(int32_t Rev) {
 
 eDB_RESULT clsEmp::Update(QString& ErrStr, int32_t ExtraParam) {
     const QString body = GetBodyString(ExtraParam);
-    return UpdateRecord(TableName(), GetWhereString(ExtraParam), body, conn_, rs_, ErrStr);
+    auto write = [&] {
+        return UpdateRecord(TableName(), GetWhereString(ExtraParam), body, conn_, rs_, ErrStr);
+    };
+    // Only an update of the one row by its key can change a number.
+    const bool byKey = GetWhereString(ExtraParam) == GetWhereString(0);
+    if (!byKey || FEmpID() == m_FKey) return write();
+    return AsOnePiece(ErrStr, DB_UPDOK, DB_UPDERR, [&] {
+        if (KeyReferences::EmployeeRows(*conn_, FEmpID(), m_FKey) > 0) {
+            ErrStr = NumberHasRecordsText(FEmpID());
+            return DB_UPDERR;
+        }
+        const eDB_RESULT r = write();
+        if (r == DB_UPDOK) KeyReferences::CarryEmployeeId(*conn_, m_FKey, FEmpID());
+        return r;
+    });
+}
+
+eDB_RESULT clsEmp::Delete(QString& ErrStr, int32_t ExtraParam) {
+    return AsOnePiece(ErrStr, DB_DELOK, DB_DELERR, [&] {
+        // Rejected swipes of unknown cards hold an empty number; they are nobody's.
+        if (conn_ && !m_FKey.isEmpty() && KeyReferences::EmployeeRows(*conn_, m_FKey) > 0) return DB_DELINUSE;
+        return clsTableRecord::Delete(ErrStr, ExtraParam);
+    });
+}
+
+QString clsEmp::NumberHasRecordsText(const QString& EmpID) {
+    return QStringLiteral(
+               "编号“%1”下已有刷卡、考勤或排班记录，改用这个编号会把两个人的记录合在一起，请重新输入！")
+        .arg(EmpID);
 }
 
 namespace {

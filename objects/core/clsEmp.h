@@ -40,7 +40,12 @@ public:
     QString GetWhereString(int32_t Rev = 0) override;
 
     // The mode chooses both the rows and the SET list: EMP_UPDSHIFT gives a whole department one F_Shift.
+    // A changed number (FEmpID other than FKey) is carried, in the same transaction, to every row that holds
+    // the old one; it is refused (DB_UPDERR) when such rows already hold the new number, which would merge
+    // two people's records.
     eDB_RESULT Update(QString& ErrStr, int32_t ExtraParam = 0) override;
+    // An employee whom time records or rosters name stays: DB_DELINUSE.
+    eDB_RESULT Delete(QString& ErrStr, int32_t ExtraParam = 0) override;
 
     // The employee picker's search: by number when FindStr starts with a digit, by the pinyin initials when
     // it starts with an ASCII letter, else by name. IsBlur: contains (any case), else from the start.
@@ -55,6 +60,9 @@ public:
     enum class HolderOf { Card, Id };
     eDB_RESULT FindHolder(HolderOf what, const QString& Text, const QString& ExceptEmpID, bool& found,
                           QString& HolderID, QString& HolderName, QString& ErrStr);
+
+    // The refusal of a new number that time records or rosters already hold.
+    static QString NumberHasRecordsText(const QString& EmpID);
 
 protected:
     QString SourceName() const override { return QStringLiteral("T_Emp"); }

@@ -1,5 +1,7 @@
 #include "core/clsItem.h"
 
+#include "core/KeyReferences.h"
+
 QString clsItem::SourceName() const {
     switch (m_TableIndex) {
         case C_ITEM_BCTYPE:
@@ -45,8 +47,18 @@ eDB_RESULT clsItem::TheItemIsNeed(const QString& ItemID, QString& ErrStr, bool& 
     switch (m_TableIndex) {
         case C_ITEM_BCTYPE:
             return HasRows(select + QStringLiteral(" T_SHIFT WHERE F_TYPE=") + Q(ItemID), ItemIsNeed, ErrStr);
-        case C_ITEM_DEPT:
-            return HasRows(select + QStringLiteral(" T_EMP WHERE F_DEPT=") + Q(ItemID), ItemIsNeed, ErrStr);
+        case C_ITEM_DEPT: {
+            const eDB_RESULT r =
+                HasRows(select + QStringLiteral(" T_EMP WHERE F_DEPT=") + Q(ItemID), ItemIsNeed, ErrStr);
+            if (r != DB_OK || ItemIsNeed) return r;
+            // Department rosters keep the department's id.
+            return HasRows(
+                select +
+                    QStringLiteral(" T_Roster WHERE ROST_TYPE='3' AND DEPT_ID IN (select F_ID from "
+                                   "T_Dept where F_Name=") +
+                    Q(ItemID) + QLatin1Char(')'),
+                ItemIsNeed, ErrStr);
+        }
         case C_ITEM_ROSTCODE: {
             // Roster rows keep the code's id, employees its name; the caller knows the name.
             const eDB_RESULT r = HasRows(select +
@@ -66,4 +78,58 @@ eDB_RESULT clsItem::NameExists(const QString& Name, int32_t ExceptID, bool& foun
     return HasRows(QStringLiteral("select F_ID from ") + SourceName() + QStringLiteral(" where F_Name=") +
                        Q(Name) + QStringLiteral(" and F_ID<>") + N(ExceptID),
                    found, ErrStr);
+}
+
+bool clsItem::StoredName(QString& name) {
+    ado::Recordset rs;
+    rs.Open(
+        QStringLiteral("select F_Name from ") + SourceName() + QStringLiteral(" where F_ID=") + N(FItemID()),
+        *conn_);
+    if (rs.Eof()) return false;
+    name = vb::Text(rs.Field(QStringLiteral("F_Name")));
+    return true;
+}
+
+bool clsItem::InUse(const QString& Name) {
+    ado::Connection& c = *conn_;
+    const bool named = !Name.isEmpty();  // an empty name is what rows without a reference hold
+    switch (m_TableIndex) {
+        case C_ITEM_BCTYPE:
+            return named && KeyReferences::Count(c, QStringLiteral("T_Shift"),
+                                                 QStringLiteral("F_Type=") + Q(Name)) > 0;
+        case C_ITEM_DEPT:
+            return (named && KeyReferences::Count(c, QStringLiteral("T_Emp"),
+                                                  QStringLiteral("F_Dept=") + Q(Name)) > 0) ||
+                   KeyReferences::DeptRostersExist(c, FItemID());
+        case C_ITEM_ROSTCODE:
+            return (named && KeyReferences::Count(c, QStringLiteral("T_Emp"),
+                                                  QStringLiteral("F_Shift=") + Q(Name)) > 0) ||
+                   KeyReferences::CodeRostersExist(c, FItemID());
+        default:
+            return false;
+    }
+}
+
+eDB_RESULT clsItem::Update(QString& ErrStr, int32_t ExtraParam) {
+    if (SourceName().isEmpty()) return clsTableRecord::Update(ErrStr, ExtraParam);
+    return AsOnePiece(ErrStr, DB_UPDOK, DB_UPDERR, [&] {
+        QString before;
+        const bool stored = conn_ && StoredName(before);
+        const eDB_RESULT r = clsTableRecord::Update(ErrStr, ExtraParam);
+        // An item without a name was named by nothing: rows without a department are not its rows.
+        if (r != DB_UPDOK || !stored || before.isEmpty() || before == FName()) return r;
+        if (m_TableIndex == C_ITEM_BCTYPE) KeyReferences::CarryShiftType(*conn_, before, FName());
+        if (m_TableIndex == C_ITEM_DEPT) KeyReferences::CarryDeptName(*conn_, before, FName());
+        if (m_TableIndex == C_ITEM_ROSTCODE) KeyReferences::CarryEmployeeShift(*conn_, before, FName());
+        return r;
+    });
+}
+
+eDB_RESULT clsItem::Delete(QString& ErrStr, int32_t ExtraParam) {
+    if (SourceName().isEmpty()) return clsTableRecord::Delete(ErrStr, ExtraParam);
+    return AsOnePiece(ErrStr, DB_DELOK, DB_DELERR, [&] {
+        QString name;
+        if (conn_ && StoredName(name) && InUse(name)) return DB_DELINUSE;
+        return clsTableRecord::Delete(ErrStr, ExtraParam);
+    });
 }

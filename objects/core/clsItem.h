@@ -22,7 +22,8 @@ public:
     eDB_RESULT GetMaxID(int32_t TableIndex, int16_t& RetMaxID, QString& strMsg);
 
     // Whether anything still refers to the item named ItemID: a shift of this type, an employee of this
-    // department, or, for a rotation code, a roster row holding its id or an employee holding its name.
+    // department or a roster of the department, or, for a rotation code, a roster row holding its id or an
+    // employee holding its name.
     // ItemIndex is not used: the object's TableIndex decides. DB_FAIL with the description on an error.
     eDB_RESULT TheItemIsNeed(const QString& ItemID, QString& ErrStr, bool& ItemIsNeed,
                              C_ITEM_INDEX& ItemIndex);
@@ -31,10 +32,21 @@ public:
     // the references compare names. DB_OK, or DB_FAIL with the description in ErrStr.
     eDB_RESULT NameExists(const QString& Name, int32_t ExceptID, bool& found, QString& ErrStr);
 
+    // A changed name is carried, in the same transaction, to the rows that name the item: a department's
+    // employees, a shift type's shifts, a rotation code's employees.
+    eDB_RESULT Update(QString& ErrStr, int32_t ExtraParam = 0) override;
+    // An item that another row still names stays: DB_DELINUSE.
+    eDB_RESULT Delete(QString& ErrStr, int32_t ExtraParam = 0) override;
+
 protected:
     QString SourceName() const override;
     std::vector<Binding> Columns() override;
 
 private:
+    // The stored name of the item FItemID; false when there is no such row.
+    bool StoredName(QString& name);
+    // Whether another row names the item FItemID called Name.
+    bool InUse(const QString& Name);
+
     int32_t m_TableIndex = 0;
 };

@@ -1,5 +1,7 @@
 #include "core/clsPBSet.h"
 
+#include "core/KeyReferences.h"
+
 std::vector<clsRecord::Binding> clsPBSet::Columns() {
     std::vector<Binding> cols = {Bind("F_Name", m_FName), Bind("F_Type", m_FType), Bind("F_Mon", m_FMon),
                                  Bind("F_Tue", m_FTue),   Bind("F_Wed", m_FWed),   Bind("F_Thu", m_FThu),
@@ -28,4 +30,22 @@ QString clsPBSet::GetWhereString(int32_t Rev) {
 
 eDB_RESULT clsPBSet::ThePlanIsNeed(const QString& PlanID, QString& ErrStr, bool& PlanIsNeed) {
     return HasRows(QStringLiteral("select * from  T_EMP WHERE F_Shift=") + Q(PlanID), PlanIsNeed, ErrStr);
+}
+
+eDB_RESULT clsPBSet::Update(QString& ErrStr, int32_t ExtraParam) {
+    if (FName() == m_FKey) return clsTableRecord::Update(ErrStr, ExtraParam);
+    return AsOnePiece(ErrStr, DB_UPDOK, DB_UPDERR, [&] {
+        const eDB_RESULT r = clsTableRecord::Update(ErrStr, ExtraParam);
+        if (r == DB_UPDOK && !m_FKey.isEmpty()) KeyReferences::CarryEmployeeShift(*conn_, m_FKey, FName());
+        return r;
+    });
+}
+
+eDB_RESULT clsPBSet::Delete(QString& ErrStr, int32_t ExtraParam) {
+    return AsOnePiece(ErrStr, DB_DELOK, DB_DELERR, [&] {
+        if (conn_ && !m_FKey.isEmpty() &&
+            KeyReferences::Count(*conn_, QStringLiteral("T_Emp"), QStringLiteral("F_Shift=") + Q(m_FKey)) > 0)
+            return DB_DELINUSE;
+        return clsTableRecord::Delete(ErrStr, ExtraParam);
+    });
 }

@@ -25,6 +25,12 @@ public:
     // Whether any employee's F_Shift names the plan PlanID. DB_FAIL with the description on an error.
     eDB_RESULT ThePlanIsNeed(const QString& PlanID, QString& ErrStr, bool& PlanIsNeed);
 
+    // A renamed plan (FName other than FKey) is renamed in the employees that carry it, in the same
+    // transaction.
+    eDB_RESULT Update(QString& ErrStr, int32_t ExtraParam = 0) override;
+    // A plan that an employee carries stays: DB_DELINUSE.
+    eDB_RESULT Delete(QString& ErrStr, int32_t ExtraParam = 0) override;
+
 protected:
     QString SourceName() const override { return QStringLiteral("T_PBSet"); }
     std::vector<Binding> Columns() override;

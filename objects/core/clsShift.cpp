@@ -1,5 +1,7 @@
 #include "core/clsShift.h"
 
+#include "core/KeyReferences.h"
+
 // Flags fold every non-zero value to 1; the other numbers are read through their text, so a null reads as 0.
 std::vector<clsRecord::Binding> clsShift::Columns() {
     return {Bind("F_Name", m_FName),
@@ -67,4 +69,20 @@ QString clsShift::GetBodyString(int32_t) {
 QString clsShift::GetWhereString(int32_t Rev) {
     if (Rev == -1) return QStringLiteral(" 1=1 ORDER BY F_Name ");
     return QStringLiteral(" F_Name=") + Q(m_FKey);
+}
+
+eDB_RESULT clsShift::Update(QString& ErrStr, int32_t ExtraParam) {
+    if (FName() == m_FKey) return clsTableRecord::Update(ErrStr, ExtraParam);
+    return AsOnePiece(ErrStr, DB_UPDOK, DB_UPDERR, [&] {
+        const eDB_RESULT r = clsTableRecord::Update(ErrStr, ExtraParam);
+        if (r == DB_UPDOK) KeyReferences::CarryShiftCode(*conn_, m_FKey, FName());
+        return r;
+    });
+}
+
+eDB_RESULT clsShift::Delete(QString& ErrStr, int32_t ExtraParam) {
+    return AsOnePiece(ErrStr, DB_DELOK, DB_DELERR, [&] {
+        if (conn_ && !m_FKey.isEmpty() && KeyReferences::ShiftUsed(*conn_, m_FKey)) return DB_DELINUSE;
+        return clsTableRecord::Delete(ErrStr, ExtraParam);
+    });
 }

@@ -61,6 +61,12 @@ public:
     QString GetValuesString(int32_t Rev = 0) override;
     QString GetWhereString(int32_t Rev = 0) override;
 
+    // A renamed shift (FName other than FKey) is renamed in the roster and plan days, in the same
+    // transaction.
+    eDB_RESULT Update(QString& ErrStr, int32_t ExtraParam = 0) override;
+    // A shift that a roster day or a plan day names stays: DB_DELINUSE.
+    eDB_RESULT Delete(QString& ErrStr, int32_t ExtraParam = 0) override;
+
 protected:
     QString SourceName() const override { return QStringLiteral("T_Shift"); }
     std::vector<Binding> Columns() override;

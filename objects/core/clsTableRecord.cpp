@@ -1,5 +1,7 @@
 #include "core/clsTableRecord.h"
 
+#include "core/KeyReferences.h"
+
 QString clsTableRecord::SqlValue(const Binding& b) {
     if (b.text) return Q(*b.text);
     if (b.i16) return N(*b.i16);
@@ -65,4 +67,18 @@ eDB_RESULT clsTableRecord::NameTaken(const QString& Name, const QString& ExceptN
     return HasRows(QStringLiteral("select F_Name from ") + SourceName() + QStringLiteral(" where F_Name=") +
                        Q(Name) + QStringLiteral(" and F_Name<>") + Q(ExceptName),
                    found, ErrStr);
+}
+
+eDB_RESULT clsTableRecord::AsOnePiece(QString& ErrStr, eDB_RESULT ok, eDB_RESULT failed,
+                                      const std::function<eDB_RESULT()>& piece) {
+    try {
+        if (!conn_ || !conn_->IsOpen()) return piece();  // the write itself reports the closed connection
+        KeyReferences::Work work(*conn_);
+        const eDB_RESULT r = piece();
+        if (r == ok) work.Commit();
+        return r;
+    } catch (const ado::Error& e) {
+        ErrStr = e.Text();
+        return failed;
+    }
 }

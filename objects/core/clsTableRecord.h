@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "core/clsRecord.h"
 
 // A write-only key of text stored as given: a key longer than its column then simply finds no row.
@@ -51,4 +53,9 @@ protected:
     // The reference and address tests: reopens the object's recordset on sql (which stays open on the rows)
     // and sets found when it has any. DB_OK, or DB_FAIL with the error's description alone in ErrStr.
     eDB_RESULT HasRows(const QString& sql, bool& found, QString& ErrStr);
+
+    // Runs piece (a write and the checks or carrying that belong to it) as one piece of work, kept when it
+    // returns ok and undone otherwise. An ado::Error undoes it too and gives `failed` with its text.
+    eDB_RESULT AsOnePiece(QString& ErrStr, eDB_RESULT ok, eDB_RESULT failed,
+                          const std::function<eDB_RESULT()>& piece);
 };

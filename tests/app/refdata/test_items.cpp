@@ -116,7 +116,7 @@ TEST_F(CodeLists, AddingTheFirstDepartmentEnablesTheButtonsAndClosingReloadsTheD
     EXPECT_EQ(Names(gDeptList), (QStringList{"0:", "1:财务部", "2:人事部"}));
 }
 
-TEST_F(CodeLists, ModifyingRewritesNameAndNoteAndLeavesReferencesAlone) {
+TEST_F(CodeLists, ModifyingRewritesNameAndNoteAndCarriesTheNameToEmployees) {
     Seed("T_RostCode", 3, "A组", "早");
     conn.Execute("insert into T_Emp(F_EmpID,F_Name,F_Shift) values('001','张三','A组')");
     Open(C_ITEM_ROSTCODE);
@@ -130,7 +130,7 @@ TEST_F(CodeLists, ModifyingRewritesNameAndNoteAndLeavesReferencesAlone) {
                });
     EXPECT_EQ(Rows("select F_ID,F_Name,F_Note from T_RostCode"), QStringList{"3|B组|早"});
     EXPECT_EQ(GridRows(grid, 2), QStringList{"B组|早|3"});
-    EXPECT_EQ(Rows("select F_Shift from T_Emp"), QStringList{"A组"});
+    EXPECT_EQ(Rows("select F_Shift from T_Emp"), QStringList{"B组"});
     // The close box reloads the lists too.
     list->close();
     EXPECT_EQ(Names(gRostCodeList), (QStringList{"0:", "3:B组"}));

@@ -394,3 +394,57 @@ TEST_F(ShiftForms, ACodeAnotherShiftHasIsRefusedBeforeAnythingIsWritten) {
         EXPECT_EQ(Stored("F_Name,F_Type,F_In1_H"), before);
     }
 }
+
+// Duty periods follow one another: one that starts before the previous period in use ends is refused, and
+// a period after midnight is typed with the hours of the next day.
+TEST_F(ShiftForms, APeriodStartingBeforeThePreviousOneEndsIsRefused) {
+    struct Case {
+        const char* name;
+        int later;         // the group typed after period 1 (1 or 2); the other stays off
+        const char* from;  // its start hour and minute
+        const char* fromMinute;
+        const char* to;
+        const char* message;  // empty: stored
+    } cases[] = {
+        {"P1", 1, "0", "30", "8",
+         "上下班时间2的开始时间00:30早于上下班时间1的结束时间24:00。\r\n\r\n时间在第二天时，请把小时数加上"
+         "24(24-47表示第二天)，例如第二天凌晨00:30应输入24:30。"},
+        {"P2", 2, "23", "59", "30",  // period 2 off: period 3 follows period 1
+         "上下班时间3的开始时间23:59早于上下班时间1的结束时间24:00。\r\n\r\n时间在第二天时，请把小时数加上"
+         "24(24-47表示第二天)，例如第二天凌晨00:30应输入24:30。"},
+        {"P3", 1, "24", "30", "32", ""},
+        {"P4", 2, "24", "0", "30", ""},  // starting as the previous one ends
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.Clear();
+        WithEditor([&] { Key(Qt::Key_F3); },
+                   [&](frmShfE* e) {
+                       QApplication::setActiveWindow(e);
+                       Retype(Box(e, "txtName"), c.name);
+                       Retype(Hour(e, 0), "20");
+                       Retype(Hour(e, 1), "24");
+                       Use(e, c.later)->click();
+                       const int t = 2 * c.later;
+                       Retype(Hour(e, t), c.from);
+                       Retype(Minute(e, t), c.fromMinute);
+                       Retype(Hour(e, t + 1), c.to);
+                       QTest::keyClick(Hour(e, t + 1), Qt::Key_F2);
+                       if (*c.message) {
+                           ASSERT_EQ(boxes.Count(), 1);
+                           EXPECT_EQ(boxes.Last().prompt, QString::fromUtf8(c.message));
+                           EXPECT_EQ(boxes.Last().title, "系统提示");
+                           EXPECT_TRUE(Hour(e, t)->hasFocus());
+                           EXPECT_TRUE(e->isVisible());
+                           boxes.Answer(ui::vbNo);  // the close question: leave without saving
+                           QTest::keyClick(Hour(e, t), Qt::Key_Escape);
+                       }
+                   });
+        const QString stored =
+            Rows(QStringLiteral("select F_Name from T_Shift where F_Name='%1'").arg(c.name)).join(QString());
+        EXPECT_EQ(stored, *c.message ? QString() : QString::fromUtf8(c.name));
+    }
+    EXPECT_EQ(Stored("F_Name,F_In1_H,F_Out1_H,F_Use2,F_In2_H,F_In2_M,F_Out2_H,F_Use3,F_In3_H,F_Out3_H"),
+              (QStringList{"P3|20|24|1|24|30|32|0|0|0", "P4|20|24|0|0|0|0|1|24|30"}));
+}

@@ -144,13 +144,13 @@ TEST_F(PlanEditorTest, StoredTypeOtherThanWeekOpensAsAMonthPlan) {
     EXPECT_EQ(Shifts(Board(), 3), QStringList({"早班", "中班", ""}));
 }
 
-TEST_F(PlanEditorTest, RenamingUpdatesOnlyThePlanRow) {
+TEST_F(PlanEditorTest, RenamingCarriesThePlanToItsEmployees) {
     StoreWeekPlan("两班倒");
     AddEmployee("E09", "赵六", "生产部", "两班倒");
     Open(true, "两班倒", "周");
     Save("三班倒");
     EXPECT_EQ(Rows("select F_Name,F_Sun from T_PBSet"), QStringList({"三班倒|公休"}));
-    EXPECT_EQ(Rows("select F_Shift from T_Emp where F_EmpID='E09'"), QStringList({"两班倒"}));
+    EXPECT_EQ(Rows("select F_Shift from T_Emp where F_EmpID='E09'"), QStringList({"三班倒"}));
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_TRUE(saved[0].first);
     EXPECT_FALSE(editor->isVisible());

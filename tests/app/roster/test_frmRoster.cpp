@@ -646,3 +646,34 @@ TEST_F(RosterEditorTest, SaveAndNewLeavesTheFocusWhereItWas) {
 }
 
 }  // namespace
+
+// A shift name wider than its cell stays inside the cell: a press on the next day's cell changes that day.
+TEST_F(RosterEditorTest, ALongShiftNameDoesNotCatchThePressesOfTheNextDay) {
+    const QString longName = QStringLiteral("夜班长名字一二三四");
+    Exec(QStringLiteral("insert into T_Shift(F_Name) values('%1')").arg(longName));
+    Open();
+    Show();
+    QApplication::setActiveWindow(editor.get());
+    auto* month = Child<QLineEdit>("txtYM");
+    month->setFocus();
+    QTest::keyClick(month, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(month, "200403");  // the 11th is a Thursday: the 12th stands right of it
+    ASSERT_EQ(CellCount(Board()), 31);
+    ASSERT_LT(Column(Board(), 10), 6);
+
+    Place(longName, {10});
+    auto* label11 = requireChild<QLabel>(Board(), "lblShift_10");
+    auto* cell11 = requireChild<QLabel>(Board(), "imgPlan_10");
+    auto* cell12 = requireChild<QLabel>(Board(), "imgPlan_11");
+    EXPECT_LE(label11->geometry().right(), cell11->geometry().right());
+    EXPECT_GE(label11->x(), cell11->x());
+
+    // Where the user presses: the left part of the 12th's cell, at the height of the shift labels. The
+    // window delivers the press to whatever is shown there.
+    Choose(Child<QComboBox>("cboShift"), QStringLiteral("早班"));
+    const QPoint at(cell12->x() + 3, label11->y() + label11->height() / 2);
+    QWidget* target = Board()->childAt(at);
+    ASSERT_NE(target, nullptr);
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(Board(), at));
+    EXPECT_EQ(Shifts(Board(), 12).mid(10), (QStringList{longName, QStringLiteral("早班")}));
+}

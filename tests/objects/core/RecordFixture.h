@@ -28,6 +28,12 @@ protected:
     }
     // Rows of a statement, each row's columns joined by "|" (null as "<null>").
     QStringList Query(const QString& sql) { return testsupport::QueryRows(conn, sql); }
+    // The last statement sent that begins with start (a write may be followed by the rows it carries).
+    QString LastStarting(const QString& start) const {
+        for (auto it = statements.crbegin(); it != statements.crend(); ++it)
+            if (it->startsWith(start)) return *it;
+        return QString();
+    }
     QString err;
     QStringList statements;
     T rec;

@@ -166,9 +166,9 @@ TEST_F(Emp, UpdateThroughTheKeyCanChangeTheNumber) {
     rec.FEmpID("0099");
     rec.FName("张三丰");
     ASSERT_EQ(rec.Update(err, 0), DB_UPDOK);
-    EXPECT_TRUE(
-        statements.last().startsWith("UPDATE T_Emp\rSET\rF_EmpID='0099'\r,F_Name='张三丰'\r,F_Spell='zs'\r"));
-    EXPECT_TRUE(statements.last().endsWith(",F_Note=''\rWHERE  F_EmpID='0012'"));
+    const QString update = LastStarting("UPDATE T_Emp");
+    EXPECT_TRUE(update.startsWith("UPDATE T_Emp\rSET\rF_EmpID='0099'\r,F_Name='张三丰'\r,F_Spell='zs'\r"));
+    EXPECT_TRUE(update.endsWith(",F_Note=''\rWHERE  F_EmpID='0012'"));
     EXPECT_EQ(Query("SELECT F_EmpID, F_Name FROM T_Emp"), QStringList{"0099|张三丰"});
     // The old number is gone: updating or deleting it finds nothing.
     EXPECT_EQ(rec.Update(err, 0), DB_UPDNONE);
@@ -244,3 +244,32 @@ TEST_F(Emp, PickerSearchRoutesByTheFirstCharacter) {
 }
 
 }  // namespace
+
+// A renumbering inside the caller's transaction is a piece of it: a refused one undoes only itself, a
+// carried one is kept or undone with the caller's transaction.
+TEST_F(Emp, RenumberingInsideATransactionIsUndoneAlone) {
+    conn.Execute("INSERT INTO T_Emp (F_EmpID,F_Name) VALUES ('1','A')");
+    conn.Execute("INSERT INTO T_Trans (F_EmpID,F_Date) VALUES ('1','2004-03-01')");
+    conn.Execute("INSERT INTO T_KQ (F_EmpID,F_Date) VALUES ('2','2004-03-01')");  // someone's day
+    {
+        ado::Transaction outer(conn);
+        conn.Execute("INSERT INTO T_Emp (F_EmpID,F_Name) VALUES ('3','C')");
+        rec.FKey("1");
+        rec.FEmpID("2");
+        rec.FName("A");
+        EXPECT_EQ(rec.Update(err, 0), DB_UPDERR);
+        EXPECT_TRUE(err.contains("“2”")) << err.toStdString();
+        EXPECT_TRUE(conn.InTransaction());
+        rec.FEmpID("4");
+        ASSERT_EQ(rec.Update(err, 0), DB_UPDOK);
+        EXPECT_EQ(Query("SELECT F_EmpID FROM T_Trans"), QStringList{"4"});
+        // Deleting an employee with records is refused and leaves the transaction open.
+        rec.FKey("4");
+        EXPECT_EQ(rec.Delete(err, 0), DB_DELINUSE);
+        EXPECT_TRUE(conn.InTransaction());
+        outer.Commit();
+    }
+    EXPECT_EQ(Query("SELECT F_EmpID FROM T_Emp ORDER BY F_EmpID"), (QStringList{"3", "4"}));
+    EXPECT_EQ(Query("SELECT F_EmpID FROM T_Trans"), QStringList{"4"});
+    EXPECT_EQ(Query("SELECT F_EmpID FROM T_KQ"), QStringList{"2"});
+}

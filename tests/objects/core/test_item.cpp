@@ -43,7 +43,8 @@ TEST_F(Item, EachIndexWorksOnItsOwnTable) {
     dept->FName("财务部");
     dept->FNote("");
     ASSERT_EQ(dept->Update(err, 0), DB_UPDOK);
-    EXPECT_EQ(statements.last(), "UPDATE T_Dept\rSET\rF_Name='财务部'\r,F_Note=''\rWHERE  F_ID=1");
+    EXPECT_EQ(LastStarting("UPDATE T_Dept"),
+              "UPDATE T_Dept\rSET\rF_Name='财务部'\r,F_Note=''\rWHERE  F_ID=1");
     EXPECT_EQ(dept->Delete(err, 0), DB_DELOK);
     EXPECT_EQ(dept->Delete(err, 0), DB_DELNONE);
 }

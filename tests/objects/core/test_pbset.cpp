@@ -66,18 +66,20 @@ TEST_F(PBSet, WidthsAndNullColumns) {
     EXPECT_EQ(rec.FD31(), "");
 }
 
-TEST_F(PBSet, RenameThroughTheKeyLeavesEmployeesAlone) {
+TEST_F(PBSet, RenameThroughTheKeyCarriesTheNameToEmployees) {
     rec.FName("A");
     rec.FType("周");
     ASSERT_EQ(rec.Add(err, 0), DB_ADDOK);
     conn.Execute("INSERT INTO T_Emp (F_EmpID,F_Shift) VALUES ('1','A')");
+    conn.Execute("INSERT INTO T_Emp (F_EmpID,F_Shift) VALUES ('2','AB')");
     rec.FKey("A");
     rec.FName("B");
     ASSERT_EQ(rec.Update(err, 0), DB_UPDOK);
-    EXPECT_TRUE(statements.last().startsWith("UPDATE T_PBSet\rSET\rF_Name='B'\r,F_Type='周'\r,F_Mon=''\r"));
-    EXPECT_TRUE(statements.last().endsWith(",F_D31=''\rWHERE  F_Name='A'"));
+    const QString update = LastStarting("UPDATE T_PBSet");
+    EXPECT_TRUE(update.startsWith("UPDATE T_PBSet\rSET\rF_Name='B'\r,F_Type='周'\r,F_Mon=''\r"));
+    EXPECT_TRUE(update.endsWith(",F_D31=''\rWHERE  F_Name='A'"));
     EXPECT_EQ(Query("SELECT F_Name FROM T_PBSet"), QStringList{"B"});
-    EXPECT_EQ(Query("SELECT F_Shift FROM T_Emp"), QStringList{"A"});
+    EXPECT_EQ(Query("SELECT F_Shift FROM T_Emp ORDER BY F_EmpID"), (QStringList{"B", "AB"}));
     EXPECT_EQ(rec.Update(err, 0), DB_UPDNONE);
 
     // The key is not cut: a key longer than the name's width finds no plan.
@@ -85,7 +87,11 @@ TEST_F(PBSet, RenameThroughTheKeyLeavesEmployeesAlone) {
     EXPECT_EQ(other->GetWhereString(0), " F_Name=''");
     other->FKey(QString(21, QChar('B')));
     EXPECT_EQ(other->DoSearch(err, 0), DB_SELEMPTY);
+    // A plan an employee carries stays.
     other->FKey("B");
+    EXPECT_EQ(other->Delete(err, 0), DB_DELINUSE);
+    EXPECT_EQ(Query("SELECT F_Name FROM T_PBSet"), QStringList{"B"});
+    conn.Execute("DELETE FROM T_Emp WHERE F_EmpID='1'");
     EXPECT_EQ(other->Delete(err, 0), DB_DELOK);
 }
 

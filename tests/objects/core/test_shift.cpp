@@ -113,7 +113,7 @@ TEST_F(Shift, RenameThroughTheKeyAndKeysAreNotCut) {
     rec.FKey("夜班12345678");
     rec.FName("N'1");
     ASSERT_EQ(rec.Update(err, 0), DB_UPDOK);
-    EXPECT_TRUE(statements.last().endsWith("WHERE  F_Name='夜班12345678'"));
+    EXPECT_TRUE(LastStarting("UPDATE T_Shift").endsWith("WHERE  F_Name='夜班12345678'"));
     EXPECT_EQ(Query("SELECT F_Name FROM T_Shift"), QStringList{"N'1"});
     rec.FKey("N'1");
     EXPECT_EQ(rec.Delete(err, 0), DB_DELOK);

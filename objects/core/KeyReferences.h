@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+#include "ado/Connection.h"
+
+// The rows that name reference data by its key: employees by number, departments, shift types, rotation
+// codes and plans by name, shifts by code, departments and rotation codes by id in the rosters. The
+// database has no relations, so these tests decide what is in use, and a changed key is carried here.
+// History rows that keep a copy of a name (a day's department or shift, a swipe's department) are not
+// references and keep what they recorded. Every function throws ado::Error on a failure.
+class KeyReferences {
+public:
+    // Tables whose F_EmpID holds an employee number, besides T_Emp itself.
+    static const QStringList& EmployeeTables();
+
+    // Rows of the time records or rosters that hold the employee number Id. A number that equals ExceptId
+    // as the key column compares (the employee being renumbered) counts as none.
+    static int64_t EmployeeRows(ado::Connection& conn, const QString& Id,
+                                const QString& ExceptId = QString());
+    // Moves every row that holds From to To: swipes, rejected swipes, registers, daily and monthly records
+    // and employee rosters.
+    static void CarryEmployeeId(ado::Connection& conn, const QString& From, const QString& To);
+
+    // Whether a roster day or a plan day names the shift Code.
+    static bool ShiftUsed(ado::Connection& conn, const QString& Code);
+    static void CarryShiftCode(ado::Connection& conn, const QString& From, const QString& To);
+
+    // Whether a department roster belongs to the department DeptId.
+    static bool DeptRostersExist(ado::Connection& conn, int32_t DeptId);
+    // Whether a rotation-code roster belongs to the rotation code CodeId.
+    static bool CodeRostersExist(ado::Connection& conn, int32_t CodeId);
+
+    // Renames carried to the employees and shifts that name the old value.
+    static void CarryDeptName(ado::Connection& conn, const QString& From, const QString& To);
+    static void CarryShiftType(ado::Connection& conn, const QString& From, const QString& To);
+    // F_Shift of an employee holds a rotation-code name or a plan name.
+    static void CarryEmployeeShift(ado::Connection& conn, const QString& From, const QString& To);
+
+    // Rows of `table` where `condition` holds.
+    static int64_t Count(ado::Connection& conn, const QString& table, const QString& condition);
+
+    // A piece of work that belongs together: inside the caller's transaction when one is open (as a
+    // savepoint, so a failure undoes only this piece), else in a transaction of its own. Undone in the
+    // destructor unless committed; the destructor never throws.
+    class Work {
+    public:
+        explicit Work(ado::Connection& conn);
+        ~Work();
+        Work(const Work&) = delete;
+        Work& operator=(const Work&) = delete;
+        void Commit();
+
+    private:
+        ado::Connection& conn_;
+        bool nested_ = false;
+        bool done_ = false;
+    };
+};
