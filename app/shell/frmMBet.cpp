@@ -38,9 +38,9 @@ bool frmMBet::DoRepair() {
     if (RefuseWhileOperationRuns(kTitle)) return false;
     DisableForm(this);
     bool closedHere = false;
-    // Closed but kept: windows and record objects that hold the connection go on with it once reopened.
     if (gConn && gConn->IsOpen()) {
         gConn->Close();
+        gConn.reset();
         closedHere = true;
     }
     // The copy taken before compacting is kept where the backup dialog puts backups.

@@ -130,8 +130,7 @@ bool OpenDatabase() {
     }
     // The key stays out of every text that could be shown or handed on.
     gConnString = QStringLiteral("Data Source=") + gDBPath;
-    // A reopening keeps the connection object: windows and record objects that hold it go on with it.
-    if (!gConn) gConn = std::make_shared<ado::Connection>();
+    gConn = std::make_shared<ado::Connection>();
     try {
         gConn->Open(gDBPath, gDBPassword);
     } catch (const ado::Error& e) {
