@@ -28,10 +28,10 @@ bool RunClear(QDialog* dialog, Clear&& clear, const QString& done, const QString
     if (RefuseWhileOperationRuns(dialog->windowTitle())) return false;
     DisableForm(dialog);
     DbJobResult r;
-    if (gConn)
+    if (gConn && gConn->IsOpen())
         r = clear(*gConn);
     else
-        r.description = QStringLiteral("Operation is not allowed when the object is closed.");
+        r.description = QStringLiteral("数据库连接已关闭，不能执行此操作。");
     EnableForm(dialog);
     ui::MsgBox(r.ok ? done : Outcome(failed, r), ui::vbInformation, dialog->windowTitle());
     return r.ok;

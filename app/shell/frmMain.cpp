@@ -454,6 +454,7 @@ void frmMain::ToolbarClick(const QString& key) {
 }
 
 void frmMain::ReLogin() {
+    if (!ReopenReplacedDatabase()) return;
     QString name;
     int32_t right = 0;
     {
@@ -473,6 +474,22 @@ void frmMain::ReLogin() {
     ApplyUserRight();
     SetStatusText(QStringLiteral("sbr_operator"),
                   ResText(1803, QStringLiteral("操作员")) + QStringLiteral(":") + gUserName);
+}
+
+bool frmMain::ReopenReplacedDatabase() {
+    if (gConn && gConn->IsOpen() && !gConn->FileReplaced()) return true;
+    // The connection still reads the file another workstation replaced (or none is open): nothing read from
+    // it may stay on screen, and the login must read the users of the new file.
+    ui::MsgBox(QStringLiteral("数据库已被其他工作站恢复或修复，系统将关闭所有窗口并重新打开数据库。"),
+               ui::vbInformation, windowTitle());
+    if (!CloseOtherWindows()) return false;
+    if (gConn) gConn->Close();
+    if (!OpenDatabase()) {
+        EndApplication();
+        return false;
+    }
+    LoadItemLists();
+    return true;
 }
 
 bool frmMain::CloseOtherWindows() {

@@ -68,6 +68,9 @@ private:
     void ReLogin();
     // Closes every other window of the program; false when one of them stays open.
     bool CloseOtherWindows();
+    // Before a login: when the file under the connection was replaced by another workstation's restore or
+    // repair, closes every other window and opens the database anew. False when the login must not go on.
+    bool ReopenReplacedDatabase();
     bool Allowed(const Item& item) const;
     void OpenTarget(const Item& item);
     const Item* Find(const QString& menuName) const;

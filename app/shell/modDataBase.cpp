@@ -18,6 +18,7 @@
 
 #include "ado/Connection.h"
 #include "ado/Error.h"
+#include "ado/Presence.h"
 #include "mkdb/MakeDatabase.h"
 #include "records/clsRpt.h"
 
@@ -35,12 +36,43 @@ struct Failure {
 
 int gLockWaitMs = 5000;
 
+const QString kNotOurs = QStringLiteral("该文件不是本系统的数据库。");
+const QString kInUse = QStringLiteral("有其他工作站正在使用本系统数据库，请在其他工作站退出本系统后再试。");
+
+// The system's reason for a failed file operation, in the program's words where it is a common one.
 QString SystemError(int err) {
-    return QString::fromLocal8Bit(std::strerror(err));
+    switch (err) {
+        case ENOENT:
+            return QStringLiteral("文件或文件夹不存在");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("没有访问权限");
+        case ENOSPC:
+        case EDQUOT:
+            return QStringLiteral("磁盘空间不足");
+        case EROFS:
+            return QStringLiteral("磁盘是只读的");
+        case EISDIR:
+            return QStringLiteral("这是一个文件夹");
+        case ENOTDIR:
+            return QStringLiteral("路径中有一项不是文件夹");
+        case ENAMETOOLONG:
+            return QStringLiteral("文件名太长");
+        case EIO:
+            return QStringLiteral("磁盘读写出错");
+        default:
+            return QString::fromLocal8Bit(std::strerror(err));
+    }
 }
 
 QByteArray Native(const QString& path) {
     return QFile::encodeName(path);
+}
+
+// A failed open, read or write of a file, with the system's reason; call it right after the failure.
+[[noreturn]] void FailFile(const QString& action, const QString& path) {
+    const int err = errno;
+    Fail(QStringLiteral("%1%2：%3。").arg(action, QDir::toNativeSeparators(path), SystemError(err)));
 }
 
 // Removes a file on every way out unless released.
@@ -66,7 +98,8 @@ bool IsBusy(int rc) {
 // Runs one statement on the raw handle; a lock not granted within the wait counts as "in use".
 void Exec(ado::Connection& conn, const char* sql) {
     const int rc = sqlite3_exec(conn.Handle(), sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) Fail(QString::fromUtf8(sqlite3_errmsg(conn.Handle())), IsBusy(rc));
+    if (rc != SQLITE_OK && IsBusy(rc)) Fail(kInUse, true);
+    if (rc != SQLITE_OK) Fail(conn.Describe(rc));
 }
 
 bool IsLockedError(const ado::Error& e) {
@@ -74,13 +107,14 @@ bool IsLockedError(const ado::Error& e) {
 }
 
 // Opens the database with its key; the first read fails at once while another workstation writes, so
-// opening is retried within the wait.
+// opening is retried within the wait. A job's own connections leave no presence mark: the job holds the
+// mark itself where it needs it.
 void OpenWaiting(ado::Connection& conn, const QString& path, const QString& key) {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
         try {
-            conn.Open(path, key, gLockWaitMs);
+            conn.Open(path, key, gLockWaitMs, ado::Connection::Mark::None);
             return;
         } catch (const ado::Error& e) {
             if (!IsLockedError(e) || clock.elapsed() >= gLockWaitMs) throw;
@@ -89,13 +123,47 @@ void OpenWaiting(ado::Connection& conn, const QString& path, const QString& key)
     }
 }
 
+
 // Opens the database with its key for a maintenance step.
 void OpenWithKey(ado::Connection& conn, const QString& path, const QString& key) {
     try {
         OpenWaiting(conn, path, key);
     } catch (const ado::Error& e) {
-        Fail(e.Description, IsLockedError(e));
+        if (IsLockedError(e)) Fail(kInUse, true);
+        if (e.Number == ado::hr::BadPassword)
+            Fail(QStringLiteral("%1无法用本系统的数据库密钥打开，或不是数据库文件。").arg(QFileInfo(path).fileName()));
+        Fail(e.Description);
     }
+}
+
+// Takes the presence mark of the database file exclusively: no other workstation has the database open,
+// idle or busy, until it is released. One that is just closing is waited for.
+void TakeMarkExclusively(ado::PresenceLock& mark, const QString& file) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        switch (mark.TryExclusive(file)) {
+            case ado::PresenceLock::Result::Locked:
+                return;
+            case ado::PresenceLock::Result::Unavailable:
+                Fail(QStringLiteral("无法锁定数据库（%1不能建立或写入）。")
+                         .arg(QDir::toNativeSeparators(ado::PresenceFileFor(file))));
+            case ado::PresenceLock::Result::Held:
+                if (clock.elapsed() >= gLockWaitMs) Fail(kInUse, true);
+                break;
+        }
+        QThread::msleep(20);
+    }
+}
+
+// The number of a pragma that answers with one number.
+qint64 PragmaNumber(ado::Connection& conn, const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    qint64 n = -1;
+    if (sqlite3_prepare_v2(conn.Handle(), sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        n = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return n;
 }
 
 // Holds a lock on an open database until released: a read lock stops other workstations from committing
@@ -115,7 +183,7 @@ void Unlock(ado::Connection& conn) {
 }
 
 void WriteAll(QFileDevice& out, const char* data, qint64 size) {
-    if (out.write(data, size) != size) Fail(out.errorString());
+    if (out.write(data, size) != size) FailFile(QStringLiteral("无法写入"), out.fileName());
 }
 
 // Copies the open database's file byte for byte, reading through the connection's own file handle: opening
@@ -140,11 +208,12 @@ void CopyOpenDatabase(ado::Connection& conn, QFileDevice& out) {
 // Flushes a written file to the disk before it is renamed into place.
 void SyncFile(const QString& path) {
     const int fd = ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) Fail(SystemError(errno));
+    if (fd < 0) FailFile(QStringLiteral("无法打开"), path);
     const int rc = ::fsync(fd);
     const int err = errno;
     ::close(fd);
-    if (rc != 0) Fail(SystemError(err));
+    errno = err;
+    if (rc != 0) FailFile(QStringLiteral("无法写入"), path);
 }
 
 // Makes a rename in the folder durable; a folder that cannot be synced (some network shares) is left as is.
@@ -157,7 +226,8 @@ void SyncFolder(const QString& folder) {
 
 // rename(2): replaces the target in one step; the target name always names a whole file.
 void RenameOver(const QString& from, const QString& to) {
-    if (::rename(Native(from).constData(), Native(to).constData()) != 0) Fail(SystemError(errno));
+    if (::rename(Native(from).constData(), Native(to).constData()) != 0)
+        FailFile(QStringLiteral("无法替换"), to);
 }
 
 // Runs PRAGMA integrity_check; fails unless it says "ok".
@@ -220,8 +290,11 @@ QString DatabaseFile(const QString& dbPath) {
         if (!fi.isSymLink()) return path;
         path = fi.symLinkTarget();
     }
-    Fail(QStringLiteral("%1: %2").arg(dbPath, SystemError(ELOOP)));
+    Fail(QStringLiteral("%1的符号链接层数过多。").arg(QDir::toNativeSeparators(dbPath)));
 }
+
+// The files SQLite keeps beside a database file while it changes it.
+const QString kCompanions[] = {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
 
 // Scratch files of a restore or repair, made beside the database file so that the final rename stays on
 // one file system.
@@ -261,10 +334,8 @@ Live LockForReplace(ado::Connection& conn, const QString& dbPath, const QString&
 void SwapIn(const QString& dbPath, const QString& key, const QString& newFile, ado::Connection& live,
             Live state) {
     const QString old = dbPath + QStringLiteral(".old");
-    const QString journal = dbPath + QStringLiteral("-journal");
-    const QString oldJournal = old + QStringLiteral("-journal");
     QFile::remove(old);
-    QFile::remove(oldJournal);
+    for (const QString& suffix : kCompanions) QFile::remove(old + suffix);
     if (state != Live::Missing) {
         // Other workstations may share the file under other accounts: the new file gets the old one's rights
         // and, where this account may give it, its group.
@@ -278,7 +349,7 @@ void SwapIn(const QString& dbPath, const QString& key, const QString& newFile, a
             // No hard links on this file system: keep a copy instead.
             if (state == Live::Opened) {
                 QFile out(old);
-                if (!out.open(QIODevice::WriteOnly)) Fail(out.errorString());
+                if (!out.open(QIODevice::WriteOnly)) FailFile(QStringLiteral("无法建立"), old);
                 CopyOpenDatabase(live, out);
             } else if (!QFile::copy(dbPath, old)) {
                 Fail(QStringLiteral("数据库文件无法保留为%1。").arg(QFileInfo(old).fileName()));
@@ -289,17 +360,27 @@ void SwapIn(const QString& dbPath, const QString& key, const QString& newFile, a
         const bool shared = mkdb::IsGroupShared(QFileInfo(dbPath).absolutePath());
         ::chmod(Native(newFile).constData(), static_cast<mode_t>(mkdb::SecretFileMode(shared)));
     }
-    // A journal left by a crash belongs to the old file; the new file must never be rolled back with it.
-    // Under its .old name it still pairs with the old database.
-    if (QFileInfo::exists(journal) && !QFile::rename(journal, oldJournal)) {
-        QFile::remove(old);
-        Fail(QStringLiteral("数据库的日志文件无法移开。"));
+    // A journal or write-ahead log left beside the old file belongs to it: the next opener would replay it
+    // onto the new file. Under the .old name it still pairs with the old database. The presence mark keeps
+    // every other workstation out meanwhile, so none of them is in use.
+    for (const QString& suffix : kCompanions) {
+        const QString companion = dbPath + suffix;
+        if (QFileInfo::exists(companion) && !QFile::rename(companion, old + suffix)) {
+            QFile::remove(old);
+            Fail(QStringLiteral("数据库的日志文件%1无法移开。").arg(QDir::toNativeSeparators(companion)));
+        }
     }
+    // The companions go back with the old file when it stays or comes back.
+    const auto putBack = [&] {
+        for (const QString& suffix : kCompanions)
+            if (QFileInfo::exists(old + suffix)) QFile::rename(old + suffix, dbPath + suffix);
+    };
     SyncFile(newFile);
     try {
         RenameOver(newFile, dbPath);
     } catch (const Failure&) {
         QFile::remove(old);
+        putBack();
         throw;
     }
     SyncFolder(QFileInfo(dbPath).absolutePath());
@@ -309,12 +390,59 @@ void SwapIn(const QString& dbPath, const QString& key, const QString& newFile, a
         ado::Connection check;
         OpenWithKey(check, dbPath, key);
     } catch (const Failure& f) {
-        if (state != Live::Missing) RenameOver(old, dbPath);
+        if (state != Live::Missing) {
+            RenameOver(old, dbPath);
+            putBack();
+        }
         SyncFolder(QFileInfo(dbPath).absolutePath());
         Fail(f.description);
     }
     QFile::remove(old);
-    QFile::remove(oldJournal);
+    for (const QString& suffix : kCompanions) QFile::remove(old + suffix);
+}
+
+// Copies the backup `source` to `scratch` and checks that the file is no larger than the database it holds
+// says (a file padded beyond its pages is refused). The page count lies in the encrypted first page, and a
+// read of the source itself would leave log files beside it, so the copy is what is opened; runs of zero
+// bytes are skipped rather than written, so a padded file takes no room on the way.
+void CopyBackup(const QString& source, const QString& scratch, const QString& key) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) FailFile(QStringLiteral("无法打开"), source);
+    const qint64 size = in.size();
+    {
+        QFile out(scratch);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) FailFile(QStringLiteral("无法建立"), scratch);
+        QByteArray buffer(1 << 20, Qt::Uninitialized);
+        const QByteArray zeros(buffer.size(), '\0');
+        for (qint64 offset = 0;;) {
+            const qint64 n = in.read(buffer.data(), buffer.size());
+            if (n < 0) FailFile(QStringLiteral("无法读取"), source);
+            if (n == 0) break;
+            if (std::memcmp(buffer.constData(), zeros.constData(), static_cast<size_t>(n)) == 0) {
+                if (!out.seek(offset + n)) FailFile(QStringLiteral("无法写入"), scratch);
+            } else {
+                WriteAll(out, buffer.constData(), n);
+            }
+            offset += n;
+        }
+        if (!out.resize(size) || !out.flush()) FailFile(QStringLiteral("无法写入"), scratch);
+    }
+    ado::Connection probe;
+    try {
+        probe.Open(scratch, key, ado::Connection::kDefaultBusyTimeoutMs, ado::Connection::Mark::None);
+    } catch (const ado::Error& e) {
+        if (e.Number == ado::hr::BadPassword) Fail(kNotOurs + QStringLiteral("它无法用本系统的数据库密钥打开。"));
+        if (e.Description.contains(QLatin1String("malformed")))
+            Fail(QStringLiteral("该文件不是完整的数据库文件（已损坏或不完整）。"));
+        Fail(QStringLiteral("该文件无法作为数据库打开：%1").arg(e.Description));
+    }
+    const qint64 pageSize = PragmaNumber(probe, "PRAGMA page_size");
+    const qint64 pages = PragmaNumber(probe, "PRAGMA page_count");
+    if (pageSize <= 0 || pages <= 0) Fail(kNotOurs);
+    if (size > pageSize * pages)
+        Fail(QStringLiteral("该文件有%1字节，比其中的数据库（%2字节）大，不是本系统的备份文件。")
+                 .arg(size)
+                 .arg(pageSize * pages));
 }
 
 DbJobResult Failed(const Failure& f) {
@@ -377,42 +505,35 @@ DbJobResult BackupDatabase(const QString& dbPath, const QString& key, const QStr
         Lock(live, false);
         const bool fresh = !QFileInfo::exists(target);
         QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly)) Fail(out.errorString());
+        if (!out.open(QIODevice::WriteOnly)) FailFile(QStringLiteral("无法建立"), target);
         // A new backup is readable by whom the database is; an existing one keeps its rights.
         if (fresh) out.setPermissions(QFile::permissions(dbPath));
         CopyOpenDatabase(live, out);
-        if (!out.commit()) Fail(out.errorString());
+        if (!out.commit()) FailFile(QStringLiteral("无法写入"), target);
         Unlock(live);
     });
 }
 
 DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QString& source) {
     return Run([&] {
-        if (!QFileInfo(source).isFile()) Fail(QStringLiteral("%1: %2").arg(source, SystemError(ENOENT)));
+        const QFileInfo chosen(source);
+        if (chosen.isDir()) Fail(QStringLiteral("%1是文件夹。").arg(QDir::toNativeSeparators(source)));
+        if (!chosen.exists()) Fail(QStringLiteral("文件%1不存在。").arg(QDir::toNativeSeparators(source)));
+        if (!chosen.isFile()) Fail(QStringLiteral("%1不是普通文件。").arg(QDir::toNativeSeparators(source)));
         const QString file = DatabaseFile(dbPath);
         if (IsSameFile(source, file)) Fail(QStringLiteral("要恢复的备份就是数据库文件本身。"));
+        // No other workstation may hold the database, not even idle: it would go on with the replaced file.
+        ado::PresenceLock mark;
+        TakeMarkExclusively(mark, file);
         ado::Connection live;
         const Live state = LockForReplace(live, file, key);
         const QDir folder = QFileInfo(file).dir();
         RemoveStaleScratch(folder);
         const QString scratch = folder.filePath(kRestoreScratch);
         RemoveOnExit cleanup(scratch);
-        {
-            QFile in(source);
-            if (!in.open(QIODevice::ReadOnly)) Fail(in.errorString());
-            QFile out(scratch);
-            if (!out.open(QIODevice::WriteOnly)) Fail(out.errorString());
-            QByteArray buffer(1 << 20, Qt::Uninitialized);
-            for (;;) {
-                const qint64 n = in.read(buffer.data(), buffer.size());
-                if (n < 0) Fail(in.errorString());
-                if (n == 0) break;
-                WriteAll(out, buffer.constData(), n);
-            }
-            if (!out.flush()) Fail(out.errorString());
-        }
+        CopyBackup(source, scratch, key);
         ValidateBackup(scratch, key);
-        QFile::remove(scratch + QStringLiteral("-journal"));
+        for (const QString& suffix : kCompanions) QFile::remove(scratch + suffix);
         SwapIn(file, key, scratch, live, state);
         cleanup.Release();
     });
@@ -438,10 +559,10 @@ QString KeepBackupCopy(ado::Connection& live, const QString& dbFile, const QStri
     RemoveOnExit cleanup(part);
     {
         QFile out(part);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) Fail(out.errorString());
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) FailFile(QStringLiteral("无法建立"), part);
         out.setPermissions(QFile::permissions(dbFile));
         CopyOpenDatabase(live, out);
-        if (!out.flush()) Fail(out.errorString());
+        if (!out.flush()) FailFile(QStringLiteral("无法写入"), part);
     }
     SyncFile(part);
     for (int n = 1; n < 1000; ++n) {
@@ -452,7 +573,7 @@ QString KeepBackupCopy(ado::Connection& live, const QString& dbFile, const QStri
             SyncFolder(folder);
             return target;
         }
-        if (errno != EEXIST) Fail(SystemError(errno));
+        if (errno != EEXIST) FailFile(QStringLiteral("无法建立"), target);
     }
     Fail(QStringLiteral("在%1中找不到可用的备份文件名。").arg(folder));
 }
@@ -463,6 +584,8 @@ DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QSt
     QString kept;
     DbJobResult result = Run([&] {
         const QString file = DatabaseFile(dbPath);
+        ado::PresenceLock mark;
+        TakeMarkExclusively(mark, file);
         ado::Connection live;
         OpenWithKey(live, file, key);
         // Exclusive from the copy to the rename: a change committed in between would be lost.
@@ -475,9 +598,9 @@ DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QSt
         kept = KeepBackupCopy(live, file, backupFolder);
         {
             QFile out(scratch);
-            if (!out.open(QIODevice::WriteOnly)) Fail(out.errorString());
+            if (!out.open(QIODevice::WriteOnly)) FailFile(QStringLiteral("无法建立"), scratch);
             CopyOpenDatabase(live, out);
-            if (!out.flush()) Fail(out.errorString());
+            if (!out.flush()) FailFile(QStringLiteral("无法写入"), scratch);
         }
         {
             ado::Connection compacted;

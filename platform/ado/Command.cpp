@@ -10,6 +10,7 @@ namespace ado {
 
 Command::Command(Connection& conn, const QString& jetSql) : conn_(conn) {
     if (!conn.IsOpen()) throw Error(hr::NotOpen, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!conn.InTransaction()) conn.CheckFile();
     conn.Observe(jetSql);
     const QByteArray text = TranslateJet(jetSql).toUtf8();
     const char* next = nullptr;
@@ -72,11 +73,12 @@ Command& Command::Bind(int index, const QVariant& value) {
 }
 
 int Command::Execute() {
+    if (!conn_.InTransaction()) conn_.CheckFile();
     int rc;
     while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(conn_.Handle()));
+        const QString msg = conn_.Describe(rc);
         const int code = sqlite3_extended_errcode(conn_.Handle());
         sqlite3_reset(stmt_);
         throw Error(ErrorNumberFor(code, msg), msg);
@@ -86,6 +88,7 @@ int Command::Execute() {
 }
 
 std::vector<std::vector<QVariant>> Command::Rows() {
+    if (!conn_.InTransaction()) conn_.CheckFile();
     std::vector<std::vector<QVariant>> rows;
     const int ncol = sqlite3_column_count(stmt_);
     int rc;
@@ -96,7 +99,7 @@ std::vector<std::vector<QVariant>> Command::Rows() {
         rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(conn_.Handle()));
+        const QString msg = conn_.Describe(rc);
         const int code = sqlite3_extended_errcode(conn_.Handle());
         sqlite3_reset(stmt_);
         throw Error(ErrorNumberFor(code, msg), msg);

@@ -1,9 +1,13 @@
 #include "ado/Connection.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include "ado/JetFunctions.h"
 #include "ado/JetSql.h"
@@ -17,7 +21,29 @@ bool IsRawKey(const QString& key) {
     return hex.match(key).hasMatch();
 }
 
+// The journal mode a statement reports, in lower case; empty when it fails.
+QString JournalMode(sqlite3* db, const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    QString mode;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        mode = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))).toLower();
+    sqlite3_finalize(stmt);
+    return mode;
+}
+
+bool FileId(const QString& path, quint64* dev, quint64* ino) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    *dev = st.st_dev;
+    *ino = st.st_ino;
+    return true;
+}
+
 }  // namespace
+
+QString ReplacedFileText() {
+    return QStringLiteral("数据库已被其他工作站恢复或修复，请重新登录。");
+}
 
 int32_t ErrorNumberFor(int rc, const QString& message) {
     const int primary = rc & 0xFF;
@@ -57,19 +83,30 @@ Connection::Connection() = default;
 
 Connection::~Connection() { Close(); }
 
-void Connection::Open(const QString& path, const QString& key, int busyTimeoutMs) {
-    OpenImpl(path, key, false, busyTimeoutMs);
+void Connection::Open(const QString& path, const QString& key, int busyTimeoutMs, Mark mark) {
+    OpenImpl(path, key, false, busyTimeoutMs, mark);
 }
 
 void Connection::Create(const QString& path, const QString& key) {
     if (QFileInfo::exists(path)) throw Error(hr::Fail, QStringLiteral("The database file already exists."));
-    OpenImpl(path, key, true, kDefaultBusyTimeoutMs);
+    OpenImpl(path, key, true, kDefaultBusyTimeoutMs, Mark::None);
 }
 
-void Connection::OpenImpl(const QString& path, const QString& key, bool create, int busyTimeoutMs) {
+void Connection::OpenImpl(const QString& path, const QString& key, bool create, int busyTimeoutMs, Mark mark) {
     Close();
     if (!create && !QFileInfo(path).isFile())
         throw Error(hr::Fail, QStringLiteral("Could not find file '%1'.").arg(path));
+    if (mark == Mark::Presence) {
+        // A restore or repair elsewhere holds the mark exclusively while it replaces the file: wait for it
+        // as for a writer. Where no mark can be kept (a read-only folder) the file is used without one.
+        QElapsedTimer clock;
+        clock.start();
+        while (presence_.TryShared(path) == PresenceLock::Result::Held) {
+            if (clock.elapsed() >= busyTimeoutMs)
+                throw Error(hr::Fail, QStringLiteral("其他工作站正在恢复或修复数据库，请稍后再试。"));
+            QThread::msleep(20);
+        }
+    }
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
@@ -95,10 +132,20 @@ void Connection::OpenImpl(const QString& path, const QString& key, bool create, 
         const int primary = rc & 0xFF;
         const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
+        presence_.Release();
         if (primary == SQLITE_NOTADB)
-            throw Error(hr::BadPassword, QStringLiteral("Not a valid password, or the file is not a database."));
+            throw Error(hr::BadPassword, QStringLiteral("数据库密钥不对，或该文件不是数据库。"));
         throw Error(ErrorNumberFor(rc, msg), msg);
     }
+    // A file left in write-ahead-log mode is taken back to the rollback journal: its log is checkpointed
+    // into the file and removed. That needs the file to itself, so while another program uses it in that
+    // mode it is not opened at all.
+    if (JournalMode(db, "PRAGMA journal_mode=DELETE") != QLatin1String("delete")) {
+        sqlite3_close(db);
+        presence_.Release();
+        throw Error(hr::Fail, QStringLiteral("数据库文件正被其他程序以预写日志（WAL）方式使用，无法打开。"));
+    }
+    if (!FileId(path, &dev_, &ino_)) dev_ = ino_ = 0;
     db_ = db;
     path_ = path;
     sqlite3_exec(db_, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
@@ -110,15 +157,38 @@ void Connection::Close() {
     sqlite3_close_v2(db_);
     db_ = nullptr;
     path_.clear();
+    presence_.Release();
+}
+
+bool Connection::FileReplaced() const {
+    if (!db_) return false;
+    quint64 dev = 0, ino = 0;
+    if (!FileId(path_, &dev, &ino)) return true;
+    return dev != dev_ || ino != ino_;
+}
+
+void Connection::CheckFile() const {
+    if (FileReplaced()) throw Error(hr::Fail, ReplacedFileText());
+}
+
+// The handle's message for a failure; a write refused because the file was replaced beneath the connection
+// says so in the program's words.
+QString Connection::Describe(int rc) const {
+    if (!db_) return QStringLiteral("The connection is closed.");
+    const int extended = sqlite3_extended_errcode(db_);
+    if (extended == SQLITE_READONLY_DBMOVED || ((rc & 0xFF) == SQLITE_READONLY && FileReplaced()))
+        return ReplacedFileText();
+    return QString::fromUtf8(sqlite3_errmsg(db_));
 }
 
 void Connection::Throw(int rc) const {
-    const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("The connection is closed.");
+    const QString msg = Describe(rc);
     throw Error(ErrorNumberFor(rc, msg), msg);
 }
 
 int Connection::Execute(const QString& sql) {
     if (!db_) throw Error(hr::NotOpen, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!InTransaction()) CheckFile();
     Observe(sql);
     const QByteArray text = TranslateJet(sql).toUtf8();
     const char* end = text.constData() + text.size();
@@ -140,7 +210,7 @@ int Connection::Execute(const QString& sql) {
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+        const QString msg = Describe(rc);
         const int code = sqlite3_extended_errcode(db_);
         sqlite3_finalize(stmt);
         throw Error(ErrorNumberFor(code, msg), msg);
@@ -152,10 +222,12 @@ int Connection::Execute(const QString& sql) {
 
 void Connection::ExecuteNative(const QString& sql) {
     if (!db_) throw Error(hr::NotOpen, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!InTransaction()) CheckFile();
     char* err = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
-        const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+        QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+        if (Describe(rc) == ReplacedFileText()) msg = ReplacedFileText();
         sqlite3_free(err);
         throw Error(ErrorNumberFor(rc, msg), msg);
     }

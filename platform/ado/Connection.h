@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ado/Error.h"
+#include "ado/Presence.h"
 
 struct sqlite3;
 
@@ -20,10 +21,17 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // Whether a connection marks the database as used by this workstation for as long as it is open (see
+    // PresenceLock). The maintenance jobs' own connections and connections to scratch files do not.
+    enum class Mark { Presence, None };
+
     // Opens an existing database file with its key and verifies the key at once. A key of 64 hex digits is
     // used as a raw key; any other text as a passphrase; an empty key opens an unencrypted file. The first
-    // read waits up to busyTimeoutMs for another workstation's write, as every later statement does.
-    void Open(const QString& path, const QString& key, int busyTimeoutMs = kDefaultBusyTimeoutMs);
+    // read waits up to busyTimeoutMs for another workstation's write, as every later statement does. The
+    // file is put in rollback-journal mode whatever it says (workstations share it over network shares,
+    // where a write-ahead log does not work).
+    void Open(const QString& path, const QString& key, int busyTimeoutMs = kDefaultBusyTimeoutMs,
+              Mark mark = Mark::Presence);
     // Creates a new, empty keyed database file; fails when the file exists.
     void Create(const QString& path, const QString& key);
     void Close();
@@ -41,6 +49,13 @@ public:
     bool InTransaction() const;
 
     void SetBusyTimeout(int milliseconds);
+
+    // True when the name no longer leads to the file this connection opened: another workstation's restore
+    // or repair put a new file in its place (or removed it). The connection still reads the old file.
+    bool FileReplaced() const;
+    // Throws the error that says so when FileReplaced(). Statements check it whenever no transaction is
+    // open, so nothing read from the old file is shown as current and nothing is written into it.
+    void CheckFile() const;
     sqlite3* Handle() const { return db_; }
 
     // Sees every statement as the caller wrote it (before translation), for tests and diagnostics.
@@ -49,6 +64,8 @@ public:
         if (observer_) observer_(sql);
     }
 
+    // The text of the failure rc of the last call on the handle.
+    QString Describe(int rc) const;
     // Throws the ado::Error that a SQLite result code stands for; message taken from the handle.
     [[noreturn]] void Throw(int rc) const;
     void Check(int rc) const {
@@ -56,9 +73,13 @@ public:
     }
 
 private:
-    void OpenImpl(const QString& path, const QString& key, bool create, int busyTimeoutMs);
+    void OpenImpl(const QString& path, const QString& key, bool create, int busyTimeoutMs, Mark mark);
     sqlite3* db_ = nullptr;
     QString path_;
+    PresenceLock presence_;
+    // The identity of the file opened.
+    quint64 dev_ = 0;
+    quint64 ino_ = 0;
     std::function<void(const QString&)> observer_;
 };
 
@@ -75,6 +96,9 @@ private:
     Connection& conn_;
     bool done_ = false;
 };
+
+// The error text of a connection whose file another workstation replaced.
+QString ReplacedFileText();
 
 // Maps a SQLite result code and message to the ADO error number the callers expect.
 int32_t ErrorNumberFor(int rc, const QString& message);

@@ -39,6 +39,7 @@ namespace {
 void Recordset::Open(const QString& sql, Connection& conn, int, int) {
     if (open_) throw Error(hr::Fail, QStringLiteral("Operation is not allowed when the object is open."));
     if (!conn.IsOpen()) throw Error(hr::NotOpen, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!conn.InTransaction()) conn.CheckFile();
     conn.Observe(sql);
     const QByteArray text = TranslateJet(sql).toUtf8();
     sqlite3* db = conn.Handle();

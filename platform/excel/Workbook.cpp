@@ -6,9 +6,55 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace excel {
+
+namespace {
+
+// Why a file could not be written, in the program's words where the reason is a common one.
+QString Reason(int err) {
+    switch (err) {
+        case ENOENT:
+        case ENOTDIR:
+            return QStringLiteral("文件夹不存在");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("没有写入权限");
+        case ENOSPC:
+        case EDQUOT:
+            return QStringLiteral("磁盘空间不足");
+        case EROFS:
+            return QStringLiteral("磁盘是只读的");
+        case ENAMETOOLONG:
+            return QStringLiteral("文件名太长");
+        case EISDIR:
+            return QStringLiteral("这是一个文件夹");
+        default:
+            return QString::fromLocal8Bit(std::strerror(err));
+    }
+}
+
+// The export library's failures, as the user can act on them.
+QString LibraryReason(lxw_error rc) {
+    switch (rc) {
+        case LXW_ERROR_MEMORY_MALLOC_FAILED:
+            return QStringLiteral("内存不足");
+        case LXW_ERROR_CREATING_XLSX_FILE:
+        case LXW_ERROR_CREATING_TMPFILE:
+        case LXW_ERROR_READING_TMPFILE:
+        case LXW_ERROR_ZIP_FILE_OPERATION:
+        case LXW_ERROR_ZIP_FILE_ADD:
+        case LXW_ERROR_ZIP_CLOSE:
+            return QStringLiteral("文件无法建立或写入");
+        default:
+            return QStringLiteral("错误代码%1").arg(static_cast<int>(rc));
+    }
+}
+
+}  // namespace
 
 bool Workbook::SetText(int row, int col, const QString& text) {
     if (row < 0 || row >= kMaxRows || col < 0 || col >= kMaxCols) return false;
@@ -37,9 +83,11 @@ bool Workbook::Save(const QString& path, QString* error) const {
         if (error) *error = why;
         return false;
     };
-    if (path.isEmpty()) return fail(QStringLiteral("no file name"));
+    if (path.isEmpty()) return fail(QStringLiteral("没有文件名。"));
     const QFileInfo target(path);
-    if (target.isDir()) return fail(QStringLiteral("%1 is a folder").arg(path));
+    if (target.isDir()) return fail(QStringLiteral("%1是文件夹。").arg(QDir::toNativeSeparators(path)));
+    if (!target.absoluteDir().exists())
+        return fail(QStringLiteral("无法写入%1：%2。").arg(QDir::toNativeSeparators(path), Reason(ENOENT)));
     // A name of fixed length, so that any name the target may have leaves room for it.
     const QString temp =
         QDir(target.absolutePath())
@@ -47,7 +95,10 @@ bool Workbook::Save(const QString& path, QString* error) const {
     const QByteArray tempName = QFile::encodeName(temp);
 
     lxw_workbook* book = workbook_new(tempName.constData());
-    if (!book) return fail(QStringLiteral("cannot create the workbook"));
+    if (!book) {
+        const int err = errno;
+        return fail(QStringLiteral("无法写入%1：%2。").arg(QDir::toNativeSeparators(path), Reason(err)));
+    }
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
     lxw_error rc = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
     for (size_t r = 0; rc == LXW_NO_ERROR && r < rows_.size(); ++r) {
@@ -63,11 +114,13 @@ bool Workbook::Save(const QString& path, QString* error) const {
     if (rc == LXW_NO_ERROR) rc = closed;
     if (rc != LXW_NO_ERROR) {
         QFile::remove(temp);
-        return fail(QString::fromUtf8(lxw_strerror(rc)));
+        const QString why = QFileInfo(target.absolutePath()).isWritable() ? LibraryReason(rc) : Reason(EACCES);
+        return fail(QStringLiteral("无法写入%1：%2。").arg(QDir::toNativeSeparators(path), why));
     }
     if (std::rename(tempName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        const int err = errno;
         QFile::remove(temp);
-        return fail(QStringLiteral("cannot write %1").arg(path));
+        return fail(QStringLiteral("无法写入%1：%2。").arg(QDir::toNativeSeparators(path), Reason(err)));
     }
     return true;
 }

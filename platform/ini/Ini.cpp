@@ -14,27 +14,36 @@ struct Line {
     QString text;
 };
 
-// Reads the file as lines; UTF-8 when valid, else GBK. Missing file → no lines. The file's bytes go to
-// *raw and whether it was read as GBK to *gbk, when asked.
+// One line's bytes as text: UTF-8 when they are valid UTF-8, else GB18030 (a value typed in an editor that
+// saves GBK).
+QString DecodeLine(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return text;
+    QStringDecoder gbk("GB18030");
+    return gbk.isValid() ? QString(gbk.decode(bytes)) : QString::fromLatin1(bytes);
+}
+
+// Reads the file as lines, each decoded on its own: a file edited by hand may mix UTF-8 lines with GBK
+// ones, and reading it whole in one encoding would garble the others (and the next write would keep them
+// garbled). Missing file → no lines. The file's bytes go to *raw and whether any line was read as GBK to
+// *gbk, when asked.
 bool ReadLines(const QString& file, QStringList* lines, QByteArray* raw = nullptr, bool* gbk = nullptr) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return false;
     QByteArray data = f.readAll();
     if (raw) *raw = data;
     if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
-    QString text;
-    {
+    if (gbk) {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        text = utf8.decode(data);
-        if (gbk) *gbk = utf8.hasError();
-        if (utf8.hasError()) {
-            QStringDecoder gbk("GB18030");
-            text = gbk.isValid() ? QString(gbk.decode(data)) : QString::fromLatin1(data);
-        }
+        const QString whole = utf8.decode(data);
+        *gbk = utf8.hasError();
     }
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    *lines = text.split(QLatin1Char('\n'));
+    // CR and LF never occur inside a GBK character, so the bytes split into lines before decoding.
+    data.replace("\r\n", "\n");
+    data.replace('\r', '\n');
+    lines->clear();
+    for (const QByteArray& line : data.split('\n')) *lines << DecodeLine(line);
     if (!lines->isEmpty() && lines->last().isEmpty()) lines->removeLast();
     return true;
 }

@@ -9,7 +9,7 @@
 // sections and keys match without case, the first match wins, values are taken raw (no escaping, commas
 // and quotes kept, surrounding blanks trimmed), a missing file, section or key gives the default.
 // Writing creates what is missing and keeps the rest of the file as it was. Files are written in UTF-8;
-// a file that is not valid UTF-8 is read as GBK.
+// a line that is not valid UTF-8 is read as GBK (a file edited by hand may mix the two).
 namespace ini {
 
 QString ReadString(const QString& file, const QString& section, const QString& key, const QString& def = {});

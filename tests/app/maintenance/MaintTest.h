@@ -45,6 +45,8 @@ inline void AddEmployee(ado::Connection& conn, const QString& id, const QString&
 inline QStringList Leftovers(const testsupport::TempProgramFolder& folder) {
     QStringList names = QDir(folder.Path("Data")).entryList(QDir::Files | QDir::Hidden);
     names.removeAll(QStringLiteral("Pelkam.mdb"));
+    // The mark of the workstations that have the database open stays beside it for good.
+    names.removeAll(QStringLiteral("Pelkam.mdb.lock"));
     return names;
 }
 

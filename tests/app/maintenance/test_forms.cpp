@@ -238,14 +238,16 @@ TEST_F(MaintFormTest, RestoreRefusesAGarbageFileAndTheProgramGoesOnWithTheOldDat
     const QByteArray before = FileHash(folder.DbPath());
     frmResto resto;
     auto* box = requireChild<QLineEdit>(&resto, "txtFileName");
+    const QString why[] = {QStringLiteral("该文件不是本系统的数据库。它无法用本系统的数据库密钥打开。"),
+                           QStringLiteral("文件%1不存在。").arg(folder.Path("nothing.bak"))};
+    int n = 0;
     for (const QString& source : {folder.Path("garbage.bak"), folder.Path("nothing.bak")}) {
         SCOPED_TRACE(source.toStdString());
         boxes.Clear();
         box->setText(source);
         requireChild<QPushButton>(&resto, "cmdOK")->click();
         ASSERT_EQ(boxes.Count(), 2);
-        EXPECT_TRUE(boxes.Last().prompt.startsWith("恢复未成功！"));
-        EXPECT_GT(boxes.Last().prompt.size(), QString("恢复未成功！").size());
+        EXPECT_EQ(boxes.Last().prompt, QStringLiteral("恢复未成功！") + why[n++]);
         EXPECT_FALSE(boxes.Last().prompt.contains(testsupport::TestDbKey()));
         EXPECT_EQ(FileHash(folder.DbPath()), before);
         ExpectConnectionWorks();
@@ -255,6 +257,37 @@ TEST_F(MaintFormTest, RestoreRefusesAGarbageFileAndTheProgramGoesOnWithTheOldDat
     box->setText("   ");
     requireChild<QPushButton>(&resto, "cmdOK")->click();
     EXPECT_EQ(Prompts(), (QStringList{"您确定要执行恢复？", "请输入恢复文件名！"}));
+    EXPECT_EQ(ended, 0);
+}
+
+// Another workstation merely logged in: restore and repair say why they cannot run, and this workstation
+// goes on with the database as it was.
+TEST_F(MaintFormTest, RestoreAndRepairRefuseWhileAnotherWorkstationIsLoggedIn) {
+    const int wait = SetMaintLockWait(200);
+    AddEmployee(*gConn, "001", "张三");
+    ASSERT_TRUE(BackupDatabase(folder.DbPath(), testsupport::TestDbKey(), folder.Path("b.bak")).ok);
+    AddEmployee(*gConn, "002", "李四");
+    ado::Connection other;
+    other.Open(folder.DbPath(), testsupport::TestDbKey());
+    const QByteArray before = FileHash(folder.DbPath());
+    const QString why = QStringLiteral("有其他工作站正在使用本系统数据库，请在其他工作站退出本系统后再试。");
+
+    frmResto resto;
+    requireChild<QLineEdit>(&resto, "txtFileName")->setText(folder.Path("b.bak"));
+    boxes.Answer(ui::vbOK);
+    requireChild<QPushButton>(&resto, "cmdOK")->click();
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("恢复未成功！") + why);
+    frmMBet repair;
+    boxes.Clear();
+    boxes.Answer(ui::vbOK);
+    requireChild<QPushButton>(&repair, "cmdOK")->click();
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("数据修复与压缩未成功！") + why);
+    SetMaintLockWait(wait);
+
+    EXPECT_EQ(FileHash(folder.DbPath()), before);
+    ExpectConnectionWorks();
+    EXPECT_EQ(Employees(), (QStringList{"001", "002"}));
+    EXPECT_EQ(Column(other, "select count(*) from T_Emp"), QStringList{"2"});
     EXPECT_EQ(ended, 0);
 }
 
@@ -408,9 +441,7 @@ TEST_F(MaintFormTest, InitialisingLeavesOnlyTheAdministratorAndReportsAFailedRun
     boxes.Clear();
     boxes.Answer(ui::vbOK);
     requireChild<QPushButton>(&clear, "cmdIni")->click();
-    EXPECT_TRUE(boxes.Last().prompt.startsWith("初始化数据未成功！\r\n\r\n"))
-        << boxes.Last().prompt.toStdString();
-    EXPECT_GT(boxes.Last().prompt.size(), QString("初始化数据未成功！\r\n\r\n").size());
+    EXPECT_EQ(boxes.Last().prompt, "初始化数据未成功！\r\n\r\n数据库连接已关闭，不能执行此操作。");
 }
 
 TEST_F(MaintFormTest, EscapeClosesEveryDialogAndF2AsksWhatOKAsks) {

@@ -1,6 +1,11 @@
 // The maintenance work on real database files: backup, restore, compaction, clearing.
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include <QDate>
 #include <QDir>
@@ -280,6 +285,7 @@ TEST_F(JobTest, RestoreAndRepairThroughALinkKeepTheLinkAndChangeTheSharedFile) {
     const auto sharedLeftovers = [&] {
         QStringList names = QDir(folder->Path("shared")).entryList(QDir::Files | QDir::Hidden);
         names.removeAll("Pelkam.mdb");
+        names.removeAll("Pelkam.mdb.lock");  // the presence mark lies beside the file the link leads to
         return names;
     };
     // What another workstation sees: the shared file, opened by its own name.
@@ -424,6 +430,195 @@ TEST_F(JobTest, RestoreAndRepairRemoveScratchFilesAStoppedJobLeft) {
     const DbJobResult repair = CompactDatabase(Db(), TestDbKey(), folder->Path("Data"));
     ASSERT_TRUE(repair.ok) << repair.description.toStdString();
     EXPECT_EQ(Leftovers(*folder), QStringList{QFileInfo(repair.backupPath).fileName()});
+}
+
+const QString kInUseText = QStringLiteral("有其他工作站正在使用本系统数据库，请在其他工作站退出本系统后再试。");
+
+// The journal mode the file itself is in, read over a plain SQLite handle that changes nothing.
+QString FileJournalMode(const QString& path) {
+    sqlite3* db = nullptr;
+    QString mode;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        const QByteArray key = "x'" + TestDbKey().toLatin1() + "'";
+        sqlite3_key(db, key.constData(), key.size());
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+        if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            mode = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return mode;
+}
+
+// Another workstation that is merely logged in, doing nothing, holds the database: restore and repair are
+// refused with the reason, and the file stays as it was; once it has gone, they run.
+TEST_F(JobTest, RestoreAndRepairAreRefusedWhileAnotherWorkstationIsConnectedEvenIdle) {
+    struct ShortWait {
+        int before = SetMaintLockWait(300);
+        ~ShortWait() { SetMaintLockWait(before); }
+    } shortWait;
+    AddEmployee(conn, "001", "张三");
+    ASSERT_TRUE(BackupDatabase(Db(), TestDbKey(), Backup()).ok) << "a backup may run beside it";
+    AddEmployee(conn, "002", "李四");
+    const QByteArray before = FileHash(Db());
+
+    const DbJobResult restore = RestoreDatabase(Db(), TestDbKey(), Backup());
+    EXPECT_FALSE(restore.ok);
+    EXPECT_TRUE(restore.inUse);
+    EXPECT_EQ(restore.description, kInUseText);
+    const DbJobResult repair = CompactDatabase(Db(), TestDbKey(), folder->Path("Data"));
+    EXPECT_FALSE(repair.ok);
+    EXPECT_TRUE(repair.inUse);
+    EXPECT_EQ(repair.description, kInUseText);
+    EXPECT_EQ(FileHash(Db()), before);
+    EXPECT_EQ(Leftovers(*folder), QStringList());
+    EXPECT_EQ(Employees(), (QStringList{"001", "002"})) << "the idle workstation goes on with its file";
+
+    conn.Close();
+    const DbJobResult again = RestoreDatabase(Db(), TestDbKey(), Backup());
+    ASSERT_TRUE(again.ok) << again.description.toStdString();
+    EXPECT_EQ(Employees(), QStringList{"001"});
+}
+
+// A workstation writing swipes while another restores: the restore is refused and not one swipe is lost.
+TEST_F(JobTest, RestoreWhileAnotherWorkstationWritesIsRefusedAndLosesNothing) {
+    struct ShortWait {
+        int before = SetMaintLockWait(300);
+        ~ShortWait() { SetMaintLockWait(before); }
+    } shortWait;
+    conn.Close();
+    ASSERT_TRUE(BackupDatabase(Db(), TestDbKey(), Backup()).ok);
+    std::atomic<int> written{0};
+    std::atomic<bool> failed{false};
+    std::thread writer([&] {
+        try {
+            ado::Connection other;
+            other.Open(Db(), TestDbKey());
+            for (int i = 0; i < 300; ++i) {
+                other.Execute(QStringLiteral("insert into T_Trans(F_CardID,F_Date,F_Time) values('%1','2024-05-01','08:00')")
+                                  .arg(i));
+                ++written;
+            }
+        } catch (...) {
+            failed = true;
+        }
+    });
+    while (written < 5 && !failed) std::this_thread::yield();
+    const DbJobResult restore = RestoreDatabase(Db(), TestDbKey(), Backup());
+    writer.join();
+    ASSERT_FALSE(failed);
+    EXPECT_FALSE(restore.ok);
+    EXPECT_EQ(restore.description, kInUseText);
+    conn.Open(Db(), TestDbKey());
+    EXPECT_EQ(Column(conn, "select count(*) from T_Trans"), QStringList{"300"});
+    EXPECT_EQ(Column(conn, "PRAGMA integrity_check"), QStringList{"ok"});
+    EXPECT_EQ(Leftovers(*folder), QStringList());
+}
+
+// A backup switched to write-ahead-log mode is restored as a rollback-journal database: nothing is left
+// beside it for another opener to replay.
+TEST_F(JobTest, BackupInWalModeIsRestoredInRollbackJournalMode) {
+    AddEmployee(conn, "001", "张三");
+    conn.Close();
+    ASSERT_TRUE(BackupDatabase(Db(), TestDbKey(), Backup()).ok);
+    {
+        ado::Connection backup;
+        backup.Open(Backup(), TestDbKey(), 5000, ado::Connection::Mark::None);
+        backup.ExecuteNative("PRAGMA journal_mode=WAL");
+    }
+    ASSERT_EQ(FileJournalMode(Backup()), "wal");
+    conn.Open(Db(), TestDbKey());
+    AddEmployee(conn, "002", "李四");
+    conn.Close();
+
+    const DbJobResult r = RestoreDatabase(Db(), TestDbKey(), Backup());
+    ASSERT_TRUE(r.ok) << r.description.toStdString();
+    EXPECT_EQ(FileJournalMode(Db()), "delete");
+    EXPECT_EQ(Leftovers(*folder), QStringList());
+    EXPECT_EQ(Employees(), QStringList{"001"});
+    EXPECT_EQ(Column(conn, "PRAGMA integrity_check"), QStringList{"ok"});
+}
+
+// A workstation that stopped before its write-ahead log was folded into the file left committed rows only
+// in the log: the backup holds every one of them.
+TEST_F(JobTest, BackupHoldsRowsThatWereOnlyInALeftoverLog) {
+    conn.Close();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool ok = true;
+        try {
+            auto* other = new ado::Connection;  // never closed: the process ends beneath it
+            other->Open(Db(), TestDbKey(), 5000, ado::Connection::Mark::None);
+            other->ExecuteNative("PRAGMA journal_mode=WAL");
+            other->ExecuteNative("PRAGMA wal_autocheckpoint=0");
+            for (int i = 0; i < 15; ++i)
+                AddEmployee(*other, QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0')), "x");
+        } catch (...) {
+            ok = false;
+        }
+        const int rc = ok ? SQLITE_OK : SQLITE_ERROR;
+        ::_exit(rc == SQLITE_OK ? 0 : 1);  // gone without closing: the rows stay in the log
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_GT(QFileInfo(folder->Path("Data/Pelkam.mdb-wal")).size(), 0);
+
+    const DbJobResult r = BackupDatabase(Db(), TestDbKey(), Backup());
+    ASSERT_TRUE(r.ok) << r.description.toStdString();
+    ado::Connection backup;
+    backup.Open(Backup(), TestDbKey(), 5000, ado::Connection::Mark::None);
+    EXPECT_EQ(Column(backup, "select count(*) from T_Emp"), QStringList{"15"});
+    EXPECT_EQ(FileJournalMode(Db()), "delete");
+    EXPECT_EQ(Leftovers(*folder), QStringList());
+}
+
+// A good backup padded to 3 GiB (sparse, so the test takes no room) is refused and leaves nothing behind.
+TEST_F(JobTest, BackupPaddedBeyondItsPagesIsRefused) {
+    conn.Close();
+    ASSERT_TRUE(BackupDatabase(Db(), TestDbKey(), Backup()).ok);
+    const qint64 databaseBytes = QFileInfo(Backup()).size();
+    {
+        QFile padded(Backup());
+        ASSERT_TRUE(padded.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(padded.resize(qint64(3) << 30));
+    }
+    const QByteArray before = FileHash(Db());
+    const DbJobResult r = RestoreDatabase(Db(), TestDbKey(), Backup());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.description, QStringLiteral("该文件有%1字节，比其中的数据库（%2字节）大，不是本系统的备份文件。")
+                                 .arg(qint64(3) << 30)
+                                 .arg(databaseBytes));
+    EXPECT_EQ(FileHash(Db()), before);
+    EXPECT_EQ(Leftovers(*folder), QStringList());
+}
+
+// What restore says about a file it cannot use, in the program's words.
+TEST_F(JobTest, RestoreNamesWhatIsWrongWithTheChosenFileInChinese) {
+    conn.Close();
+    folder->WriteFile("garbage.bak", QByteArray(8192, 'x'));
+    folder->WriteFile("empty.bak", QByteArray());
+    const struct {
+        QString source;
+        QString text;
+    } cases[] = {
+        {folder->Path("Data"), QStringLiteral("%1是文件夹。").arg(folder->Path("Data"))},
+        {folder->Path("missing.bak"), QStringLiteral("文件%1不存在。").arg(folder->Path("missing.bak"))},
+        {folder->Path("garbage.bak"), QStringLiteral("该文件不是本系统的数据库。它无法用本系统的数据库密钥打开。")},
+        {folder->Path("empty.bak"), QStringLiteral("该文件不是本系统的数据库。")},
+    };
+    const QByteArray before = FileHash(Db());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        const DbJobResult r = RestoreDatabase(Db(), TestDbKey(), c.source);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.description, c.text);
+        EXPECT_EQ(FileHash(Db()), before);
+        EXPECT_EQ(Leftovers(*folder), QStringList());
+    }
 }
 
 // Work rows on both sides of each edge of March 2024.

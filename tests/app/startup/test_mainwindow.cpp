@@ -1,3 +1,5 @@
+#include <QFile>
+#include <cstdio>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -328,6 +330,37 @@ TEST_F(ProgramTest, ReLoginReplacesUserRightsAndOperator) {
     }
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(Main()->isVisible());
+}
+
+// Another workstation put a new file in place of the database (where no presence mark could stop it): the
+// next login says so, closes what was read from the old file and logs in against the new file.
+TEST_F(ProgramTest, ReLoginAfterTheFileWasReplacedOpensTheNewFile) {
+    AddUser("clerk", "pw", RIGHT_LEAVE);
+    const QString fresh = folder.Path("Data/fresh.mdb");
+    ASSERT_TRUE(QFile::copy(folder.DbPath(), fresh));
+    forms::RegisterWindow("frmMTJ", [](QWidget* p) { return new frmMTJ(p); });
+    Start(LoginAs("管理员", ""));
+    ASSERT_NE(Main(), nullptr);
+    gConn->Execute("delete from T_User where F_UserID='clerk'");
+    requireChild<QAction>(Main(), "mnuTJMonth")->trigger();
+    const QPointer<QWidget> list = forms::Existing("frmMTJ");
+    ASSERT_TRUE(list && list->isVisible());
+    ASSERT_EQ(std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(folder.DbPath()).constData()),
+              0);
+    ASSERT_TRUE(gConn->FileReplaced());
+    boxes.Clear();
+    {
+        testsupport::ModalDriver driver(LoginAs("clerk", "pw"));
+        requireChild<QAction>(Main(), "mnuFLogin")->trigger();
+        EXPECT_EQ(driver.Handled(), 1);
+    }
+    ASSERT_GE(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Calls()[0].prompt, "数据库已被其他工作站恢复或修复，系统将关闭所有窗口并重新打开数据库。");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!list || !list->isVisible()) << "nothing read from the old file stays on screen";
+    EXPECT_EQ(gUserName, "clerk") << "the login read the users of the new file";
+    EXPECT_FALSE(gConn->FileReplaced());
+    EXPECT_EQ(ended, 0);
 }
 
 TEST_F(ProgramTest, ReLoginClosesThePreviousUsersWindowsBeforeTheNewUserGetsTheMainWindow) {

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <thread>
 
 #include "ado/Command.h"
 #include "ado/Connection.h"
+#include "ado/Presence.h"
 #include "ado/Recordset.h"
 #include "support/TestFolder.h"
 
@@ -199,3 +207,136 @@ TEST_F(DbTest, OpeningWaitsForAWriterInsteadOfFailing) {
 }
 
 }  // namespace
+
+namespace presence {
+
+QString JournalModeOf(ado::Connection& conn) {
+    return testsupport::QueryRows(conn, "PRAGMA journal_mode").value(0);
+}
+
+bool Exists(const testsupport::TempProgramFolder& folder, const char* relative) {
+    return QFileInfo::exists(folder.Path(QString::fromLatin1(relative)));
+}
+
+// A file left in write-ahead-log mode opens in rollback-journal mode, its log folded in; while another
+// program still uses it in that mode it is refused rather than read without the log.
+TEST_F(DbTest, AFileInWalModeIsTakenBackToTheRollbackJournal) {
+    EXPECT_EQ(JournalModeOf(conn), "delete");
+    conn.ExecuteNative("PRAGMA journal_mode=WAL");
+    conn.ExecuteNative("PRAGMA wal_autocheckpoint=0");
+    conn.Execute("insert into T_Dept(F_ID,F_Name) values(1,'财务部')");
+    ASSERT_TRUE(Exists(*folder, "Data/Pelkam.mdb-wal"));
+
+    ado::Connection other;
+    try {
+        other.Open(folder->DbPath(), testsupport::TestDbKey(), 200);
+        FAIL() << "opened a file another connection uses in WAL mode";
+    } catch (const ado::Error& e) {
+        EXPECT_EQ(e.Description, QStringLiteral("数据库文件正被其他程序以预写日志（WAL）方式使用，无法打开。"));
+    }
+    EXPECT_FALSE(other.IsOpen());
+    conn.Close();
+
+    other.Open(folder->DbPath(), testsupport::TestDbKey());
+    EXPECT_EQ(JournalModeOf(other), "delete");
+    EXPECT_EQ(testsupport::QueryRows(other, "select F_Name from T_Dept"), QStringList{"财务部"});
+    EXPECT_FALSE(Exists(*folder, "Data/Pelkam.mdb-wal"));
+    EXPECT_FALSE(Exists(*folder, "Data/Pelkam.mdb-shm"));
+}
+
+// Another workstation renames a new file over the database: a connection that stays open notices at its
+// next statement and says so instead of reading or writing the old file; opened again it has the new one.
+TEST_F(DbTest, AFileReplacedUnderAnOpenConnectionIsNoticed) {
+    conn.Execute("insert into T_Dept(F_ID,F_Name) values(1,'旧部门')");
+    conn.Close();
+    const QString copy = folder->Path("Data/new.mdb");
+    ASSERT_TRUE(QFile::copy(folder->DbPath(), copy));
+    {
+        ado::Connection other;
+        other.Open(copy, testsupport::TestDbKey(), 5000, ado::Connection::Mark::None);
+        other.Execute("update T_Dept set F_Name='新部门'");
+    }
+    conn.Open(folder->DbPath(), testsupport::TestDbKey());
+    ado::Connection inTransaction;
+    inTransaction.Open(folder->DbPath(), testsupport::TestDbKey());
+    inTransaction.ExecuteNative("BEGIN");
+    testsupport::QueryRows(inTransaction, "select count(*) from T_Dept");
+    EXPECT_FALSE(conn.FileReplaced());
+    ASSERT_EQ(std::rename(copy.toLocal8Bit().constData(), folder->DbPath().toLocal8Bit().constData()), 0);
+
+    EXPECT_TRUE(conn.FileReplaced());
+    const auto expectReplaced = [](const std::function<void()>& step) {
+        try {
+            step();
+            ADD_FAILURE() << "went on with the replaced file";
+        } catch (const ado::Error& e) {
+            EXPECT_EQ(e.Description, QStringLiteral("数据库已被其他工作站恢复或修复，请重新登录。"));
+        }
+    };
+    expectReplaced([&] { testsupport::QueryRows(conn, "select F_Name from T_Dept"); });
+    expectReplaced([&] { conn.Execute("insert into T_Dept(F_ID,F_Name) values(2,'x')"); });
+    expectReplaced([&] { conn.BeginTrans(); });
+    expectReplaced([&] { ado::Command(conn, "select * from T_Dept"); });
+    // A transaction begun before the swap: its write is refused in the program's words, not SQLite's.
+    expectReplaced([&] { inTransaction.Execute("insert into T_Dept(F_ID,F_Name) values(3,'y')"); });
+    inTransaction.Close();
+
+    conn.Close();
+    conn.Open(folder->DbPath(), testsupport::TestDbKey());
+    EXPECT_FALSE(conn.FileReplaced());
+    EXPECT_EQ(testsupport::QueryRows(conn, "select F_Name from T_Dept"), QStringList{"新部门"});
+}
+
+// Every open connection marks the database as in use, idle or not, in this process or in another; an
+// exclusive mark (a restore or repair) is refused while one does, and keeps new connections out.
+TEST_F(DbTest, OpenConnectionsHoldThePresenceMarkAcrossProcesses) {
+    const QString db = folder->DbPath();
+    ado::PresenceLock replace;
+    EXPECT_EQ(replace.TryExclusive(db), ado::PresenceLock::Result::Held) << "the fixture's connection is open";
+    ado::Connection second;
+    second.Open(db, testsupport::TestDbKey());
+    conn.Close();
+    EXPECT_EQ(replace.TryExclusive(db), ado::PresenceLock::Result::Held) << "a second connection is open";
+    second.Close();
+
+    // Another process: an idle connection held open until told to end.
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char c = 0;
+        try {
+            ado::Connection idle;
+            idle.Open(db, testsupport::TestDbKey());
+            c = 'y';
+            if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+            if (::read(done[0], &c, 1) != 1) ::_exit(3);
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(replace.TryExclusive(db), ado::PresenceLock::Result::Held) << "another process is connected";
+    ASSERT_EQ(::write(done[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+
+    ASSERT_EQ(replace.TryExclusive(db), ado::PresenceLock::Result::Locked);
+    try {
+        conn.Open(db, testsupport::TestDbKey(), 200);
+        FAIL() << "opened while the database is being replaced";
+    } catch (const ado::Error& e) {
+        EXPECT_EQ(e.Description, QStringLiteral("其他工作站正在恢复或修复数据库，请稍后再试。"));
+    }
+    replace.Release();
+    conn.Open(db, testsupport::TestDbKey());
+    EXPECT_TRUE(conn.IsOpen());
+}
+
+}  // namespace presence

@@ -86,10 +86,13 @@ TEST(Workbook, NamesTheFileSystemRefusesFailAndLongNamesSave) {
     Workbook book;
     book.SetText(0, 0, "x");
     QString error;
-    EXPECT_FALSE(book.Save(dir.filePath("missing/sub/out.xlsx"), &error));
-    EXPECT_FALSE(error.isEmpty());
+    const QString missing = dir.filePath("missing/sub/out.xlsx");
+    EXPECT_FALSE(book.Save(missing, &error));
+    EXPECT_EQ(error, QStringLiteral("无法写入%1：文件夹不存在。").arg(missing));
     EXPECT_FALSE(book.Save(dir.path(), &error));
+    EXPECT_EQ(error, QStringLiteral("%1是文件夹。").arg(dir.path()));
     EXPECT_FALSE(book.Save(QString(), &error));
+    EXPECT_EQ(error, QStringLiteral("没有文件名。"));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     // A name near the file system's limit: the temporary name must not be longer than what the target allows.
     const QString longName = QString(240, QChar('a')) + ".xlsx";

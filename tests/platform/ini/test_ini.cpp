@@ -65,6 +65,27 @@ TEST(Ini, ReadsGbkFiles) {
     EXPECT_EQ(ini::ReadString(folder.Path("File/g.ini"), "A", "NAME"), QStringLiteral("考勤"));
 }
 
+// A file kept in UTF-8 whose one value was typed in an editor that saves GBK: every line keeps its text,
+// also after the program writes another key.
+TEST(Ini, MixedEncodingFileKeepsEverySectionThroughAWrite) {
+    testsupport::TempProgramFolder folder;
+    const QString f = folder.Path("File/ZUZA.ini");
+    folder.WriteFile("File/ZUZA.ini", QByteArray("[COMPANY]\r\nNAME=") + QStringLiteral("华东考勤中心").toUtf8() +
+                                          "\r\n[PRINT]\r\nTITLE=\xBF\xBC\xC7\xDA\r\n[USER]\r\nNOTE=" +
+                                          QStringLiteral("备注").toUtf8() + "\r\n");
+    const auto expectTexts = [&] {
+        EXPECT_EQ(ini::ReadString(f, "COMPANY", "NAME"), QStringLiteral("华东考勤中心"));
+        EXPECT_EQ(ini::ReadString(f, "PRINT", "TITLE"), QStringLiteral("考勤"));
+        EXPECT_EQ(ini::ReadString(f, "USER", "NOTE"), QStringLiteral("备注"));
+    };
+    expectTexts();
+    ASSERT_TRUE(ini::WriteString(f, "DATABASE", "PASSWORD", "x"));
+    expectTexts();
+    // Written back whole in UTF-8, so the next editor sees one encoding.
+    EXPECT_TRUE(ReadAll(f).contains(QStringLiteral("TITLE=考勤").toUtf8()));
+    EXPECT_EQ(ini::ReadString(f, "DATABASE", "PASSWORD"), "x");
+}
+
 TEST(Ini, AddingASectionLeavesEveryExistingByteAlone) {
     testsupport::TempProgramFolder folder;
     struct Case {
