@@ -1,10 +1,11 @@
 #include "terminals/SwipeCollector.h"
 
+#include <unistd.h>
+
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QSysInfo>
-#include <unistd.h>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -409,8 +410,7 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
                      QStringLiteral("完成从-") + name + u'(' + addressText + QStringLiteral(")提取刷卡记录"));
             if (onStaged_) onStaged_();
             // Taken over only when every record came: up to the end marker, or as many as were reported.
-            const bool complete =
-                reading->ended || reading->records.size() >= static_cast<std::size_t>(n);
+            const bool complete = reading->ended || reading->records.size() >= static_cast<std::size_t>(n);
 
             // Only this terminal's rows are filed: earlier terminals' rows were filed (or refused) already.
             bool filed = false;
@@ -476,7 +476,8 @@ bool SwipeCollector::AddColumn(const QString& table, const QString& column, cons
     };
     if (has()) return false;
     try {
-        conn_.ExecuteNative(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + definition);
+        conn_.ExecuteNative(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") +
+                            definition);
     } catch (const ado::Error&) {
         // Another workstation may have added it a moment ago.
         if (has()) return false;
@@ -488,7 +489,8 @@ bool SwipeCollector::AddColumn(const QString& table, const QString& column, cons
 void SwipeCollector::EnsureSchema() {
     if (schemaChecked_) return;
     // The definitions as in the schema, so the table reads as the program's own afterwards.
-    AddColumn(QStringLiteral("T_Collect"), QStringLiteral("F_Sent"), QStringLiteral("F_Sent TEXT DEFAULT ''"));
+    AddColumn(QStringLiteral("T_Collect"), QStringLiteral("F_Sent"),
+              QStringLiteral("F_Sent TEXT DEFAULT ''"));
     AddColumn(QStringLiteral("T_Collect"), QStringLiteral("F_Station"),
               QStringLiteral("F_Station TEXT COLLATE JETTEXT DEFAULT ''"));
     if (AddColumn(QStringLiteral("T_TransLost"), QStringLiteral("F_Sent"),

@@ -247,8 +247,8 @@ bool frmSKao::CollectFromTerminals() {
     std::map<QString, std::pair<int16_t, int16_t>> links;
     try {
         ado::Recordset rs;
-        rs.Open(QStringLiteral("select F_Address,F_Comm,F_CommSpeed from T_KQJ"), *gConn,
-                ado::adOpenStatic, ado::adLockReadOnly);
+        rs.Open(QStringLiteral("select F_Address,F_Comm,F_CommSpeed from T_KQJ"), *gConn, ado::adOpenStatic,
+                ado::adLockReadOnly);
         for (; !rs.Eof(); rs.MoveNext())
             links.try_emplace(vb::Text(rs.Field(QStringLiteral("F_Address"))),
                               IntegerOf(rs.Field(QStringLiteral("F_Comm"))),

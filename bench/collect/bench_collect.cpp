@@ -149,8 +149,8 @@ int main(int argc, char** argv) {
                 filing, filing < 0.2 ? "met" : "NOT met");
     std::printf("  filing them again (%d found stored): %.3f s (target < 0.2 s) -> %s\n", counts.duplicates,
                 refiled, refiled < 0.2 ? "met" : "NOT met");
-    std::printf("  filing them as rejected swipes (%d): %.3f s (target < 0.2 s) -> %s\n", rejectCounts.rejected,
-                rejectedTime, rejectedTime < 0.2 ? "met" : "NOT met");
+    std::printf("  filing them as rejected swipes (%d): %.3f s (target < 0.2 s) -> %s\n",
+                rejectCounts.rejected, rejectedTime, rejectedTime < 0.2 ? "met" : "NOT met");
     std::printf("  filing those again (%d found stored): %.3f s (target < 0.2 s) -> %s\n",
                 rejectAgainCounts.duplicates, rejectedAgainTime, rejectedAgainTime < 0.2 ? "met" : "NOT met");
     std::printf("  whole run:          %.2f s\n", total / 1e9);

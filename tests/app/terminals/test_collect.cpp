@@ -471,7 +471,8 @@ TEST_F(Collect, DistinctRejectedRecordsAreNeverMergedAndCollectingAgainAddsNone)
     EXPECT_EQ(testsupport::QueryRows(other, QStringLiteral("select count(*), count(distinct F_Sent) "
                                                            "from T_TransLost")),
               QStringList{"9|9"});
-    EXPECT_EQ(testsupport::QueryRows(other, QStringLiteral("select count(*) from T_Trans")), QStringList{"0"});
+    EXPECT_EQ(testsupport::QueryRows(other, QStringLiteral("select count(*) from T_Trans")),
+              QStringList{"0"});
 }
 
 // The terminal does not hear some of the requests for the next record. Each is asked again, without
@@ -490,8 +491,8 @@ TEST_P(CollectLostRequests, EveryRecordIsFiledOnceAndTheLastToo) {
     Line(1).InjectFault(termsim::Fault::LoseRequest(), -1, c.every, 0x21);
     std::vector<QString> results;
     ASSERT_TRUE(Run({T("1", "大门", 0, 0)}, &results));
-    EXPECT_EQ(results, std::vector<QString>{QStringLiteral("共%1条：读取%1，入库%1，拒收0，已确认")
-                                                .arg(c.records)});
+    EXPECT_EQ(results,
+              std::vector<QString>{QStringLiteral("共%1条：读取%1，入库%1，拒收0，已确认").arg(c.records)});
     QStringList held;
     for (const std::string& r : records) {
         QString card, date, time;
@@ -511,10 +512,10 @@ TEST_P(CollectLostRequests, EveryRecordIsFiledOnceAndTheLastToo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Line, CollectLostRequests,
-                         ::testing::Values(LostRequests{2, 4}, LostRequests{7, 300}),
-                         [](const auto& info) {
-                             return "every" + std::to_string(info.param.every) + "th_" +
-                                    std::to_string(info.param.records) + "records";
+                         ::testing::Values(LostRequests{2, 4}, LostRequests{7, 300}), [](const auto& info) {
+                             const int every = info.param.every;
+                             return "Every" + std::to_string(every) + (every == 2 ? "nd" : "th") + "Of" +
+                                    std::to_string(info.param.records);
                          });
 
 // A terminal that never hears a request again: the request is repeated a few times, then the reading ends
@@ -540,10 +541,10 @@ TEST_F(Collect, TerminalThatNeverHearsTheNextRequestIsNotAskedForEver) {
 // filed them. Each files its own records once, neither reports a failure, and a later run of the first
 // clears only its own staged rows.
 TEST_F(Collect, SecondWorkstationBetweenStagingAndFilingLeavesTheFirstAlone) {
-    const std::size_t mine = PutTerminal(1, 1, 0,
-                                         {SwipeRecord("0001", 2026, 3, 15, 8, 30),
-                                          SwipeRecord("0002", 2026, 3, 15, 8, 31),
-                                          SwipeRecord("9999", 2026, 3, 15, 8, 32)});
+    const std::size_t mine =
+        PutTerminal(1, 1, 0,
+                    {SwipeRecord("0001", 2026, 3, 15, 8, 30), SwipeRecord("0002", 2026, 3, 15, 8, 31),
+                     SwipeRecord("9999", 2026, 3, 15, 8, 32)});
     const std::size_t theirs = PutTerminal(
         2, 2, 0, {SwipeRecord("0001", 2026, 3, 15, 17, 30), SwipeRecord("0003", 2026, 3, 15, 17, 31)});
     // The other workstation's program folder, its COM1 on the second line.
@@ -559,10 +560,10 @@ TEST_F(Collect, SecondWorkstationBetweenStagingAndFilingLeavesTheFirstAlone) {
     first.OnStaged([&] {
         stagedThen = Rows(QStringLiteral("select F_WorkNo,F_Flag from T_Collect order by rowid"));
         QProcess other;
-        other.start(QStringLiteral(COLLECT_STATION_PATH),
-                    {station.path(), folder.DbPath(), testsupport::TestDbKey(),
-                     QStringLiteral(QUELVIX_LIBRARY_PATH), QStringLiteral("2"), QStringLiteral("0"),
-                     QStringLiteral("0")});
+        other.start(
+            QStringLiteral(COLLECT_STATION_PATH),
+            {station.path(), folder.DbPath(), testsupport::TestDbKey(), QStringLiteral(QUELVIX_LIBRARY_PATH),
+             QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("0")});
         if (!other.waitForFinished(60000)) other.kill();
         otherExit = other.exitStatus() == QProcess::NormalExit ? other.exitCode() : -2;
         otherOutput = QString::fromUtf8(other.readAllStandardOutput()).trimmed();
@@ -578,9 +579,10 @@ TEST_F(Collect, SecondWorkstationBetweenStagingAndFilingLeavesTheFirstAlone) {
 
     ado::Connection check;
     check.Open(folder.DbPath(), testsupport::TestDbKey());
-    EXPECT_EQ(testsupport::QueryRows(
-                  check, QStringLiteral("select F_DcuID,F_CardID,F_Time from T_Trans order by F_DcuID,F_Time")),
-              (QStringList{"1|0001|08:30", "1|0002|08:31", "2|0001|17:30", "2|0003|17:31"}));
+    EXPECT_EQ(
+        testsupport::QueryRows(
+            check, QStringLiteral("select F_DcuID,F_CardID,F_Time from T_Trans order by F_DcuID,F_Time")),
+        (QStringList{"1|0001|08:30", "1|0002|08:31", "2|0001|17:30", "2|0003|17:31"}));
     EXPECT_EQ(testsupport::QueryRows(check, QStringLiteral("select F_DcuID,F_CardID from T_TransLost")),
               QStringList{"1|9999"});
     EXPECT_EQ(testsupport::QueryRows(check, QStringLiteral("select F_DcuID,F_Flag,count(*) from T_Collect "
@@ -685,7 +687,8 @@ TEST_F(Collect, EarlierDatabaseAndItsBackupGetTheNewColumnsAtTheFirstCollection)
         "  F_LoadDate TEXT COLLATE JETTEXT DEFAULT '',\n"
         "  F_ErrMsg   VARCHAR(50) COLLATE JETTEXT DEFAULT '',\n"
         "  F_CardID   VARCHAR(10) COLLATE JETTEXT DEFAULT '',\n"
-        "  F_Year   SMALLINT NOT NULL DEFAULT 0, F_Month  SMALLINT NOT NULL DEFAULT 0, F_Day SMALLINT NOT NULL "
+        "  F_Year   SMALLINT NOT NULL DEFAULT 0, F_Month  SMALLINT NOT NULL DEFAULT 0, F_Day SMALLINT NOT "
+        "NULL "
         "DEFAULT 0,\n"
         "  F_Hour   SMALLINT NOT NULL DEFAULT 0, F_Minute SMALLINT NOT NULL DEFAULT 0,\n"
         "  F_Date     VARCHAR(10) COLLATE JETTEXT DEFAULT '',\n"
@@ -714,15 +717,17 @@ TEST_F(Collect, EarlierDatabaseAndItsBackupGetTheNewColumnsAtTheFirstCollection)
     gConn->Open(folder.DbPath(), testsupport::TestDbKey());
 
     // The terminal delivers both again (it missed its acknowledgement), and a new record.
-    const std::size_t t = PutTerminal(1, 1, 0,
-                                      {SwipeRecord("9999", 2026, 3, 15, 8, 30), Raw("30303031", "260230", "0831"),
-                                       SwipeRecord("0002", 2026, 3, 15, 8, 32)});
+    const std::size_t t =
+        PutTerminal(1, 1, 0,
+                    {SwipeRecord("9999", 2026, 3, 15, 8, 30), Raw("30303031", "260230", "0831"),
+                     SwipeRecord("0002", 2026, 3, 15, 8, 32)});
     std::vector<QString> results;
     ASSERT_TRUE(Run({T("1", "大门", 0, 0)}, &results));
     // The row whose date was emptied cannot be told from another record: it is filed once more.
     EXPECT_EQ(results, std::vector<QString>{"共3条：读取3，入库1，拒收1，重复1，已确认"});
-    EXPECT_EQ(Lost(), (QStringList{"未登记卡(该卡未入员工资料库) |9999|2026-03-15|08:30|1|大门|||",
-                                   "考勤日期非法|0001||08:31|1|大门|||", "考勤日期非法|0001||08:31|1|大门|||"}));
+    EXPECT_EQ(Lost(),
+              (QStringList{"未登记卡(该卡未入员工资料库) |9999|2026-03-15|08:30|1|大门|||",
+                           "考勤日期非法|0001||08:31|1|大门|||", "考勤日期非法|0001||08:31|1|大门|||"}));
     EXPECT_EQ(StopFlags(1, t), std::vector<int>{0});
 
     // The upgraded database is the program's own as well: backed up and restored again.

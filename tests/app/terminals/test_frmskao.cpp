@@ -273,9 +273,15 @@ TEST_F(SKao, RefilingAsksFirstAndSaysWhenThereIsNothing) {
 TEST_F(SKao, RefilingKeepsDistinctRejectedRecordsApart) {
     const QString degree(QChar(176));
     const QStringList staged = {
-        "|2026-02-30|24:10",        "A" + degree + "BC|2026-03-01|08:00", "X" + degree + "YZ|2026-03-01|08:00",
-        "0007|2026-02-30|08:00",    "0007|2026-02-31|08:00",              "0008|2026-13-01|25:00",
-        "0008|2026-14-02|26:00",    "0008|2026-15-03|27:00",              "9999|2026-03-01|08:00",
+        "|2026-02-30|24:10",
+        "A" + degree + "BC|2026-03-01|08:00",
+        "X" + degree + "YZ|2026-03-01|08:00",
+        "0007|2026-02-30|08:00",
+        "0007|2026-02-31|08:00",
+        "0008|2026-13-01|25:00",
+        "0008|2026-14-02|26:00",
+        "0008|2026-15-03|27:00",
+        "9999|2026-03-01|08:00",
     };
     auto stageAll = [&] {
         for (const QString& r : staged) {
