@@ -325,7 +325,11 @@ CREATE TABLE T_Collect (
   F_KQTime VARCHAR(5)  COLLATE JETTEXT DEFAULT '',
   F_DcuID  TEXT COLLATE JETTEXT DEFAULT '',
   F_Door   TEXT COLLATE JETTEXT DEFAULT '',
-  F_Flag   TEXT COLLATE JETTEXT DEFAULT ''
+  F_Flag   TEXT COLLATE JETTEXT DEFAULT '',
+  -- Added later (the collection adds them to older databases, with these very definitions): the record's
+  -- card, date and time as cut, compared exactly; the workstation whose run staged the row.
+  F_Sent TEXT DEFAULT '',
+  F_Station TEXT COLLATE JETTEXT DEFAULT ''
 );
 
 CREATE TABLE T_Trans (
@@ -370,6 +374,9 @@ CREATE TABLE T_TransLost (
   F_Door     VARCHAR(20) COLLATE JETTEXT DEFAULT '',
   F_IsEnter  SMALLINT NOT NULL DEFAULT 0,
   F_IsExit   SMALLINT NOT NULL DEFAULT 0,
-  F_IsKQ     SMALLINT NOT NULL DEFAULT 1
+  F_IsKQ     SMALLINT NOT NULL DEFAULT 1,
+  -- Added later, as in T_Collect: what the terminal sent, by which a rejected record is known again.
+  F_Sent TEXT DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS IX_TransLost_Swipe ON T_TransLost(F_CardID, F_Date, F_Time, F_DcuID);
+CREATE INDEX IF NOT EXISTS IX_TransLost_Sent ON T_TransLost(F_Sent, F_DcuID);

@@ -1,8 +1,11 @@
 #include "terminals/SwipeCollector.h"
 
+#include <unistd.h>
+
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QSysInfo>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -23,7 +26,8 @@
 namespace {
 
 constexpr int kErrMsgWidth = 50;  // T_TransLost.F_ErrMsg
-constexpr int kRepeats = 3;       // requests of a record again after a failed read
+constexpr int kRepeats = 3;       // requests of a record again after a failed read; also the requests of
+                                  // the next record again after the terminal missed one
 
 QString Res(int id, const char* fallback) {
     const QString s = ui::LoadResString(id);
@@ -98,16 +102,20 @@ QString CollectOutcome::Text() const {
     switch (state) {
         case State::NotRun:
             return QString();
+        case State::BadAddress:
+            return QStringLiteral("考勤机地址码应在1到255之间！");
         case State::NotReached:
             return QStringLiteral("无法连接");
         case State::StartFailed:
             return QStringLiteral("通讯失败");
         case State::Empty:
             return QStringLiteral("0");
-        case State::Filed: {
+        case State::Filed:
+        case State::Unfinished: {
             QString t =
                 total + QStringLiteral("读取%1，入库%2，拒收%3").arg(read).arg(accepted).arg(rejected);
             if (duplicates > 0) t += QStringLiteral("，重复%1").arg(duplicates);
+            if (state == State::Unfinished) return t + QStringLiteral("，未读完") + kept;
             return t + (acknowledged ? QStringLiteral("，已确认") : QStringLiteral("，终端未确认采集结果"));
         }
         case State::ReadError:
@@ -131,8 +139,18 @@ SwipeCollector::SwipeCollector(ado::Connection& conn, QString operatorId, Collec
       operator_(std::move(operatorId)),
       view_(view),
       none_(std::make_unique<CollectView>()),
-      title_(std::move(title)) {
+      title_(std::move(title)),
+      station_(ThisStation()) {
     if (!view_) view_ = none_.get();
+}
+
+QString SwipeCollector::SentKey(const QString& card, const QString& date, const QString& time) {
+    // A tab never occurs in a staged text (no control character passes the character check).
+    return card + u'\t' + date + u'\t' + time;
+}
+
+QString SwipeCollector::ThisStation() {
+    return QSysInfo::machineHostName() + u'/' + QString::number(::getuid()) + u'/' + AppPath();
 }
 
 SwipeCollector::~SwipeCollector() = default;
@@ -159,9 +177,12 @@ int64_t SwipeCollector::LastStagedRowId() {
     return rows.empty() || rows[0].empty() || rows[0][0].isNull() ? 0 : rows[0][0].toLongLong();
 }
 
-void SwipeCollector::MarkStaged(int64_t after, const QString& flag) {
-    ado::Command mark(conn_, QStringLiteral("update T_Collect set F_Flag=? where rowid > ? and F_Flag=?"));
-    mark.Bind(1, flag).Bind(2, static_cast<qlonglong>(after)).Bind(3, kStaged).Execute();
+void SwipeCollector::MarkStaged(int64_t after, bool ownOnly, const QString& flag) {
+    ado::Command mark(conn_, QStringLiteral("update T_Collect set F_Flag=? where rowid > ? and F_Flag=?") +
+                                 (ownOnly ? QStringLiteral(" and F_Station=?") : QString()));
+    mark.Bind(1, flag).Bind(2, static_cast<qlonglong>(after)).Bind(3, kStaged);
+    if (ownOnly) mark.Bind(4, station_);
+    mark.Execute();
 }
 
 void SwipeCollector::WriteLog(int32_t count, const QString& note) {
@@ -238,9 +259,14 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
     staged_ = 0;
     std::size_t current = 0;
     try {
-        conn_.Execute(QStringLiteral("delete from T_Collect"));
+        EnsureSchema();
+        // Only this workstation's earlier rows (and those of versions that did not mark them): another
+        // workstation may be collecting right now.
+        ado::Command clear(conn_, QStringLiteral("delete from T_Collect where F_Station=? or F_Station='' or "
+                                                 "F_Station is null"));
+        clear.Bind(1, station_).Execute();
         ado::Command stage(conn_, QStringLiteral("Insert into T_Collect (F_WorkNo,F_KQDate,F_KQTime,F_DcuID,"
-                                                 "F_Door,F_Flag) values(?,?,?,?,?,?)"));
+                                                 "F_Door,F_Flag,F_Sent,F_Station) values(?,?,?,?,?,?,?,?)"));
         for (current = 0; current < terminals.size() && !cancelled_; ++current) {
             const std::size_t i = current;
             CollectOutcome& o = out[i];
@@ -249,7 +275,7 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
             uint8_t address = 0;
             // An address beyond one byte would reach another terminal: nothing is sent.
             if (!TerminalAddress(std::nearbyint(vb::Val(t.address)), address)) {
-                o.state = CollectOutcome::State::NotReached;
+                o.state = CollectOutcome::State::BadAddress;
                 show(i);
                 continue;
             }
@@ -313,6 +339,7 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
             // reading: the line is likely gone, and every further record would cost its time-outs again.
             struct Reading {
                 std::vector<std::array<char, 20>> records;
+                bool ended = false;  // the terminal said that it has no more
                 int32_t failedAt = 0;
             };
             auto reading = std::make_shared<Reading>();
@@ -321,15 +348,27 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
                 [reading, n](TerminalLink::Job& job) {
                     std::array<char, 20> buffer;
                     for (int32_t k = 1; k <= n + 1 && !job.Cancelled(); ++k) {
-                        buffer.fill(' ');
-                        const int16_t r = Quelvix::POS_GetNextFrame(buffer.data());
-                        job.progress.store(k);
-                        if (r == 1) break;
-                        if (r != 0) {
+                        // A request the terminal never heard is asked again without counting as one of
+                        // the n + 1, at most kRepeats times in a row.
+                        for (int lost = 0;; ++lost) {
+                            buffer.fill(' ');
+                            const int16_t r = Quelvix::POS_GetNextFrame(buffer.data());
+                            job.progress.store(k);
+                            if (r == 1) {
+                                reading->ended = true;
+                                return;
+                            }
+                            if (r == 0) break;
                             bool got = false;
                             for (int attempt = 0; attempt < kRepeats && !got && !job.Cancelled(); ++attempt)
                                 got = Quelvix::POS_GetFrameAgain(buffer.data()) >= 0;
-                            if (!got) {
+                            // The repeat is the record read just before: the request went astray and the
+                            // terminal still holds the next record. Otherwise the reply was lost and the
+                            // repeat is the record asked for.
+                            const bool unheard =
+                                got && !reading->records.empty() && reading->records.back() == buffer;
+                            if (got && !unheard) break;
+                            if (!got || lost >= kRepeats || job.Cancelled()) {
                                 if (!job.Cancelled()) reading->failedAt = k;
                                 return;
                             }
@@ -361,12 +400,17 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
                         .Bind(4, addressText)
                         .Bind(5, name)
                         .Bind(6, kStaged)
+                        .Bind(7, SentKey(card, date, time))
+                        .Bind(8, station_)
                         .Execute();
                 }
                 tx.Commit();
             }
             WriteLog(staged_,
                      QStringLiteral("完成从-") + name + u'(' + addressText + QStringLiteral(")提取刷卡记录"));
+            if (onStaged_) onStaged_();
+            // Taken over only when every record came: up to the end marker, or as many as were reported.
+            const bool complete = reading->ended || reading->records.size() >= static_cast<std::size_t>(n);
 
             // Only this terminal's rows are filed: earlier terminals' rows were filed (or refused) already.
             bool filed = false;
@@ -382,16 +426,17 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
                 view_->CloseProgress();
             } else {
                 FilingCounts counts;
-                filed = File(mark, false, counts);
+                filed = File(mark, true, false, counts);
                 o.state = filed ? CollectOutcome::State::Filed : CollectOutcome::State::FilingFailed;
                 o.accepted = counts.accepted;
                 o.rejected = counts.rejected;
                 o.duplicates = counts.duplicates;
             }
+            if (filed && !complete) o.state = CollectOutcome::State::Unfinished;
             // The terminal keeps what it is told was not taken over: those rows are to be collected again,
             // not refiled.
-            if (!filed) MarkStaged(mark, kKept);
-            o.acknowledged = acknowledge(filed ? 0 : 1);
+            if (!filed) MarkStaged(mark, true, kKept);
+            o.acknowledged = acknowledge(filed && complete ? 0 : 1);
             show(i);
         }
     } catch (const ado::Error& e) {
@@ -417,33 +462,72 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
 
 bool SwipeCollector::ProcessCollected(FilingCounts* counts) {
     FilingCounts c;
-    const bool ok = File(std::numeric_limits<int64_t>::min(), true, c);
+    const bool ok = File(std::numeric_limits<int64_t>::min(), false, true, c);
     if (counts) *counts = c;
     return ok;
 }
 
-void SwipeCollector::EnsureFilingIndexes() {
-    if (indexesChecked_) return;
+bool SwipeCollector::AddColumn(const QString& table, const QString& column, const QString& definition) {
+    auto has = [&] {
+        ado::Command info(conn_, QStringLiteral("PRAGMA table_info(") + table + u')');
+        for (const auto& row : info.Rows())
+            if (row.size() > 1 && row[1].toString().compare(column, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    if (has()) return false;
+    try {
+        conn_.ExecuteNative(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") +
+                            definition);
+    } catch (const ado::Error&) {
+        // Another workstation may have added it a moment ago.
+        if (has()) return false;
+        throw;
+    }
+    return true;
+}
+
+void SwipeCollector::EnsureSchema() {
+    if (schemaChecked_) return;
+    // The definitions as in the schema, so the table reads as the program's own afterwards.
+    AddColumn(QStringLiteral("T_Collect"), QStringLiteral("F_Sent"),
+              QStringLiteral("F_Sent TEXT DEFAULT ''"));
+    AddColumn(QStringLiteral("T_Collect"), QStringLiteral("F_Station"),
+              QStringLiteral("F_Station TEXT COLLATE JETTEXT DEFAULT ''"));
+    if (AddColumn(QStringLiteral("T_TransLost"), QStringLiteral("F_Sent"),
+                  QStringLiteral("F_Sent TEXT DEFAULT ''"))) {
+        // Rows filed before: where nothing was emptied, the stored parts are what the terminal sent, so
+        // those records are known again when a terminal delivers them once more. An emptied part cannot be
+        // told back; such a row keeps no key and matches nothing.
+        ado::Command known(
+            conn_, QStringLiteral("update T_TransLost set F_Sent=F_CardID||char(9)||F_Date||char(9)||F_Time "
+                                  "where F_Date<>'' and F_Time<>'' and (F_CardID<>'' or F_ErrMsg like ?)"));
+        known.Bind(1, Res(1158, "卡号为空") + u'%').Execute();
+    }
     // Databases made before the duplicate check lack these; a plain index, as rows filed twice by then may
     // exist and must stay readable.
     conn_.ExecuteNative(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS IX_Trans_Swipe ON T_Trans(F_CardID, F_Date, F_Time, F_DcuID)"));
     conn_.ExecuteNative(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS IX_TransLost_Swipe ON T_TransLost(F_CardID, F_Date, F_Time, F_DcuID)"));
-    indexesChecked_ = true;
+    conn_.ExecuteNative(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_TransLost_Sent ON T_TransLost(F_Sent, F_DcuID)"));
+    schemaChecked_ = true;
 }
 
-bool SwipeCollector::File(int64_t after, bool lock, FilingCounts& counts) {
+bool SwipeCollector::File(int64_t after, bool ownOnly, bool lock, FilingCounts& counts) {
     counts = FilingCounts{};
     bool locked = false;
     try {
-        EnsureFilingIndexes();
+        EnsureSchema();
         // Read and marked within the one transaction, so what is marked filed is exactly what was filed.
         ado::Transaction tx(conn_);
         ado::Command staged(
-            conn_, QStringLiteral("select F_WorkNo,F_KQDate,F_KQTime,F_DcuID,F_Door from T_Collect "
-                                  "where rowid > ? and F_Flag=? order by F_WorkNo,F_KQDate,F_KQTime"));
+            conn_, QStringLiteral("select F_WorkNo,F_KQDate,F_KQTime,F_DcuID,F_Door,F_Sent from T_Collect "
+                                  "where rowid > ? and F_Flag=?") +
+                       (ownOnly ? QStringLiteral(" and F_Station=?") : QString()) +
+                       QStringLiteral(" order by F_WorkNo,F_KQDate,F_KQTime"));
         staged.Bind(1, static_cast<qlonglong>(after)).Bind(2, kStaged);
+        if (ownOnly) staged.Bind(3, station_);
         const std::vector<std::vector<QVariant>> rows = staged.Rows();
         if (rows.empty()) return false;
 
@@ -460,22 +544,22 @@ bool SwipeCollector::File(int64_t after, bool lock, FilingCounts& counts) {
                                            "F_EmpID,F_Name,F_Dept) values (?,?,?,?,?,?,?,?)"));
         ado::Command reject(conn_,
                             QStringLiteral("Insert into T_TransLost (F_LoadDate,F_ErrMsg,F_CardID,F_Date,"
-                                           "F_Time, F_DcuID,F_Door,F_EmpID,F_Name,F_Dept) "
-                                           " values (?,?,?,?,?,?,?,?,?,?)"));
-        // The same swipe stored already: accepted, or rejected (and maybe corrected since).
+                                           "F_Time, F_DcuID,F_Door,F_EmpID,F_Name,F_Dept,F_Sent) "
+                                           " values (?,?,?,?,?,?,?,?,?,?,?)"));
+        // The same swipe stored already: accepted, or rejected (and maybe corrected since). A rejected
+        // one is known by what the terminal sent, whatever of it was emptied or corrected.
         ado::Command inTrans(conn_, QStringLiteral("select 1 from T_Trans where F_CardID=? and F_Date=? and "
                                                    "F_Time=? and F_DcuID=? limit 1"));
         ado::Command inLost(conn_,
-                            QStringLiteral("select 1 from T_TransLost where F_CardID=? and F_Date=? and "
-                                           "F_Time=? and F_DcuID=? limit 1"));
-        // A rejected record whose bad parts were emptied is known by what is left of it and its reason.
-        ado::Command sameRejection(
-            conn_, QStringLiteral("select 1 from T_TransLost where F_CardID=? and F_Date=? and "
-                                  "F_Time=? and F_DcuID=? and F_ErrMsg=? limit 1"));
+                            QStringLiteral("select 1 from T_TransLost where F_Sent=? and F_DcuID=? limit 1"));
         auto found = [](ado::Command& q, const QString& card, const QString& date, const QString& time,
                         const QString& address) {
             q.Bind(1, card).Bind(2, date).Bind(3, time).Bind(4, address);
             return !q.Rows().empty();
+        };
+        auto foundSent = [&inLost](const QString& sent, const QString& address) {
+            inLost.Bind(1, sent).Bind(2, address);
+            return !inLost.Rows().empty();
         };
         const QString noCard = Res(1158, "卡号为空");
         const QString badCard = Res(1165, "卡号不正常");
@@ -496,6 +580,9 @@ bool SwipeCollector::File(int64_t after, bool lock, FilingCounts& counts) {
             QString time = vb::Trim(Text(row[2]));
             const QString address = vb::Trim(Text(row[3]));
             const QString door = Text(row[4]);
+            // Rows staged by other writers carry no key: theirs is what they staged.
+            QString sent = Text(row[5]);
+            if (sent.isEmpty()) sent = SentKey(card, date, time);
             QString reason;
             bool valid = true;
 
@@ -520,8 +607,7 @@ bool SwipeCollector::File(int64_t after, bool lock, FilingCounts& counts) {
                 time.clear();
             }
 
-            if (valid &&
-                (found(inTrans, card, date, time, address) || found(inLost, card, date, time, address))) {
+            if ((valid && found(inTrans, card, date, time, address)) || foundSent(sent, address)) {
                 ++counts.duplicates;
                 continue;
             }
@@ -556,13 +642,6 @@ bool SwipeCollector::File(int64_t after, bool lock, FilingCounts& counts) {
                 reason = lastReason;
             }
             const QString errMsg = vb::CutToWidth(reason, kErrMsgWidth);
-            if (!valid) {
-                sameRejection.Bind(5, errMsg);
-                if (found(sameRejection, card, date, time, address)) {
-                    ++counts.duplicates;
-                    continue;
-                }
-            }
 
             const QString loadDate =
                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
@@ -576,10 +655,11 @@ bool SwipeCollector::File(int64_t after, bool lock, FilingCounts& counts) {
                 .Bind(8, QString())
                 .Bind(9, QString())
                 .Bind(10, QString())
+                .Bind(11, sent)
                 .Execute();
             ++counts.rejected;
         }
-        MarkStaged(after, kFiled);
+        MarkStaged(after, ownOnly, kFiled);
         tx.Commit();
     } catch (const ado::Error& e) {
         if (locked) view_->Busy(false);

@@ -25,10 +25,12 @@ struct CollectTerminal {
 struct CollectOutcome {
     enum class State {
         NotRun,         // the run ended before it
+        BadAddress,     // the stored address is outside 1..255: nothing sent
         NotReached,     // no answer on any port and speed ("无法连接")
         StartFailed,    // the start of the transfer failed ("通讯失败")
         Empty,          // no stored records ("0")
         Filed,          // read and filed; `acknowledged` tells whether the terminal confirmed
+        Unfinished,     // what was read is filed, but the reading ended before the last record
         ReadError,      // a record could not be read after its repeats: nothing filed
         FilingFailed,   // the database refused the filing: nothing filed
         Cancelled,      // the user cancelled while this terminal was being served
@@ -79,10 +81,15 @@ public:
 // with start and end rows in T_Log, files them as accepted (T_Trans) or rejected (T_TransLost) swipes, and
 // tells each terminal whether its records were taken over. No widgets: the form and the tests share it.
 //
-// Filing is idempotent: a swipe stored already (same terminal, card, date and time, in either table) is
-// not stored again, so records that a terminal keeps because it missed its acknowledgement do no harm when
-// they are collected again. Staged rows carry their fate in F_Flag (kStaged, kFiled, kKept), so the
-// refiling files only what was never filed and what no terminal still holds.
+// Filing is idempotent: a swipe stored already is not stored again, so records that a terminal keeps
+// because it missed its acknowledgement do no harm when they are collected again. An accepted swipe is
+// known by its terminal, card, date and time; a rejected one by its terminal and what the terminal sent
+// (F_Sent: card, date and time as cut from the record, before an unusable part is emptied), so distinct
+// unreadable records never count as one. Staged rows carry their fate in F_Flag (kStaged, kFiled, kKept),
+// so the refiling files only what was never filed and what no terminal still holds.
+//
+// Workstations share T_Collect: each run marks its rows with its workstation (F_Station), clears only that
+// workstation's earlier rows and files only its own, so two collections at once leave each other alone.
 class SwipeCollector {
 public:
     // F_Flag of a staged row: waiting to be filed; filed; not taken over (the terminal keeps the record).
@@ -118,13 +125,23 @@ public:
     // Rows staged in T_Collect by the last run (all terminals together).
     int32_t StagedRows() const { return staged_; }
 
+    // What F_Sent holds for a record: its card, date and time as cut, before any trimming or emptying.
+    static QString SentKey(const QString& card, const QString& date, const QString& time);
+    // This workstation as its staged rows are marked: host, user and program folder.
+    static QString ThisStation();
+    // Called after each terminal's records are staged and before they are filed (tests use it to act at
+    // that moment).
+    void OnStaged(std::function<void()> hook) { onStaged_ = std::move(hook); }
+
 private:
-    // Files the waiting staged rows after rowid `after` in one transaction, marking them filed; the form
-    // is locked only when lock.
-    bool File(int64_t after, bool lock, FilingCounts& counts);
-    void EnsureFilingIndexes();
+    // Files the waiting staged rows after rowid `after` (of this workstation only when ownOnly) in one
+    // transaction, marking them filed; the form is locked only when lock.
+    bool File(int64_t after, bool ownOnly, bool lock, FilingCounts& counts);
+    // Columns and indexes that databases made by earlier versions (or restored from their backups) lack.
+    void EnsureSchema();
+    bool AddColumn(const QString& table, const QString& column, const QString& definition);
     int64_t LastStagedRowId();
-    void MarkStaged(int64_t after, const QString& flag);
+    void MarkStaged(int64_t after, bool ownOnly, const QString& flag);
     void WriteLog(int32_t count, const QString& note);
     // Runs exchanges on the link thread (see TerminalLink); false when cancelled.
     bool Exchange(std::function<void(TerminalLink::Job&)> work,
@@ -137,6 +154,8 @@ private:
     QString title_;
     int32_t staged_ = 0;
     bool cancelled_ = false;
-    bool indexesChecked_ = false;
+    bool schemaChecked_ = false;
+    QString station_;
+    std::function<void()> onStaged_;
     std::shared_ptr<TerminalLink::Job> job_;
 };

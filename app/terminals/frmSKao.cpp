@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <cmath>
 #include <exception>
+#include <map>
 
 #include "ado/Recordset.h"
 #include "grid/FlexGrid.h"
@@ -174,6 +175,9 @@ void frmSKao::cmdOK_Click() {
         if (o.Good()) continue;
         QString what;
         switch (o.state) {
+            case CollectOutcome::State::BadAddress:
+                what = QStringLiteral("地址码不在1到255之间");
+                break;
             case CollectOutcome::State::NotReached:
                 what = QStringLiteral("无法连接");
                 break;
@@ -185,6 +189,9 @@ void frmSKao::cmdOK_Click() {
                 break;
             case CollectOutcome::State::FilingFailed:
                 what = QStringLiteral("写数据库出错，记录未入库");
+                break;
+            case CollectOutcome::State::Unfinished:
+                what = QStringLiteral("记录未读完");
                 break;
             case CollectOutcome::State::Filed:
             case CollectOutcome::State::Empty:
@@ -235,11 +242,32 @@ bool frmSKao::CollectFromTerminals() {
     Status(QString());
     ui->lblState->repaint();
 
+    // The port and speed as the register holds them now: the speed dialog or a connection test may have
+    // changed them since the window was loaded. A terminal no longer registered keeps the listed ones.
+    std::map<QString, std::pair<int16_t, int16_t>> links;
+    try {
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("select F_Address,F_Comm,F_CommSpeed from T_KQJ"), *gConn, ado::adOpenStatic,
+                ado::adLockReadOnly);
+        for (; !rs.Eof(); rs.MoveNext())
+            links.try_emplace(vb::Text(rs.Field(QStringLiteral("F_Address"))),
+                              IntegerOf(rs.Field(QStringLiteral("F_Comm"))),
+                              IntegerOf(rs.Field(QStringLiteral("F_CommSpeed"))));
+    } catch (const std::exception&) {
+        links.clear();
+    }
     std::vector<CollectTerminal> terminals;
     for (int row = sel->FixedRows(); row < sel->Rows(); ++row) {
         CollectTerminal t;
         t.address = sel->TextMatrix(row, 0);
         t.name = sel->TextMatrix(row, 1);
+        const auto now = links.find(t.address);
+        if (now != links.end()) {
+            sel->SetTextMatrix(row, 2, GetComName(now->second.first));
+            sel->SetTextMatrix(row, 3, GetRateName(now->second.second));
+            sel->SetTextMatrix(row, 4, QString::number(now->second.first));
+            sel->SetTextMatrix(row, 5, QString::number(now->second.second));
+        }
         t.port = IntegerOf(sel->TextMatrix(row, 4));
         t.speed = IntegerOf(sel->TextMatrix(row, 5));
         terminals.push_back(t);
@@ -315,7 +343,11 @@ void frmSKao::CloseProgress() {
 
 void frmSKao::TerminalResult(int index, const QString& text) {
     const int row = ui->msfSel->FixedRows() + index;
-    if (row < ui->msfSel->Rows()) ui->msfSel->SetTextMatrix(row, kStatusCol, text);
+    if (row < ui->msfSel->Rows()) {
+        ui->msfSel->SetTextMatrix(row, kStatusCol, text);
+        // A result such as "共30条：读取30，…，已确认" shows whole.
+        ui->msfSel->FitColumnWidth(kStatusCol, text);
+    }
     ui->msfSel->repaint();
 }
 

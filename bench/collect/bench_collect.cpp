@@ -1,7 +1,8 @@
 // Collects the stored swipes of one terminal from the simulator, paced at 9600 baud, and files them.
 // Prints the fraction of the line rate the record loop achieved (the terminal's reply bytes at 10 bits a
 // byte over the loop's time; target >= 0.95), the filing time with the duplicate check (target < 0.2 s
-// for 5,000 rows), and the time to file the same rows once more, when every one is found stored already.
+// for 5,000 rows), and the time to file the same rows once more, when every one is found stored already;
+// then the same for the rows as rejected swipes.
 // Usage: bench_collect [records] (default 5000).
 #include <QApplication>
 #include <QElapsedTimer>
@@ -120,6 +121,24 @@ int main(int argc, char** argv) {
     again.ProcessCollected(&counts);
     const double refiled = refile.nsecsElapsed() / 1e9;
 
+    // The same rows as rejected swipes (no employee holds the cards any more), each checked against what
+    // the terminal sent; then once more, every one found stored already.
+    conn.Execute(QStringLiteral("delete from T_Emp"));
+    conn.Execute(QStringLiteral("delete from T_Trans"));
+    conn.Execute(QStringLiteral("update T_Collect set F_Flag='1'"));
+    QElapsedTimer rejectClock;
+    rejectClock.start();
+    SwipeCollector rejecting(conn, QStringLiteral("bench"), &view);
+    FilingCounts rejectCounts;
+    rejecting.ProcessCollected(&rejectCounts);
+    const double rejectedTime = rejectClock.nsecsElapsed() / 1e9;
+    conn.Execute(QStringLiteral("update T_Collect set F_Flag='1'"));
+    rejectClock.restart();
+    SwipeCollector rejectAgain(conn, QStringLiteral("bench"), &view);
+    FilingCounts rejectAgainCounts;
+    rejectAgain.ProcessCollected(&rejectAgainCounts);
+    const double rejectedAgainTime = rejectClock.nsecsElapsed() / 1e9;
+
     std::printf("collection of %d records at %d baud (terminal's result: %s)\n", records, kBaud,
                 results.front().toUtf8().constData());
     std::printf("  staged %ld, accepted %ld, rejected %ld\n", staged, trans, lost);
@@ -130,6 +149,10 @@ int main(int argc, char** argv) {
                 filing, filing < 0.2 ? "met" : "NOT met");
     std::printf("  filing them again (%d found stored): %.3f s (target < 0.2 s) -> %s\n", counts.duplicates,
                 refiled, refiled < 0.2 ? "met" : "NOT met");
+    std::printf("  filing them as rejected swipes (%d): %.3f s (target < 0.2 s) -> %s\n",
+                rejectCounts.rejected, rejectedTime, rejectedTime < 0.2 ? "met" : "NOT met");
+    std::printf("  filing those again (%d found stored): %.3f s (target < 0.2 s) -> %s\n",
+                rejectAgainCounts.duplicates, rejectedAgainTime, rejectedAgainTime < 0.2 ? "met" : "NOT met");
     std::printf("  whole run:          %.2f s\n", total / 1e9);
     return 0;
 }

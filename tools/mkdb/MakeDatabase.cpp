@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <stdexcept>
+#include <vector>
 
 #include "ado/Connection.h"
 #include "ado/JetFunctions.h"
@@ -136,22 +137,61 @@ QHash<QString, SchemaObject> OwnSchema() {
     return objects;
 }
 
+// Columns added to tables after databases were made without them, in the order they were added: a table
+// that lacks the last of them is still the program's own (the program adds them when it first needs them).
+struct LaterColumns {
+    const char* table;
+    std::vector<const char*> definitions;
+};
+const std::vector<LaterColumns> kLaterColumns = {
+    {"T_Collect", {"F_Sent TEXT DEFAULT ''", "F_Station TEXT COLLATE JETTEXT DEFAULT ''"}},
+    {"T_TransLost", {"F_Sent TEXT DEFAULT ''"}},
+};
+
+// The table's definition as the program makes it, or as an earlier version made it; lacking then holds the
+// names of the later columns it lacks.
+bool SameTable(const SchemaObject& own, const QString& theirSql, QStringList& lacking) {
+    const QString ours = NormalisedSql(own.sql), theirs = NormalisedSql(theirSql);
+    if (ours == theirs) return true;
+    for (const LaterColumns& later : kLaterColumns) {
+        if (own.name.compare(QLatin1String(later.table), Qt::CaseInsensitive) != 0) continue;
+        for (std::size_t from = 0; from < later.definitions.size(); ++from) {
+            QString tail;
+            for (std::size_t i = from; i < later.definitions.size(); ++i)
+                tail += QLatin1Char(',') + QString::fromLatin1(later.definitions[i]);
+            const QString cut = NormalisedSql(tail + QLatin1Char(')'));
+            if (ours.endsWith(cut) && ours.chopped(cut.size()) + QLatin1Char(')') == theirs) {
+                for (std::size_t i = from; i < later.definitions.size(); ++i)
+                    lacking << QString::fromLatin1(later.definitions[i]).section(QLatin1Char(' '), 0, 0);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 SchemaCheck CheckSchema(ado::Connection& conn) {
     const QHash<QString, SchemaObject> own = OwnSchema();
     const QHash<QString, SchemaObject> theirs = SchemaObjects(conn.Handle());
     SchemaCheck check;
+    QHash<QString, QStringList> lacking;  // table (lower case) -> later columns it lacks
     for (const SchemaObject& o : theirs) {
         const auto it = own.constFind(o.name.toLower());
         if (it == own.constEnd())
             check.foreign << o.type + QLatin1Char(' ') + o.name;
         else if (it->type != o.type || it->table.compare(o.table, Qt::CaseInsensitive) != 0 ||
-                 NormalisedSql(it->sql) != NormalisedSql(o.sql))
+                 !SameTable(*it, o.sql, lacking[o.name.toLower()]))
             check.foreign << o.type + QLatin1Char(' ') + o.name + QStringLiteral("（定义不同）");
     }
     for (const SchemaObject& o : own) {
         if (theirs.contains(o.name.toLower())) continue;
+        // An index on a column the table does not have yet comes with that column.
+        bool waits = false;
+        for (const QString& column : lacking.value(o.table.toLower()))
+            waits = waits || o.sql.contains(column, Qt::CaseInsensitive);
+        if (waits) continue;
         // An index the program added later is made again; anything else missing means another definition.
         if (o.type == QLatin1String("index") && !o.sql.isEmpty())
             check.missingIndexes << o.sql;

@@ -1,9 +1,13 @@
+#include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "CollectTest.h"
 #include "Terminal.h"
 #include "comm/SerialPort.h"
+#include "shell/modDataBase.h"
 
 namespace {
 
@@ -410,12 +414,190 @@ TEST_F(Collect, NothingChosenOrNoLibrary) {
     EXPECT_EQ(Count("T_Collect"), 1);
 }
 
-TEST_F(Collect, AddressBeyondOneByteIsNotTried) {
+// An address outside 1..255 is refused with the register's own message and nothing is sent; the next
+// terminal is served as usual.
+TEST_F(Collect, AddressOutsideOneTo255IsRefusedWithTheRegistersMessage) {
     PutTerminal(1, 44, 0, {SwipeRecord("0001", 2026, 3, 15, 8, 30)});  // 300 cut to a byte
+    PutTerminal(1, 0, 0, {SwipeRecord("0001", 2026, 3, 15, 8, 31)});
+    const std::size_t good = PutTerminal(1, 2, 0, {SwipeRecord("0002", 2026, 3, 15, 8, 32)});
     std::vector<QString> results;
-    ASSERT_TRUE(Run({T("300", "大门", 0, 0)}, &results));
-    EXPECT_EQ(results, std::vector<QString>{"无法连接"});
-    EXPECT_TRUE(Line(1).Exchanges().empty());
+    ASSERT_TRUE(Run({T("300", "大门", 0, 0), T("0", "侧门", 0, 0), T("2", "后门", 0, 0)}, &results));
+    const QString refused = QStringLiteral("考勤机地址码应在1到255之间！");
+    EXPECT_EQ(results, (std::vector<QString>{refused, refused, "共1条：读取1，入库1，拒收0，已确认"}));
+    for (const auto& e : Line(1).Exchanges()) EXPECT_EQ(e.request.substr(1, 2), "02") << e.request;
+    EXPECT_EQ(Rows(QStringLiteral("select F_DcuID,F_CardID from T_Trans")), QStringList{"2|0002"});
+    EXPECT_EQ(StopFlags(1, good), std::vector<int>{0});
+}
+
+// Nine records that are all unusable, and alike once their unusable parts are emptied: each is its own
+// rejected swipe. Their terminal misses its acknowledgement and delivers them again: nothing is added.
+TEST_F(Collect, DistinctRejectedRecordsAreNeverMergedAndCollectingAgainAddsNone) {
+    const std::size_t t = PutTerminal(1, 1, 0,
+                                      {
+                                          Raw("20202020", "260230", "2410"),  // '' 2026-02-30 24:10
+                                          Raw("41B04243", "260301", "0800"),  // 'A°BC'
+                                          Raw("58B0595A", "260301", "0800"),  // 'X°YZ'
+                                          Raw("30303037", "260230", "0800"),
+                                          Raw("30303037", "260231", "0800"),
+                                          Raw("30303038", "261301", "2500"),
+                                          Raw("30303038", "261402", "2600"),
+                                          Raw("30303038", "261503", "2700"),
+                                          SwipeRecord("9999", 2026, 3, 1, 8, 0),
+                                      });
+    Line(1).InjectFault(termsim::Fault::LoseRequest(), 1, 1, 0x2E);
+    const QStringList rejected = {
+        "卡号为空-考勤日期非法-考勤时间非法||||1|大门|||",
+        "考勤日期非法|0007||08:00|1|大门|||",
+        "考勤日期非法|0007||08:00|1|大门|||",
+        "考勤日期非法-考勤时间非法|0008|||1|大门|||",
+        "考勤日期非法-考勤时间非法|0008|||1|大门|||",
+        "考勤日期非法-考勤时间非法|0008|||1|大门|||",
+        "未登记卡(该卡未入员工资料库) |9999|2026-03-01|08:00|1|大门|||",
+        "卡号不正常||2026-03-01|08:00|1|大门|||",
+        "卡号不正常||2026-03-01|08:00|1|大门|||",
+    };
+    std::vector<QString> results;
+    ASSERT_TRUE(Run({T("1", "大门", 0, 0)}, &results));
+    EXPECT_EQ(results, std::vector<QString>{"共9条：读取9，入库0，拒收9，终端未确认采集结果"});
+    EXPECT_EQ(Lost(), rejected);
+    EXPECT_EQ(Stored(1, t), 9u);
+
+    ASSERT_TRUE(Run({T("1", "大门", 0, 0)}, &results));
+    EXPECT_EQ(results, std::vector<QString>{"共9条：读取9，入库0，拒收0，重复9，已确认"});
+    EXPECT_EQ(Stored(1, t), 0u);
+    // Seen from a second connection: still the nine, each known by what the terminal sent.
+    ado::Connection other;
+    other.Open(folder.DbPath(), testsupport::TestDbKey());
+    EXPECT_EQ(testsupport::QueryRows(other, QStringLiteral("select count(*), count(distinct F_Sent) "
+                                                           "from T_TransLost")),
+              QStringList{"9|9"});
+    EXPECT_EQ(testsupport::QueryRows(other, QStringLiteral("select count(*) from T_Trans")),
+              QStringList{"0"});
+}
+
+// The terminal does not hear some of the requests for the next record. Each is asked again, without
+// using up the n + 1 requests: every record is filed once, the last one too, and the terminal is told
+// that all were taken over.
+struct LostRequests {
+    int every;
+    int records;
+};
+class CollectLostRequests : public Collect, public ::testing::WithParamInterface<LostRequests> {};
+
+TEST_P(CollectLostRequests, EveryRecordIsFiledOnceAndTheLastToo) {
+    const LostRequests c = GetParam();
+    const std::vector<std::string> records = termsim::MakeRecords(c.records, 3, 2026, 3, 1);
+    const std::size_t t = PutTerminal(1, 1, 0, records);
+    Line(1).InjectFault(termsim::Fault::LoseRequest(), -1, c.every, 0x21);
+    std::vector<QString> results;
+    ASSERT_TRUE(Run({T("1", "大门", 0, 0)}, &results));
+    EXPECT_EQ(results,
+              std::vector<QString>{QStringLiteral("共%1条：读取%1，入库%1，拒收0，已确认").arg(c.records)});
+    QStringList held;
+    for (const std::string& r : records) {
+        QString card, date, time;
+        SwipeCollector::CutRecord(r.data(), card, date, time);
+        held << card + u'|' + date + u'|' + time;
+    }
+    held.sort();
+    QStringList filed = Rows(QStringLiteral("select F_CardID,F_Date,F_Time from T_Trans"));
+    filed.sort();
+    EXPECT_EQ(filed, held);
+    EXPECT_EQ(Count("T_TransLost"), 0);
+    EXPECT_EQ(StopFlags(1, t), std::vector<int>{0});
+    EXPECT_EQ(Stored(1, t), 0u);
+    int lost = 0;
+    for (const auto& e : Line(1).Exchanges()) lost += !e.heard;
+    EXPECT_GE(lost, c.records / c.every) << "the line lost fewer requests than the case means";
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, CollectLostRequests,
+                         ::testing::Values(LostRequests{2, 4}, LostRequests{7, 300}), [](const auto& info) {
+                             const int every = info.param.every;
+                             return "Every" + std::to_string(every) + (every == 2 ? "nd" : "th") + "Of" +
+                                    std::to_string(info.param.records);
+                         });
+
+// A terminal that never hears a request again: the request is repeated a few times, then the reading ends
+// as a read error and the terminal keeps its records.
+TEST_F(Collect, TerminalThatNeverHearsTheNextRequestIsNotAskedForEver) {
+    const std::size_t t = PutTerminal(1, 1, 0, termsim::MakeRecords(3, 2, 2026, 3, 1));
+    Line(1).InjectFault(termsim::Fault::LoseRequest(), -1, 1, 0x21);
+    std::vector<CollectOutcome> outcomes;
+    SwipeCollector run(Db(), QStringLiteral("管理员"), &view);
+    ASSERT_TRUE(run.CollectFromTerminals({T("1", "大门", 0, 0)}, nullptr, &outcomes));
+    EXPECT_EQ(outcomes[0].state, CollectOutcome::State::ReadError);
+    EXPECT_FALSE(outcomes[0].Good());
+    EXPECT_EQ(StopFlags(1, t), std::vector<int>{1});
+    EXPECT_EQ(Stored(1, t), 3u);
+    int nextFrames = 0;
+    for (const auto& e : Line(1).Exchanges()) nextFrames += e.request.substr(3, 2) == "21";
+    // The first request and its repeat's record, then the second and its three new requests.
+    EXPECT_EQ(nextFrames, 5);
+    EXPECT_EQ(Count("T_Trans") + Count("T_TransLost"), 0);
+}
+
+// A second workstation starts a collection while the first has staged its terminal's records and not yet
+// filed them. Each files its own records once, neither reports a failure, and a later run of the first
+// clears only its own staged rows.
+TEST_F(Collect, SecondWorkstationBetweenStagingAndFilingLeavesTheFirstAlone) {
+    const std::size_t mine =
+        PutTerminal(1, 1, 0,
+                    {SwipeRecord("0001", 2026, 3, 15, 8, 30), SwipeRecord("0002", 2026, 3, 15, 8, 31),
+                     SwipeRecord("9999", 2026, 3, 15, 8, 32)});
+    const std::size_t theirs = PutTerminal(
+        2, 2, 0, {SwipeRecord("0001", 2026, 3, 15, 17, 30), SwipeRecord("0003", 2026, 3, 15, 17, 31)});
+    // The other workstation's program folder, its COM1 on the second line.
+    QTemporaryDir station;
+    ASSERT_TRUE(station.isValid());
+    ASSERT_TRUE(QDir(station.path()).mkpath(QStringLiteral("File")));
+    ASSERT_FALSE(Line(2).LinkAs(station.path().toStdString(), 1).empty());
+
+    int otherExit = -1;
+    QString otherOutput, otherErrors;
+    QStringList stagedThen;
+    SwipeCollector first(Db(), QStringLiteral("管理员"), &view);
+    first.OnStaged([&] {
+        stagedThen = Rows(QStringLiteral("select F_WorkNo,F_Flag from T_Collect order by rowid"));
+        QProcess other;
+        other.start(
+            QStringLiteral(COLLECT_STATION_PATH),
+            {station.path(), folder.DbPath(), testsupport::TestDbKey(), QStringLiteral(QUELVIX_LIBRARY_PATH),
+             QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("0")});
+        if (!other.waitForFinished(60000)) other.kill();
+        otherExit = other.exitStatus() == QProcess::NormalExit ? other.exitCode() : -2;
+        otherOutput = QString::fromUtf8(other.readAllStandardOutput()).trimmed();
+        otherErrors = QString::fromUtf8(other.readAllStandardError()).trimmed();
+    });
+    std::vector<QString> results;
+    ASSERT_TRUE(first.CollectFromTerminals({T("1", "大门", 0, 0)}, &results));
+    EXPECT_EQ(stagedThen, (QStringList{"0001|1", "0002|1", "9999|1"}));
+    EXPECT_EQ(otherExit, 0) << otherErrors.toStdString();
+    EXPECT_EQ(otherOutput, QStringLiteral("共2条：读取2，入库2，拒收0，已确认"));
+    EXPECT_EQ(results, std::vector<QString>{"共3条：读取3，入库2，拒收1，已确认"});
+    EXPECT_TRUE(boxes.Calls().empty());
+
+    ado::Connection check;
+    check.Open(folder.DbPath(), testsupport::TestDbKey());
+    EXPECT_EQ(
+        testsupport::QueryRows(
+            check, QStringLiteral("select F_DcuID,F_CardID,F_Time from T_Trans order by F_DcuID,F_Time")),
+        (QStringList{"1|0001|08:30", "1|0002|08:31", "2|0001|17:30", "2|0003|17:31"}));
+    EXPECT_EQ(testsupport::QueryRows(check, QStringLiteral("select F_DcuID,F_CardID from T_TransLost")),
+              QStringList{"1|9999"});
+    EXPECT_EQ(testsupport::QueryRows(check, QStringLiteral("select F_DcuID,F_Flag,count(*) from T_Collect "
+                                                           "group by F_DcuID,F_Flag order by F_DcuID")),
+              (QStringList{"1|2|3", "2|2|2"}));
+    EXPECT_EQ(StopFlags(1, mine), std::vector<int>{0});
+    EXPECT_EQ(StopFlags(2, theirs), std::vector<int>{0});
+    EXPECT_EQ(Stored(1, mine) + Stored(2, theirs), 0u);
+
+    // The first workstation's next run starts afresh with its own rows only.
+    PutTerminal(1, 3, 0, {SwipeRecord("0003", 2026, 3, 16, 8, 0)});
+    ASSERT_TRUE(Run({T("3", "侧门", 0, 0)}, &results));
+    EXPECT_EQ(testsupport::QueryRows(check, QStringLiteral("select F_DcuID,F_Flag from T_Collect order by "
+                                                           "F_DcuID")),
+              (QStringList{"2|2", "2|2", "3|2"}));
 }
 
 // ---- Filing of staged rows ----
@@ -484,6 +666,81 @@ TEST_F(Collect, FilingUpgradesAnOlderDatabaseAndStoresKnownSwipesNoMore) {
                   other, QStringLiteral("select name from sqlite_master where name like 'IX_%Swipe' "
                                         "order by name")),
               (QStringList{"IX_TransLost_Swipe", "IX_Trans_Swipe"}));
+}
+
+// A database of an earlier version, without the columns that mark staged rows and keep what a terminal
+// sent: its backup restores, and the first collection adds the columns. The rejected swipes it held are
+// still known where nothing of them was emptied.
+TEST_F(Collect, EarlierDatabaseAndItsBackupGetTheNewColumnsAtTheFirstCollection) {
+    Db().ExecuteNative(QStringLiteral(
+        "DROP TABLE T_Collect; DROP INDEX IX_TransLost_Sent; DROP TABLE T_TransLost;"
+        "CREATE TABLE T_Collect (\n"
+        "  F_WorkNo VARCHAR(10) COLLATE JETTEXT DEFAULT '',\n"
+        "  F_KQDate VARCHAR(10) COLLATE JETTEXT DEFAULT '',\n"
+        "  F_KQTime VARCHAR(5)  COLLATE JETTEXT DEFAULT '',\n"
+        "  F_DcuID  TEXT COLLATE JETTEXT DEFAULT '',\n"
+        "  F_Door   TEXT COLLATE JETTEXT DEFAULT '',\n"
+        "  F_Flag   TEXT COLLATE JETTEXT DEFAULT ''\n"
+        ");\n"
+        "CREATE TABLE T_TransLost (\n"
+        "  F_ID       INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+        "  F_LoadDate TEXT COLLATE JETTEXT DEFAULT '',\n"
+        "  F_ErrMsg   VARCHAR(50) COLLATE JETTEXT DEFAULT '',\n"
+        "  F_CardID   VARCHAR(10) COLLATE JETTEXT DEFAULT '',\n"
+        "  F_Year   SMALLINT NOT NULL DEFAULT 0, F_Month  SMALLINT NOT NULL DEFAULT 0, F_Day SMALLINT NOT "
+        "NULL "
+        "DEFAULT 0,\n"
+        "  F_Hour   SMALLINT NOT NULL DEFAULT 0, F_Minute SMALLINT NOT NULL DEFAULT 0,\n"
+        "  F_Date     VARCHAR(10) COLLATE JETTEXT DEFAULT '',\n"
+        "  F_Time     TEXT COLLATE JETTEXT DEFAULT '',\n"
+        "  F_EmpID    VARCHAR(10) COLLATE JETTEXT DEFAULT '',\n"
+        "  F_Name     VARCHAR(20) COLLATE JETTEXT DEFAULT '',\n"
+        "  F_Dept     VARCHAR(50) COLLATE JETTEXT DEFAULT '',\n"
+        "  F_Flag     TINYINT NOT NULL DEFAULT 0,\n"
+        "  F_DcuID    VARCHAR(3)  COLLATE JETTEXT DEFAULT '',\n"
+        "  F_Door     VARCHAR(20) COLLATE JETTEXT DEFAULT '',\n"
+        "  F_IsEnter  SMALLINT NOT NULL DEFAULT 0,\n"
+        "  F_IsExit   SMALLINT NOT NULL DEFAULT 0,\n"
+        "  F_IsKQ     SMALLINT NOT NULL DEFAULT 1\n"
+        ");\n"
+        "CREATE INDEX IF NOT EXISTS IX_TransLost_Swipe ON T_TransLost(F_CardID, F_Date, F_Time, F_DcuID);"));
+    // Filed by the earlier version: an unknown card (nothing emptied) and a bad date (emptied).
+    Db().Execute(QStringLiteral(
+        "insert into T_TransLost(F_LoadDate,F_ErrMsg,F_CardID,F_Date,F_Time,F_DcuID,F_Door) values"
+        "('2026-03-15 09:00','未登记卡(该卡未入员工资料库) ','9999','2026-03-15','08:30','1','大门'),"
+        "('2026-03-15 09:00','考勤日期非法','0001','','08:31','1','大门')"));
+    const QString backup = folder.Path(QStringLiteral("earlier.BAK"));
+    gConn->Close();
+    ASSERT_TRUE(BackupDatabase(folder.DbPath(), testsupport::TestDbKey(), backup).ok);
+    const DbJobResult restored = RestoreDatabase(folder.DbPath(), testsupport::TestDbKey(), backup);
+    ASSERT_TRUE(restored.ok) << restored.description.toStdString();
+    gConn->Open(folder.DbPath(), testsupport::TestDbKey());
+
+    // The terminal delivers both again (it missed its acknowledgement), and a new record.
+    const std::size_t t =
+        PutTerminal(1, 1, 0,
+                    {SwipeRecord("9999", 2026, 3, 15, 8, 30), Raw("30303031", "260230", "0831"),
+                     SwipeRecord("0002", 2026, 3, 15, 8, 32)});
+    std::vector<QString> results;
+    ASSERT_TRUE(Run({T("1", "大门", 0, 0)}, &results));
+    // The row whose date was emptied cannot be told from another record: it is filed once more.
+    EXPECT_EQ(results, std::vector<QString>{"共3条：读取3，入库1，拒收1，重复1，已确认"});
+    EXPECT_EQ(Lost(),
+              (QStringList{"未登记卡(该卡未入员工资料库) |9999|2026-03-15|08:30|1|大门|||",
+                           "考勤日期非法|0001||08:31|1|大门|||", "考勤日期非法|0001||08:31|1|大门|||"}));
+    EXPECT_EQ(StopFlags(1, t), std::vector<int>{0});
+
+    // The upgraded database is the program's own as well: backed up and restored again.
+    gConn->Close();
+    ASSERT_TRUE(BackupDatabase(folder.DbPath(), testsupport::TestDbKey(), backup + QStringLiteral("2")).ok);
+    const DbJobResult again =
+        RestoreDatabase(folder.DbPath(), testsupport::TestDbKey(), backup + QStringLiteral("2"));
+    EXPECT_TRUE(again.ok) << again.description.toStdString();
+    gConn->Open(folder.DbPath(), testsupport::TestDbKey());
+    EXPECT_EQ(Rows(QStringLiteral("select name from sqlite_master where name='IX_TransLost_Sent'")),
+              QStringList{"IX_TransLost_Sent"});
+    EXPECT_EQ(Rows(QStringLiteral("select F_Station<>'', F_Sent<>'' from T_Collect")),
+              QStringList(3, QStringLiteral("1|1")));
 }
 
 TEST_F(Collect, FilingAnEmptyTableDoesNothing) {

@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "support/Arrows.h"
 #include "support/Widgets.h"
 #include "terminals/frmSKao.h"
+#include "terminals/frmSetRate.h"
 
 namespace {
 
@@ -139,6 +141,9 @@ TEST_F(SKao, StartRunsTheCollectionAndShowsEachResult) {
     EXPECT_EQ(Column(sel, 0), (QStringList{"3", "2", "1"}));
     EXPECT_EQ(Column(sel, 6),
               (QStringList{"0", "共1条：读取1，入库1，拒收0，已确认", "共2条：读取2，入库2，拒收0，已确认"}));
+    // The result column is wide enough for the longest result.
+    for (const QString& text : Column(sel, 6))
+        EXPECT_GE(sel->columnWidth(6), sel->fontMetrics().horizontalAdvance(text)) << text.toStdString();
     // The list keeps the registered port and speed of the terminal that was found elsewhere.
     EXPECT_EQ(Row(sel, 2).mid(2, 4), (QStringList{"Com3", "9600bps", "2", "0"}));
     EXPECT_TRUE(form->isEnabled());
@@ -261,6 +266,89 @@ TEST_F(SKao, RefilingAsksFirstAndSaysWhenThereIsNothing) {
     EXPECT_EQ(boxes.Last().prompt, QStringLiteral("无数据或写数据出错！"));
     EXPECT_EQ(boxes.Last().title, QStringLiteral("系统提示"));
     EXPECT_EQ(boxes.Last().buttons, ui::vbInformation);
+}
+
+// Nine staged records, all unusable and alike once their unusable parts are emptied, filed by 重写数据库:
+// nine rejected swipes. The same nine staged and refiled once more add none.
+TEST_F(SKao, RefilingKeepsDistinctRejectedRecordsApart) {
+    const QString degree(QChar(176));
+    const QStringList staged = {
+        "|2026-02-30|24:10",
+        "A" + degree + "BC|2026-03-01|08:00",
+        "X" + degree + "YZ|2026-03-01|08:00",
+        "0007|2026-02-30|08:00",
+        "0007|2026-02-31|08:00",
+        "0008|2026-13-01|25:00",
+        "0008|2026-14-02|26:00",
+        "0008|2026-15-03|27:00",
+        "9999|2026-03-01|08:00",
+    };
+    auto stageAll = [&] {
+        for (const QString& r : staged) {
+            const QStringList p = r.split(u'|');
+            Stage(p[0], p[1], p[2], QStringLiteral("1"), QStringLiteral("大门"));
+        }
+    };
+    auto form = Open();
+    QPushButton* refile = Button(form.get(), "Command1");
+    stageAll();
+    boxes.Answer(ui::vbYes);
+    QTest::mouseClick(refile, Qt::LeftButton);
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(Rows(QStringLiteral("select F_ErrMsg,F_CardID,F_Date,F_Time from T_TransLost order by F_ID")),
+              (QStringList{
+                  "卡号为空-考勤日期非法-考勤时间非法|||",
+                  "考勤日期非法|0007||08:00",
+                  "考勤日期非法|0007||08:00",
+                  "考勤日期非法-考勤时间非法|0008||",
+                  "考勤日期非法-考勤时间非法|0008||",
+                  "考勤日期非法-考勤时间非法|0008||",
+                  "未登记卡(该卡未入员工资料库) |9999|2026-03-01|08:00",
+                  "卡号不正常||2026-03-01|08:00",
+                  "卡号不正常||2026-03-01|08:00",
+              }));
+
+    stageAll();
+    boxes.Answer(ui::vbYes);
+    QTest::mouseClick(refile, Qt::LeftButton);
+    EXPECT_EQ(boxes.Count(), 2) << "the second refiling found rows to file and reported no failure";
+    EXPECT_EQ(Count("T_TransLost"), 9);
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from T_Collect where F_Flag='2'")), QStringList{"18"});
+}
+
+// The port and speed are taken from the register when the run starts: a change the speed dialog made while
+// the window was open is used at once, without a search of the ports.
+TEST_F(SKao, PortAndSpeedChangedWhileTheWindowIsOpenAreUsedAtOnce) {
+    AddEmployee(QStringLiteral("E01"), QStringLiteral("张三"), QStringLiteral("生产部"),
+                QStringLiteral("0001"));
+    Register(QStringLiteral("5"), QStringLiteral("后门"), 1, 0);
+    const std::size_t t = PutTerminal(2, 5, 0, {termsim::SwipeRecord("0001", 2026, 3, 15, 8, 0)});
+    auto form = Open();
+    QTest::mouseClick(Button(form.get(), "cmdAddAll"), Qt::LeftButton);
+
+    frmSetRate rate;
+    rate.mPosNumber = 5;
+    rate.mPosName = QStringLiteral("后门");
+    rate.mComPort = 1;
+    rate.mComSpeed = 0;
+    rate.show();
+    auto* speed = requireChild<QComboBox>(&rate, QStringLiteral("cboRate"));
+    speed->setCurrentIndex(speed->findData(2));
+    QTest::mouseClick(requireChild<QPushButton>(&rate, QStringLiteral("cmdSet")), Qt::LeftButton);
+    ASSERT_EQ(boxes.Count(), 1);
+    ASSERT_EQ(boxes.Last().prompt, QStringLiteral("设置通讯速率和通讯端口成功"));
+    ASSERT_EQ(Line(2).Terminal(t).speedIndex, 2);
+
+    Line(2).ClearExchanges();
+    QTest::mouseClick(Button(form.get(), "cmdOK"), Qt::LeftButton);
+    EXPECT_EQ(Column(sel, 6), QStringList{"共1条：读取1，入库1，拒收0，已确认"});
+    EXPECT_EQ(Row(sel, 1).mid(2, 4), (QStringList{"Com2", "38400bps", "1", "2"}));
+    // One readiness probe, at the new speed: no search.
+    int probes = 0;
+    for (const auto& e : Line(2).Exchanges()) probes += e.request.substr(3, 2) == "20";
+    EXPECT_EQ(probes, 1);
+    EXPECT_EQ(Line(2).LineBaud(), 38400);
+    EXPECT_EQ(StopFlags(2, t), std::vector<int>{0});
 }
 
 TEST_F(SKao, StartWithoutTheLibraryFails) {
