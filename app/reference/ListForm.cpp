@@ -222,7 +222,8 @@ void ListForm::ShowCountLabels(bool shown) {
 }
 
 void ListForm::ShowCount() {
-    if (setup_.countsRows) lblCount->setText(QString::number(msfGrid->Rows() - msfGrid->FixedRows()));
+    // A list may show its count without counting on load; rows added or deleted are counted all the same.
+    if (setup_.countsRows || !lblCount->isHidden()) lblCount->setText(QString::number(msfGrid->Rows() - msfGrid->FixedRows()));
 }
 
 bool ListForm::HasRecord() const {

@@ -73,15 +73,33 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
     for (double w : widths) total += w;
     // The right table line stands 50 twips beyond the last column.
     const double room = (paperW - 2 * margin) * kTwipsPerMm - 50;
+    // What each shown column's texts ask for (its caption included).
+    std::vector<double> need(cols, 0);
+    for (int k = 0; k < cols; ++k) {
+        if (widths[k] <= 0) continue;
+        need[k] = TextWidth(Grid->TextMatrix(0, k).trimmed(), Defaults.BodySize);
+        for (int r = 1; r < Grid->Rows(); ++r)
+            need[k] = std::max(need[k], TextWidth(Grid->TextMatrix(r, k), Defaults.BodySize));
+    }
     // A list may stretch its last column over the rest of the window. Before anything shrinks, that
     // column gives up what neither its caption nor its texts need.
-    if (total > room && last >= 0) {
-        double need = TextWidth(Grid->TextMatrix(0, last), Defaults.BodySize);
-        for (int r = 1; r < Grid->Rows(); ++r)
-            need = std::max(need, TextWidth(Grid->TextMatrix(r, last), Defaults.BodySize));
-        if (need < widths[last]) {
-            total -= widths[last] - need;
-            widths[last] = need;
+    if (total > room && last >= 0 && need[last] < widths[last]) {
+        total -= widths[last] - need[last];
+        widths[last] = need[last];
+    }
+    // The grid sizes its columns for the screen, where a long text can be read in full by widening the
+    // column; on paper the columns whose texts are cut share the spare width first, each in proportion
+    // to what it lacks, and only what still does not fit is cut.
+    if (total < room) {
+        double lacking = 0;
+        for (int k = 0; k < cols; ++k) lacking += std::max(0.0, need[k] - widths[k]);
+        if (lacking > 0) {
+            const double share = std::min(1.0, (room - total) / lacking);
+            for (int k = 0; k < cols; ++k) {
+                const double more = std::max(0.0, need[k] - widths[k]) * share;
+                widths[k] += more;
+                total += more;
+            }
         }
     }
     double scale = total > room ? room / total : 1;
@@ -104,7 +122,15 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
         rows = static_cast<int>(std::floor((paperH - margin - kFooterMm - origin) / kRowDistanceMm)) - 2;
         rows = std::max(1, rows);
     }
-    const float footerY = Defaults.FirstRowY + (rows + 2) * kRowDistanceMm;
+    // The footer line goes below the table and below every custom item (a card's totals under its table).
+    float below = (rows + 2) * kRowDistanceMm;
+    for (const auto& item : Defaults.Custom) {
+        const QStringList parts = item.second.split(QLatin1Char(','));
+        bool ok = false;
+        const float y = parts.size() >= 2 ? parts[1].trimmed().toFloat(&ok) : 0;
+        if (ok) below = std::max(below, y + kRowDistanceMm);
+    }
+    const float footerY = Defaults.FirstRowY + below;
     const float pageX = std::max<float>(0, std::max<float>(static_cast<float>(tableMm), 60) - kPageLabelMm);
 
     QList<QPair<QString, QString>> common = {
