@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <exception>
 #include <memory>
-#include <algorithm>
 #include <vector>
 
 #include "ado/Connection.h"

@@ -318,8 +318,8 @@ bool frmShou::SaveSwipes() {
             if (!noCard && refused == DB_ADDOK) work.Commit();
         }
         if (noCard) {
-            ui::MsgBox(ResText(1203, QStringLiteral("该部门有员工的卡号为空，保存未成功！")), ui::vbInformation,
-                       title);
+            ui::MsgBox(ResText(1203, QStringLiteral("该部门有员工的卡号为空，保存未成功！")),
+                       ui::vbInformation, title);
             return false;
         }
         return added(refused, err);

@@ -2,10 +2,10 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QTime>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTime>
 #include <QTimer>
 
 #include "shell/modPub.h"
@@ -72,7 +72,8 @@ bool frmSetDate::BoxesHoldAClock() const {
         if (!ok) return false;
     }
     // The terminal keeps the year within the century.
-    return v[0] >= 2000 && v[0] <= 2099 && QDate(v[0], v[1], v[2]).isValid() && QTime(v[3], v[4], v[5]).isValid();
+    return v[0] >= 2000 && v[0] <= 2099 && QDate(v[0], v[1], v[2]).isValid() &&
+           QTime(v[3], v[4], v[5]).isValid();
 }
 
 void frmSetDate::Command1_Click(int index) {

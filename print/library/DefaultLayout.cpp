@@ -73,33 +73,20 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
     for (double w : widths) total += w;
     // The right table line stands 50 twips beyond the last column.
     const double room = (paperW - 2 * margin) * kTwipsPerMm - 50;
-    // What each shown column's texts ask for (its caption included).
-    std::vector<double> need(cols, 0);
-    for (int k = 0; k < cols; ++k) {
-        if (widths[k] <= 0) continue;
-        need[k] = TextWidth(Grid->TextMatrix(0, k).trimmed(), Defaults.BodySize);
+    // What a shown column's texts ask for in a font size (its caption with the blanks that size it included).
+    auto needOf = [&](int k, short points) {
+        double need = TextWidth(Grid->TextMatrix(0, k), points);
         for (int r = 1; r < Grid->Rows(); ++r)
-            need[k] = std::max(need[k], TextWidth(Grid->TextMatrix(r, k), Defaults.BodySize));
-    }
+            need = std::max(need, TextWidth(Grid->TextMatrix(r, k), points));
+        return need;
+    };
     // A list may stretch its last column over the rest of the window. Before anything shrinks, that
     // column gives up what neither its caption nor its texts need.
-    if (total > room && last >= 0 && need[last] < widths[last]) {
-        total -= widths[last] - need[last];
-        widths[last] = need[last];
-    }
-    // The grid sizes its columns for the screen, where a long text can be read in full by widening the
-    // column; on paper the columns whose texts are cut share the spare width first, each in proportion
-    // to what it lacks, and only what still does not fit is cut.
-    if (total < room) {
-        double lacking = 0;
-        for (int k = 0; k < cols; ++k) lacking += std::max(0.0, need[k] - widths[k]);
-        if (lacking > 0) {
-            const double share = std::min(1.0, (room - total) / lacking);
-            for (int k = 0; k < cols; ++k) {
-                const double more = std::max(0.0, need[k] - widths[k]) * share;
-                widths[k] += more;
-                total += more;
-            }
+    if (total > room && last >= 0) {
+        const double need = needOf(last, Defaults.BodySize);
+        if (need < widths[last]) {
+            total -= widths[last] - need;
+            widths[last] = need;
         }
     }
     double scale = total > room ? room / total : 1;
@@ -109,11 +96,29 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
         // A font that cannot shrink further keeps the columns at its own proportion.
         scale = std::min(scale, static_cast<double>(body) / Defaults.BodySize);
     }
-    double tableMm = 0;
+    total = 0;
     for (int k = 0; k < cols; ++k) {
         widths[k] = std::floor(widths[k] * scale);
-        tableMm += widths[k] / kTwipsPerMm;
+        total += widths[k];
     }
+    // The grid sizes its columns for the screen, where a long text is read in full by widening the column.
+    // On paper the columns whose texts would be cut share the width the paper has to spare, each in
+    // proportion to what it lacks in the table's font; only what still does not fit is cut.
+    if (total < room) {
+        std::vector<double> lack(cols, 0);
+        double lacking = 0;
+        for (int k = 0; k < cols; ++k) {
+            if (widths[k] <= 0) continue;
+            lack[k] = std::max(0.0, needOf(k, body) - widths[k]);
+            lacking += lack[k];
+        }
+        if (lacking > 0) {
+            const double share = std::min(1.0, (room - total) / lacking);
+            for (int k = 0; k < cols; ++k) widths[k] = std::floor(widths[k] + lack[k] * share);
+        }
+    }
+    double tableMm = 0;
+    for (int k = 0; k < cols; ++k) tableMm += widths[k] / kTwipsPerMm;
 
     const float origin = margin + Defaults.FirstRowY;
     int rows = Defaults.RowsPerPage;

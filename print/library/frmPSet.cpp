@@ -507,16 +507,15 @@ void frmPSet::ColumnSettings(bool IsLoad) {
             const double given = i - 1 < static_cast<int>(mIN_COLWIDTH.size()) ? mIN_COLWIDTH[i - 1] : 0;
             SetCell(t, r, 3, Num(width > 0 ? width : given));
             SetCell(t, r, 4, AlignText(ToShort(Lead(rest))));
-            loadedCols_.push_back({RowCells(t, r), vb::Trim(ReadIniString(mSecTable, "Col" + QString::number(i),
-                                                                          mIniFile)).isEmpty()});
+            loadedCols_.push_back(RowCells(t, r));
         }
         return;
     }
     for (int r = 0; r < t->rowCount(); ++r) {
-        // A column left as it was loaded keeps its key as it was when the report does not print it or the
-        // key was empty: the widths shown for it are only the grid's, not a setting.
-        if (r < static_cast<int>(loadedCols_.size()) && loadedCols_[r].cells == RowCells(t, r) &&
-            (Cell(t, r, 2).trimmed() == kNoPrint || loadedCols_[r].empty))
+        // A column the report does not print, left as it was loaded, keeps its key as it was: the width
+        // shown for it is only the grid's, not a setting.
+        if (r < static_cast<int>(loadedCols_.size()) && loadedCols_[r] == RowCells(t, r) &&
+            Cell(t, r, 2).trimmed() == kNoPrint)
             continue;
         const int flag = Cell(t, r, 2).trimmed() == kNoPrint ? 1 : 0;
         const double width = Lead(Cell(t, r, 3));

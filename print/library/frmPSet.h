@@ -63,12 +63,8 @@ private:
         QString what;
     };
 
-    // A column row's cells as loaded, and whether its key was empty then.
-    struct LoadedColumn {
-        QStringList cells;
-        bool empty = false;
-    };
-    std::vector<LoadedColumn> loadedCols_;
+    // The column rows' cells as loaded.
+    std::vector<QStringList> loadedCols_;
     // The printer shown at load when the setting was empty; -2 when the setting named one.
     int loadedPrinter_ = -2;
 

@@ -19,12 +19,18 @@ std::vector<TransactionProbe>& Probes() {
     return p;
 }
 
+int& Paused() {
+    static int n = 0;
+    return n;
+}
+
 QStringList& Failures() {
     static QStringList f;
     return f;
 }
 
 void Check(const QString& what) {
+    if (Paused() > 0) return;
     for (const auto& inTransaction : Probes()) {
         if (!inTransaction || !inTransaction()) continue;
         Failures().append(what);
@@ -61,6 +67,14 @@ void InstallTransactionWatch() {
         return w;
     }();
     (void)watch;
+}
+
+TransactionWatchPause::TransactionWatchPause() {
+    ++Paused();
+}
+
+TransactionWatchPause::~TransactionWatchPause() {
+    --Paused();
 }
 
 QStringList TakeTransactionWatchFailures() {

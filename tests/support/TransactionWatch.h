@@ -15,6 +15,16 @@ void WatchTransactions(TransactionProbe probe);
 // Installs the checks (the message-box seam and an application-wide watch on modal windows); main() calls it.
 void InstallTransactionWatch();
 
+// While alive, boxes are not checked: for a test that forces open what a user cannot reach (a dialog
+// behind the application-modal wait window of a run), to test something else about it.
+class TransactionWatchPause {
+public:
+    TransactionWatchPause();
+    ~TransactionWatchPause();
+    TransactionWatchPause(const TransactionWatchPause&) = delete;
+    TransactionWatchPause& operator=(const TransactionWatchPause&) = delete;
+};
+
 // Failures seen since the last call (also reported to gtest as they happen); for the watch's own test.
 QStringList TakeTransactionWatchFailures();
 

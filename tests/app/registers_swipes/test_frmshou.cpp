@@ -1,4 +1,6 @@
 // Manual swipe entry driven by its controls against a real database.
+#include <gtest/gtest-spi.h>
+
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -8,7 +10,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
-#include <gtest/gtest-spi.h>
 
 #include "SwipeTest.h"
 #include "registers/frmShou.h"
@@ -315,8 +316,9 @@ TEST_F(Shou, DepartmentRefusalIsToldWithNoTransactionOpenAndOthersCanWrite) {
         inTransaction = gConn->InTransaction();
         // Another workstation files a swipe while the message is read.
         try {
-            other.Execute(QStringLiteral("insert into T_Trans(F_Date,F_Time,F_CardID,F_DcuID,F_Door,F_EmpID,"
-                                         "F_Name,F_Dept) values('2026-04-01','07:59','X9','2','大门','','','')"));
+            other.Execute(
+                QStringLiteral("insert into T_Trans(F_Date,F_Time,F_CardID,F_DcuID,F_Door,F_EmpID,"
+                               "F_Name,F_Dept) values('2026-04-01','07:59','X9','2','大门','','','')"));
             otherWrite = QStringLiteral("written");
         } catch (const ado::Error& e) {
             otherWrite = e.Text();

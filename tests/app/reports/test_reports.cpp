@@ -374,12 +374,17 @@ TEST_F(ReportPrints, CardTotalsPrintAboveTheFooter) {
     BuildCard(w);
     boxes.Clear();
     Print(w, "card");
-    double totals = -1, footer = -1;
+    double days = -1, hours = -1, footer = -1, page = -1;
+    QStringList seen;
     for (const Word& word : Words()) {
-        if (word.text.startsWith(QStringLiteral("正常上班"))) totals = word.y;
+        seen << word.text;
+        if (word.text.contains(QStringLiteral("正常上班"))) days = word.y;
+        if (word.text.contains(QStringLiteral("早退分钟"))) hours = word.y;
         if (word.text.startsWith(QStringLiteral("打印日期"))) footer = word.y;
+        if (word.text.startsWith(QStringLiteral("第1/1页"))) page = word.y;
     }
-    ASSERT_GT(totals, 0);
-    ASSERT_GT(footer, 0);
-    EXPECT_LT(totals, footer);
+    ASSERT_TRUE(days > 0 && hours > 0 && footer > 0 && page > 0) << seen.join(' ').toStdString();
+    EXPECT_LT(days, footer);
+    EXPECT_LT(hours, footer);
+    EXPECT_LT(hours, page);
 }

@@ -139,7 +139,8 @@ TEST_F(SetDate, RefusesADateOrTimeThatDoesNotExist) {
             QTest::keyClick(box, Qt::Key_Delete);
             QTest::keyClicks(box, typed[i]);
         }
-        QTest::mouseClick(requireChild<QPushButton>(form.get(), QStringLiteral("Command1_1")), Qt::LeftButton);
+        QTest::mouseClick(requireChild<QPushButton>(form.get(), QStringLiteral("Command1_1")),
+                          Qt::LeftButton);
         ASSERT_EQ(boxes.Count(), 1);
         EXPECT_EQ(boxes.Last().prompt, QStringLiteral("日期或时间不正确，请重新输入！"));
         EXPECT_EQ(State(1, t).clock.substr(0, 6), "200101");
