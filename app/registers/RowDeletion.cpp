@@ -1,5 +1,7 @@
 #include "registers/RowDeletion.h"
 
+#include <sqlite3.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -21,7 +23,38 @@ namespace {
 constexpr qint64 kBatchMs = 250;
 // Rows per transaction of a deletion by id: large enough that syncing the file is rare, small enough that
 // the wait window moves on and other workstations get their turn.
-constexpr int32_t kRowsPerBatch = 10000;
+constexpr int32_t kRowsPerBatch = 25000;
+
+// While alive, the connection keeps up to 64 MB of pages in memory. The indexes of a large table then stay
+// there while a batch deletes from them, instead of being encrypted, written out and read back again within
+// the same transaction.
+class LargePageCache {
+public:
+    explicit LargePageCache(ado::Connection& conn) : conn_(conn) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(conn_.Handle(), "PRAGMA cache_size", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW) {
+            before_ = sqlite3_column_int(stmt, 0);
+            known_ = true;
+        }
+        sqlite3_finalize(stmt);
+        if (known_) Set(-65536);
+    }
+    ~LargePageCache() {
+        if (known_) Set(before_);
+    }
+    LargePageCache(const LargePageCache&) = delete;
+    LargePageCache& operator=(const LargePageCache&) = delete;
+
+private:
+    void Set(int pages) {
+        const QByteArray sql = "PRAGMA cache_size=" + QByteArray::number(pages);
+        sqlite3_exec(conn_.Handle(), sql.constData(), nullptr, nullptr, nullptr);
+    }
+    ado::Connection& conn_;
+    int before_ = 0;
+    bool known_ = false;
+};
 
 // Takes the rows first..last (all of them data rows) off the grid at once. A bound grid keeps one blank
 // row when no other is left; any grid keeps its fixed rows.
@@ -92,6 +125,7 @@ Outcome DeleteGridRowsById(grid::FlexGrid* g, int32_t low, int32_t high, int idC
     int32_t last = high;  // the lowest row still to delete is low; the highest is last
     {
         WaitScreen wait(false, QStringLiteral("正在删除记录，请稍候..."));
+        const LargePageCache cache(*gConn);
         std::vector<int32_t> ids;
         while (last >= low) {
             const int32_t first = std::max(low, last - kRowsPerBatch + 1);

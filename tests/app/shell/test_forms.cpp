@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -176,7 +177,16 @@ TEST_F(CompanyProfile, WorkHoursMustBeANumberAboveZeroAndAtMost24) {
         QTest::mouseClick(hours, Qt::LeftButton);
         QTest::keyClick(hours, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(hours, Qt::Key_Delete);
-        QTest::keyClicks(hours, QString::fromUtf8(c.typed));
+        // Digits and signs from the keyboard, Chinese through the input method as a user enters it.
+        for (const QChar ch : QString::fromUtf8(c.typed)) {
+            if (ch.unicode() < 0x80) {
+                QTest::keyClick(hours, ch.toLatin1());
+            } else {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(ch));
+                QApplication::sendEvent(hours, &commit);
+            }
+        }
         QTest::mouseClick(requireChild<QPushButton>(&f, "cmdOK"), Qt::LeftButton);
         EXPECT_EQ(gWorkHours, c.hours);
         EXPECT_EQ(Stored("OwnWorkHours"), QString::fromUtf8(c.stored));
