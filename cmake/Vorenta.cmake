@@ -17,6 +17,10 @@ function(vorenta_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE vorenta_test_support ${T_LIBS})
+  # The program's own tests also fail when a box opens while the program's connection holds a transaction.
+  if("kaoqin_app" IN_LIST T_LIBS OR "vorenta_test_terminal" IN_LIST T_LIBS)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/ProgramTransactions.cpp)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -221,8 +221,9 @@ void ListForm::ShowCountLabels(bool shown) {
     lblCount->setVisible(shown);
 }
 
-void ListForm::ShowCount() {
-    if (setup_.countsRows) lblCount->setText(QString::number(msfGrid->Rows() - msfGrid->FixedRows()));
+void ListForm::ShowCount(bool rowsChanged) {
+    if (setup_.countsRows || (rowsChanged && !lblCount->isHidden()))
+        lblCount->setText(QString::number(msfGrid->Rows() - msfGrid->FixedRows()));
 }
 
 bool ListForm::HasRecord() const {
@@ -322,7 +323,7 @@ void ListForm::eFRMEDIT_EForEdit(bool IsEdit, const QVariantList& values) {
     msfGrid->AddItem(cells.join(QLatin1Char('\t')));
     // The first row added to an empty list becomes the current row, so that it can be modified at once.
     if (msfGrid->Row() < msfGrid->FixedRows()) msfGrid->SetRow(msfGrid->Rows() - 1);
-    ShowCount();
+    ShowCount(true);
 }
 
 bool ListForm::MayDelete(int, bool&) {
@@ -361,7 +362,7 @@ bool ListForm::DeleteSelectedRows() {
             ui::MsgBox(ui::LoadResString(33) + gDoubleCrLf + err, ui::vbExclamation, ui::LoadResString(32));
         }
     }
-    if (ok) ShowCount();
+    if (ok) ShowCount(true);
     return ok;
 }
 

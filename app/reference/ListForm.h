@@ -97,8 +97,9 @@ protected:
     bool DeleteSelectedRows();
     // Prints (printAtOnce) or previews the grid under the list's report key.
     void PrintList(bool printAtOnce);
-    // lblCount, for a list that counts its rows.
-    void ShowCount();
+    // lblCount, for a list that counts its rows; after rows were added or deleted (rowsChanged) also for a
+    // list that shows its count without counting on load.
+    void ShowCount(bool rowsChanged = false);
     // Shows or hides the row count and its caption.
     void ShowCountLabels(bool shown);
 

@@ -134,10 +134,7 @@ void frmEmp::eFRMEDIT_EForEdit(bool IsEdit, const QVariantList& v) {
     const QVariantList cells = {
         s(0),  s(1), s(2),  s(3),  s(4),  s(5),  Flag(v[7].toInt()),  s(8), s(9), s(10),
         s(11), s(6), s(12), s(13), s(14), s(15), Flag(v[16].toInt()), s(17)};
-    // Adding and deleting leave the count of the last load (lblCount) as it is.
-    const QString count = lblCount->text();
     RecordList::eFRMEDIT_EForEdit(IsEdit, cells);
-    lblCount->setText(count);
 }
 
 void frmEmp::Search() {

@@ -213,14 +213,14 @@ void RegisterList::PrepareEditor(RegisterEditor& editor) {
     editor.OwnerCaption = windowTitle();
 }
 
-void RegisterList::PutRow(bool modify, const QStringList& cells, int32_t id, bool countAdded) {
+void RegisterList::PutRow(bool modify, const QStringList& cells, int32_t id) {
     if (modify) {
         const int r = msfGrid->Row();
         for (int c = 0; c < cells.size(); ++c) msfGrid->SetTextMatrix(r, c, cells[c]);
         return;
     }
     msfGrid->AddItem((cells + QStringList{QString::number(id)}).join(QLatin1Char('\t')));
-    if (countAdded) SetCount(msfGrid->Rows() - msfGrid->FixedRows());
+    SetCount(msfGrid->Rows() - msfGrid->FixedRows());
 }
 
 void RegisterList::DeleteRows() {

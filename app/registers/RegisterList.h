@@ -65,8 +65,8 @@ protected:
     void PrepareEditor(RegisterEditor& editor);
     // Sets up caption, grid and lines for the list's kind (on load, and when the kind changes).
     void FormLoad();
-    // Writes the cells 0.. of the current row (modify) or appends a row with the id last (add).
-    void PutRow(bool modify, const QStringList& cells, int32_t id, bool countAdded);
+    // Writes the cells 0.. of the current row (modify) or appends a row with the id last (add), counted.
+    void PutRow(bool modify, const QStringList& cells, int32_t id);
     int IdColumn() const { return Columns() - 1; }
     void SetCount(int32_t n);
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/mdlConst.h"
 
@@ -14,6 +15,14 @@ namespace regrows {
 
 // Deletes the stored record of an id.
 using Deleter = std::function<eDB_RESULT(int32_t id, QString& err)>;
+// Deletes the stored records of many ids at once inside the caller's transaction and returns how many
+// went; throws ado::Error.
+using BatchDeleter = std::function<int(const std::vector<int32_t>& ids)>;
+// Both ways of deleting a list's records.
+struct Deleters {
+    Deleter one;
+    BatchDeleter many;
+};
 
 // How a deletion walk ended.
 struct Outcome {
@@ -29,5 +38,13 @@ struct Outcome {
 // and a row leaves the grid only once its batch is committed.
 Outcome DeleteGridRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const Deleter& remove,
                        bool bound, bool sayInUse);
+
+// The same walk for lists of many rows whose records go by id alone: each batch of rows is one
+// transaction of a few statements, and leaves the grid as one block once committed. The wait window shows
+// how far the deletion is and stays painted. A batch that does not delete each of its rows (one refused,
+// or gone already) is rolled back, and from there on the rows left go one by one as DeleteGridRows takes
+// them, which tells each refusal once its transaction is over.
+Outcome DeleteGridRowsById(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const Deleters& remove,
+                           bool bound, bool sayInUse);
 
 }  // namespace regrows

@@ -249,7 +249,7 @@ bool SwipeList::DeleteRows(bool IsAll) {
         return false;
     }
     const regrows::Outcome out =
-        regrows::DeleteGridRows(g, low, high, setup_.idCol, remove, setup_.bound, !IsAll);
+        regrows::DeleteGridRowsById(g, low, high, setup_.idCol, remove, setup_.bound, !IsAll);
     DeletedCount = out.removed;
     return out.completed;
 }

@@ -10,6 +10,7 @@
 
 #include "ado/Recordset.h"
 #include "core/mdlConst.h"
+#include "records/IdBatch.h"
 #include "registers/RowDeletion.h"
 #include "shell/modPublic.h"
 
@@ -85,8 +86,8 @@ protected:
         bool f9Prints;      // F9 prints at once, else it previews
         bool ctrlDDeletes;  // Ctrl+D deletes the selected rows
     };
-    // Deletes the stored row of an id; made for one deletion walk.
-    using Deleter = regrows::Deleter;
+    // Deletes the stored rows of ids, one or many at once; made for one deletion walk.
+    using Deleter = regrows::Deleters;
 
     explicit SwipeList(QWidget* parent);
     // Called by the form once its layout exists: toolbar, frames, grid, keys, and the list opens empty.
@@ -98,15 +99,22 @@ protected:
     // Whether the user may delete rows of this list; without it the delete commands are off.
     virtual bool MayDelete() const { return true; }
 
-    // A deleter over a record class with FID and Delete on the process connection.
+    // Deleters of the rows of a record class's table by their F_ID, on the process connection: one row
+    // through the record class, many by one statement per few hundred ids.
     template <class Record>
     static Deleter DeleterOf() {
+        // The record class names its own table.
+        struct Named : Record {
+            QString Table() const { return this->TableName(); }
+        };
         auto record = std::make_shared<Record>();
         record->HConnect(gConn.get());
-        return [record](int32_t id, QString& err) {
-            record->FID(id);
-            return record->Delete(err, 0);
-        };
+        const QString table = Named().Table();
+        return {[record](int32_t id, QString& err) {
+                    record->FID(id);
+                    return record->Delete(err, 0);
+                },
+                [table](const std::vector<int32_t>& ids) { return DeleteIdBatch(*gConn, table, ids); }};
     }
 
     // An item of the Edit menu, named, with its shortcut shown.

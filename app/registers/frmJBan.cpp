@@ -79,7 +79,7 @@ void frmJBan::RunEditor(frmJBanE& editor) {
                 PutRow(IsEdit,
                        {empId, empName, dateFr, timeFr, check, dateTo, timeTo, QString::number(hours), reason,
                         ratify, dept},
-                       id, true);
+                       id);
             });
     editor.exec();
 }

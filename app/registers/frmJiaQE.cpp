@@ -93,6 +93,11 @@ bool frmJiaQE::SaveRecord() {
     const QString ratify = vb::Trim(ui->cboRatify->currentText());
     if (ratify.isEmpty())
         return Refuse(ResText(454, QStringLiteral("批准人不能为空,请输入！")), ui->cboRatify);
+    // A day counted with no hours would take nothing off the employee's time.
+    const QString hourText = vb::Trim(ui->txtHour->text());
+    if (hourText.isEmpty()) return Refuse(QStringLiteral("每天统计小时") + notEmpty, ui->txtHour);
+    if (vb::Val(hourText) <= 0.5)
+        return Refuse(QStringLiteral("每天统计小时必须大于0，请重新输入！"), ui->txtHour);
 
     try {
         std::unique_ptr<clsLeave> leave = LeaveOfKind(LeaveKind);

@@ -96,7 +96,7 @@ void frmJiaQi::ShowEditor(bool modify, int row) {
                 PutRow(IsEdit,
                        {empId, empName, dateFr, timeFr, dateTo, timeTo, QString::number(hour), reason, ratify,
                         dept},
-                       id, true);
+                       id);
             });
     editor.exec();
 }

@@ -298,21 +298,31 @@ bool frmShou::SaveSwipes() {
             ui->cboDept->setFocus();
             return false;
         }
-        // The whole department gets the swipe or no one does: any stop rolls back.
-        ado::Transaction work(*gConn);
-        while (!emp.ISEOF()) {
-            if (emp.FCardID().trimmed().isEmpty()) {
-                ui::MsgBox(ResText(1203, QStringLiteral("该部门有员工的卡号为空，保存未成功！")),
-                           ui::vbInformation, title);
-                return false;
+        // The whole department gets the swipe or no one does: any stop rolls back, and only then is it
+        // told, so that no other workstation waits on the lock while the message is read.
+        bool noCard = false;
+        eDB_RESULT refused = DB_ADDOK;
+        {
+            ado::Transaction work(*gConn);
+            while (!emp.ISEOF()) {
+                if (emp.FCardID().trimmed().isEmpty()) {
+                    noCard = true;
+                    break;
+                }
+                fill(trans, emp.FEmpID(), emp.FCardID(), emp.FName(), dept);
+                err.clear();
+                refused = trans.Add(err, 0);
+                if (refused != DB_ADDOK) break;
+                emp.MoveNext();
             }
-            fill(trans, emp.FEmpID(), emp.FCardID(), emp.FName(), dept);
-            err.clear();
-            if (!added(trans.Add(err, 0), err)) return false;
-            emp.MoveNext();
+            if (!noCard && refused == DB_ADDOK) work.Commit();
         }
-        work.Commit();
-        return true;
+        if (noCard) {
+            ui::MsgBox(ResText(1203, QStringLiteral("该部门有员工的卡号为空，保存未成功！")),
+                       ui::vbInformation, title);
+            return false;
+        }
+        return added(refused, err);
     } catch (const std::exception& e) {
         ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + regmsg::ErrorText(e),
                    ui::vbInformation, windowTitle());

@@ -66,8 +66,7 @@ void frmWQin::ShowEditor(bool modify, int row) {
                 QStringList cells{empId, empName, date, timeFr, timeTo};
                 for (int16_t f : flags) cells << (f != 0 ? QStringLiteral("是") : QString());
                 cells << reason << ratify << dept;
-                // The count line keeps the number of the last search.
-                PutRow(IsEdit, cells, id, false);
+                PutRow(IsEdit, cells, id);
             });
     editor.exec();
 }

@@ -9,6 +9,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/MsgBox.h"
 #include "ui_frmOpt.h"
 #include "vbrt/Vb.h"
 
@@ -34,8 +35,7 @@ frmOpt::frmOpt(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmOp
     connect(ui->tbsOptions, &QTabBar::currentChanged, this, [this](int i) { SelectTab(i); });
     connect(ui->cmdApply, &QPushButton::clicked, this, [this] { Apply(); });
     connect(ui->cmdOK, &QPushButton::clicked, this, [this] {
-        Apply();
-        accept();
+        if (Apply()) accept();
     });
     connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { QDialog::reject(); });
 
@@ -67,11 +67,11 @@ void frmOpt::GetRegister() {
     OwnFax = Get(QStringLiteral("OwnFax"), QString());
     OwnPost = Get(QStringLiteral("OwnPost"), QString());
     OwnOwner = Get(QStringLiteral("OwnOwner"), QString());
-    // The dialog only ever stores numbers; a stored text that is not one keeps the standard day.
+    // The dialog only stores a number above 0 and at most 24; anything else stored keeps the standard day.
     const QString hours = Get(QStringLiteral("OwnWorkHours"), QStringLiteral("8"));
     bool ok = false;
     const double v = hours.trimmed().toDouble(&ok);
-    gWorkHours = ok ? static_cast<float>(v) : kDefaultWorkHours;
+    gWorkHours = ok && v > 0 && v <= 24 ? static_cast<float>(v) : kDefaultWorkHours;
 }
 
 void frmOpt::SaveRegister() {
@@ -84,16 +84,27 @@ void frmOpt::SaveRegister() {
     registry::SaveSetting(kApp, kSection, QStringLiteral("OwnWorkHours"), vb::CStrSingle(gWorkHours));
 }
 
-void frmOpt::Apply() {
+bool frmOpt::Apply() {
+    // Every daily row takes its work hours from here: a day is more than nothing and at most 24 hours.
+    bool number = false;
+    const double hours = ui->txtOwn_6->text().trimmed().toDouble(&number);
+    if (!number || !(hours > 0) || hours > 24) {
+        ui::MsgBox(QStringLiteral("上班时数必须是大于0且不大于24的数字，请重新输入！"), ui::vbInformation,
+                   windowTitle());
+        ui->txtOwn_6->setFocus();
+        SelectAllText(ui->txtOwn_6);
+        return false;
+    }
     gCompanyName = vb::Trim(ui->txtOwn_0->text());
     gCompanyAddress = vb::Trim(ui->txtOwn_1->text());
     OwnPhone = vb::Trim(ui->txtOwn_2->text());
     OwnFax = vb::Trim(ui->txtOwn_3->text());
     OwnPost = vb::Trim(ui->txtOwn_4->text());
     OwnOwner = vb::Trim(ui->txtOwn_5->text());
-    gWorkHours = static_cast<float>(vb::Val(ui->txtOwn_6->text()));
+    gWorkHours = static_cast<float>(hours);
     SaveRegister();
     if (frmMain* main = MainWindow()) main->ShowCompanyName();
+    return true;
 }
 
 void frmOpt::SelectTab(int index) {

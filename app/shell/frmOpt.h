@@ -32,7 +32,8 @@ protected:
     void reject() override;
 
 private:
-    void Apply();
+    // False, with a message, when the work hours are no number above 0 and at most 24: nothing is stored.
+    bool Apply();
     void SelectTab(int index);
     std::unique_ptr<Ui::frmOpt> ui;
 };

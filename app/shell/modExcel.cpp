@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <optional>
+#include <vector>
 
 #include "excel/Workbook.h"
 #include "shell/frmMsg.h"
@@ -34,25 +35,31 @@ private:
     std::optional<WaitScreen> wait_;
 };
 
-// The grid's texts in their sheet cells; false (with the reason) when a cell cannot be written.
+// The grid's shown columns side by side in the sheet, as a printout has them: hidden columns (width 0)
+// and captionless filler columns stay out. False (with the reason) when a cell cannot be written.
 bool FillWorkbook(const grid::FlexGrid& grid, bool withHeader, excel::Workbook& book, QString& error) {
-    auto put = [&](int sheetRow, int gridRow, int col) {
-        QString text = grid.TextMatrix(gridRow, col);
+    std::vector<int> shown;
+    for (int c = 0; c < grid.Cols(); ++c)
+        if (grid.ColWidth(c) > 0 && (grid.FixedRows() == 0 || !grid.TextMatrix(0, c).trimmed().isEmpty()))
+            shown.push_back(c);
+    auto put = [&](int sheetRow, int gridRow, int sheetCol) {
+        QString text = grid.TextMatrix(gridRow, shown[sheetCol]);
         // Header captions carry blanks that size the grid's columns; the sheet wants the caption.
         if (gridRow == 0) text = text.trimmed();
-        if (book.SetText(sheetRow, col, text)) return true;
-        error = QStringLiteral("第%1行第%2列无法写入工作表").arg(sheetRow + 1).arg(col + 1);
+        if (book.SetText(sheetRow, sheetCol, text)) return true;
+        error = QStringLiteral("第%1行第%2列无法写入工作表").arg(sheetRow + 1).arg(sheetCol + 1);
         return false;
     };
+    const int cols = static_cast<int>(shown.size());
     int n = 0;
     if (withHeader) {
-        for (int c = 0; c < grid.Cols(); ++c)
-            if (grid.ColWidth(c) > 0 && !put(0, 0, c)) return false;
+        for (int c = 0; c < cols; ++c)
+            if (!put(0, 0, c)) return false;
         n = 1;
     }
     for (int r = 1; r < grid.Rows(); ++r, ++n) {
-        for (int c = 0; c < grid.Cols(); ++c)
-            if (grid.ColWidth(c) > 0 && !put(n, r, c)) return false;
+        for (int c = 0; c < cols; ++c)
+            if (!put(n, r, c)) return false;
     }
     return true;
 }

@@ -38,14 +38,15 @@ olvaster::LayoutDefaults Card() {
 
 const QHash<QString, olvaster::LayoutDefaults>& Table() {
     static const QHash<QString, olvaster::LayoutDefaults> table = [] {
+        // The registers lie across the paper: their reasons take up to 50 characters.
         const Entry entries[] = {
             {"G_HOLIDAY", Portrait("全年假期管理")}, {"G_ITEM_BCTYPE", Portrait("班次类型")},
             {"G_ITEM_DEPT", Portrait("部门")},       {"G_ITEM_ROSTCODE", Portrait("轮值组合编号")},
             {"G_SHIFT", Landscape("班次设置")},      {"G_EMP", Landscape("员工管理")},
             {"G_PLAN", Landscape("排班管理")},       {"G_PBSET", Landscape("排班管理")},
-            {"G_BJ", Portrait("病假登记表")},        {"G_CC", Portrait("出差登记表")},
-            {"G_XJ", Portrait("休假登记表")},        {"G_SJ", Portrait("事假登记表")},
-            {"G_JB", Portrait("加班登记表")},        {"G_WQ", Portrait("外勤登记表")},
+            {"G_BJ", Landscape("病假登记表")},       {"G_CC", Landscape("出差登记表")},
+            {"G_XJ", Landscape("休假登记表")},       {"G_SJ", Landscape("事假登记表")},
+            {"G_JB", Landscape("加班登记表")},       {"G_WQ", Landscape("外勤登记表")},
             {"G_SHUA", Portrait("刷卡记录")},        {"G_TRANSLOST", Portrait("异常刷卡记录")},
             {"G_LOG", Landscape("日志管理")},        {"G_KAOQIN", Landscape("考勤明细表")},
             {"G_MTJ", Landscape("月统计报表")},      {"G_MCARD", Card()},

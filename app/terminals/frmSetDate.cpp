@@ -1,9 +1,11 @@
 #include "terminals/frmSetDate.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTime>
 #include <QTimer>
 
 #include "shell/modPub.h"
@@ -62,8 +64,25 @@ QString frmSetDate::ClockTextOfBoxes() const {
     return clock.left(12).leftJustified(12, QLatin1Char(' '));
 }
 
+bool frmSetDate::BoxesHoldAClock() const {
+    int v[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        bool ok = false;
+        v[i] = vb::Trim(txtDate[i]->text()).toInt(&ok);
+        if (!ok) return false;
+    }
+    // The terminal keeps the year within the century.
+    return v[0] >= 2000 && v[0] <= 2099 && QDate(v[0], v[1], v[2]).isValid() &&
+           QTime(v[3], v[4], v[5]).isValid();
+}
+
 void frmSetDate::Command1_Click(int index) {
     const QString caption = windowTitle();
+    // A clock that does not exist is never sent: the terminal would stamp its swipes with it.
+    if (index == 1 && !BoxesHoldAClock()) {
+        ui::MsgBox(QStringLiteral("日期或时间不正确，请重新输入！"), ui::vbInformation, caption);
+        return;
+    }
     uint8_t address = 0;
     if (!TerminalAddress(mPosNumber, address, &caption)) return;
     if (!Quelvix::Ready()) return;

@@ -27,6 +27,8 @@ public:
 
     // The clock text of the six boxes: yymmddhhnnss, cut or filled with blanks to 12 characters.
     QString ClockTextOfBoxes() const;
+    // True when the boxes hold a date and time that exist (year 2000-2099).
+    bool BoxesHoldAClock() const;
 
 protected:
     void showEvent(QShowEvent* e) override;

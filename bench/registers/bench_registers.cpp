@@ -1,7 +1,7 @@
 // The accepted-swipe list at volume: opens it, lists 100,000 swipes through its refresh button and deletes
-// a selected block of 1,000 of them through its delete button, on a real database file.
+// a selected block of 99,990 of them through its delete button, on a real database file.
 // Prints the time of each step and checks that the database and the grid agree afterwards.
-// Usage: bench_registers [rows] [block] (default 100000 1000).
+// Usage: bench_registers [rows] [block] (default 100000 99990).
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int block = argc > 2 ? std::atoi(argv[2]) : 1000;
+    const int block = argc > 2 ? std::atoi(argv[2]) : 99990;
     if (rows < 2 || block < 1 || block >= rows) {
         std::fprintf(stderr, "rows >= 2, 1 <= block < rows\n");
         return 2;

@@ -162,6 +162,17 @@ bool FlexGrid::RemoveItem(int index) {
     return true;
 }
 
+bool FlexGrid::RemoveItems(int index, int count) {
+    if (count <= 0 || index < FixedRows() || index + count > Rows()) return false;
+    if (Rows() - FixedRows() - count < 1) return false;
+    syncing_ = true;
+    model_->RemoveRows(index, count);
+    syncing_ = false;
+    ClampSelection();
+    SyncView();
+    return true;
+}
+
 void FlexGrid::SetRow(int row) {
     CheckCell(row, std::max(0, std::min(col_, Cols() - 1)));
     row_ = rowSel_ = row;

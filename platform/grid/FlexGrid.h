@@ -74,6 +74,9 @@ public:
     void AddItem(const QString& item, int index = -1);
     // Removes a row. The last data row cannot go (the grid keeps at least one non-fixed row): returns false.
     bool RemoveItem(int index);
+    // Removes count rows from index on at once; as RemoveItem, the last data row stays. False when the
+    // range is not all data rows or would take every one of them.
+    bool RemoveItems(int index, int count);
 
     // Current cell and selection. Setting Row or Col makes the selection the current cell.
     int Row() const { return row_; }

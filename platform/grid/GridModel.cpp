@@ -186,6 +186,16 @@ void GridModel::RemoveRow(int index) {
     endRemoveRows();
 }
 
+void GridModel::RemoveRows(int index, int count) {
+    index = std::max(index, fixedRows_);
+    count = std::min(count, Rows() - index);
+    if (count <= 0) return;
+    const int h = HeaderRows();
+    beginRemoveRows(QModelIndex(), index - h, index - h + count - 1);
+    rows_.erase(rows_.begin() + index, rows_.begin() + index + count);
+    endRemoveRows();
+}
+
 void GridModel::Reset(int cols, std::vector<std::vector<QString>> rows) {
     beginResetModel();
     cols_ = std::max(cols, 0);

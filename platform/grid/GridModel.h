@@ -43,6 +43,8 @@ public:
     // Inserts a row at `index` (Rows() appends) with the cells of a TAB-separated text.
     void InsertRow(int index, QStringView text);
     void RemoveRow(int index);
+    // Removes count data rows from index on in one step (fixed rows never go).
+    void RemoveRows(int index, int count);
     // Replaces all rows and columns at once.
     void Reset(int cols, std::vector<std::vector<QString>> rows);
 

@@ -123,6 +123,10 @@ int16_t KeyAscii(const QKeyEvent* event) {
             return 13;
         case Qt::Key_Escape:
             return 27;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            // Tab moves the focus before a control sees a character, so no key filter can swallow it.
+            return 0;
         default:
             break;
     }

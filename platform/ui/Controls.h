@@ -36,7 +36,7 @@ QIcon GlyphTile(const QString& glyph, uint32_t rgb, int size);
 // 9 Tab, 46 Delete, 37..40 arrows); 0 for keys without one.
 int16_t KeyCode(const QKeyEvent* event);
 // VB KeyPress character code: the typed character's code, 8 for Backspace, 13 for Enter; 0 when the key
-// types nothing.
+// types nothing, and for Tab and Shift+Tab, which move the focus instead.
 int16_t KeyAscii(const QKeyEvent* event);
 
 // Lets pending window messages run (VB DoEvents).

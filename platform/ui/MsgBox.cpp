@@ -18,6 +18,11 @@ BeepHandler& Beeper() {
     return h;
 }
 
+OpeningCheck& Opening() {
+    static OpeningCheck c;
+    return c;
+}
+
 QString& TitleStore() {
     static QString t = QStringLiteral("考勤");
     return t;
@@ -73,6 +78,7 @@ MsgBoxHandler SetMsgBoxHandler(MsgBoxHandler handler) {
 
 int MsgBox(const QString& prompt, int buttons, const QString& title) {
     const MsgBoxCall call{prompt, buttons, title.isEmpty() ? DefaultTitle() : title};
+    CheckOpening(prompt);
     if (Handler()) return Handler()(call);
 
     QMessageBox box(QApplication::activeWindow());
@@ -109,6 +115,16 @@ int MsgBox(const QString& prompt, int buttons, const QString& title) {
     for (const auto& d : defs)
         if (clicked && clicked == box.button(d.button)) return d.answer;
     return answerOfEscape;
+}
+
+OpeningCheck SetOpeningCheck(OpeningCheck check) {
+    OpeningCheck old = std::move(Opening());
+    Opening() = std::move(check);
+    return old;
+}
+
+void CheckOpening(const QString& what) {
+    if (Opening()) Opening()(what);
 }
 
 BeepHandler SetBeepHandler(BeepHandler handler) {

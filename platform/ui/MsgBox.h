@@ -54,6 +54,12 @@ int DefaultAnswer(int buttons);
 using MsgBoxHandler = std::function<int(const MsgBoxCall&)>;
 MsgBoxHandler SetMsgBoxHandler(MsgBoxHandler handler);
 
+// Test seam: called with a box's text (or a window's title) as a box or modal window is about to open,
+// before the MsgBox handler answers. Returns the check that was installed before.
+using OpeningCheck = std::function<void(const QString& what)>;
+OpeningCheck SetOpeningCheck(OpeningCheck check);
+void CheckOpening(const QString& what);
+
 // An audible refusal (a key filtered out). Tests may count them through the seam.
 void Beep();
 using BeepHandler = std::function<void()>;

@@ -73,12 +73,17 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
     for (double w : widths) total += w;
     // The right table line stands 50 twips beyond the last column.
     const double room = (paperW - 2 * margin) * kTwipsPerMm - 50;
+    // What a shown column's texts ask for in a font size (its caption with the blanks that size it included).
+    auto needOf = [&](int k, short points) {
+        double need = TextWidth(Grid->TextMatrix(0, k), points);
+        for (int r = 1; r < Grid->Rows(); ++r)
+            need = std::max(need, TextWidth(Grid->TextMatrix(r, k), points));
+        return need;
+    };
     // A list may stretch its last column over the rest of the window. Before anything shrinks, that
     // column gives up what neither its caption nor its texts need.
     if (total > room && last >= 0) {
-        double need = TextWidth(Grid->TextMatrix(0, last), Defaults.BodySize);
-        for (int r = 1; r < Grid->Rows(); ++r)
-            need = std::max(need, TextWidth(Grid->TextMatrix(r, last), Defaults.BodySize));
+        const double need = needOf(last, Defaults.BodySize);
         if (need < widths[last]) {
             total -= widths[last] - need;
             widths[last] = need;
@@ -91,11 +96,29 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
         // A font that cannot shrink further keeps the columns at its own proportion.
         scale = std::min(scale, static_cast<double>(body) / Defaults.BodySize);
     }
-    double tableMm = 0;
+    total = 0;
     for (int k = 0; k < cols; ++k) {
         widths[k] = std::floor(widths[k] * scale);
-        tableMm += widths[k] / kTwipsPerMm;
+        total += widths[k];
     }
+    // The grid sizes its columns for the screen, where a long text is read in full by widening the column.
+    // On paper the columns whose texts would be cut share the width the paper has to spare, each in
+    // proportion to what it lacks in the table's font; only what still does not fit is cut.
+    if (total < room) {
+        std::vector<double> lack(cols, 0);
+        double lacking = 0;
+        for (int k = 0; k < cols; ++k) {
+            if (widths[k] <= 0) continue;
+            lack[k] = std::max(0.0, needOf(k, body) - widths[k]);
+            lacking += lack[k];
+        }
+        if (lacking > 0) {
+            const double share = std::min(1.0, (room - total) / lacking);
+            for (int k = 0; k < cols; ++k) widths[k] = std::floor(widths[k] + lack[k] * share);
+        }
+    }
+    double tableMm = 0;
+    for (int k = 0; k < cols; ++k) tableMm += widths[k] / kTwipsPerMm;
 
     const float origin = margin + Defaults.FirstRowY;
     int rows = Defaults.RowsPerPage;
@@ -104,7 +127,15 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
         rows = static_cast<int>(std::floor((paperH - margin - kFooterMm - origin) / kRowDistanceMm)) - 2;
         rows = std::max(1, rows);
     }
-    const float footerY = Defaults.FirstRowY + (rows + 2) * kRowDistanceMm;
+    // The footer line goes below the table and below every custom item (a card's totals under its table).
+    float below = (rows + 2) * kRowDistanceMm;
+    for (const auto& item : Defaults.Custom) {
+        const QStringList parts = item.second.split(QLatin1Char(','));
+        bool ok = false;
+        const float y = parts.size() >= 2 ? parts[1].trimmed().toFloat(&ok) : 0;
+        if (ok) below = std::max(below, y + kRowDistanceMm);
+    }
+    const float footerY = Defaults.FirstRowY + below;
     const float pageX = std::max<float>(0, std::max<float>(static_cast<float>(tableMm), 60) - kPageLabelMm);
 
     QList<QPair<QString, QString>> common = {

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 #include "ini/Ini.h"
@@ -371,9 +372,22 @@ void ReportEngine::PrintFooter(int pageNo) {
         m = Layout.PrintColHeader ? Layout.RowsPerPage + 2 : Layout.RowsPerPage + 1;
     else
         m = Layout.PrintColHeader ? fixed + Layout.RowsPerPage + 1 : Layout.RowsPerPage + 1;
+    double y = Y0() + m * RD();
+    // Custom items placed below the table (a card's totals) keep the footer line below them.
+    if (Layout.IsCustom && IsArray(CustomKey)) {
+        for (const QVariant& k : CustomKey.toList()) {
+            const QString key = vb::Text(k);
+            if (key.isEmpty()) continue;
+            float itemX, itemY;
+            QString label;
+            SplitPos(ReadIniString(Sections.Custom, key, mIniFile), itemX, itemY, label);
+            if (itemX == 0 && itemY == 0) continue;
+            y = std::max(y, Y0() + Twips(itemY) + RD());
+        }
+    }
     if (!IsOnlyCustom && !vb::Trim(text).isEmpty()) {
         PrintObj->SetCurrentX(X0() - 50);
-        PrintObj->SetCurrentY(Y0() + m * RD());
+        PrintObj->SetCurrentY(y);
         PrintObj->PrintPrint(text);
     }
     if (Layout.PrintPage) {

@@ -238,6 +238,8 @@ frmPSet::frmPSet(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     for (QLineEdit* box : {TxtPrint(0), TxtPrint(1), TxtPrint(3), TxtPrint(4), TxtTitle(3)})
         connect(box, &QLineEdit::textChanged, this, [this] { ShowTableWidth(); });
     connect(ui->optPrint_0, &QRadioButton::toggled, this, [this] { ShowTableWidth(); });
+    connect(ui->chkCustome, &QCheckBox::toggled, this, [this] { ShowTableWidth(); });
+    connect(ui->cboSize, &QComboBox::currentIndexChanged, this, [this] { ShowTableWidth(); });
     connect(ui->cmdOK, &QPushButton::clicked, this, &frmPSet::OnOK);
     connect(ui->cmdApply, &QPushButton::clicked, this, &frmPSet::OnApply);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmPSet::reject);
@@ -367,6 +369,11 @@ void frmPSet::Remove(const QString& Section, const QString& Key) {
     if (!ini::DeleteKey(mIniFile, Section, Key)) throw PrintError("write failed");
 }
 
+namespace {
+// Width and height, mm, of the listed paper sizes (the size list's item data 1-5).
+const double kListedPapers[5][2] = {{210, 297}, {148, 210}, {105, 148}, {297, 420}, {420, 595}};
+}  // namespace
+
 void frmPSet::PaperSettings(bool IsLoad) {
     if (IsLoad) {
         for (int i = 0; i < 8; ++i) {
@@ -383,10 +390,9 @@ void frmPSet::PaperSettings(bool IsLoad) {
         h = Lead(TxtPrint(1)->text());
     } else {
         if (ui->cboSize->currentIndex() < 0) ui->cboSize->setCurrentIndex(0);
-        static const double sizes[5][2] = {{210, 297}, {148, 210}, {105, 148}, {297, 420}, {420, 595}};
         const int item = std::clamp(ui->cboSize->currentData().toInt(), 1, 5) - 1;
-        w = sizes[item][0];
-        h = sizes[item][1];
+        w = kListedPapers[item][0];
+        h = kListedPapers[item][1];
     }
     Put(mSecCommon, "PrintWidth", Num(w));
     Put(mSecCommon, "PrintHeight", Num(h));
@@ -444,8 +450,10 @@ void frmPSet::TitleSettings(bool IsLoad) {
         ui->cboFont->setCurrentIndex(f);
         const bool landscape = ToShort(ReadIniNumber(mSecCommon, "PrintManner", mIniFile)) == 2;
         (landscape ? ui->optPrint_1 : ui->optPrint_0)->setChecked(true);
-        const short printer = ToShort(Lead(ReadIniString(mSecCommon, "PrinterIndex", mIniFile)));
+        const QString printerText = vb::Trim(ReadIniString(mSecCommon, "PrinterIndex", mIniFile));
+        const short printer = ToShort(Lead(printerText));
         if (printer >= 0 && printer < ui->cboPrint->count()) ui->cboPrint->setCurrentIndex(printer);
+        loadedPrinter_ = printerText.isEmpty() ? ui->cboPrint->currentIndex() : -2;
         return;
     }
     const QString text = TxtTitle(2)->text().trimmed();
@@ -456,8 +464,9 @@ void frmPSet::TitleSettings(bool IsLoad) {
     Put(mSecCommon, "PagePos", pos(ui->txtPageX, ui->txtPageY));
     Put(mSecCommon, "PFontName", ui->cboFont->currentText().trimmed());
     Put(mSecCommon, "PrintManner", ui->optPrint_0->isChecked() ? QStringLiteral("1") : QStringLiteral("2"));
+    // No printer chosen (none to choose, or an empty setting left as it was) keeps the setting as it was.
     const int printer = ui->cboPrint->currentIndex();
-    Put(mSecCommon, "PrinterIndex", printer >= 0 ? QString::number(printer) : QString());
+    if (printer >= 0 && printer != loadedPrinter_) Put(mSecCommon, "PrinterIndex", QString::number(printer));
 }
 
 void frmPSet::TableFlagSettings(bool IsLoad) {
@@ -486,6 +495,7 @@ void frmPSet::ColumnSettings(bool IsLoad) {
     QTableWidget* t = ui->MsfTable;
     if (IsLoad) {
         t->setRowCount(0);
+        loadedCols_.clear();
         for (int i = 1; i <= mIN_COLS; ++i) {
             float flag, width;
             QString rest;
@@ -497,10 +507,16 @@ void frmPSet::ColumnSettings(bool IsLoad) {
             const double given = i - 1 < static_cast<int>(mIN_COLWIDTH.size()) ? mIN_COLWIDTH[i - 1] : 0;
             SetCell(t, r, 3, Num(width > 0 ? width : given));
             SetCell(t, r, 4, AlignText(ToShort(Lead(rest))));
+            loadedCols_.push_back(RowCells(t, r));
         }
         return;
     }
     for (int r = 0; r < t->rowCount(); ++r) {
+        // A column the report does not print, left as it was loaded, keeps its key as it was: the width
+        // shown for it is only the grid's, not a setting.
+        if (r < static_cast<int>(loadedCols_.size()) && loadedCols_[r] == RowCells(t, r) &&
+            Cell(t, r, 2).trimmed() == kNoPrint)
+            continue;
         const int flag = Cell(t, r, 2).trimmed() == kNoPrint ? 1 : 0;
         const double width = Lead(Cell(t, r, 3));
         const short align = AlignNumber(Cell(t, r, 4).trimmed());
@@ -688,8 +704,13 @@ void frmPSet::ShowTableWidth() {
         return v == 0 ? def : v;
     };
     const olvaster::PrintLayout def;
-    const double across =
-        ui->optPrint_0->isChecked() ? mm(TxtPrint(0), def.PrintWidth) : mm(TxtPrint(1), def.PrintHeight);
+    double width = mm(TxtPrint(0), def.PrintWidth), height = mm(TxtPrint(1), def.PrintHeight);
+    if (!ui->chkCustome->isChecked() && ui->cboSize->currentIndex() >= 0) {
+        const int item = std::clamp(ui->cboSize->currentData().toInt(), 1, 5) - 1;
+        width = kListedPapers[item][0];
+        height = kListedPapers[item][1];
+    }
+    const double across = ui->optPrint_0->isChecked() ? width : height;
     const double room =
         across - 2 * mm(TxtPrint(4), def.LeftMargin) - Lead(TxtTitle(3)->text()) + Lead(TxtPrint(3)->text());
     const double tableMm = table / olvaster::kTwipsPerMm;

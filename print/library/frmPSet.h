@@ -63,6 +63,11 @@ private:
         QString what;
     };
 
+    // The column rows' cells as loaded.
+    std::vector<QStringList> loadedCols_;
+    // The printer shown at load when the setting was empty; -2 when the setting named one.
+    int loadedPrinter_ = -2;
+
     bool LoadSettings(bool IsFirst);
     void FillLists();
     void MakeSectionNames();

@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "support/TransactionWatch.h"
+
 int main(int argc, char** argv) {
     // Tests never open a real window; the offscreen platform is forced unless the caller chose another.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -14,6 +16,7 @@ int main(int argc, char** argv) {
     if (qtbase.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtbase);
+    testsupport::InstallTransactionWatch();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

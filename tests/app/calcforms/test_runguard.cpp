@@ -26,6 +26,7 @@
 #include "shell/modForms.h"
 #include "shell/modSearch.h"
 #include "support/Arrows.h"
+#include "support/TransactionWatch.h"
 #include "support/Widgets.h"
 
 using testsupport::requireChild;
@@ -115,7 +116,9 @@ TEST_F(RunGuard, NothingElseTouchesTheDatabaseWhileARunHoldsIt) {
         EXPECT_TRUE(editorAlive && editor->isVisible());
 
         // Backup, restore and repair, were their dialogs reached, refuse before they close the connection
-        // the run is using.
+        // the run is using. The run's wait window is application-modal, so a user never reaches them while
+        // the run holds its transaction; the test forces them open, which the harness would otherwise fail.
+        testsupport::TransactionWatchPause forcedOpen;
         struct Maint {
             std::function<QDialog*()> make;
             const char* question;

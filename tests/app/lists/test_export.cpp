@@ -69,13 +69,15 @@ TEST_F(Export, TheListsButtonWritesHeaderAndRowsAsTexts) {
     EXPECT_EQ(boxes.Count(), 0);
 }
 
-TEST_F(Export, HiddenColumnsLeaveTheirSheetColumnEmpty) {
+// Hidden columns (width 0) and captionless filler columns stay out: the shown columns sit side by side.
+TEST_F(Export, HiddenAndCaptionlessColumnsStayOutOfTheSheet) {
     grid::FlexGrid grid;
-    grid.SetFormatString("^编号|<姓名|<部门");
+    grid.SetFormatString("^编号|<姓名||<部门");
     grid.SetRows(3);
     for (int r = 1; r <= 2; ++r)
-        for (int c = 0; c < 3; ++c) grid.SetTextMatrix(r, c, QString("r%1c%2").arg(r).arg(c));
+        for (int c = 0; c < 4; ++c) grid.SetTextMatrix(r, c, QString("r%1c%2").arg(r).arg(c));
     grid.SetColWidth(0, 0);
+    ASSERT_GT(grid.ColWidth(2), 0);
     QFileDialog dialog;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     const QString path = folder->Path("hidden.xlsx");
@@ -88,16 +90,17 @@ TEST_F(Export, HiddenColumnsLeaveTheirSheetColumnEmpty) {
     const auto sheet = xlsxtest::ReadXlsx(path);
     ASSERT_EQ(sheet.size(), 3u);
     for (const auto& row : sheet) {
-        ASSERT_EQ(row.size(), 3u);
-        EXPECT_TRUE(row[0].empty);
+        ASSERT_EQ(row.size(), 2u);
+        EXPECT_FALSE(row[0].empty);
+        EXPECT_FALSE(row[1].empty);
     }
-    EXPECT_EQ(xlsxtest::Texts(sheet)[0], (QStringList{"", "姓名", "部门"}));
-    EXPECT_EQ(xlsxtest::Texts(sheet)[2], (QStringList{"", "r2c1", "r2c2"}));
+    EXPECT_EQ(xlsxtest::Texts(sheet)[0], (QStringList{"姓名", "部门"}));
+    EXPECT_EQ(xlsxtest::Texts(sheet)[2], (QStringList{"r2c1", "r2c3"}));
 
     // Without the header the rows start at the top; a grid with only its header gives one row.
     const QString plain = folder->Path("plain.xlsx");
     ASSERT_TRUE(SaveAs(plain, [&] { ExportGridToExcel(&grid, &dialog, false, false); }));
-    EXPECT_EQ(xlsxtest::Texts(xlsxtest::ReadXlsx(plain))[0], (QStringList{"", "r1c1", "r1c2"}));
+    EXPECT_EQ(xlsxtest::Texts(xlsxtest::ReadXlsx(plain))[0], (QStringList{"r1c1", "r1c3"}));
     grid.SetRows(1);
     const QString header = folder->Path("header.xlsx");
     ASSERT_TRUE(SaveAs(header, [&] { ExportGridToExcel(&grid, &dialog, true, false); }));

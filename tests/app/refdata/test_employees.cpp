@@ -145,11 +145,11 @@ TEST_F(Employees, ANewEmployeeGetsInitialsAndSaveAndNewKeepsTheGroupFields) {
                    "F_IsRatifier from T_Emp order by F_EmpID"),
               (QStringList{"101|张三丰长名字|ZSFCM|生产部|男|0042|ID-1|1|A组|O'Brien路|1",
                            "102|李四|LS|生产部|男|||1|A组|O'Brien路|1"}));
-    // Appended rows: the identity card in its own column, the flags as check marks; the count stays.
+    // Appended rows: the identity card in its own column, the flags as check marks; both counted.
     EXPECT_EQ(GridRows(grid, 11), (QStringList{"101|张三丰长名字|ZSFCM|生产部|男|0042|√|A组||||ID-1",
                                                "102|李四|LS|生产部|男||√|A组||||"}));
     EXPECT_EQ(grid->TextMatrix(1, 16), "√");
-    EXPECT_EQ(Label("lblCount"), "0");
+    EXPECT_EQ(Label("lblCount"), "2");
 }
 
 TEST_F(Employees, ModifyKeepsTheKeyAndTheValuesTheListsDoNotOffer) {

@@ -100,7 +100,7 @@ TEST_F(FieldWork, EntryRefusesBadEntriesAndStoresFlagsAndTimes) {
                                     "2|001|2026-06-03|09:00|10:00|1|0|0|1|0|0|拜访客户|王经理"}));
 }
 
-TEST_F(FieldWork, ListAddsModifiesAndKeepsItsCount) {
+TEST_F(FieldWork, ListAddsModifiesAndCountsItsRows) {
     Sql("insert into T_WQ(F_ID,F_EmpID,F_Date,F_TimeFr,F_TimeTo,F_CancelIn1,F_CancelOut1,F_CancelIn2,"
         "F_CancelOut2,F_CancelIn3,F_CancelOut3,F_Reason,F_Ratify) "
         "values(3,'001','2026-06-01','08:30','12:00',0,0,0,0,1,1,'展会','王经理')");
@@ -115,7 +115,7 @@ TEST_F(FieldWork, ListAddsModifiesAndKeepsItsCount) {
                                                 "是", "是", "展会", "王经理", "生产部", "3"}));
     EXPECT_EQ(requireChild<QLabel>(&list, "lblCount")->text(), "1");
 
-    // Two records with save-and-add-new: appended, the count line stays.
+    // Two records with save-and-add-new: appended and counted.
     testsupport::ModalDriver driver([](QWidget* w) {
         requireChild<QLineEdit>(w, "txtEmpID")->setText("001");
         requireChild<QPushButton>(w, "cmdSaveNew")->click();
@@ -128,7 +128,7 @@ TEST_F(FieldWork, ListAddsModifiesAndKeepsItsCount) {
     EXPECT_EQ(list.Grid()->Rows(), 4);
     EXPECT_EQ(list.Grid()->TextMatrix(3, 0), "002");
     EXPECT_EQ(list.Grid()->TextMatrix(3, 14), "5");
-    EXPECT_EQ(requireChild<QLabel>(&list, "lblCount")->text(), "1");
+    EXPECT_EQ(requireChild<QLabel>(&list, "lblCount")->text(), "3");
 
     // Modify the loaded row: its flags and times come into the editor and go back into the row.
     list.Grid()->SetRow(1);

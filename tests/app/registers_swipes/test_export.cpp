@@ -1,4 +1,4 @@
-// The rejected-swipe list's workbook export: header and rows, the hidden id column left out.
+// The swipe lists' workbook exports: header and rows, the hidden and captionless columns left out.
 #include <QAction>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -7,6 +7,7 @@
 #include "SwipeTest.h"
 #include "XlsxReader.h"
 #include "registers/frmLost.h"
+#include "registers/frmShua.h"
 #include "support/ModalDriver.h"
 #include "support/Widgets.h"
 
@@ -46,6 +47,50 @@ TEST_F(SwipeExport, RejectedSwipesGoToAWorkbookWithTheirHeader) {
     // The id column (the twelfth) is hidden and stays out of the workbook.
     EXPECT_TRUE(sheet[0].size() < 12 || sheet[0][11].empty);
     EXPECT_TRUE(sheet[1].size() < 12 || sheet[1][11].empty);
+}
+
+// The accepted-swipe list has a captionless filler column and a hidden id column between and after its
+// shown ones: the sheet holds the shown columns side by side, in the grid's order.
+TEST_F(SwipeExport, AcceptedSwipesFillTheSheetWithoutEmptyColumns) {
+    AddTrans("2026-03-08", "08:01", "E01");
+    AddTrans("2026-03-08", "17:30", "E02", "二号门");
+    frmShua list;
+    list.show();
+    boxes.Answer(ui::vbYes);
+    requireChild<QAction>(&list, "BTN_REFRESH")->trigger();
+    auto* g = requireChild<grid::FlexGrid>(&list, "msfGrid");
+    QStringList shownHeader;
+    std::vector<int> shownCols;
+    for (int c = 0; c < g->Cols(); ++c)
+        if (g->ColWidth(c) > 0 && !g->TextMatrix(0, c).trimmed().isEmpty()) {
+            shownHeader << g->TextMatrix(0, c).trimmed();
+            shownCols.push_back(c);
+        }
+    ASSERT_GE(shownCols.size(), 5u);
+    // The fixture must have what the export leaves out, or the test shows nothing.
+    ASSERT_LT(static_cast<int>(shownCols.size()), g->Cols());
+
+    const QString path = folder.Path("刷卡.xlsx");
+    testsupport::ModalDriver user([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+        requireChild<QLineEdit>(dialog, "fileNameEdit")->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    requireChild<QAction>(&list, "BTN_EXCEL")->trigger();
+    ASSERT_TRUE(user.Done()) << user.Failure().toStdString();
+
+    QString error;
+    const std::vector<QStringList> sheet = xlsxtest::Texts(xlsxtest::ReadXlsx(path, &error));
+    ASSERT_EQ(sheet.size(), 3u) << error.toStdString();
+    EXPECT_EQ(sheet[0], shownHeader);
+    for (int r = 1; r <= 2; ++r) {
+        QStringList want;
+        for (int c : shownCols) want << g->TextMatrix(r, c);
+        EXPECT_EQ(sheet[r], want) << r;
+    }
+    EXPECT_TRUE(sheet[1].contains("08:01"));
+    EXPECT_TRUE(sheet[2].contains("二号门"));
 }
 
 }  // namespace

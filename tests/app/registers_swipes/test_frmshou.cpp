@@ -1,4 +1,6 @@
 // Manual swipe entry driven by its controls against a real database.
+#include <gtest/gtest-spi.h>
+
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -14,6 +16,7 @@
 #include "shell/frmEmpL.h"
 #include "support/ModalDriver.h"
 #include "support/Screens.h"
+#include "support/TransactionWatch.h"
 #include "support/Widgets.h"
 
 using testsupport::requireChild;
@@ -289,6 +292,66 @@ TEST_F(Shou, EmployeePickerFillsTheEmployeeFromButtonAndCtrlEnter) {
     EXPECT_EQ(empName->text(), "李四");
     Button("cmdSaveClose")->click();
     EXPECT_EQ(Rows("select F_EmpID,F_Name from T_Trans"), QStringList{"002|李四"});
+}
+
+}  // namespace
+
+namespace {
+
+// A department whose third employee has no card: the first two swipes are written before the refusal.
+TEST_F(Shou, DepartmentRefusalIsToldWithNoTransactionOpenAndOthersCanWrite) {
+    AddDept(4, QStringLiteral("生产部"));
+    AddEmp("101", "甲", "生产部", "B101");
+    AddEmp("102", "乙", "生产部", "B102");
+    AddEmp("103", "丙", "生产部", "");
+    AddEmp("104", "丁", "生产部", "B104");
+    ado::Connection other;
+    other.Open(folder.DbPath(), testsupport::TestDbKey(), 200);
+
+    QStringList prompts;
+    bool inTransaction = true;
+    QString otherWrite;
+    const ui::MsgBoxHandler before = ui::SetMsgBoxHandler([&](const ui::MsgBoxCall& call) {
+        prompts << call.prompt;
+        inTransaction = gConn->InTransaction();
+        // Another workstation files a swipe while the message is read.
+        try {
+            other.Execute(
+                QStringLiteral("insert into T_Trans(F_Date,F_Time,F_CardID,F_DcuID,F_Door,F_EmpID,"
+                               "F_Name,F_Dept) values('2026-04-01','07:59','X9','2','大门','','','')"));
+            otherWrite = QStringLiteral("written");
+        } catch (const ado::Error& e) {
+            otherWrite = e.Text();
+        }
+        return ui::vbOK;
+    });
+    Open();
+    ByDept("生产部");
+    date->setDate(QDate(2026, 4, 1));
+    QTest::mouseClick(Button("cmdSaveNew"), Qt::LeftButton);
+    ui::SetMsgBoxHandler(before);
+
+    EXPECT_EQ(prompts, QStringList{"该部门有员工的卡号为空，保存未成功！"});
+    EXPECT_FALSE(inTransaction);
+    EXPECT_EQ(otherWrite, "written");
+    // None of the department's swipes stayed; the other workstation's did.
+    EXPECT_EQ(testsupport::QueryRows(other, "select F_CardID from T_Trans order by F_ID"), QStringList{"X9"});
+    EXPECT_TRUE(form->isVisible());
+}
+
+// The harness's own check, which every test of the program runs under: a box on the program's connection
+// inside a transaction fails the test; the same box after the transaction does not.
+void BoxInsideTransaction() {
+    gConn->BeginTrans();
+    ui::MsgBox(QStringLiteral("inside"));
+    gConn->RollbackTrans();
+}
+
+TEST_F(Shou, HarnessFailsATestThatShowsABoxInsideATransaction) {
+    EXPECT_NONFATAL_FAILURE(BoxInsideTransaction(), "shown while a transaction is open: message \"inside\"");
+    EXPECT_EQ(testsupport::TakeTransactionWatchFailures(), QStringList{"message \"inside\""});
+    ui::MsgBox(QStringLiteral("outside"));
+    EXPECT_EQ(testsupport::TakeTransactionWatchFailures(), QStringList{});
 }
 
 }  // namespace

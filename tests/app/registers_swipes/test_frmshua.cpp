@@ -1,5 +1,6 @@
 // The accepted-swipe list and the collection log: the two recordset-bound lists.
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -9,6 +10,7 @@
 #include "registers/RegisterWindows.h"
 #include "registers/frmLog.h"
 #include "registers/frmShua.h"
+#include "shell/frmMsg.h"
 #include "shell/modForms.h"
 #include "shell/modRight.h"
 #include "support/Screens.h"
@@ -172,6 +174,57 @@ TEST_F(Shua, DeletingBeyondRow32767TakesExactlyTheSelectedRows) {
                            left),
                   "");
     }
+}
+
+// Records the second line of the wait window each time it is painted while alive.
+class WaitPaints : public QObject {
+public:
+    WaitPaints() { qApp->installEventFilter(this); }
+    ~WaitPaints() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && frmMsg::IsLoaded() && o == frmMsg::Load()->lblMsg()) {
+            const QString text = frmMsg::Load()->lblMsg()->text();
+            if (!text.isEmpty() && (shown.isEmpty() || shown.last() != text)) shown << text;
+        }
+        return false;
+    }
+    QStringList shown;
+};
+
+// A deletion of many rows shows how far it is in the wait window, goes in batches that each leave the
+// grid at once, and leaves the database and the grid agreeing.
+TEST_F(Shua, ALongDeletionShowsItsProgressAndTakesEverySelectedRow) {
+    constexpr int kRows = 60003;
+    {
+        ado::Transaction work(Db());
+        Db().Execute(
+            QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<%1) "
+                           "insert into T_Trans(F_Date,F_Time,F_CardID,F_EmpID,F_Name,F_Dept) "
+                           "select '2026-03-01','08:00','C'||i,substr('00000'||i,-5),'名'||i,'一部' from n")
+                .arg(kRows));
+        work.Commit();
+    }
+    ado::Connection observer;
+    observer.Open(folder.DbPath(), testsupport::TestDbKey());
+    Open();
+    Refresh();
+    const QStringList before = GridColumn(g, 9);
+    ASSERT_EQ(before.size(), kRows);
+    // All but the first and the last two rows.
+    Select(g, kRows - 2, 2);
+    boxes.Clear();
+    boxes.Answer(ui::vbYes);
+    WaitPaints wait;
+    Button("BTN_DEL");
+    EXPECT_EQ(Prompts(), QStringList{QStringLiteral("数据删除不能恢复，您真的要删除所选的数据吗?")});
+    EXPECT_EQ(wait.shown, (QStringList{"已删除 25000 / 60000 条记录", "已删除 50000 / 60000 条记录",
+                                       "已删除 60000 / 60000 条记录"}));
+    EXPECT_FALSE(frmMsg::IsLoaded());
+    const QStringList left = {before[0], before[kRows - 2], before[kRows - 1]};
+    EXPECT_EQ(GridColumn(g, 9), left);
+    EXPECT_EQ(count->text(), "3");
+    EXPECT_EQ(testsupport::QueryRows(observer, "select F_ID from T_Trans order by F_Date,F_EmpID,F_Time"),
+              left);
 }
 
 TEST_F(Shua, RightClickShowsTheEditMenuWhoseDeleteWorks) {

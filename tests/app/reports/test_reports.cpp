@@ -337,3 +337,54 @@ TEST_F(ReportPrints, ALayoutTooWideForThePaperSaysWhichColumnsAreCut) {
     EXPECT_TRUE(boxes.Last().prompt.startsWith(notice)) << boxes.Last().prompt.toStdString();
     EXPECT_EQ(printJobs, jobs);
 }
+
+// The first printout of a list gives its text columns the paper's spare width: a typical reason or note
+// prints whole, not cut to its first characters.
+TEST_F(ReportPrints, FirstPrintoutsShowTheirTextsWhole) {
+    const QString overtime = QStringLiteral("周末赶工处理客户紧急订单");
+    const QString sick = QStringLiteral("因感冒发烧住院治疗需要休息两周并按医生要求定期到医院复查身体");
+    ASSERT_EQ(overtime.size(), 12);
+    ASSERT_EQ(sick.size(), 30);
+    conn.Execute(QStringLiteral("update T_JB set F_Reason='%1'").arg(overtime));
+    conn.Execute(QStringLiteral("update T_BJ set F_Reason='%1'").arg(sick));
+    conn.Execute(QStringLiteral("update T_MTJ set F_Note='month note A1'"));
+    const struct {
+        Report report;
+        QString text;
+    } cases[] = {
+        {{"G_JB", "frmJBan", {}, ""}, overtime},
+        {{"G_BJ", "frmJiaQi", Leave(QK_BJ), ""}, sick},
+        {{"G_MTJ", "frmMTJ", {}, ""}, QStringLiteral("month note A1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report.key);
+        boxes.Clear();
+        QWidget* w = Open(c.report);
+        ASSERT_NE(w, nullptr);
+        const QString text = Print(w, QString::fromLatin1(c.report.key));
+        EXPECT_TRUE(text.contains(c.text)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("…"))) << text.toStdString();
+    }
+}
+
+// The card's totals stand between its table and the footer line, not below the footer.
+TEST_F(ReportPrints, CardTotalsPrintAboveTheFooter) {
+    QWidget* w = Open({"G_MCARD", "frmMCard", {}, ""});
+    ASSERT_NE(w, nullptr);
+    BuildCard(w);
+    boxes.Clear();
+    Print(w, "card");
+    double days = -1, hours = -1, footer = -1, page = -1;
+    QStringList seen;
+    for (const Word& word : Words()) {
+        seen << word.text;
+        if (word.text.contains(QStringLiteral("正常上班"))) days = word.y;
+        if (word.text.contains(QStringLiteral("早退分钟"))) hours = word.y;
+        if (word.text.startsWith(QStringLiteral("打印日期"))) footer = word.y;
+        if (word.text.startsWith(QStringLiteral("第1/1页"))) page = word.y;
+    }
+    ASSERT_TRUE(days > 0 && hours > 0 && footer > 0 && page > 0) << seen.join(' ').toStdString();
+    EXPECT_LT(days, footer);
+    EXPECT_LT(hours, footer);
+    EXPECT_LT(hours, page);
+}

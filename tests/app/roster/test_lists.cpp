@@ -178,6 +178,8 @@ TEST_F(ListTest, AnOverwritingSaveUpdatesTheRowOfThatRosterWhicheverRowIsCurrent
     EXPECT_EQ(Cells(g, companyRow, 5, 6), QStringList({"夜班", ""}));
     EXPECT_EQ(Cells(g, 3, 0, 0), QStringList({"209901"}));
     EXPECT_EQ(Cells(g, 3, 36, 36), QStringList({"3"}));
+    // The appended row is counted.
+    EXPECT_EQ(requireChild<QLabel>(&list, "lblCount")->text(), "3");
 }
 
 TEST_F(ListTest, RosterSearchShowsMatchesOfAnyMonthWithTheConditionAndCount) {

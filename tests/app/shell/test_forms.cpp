@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -152,29 +153,65 @@ TEST_F(CompanyProfile, ApplyStoresTrimmedValuesAndTheGlobalsFollowAtOnce) {
     EXPECT_EQ(gWorkHours, 7.5f);
 }
 
-TEST_F(CompanyProfile, WorkHoursTextIsReadByItsLeadingNumber) {
+// Every daily row takes its work hours from here: only a number above 0 and at most 24 is taken; anything
+// else is refused with a message, the focus goes back to the box and the stored value stays.
+TEST_F(CompanyProfile, WorkHoursMustBeANumberAboveZeroAndAtMost24) {
     struct Case {
         const char* typed;
+        bool taken;
         float hours;
         const char* stored;
-    } cases[] = {{"7.5", 7.5f, "7.5"},
-                 {"abc", 0.0f, "0"},
-                 {"8小时", 8.0f, "8"},
-                 {"", 0.0f, "0"},
-                 {"9.25h", 9.25f, "9.25"}};
+    } cases[] = {{"7.5", true, 7.5f, "7.5"}, {"24", true, 24.0f, "24"},  {"0.5", true, 0.5f, "0.5"},
+                 {"abc", false, 6.0f, "6"},  {"0", false, 6.0f, "6"},    {"-3", false, 6.0f, "6"},
+                 {"", false, 6.0f, "6"},     {"24.5", false, 6.0f, "6"}, {"32768", false, 6.0f, "6"},
+                 {"8小时", false, 6.0f, "6"}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        registry::SaveSetting("PELKAM", "Setting", "OwnWorkHours", "6");
+        boxes.Clear();
         frmOpt f;
-        Box(&f, 6)->setText(QString::fromUtf8(c.typed));
-        requireChild<QPushButton>(&f, "cmdApply")->click();
-        EXPECT_EQ(gWorkHours, c.hours) << c.typed;
-        EXPECT_EQ(Stored("OwnWorkHours"), QString::fromUtf8(c.stored)) << c.typed;
+        f.show();
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        QLineEdit* hours = Box(&f, 6);
+        QTest::mouseClick(hours, Qt::LeftButton);
+        QTest::keyClick(hours, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(hours, Qt::Key_Delete);
+        // Digits and signs from the keyboard, Chinese through the input method as a user enters it.
+        for (const QChar ch : QString::fromUtf8(c.typed)) {
+            if (ch.unicode() < 0x80) {
+                QTest::keyClick(hours, ch.toLatin1());
+            } else {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(ch));
+                QApplication::sendEvent(hours, &commit);
+            }
+        }
+        QTest::mouseClick(requireChild<QPushButton>(&f, "cmdOK"), Qt::LeftButton);
+        EXPECT_EQ(gWorkHours, c.hours);
+        EXPECT_EQ(Stored("OwnWorkHours"), QString::fromUtf8(c.stored));
+        if (c.taken) {
+            EXPECT_EQ(boxes.Count(), 0);
+            EXPECT_FALSE(f.isVisible());
+        } else {
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(boxes.Last().prompt,
+                      QStringLiteral("上班时数必须是大于0且不大于24的数字，请重新输入！"));
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), hours);
+        }
     }
 }
 
 TEST_F(CompanyProfile, StoredWorkHoursThatAreNotANumberKeepTheStandardDay) {
-    registry::SaveSetting("PELKAM", "Setting", "OwnWorkHours", "七点五");
+    // Texts an earlier version could store: no number, 0, and a value the day calculation cannot take.
+    for (const char* stored : {"七点五", "0", "40000"}) {
+        registry::SaveSetting("PELKAM", "Setting", "OwnWorkHours", stored);
+        gWorkHours = 0;
+        frmOpt f;
+        EXPECT_EQ(gWorkHours, 8.0f) << stored;
+    }
     frmOpt f;
-    EXPECT_EQ(gWorkHours, 8.0f);
     registry::SaveSetting("PELKAM", "Setting", "OwnWorkHours", "6.5");
     f.GetRegister();
     EXPECT_EQ(gWorkHours, 6.5f);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <chrono>
 
 #include "TermTest.h"
@@ -114,6 +115,43 @@ TEST_F(SetDate, ReadsAndSetsTheTerminalsClock) {
     EXPECT_EQ(State(1, t).clock, "090307080509");
     // The port is closed after each command: another program may open it.
     EXPECT_TRUE(PortIsFree(1));
+}
+
+// A clock that does not exist never reaches the terminal: refused before the port is opened.
+TEST_F(SetDate, RefusesADateOrTimeThatDoesNotExist) {
+    const auto t = PutTerminal(1, 3, 0);
+    Line(1).WithTerminal(t, [](termsim::TerminalState& s) {
+        s.clock = "200101080000";
+        s.clockSetAt = std::chrono::steady_clock::now();
+    });
+    const QStringList bad[] = {{"2026", "02", "31", "08", "00", "00"}, {"2026", "13", "01", "08", "00", "00"},
+                               {"2026", "04", "31", "08", "00", "00"}, {"2026", "04", "30", "24", "00", "00"},
+                               {"2026", "04", "30", "08", "60", "00"}, {"1999", "04", "30", "08", "00", "00"},
+                               {"2026", "", "30", "08", "00", "00"},   {"2026", "x", "30", "08", "00", "00"}};
+    auto form = Open();
+    for (const QStringList& typed : bad) {
+        SCOPED_TRACE(typed.join(u',').toStdString());
+        boxes.Clear();
+        for (int i = 0; i < 6; ++i) {
+            QLineEdit* box = Box(*form, QStringLiteral("txtDate_%1").arg(i));
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_Delete);
+            QTest::keyClicks(box, typed[i]);
+        }
+        QTest::mouseClick(requireChild<QPushButton>(form.get(), QStringLiteral("Command1_1")),
+                          Qt::LeftButton);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().prompt, QStringLiteral("日期或时间不正确，请重新输入！"));
+        EXPECT_EQ(State(1, t).clock.substr(0, 6), "200101");
+    }
+    // 29 February of a leap year exists.
+    boxes.Clear();
+    SetBoxes(*form, {"2028", "02", "29", "08", "00", "00"});
+    Click(*form, "Command1_1");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("设置考勤机时间成功!"));
+    EXPECT_EQ(State(1, t).clock.substr(0, 6), "280229");
 }
 
 TEST_F(SetDate, FailuresLeaveTheBoxes) {

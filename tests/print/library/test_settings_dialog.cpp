@@ -164,7 +164,8 @@ TEST_F(DialogTest, DefaultsShownThenOneChangePerPageWrittenInTheLayoutForms) {
         {"IsCustom", "0"},     {"PrintPage", "0"},     {"PrintUnderLine", "0"}, {"Title", "0,0,月报表"},
         {"FirstRowPos", ""},   {"PagePos", ""},        {"PFontName", "宋体"},   {"PrintManner", "1"}};
     for (const auto& [key, value] : common) EXPECT_EQ(Get("Common3", key), value) << key.toStdString();
-    EXPECT_EQ(Get("Common3", "PrinterIndex"), InstalledPrinters().isEmpty() ? "" : "0");
+    // The printer shown was not chosen: the setting stays as it was (missing).
+    EXPECT_EQ(Get("Common3", "PrinterIndex"), "<missing>");
     const std::vector<std::pair<QString, QString>> table = {{"PrintColHeader", "0"}, {"PrintTableLine", "1"},
                                                             {"PrintLeaveLine", "0"}, {"Col1", "0,1500,0"},
                                                             {"Col2", "1,1600,0"},    {"Col3", "0,1700,2"}};
@@ -231,7 +232,7 @@ TEST_F(DialogTest, UnreadableTickIsClampedAndTheOtherGroupsStayIntact) {
     EXPECT_EQ(Get("Common4", "LeftMargin"), "15");
     EXPECT_EQ(Get("Common4", "HeaderSize"), "13");
     EXPECT_EQ(Get("Table4", "PrintTableLine"), "1");
-    EXPECT_EQ(Get("Table4", "Col2"), "1,1600,2");
+    EXPECT_EQ(Get("Table4", "Col2"), "1,0,2");  // not printed and not changed: as it was
     EXPECT_EQ(Get("AddString4", "String1"), "1,2,abc");
 }
 
@@ -482,3 +483,48 @@ TEST_F(DialogTest, ADefaultLayoutComesBackFromOkAsItWent) {
                 after.PrintPage && after.IsCustom);
     EXPECT_EQ(ini::ReadString(ini, "CUSTOM7", "EmpID"), "0,0.5,员工编号");
 }
+
+namespace {
+
+// OK without a change writes nothing for a column the report does not print, nor a printer setting that was
+// empty: they keep what they were.
+TEST_F(DialogTest, OkWithoutChangesLeavesUnprintedColumnsAndAnEmptyPrinterAsTheyWere) {
+    Write("[Common4]\r\nPrinterIndex=\r\n[Table4]\r\nCol1=0,1500,0\r\nCol2=1,0,0\r\n");
+    Run(4, [&](frmPSet* d) { Press(d, "cmdOK"); });
+    ASSERT_TRUE(lastOk);
+    EXPECT_EQ(Get("Table4", "Col1"), "0,1500,0");
+    EXPECT_EQ(Get("Table4", "Col2"), "1,0,0");
+    EXPECT_EQ(Get("Table4", "Col3"), "0,1700,0");
+    EXPECT_EQ(Get("Common4", "PrinterIndex"), "");
+
+    // A change to such a column is written.
+    Run(4, [&](frmPSet* d) {
+        C<QTabWidget>(d, "tbsOptions")->setCurrentIndex(1);
+        auto* table = C<QTableWidget>(d, "MsfTable");
+        table->setCurrentCell(1, 2);
+        QTest::keyClick(table, Qt::Key_Return);  // printed again
+        Press(d, "cmdOK");
+    });
+    EXPECT_EQ(Get("Table4", "Col2"), "0,1600,0");
+}
+
+// A listed paper size is what the width line weighs the table against, not the custom boxes.
+TEST_F(DialogTest, TheWidthLineUsesTheListedPaperSize) {
+    Write("[Common6]\r\nLeftMargin=20\r\nPrintWidth=100\r\nPrintHeight=150\r\n");
+    Run(6, [&](frmPSet* d) {
+        auto* label = C<QLabel>(d, "lblTableWidth");
+        EXPECT_EQ(label->text(),
+                  "表格宽度 84.7 毫米，纸张可用宽度 60.0 毫米：超出 24.7 毫米，超出的列打印不下");
+        QTest::keyClick(C<QCheckBox>(d, "chkCustome"), Qt::Key_Space);
+        ASSERT_FALSE(C<QCheckBox>(d, "chkCustome")->isChecked());
+        auto* size = C<QComboBox>(d, "cboSize");
+        size->setCurrentIndex(size->findData(4));  // A3
+        Press(d, "optPrint_1");
+        EXPECT_EQ(label->text(), "表格宽度 84.7 毫米，纸张可用宽度 380.0 毫米");
+        Press(d, "optPrint_0");
+        EXPECT_EQ(label->text(), "表格宽度 84.7 毫米，纸张可用宽度 257.0 毫米");
+        Press(d, "cmdCancel");
+    });
+}
+
+}  // namespace
