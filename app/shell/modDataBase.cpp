@@ -21,6 +21,7 @@
 #include "ado/Presence.h"
 #include "mkdb/MakeDatabase.h"
 #include "records/clsRpt.h"
+#include "ui/SystemReason.h"
 
 namespace {
 
@@ -39,32 +40,6 @@ int gLockWaitMs = 5000;
 const QString kNotOurs = QStringLiteral("该文件不是本系统的数据库。");
 const QString kInUse = QStringLiteral("有其他工作站正在使用本系统数据库，请在其他工作站退出本系统后再试。");
 
-// The system's reason for a failed file operation, in the program's words where it is a common one.
-QString SystemError(int err) {
-    switch (err) {
-        case ENOENT:
-            return QStringLiteral("文件或文件夹不存在");
-        case EACCES:
-        case EPERM:
-            return QStringLiteral("没有访问权限");
-        case ENOSPC:
-        case EDQUOT:
-            return QStringLiteral("磁盘空间不足");
-        case EROFS:
-            return QStringLiteral("磁盘是只读的");
-        case EISDIR:
-            return QStringLiteral("这是一个文件夹");
-        case ENOTDIR:
-            return QStringLiteral("路径中有一项不是文件夹");
-        case ENAMETOOLONG:
-            return QStringLiteral("文件名太长");
-        case EIO:
-            return QStringLiteral("磁盘读写出错");
-        default:
-            return QString::fromLocal8Bit(std::strerror(err));
-    }
-}
-
 QByteArray Native(const QString& path) {
     return QFile::encodeName(path);
 }
@@ -72,7 +47,7 @@ QByteArray Native(const QString& path) {
 // A failed open, read or write of a file, with the system's reason; call it right after the failure.
 [[noreturn]] void FailFile(const QString& action, const QString& path) {
     const int err = errno;
-    Fail(QStringLiteral("%1%2：%3。").arg(action, QDir::toNativeSeparators(path), SystemError(err)));
+    Fail(QStringLiteral("%1%2：%3。").arg(action, QDir::toNativeSeparators(path), ui::SystemReason(err)));
 }
 
 // Removes a file on every way out unless released.

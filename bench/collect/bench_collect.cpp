@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BenchFolder.h"
 #include "Simulator.h"
 #include "Terminal.h"
 #include "ado/Command.h"
-#include "BenchFolder.h"
 #include "ado/Connection.h"
 #include "shell/modPublic.h"
 #include "terminals/CollectProgress.h"
@@ -112,32 +112,27 @@ int main(int argc, char** argv) {
     const long trans = rs.Field(0).toLongLong(), lost = rs.Field(1).toLongLong(),
                staged = rs.Field(2).toLongLong();
 
-    // The same rows filed again as if never filed: every one is found stored already.
-    conn.Execute(QStringLiteral("update T_Collect set F_Flag='1'"));
-    QElapsedTimer refile;
-    refile.start();
-    SwipeCollector again(conn, QStringLiteral("bench"), &view);
+    // Files the staged rows once more as if never filed; the seconds it takes.
+    auto fileAgain = [&](FilingCounts& into) {
+        conn.Execute(QStringLiteral("update T_Collect set F_Flag='1'"));
+        QElapsedTimer clock;
+        clock.start();
+        SwipeCollector collector(conn, QStringLiteral("bench"), &view);
+        collector.ProcessCollected(&into);
+        return clock.nsecsElapsed() / 1e9;
+    };
+    // The same rows again: every one is found stored already.
     FilingCounts counts;
-    again.ProcessCollected(&counts);
-    const double refiled = refile.nsecsElapsed() / 1e9;
+    const double refiled = fileAgain(counts);
 
     // The same rows as rejected swipes (no employee holds the cards any more), each checked against what
     // the terminal sent; then once more, every one found stored already.
     conn.Execute(QStringLiteral("delete from T_Emp"));
     conn.Execute(QStringLiteral("delete from T_Trans"));
-    conn.Execute(QStringLiteral("update T_Collect set F_Flag='1'"));
-    QElapsedTimer rejectClock;
-    rejectClock.start();
-    SwipeCollector rejecting(conn, QStringLiteral("bench"), &view);
     FilingCounts rejectCounts;
-    rejecting.ProcessCollected(&rejectCounts);
-    const double rejectedTime = rejectClock.nsecsElapsed() / 1e9;
-    conn.Execute(QStringLiteral("update T_Collect set F_Flag='1'"));
-    rejectClock.restart();
-    SwipeCollector rejectAgain(conn, QStringLiteral("bench"), &view);
+    const double rejectedTime = fileAgain(rejectCounts);
     FilingCounts rejectAgainCounts;
-    rejectAgain.ProcessCollected(&rejectAgainCounts);
-    const double rejectedAgainTime = rejectClock.nsecsElapsed() / 1e9;
+    const double rejectedAgainTime = fileAgain(rejectAgainCounts);
 
     std::printf("collection of %d records at %d baud (terminal's result: %s)\n", records, kBaud,
                 results.front().toUtf8().constData());

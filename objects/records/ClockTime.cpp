@@ -6,6 +6,25 @@
 
 namespace clocktime {
 
+int Digits(const QString& text, int from, int count) {
+    int v = 0;
+    for (int i = from; i < from + count; ++i) {
+        const QChar c = text[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return -1;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
+std::optional<int64_t> JulianDay(const QString& date) {
+    if (date.size() != 10 || date[4] != QLatin1Char('-') || date[7] != QLatin1Char('-')) return std::nullopt;
+    const int y = Digits(date, 0, 4), m = Digits(date, 5, 2), d = Digits(date, 8, 2);
+    if (y < 0 || m < 0 || d < 0) return std::nullopt;
+    const QDate q(y, m, d);
+    if (!q.isValid()) return std::nullopt;
+    return q.toJulianDay();
+}
+
 int Seconds(const QString& text) {
     static const QRegularExpression shape(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
     const auto m = shape.match(text.trimmed());

@@ -2,10 +2,19 @@
 
 #include <QDate>
 #include <QString>
+#include <cstdint>
+#include <optional>
 
 // Clock times of swipes and registrations: "h:mm" or "h:mm:ss". Hours 24–47 mean the next day, so a moment
 // is a date plus the seconds since its midnight, which may pass one day.
 namespace clocktime {
+
+// The number written in count ASCII digits of text from index from (the caller checks the length), or -1
+// when any of them is no digit.
+int Digits(const QString& text, int from, int count);
+
+// The Julian day number of a "yyyy-mm-dd" text; nullopt for any other text.
+std::optional<int64_t> JulianDay(const QString& date);
 
 // Seconds since midnight, or -1 when the text is no clock time. Hours up to 99 are accepted.
 int Seconds(const QString& text);

@@ -11,33 +11,15 @@ namespace {
 
 constexpr int64_t kDay = 86400;
 
-int Digits(const QString& text, int from, int count) {
-    int v = 0;
-    for (int i = from; i < from + count; ++i) {
-        const QChar c = text[i];
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return -1;
-        v = v * 10 + (c.unicode() - '0');
-    }
-    return v;
-}
-
 }  // namespace
-
-std::optional<int64_t> JulianDay(const QString& date) {
-    if (date.size() != 10 || date[4] != QLatin1Char('-') || date[7] != QLatin1Char('-')) return std::nullopt;
-    const int y = Digits(date, 0, 4), m = Digits(date, 5, 2), d = Digits(date, 8, 2);
-    if (y < 0 || m < 0 || d < 0) return std::nullopt;
-    const QDate q(y, m, d);
-    if (!q.isValid()) return std::nullopt;
-    return q.toJulianDay();
-}
 
 std::optional<int64_t> SwipeMoment(const QString& date, const QString& time) {
     if (time.size() != 5 && time.size() != 8) return std::nullopt;
     if (time[2] != QLatin1Char(':') || (time.size() == 8 && time[5] != QLatin1Char(':'))) return std::nullopt;
-    const int h = Digits(time, 0, 2), m = Digits(time, 3, 2), s = time.size() == 8 ? Digits(time, 6, 2) : 0;
+    const int h = clocktime::Digits(time, 0, 2), m = clocktime::Digits(time, 3, 2),
+              s = time.size() == 8 ? clocktime::Digits(time, 6, 2) : 0;
     if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return std::nullopt;
-    const std::optional<int64_t> day = JulianDay(date);
+    const std::optional<int64_t> day = clocktime::JulianDay(date);
     if (!day) return std::nullopt;
     return *day * kDay + h * 3600 + m * 60 + s;
 }
@@ -48,8 +30,8 @@ std::vector<Window> Windows(const Registration& r, int64_t firstDay, int64_t las
     const QString fromText = r.TimeFr.trimmed(), toText = r.TimeTo.trimmed();
     const int from = clocktime::Seconds(fromText.isEmpty() ? QStringLiteral("0:00") : fromText);
     const int to = clocktime::Seconds(toText.isEmpty() ? QStringLiteral("24:00") : toText);
-    const std::optional<int64_t> dateFr = JulianDay(r.DateFr.trimmed()),
-                                 dateTo = JulianDay(r.DateTo.trimmed());
+    const std::optional<int64_t> dateFr = clocktime::JulianDay(r.DateFr.trimmed()),
+                                 dateTo = clocktime::JulianDay(r.DateTo.trimmed());
     if (from < 0 || to < 0 || !dateFr || !dateTo) return out;
     const int64_t length = to > from ? to - from : to - from + kDay;
     const int64_t spanFrom = *dateFr * kDay + from, spanTo = *dateTo * kDay + to;

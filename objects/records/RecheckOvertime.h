@@ -24,9 +24,6 @@ struct Window {
     int64_t From = 0, To = 0;
 };
 
-// The Julian day number of a "yyyy-mm-dd" text; nullopt for any other text.
-std::optional<int64_t> JulianDay(const QString& date);
-
 // The moment of a stored swipe: a "yyyy-mm-dd" date and an "hh:mm" or "hh:mm:ss" time; nullopt otherwise.
 std::optional<int64_t> SwipeMoment(const QString& date, const QString& time);
 

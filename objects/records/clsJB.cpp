@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "records/ClockTime.h"
 #include "records/RecheckOvertime.h"
 #include "records/RowBlock.h"
 
@@ -92,7 +93,7 @@ QString clsJB::ExeSearch(const QString& InSql, int32_t& RetRow, const QString&) 
 
 double clsJB::RecheckHours(const QString& EmpID, const QString& day, const QVariant& dateFr,
                            const QVariant& timeFr, const QVariant& dateTo, const QVariant& timeTo) {
-    const std::optional<int64_t> julian = recheck::JulianDay(day);
+    const std::optional<int64_t> julian = clocktime::JulianDay(day);
     if (!julian) return 0;
     const std::vector<recheck::Window> windows = recheck::Windows(
         {vb::Text(dateFr), vb::Text(timeFr), vb::Text(dateTo), vb::Text(timeTo)}, *julian, *julian);

@@ -8,34 +8,12 @@
 #include <QUuid>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+
+#include "ui/SystemReason.h"
 
 namespace excel {
 
 namespace {
-
-// Why a file could not be written, in the program's words where the reason is a common one.
-QString Reason(int err) {
-    switch (err) {
-        case ENOENT:
-        case ENOTDIR:
-            return QStringLiteral("文件夹不存在");
-        case EACCES:
-        case EPERM:
-            return QStringLiteral("没有写入权限");
-        case ENOSPC:
-        case EDQUOT:
-            return QStringLiteral("磁盘空间不足");
-        case EROFS:
-            return QStringLiteral("磁盘是只读的");
-        case ENAMETOOLONG:
-            return QStringLiteral("文件名太长");
-        case EISDIR:
-            return QStringLiteral("这是一个文件夹");
-        default:
-            return QString::fromLocal8Bit(std::strerror(err));
-    }
-}
 
 // The export library's failures, as the user can act on them.
 QString LibraryReason(lxw_error rc) {
@@ -83,11 +61,14 @@ bool Workbook::Save(const QString& path, QString* error) const {
         if (error) *error = why;
         return false;
     };
+    auto cannotWrite = [&](const QString& why) {
+        return fail(QStringLiteral("无法写入%1：%2。").arg(QDir::toNativeSeparators(path), why));
+    };
+    auto systemReason = [](int err) { return ui::SystemReason(err, ui::FileUse::Write); };
     if (path.isEmpty()) return fail(QStringLiteral("没有文件名。"));
     const QFileInfo target(path);
     if (target.isDir()) return fail(QStringLiteral("%1是文件夹。").arg(QDir::toNativeSeparators(path)));
-    if (!target.absoluteDir().exists())
-        return fail(QStringLiteral("无法写入%1：%2。").arg(QDir::toNativeSeparators(path), Reason(ENOENT)));
+    if (!target.absoluteDir().exists()) return cannotWrite(systemReason(ENOENT));
     // A name of fixed length, so that any name the target may have leaves room for it.
     const QString temp =
         QDir(target.absolutePath())
@@ -97,7 +78,7 @@ bool Workbook::Save(const QString& path, QString* error) const {
     lxw_workbook* book = workbook_new(tempName.constData());
     if (!book) {
         const int err = errno;
-        return fail(QStringLiteral("无法写入%1：%2。").arg(QDir::toNativeSeparators(path), Reason(err)));
+        return cannotWrite(systemReason(err));
     }
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
     lxw_error rc = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
@@ -114,13 +95,13 @@ bool Workbook::Save(const QString& path, QString* error) const {
     if (rc == LXW_NO_ERROR) rc = closed;
     if (rc != LXW_NO_ERROR) {
         QFile::remove(temp);
-        const QString why = QFileInfo(target.absolutePath()).isWritable() ? LibraryReason(rc) : Reason(EACCES);
-        return fail(QStringLiteral("无法写入%1：%2。").arg(QDir::toNativeSeparators(path), why));
+        return cannotWrite(QFileInfo(target.absolutePath()).isWritable() ? LibraryReason(rc)
+                                                                         : systemReason(EACCES));
     }
     if (std::rename(tempName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         const int err = errno;
         QFile::remove(temp);
-        return fail(QStringLiteral("无法写入%1：%2。").arg(QDir::toNativeSeparators(path), Reason(err)));
+        return cannotWrite(systemReason(err));
     }
     return true;
 }

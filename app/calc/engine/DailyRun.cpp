@@ -13,6 +13,7 @@
 #include "calc/engine/RosterSource.h"
 #include "calc/engine/ShiftTable.h"
 #include "core/clsEmp.h"
+#include "records/ClockTime.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -101,7 +102,7 @@ DailyRun::DailyRun(ado::Connection& conn, CalcSettings settings, ItemIdOf rostCo
 CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::vector<EmpInfo>& employees,
                           const CalcProgress& progress) {
     CalcOutcome out;
-    const std::optional<int64_t> first = daycalc::JulianOf(start), last = daycalc::JulianOf(end);
+    const std::optional<int64_t> first = clocktime::JulianDay(start), last = clocktime::JulianDay(end);
     if (!first || !last) {
         out.Ok = false;
         out.Error = QStringLiteral("Invalid date: %1 %2").arg(start, end);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "records/ClockTime.h"
 #include "vbrt/Vb.h"
 
 namespace daycalc {
@@ -12,16 +13,6 @@ namespace {
 
 bool IsOnDuty(int slot) {
     return slot % 2 == 0;
-}
-
-int DigitsValue(const QString& text, int from, int count) {
-    int v = 0;
-    for (int i = from; i < from + count; ++i) {
-        const QChar c = text[i];
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return -1;
-        v = v * 10 + (c.unicode() - '0');
-    }
-    return v;
 }
 
 // Where a swipe found in [from, to] by its time of day lies: the first such moment for an on-duty slot
@@ -58,8 +49,8 @@ std::optional<int> ClockMinutes(const QString& text) {
     int colon = text.indexOf(QLatin1Char(':'));
     if (colon < 1 || colon > 2 || n < colon + 3) return std::nullopt;
     if (n > colon + 3 && text[colon + 3] != QLatin1Char(':')) return std::nullopt;
-    const int h = DigitsValue(text, 0, colon);
-    const int m = DigitsValue(text, colon + 1, 2);
+    const int h = clocktime::Digits(text, 0, colon);
+    const int m = clocktime::Digits(text, colon + 1, 2);
     if (h < 0 || h > 23 || m < 0 || m > 59) return std::nullopt;
     return h * 60 + m;
 }
@@ -73,17 +64,6 @@ QString ClockText(CalcMoment moment) {
 
 QString DateText(int64_t julian) {
     return QDate::fromJulianDay(julian).toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-std::optional<int64_t> JulianOf(const QString& dateText) {
-    if (dateText.size() != 10 || dateText[4] != QLatin1Char('-') || dateText[7] != QLatin1Char('-'))
-        return std::nullopt;
-    const int y = DigitsValue(dateText, 0, 4), m = DigitsValue(dateText, 5, 2),
-              d = DigitsValue(dateText, 8, 2);
-    if (y < 0 || m < 0 || d < 0) return std::nullopt;
-    const QDate date(y, m, d);
-    if (!date.isValid()) return std::nullopt;
-    return date.toJulianDay();
 }
 
 void LeaveStep(const CalcSettings& settings, DaySource& source, const CalcDate& date, DayAttendance& day) {

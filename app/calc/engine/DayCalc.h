@@ -28,8 +28,7 @@ int LimitMinute(const ShiftRule& shift, int slot);
 std::optional<int> ClockMinutes(const QString& text);
 // "hh:mm" of a moment's time of day.
 QString ClockText(CalcMoment moment);
-// The day text "yyyy-mm-dd" of a Julian day number, and back (nullopt for a text that is not a date).
+// The day text "yyyy-mm-dd" of a Julian day number (clocktime::JulianDay reads it back).
 QString DateText(int64_t julian);
-std::optional<int64_t> JulianOf(const QString& dateText);
 
 }  // namespace daycalc

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calc/engine/DayCalc.h"
+#include "records/ClockTime.h"
 
 namespace {
 
@@ -458,10 +459,10 @@ TEST(DayCalc, ClockAndDateTexts) {
         EXPECT_FALSE(daycalc::ClockMinutes(QString::fromLatin1(bad)).has_value()) << bad;
     EXPECT_EQ(daycalc::ClockText(At("06:07", 1)), QStringLiteral("06:07"));
     EXPECT_EQ(daycalc::ClockText(-30), QStringLiteral("23:30"));
-    EXPECT_EQ(daycalc::JulianOf(kDate), kDay);
+    EXPECT_EQ(clocktime::JulianDay(kDate), kDay);
     EXPECT_EQ(daycalc::DateText(kDay + 17), QStringLiteral("2004-02-01"));
     for (const char* bad : {"2004-02-30", "2004-1-15", "15.01.2004", ""})
-        EXPECT_FALSE(daycalc::JulianOf(QString::fromLatin1(bad)).has_value()) << bad;
+        EXPECT_FALSE(clocktime::JulianDay(QString::fromLatin1(bad)).has_value()) << bad;
 }
 
 }  // namespace

@@ -8,10 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "RegTest.h"
-#include "registers/frmJBanE.h"
-#include "registers/frmJiaQE.h"
-#include "registers/frmWQinE.h"
+#include "EntryForms.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/Widgets.h"
 #include "ui/MsgBox.h"
@@ -20,64 +17,19 @@ using testsupport::requireChild;
 
 namespace {
 
-class EntryKeys : public regtest::RegTest {
-protected:
-    void SetUp() override {
-        RegTest::SetUp();
-        AddEmployee("001", "张三", "生产部");
-        AddEmployee("900", "王经理", "办公室", "", true);
-    }
-    static std::unique_ptr<QDialog> Shown(std::unique_ptr<QDialog> f) {
-        f->show();
-        f->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
-        return f;
-    }
-    // Clicks into a box, takes out what is there and types.
-    static void TypeInto(QLineEdit* box, const QString& text) {
-        QTest::mouseClick(box, Qt::LeftButton);
-        QApplication::processEvents();
-        QTest::keyClick(box, Qt::Key_End);
-        for (qsizetype n = box->text().size(); n > 0; --n) QTest::keyClick(box, Qt::Key_Backspace);
-        QTest::keyClicks(box, text);
-    }
-};
-
-struct Form {
-    const char* name;
-    std::function<std::unique_ptr<QDialog>()> open;
-    const char* stored;  // the start time as stored
-};
-
-const Form kForms[] = {
-    {"leave",
-     [] {
-         auto f = std::make_unique<frmJiaQE>();
-         f->LeaveKind = QK_SJ;
-         return std::unique_ptr<QDialog>(std::move(f));
-     },
-     "select F_TimeFr from T_SJ"},
-    {"overtime", [] { return std::unique_ptr<QDialog>(std::make_unique<frmJBanE>()); },
-     "select F_TimeFr from T_JB"},
-    {"field work", [] { return std::unique_ptr<QDialog>(std::make_unique<frmWQinE>()); },
-     "select F_TimeFr from T_WQ"},
-};
+class EntryKeys : public regtest::EntryTest {};
 
 // Tab leaves a digit box as it leaves any box: the minute typed out of range is clamped on leaving, and the
 // hour typed next goes into the hour box alone.
 TEST_F(EntryKeys, TabAndShiftTabLeaveTheDigitBoxes) {
-    for (const Form& c : kForms) {
+    for (const regtest::EntryForm& c : regtest::kEntryForms) {
         SCOPED_TRACE(c.name);
         boxes.Clear();
         testsupport::BeepCounter beeps;
         std::unique_ptr<QDialog> f = Shown(c.open());
         auto* hour = requireChild<QLineEdit>(f.get(), "txtTime_0");
         auto* minute = requireChild<QLineEdit>(f.get(), "txtTime_1");
-        TypeInto(requireChild<QLineEdit>(f.get(), "txtEmpID"), "001");
-        for (const char* date : {"dtDate", "dtDate_0"})
-            if (auto* d = f->findChild<QDateEdit*>(date)) d->setDate(QDate(2026, 5, 4));
-        if (auto* d = f->findChild<QDateEdit*>("dtDate_1")) d->setDate(QDate(2026, 5, 5));
-        if (auto* h = f->findChild<QLineEdit*>("txtHour")) TypeInto(h, "2");
+        FillAllButTimes(f.get());
 
         TypeInto(minute, "75");
         QTest::keyClick(minute, Qt::Key_Tab);
@@ -98,7 +50,7 @@ TEST_F(EntryKeys, TabAndShiftTabLeaveTheDigitBoxes) {
 
 // Only digits go into a digit box; a letter is refused with a beep and the focus stays.
 TEST_F(EntryKeys, LettersAreStillRefusedInTheDigitBoxes) {
-    std::unique_ptr<QDialog> f = Shown(kForms[1].open());
+    std::unique_ptr<QDialog> f = Shown(regtest::kEntryForms[1].open());
     auto* minute = requireChild<QLineEdit>(f.get(), "txtTime_1");
     testsupport::BeepCounter beeps;
     TypeInto(minute, "3x");
@@ -120,7 +72,7 @@ TEST_F(EntryKeys, LeaveRefusesMissingOrNonPositiveHoursPerDay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         boxes.Clear();
-        std::unique_ptr<QDialog> f = Shown(kForms[0].open());
+        std::unique_ptr<QDialog> f = Shown(regtest::kEntryForms[0].open());
         TypeInto(requireChild<QLineEdit>(f.get(), "txtEmpID"), "001");
         auto* hours = requireChild<QLineEdit>(f.get(), "txtHour");
         TypeInto(hours, QString::fromLatin1(c.typed));
@@ -132,7 +84,7 @@ TEST_F(EntryKeys, LeaveRefusesMissingOrNonPositiveHoursPerDay) {
     }
     // A positive number is stored.
     boxes.Clear();
-    std::unique_ptr<QDialog> f = Shown(kForms[0].open());
+    std::unique_ptr<QDialog> f = Shown(regtest::kEntryForms[0].open());
     TypeInto(requireChild<QLineEdit>(f.get(), "txtEmpID"), "001");
     TypeInto(requireChild<QLineEdit>(f.get(), "txtHour"), "4");
     QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);

@@ -15,7 +15,20 @@ using testsupport::requireChild;
 
 namespace {
 
-class SwipeExport : public SwipeTest {};
+class SwipeExport : public SwipeTest {
+protected:
+    // The list's workbook button, and the file name given in the save dialog.
+    static void Export(QWidget& list, const QString& path) {
+        testsupport::ModalDriver user([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+            requireChild<QLineEdit>(dialog, "fileNameEdit")->setText(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        requireChild<QAction>(&list, "BTN_EXCEL")->trigger();
+        ASSERT_TRUE(user.Done()) << user.Failure().toStdString();
+    }
+};
 
 TEST_F(SwipeExport, RejectedSwipesGoToAWorkbookWithTheirHeader) {
     Db().Execute(
@@ -27,14 +40,7 @@ TEST_F(SwipeExport, RejectedSwipesGoToAWorkbookWithTheirHeader) {
     requireChild<QAction>(&list, "BTN_REFRESH")->trigger();
 
     const QString path = folder.Path("异常.xlsx");
-    testsupport::ModalDriver user([&](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
-        requireChild<QLineEdit>(dialog, "fileNameEdit")->setText(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    requireChild<QAction>(&list, "BTN_EXCEL")->trigger();
-    ASSERT_TRUE(user.Done()) << user.Failure().toStdString();
+    ASSERT_NO_FATAL_FAILURE(Export(list, path));
 
     QString error;
     const xlsxtest::Sheet sheet = xlsxtest::ReadXlsx(path, &error);
@@ -71,14 +77,7 @@ TEST_F(SwipeExport, AcceptedSwipesFillTheSheetWithoutEmptyColumns) {
     ASSERT_LT(static_cast<int>(shownCols.size()), g->Cols());
 
     const QString path = folder.Path("刷卡.xlsx");
-    testsupport::ModalDriver user([&](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
-        requireChild<QLineEdit>(dialog, "fileNameEdit")->setText(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    requireChild<QAction>(&list, "BTN_EXCEL")->trigger();
-    ASSERT_TRUE(user.Done()) << user.Failure().toStdString();
+    ASSERT_NO_FATAL_FAILURE(Export(list, path));
 
     QString error;
     const std::vector<QStringList> sheet = xlsxtest::Texts(xlsxtest::ReadXlsx(path, &error));

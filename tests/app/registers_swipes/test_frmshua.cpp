@@ -45,6 +45,17 @@ protected:
         AddTrans("2026-03-03", "08:00", "001", "手工输入");
     }
 
+    // n swipes on one day, employee numbers 00001 upwards, so the list shows them in that order.
+    void NumberedSwipes(int n) {
+        ado::Transaction work(Db());
+        Db().Execute(
+            QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<%1) "
+                           "insert into T_Trans(F_Date,F_Time,F_CardID,F_EmpID,F_Name,F_Dept) "
+                           "select '2026-03-01','08:00','C'||i,substr('00000'||i,-5),'名'||i,'一部' from n")
+                .arg(n));
+        work.Commit();
+    }
+
     std::unique_ptr<frmShua> form;
     grid::FlexGrid* g = nullptr;
     QLabel* count = nullptr;
@@ -142,15 +153,7 @@ TEST_F(Shua, DeletingTheOnlyRowLeavesABlankRowAndThenNothingToDelete) {
 // Past 32,767 rows: the rows deleted are the rows selected, in the database and in the grid alike.
 TEST_F(Shua, DeletingBeyondRow32767TakesExactlyTheSelectedRows) {
     constexpr int kRows = 32800;
-    {
-        ado::Transaction work(Db());
-        Db().Execute(QStringLiteral(
-            "with recursive n(i) as (select 1 union all select i+1 from n where i<%1) "
-            "insert into T_Trans(F_Date,F_Time,F_CardID,F_EmpID,F_Name,F_Dept) "
-            "select '2026-03-01','08:00','C'||i,substr('00000'||i,-5),'名'||i,'一部' from n")
-                         .arg(kRows));
-        work.Commit();
-    }
+    NumberedSwipes(kRows);
     // A second opener sees what was stored.
     ado::Connection observer;
     observer.Open(folder.DbPath(), testsupport::TestDbKey());
@@ -170,7 +173,8 @@ TEST_F(Shua, DeletingBeyondRow32767TakesExactlyTheSelectedRows) {
         for (const QString& id : gone) left.removeOne(id);
         EXPECT_EQ(Mismatch(GridColumn(g, 9), left), "");
         EXPECT_EQ(count->text(), QString::number(left.size()));
-        EXPECT_EQ(Mismatch(testsupport::QueryRows(observer, "select F_ID from T_Trans order by F_Date,F_EmpID,F_Time"),
+        EXPECT_EQ(Mismatch(testsupport::QueryRows(observer,
+                                                  "select F_ID from T_Trans order by F_Date,F_EmpID,F_Time"),
                            left),
                   "");
     }
@@ -195,15 +199,8 @@ public:
 // grid at once, and leaves the database and the grid agreeing.
 TEST_F(Shua, ALongDeletionShowsItsProgressAndTakesEverySelectedRow) {
     constexpr int kRows = 60003;
-    {
-        ado::Transaction work(Db());
-        Db().Execute(
-            QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<%1) "
-                           "insert into T_Trans(F_Date,F_Time,F_CardID,F_EmpID,F_Name,F_Dept) "
-                           "select '2026-03-01','08:00','C'||i,substr('00000'||i,-5),'名'||i,'一部' from n")
-                .arg(kRows));
-        work.Commit();
-    }
+    NumberedSwipes(kRows);
+    // A second opener sees what was stored.
     ado::Connection observer;
     observer.Open(folder.DbPath(), testsupport::TestDbKey());
     Open();
@@ -351,7 +348,8 @@ TEST_F(Log, AfterAPartlyRefusedDeleteAllTheCountIsTheRowsLeft) {
     FourRows();
     // The database keeps the rows that counted swipes.
     Db().ExecuteNative(
-        "create trigger KeepCounted before delete on T_Log when old.F_RecCnt>0 begin select raise(abort,'1'); end");
+        "create trigger KeepCounted before delete on T_Log when old.F_RecCnt>0 begin select "
+        "raise(abort,'1'); end");
     Open();
     Refresh();
     boxes.Clear();

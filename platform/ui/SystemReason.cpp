@@ -1,0 +1,34 @@
+#include "ui/SystemReason.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace ui {
+
+QString SystemReason(int err, FileUse use) {
+    const bool writing = use == FileUse::Write;
+    switch (err) {
+        case ENOENT:
+            return writing ? QStringLiteral("文件夹不存在") : QStringLiteral("文件或文件夹不存在");
+        case ENOTDIR:
+            return writing ? QStringLiteral("文件夹不存在") : QStringLiteral("路径中有一项不是文件夹");
+        case EACCES:
+        case EPERM:
+            return writing ? QStringLiteral("没有写入权限") : QStringLiteral("没有访问权限");
+        case ENOSPC:
+        case EDQUOT:
+            return QStringLiteral("磁盘空间不足");
+        case EROFS:
+            return QStringLiteral("磁盘是只读的");
+        case EISDIR:
+            return QStringLiteral("这是一个文件夹");
+        case ENAMETOOLONG:
+            return QStringLiteral("文件名太长");
+        case EIO:
+            return QStringLiteral("磁盘读写出错");
+        default:
+            return QString::fromLocal8Bit(std::strerror(err));
+    }
+}
+
+}  // namespace ui
