@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -376,14 +377,58 @@ void SwapIn(const QString& dbPath, const QString& key, const QString& newFile, a
     for (const QString& suffix : kCompanions) QFile::remove(old + suffix);
 }
 
+// The refusal of a file larger than the database it holds.
+[[noreturn]] void FailPadded(qint64 fileBytes, qint64 databaseBytes) {
+    Fail(QStringLiteral("该文件有%1字节，比其中的数据库（%2字节）大，不是本系统的备份文件。")
+             .arg(fileBytes)
+             .arg(databaseBytes));
+}
+
+// Opens a backup (or its copy) with the key; a failure is told in the program's words.
+void OpenBackup(ado::Connection& conn, const QString& path, const QString& key) {
+    try {
+        conn.Open(path, key, ado::Connection::kDefaultBusyTimeoutMs, ado::Connection::Mark::None);
+    } catch (const ado::Error& e) {
+        if (e.Number == ado::hr::BadPassword) Fail(kNotOurs + QStringLiteral("它无法用本系统的数据库密钥打开。"));
+        if (e.Description.contains(QLatin1String("malformed")))
+            Fail(QStringLiteral("该文件不是完整的数据库文件（已损坏或不完整）。"));
+        Fail(QStringLiteral("该文件无法作为数据库打开：%1").arg(e.Description));
+    }
+}
+
+// The bytes the database in an open file takes, from its own first page.
+qint64 DatabaseBytes(ado::Connection& conn) {
+    const qint64 pageSize = PragmaNumber(conn, "PRAGMA page_size");
+    const qint64 pages = PragmaNumber(conn, "PRAGMA page_count");
+    if (pageSize <= 0 || pages <= 0) Fail(kNotOurs);
+    return pageSize * pages;
+}
+
+// The size of the database in the backup `source`, read from the file where it lies: opened read-only as
+// an unchanging file, so nothing appears beside it. -1 when it cannot be read so; the copy is checked then.
+qint64 ProbeBackup(const QString& source, const QString& key) {
+    ado::Connection probe;
+    try {
+        probe.OpenImmutable(source, key);
+    } catch (const ado::Error& e) {
+        // A wrong key or no database at all is what the copy would show too: no need to copy it first.
+        if (e.Number == ado::hr::BadPassword) Fail(kNotOurs + QStringLiteral("它无法用本系统的数据库密钥打开。"));
+        return -1;
+    }
+    return DatabaseBytes(probe);
+}
+
 // Copies the backup `source` to `scratch` and checks that the file is no larger than the database it holds
-// says (a file padded beyond its pages is refused). The page count lies in the encrypted first page, and a
-// read of the source itself would leave log files beside it, so the copy is what is opened; runs of zero
-// bytes are skipped rather than written, so a padded file takes no room on the way.
+// says (a file padded beyond its pages is refused). The page count lies in the encrypted first page: it is
+// read from the source itself where that can be done without writing beside it, and then a file too large
+// is refused before anything is copied; otherwise from the copy. Runs of zero bytes are skipped rather
+// than written, so a padded file takes no room on the way.
 void CopyBackup(const QString& source, const QString& scratch, const QString& key) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) FailFile(QStringLiteral("无法打开"), source);
     const qint64 size = in.size();
+    const qint64 bound = ProbeBackup(source, key);
+    if (bound >= 0 && size > bound) FailPadded(size, bound);
     {
         QFile out(scratch);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) FailFile(QStringLiteral("无法建立"), scratch);
@@ -393,6 +438,8 @@ void CopyBackup(const QString& source, const QString& scratch, const QString& ke
             const qint64 n = in.read(buffer.data(), buffer.size());
             if (n < 0) FailFile(QStringLiteral("无法读取"), source);
             if (n == 0) break;
+            // The file grew after it was measured: what was measured is not what would be copied.
+            if (bound >= 0 && offset + n > bound) FailPadded(std::max(in.size(), offset + n), bound);
             if (std::memcmp(buffer.constData(), zeros.constData(), static_cast<size_t>(n)) == 0) {
                 if (!out.seek(offset + n)) FailFile(QStringLiteral("无法写入"), scratch);
             } else {
@@ -402,22 +449,11 @@ void CopyBackup(const QString& source, const QString& scratch, const QString& ke
         }
         if (!out.resize(size) || !out.flush()) FailFile(QStringLiteral("无法写入"), scratch);
     }
-    ado::Connection probe;
-    try {
-        probe.Open(scratch, key, ado::Connection::kDefaultBusyTimeoutMs, ado::Connection::Mark::None);
-    } catch (const ado::Error& e) {
-        if (e.Number == ado::hr::BadPassword) Fail(kNotOurs + QStringLiteral("它无法用本系统的数据库密钥打开。"));
-        if (e.Description.contains(QLatin1String("malformed")))
-            Fail(QStringLiteral("该文件不是完整的数据库文件（已损坏或不完整）。"));
-        Fail(QStringLiteral("该文件无法作为数据库打开：%1").arg(e.Description));
-    }
-    const qint64 pageSize = PragmaNumber(probe, "PRAGMA page_size");
-    const qint64 pages = PragmaNumber(probe, "PRAGMA page_count");
-    if (pageSize <= 0 || pages <= 0) Fail(kNotOurs);
-    if (size > pageSize * pages)
-        Fail(QStringLiteral("该文件有%1字节，比其中的数据库（%2字节）大，不是本系统的备份文件。")
-                 .arg(size)
-                 .arg(pageSize * pages));
+    // The copy is what becomes the database: its own count is checked as well.
+    ado::Connection copy;
+    OpenBackup(copy, scratch, key);
+    const qint64 databaseBytes = DatabaseBytes(copy);
+    if (size > databaseBytes) FailPadded(size, databaseBytes);
 }
 
 DbJobResult Failed(const Failure& f) {

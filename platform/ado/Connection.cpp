@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
+#include <QUrl>
 
 #include "ado/JetFunctions.h"
 #include "ado/JetSql.h"
@@ -37,6 +38,14 @@ bool FileId(const QString& path, quint64* dev, quint64* ino) {
     *dev = st.st_dev;
     *ino = st.st_ino;
     return true;
+}
+
+// The URI that opens path read-only as an unchanging file. The path is percent-encoded: '?', '#' and '%'
+// would otherwise end it or be decoded; the empty authority ("file:///") keeps a path that begins with
+// two slashes from being read as a host.
+QByteArray ImmutableUri(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    return QByteArray("file://") + QUrl::toPercentEncoding(absolute, "/") + "?immutable=1";
 }
 
 }  // namespace
@@ -84,16 +93,21 @@ Connection::Connection() = default;
 Connection::~Connection() { Close(); }
 
 void Connection::Open(const QString& path, const QString& key, int busyTimeoutMs, Mark mark) {
-    OpenImpl(path, key, false, busyTimeoutMs, mark);
+    OpenImpl(path, key, Access::Existing, busyTimeoutMs, mark);
+}
+
+void Connection::OpenImmutable(const QString& path, const QString& key) {
+    OpenImpl(path, key, Access::Immutable, kDefaultBusyTimeoutMs, Mark::None);
 }
 
 void Connection::Create(const QString& path, const QString& key) {
     if (QFileInfo::exists(path)) throw Error(hr::Fail, QStringLiteral("The database file already exists."));
-    OpenImpl(path, key, true, kDefaultBusyTimeoutMs, Mark::None);
+    OpenImpl(path, key, Access::Create, kDefaultBusyTimeoutMs, Mark::None);
 }
 
-void Connection::OpenImpl(const QString& path, const QString& key, bool create, int busyTimeoutMs, Mark mark) {
+void Connection::OpenImpl(const QString& path, const QString& key, Access access, int busyTimeoutMs, Mark mark) {
     Close();
+    const bool create = access == Access::Create;
     if (!create && !QFileInfo(path).isFile())
         throw Error(hr::Fail, QStringLiteral("Could not find file '%1'.").arg(path));
     if (mark == Mark::Presence) {
@@ -108,8 +122,14 @@ void Connection::OpenImpl(const QString& path, const QString& key, bool create, 
         }
     }
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
+    QByteArray name = path.toUtf8();
+    if (access == Access::Immutable) {
+        // Only a URI carries "immutable": the file is read as it is, without locks, journal or log.
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+        name = ImmutableUri(path);
+    }
+    int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close(db);
@@ -139,8 +159,8 @@ void Connection::OpenImpl(const QString& path, const QString& key, bool create, 
     }
     // A file left in write-ahead-log mode is taken back to the rollback journal: its log is checkpointed
     // into the file and removed. That needs the file to itself, so while another program uses it in that
-    // mode it is not opened at all.
-    if (JournalMode(db, "PRAGMA journal_mode=DELETE") != QLatin1String("delete")) {
+    // mode it is not opened at all. A file opened as immutable is never written.
+    if (access != Access::Immutable && JournalMode(db, "PRAGMA journal_mode=DELETE") != QLatin1String("delete")) {
         sqlite3_close(db);
         presence_.Release();
         throw Error(hr::Fail, QStringLiteral("数据库文件正被其他程序以预写日志（WAL）方式使用，无法打开。"));

@@ -34,6 +34,10 @@ public:
               Mark mark = Mark::Presence);
     // Creates a new, empty keyed database file; fails when the file exists.
     void Create(const QString& path, const QString& key);
+    // Opens a file only to read it, as one that nobody changes meanwhile: no lock is taken and nothing is
+    // created or written beside it (no journal, log or presence mark), so a file the user chose elsewhere
+    // can be examined in place. Its journal mode is left as the file says.
+    void OpenImmutable(const QString& path, const QString& key);
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
     QString Path() const { return path_; }
@@ -73,7 +77,8 @@ public:
     }
 
 private:
-    void OpenImpl(const QString& path, const QString& key, bool create, int busyTimeoutMs, Mark mark);
+    enum class Access { Existing, Create, Immutable };
+    void OpenImpl(const QString& path, const QString& key, Access access, int busyTimeoutMs, Mark mark);
     sqlite3* db_ = nullptr;
     QString path_;
     PresenceLock presence_;

@@ -1,5 +1,6 @@
 // The maintenance work on real database files: backup, restore, compaction, clearing.
 #include <sqlite3.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -594,6 +596,111 @@ TEST_F(JobTest, BackupPaddedBeyondItsPagesIsRefused) {
                                  .arg(databaseBytes));
     EXPECT_EQ(FileHash(Db()), before);
     EXPECT_EQ(Leftovers(*folder), QStringList());
+}
+
+// Every entry of a folder with its size and time of change: what a step may have left or altered there.
+QStringList FolderState(const QString& path) {
+    QStringList state;
+    for (const QFileInfo& fi : QDir(path).entryInfoList(
+             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
+        state << QStringLiteral("%1 %2 %3").arg(fi.fileName()).arg(fi.size()).arg(
+                     fi.lastModified().toMSecsSinceEpoch());
+    return state;
+}
+
+// Names of the files created or written in a folder while it is watched.
+class WriteWatch {
+public:
+    explicit WriteWatch(const QString& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ >= 0) ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_CREATE | IN_MODIFY);
+    }
+    ~WriteWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool Ok() const { return fd_ >= 0; }
+    QStringList Written() {
+        QStringList names;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (e->len > 0 && !names.contains(QString::fromLocal8Bit(e->name)))
+                    names << QString::fromLocal8Bit(e->name);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        return names;
+    }
+
+private:
+    int fd_;
+};
+
+// A good backup followed by 64 MiB of non-zero bytes is refused before any of it is copied into the
+// database's folder, in either journal mode; the chosen file is read where it lies, and nothing appears or
+// changes beside it, whether it is refused or restored.
+TEST_F(JobTest, PaddedBackupIsRefusedBeforeCopyingAndNothingIsWrittenBesideTheChosenFile) {
+    AddEmployee(conn, "001", "张三");
+    conn.Close();
+    const QString chosenFolder = folder->Path("chosen");
+    ASSERT_TRUE(QDir().mkpath(chosenFolder));
+    const struct {
+        const char* name;
+        bool wal;
+        bool padded;
+    } cases[] = {
+        {"journal.bak", false, true},
+        {"wal.bak", true, true},
+        {"good-journal.bak", false, false},
+        {"good-wal.bak", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = chosenFolder + QLatin1Char('/') + QLatin1String(c.name);
+        ASSERT_TRUE(BackupDatabase(Db(), TestDbKey(), source).ok);
+        if (c.wal) {
+            ado::Connection backup;
+            backup.Open(source, TestDbKey(), 5000, ado::Connection::Mark::None);
+            backup.ExecuteNative("PRAGMA journal_mode=WAL");
+        }
+        ASSERT_EQ(FileJournalMode(source), c.wal ? "wal" : "delete");
+        const qint64 databaseBytes = QFileInfo(source).size();
+        if (c.padded) {
+            QFile padded(source);
+            ASSERT_TRUE(padded.open(QIODevice::Append));
+            const QByteArray chunk(1 << 20, '\xAB');
+            for (int i = 0; i < 64; ++i) ASSERT_EQ(padded.write(chunk), chunk.size());
+        }
+        const qint64 fileBytes = QFileInfo(source).size();
+        const QStringList besideBefore = FolderState(chosenFolder);
+        const QByteArray before = FileHash(Db());
+        WriteWatch watch(folder->Path("Data"));
+        ASSERT_TRUE(watch.Ok());
+
+        const DbJobResult r = RestoreDatabase(Db(), TestDbKey(), source);
+
+        EXPECT_EQ(FolderState(chosenFolder), besideBefore);
+        EXPECT_EQ(Leftovers(*folder), QStringList());
+        QStringList written = watch.Written();
+        // The database's own files and its presence mark are the only ones a restore touches in place.
+        written.removeIf([](const QString& name) { return name.startsWith(QLatin1String("Pelkam.mdb")); });
+        if (c.padded) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.description,
+                      QStringLiteral("该文件有%1字节，比其中的数据库（%2字节）大，不是本系统的备份文件。")
+                          .arg(fileBytes)
+                          .arg(databaseBytes));
+            EXPECT_EQ(written, QStringList()) << "nothing was copied into the database's folder";
+            EXPECT_EQ(FileHash(Db()), before);
+        } else {
+            EXPECT_TRUE(r.ok) << r.description.toStdString();
+            EXPECT_EQ(FileJournalMode(Db()), "delete");
+            EXPECT_EQ(Employees(), QStringList{"001"});
+            conn.Close();
+        }
+    }
 }
 
 // What restore says about a file it cannot use, in the program's words.

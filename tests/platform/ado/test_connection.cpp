@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
@@ -242,6 +244,43 @@ TEST_F(DbTest, AFileInWalModeIsTakenBackToTheRollbackJournal) {
     EXPECT_EQ(testsupport::QueryRows(other, "select F_Name from T_Dept"), QStringList{"财务部"});
     EXPECT_FALSE(Exists(*folder, "Data/Pelkam.mdb-wal"));
     EXPECT_FALSE(Exists(*folder, "Data/Pelkam.mdb-shm"));
+}
+
+// A file opened as unchanging is read where it lies under any name: nothing is created or changed beside
+// it, nothing can be written into it, and a wrong key is still refused.
+TEST_F(DbTest, AnImmutableOpenReadsTheFileAndWritesNothingBesideIt) {
+    conn.Execute("insert into T_Dept(F_ID,F_Name) values(1,'财务部')");
+    conn.Close();
+    const QString dir = folder->Path("chosen");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    for (const char* name : {"plain.bak", "备份 #1?.bak", "100%25 a%b.bak", "x.bak?immutable=0"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir + QLatin1Char('/') + QString::fromUtf8(name);
+        ASSERT_TRUE(QFile::copy(folder->DbPath(), path));
+        const auto state = [&] {
+            QStringList out;
+            for (const QFileInfo& fi : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+                out << fi.fileName() + QLatin1Char(' ') + QString::number(fi.lastModified().toMSecsSinceEpoch());
+            return out;
+        };
+        const QStringList before = state();
+        {
+            ado::Connection probe;
+            probe.OpenImmutable(path, testsupport::TestDbKey());
+            EXPECT_EQ(testsupport::QueryRows(probe, "select F_Name from T_Dept"), QStringList{"财务部"});
+            EXPECT_THROW(probe.Execute("insert into T_Dept(F_ID,F_Name) values(2,'人事部')"), ado::Error);
+            EXPECT_EQ(state(), before);
+        }
+        EXPECT_EQ(state(), before);
+        ado::Connection wrong;
+        try {
+            wrong.OpenImmutable(path, QString(64, QLatin1Char('f')));
+            FAIL() << "opened with a wrong key";
+        } catch (const ado::Error& e) {
+            EXPECT_EQ(e.Number, ado::hr::BadPassword);
+        }
+        EXPECT_FALSE(wrong.IsOpen());
+    }
 }
 
 // Another workstation renames a new file over the database: a connection that stays open notices at its
