@@ -98,6 +98,24 @@ TEST_F(Card, ShowsEveryDayOfTheMonthAndTheMonthlyTotals) {
     EXPECT_EQ(Total(&card, "lblJBX"), "0");
 }
 
+// Hours as a clerk reads them, at most two decimals, whatever the stored sum holds; counts stay whole.
+TEST_F(Card, HoursShowAtMostTwoDecimals) {
+    MTJ("001", 2004, 2,
+        "F_WK_Days=20, F_JB_Hours=37.25001, F_JBX_Hours=12.41667, F_JBP_Hours=24.83334, F_QJ_Hours=0.5, "
+        "F_CD_Minute=40000");
+    frmMCard card;
+    card.show();
+    Enter(&card, "001", "2004", "2");
+    QTest::mouseClick(requireChild<QPushButton>(&card, "cmdGetReport"), Qt::LeftButton);
+    ASSERT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
+    EXPECT_EQ(Total(&card, "lblJBHours"), "37.25");
+    EXPECT_EQ(Total(&card, "lblJBX"), "12.42");
+    EXPECT_EQ(Total(&card, "lblJBP"), "24.83");
+    EXPECT_EQ(Total(&card, "lblQJHours"), "0.5");
+    EXPECT_EQ(Total(&card, "lblWorks"), "20");
+    EXPECT_EQ(Total(&card, "lblCDMinute"), "40000");
+}
+
 TEST_F(Card, LeavingTheIdBoxLooksTheEmployeeUp) {
     frmMCard card;
     card.show();
