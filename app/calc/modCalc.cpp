@@ -105,7 +105,7 @@ CalcOutcome RunOnScreen(QWidget* form, bool monthly,
     if (!gConn || !gConn->IsOpen()) {
         CalcOutcome out;
         out.Ok = false;
-        out.Error = QStringLiteral("数据库连接已关闭，不能执行此操作。");
+        out.Error = ado::ClosedConnectionText();
         return out;
     }
     return run(*gConn, ProgressOn(screen, monthly));

@@ -31,7 +31,7 @@ bool RunClear(QDialog* dialog, Clear&& clear, const QString& done, const QString
     if (gConn && gConn->IsOpen())
         r = clear(*gConn);
     else
-        r.description = QStringLiteral("数据库连接已关闭，不能执行此操作。");
+        r.description = ado::ClosedConnectionText();
     EnableForm(dialog);
     ui::MsgBox(r.ok ? done : Outcome(failed, r), ui::vbInformation, dialog->windowTitle());
     return r.ok;

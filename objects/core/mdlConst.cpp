@@ -6,7 +6,7 @@ const QChar CR(13);
 
 ado::Connection& Require(ado::Connection* conn) {
     if (!conn || !conn->IsOpen())
-        throw ado::Error(ado::hr::NotOpen, QStringLiteral("Operation is not allowed when the object is closed."));
+        throw ado::Error(ado::hr::NotOpen, ado::ClosedConnectionText());
     return *conn;
 }
 

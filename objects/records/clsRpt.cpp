@@ -51,7 +51,7 @@ clsRpt::clsRpt() : rs_(std::make_shared<ado::Recordset>()) {}
 void clsRpt::Run(const QString& sql) {
     if (!conn_ || !conn_->IsOpen())
         throw ado::Error(ado::hr::NotOpen,
-                         QStringLiteral("Operation is not allowed when the object is closed."));
+                         ado::ClosedConnectionText());
     conn_->Execute(sql);
 }
 

@@ -9,7 +9,7 @@
 namespace ado {
 
 Command::Command(Connection& conn, const QString& jetSql) : conn_(conn) {
-    if (!conn.IsOpen()) throw Error(hr::NotOpen, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!conn.IsOpen()) throw Error(hr::NotOpen, ClosedConnectionText());
     if (!conn.InTransaction()) conn.CheckFile();
     conn.Observe(jetSql);
     const QByteArray text = TranslateJet(jetSql).toUtf8();

@@ -54,6 +54,10 @@ QString ReplacedFileText() {
     return QStringLiteral("数据库已被其他工作站恢复或修复，请重新登录。");
 }
 
+QString ClosedConnectionText() {
+    return QStringLiteral("数据库连接已关闭，不能执行此操作。");
+}
+
 int32_t ErrorNumberFor(int rc, const QString& message) {
     const int primary = rc & 0xFF;
     switch (primary) {
@@ -109,7 +113,7 @@ void Connection::OpenImpl(const QString& path, const QString& key, Access access
     Close();
     const bool create = access == Access::Create;
     if (!create && !QFileInfo(path).isFile())
-        throw Error(hr::Fail, QStringLiteral("Could not find file '%1'.").arg(path));
+        throw Error(hr::Fail, QStringLiteral("找不到数据库文件%1。").arg(path));
     if (mark == Mark::Presence) {
         // A restore or repair elsewhere holds the mark exclusively while it replaces the file: wait for it
         // as for a writer. Where no mark can be kept (a read-only folder) the file is used without one.
@@ -133,7 +137,7 @@ void Connection::OpenImpl(const QString& path, const QString& key, Access access
     if (rc != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close(db);
-        throw Error(hr::Fail, QStringLiteral("Cannot open the database file '%1': %2").arg(path, msg));
+        throw Error(hr::Fail, QStringLiteral("无法打开数据库文件%1：%2").arg(path, msg));
     }
     if (!key.isEmpty()) {
         // A random 256-bit key is handed over raw; anything else is a passphrase.
@@ -194,7 +198,7 @@ void Connection::CheckFile() const {
 // The handle's message for a failure; a write refused because the file was replaced beneath the connection
 // says so in the program's words.
 QString Connection::Describe(int rc) const {
-    if (!db_) return QStringLiteral("The connection is closed.");
+    if (!db_) return QStringLiteral("数据库连接已关闭。");
     const int extended = sqlite3_extended_errcode(db_);
     if (extended == SQLITE_READONLY_DBMOVED || ((rc & 0xFF) == SQLITE_READONLY && FileReplaced()))
         return ReplacedFileText();
@@ -207,7 +211,7 @@ void Connection::Throw(int rc) const {
 }
 
 int Connection::Execute(const QString& sql) {
-    if (!db_) throw Error(hr::NotOpen, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!db_) throw Error(hr::NotOpen, ClosedConnectionText());
     if (!InTransaction()) CheckFile();
     Observe(sql);
     const QByteArray text = TranslateJet(sql).toUtf8();
@@ -241,7 +245,7 @@ int Connection::Execute(const QString& sql) {
 }
 
 void Connection::ExecuteNative(const QString& sql) {
-    if (!db_) throw Error(hr::NotOpen, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!db_) throw Error(hr::NotOpen, ClosedConnectionText());
     if (!InTransaction()) CheckFile();
     char* err = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);

@@ -105,6 +105,9 @@ private:
 // The error text of a connection whose file another workstation replaced.
 QString ReplacedFileText();
 
+// The error text of a statement given to a connection that is not open.
+QString ClosedConnectionText();
+
 // Maps a SQLite result code and message to the ADO error number the callers expect.
 int32_t ErrorNumberFor(int rc, const QString& message);
 

@@ -31,14 +31,14 @@ QVariant ColumnValue(sqlite3_stmt* stmt, int col) {
 namespace {
 
 [[noreturn]] void ThrowClosed() {
-    throw Error(hr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+    throw Error(hr::ObjectClosed, QStringLiteral("记录集已关闭，不能执行此操作。"));
 }
 
 }  // namespace
 
 void Recordset::Open(const QString& sql, Connection& conn, int, int) {
-    if (open_) throw Error(hr::Fail, QStringLiteral("Operation is not allowed when the object is open."));
-    if (!conn.IsOpen()) throw Error(hr::NotOpen, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (open_) throw Error(hr::Fail, QStringLiteral("记录集已打开，不能再次打开。"));
+    if (!conn.IsOpen()) throw Error(hr::NotOpen, ClosedConnectionText());
     if (!conn.InTransaction()) conn.CheckFile();
     conn.Observe(sql);
     const QByteArray text = TranslateJet(sql).toUtf8();
@@ -78,7 +78,7 @@ void Recordset::Open(const QString& sql, Connection& conn, int, int) {
 }
 
 void Recordset::Assign(QStringList columns, std::vector<std::vector<QVariant>> rows) {
-    if (open_) throw Error(hr::Fail, QStringLiteral("Operation is not allowed when the object is open."));
+    if (open_) throw Error(hr::Fail, QStringLiteral("记录集已打开，不能再次打开。"));
     columns_ = std::move(columns);
     rows_ = std::move(rows);
     open_ = true;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "ado/Command.h"
 #include "ado/Connection.h"
@@ -147,16 +148,35 @@ TEST_F(DbTest, RecordsetNavigatesASnapshot) {
     EXPECT_TRUE(rs.Eof() && rs.Bof());
 }
 
-TEST(Connection, ClosedConnectionIsReported) {
+// What the user reads when the connection is gone is the program's own Chinese text, whichever way it is used.
+TEST(Connection, ClosedConnectionIsReportedInChinese) {
     ado::Connection conn;
-    try {
-        conn.Execute(QStringLiteral("SELECT 1"));
-        FAIL();
-    } catch (const ado::Error& e) {
-        EXPECT_EQ(e.Number, ado::hr::NotOpen);
+    const std::vector<std::function<void()>> uses = {
+        [&] { conn.Execute(QStringLiteral("SELECT 1")); },
+        [&] { ado::Recordset rs; rs.Open(QStringLiteral("SELECT 1"), conn); },
+        [&] { ado::Command cmd(conn, QStringLiteral("SELECT 1")); },
+    };
+    for (const auto& use : uses) {
+        try {
+            use();
+            ADD_FAILURE() << "a closed connection ran a statement";
+        } catch (const ado::Error& e) {
+            EXPECT_EQ(e.Number, ado::hr::NotOpen);
+            EXPECT_EQ(e.Description, QStringLiteral("数据库连接已关闭，不能执行此操作。"));
+        }
     }
-    ado::Recordset rs;
-    EXPECT_THROW(rs.Open(QStringLiteral("SELECT 1"), conn), ado::Error);
+}
+
+TEST_F(DbTest, AMissingDatabaseFileIsToldInChinese) {
+    const QString missing = folder->Path("Data/missing.mdb");
+    ado::Connection other;
+    try {
+        other.Open(missing, testsupport::TestDbKey());
+        FAIL() << "opened a file that is not there";
+    } catch (const ado::Error& e) {
+        EXPECT_EQ(e.Description, QStringLiteral("找不到数据库文件%1。").arg(missing));
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 }  // namespace
