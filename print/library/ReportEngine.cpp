@@ -372,7 +372,8 @@ void ReportEngine::PrintFooter(int pageNo) {
         m = Layout.PrintColHeader ? Layout.RowsPerPage + 2 : Layout.RowsPerPage + 1;
     else
         m = Layout.PrintColHeader ? fixed + Layout.RowsPerPage + 1 : Layout.RowsPerPage + 1;
-    double y = Y0() + m * RD();
+    const double belowTable = Y0() + m * RD();
+    double y = belowTable;
     // Custom items placed below the table (a card's totals) keep the footer line below them.
     if (Layout.IsCustom && IsArray(CustomKey)) {
         for (const QVariant& k : CustomKey.toList()) {
@@ -384,6 +385,9 @@ void ReportEngine::PrintFooter(int pageNo) {
             if (itemX == 0 && itemY == 0) continue;
             y = std::max(y, Y0() + Twips(itemY) + RD());
         }
+        // An item placed near the bottom edge must not push the footer line off the paper.
+        const double lowest = PrintObj->PaperHeight() - PrintObj->TextHeight(QStringLiteral("x"));
+        if (y > lowest) y = std::max(belowTable, lowest);
     }
     if (!IsOnlyCustom && !vb::Trim(text).isEmpty()) {
         PrintObj->SetCurrentX(X0() - 50);

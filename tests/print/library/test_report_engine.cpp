@@ -275,6 +275,33 @@ TEST_F(EngineTest, FooterShowsAddressAndDateOneRowBelowAFullPage) {
     EXPECT_EQ(footer->fontSize, 8);
 }
 
+// A custom item lower than the table moves the footer line below it, but never off the paper.
+TEST_F(EngineTest, FooterGoesBelowLowCustomItemsAndStaysOnThePaper) {
+    const QString date = "打印日期:" + QDate::currentDate().toString("yyyy-MM-dd");
+    const struct {
+        int itemMm;
+        bool belowItem;
+    } cases[] = {{150, true}, {294, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.itemMm);
+        Write(QStringLiteral("[Common8]\r\nPrintDate=1\r\nRowsPerPage=10\r\nFooterSize=8\r\nIsCustom=1\r\n"
+                             "[Table8]\r\nPrintColHeader=1\r\n[CUSTOM8]\r\n合计=30,%1,合计\r\n")
+                  .arg(c.itemMm));
+        preview.Ops().clear();
+        Start(8, MakeGrid(3));
+        engine.CustomKey = QStringList{"合计"};
+        engine.CustomValue = QVariantList{"12"};
+        ASSERT_TRUE(engine.RenderReport(1.0));
+        const DrawOp* footer = preview.FindText(date);
+        const DrawOp* item = preview.FindText("合计:12");
+        ASSERT_NE(footer, nullptr);
+        ASSERT_NE(item, nullptr);
+        EXPECT_GT(footer->y1, engine.Y0() + (1 + 10 + 1) * engine.RD() - 0.01);
+        EXPECT_LT(footer->y1 + engine.RD() / 2, preview.PaperHeight());
+        if (c.belowItem) EXPECT_GT(footer->y1, item->y1);
+    }
+}
+
 TEST_F(EngineTest, PreviewFontsFollowTheZoom) {
     Write("[Common9]\r\nBodySize=10\r\n");
     Start(9, MakeGrid(2));
