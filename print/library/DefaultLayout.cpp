@@ -130,10 +130,10 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
     // The footer line goes below the table and below every custom item (a card's totals under its table).
     float below = (rows + 2) * kRowDistanceMm;
     for (const auto& item : Defaults.Custom) {
-        const QStringList parts = item.second.split(QLatin1Char(','));
-        bool ok = false;
-        const float y = parts.size() >= 2 ? parts[1].trimmed().toFloat(&ok) : 0;
-        if (ok) below = std::max(below, y + kRowDistanceMm);
+        float x, y;
+        QString label;
+        SplitPos(item.second, x, y, label);
+        if (x != 0 || y != 0) below = std::max(below, y + kRowDistanceMm);
     }
     const float footerY = Defaults.FirstRowY + below;
     const float pageX = std::max<float>(0, std::max<float>(static_cast<float>(tableMm), 60) - kPageLabelMm);
