@@ -113,9 +113,11 @@ void frmKQE::Form_Load() {
     ui->txtCDMinute->setText(NumOrEmpty(CDMinute));
     ui->txtZTNum->setText(NumOrEmpty(ZTNum));
     ui->txtZTMinute->setText(NumOrEmpty(ZTMinute));
-    ui->txtSBSJ->setText(NumOrEmpty(SBSJ));
-    ui->txtJBHours->setText(NumOrEmpty(JBHours));
-    ui->txtQJSJ->setText(NumOrEmpty(QJSJ));
+    // Hours in the text they are stored in: seven digits would turn 12.416667 into 12.41667 on any save.
+    auto hours = [](float h) { return h == 0 ? QString() : clsKQ::H(h); };
+    ui->txtSBSJ->setText(hours(SBSJ));
+    ui->txtJBHours->setText(hours(JBHours));
+    ui->txtQJSJ->setText(hours(QJSJ));
     const QString times[] = {In1, Out1, In2, Out2, In3, Out3, ZLIn, ZLOut};
     for (int k = 0; k < 8; ++k) {
         Time(2 * k)->setText(TimePart(times[k], true));

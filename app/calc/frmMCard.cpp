@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QStyle>
 #include <QToolBar>
-#include <algorithm>
 #include <exception>
 
 #include "ado/Error.h"
@@ -176,21 +175,18 @@ void frmMCard::BuildMonthCard() {
         mtj.FMonth(month);
         QString err;
         if (mtj.DoSearch(err, MTJ_BYEMPIDANDDATE) == DB_SELOK) {
-            const std::pair<QLabel*, double> totals[] = {
-                {ui->lblWorks, mtj.FWK_Days()},      {ui->lblYC, mtj.FYC_Days()},
-                {ui->lblGX, mtj.FGX_Days()},         {ui->lblXJ, mtj.FXJ_Days()},
-                {ui->lblCC, mtj.FCC_Days()},         {ui->lblKG, mtj.FKG_Days()},
-                {ui->lblBJ, mtj.FBJ_Days()},         {ui->lblSJ, mtj.FSJ_Days()},
-                {ui->lblOther, mtj.FQT_Days()},      {ui->lblQJHours, mtj.FQJ_Hours()},
-                {ui->lblJBP, mtj.FJBP_Hours()},      {ui->lblJBX, mtj.FJBX_Hours()},
-                {ui->lblJBHours, mtj.FJB_Hours()},   {ui->lblCDNum, mtj.FCD_Num()},
-                {ui->lblCDMinute, mtj.FCD_Minute()}, {ui->lblZTNum, mtj.FZT_Num()},
-                {ui->lblZTMinute, mtj.FZT_Minute()}};
-            const QLabel* hours[] = {ui->lblQJHours, ui->lblJBP, ui->lblJBX, ui->lblJBHours};
-            for (const auto& [label, value] : totals)
-                label->setText(std::find(std::begin(hours), std::end(hours), label) != std::end(hours)
-                                   ? HoursText(value)
-                                   : PlainNumber(value));
+            // Hours as a clerk reads them; day counts and minutes as they are.
+            const std::pair<QLabel*, QString> totals[] = {
+                {ui->lblWorks, PlainNumber(mtj.FWK_Days())},     {ui->lblYC, PlainNumber(mtj.FYC_Days())},
+                {ui->lblGX, PlainNumber(mtj.FGX_Days())},        {ui->lblXJ, PlainNumber(mtj.FXJ_Days())},
+                {ui->lblCC, PlainNumber(mtj.FCC_Days())},        {ui->lblKG, PlainNumber(mtj.FKG_Days())},
+                {ui->lblBJ, PlainNumber(mtj.FBJ_Days())},        {ui->lblSJ, PlainNumber(mtj.FSJ_Days())},
+                {ui->lblOther, PlainNumber(mtj.FQT_Days())},     {ui->lblQJHours, HoursText(mtj.FQJ_Hours())},
+                {ui->lblJBP, HoursText(mtj.FJBP_Hours())},       {ui->lblJBX, HoursText(mtj.FJBX_Hours())},
+                {ui->lblJBHours, HoursText(mtj.FJB_Hours())},    {ui->lblCDNum, PlainNumber(mtj.FCD_Num())},
+                {ui->lblCDMinute, PlainNumber(mtj.FCD_Minute())}, {ui->lblZTNum, PlainNumber(mtj.FZT_Num())},
+                {ui->lblZTMinute, PlainNumber(mtj.FZT_Minute())}};
+            for (const auto& [label, text] : totals) label->setText(text);
         } else {
             ClearMonthTotals();
         }

@@ -160,8 +160,9 @@ void CalcListWindow::RoundHourCells() {
         for (int c : setup_.hourCols) {
             const QString stored = grid_->TextMatrix(r, c);
             if (vb::Trim(stored).isEmpty()) continue;
-            storedHours_.insert(HourKey(id, c), stored);
-            grid_->SetTextMatrix(r, c, HoursOrEmpty(vb::Val(stored)));
+            const double value = vb::Val(stored);
+            storedHours_.insert(HourKey(id, c), value);
+            grid_->SetTextMatrix(r, c, HoursOrEmpty(value));
         }
     }
     grid_->SetRedraw(true);
@@ -170,12 +171,12 @@ void CalcListWindow::RoundHourCells() {
 double CalcListWindow::HourValue(int row, int col) const {
     const int32_t id = vb::CLng(vb::Val(grid_->TextMatrix(row, setup_.idCol)));
     const auto it = storedHours_.constFind(HourKey(id, col));
-    return vb::Val(it != storedHours_.constEnd() ? *it : grid_->TextMatrix(row, col));
+    return it != storedHours_.constEnd() ? *it : vb::Val(grid_->TextMatrix(row, col));
 }
 
 void CalcListWindow::SetHourCell(int row, int col, double value) {
     const int32_t id = vb::CLng(vb::Val(grid_->TextMatrix(row, setup_.idCol)));
-    storedHours_.insert(HourKey(id, col), PlainNumber(value));
+    storedHours_.insert(HourKey(id, col), value);
     grid_->SetTextMatrix(row, col, HoursOrEmpty(value));
 }
 

@@ -90,5 +90,5 @@ private:
     QMenu* mnuEdit_ = nullptr;
     QFileDialog* cmDialog_ = nullptr;
     CalcFormKeys* keys_ = nullptr;
-    QHash<qint64, QString> storedHours_;  // (id, column) -> the hours cell's text as stored
+    QHash<qint64, double> storedHours_;  // (id, column) -> the hours cell's value as stored
 };

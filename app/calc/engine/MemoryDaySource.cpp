@@ -82,8 +82,11 @@ void MemoryDaySource::LoadEmployee(const QString& empId, int64_t first, int64_t 
     }
     std::stable_sort(swipes_.begin(), swipes_.end(),
                      [](const SwipeRow& a, const SwipeRow& b) { return a.Second < b.Second; });
-    swipeSeconds_.reserve(swipes_.size());
-    for (const SwipeRow& r : swipes_) swipeSeconds_.push_back(r.Second);
+    // Only an employee with re-check windows in the period needs the moments apart.
+    if (recheckFrom <= recheckTo) {
+        swipeSeconds_.reserve(swipes_.size());
+        for (const SwipeRow& r : swipes_) swipeSeconds_.push_back(r.Second);
+    }
 
     fieldWork_.clear();
     fieldWorkCmd_->Bind(1, empId).Bind(2, firstText).Bind(3, lastText);

@@ -272,6 +272,33 @@ TEST_F(Lists, HoursShowTwoDecimalsAndAnEditKeepsTheStoredValue) {
     EXPECT_EQ(g->TextMatrix(1, 17), "12.42");
 }
 
+TEST_F(Lists, DailyHoursKeepTheirStoredValueThroughRepeatedEdits) {
+    // A day's hours as the run stores them, saved twice with only the note changed: the hours stay.
+    const int id = KQ("001", "2004-03-01", "上班", {}, "F_JBHours=12.416667, F_SBSJ=7.8333335");
+    kq = new frmKQ;
+    kq->show();
+    kq->DoRefreshWith(" F_EmpID='001' ");
+    grid::FlexGrid* g = kq->Grid();
+    ASSERT_EQ(g->Rows(), 2);
+    EXPECT_EQ(g->TextMatrix(1, 16), "12.42");
+    for (const char* note : {"a", "b"}) {
+        const QPoint at = g->visualRect(g->model()->index(1 - g->FixedRows(), 1)).center();
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+        QPointer<frmKQE> editor = kq->Editor();
+        ASSERT_TRUE(editor);
+        auto* box = requireChild<QLineEdit>(editor.data(), "txtNote");
+        box->selectAll();
+        QTest::keyClicks(box, note);
+        QTest::keyClick(editor.data(), Qt::Key_F2);
+        ASSERT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
+        ASSERT_TRUE(!editor || !editor->isVisible());
+        EXPECT_EQ(Rows(QStringLiteral("select F_JBHours,F_SBSJ,F_Note from T_KQ where F_ID=%1").arg(id)),
+                  QStringList({QStringLiteral("12.416667|7.8333335|") + note}));
+    }
+    EXPECT_EQ(g->TextMatrix(1, 16), "12.42");
+    EXPECT_EQ(g->TextMatrix(1, 15), "7.83");
+}
+
 TEST_F(Lists, FindLeftWithoutSearchingKeepsTheList) {
     KQ("001", "2004-03-01", "上班");
     kq = new frmKQ;
