@@ -241,8 +241,9 @@ bool frmShfE::ExtraChecks() {
     int previous = -1;
     for (int g = 0; g < 3; ++g) {
         if (!chkUse[g]->isChecked()) continue;
-        if (previous >= 0 && minutes(2 * g) < minutes(2 * previous + 1)) {
-            const int from = minutes(2 * g), before = minutes(2 * previous + 1);
+        const int from = minutes(2 * g);
+        const int before = previous >= 0 ? minutes(2 * previous + 1) : 0;
+        if (from < before) {
             ui::MsgBox(QStringLiteral("%1的开始时间%2早于%3的结束时间%4。")
                                .arg(period(g), clock(from), period(previous), clock(before)) +
                            gDoubleCrLf +

@@ -81,16 +81,6 @@ void KeyReferences::CarryShiftCode(ado::Connection& conn, const QString& From, c
     for (const QString& c : WeekdayColumns() + days) Rename(conn, QStringLiteral("T_PBSet"), c, From, To);
 }
 
-bool KeyReferences::DeptRostersExist(ado::Connection& conn, int32_t DeptId) {
-    return Count(conn, QStringLiteral("T_Roster"),
-                 QStringLiteral("ROST_TYPE='3' and DEPT_ID=") + QString::number(DeptId)) > 0;
-}
-
-bool KeyReferences::CodeRostersExist(ado::Connection& conn, int32_t CodeId) {
-    return Count(conn, QStringLiteral("T_Roster"),
-                 QStringLiteral("ROST_TYPE='2' and ROST_CODE=") + QString::number(CodeId)) > 0;
-}
-
 void KeyReferences::CarryDeptName(ado::Connection& conn, const QString& From, const QString& To) {
     Rename(conn, QStringLiteral("T_Emp"), QStringLiteral("F_Dept"), From, To);
 }

@@ -28,11 +28,6 @@ public:
     static bool ShiftUsed(ado::Connection& conn, const QString& Code);
     static void CarryShiftCode(ado::Connection& conn, const QString& From, const QString& To);
 
-    // Whether a department roster belongs to the department DeptId.
-    static bool DeptRostersExist(ado::Connection& conn, int32_t DeptId);
-    // Whether a rotation-code roster belongs to the rotation code CodeId.
-    static bool CodeRostersExist(ado::Connection& conn, int32_t CodeId);
-
     // Renames carried to the employees and shifts that name the old value.
     static void CarryDeptName(ado::Connection& conn, const QString& From, const QString& To);
     static void CarryShiftType(ado::Connection& conn, const QString& From, const QString& To);

@@ -59,7 +59,8 @@ eDB_RESULT clsEmp::Update(QString& ErrStr, int32_t ExtraParam) {
     };
     // Only an update of the one row by its key can change a number.
     const bool byKey = GetWhereString(ExtraParam) == GetWhereString(0);
-    if (!byKey || FEmpID() == m_FKey) return write();
+    // Without a connection the write itself reports the failure.
+    if (!byKey || FEmpID() == m_FKey || !conn_) return write();
     return AsOnePiece(ErrStr, DB_UPDOK, DB_UPDERR, [&] {
         if (KeyReferences::EmployeeRows(*conn_, FEmpID(), m_FKey) > 0) {
             ErrStr = NumberHasRecordsText(FEmpID());

@@ -90,26 +90,6 @@ bool clsItem::StoredName(QString& name) {
     return true;
 }
 
-bool clsItem::InUse(const QString& Name) {
-    ado::Connection& c = *conn_;
-    const bool named = !Name.isEmpty();  // an empty name is what rows without a reference hold
-    switch (m_TableIndex) {
-        case C_ITEM_BCTYPE:
-            return named && KeyReferences::Count(c, QStringLiteral("T_Shift"),
-                                                 QStringLiteral("F_Type=") + Q(Name)) > 0;
-        case C_ITEM_DEPT:
-            return (named && KeyReferences::Count(c, QStringLiteral("T_Emp"),
-                                                  QStringLiteral("F_Dept=") + Q(Name)) > 0) ||
-                   KeyReferences::DeptRostersExist(c, FItemID());
-        case C_ITEM_ROSTCODE:
-            return (named && KeyReferences::Count(c, QStringLiteral("T_Emp"),
-                                                  QStringLiteral("F_Shift=") + Q(Name)) > 0) ||
-                   KeyReferences::CodeRostersExist(c, FItemID());
-        default:
-            return false;
-    }
-}
-
 eDB_RESULT clsItem::Update(QString& ErrStr, int32_t ExtraParam) {
     if (SourceName().isEmpty()) return clsTableRecord::Update(ErrStr, ExtraParam);
     return AsOnePiece(ErrStr, DB_UPDOK, DB_UPDERR, [&] {
@@ -129,7 +109,12 @@ eDB_RESULT clsItem::Delete(QString& ErrStr, int32_t ExtraParam) {
     if (SourceName().isEmpty()) return clsTableRecord::Delete(ErrStr, ExtraParam);
     return AsOnePiece(ErrStr, DB_DELOK, DB_DELERR, [&] {
         QString name;
-        if (conn_ && StoredName(name) && InUse(name)) return DB_DELINUSE;
+        if (conn_ && StoredName(name)) {
+            bool inUse = false;
+            C_ITEM_INDEX index = static_cast<C_ITEM_INDEX>(m_TableIndex);
+            if (TheItemIsNeed(name, ErrStr, inUse, index) != DB_OK) return DB_DELERR;
+            if (inUse) return DB_DELINUSE;
+        }
         return clsTableRecord::Delete(ErrStr, ExtraParam);
     });
 }

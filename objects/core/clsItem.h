@@ -35,7 +35,7 @@ public:
     // A changed name is carried, in the same transaction, to the rows that name the item: a department's
     // employees, a shift type's shifts, a rotation code's employees.
     eDB_RESULT Update(QString& ErrStr, int32_t ExtraParam = 0) override;
-    // An item that another row still names stays: DB_DELINUSE.
+    // An item that another row still names (TheItemIsNeed) stays: DB_DELINUSE.
     eDB_RESULT Delete(QString& ErrStr, int32_t ExtraParam = 0) override;
 
 protected:
@@ -45,8 +45,6 @@ protected:
 private:
     // The stored name of the item FItemID; false when there is no such row.
     bool StoredName(QString& name);
-    // Whether another row names the item FItemID called Name.
-    bool InUse(const QString& Name);
 
     int32_t m_TableIndex = 0;
 };

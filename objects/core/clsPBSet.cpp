@@ -43,9 +43,11 @@ eDB_RESULT clsPBSet::Update(QString& ErrStr, int32_t ExtraParam) {
 
 eDB_RESULT clsPBSet::Delete(QString& ErrStr, int32_t ExtraParam) {
     return AsOnePiece(ErrStr, DB_DELOK, DB_DELERR, [&] {
-        if (conn_ && !m_FKey.isEmpty() &&
-            KeyReferences::Count(*conn_, QStringLiteral("T_Emp"), QStringLiteral("F_Shift=") + Q(m_FKey)) > 0)
-            return DB_DELINUSE;
+        if (conn_ && !m_FKey.isEmpty()) {
+            bool inUse = false;
+            if (ThePlanIsNeed(m_FKey, ErrStr, inUse) != DB_OK) return DB_DELERR;
+            if (inUse) return DB_DELINUSE;
+        }
         return clsTableRecord::Delete(ErrStr, ExtraParam);
     });
 }

@@ -28,7 +28,7 @@ public:
     // A renamed plan (FName other than FKey) is renamed in the employees that carry it, in the same
     // transaction.
     eDB_RESULT Update(QString& ErrStr, int32_t ExtraParam = 0) override;
-    // A plan that an employee carries stays: DB_DELINUSE.
+    // A plan that an employee carries (ThePlanIsNeed) stays: DB_DELINUSE.
     eDB_RESULT Delete(QString& ErrStr, int32_t ExtraParam = 0) override;
 
 protected:

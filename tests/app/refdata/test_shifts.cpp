@@ -425,7 +425,9 @@ TEST_F(ShiftForms, APeriodStartingBeforeThePreviousOneEndsIsRefused) {
                        Retype(Box(e, "txtName"), c.name);
                        Retype(Hour(e, 0), "20");
                        Retype(Hour(e, 1), "24");
-                       Use(e, c.later)->click();
+                       QTest::mouseClick(Use(e, c.later), Qt::LeftButton, {},
+                                         QPoint(5, Use(e, c.later)->height() / 2));
+                       ASSERT_TRUE(Use(e, c.later)->isChecked());
                        const int t = 2 * c.later;
                        Retype(Hour(e, t), c.from);
                        Retype(Minute(e, t), c.fromMinute);
