@@ -137,6 +137,7 @@ void Connection::OpenImpl(const QString& path, const QString& key, Access access
     if (rc != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close(db);
+        presence_.Release();
         throw Error(hr::Fail, QStringLiteral("无法打开数据库文件%1：%2").arg(path, msg));
     }
     if (!key.isEmpty()) {
@@ -145,6 +146,7 @@ void Connection::OpenImpl(const QString& path, const QString& key, Access access
         rc = sqlite3_key(db, k.constData(), k.size());
         if (rc != SQLITE_OK) {
             sqlite3_close(db);
+            presence_.Release();
             throw Error(hr::Fail, QStringLiteral("The database engine cannot use a key."));
         }
     }
