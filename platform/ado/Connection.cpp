@@ -200,7 +200,7 @@ void Connection::CheckFile() const {
 // The handle's message for a failure; a write refused because the file was replaced beneath the connection
 // says so in the program's words.
 QString Connection::Describe(int rc) const {
-    if (!db_) return QStringLiteral("数据库连接已关闭。");
+    if (!db_) return ClosedConnectionText();
     const int extended = sqlite3_extended_errcode(db_);
     if (extended == SQLITE_READONLY_DBMOVED || ((rc & 0xFF) == SQLITE_READONLY && FileReplaced()))
         return ReplacedFileText();
