@@ -298,7 +298,8 @@ Live LockForReplace(ado::Connection& conn, const QString& dbPath, const QString&
         OpenWaiting(conn, dbPath, key);
     } catch (const ado::Error& e) {
         if (e.Number == ado::hr::BadPassword) return Live::Unreadable;
-        Fail(e.Description, IsLockedError(e));
+        if (IsLockedError(e)) Fail(kInUse, true);
+        Fail(e.Description);
     }
     Lock(conn, true);
     return Live::Opened;
