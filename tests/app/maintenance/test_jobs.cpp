@@ -587,8 +587,7 @@ TEST_F(JobTest, BackupHoldsRowsThatWereOnlyInALeftoverLog) {
         } catch (...) {
             ok = false;
         }
-        const int rc = ok ? SQLITE_OK : SQLITE_ERROR;
-        ::_exit(rc == SQLITE_OK ? 0 : 1);  // gone without closing: the rows stay in the log
+        ::_exit(ok ? 0 : 1);  // gone without closing: the rows stay in the log
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
