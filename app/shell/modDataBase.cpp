@@ -175,7 +175,8 @@ void CopyOpenDatabase(ado::Connection& conn, QFileDevice& out) {
     for (sqlite3_int64 offset = 0; offset < size;) {
         const int n = static_cast<int>(std::min<sqlite3_int64>(buffer.size(), size - offset));
         const int rc = file->pMethods->xRead(file, buffer.data(), n, offset);
-        if (rc != SQLITE_OK) Fail(QString::fromUtf8(sqlite3_errstr(rc)));
+        if (rc != SQLITE_OK)
+            Fail(QStringLiteral("数据库文件无法读取：%1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
         WriteAll(out, buffer.constData(), n);
         offset += n;
     }
@@ -226,8 +227,7 @@ void Validate(const QString& path, const QString& key) {
     OpenWithKey(conn, path, key);
     CheckIntegrity(conn);
     const mkdb::SchemaCheck schema = mkdb::CheckSchema(conn);
-    if (schema.missing.contains(QStringLiteral("table T_User")))
-        Fail(QStringLiteral("该文件不是本系统的数据库。"));
+    if (schema.missing.contains(QStringLiteral("table T_User"))) Fail(kNotOurs);
 }
 
 // A backup to restore must also be one of this system's own databases: every table and view as the program
@@ -298,7 +298,8 @@ Live LockForReplace(ado::Connection& conn, const QString& dbPath, const QString&
         OpenWaiting(conn, dbPath, key);
     } catch (const ado::Error& e) {
         if (e.Number == ado::hr::BadPassword) return Live::Unreadable;
-        Fail(e.Description, IsLockedError(e));
+        if (IsLockedError(e)) Fail(kInUse, true);
+        Fail(e.Description);
     }
     Lock(conn, true);
     return Live::Opened;

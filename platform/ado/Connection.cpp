@@ -137,6 +137,7 @@ void Connection::OpenImpl(const QString& path, const QString& key, Access access
     if (rc != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close(db);
+        presence_.Release();
         throw Error(hr::Fail, QStringLiteral("无法打开数据库文件%1：%2").arg(path, msg));
     }
     if (!key.isEmpty()) {
@@ -145,6 +146,7 @@ void Connection::OpenImpl(const QString& path, const QString& key, Access access
         rc = sqlite3_key(db, k.constData(), k.size());
         if (rc != SQLITE_OK) {
             sqlite3_close(db);
+            presence_.Release();
             throw Error(hr::Fail, QStringLiteral("The database engine cannot use a key."));
         }
     }
@@ -198,7 +200,7 @@ void Connection::CheckFile() const {
 // The handle's message for a failure; a write refused because the file was replaced beneath the connection
 // says so in the program's words.
 QString Connection::Describe(int rc) const {
-    if (!db_) return QStringLiteral("数据库连接已关闭。");
+    if (!db_) return ClosedConnectionText();
     const int extended = sqlite3_extended_errcode(db_);
     if (extended == SQLITE_READONLY_DBMOVED || ((rc & 0xFF) == SQLITE_READONLY && FileReplaced()))
         return ReplacedFileText();

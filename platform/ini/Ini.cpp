@@ -15,11 +15,12 @@ struct Line {
 };
 
 // One line's bytes as text: UTF-8 when they are valid UTF-8, else GB18030 (a value typed in an editor that
-// saves GBK).
-QString DecodeLine(const QByteArray& bytes) {
+// saves GBK); *readAsGbk is set when the line was read so.
+QString DecodeLine(const QByteArray& bytes, bool* readAsGbk) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(bytes);
     if (!utf8.hasError()) return text;
+    *readAsGbk = true;
     QStringDecoder gbk("GB18030");
     return gbk.isValid() ? QString(gbk.decode(bytes)) : QString::fromLatin1(bytes);
 }
@@ -34,16 +35,13 @@ bool ReadLines(const QString& file, QStringList* lines, QByteArray* raw = nullpt
     QByteArray data = f.readAll();
     if (raw) *raw = data;
     if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
-    if (gbk) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString whole = utf8.decode(data);
-        *gbk = utf8.hasError();
-    }
     // CR and LF never occur inside a GBK character, so the bytes split into lines before decoding.
     data.replace("\r\n", "\n");
     data.replace('\r', '\n');
     lines->clear();
-    for (const QByteArray& line : data.split('\n')) *lines << DecodeLine(line);
+    bool anyGbk = false;
+    for (const QByteArray& line : data.split('\n')) *lines << DecodeLine(line, &anyGbk);
+    if (gbk) *gbk = anyGbk;
     if (!lines->isEmpty() && lines->last().isEmpty()) lines->removeLast();
     return true;
 }

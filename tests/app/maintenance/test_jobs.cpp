@@ -484,6 +484,32 @@ TEST_F(JobTest, RestoreAndRepairAreRefusedWhileAnotherWorkstationIsConnectedEven
     EXPECT_EQ(Employees(), QStringList{"001"});
 }
 
+// A program that keeps no presence mark (an older one, or one on a folder where no mark can be made) in
+// the middle of a write: every job says in the program's words that the database is in use.
+TEST_F(JobTest, AWriterWithoutAPresenceMarkIsReportedInUseInChinese) {
+    struct ShortWait {
+        int before = SetMaintLockWait(300);
+        ~ShortWait() { SetMaintLockWait(before); }
+    } shortWait;
+    ASSERT_TRUE(BackupDatabase(Db(), TestDbKey(), Backup("other.bak")).ok);
+    conn.Close();
+    ado::Connection writer;
+    writer.Open(Db(), TestDbKey(), 5000, ado::Connection::Mark::None);
+    writer.ExecuteNative("BEGIN EXCLUSIVE");
+    const QByteArray before = FileHash(Db());
+    const DbJobResult results[] = {BackupDatabase(Db(), TestDbKey(), Backup()),
+                                   CompactDatabase(Db(), TestDbKey(), folder->Path("Data")),
+                                   RestoreDatabase(Db(), TestDbKey(), Backup("other.bak"))};
+    for (const DbJobResult& r : results) {
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.inUse);
+        EXPECT_EQ(r.description, kInUseText);
+    }
+    writer.ExecuteNative("ROLLBACK");
+    EXPECT_EQ(FileHash(Db()), before);
+    EXPECT_EQ(Leftovers(*folder), QStringList());
+}
+
 // A workstation writing swipes while another restores: the restore is refused and not one swipe is lost.
 TEST_F(JobTest, RestoreWhileAnotherWorkstationWritesIsRefusedAndLosesNothing) {
     struct ShortWait {
@@ -561,8 +587,7 @@ TEST_F(JobTest, BackupHoldsRowsThatWereOnlyInALeftoverLog) {
         } catch (...) {
             ok = false;
         }
-        const int rc = ok ? SQLITE_OK : SQLITE_ERROR;
-        ::_exit(rc == SQLITE_OK ? 0 : 1);  // gone without closing: the rows stay in the log
+        ::_exit(ok ? 0 : 1);  // gone without closing: the rows stay in the log
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
