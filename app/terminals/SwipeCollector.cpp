@@ -384,9 +384,13 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
                 break;
             }
 
-            const int64_t mark = LastStagedRowId();
+            int64_t mark = 0;
             {
                 ado::Transaction tx(conn_);
+                // Taken within the write lock: another workstation clearing its rows at the table's end
+                // in between would let this run's rows take row ids below the mark, and they would not be
+                // filed.
+                mark = LastStagedRowId();
                 for (const auto& record : reading->records) {
                     if (vb::Trim(QString::fromLatin1(record.data(), 20)).isEmpty()) continue;
                     QString card, date, time;
