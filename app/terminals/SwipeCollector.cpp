@@ -15,6 +15,7 @@
 #include "ado/Command.h"
 #include "ado/Connection.h"
 #include "core/clsEmp.h"
+#include "mkdb/MakeDatabase.h"
 #include "shell/DbOperation.h"
 #include "shell/modPublic.h"
 #include "terminals/TerminalLink.h"
@@ -384,9 +385,13 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
                 break;
             }
 
-            const int64_t mark = LastStagedRowId();
+            int64_t mark = 0;
             {
                 ado::Transaction tx(conn_);
+                // Taken within the write lock: another workstation clearing its rows at the table's end
+                // in between would let this run's rows take row ids below the mark, and they would not be
+                // filed.
+                mark = LastStagedRowId();
                 for (const auto& record : reading->records) {
                     if (vb::Trim(QString::fromLatin1(record.data(), 20)).isEmpty()) continue;
                     QString card, date, time;
@@ -488,20 +493,23 @@ bool SwipeCollector::AddColumn(const QString& table, const QString& column, cons
 
 void SwipeCollector::EnsureSchema() {
     if (schemaChecked_) return;
-    // The definitions as in the schema, so the table reads as the program's own afterwards.
-    AddColumn(QStringLiteral("T_Collect"), QStringLiteral("F_Sent"),
-              QStringLiteral("F_Sent TEXT DEFAULT ''"));
-    AddColumn(QStringLiteral("T_Collect"), QStringLiteral("F_Station"),
-              QStringLiteral("F_Station TEXT COLLATE JETTEXT DEFAULT ''"));
-    if (AddColumn(QStringLiteral("T_TransLost"), QStringLiteral("F_Sent"),
-                  QStringLiteral("F_Sent TEXT DEFAULT ''"))) {
-        // Rows filed before: where nothing was emptied, the stored parts are what the terminal sent, so
-        // those records are known again when a terminal delivers them once more. An emptied part cannot be
-        // told back; such a row keeps no key and matches nothing.
-        ado::Command known(
-            conn_, QStringLiteral("update T_TransLost set F_Sent=F_CardID||char(9)||F_Date||char(9)||F_Time "
-                                  "where F_Date<>'' and F_Time<>'' and (F_CardID<>'' or F_ErrMsg like ?)"));
-        known.Bind(1, Res(1158, "卡号为空") + u'%').Execute();
+    for (const mkdb::LaterColumns& later : mkdb::LaterColumnList()) {
+        const QString table = QString::fromLatin1(later.table);
+        for (const char* d : later.definitions) {
+            const QString definition = QString::fromLatin1(d);
+            const QString column = definition.section(u' ', 0, 0);
+            if (!AddColumn(table, column, definition)) continue;
+            if (table == QLatin1String("T_TransLost") && column == QLatin1String("F_Sent")) {
+                // Rows filed before: where nothing was emptied, the stored parts are what the terminal
+                // sent, so those records are known again when a terminal delivers them once more. An
+                // emptied part cannot be told back; such a row keeps no key and matches nothing.
+                ado::Command known(
+                    conn_,
+                    QStringLiteral("update T_TransLost set F_Sent=F_CardID||char(9)||F_Date||char(9)||F_Time "
+                                   "where F_Date<>'' and F_Time<>'' and (F_CardID<>'' or F_ErrMsg like ?)"));
+                known.Bind(1, Res(1158, "卡号为空") + u'%').Execute();
+            }
+        }
     }
     // Databases made before the duplicate check lack these; a plain index, as rows filed twice by then may
     // exist and must stay readable.

@@ -30,6 +30,14 @@ const char* SchemaSql() {
     return kSchemaSql;
 }
 
+const std::vector<LaterColumns>& LaterColumnList() {
+    static const std::vector<LaterColumns> list = {
+        {"T_Collect", {"F_Sent TEXT DEFAULT ''", "F_Station TEXT COLLATE JETTEXT DEFAULT ''"}},
+        {"T_TransLost", {"F_Sent TEXT DEFAULT ''"}},
+    };
+    return list;
+}
+
 namespace {
 
 void SeedAdministrator(ado::Connection& conn, const Options& options) {
@@ -137,23 +145,12 @@ QHash<QString, SchemaObject> OwnSchema() {
     return objects;
 }
 
-// Columns added to tables after databases were made without them, in the order they were added: a table
-// that lacks the last of them is still the program's own (the program adds them when it first needs them).
-struct LaterColumns {
-    const char* table;
-    std::vector<const char*> definitions;
-};
-const std::vector<LaterColumns> kLaterColumns = {
-    {"T_Collect", {"F_Sent TEXT DEFAULT ''", "F_Station TEXT COLLATE JETTEXT DEFAULT ''"}},
-    {"T_TransLost", {"F_Sent TEXT DEFAULT ''"}},
-};
-
 // The table's definition as the program makes it, or as an earlier version made it; lacking then holds the
 // names of the later columns it lacks.
 bool SameTable(const SchemaObject& own, const QString& theirSql, QStringList& lacking) {
     const QString ours = NormalisedSql(own.sql), theirs = NormalisedSql(theirSql);
     if (ours == theirs) return true;
-    for (const LaterColumns& later : kLaterColumns) {
+    for (const LaterColumns& later : LaterColumnList()) {
         if (own.name.compare(QLatin1String(later.table), Qt::CaseInsensitive) != 0) continue;
         for (std::size_t from = 0; from < later.definitions.size(); ++from) {
             QString tail;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace ado {
 class Connection;
@@ -27,6 +28,15 @@ int DataFolderMode(bool groupShared);
 
 // The database definition: every table, index and view.
 const char* SchemaSql();
+
+// Columns added to tables after databases were made without them, in the order they were added, each
+// defined as in SchemaSql(): a table that lacks the last of them is still the program's own, and the program
+// adds them (with these very definitions) when it first needs them.
+struct LaterColumns {
+    const char* table;
+    std::vector<const char*> definitions;
+};
+const std::vector<LaterColumns>& LaterColumnList();
 
 // Creates a new keyed database at `path` holding the whole schema and the administrator "管理员".
 // Never overwrites: throws std::runtime_error when the file exists; ado::Error on database failures.
