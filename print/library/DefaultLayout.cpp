@@ -1,5 +1,8 @@
 #include "library/DefaultLayout.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPrinter>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -12,6 +15,7 @@ namespace olvaster {
 
 namespace {
 
+const QString kFontName = QStringLiteral("宋体");
 constexpr float kRowDistanceMm = 6;
 constexpr short kHeaderSize = 14;
 constexpr short kSmallSize = 9;
@@ -32,12 +36,47 @@ int LayoutAlign(int flexAlign) {
     return 0;
 }
 
-// Twips a text (a padded caption too) asks for: a full-width character is as wide as the font size,
-// any other character (the padding blanks too) half as wide, plus a gap on both sides.
-double TextWidth(const QString& text, short points) {
-    int halves = 0;
-    for (const QChar ch : text) halves += ch.unicode() < 0x2E80 ? 1 : 2;
-    return halves * points * 10.0 + 120;
+// Widths of texts in the font a table prints in, twips, measured on the device a file printout is drawn
+// on. Every text gets a gap on both sides.
+class Measure {
+public:
+    explicit Measure(const QString& family) {
+        printer_.setOutputFormat(QPrinter::PdfFormat);
+        font_.setFamily(family);
+    }
+    double Text(const QString& text, short points, bool bold = false) {
+        font_.setPointSizeF(points);
+        font_.setBold(bold);
+        const QFontMetricsF fm(font_, &printer_);
+        return std::ceil(fm.horizontalAdvance(text) * 1440.0 / printer_.resolution()) + kGapTwips;
+    }
+    // Any text of `chars` characters: as many of the widest character a field usually holds.
+    double AnyText(int chars, short points) {
+        if (chars <= 0) return 0;
+        double widest = 0;
+        for (const QChar ch : QStringLiteral("国W@%"))
+            widest = std::max(widest, Text(QString(ch), points) - kGapTwips);
+        return std::ceil(widest * chars) + kGapTwips;
+    }
+
+private:
+    static constexpr double kGapTwips = 120;
+    QPrinter printer_{QPrinter::HighResolution};
+    QFont font_;
+};
+
+// Widens the columns towards `target` within `room`: each gets what it lacks where the room allows,
+// otherwise the same share of what it lacks, so that every column can show the same part of its texts.
+void FillTowards(std::vector<double>& widths, const std::vector<double>& target, double room) {
+    double used = 0, lacking = 0;
+    for (size_t k = 0; k < widths.size(); ++k) {
+        used += widths[k];
+        lacking += std::max(0.0, target[k] - widths[k]);
+    }
+    if (lacking <= 0 || used >= room) return;
+    const double share = std::min(1.0, (room - used) / lacking);
+    for (size_t k = 0; k < widths.size(); ++k)
+        if (target[k] > widths[k]) widths[k] = std::floor(widths[k] + (target[k] - widths[k]) * share);
 }
 
 }  // namespace
@@ -49,44 +88,53 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
     // of the grid.
     const QStringList present = ini::Sections(File);
     auto has = [&](const QString& section) { return present.contains(section, Qt::CaseInsensitive); };
-    if (has(names.Common) && has(names.Table) && (Defaults.Custom.isEmpty() || has(names.Custom))) return true;
+    if (has(names.Common) && has(names.Table) && (Defaults.Custom.isEmpty() || has(names.Custom)))
+        return true;
 
     const float paperW = Defaults.Landscape ? 297 : 210;
     const float paperH = Defaults.Landscape ? 210 : 297;
     const float margin = kDefaultMarginMm;
 
-    // The visible columns, scaled to the width between the margins when they are wider.
+    Measure measure(kFontName);
+    const auto holdsOf = [&](const QString& caption) -> const ColumnHolds* {
+        for (const ColumnHolds& h : Defaults.Holds)
+            if (h.Caption == caption) return &h;
+        return nullptr;
+    };
+
+    // The visible columns at the grid's widths, scaled to the width between the margins when they are wider.
     const int cols = Grid ? std::max(0, Grid->Cols()) : 0;
-    std::vector<double> widths(cols, 0);
+    std::vector<double> screen(cols, 0);
     int last = -1;
     for (int k = 0; k < cols; ++k) {
         // Hidden columns (width 0) and captionless filler columns stay off the paper.
         if (Grid->TextMatrix(0, k).trimmed().isEmpty()) continue;
-        widths[k] = std::max(0.0, Grid->ColWidth(k));
-        if (widths[k] <= 0) continue;
+        screen[k] = std::max(0.0, Grid->ColWidth(k));
+        if (screen[k] <= 0) continue;
         // The grid measured its captions in the screen's font; on paper the caption is bold in the table
         // font and must not run into the next column.
-        widths[k] = std::max(widths[k], TextWidth(Grid->TextMatrix(0, k).trimmed(), Defaults.BodySize));
+        screen[k] =
+            std::max(screen[k], measure.Text(Grid->TextMatrix(0, k).trimmed(), Defaults.BodySize, true));
         last = k;
     }
     double total = 0;
-    for (double w : widths) total += w;
+    for (double w : screen) total += w;
     // The right table line stands 50 twips beyond the last column.
     const double room = (paperW - 2 * margin) * kTwipsPerMm - 50;
     // What a shown column's texts ask for in a font size (its caption with the blanks that size it included).
-    auto needOf = [&](int k, short points) {
-        double need = TextWidth(Grid->TextMatrix(0, k), points);
+    auto rowsNeed = [&](int k, short points) {
+        double need = measure.Text(Grid->TextMatrix(0, k), points, true);
         for (int r = 1; r < Grid->Rows(); ++r)
-            need = std::max(need, TextWidth(Grid->TextMatrix(r, k), points));
+            need = std::max(need, measure.Text(Grid->TextMatrix(r, k), points));
         return need;
     };
     // A list may stretch its last column over the rest of the window. Before anything shrinks, that
     // column gives up what neither its caption nor its texts need.
     if (total > room && last >= 0) {
-        const double need = needOf(last, Defaults.BodySize);
-        if (need < widths[last]) {
-            total -= widths[last] - need;
-            widths[last] = need;
+        const double need = rowsNeed(last, Defaults.BodySize);
+        if (need < screen[last]) {
+            total -= screen[last] - need;
+            screen[last] = need;
         }
     }
     double scale = total > room ? room / total : 1;
@@ -96,27 +144,31 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
         // A font that cannot shrink further keeps the columns at its own proportion.
         scale = std::min(scale, static_cast<double>(body) / Defaults.BodySize);
     }
-    total = 0;
+
+    // What each shown column asks for in the table's font, from what it must have to what it may have.
+    // The grid sizes its columns for the screen, where a long text is read in full by widening the column;
+    // on paper the texts come before the screen's padding, and what the field can hold takes the rest.
+    std::vector<double> base(cols, 0), texts(cols, 0), grid(cols, 0), holds(cols, 0);
     for (int k = 0; k < cols; ++k) {
-        widths[k] = std::floor(widths[k] * scale);
-        total += widths[k];
+        if (screen[k] <= 0) continue;
+        const QString caption = Grid->TextMatrix(0, k).trimmed();
+        const ColumnHolds* h = holdsOf(caption);
+        base[k] = measure.Text(caption, body, true);
+        if (h && !h->Form.isEmpty()) base[k] = std::max(base[k], measure.Text(h->Form, body));
+        texts[k] = std::max(base[k], rowsNeed(k, body));
+        grid[k] = std::max(texts[k], std::floor(screen[k] * scale));
+        holds[k] = std::max(grid[k], h ? measure.AnyText(h->Chars, body) : 0.0);
     }
-    // The grid sizes its columns for the screen, where a long text is read in full by widening the column.
-    // On paper the columns whose texts would be cut share the width the paper has to spare, each in
-    // proportion to what it lacks in the table's font; only what still does not fit is cut.
-    if (total < room) {
-        std::vector<double> lack(cols, 0);
-        double lacking = 0;
-        for (int k = 0; k < cols; ++k) {
-            if (widths[k] <= 0) continue;
-            lack[k] = std::max(0.0, needOf(k, body) - widths[k]);
-            lacking += lack[k];
-        }
-        if (lacking > 0) {
-            const double share = std::min(1.0, (room - total) / lacking);
-            for (int k = 0; k < cols; ++k) widths[k] = std::floor(widths[k] + lack[k] * share);
-        }
-    }
+    std::vector<double> widths = base;
+    double baseTotal = 0;
+    for (double w : base) baseTotal += w;
+    // Captions that cannot all stand on the paper even in the smallest font share it in proportion; their
+    // texts end in "…".
+    if (baseTotal > room)
+        for (double& w : widths) w = std::floor(w * room / baseTotal);
+    FillTowards(widths, texts, room);
+    FillTowards(widths, grid, room);
+    FillTowards(widths, holds, room);
     double tableMm = 0;
     for (int k = 0; k < cols; ++k) tableMm += widths[k] / kTwipsPerMm;
 
@@ -159,7 +211,7 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
         {"PrintUnderLine", "0"},
         {"PrintPage", "1"},
         {"IsCustom", Defaults.Custom.isEmpty() ? "0" : "1"},
-        {"PFontName", QStringLiteral("宋体")},
+        {"PFontName", kFontName},
         {"FirstRowPos", "0," + Num(Defaults.FirstRowY)},
         {"PagePos", Num(std::round(pageX)) + "," + Num(footerY)},
         {"Title", Defaults.Title.isEmpty() ? QString() : "0,0," + Defaults.Title},

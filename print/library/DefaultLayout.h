@@ -8,6 +8,15 @@ namespace olvaster {
 
 class GridSource;
 
+// What the field behind a column can hold, for the column of that caption: up to Chars characters of any
+// kind, or text of the fixed form Form (a date, a time). Form always gets its room; Chars gets what the
+// paper has to spare once the grid's columns and texts have theirs.
+struct ColumnHolds {
+    QString Caption;
+    int Chars = 0;
+    QString Form;
+};
+
 // What a report's first layout looks like, beside what every default layout shares (A4, 10 mm margins,
 // title centred over the table with the company name, bold column headers, table lines, print date and
 // page label on the footer line).
@@ -20,16 +29,21 @@ struct LayoutDefaults {
     float FirstRowY = 6;       // mm from the top margin down to the table origin
     // Custom items: key → "x,y,label" (mm from the table origin). Any custom item turns IsCustom on.
     QList<QPair<QString, QString>> Custom;
+    // What the report's text columns can hold; a column not named gets room for the texts it shows.
+    QList<ColumnHolds> Holds;
 };
 
 // Margin of every default layout on all four sides, mm.
 constexpr float kDefaultMarginMm = 10;
 
 // Writes the sections of layout ModeIndex that File lacks (Common, Table, and CUSTOM when the defaults
-// have custom items), filled from Defaults and the grid: the grid's visible columns at its own widths
-// and alignments, scaled down together with the table font when they would be wider than the paper;
-// a column of width 0 is marked not printed. A section that exists is never touched, whatever it holds.
-// False, with the reason in *Error, when the file cannot be written.
+// have custom items), filled from Defaults and the grid: the grid's visible columns with its alignments,
+// scaled down together with the table font when the grid's widths would be wider than the paper; a column
+// of width 0 is marked not printed. Texts are measured in the font the table prints in. Within the
+// paper's width each column gets, in this order: its caption and fixed form, the texts the grid shows,
+// the grid's own width, and what its field can hold (Defaults.Holds), so that a layout first made from
+// an empty or short list still prints later texts whole. A section that exists is never touched,
+// whatever it holds. False, with the reason in *Error, when the file cannot be written.
 bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults& Defaults,
                         const GridSource* Grid, QString* Error = nullptr);
 

@@ -3,16 +3,31 @@
 #include "ReportFixture.h"
 #include "ini/Ini.h"
 #include "library/DefaultLayout.h"
+#include "library/DrawSurface.h"
 #include "library/LayoutFile.h"
+#include "library/PrinterChoice.h"
 
 using namespace olvaster;
 using printtest::MakeGrid;
 
 namespace {
 
+LayoutDefaults Defaults(LayoutDefaults d, bool landscape) {
+    d.Landscape = landscape;
+    return d;
+}
+
 struct DefaultLayoutTest : printtest::ReportTest {
     PrintLayout Read(int mode, const TableGrid& g) {
         return ReadLayout(ini, ReadSectionNames(mode), &g, false);
+    }
+    // Twips a text takes on a PDF printout in the default layout's font.
+    double Printed(const QString& text, double points, bool bold = false) {
+        std::unique_ptr<DrawSurface> pdf = OpenPdfFile(folder.Path("measure.pdf"), PrinterRequest());
+        pdf->SetFontName(QStringLiteral("宋体"));
+        pdf->SetFontSize(points);
+        pdf->SetFontBold(bold);
+        return pdf->TextWidth(text);
     }
 };
 
@@ -62,7 +77,56 @@ TEST_F(DefaultLayoutTest, ALastColumnStretchedOverTheWindowTakesItsCaptionsWidth
     const PrintLayout l = Read(5, g);
     EXPECT_EQ(l.BodySize, 9);  // nothing had to shrink
     EXPECT_FLOAT_EQ(l.ColWidths[0], 1500);
-    EXPECT_FLOAT_EQ(l.ColWidths[2], (2 * 2 + 4) * 9 * 10 + 120);  // two full-width characters and 4 blanks
+    // The caption with its blanks, bold, and a gap on both sides.
+    EXPECT_NEAR(l.ColWidths[2], Printed("备注    ", 9, true) + 120, 1.5);
+}
+
+// Columns are measured in the font they print in: Latin letters and digits are wider than half a
+// full-width character, and a text the grid shows gets its whole width where the paper has it.
+TEST_F(DefaultLayoutTest, TextsAreMeasuredInThePrintingFont) {
+    const QString latin = QStringLiteral("Order 2026-1204-0087 WWW MMM 100%");
+    const QString loaded = QStringLiteral("2026-12-12 10:00:00");
+    TableGrid g = MakeGrid(2, 3, 480);
+    g.SetTextMatrix(1, 1, latin);
+    g.SetTextMatrix(2, 2, loaded);
+    ASSERT_TRUE(WriteMissingLayout(ini, 7, {}, &g));
+    const PrintLayout l = Read(7, g);
+    EXPECT_EQ(l.BodySize, 9);
+    // More than half an em a character, which is what they were once given.
+    ASSERT_GT(Printed(latin, 9), latin.size() * 90.0);
+    EXPECT_GE(l.ColWidths[1], Printed(latin, 9) + 100);
+    EXPECT_GE(l.ColWidths[2], Printed(loaded, 9) + 100);
+    EXPECT_TRUE(CutColumns(l, &g).isEmpty());
+}
+
+// A layout first made from an empty list gives each column room for what its field can hold (within the
+// paper), not for the rows of the moment: later texts print whole. Fixed forms come first.
+TEST_F(DefaultLayoutTest, AnEmptyListGetsRoomForWhatItsColumnsCanHold) {
+    TableGrid g = MakeGrid(0, 4, 480);
+    g.SetTextMatrix(0, 0, "提取时间");
+    g.SetTextMatrix(0, 1, "事由");
+    g.SetTextMatrix(0, 2, "批准人");
+    g.SetTextMatrix(0, 3, "金额");
+    LayoutDefaults d;
+    d.Landscape = true;
+    d.Holds = {{"提取时间", 0, "0000-00-00 00:00:00"}, {"事由", 50, {}}, {"批准人", 20, {}}};
+    ASSERT_TRUE(WriteMissingLayout(ini, 8, d, &g));
+    const PrintLayout l = Read(8, g);
+    const QString reason = QStringLiteral("周末赶工处理客户紧急订单") + QStringLiteral("并且加班到深夜完成");
+    EXPECT_GE(l.ColWidths[0], Printed("2026-12-12 10:00:00", 9) + 100);
+    EXPECT_GE(l.ColWidths[1], Printed(reason, 9) + 100);
+    EXPECT_GE(l.ColWidths[1], Printed(QStringLiteral("WWW MMM 100% Order 2026-1204"), 9) + 100);
+    EXPECT_GE(l.ColWidths[2], Printed(QStringLiteral("王经理"), 9) + 100);
+    EXPECT_FLOAT_EQ(l.ColWidths[3], 480);  // no field named: the grid's width
+    EXPECT_LE(l.TableWidth, (297 - 2 * kDefaultMarginMm) * kTwipsPerMm);
+
+    // In portrait the paper has less to spare: the form still gets its room, the reason what is left.
+    ASSERT_TRUE(WriteMissingLayout(ini, 9, Defaults(d, false), &g));
+    const PrintLayout p = Read(9, g);
+    EXPECT_GE(p.ColWidths[0], Printed("2026-12-12 10:00:00", 9) + 100);
+    EXPECT_GE(p.ColWidths[1], Printed(QStringLiteral("周末赶工处理客户紧急订单"), 9) + 100);
+    EXPECT_LE(p.TableWidth, (210 - 2 * kDefaultMarginMm) * kTwipsPerMm);
+    EXPECT_TRUE(CutColumns(p, &g).isEmpty());
 }
 
 TEST_F(DefaultLayoutTest, ExistingSectionsAreLeftAsTheyAre) {
