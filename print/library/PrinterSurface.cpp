@@ -1,5 +1,6 @@
 #include "library/PrinterSurface.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPrinter>
 
@@ -64,9 +65,26 @@ void PrinterSurface::NewPage() {
 }
 
 void PrinterSurface::EndDoc() {
-    if (painter_.isActive()) {
-        if (!painter_.end()) throw PrintError("打印机无法结束打印");
-    }
+    if (!painter_.isActive()) return;
+    const bool ended = painter_.end();
+    // A printout to a file is done only when the whole file is on disk: a full disk or a size limit
+    // leaves it empty or cut off without the painter noticing.
+    const QString file = printer_->outputFileName();
+    if (!file.isEmpty() && !FileComplete(file, printer_->outputFormat() == QPrinter::PdfFormat))
+        throw PrintError(
+            QStringLiteral("文件没有写完整（磁盘空间不足或文件无法写入），打印的内容没有保存：%1")
+                .arg(file)
+                .toStdString());
+    if (!ended) throw PrintError("打印机无法结束打印");
+}
+
+bool PrinterSurface::FileComplete(const QString& path, bool pdf) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() <= 0) return false;
+    if (!pdf) return true;
+    // A PDF ends in its end-of-file marker, followed at most by a line break.
+    if (f.size() > 64 && !f.seek(f.size() - 64)) return false;
+    return f.readAll().trimmed().endsWith("%%EOF");
 }
 
 void PrinterSurface::KillDoc() {

@@ -44,6 +44,9 @@ public:
     QPrinter* Printer() const { return printer_.get(); }
     int PagesSent() const { return pagesSent_; }
 
+    // Whether a printout written to `path` is there whole: not empty, and a PDF with its end marker.
+    static bool FileComplete(const QString& path, bool pdf);
+
 private:
     double K() const;  // device pixels per twip
     QPointF Map(double x, double y) const { return {x * K(), y * K()}; }
