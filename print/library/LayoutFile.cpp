@@ -169,6 +169,21 @@ PrintLayout ReadLayout(const QString& File, const SectionNames& Sections, const 
     return l;
 }
 
+int RowsOnPaper(double PaperHeight, double TopMargin, double VFix, double FirstRowY, double RowDistance,
+                bool ColHeader) {
+    if (!(RowDistance > 0)) return 0;
+    const double top = FirstRowY + TopMargin - VFix;
+    const double bottom = PaperHeight - TopMargin;
+    // Row j (the header is row 1 when printed) has its text at top + j × distance.
+    const double rows = std::floor((bottom - top) / RowDistance + 1e-6) - 1 - (ColHeader ? 1 : 0);
+    return static_cast<int>(std::clamp(rows, 0.0, static_cast<double>(kMaxRowsPerPage)));
+}
+
+int RowsThatFit(const PrintLayout& Layout) {
+    return RowsOnPaper(Layout.PrintHeight, Layout.TopMargin, Layout.VFix, Layout.FirstRowY,
+                       Layout.RowDistance, Layout.PrintColHeader);
+}
+
 QStringList CutColumns(const PrintLayout& Layout, const GridSource* Grid) {
     QStringList cut;
     if (!Grid) return cut;

@@ -85,6 +85,15 @@ constexpr double kMaxColWidth = 1000000;
 PrintLayout ReadLayout(const QString& File, const SectionNames& Sections, const GridSource* Grid,
                        bool OnlyCustom);
 
+// How many data rows a page holds above the paper's bottom edge less the top margin (the width check
+// takes the left margin off both sides alike): the table starts at the first row's place, the header row
+// (when printed) and each data row take one row distance, and the last row's rule lies one row distance
+// below its text. Heights in mm, the paper as printed (turned for landscape). At least 0.
+int RowsOnPaper(double PaperHeight, double TopMargin, double VFix, double FirstRowY, double RowDistance,
+                bool ColHeader);
+// RowsOnPaper of a layout.
+int RowsThatFit(const PrintLayout& Layout);
+
 // The header captions of the printed columns that end beyond the printable width (the paper less the
 // left margin on both sides), left to right.
 QStringList CutColumns(const PrintLayout& Layout, const GridSource* Grid);

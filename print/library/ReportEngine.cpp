@@ -54,6 +54,10 @@ double ReportEngine::RD() const {
     return Twips(Layout.RowDistance);
 }
 
+int ReportEngine::PageRows() const {
+    return std::max(1, std::min<int>(Layout.RowsPerPage, RowsThatFit(Layout)));
+}
+
 void ReportEngine::LoadLayout() {
     Sections = ReadSectionNames(ModeIndex);
     ReadLayoutAgain();
@@ -142,7 +146,7 @@ bool ReportEngine::RenderReport(double Zoom) {
 
 void ReportEngine::RenderPages() {
     const int dataRows = ReportGrid ? std::max(0, ReportGrid->Rows() - ReportGrid->FixedRows()) : 0;
-    const int rpp = Layout.RowsPerPage;
+    const int rpp = PageRows();
     const int pages = dataRows / rpp;
     const int rest = dataRows % rpp;
     PageCount = rest > 0 ? pages + 1 : pages;
@@ -328,14 +332,14 @@ void ReportEngine::PrintTablePage(int Page, int RowsOnPage) {
         PrintObj->SetFontBold(false);
         CurY = static_cast<float>(CurY + RD());
     }
-    const long long first = static_cast<long long>(Page - 1) * Layout.RowsPerPage + 1;
+    const long long first = static_cast<long long>(Page - 1) * PageRows() + 1;
     const long long last = first + RowsOnPage - 1;
     for (long long r = first; r <= last; ++r) {
         if (r > ReportGrid->Rows() - 1) break;
         DrawTableRow(static_cast<int>(r));
         CurY = static_cast<float>(CurY + RD());
     }
-    DrawTableLines(Layout.PrintLeaveLine ? Layout.RowsPerPage + 1 : RowsOnPage + 1);
+    DrawTableLines(Layout.PrintLeaveLine ? PageRows() + 1 : RowsOnPage + 1);
     RestoreFontSize(keep);
 }
 
@@ -371,7 +375,7 @@ void ReportEngine::PrintFooter(int pageNo) {
     if (IsOnlyCustom)
         m = Layout.PrintColHeader ? Layout.RowsPerPage + 2 : Layout.RowsPerPage + 1;
     else
-        m = Layout.PrintColHeader ? fixed + Layout.RowsPerPage + 1 : Layout.RowsPerPage + 1;
+        m = Layout.PrintColHeader ? fixed + PageRows() + 1 : PageRows() + 1;
     const double belowTable = Y0() + m * RD();
     double y = belowTable;
     // Custom items placed below the table (a card's totals) keep the footer line below them.

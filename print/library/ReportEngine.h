@@ -53,6 +53,10 @@ public:
     void PrintTitles();
     void PrintLines();
 
+    // Data rows on one page: the layout's rows per page, fewer where the paper ends before them (the rows
+    // that would fall below its edge go to the next page).
+    int PageRows() const;
+
     // Geometry of the layout, twips.
     double X0() const;
     double Y0() const;

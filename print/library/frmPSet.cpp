@@ -240,6 +240,14 @@ frmPSet::frmPSet(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     connect(ui->optPrint_0, &QRadioButton::toggled, this, [this] { ShowTableWidth(); });
     connect(ui->chkCustome, &QCheckBox::toggled, this, [this] { ShowTableWidth(); });
     connect(ui->cboSize, &QComboBox::currentIndexChanged, this, [this] { ShowTableWidth(); });
+    for (QLineEdit* box :
+         {TxtPrint(0), TxtPrint(1), TxtPrint(2), TxtPrint(5), TxtPrint(6), TxtPrint(7), TxtTitle(4)})
+        connect(box, &QLineEdit::textChanged, this, [this] { ShowTableHeight(); });
+    for (QAbstractButton* box :
+         {static_cast<QAbstractButton*>(ui->optPrint_0), static_cast<QAbstractButton*>(ui->chkCustome),
+          static_cast<QAbstractButton*>(ui->chkTable_0)})
+        connect(box, &QAbstractButton::toggled, this, [this] { ShowTableHeight(); });
+    connect(ui->cboSize, &QComboBox::currentIndexChanged, this, [this] { ShowTableHeight(); });
     connect(ui->cmdOK, &QPushButton::clicked, this, &frmPSet::OnOK);
     connect(ui->cmdApply, &QPushButton::clicked, this, &frmPSet::OnApply);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmPSet::reject);
@@ -304,6 +312,7 @@ bool frmPSet::LoadSettings(bool IsFirst) {
         }
     }
     ShowAddKind(ui->optAdd_1->isChecked() ? 1 : 0);
+    ShowTableHeight();
     return true;
 }
 
@@ -718,9 +727,40 @@ void frmPSet::ShowTableWidth() {
                        .arg(QString::number(tableMm, 'f', 1), QString::number(room, 'f', 1));
     const bool over = tableMm > room + 0.5;
     if (over)
-        text += QStringLiteral("：超出 %1 毫米，超出的列打印不下").arg(QString::number(tableMm - room, 'f', 1));
+        text +=
+            QStringLiteral("：超出 %1 毫米，超出的列打印不下").arg(QString::number(tableMm - room, 'f', 1));
     ui->lblTableWidth->setText(text);
     ui->lblTableWidth->setStyleSheet(over ? QStringLiteral("color: #b00000;") : QString());
+}
+
+bool frmPSet::ShowTableHeight(QString* Why) {
+    // The report's own reading of empty boxes, as for the width.
+    auto mm = [](QLineEdit* box, double def) {
+        const double v = Lead(box->text());
+        return v == 0 ? def : v;
+    };
+    const olvaster::PrintLayout def;
+    double width = mm(TxtPrint(0), def.PrintWidth), height = mm(TxtPrint(1), def.PrintHeight);
+    if (!ui->chkCustome->isChecked() && ui->cboSize->currentIndex() >= 0) {
+        const int item = std::clamp(ui->cboSize->currentData().toInt(), 1, 5) - 1;
+        width = kListedPapers[item][0];
+        height = kListedPapers[item][1];
+    }
+    const double along = ui->optPrint_0->isChecked() ? height : width;
+    const int rows = static_cast<int>(std::nearbyint(mm(TxtPrint(6), def.RowsPerPage)));
+    const double distance = mm(TxtPrint(7), def.RowDistance);
+    const int fit = olvaster::RowsOnPaper(along, mm(TxtPrint(5), def.TopMargin), Lead(TxtPrint(2)->text()),
+                                          Lead(TxtTitle(4)->text()), distance, ui->chkTable_0->isChecked());
+    const QString figures = QStringLiteral("纸张高度 %1 毫米，行间距 %2 毫米，每页最多 %3 行")
+                                .arg(QString::number(along, 'f', 1), QString::number(distance, 'f', 1))
+                                .arg(fit);
+    const bool over = rows > fit;
+    QString text = QStringLiteral("每页 %1 行，%2").arg(rows).arg(figures);
+    if (over) text += QStringLiteral("：超出 %1 行，超出的行会印到纸张以外").arg(rows - fit);
+    ui->lblTableHeight->setText(text);
+    ui->lblTableHeight->setStyleSheet(over ? QStringLiteral("color: #b00000;") : QString());
+    if (over && Why) *Why = QStringLiteral("“每页行数”%1 超出纸张：%2。").arg(rows).arg(figures);
+    return !over;
 }
 
 void frmPSet::ToggleNoPrint(int row) {
@@ -891,6 +931,9 @@ std::vector<frmPSet::Invalid> frmPSet::Validate() {
     else
         checkGrid(ui->msfAdd, "附加设置", {1, 2, 3, 4}, -2000, 2000);
     checkGrid(ui->msfCustom, "自定义设置", {2, 3}, -2000, 2000);
+    // Rows that would fall below the paper's edge are refused, with the figures.
+    QString rowsWhy;
+    if (bad.empty() && !ShowTableHeight(&rowsWhy)) bad.push_back({ui->txtPrint_6, rowsWhy});
     return bad;
 }
 

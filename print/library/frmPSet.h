@@ -90,6 +90,9 @@ private:
     void UpdateDelButton();
     // Shows the width of the printed columns against the width the paper has for them.
     void ShowTableWidth();
+    // Shows the rows per page against the rows the paper's height holds; false when they do not fit, with
+    // the figures in *Why.
+    bool ShowTableHeight(QString* Why = nullptr);
 
     // Grid pages.
     QTableWidget* GridOf(int editGrid) const;

@@ -131,9 +131,21 @@ void frmPrint::ReadLayout(bool again) {
 
 QString frmPrint::CutNotice() const {
     if (engine_.IsOnlyCustom) return QString();
+    QStringList notices;
     const QStringList cut = olvaster::CutColumns(engine_.Layout, engine_.ReportGrid);
-    if (cut.isEmpty()) return QString();
-    return QStringLiteral("表格比纸宽，%1列打印不下：%2").arg(cut.size()).arg(cut.join(QStringLiteral("、")));
+    if (!cut.isEmpty())
+        notices << QStringLiteral("表格比纸宽，%1列打印不下：%2")
+                       .arg(cut.size())
+                       .arg(cut.join(QStringLiteral("、")));
+    const olvaster::PrintLayout& l = engine_.Layout;
+    if (engine_.PageRows() < l.RowsPerPage)
+        notices << QStringLiteral(
+                       "每页行数%1超出纸张：纸张高度 %2 毫米，行间距 %3 "
+                       "毫米，每页只能打印%4行，其余的行印在后面的页上")
+                       .arg(l.RowsPerPage)
+                       .arg(QString::number(l.PrintHeight, 'f', 1), QString::number(l.RowDistance, 'f', 1))
+                       .arg(engine_.PageRows());
+    return notices.join(QLatin1Char('\n'));
 }
 
 void frmPrint::PrintTitles() {

@@ -388,3 +388,126 @@ TEST_F(ReportPrints, CardTotalsPrintAboveTheFooter) {
     EXPECT_LT(hours, footer);
     EXPECT_LT(hours, page);
 }
+
+// A list previewed while it is empty (its layout is made then) prints later rows with their texts
+// whole: a 12-character reason in the overtime and the leave lists, a Latin and digit reason, the load
+// time of a rejected swipe.
+TEST_F(ReportPrints, AListFirstPreviewedEmptyPrintsLaterTextsWhole) {
+    const QString reason = QStringLiteral("周末赶工处理客户紧急订单");
+    const QString leave = QStringLiteral("因病住院治疗需要休息两周");
+    const QString latin = QStringLiteral("WO-2026/087 MMM 100%");
+    const QString loaded = QStringLiteral("2026-12-12 10:00:00");
+    ASSERT_EQ(reason.size(), 12);
+    ASSERT_EQ(leave.size(), 12);
+    const auto leaveRow = [](const char* table, const QString& text) {
+        return QStringLiteral(
+                   "insert into %1(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_Hour,F_Reason,"
+                   "F_Ratify) values(2,'001','2026-03-04','08:00','2026-03-04','17:00',8,'%2','王')")
+            .arg(table, text);
+    };
+    const struct {
+        Report report;
+        const char* table;
+        QString row;
+        QString text;
+    } cases[] = {
+        {{"G_JB", "frmJBan", {}, ""},
+         "T_JB",
+         QStringLiteral(
+             "insert into T_JB(F_ID,F_EmpID,F_DateFr,F_DateTo,F_TimeFr,F_TimeTo,F_JBHours,F_Reason,"
+             "F_Ratify,F_KQCheck) values(2,'001','2026-03-08','2026-03-08','08:00','12:00',4,'%1',"
+             "'王',0)")
+             .arg(reason),
+         reason},
+        {{"G_BJ", "frmJiaQi", Leave(QK_BJ), ""}, "T_BJ", leaveRow("T_BJ", leave), leave},
+        {{"G_CC", "frmJiaQi", Leave(QK_CC), ""}, "T_CC", leaveRow("T_CC", leave), leave},
+        {{"G_XJ", "frmJiaQi", Leave(QK_XJ), ""}, "T_XJ", leaveRow("T_XJ", leave), leave},
+        {{"G_SJ", "frmJiaQi", Leave(QK_SJ), ""}, "T_SJ", leaveRow("T_SJ", latin), latin},
+        {{"G_TRANSLOST", "frmLost", {}, ""},
+         "T_TransLost",
+         QStringLiteral("insert into T_TransLost(F_LoadDate,F_ErrMsg,F_CardID,F_Date,F_Time,F_DcuID,F_Door) "
+                        "values('%1','卡号不存在','99999','2026-12-12','08:05','1','大门')")
+             .arg(loaded),
+         loaded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report.key);
+        conn.Execute(QStringLiteral("delete from %1").arg(c.table));
+        boxes.Clear();
+        QWidget* w = Open(c.report);
+        ASSERT_NE(w, nullptr);
+        testsupport::ModalDriver driver([&](QWidget* window) {
+            ASSERT_NE(qobject_cast<frmPrint*>(window), nullptr);
+            QTest::mouseClick(requireChild<QToolButton>(window, "cmdReturn"), Qt::LeftButton);
+        });
+        ClickTool(w, "BTN_PREVIEW");
+        ASSERT_TRUE(driver.Done());
+        const QString mode =
+            Rows(QStringLiteral("select F_ModeID from T_Prn where F_Key='%1'").arg(c.report.key)).value(0);
+        ASSERT_TRUE(ini::HasSection(IniFilePath(), "Table" + mode));
+
+        conn.Execute(c.row);
+        boxes.Answer(ui::vbYes);
+        ClickTool(w, "BTN_REFRESH");
+        boxes.Clear();
+        const QString text = Print(w, QString::fromLatin1(c.report.key));
+        EXPECT_EQ(boxes.Count(), 0) << boxes.Last().prompt.toStdString();
+        EXPECT_TRUE(text.contains(c.text)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("…"))) << text.toStdString();
+    }
+}
+
+// Texts are measured in the font they print in: a Latin and digit reason on screen when the layout is
+// made prints whole, not cut after half its letters' widths.
+TEST_F(ReportPrints, LatinAndDigitsOnScreenWhenTheLayoutIsMadePrintWhole) {
+    const QString reason = QStringLiteral("Order 2026-1204-0087 WWW MMM 100%");
+    conn.Execute(QStringLiteral("update T_JB set F_Reason='%1'").arg(reason));
+    QWidget* w = Open({"G_JB", "frmJBan", {}, ""});
+    ASSERT_NE(w, nullptr);
+    const QString text = Print(w, "latin");
+    EXPECT_TRUE(text.contains(reason)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("…"))) << text.toStdString();
+}
+
+// More rows per page than the paper holds: the report window says so before anything is printed, and the
+// printout carries every row, each page only the rows above the paper's edge.
+TEST_F(ReportPrints, RowsPerPageBeyondThePaperAreNamedAndNoRowIsLost) {
+    QStringList rows;
+    for (int i = 1; i <= 105; ++i) {
+        const QString tag = QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0'));
+        rows << tag;
+        conn.Execute(
+            QStringLiteral("insert into T_JB(F_ID,F_EmpID,F_DateFr,F_DateTo,F_TimeFr,F_TimeTo,F_JBHours,"
+                           "F_Reason,F_Ratify,F_KQCheck) values(%1,'001','2026-04-01','2026-04-01','08:00',"
+                           "'12:00',4,'%2','王',0)")
+                .arg(i + 1)
+                .arg(tag));
+    }
+    QWidget* w = Open({"G_JB", "frmJBan", {}, ""});
+    ASSERT_NE(w, nullptr);
+    Print(w, "first");  // the default layout: landscape A4
+    const QString mode = Rows("select F_ModeID from T_Prn where F_Key='G_JB'").value(0);
+    ASSERT_TRUE(ini::WriteString(IniFilePath(), "Common" + mode, "RowsPerPage", "60"));
+
+    QString notice;
+    testsupport::ModalDriver driver([&](QWidget* window) {
+        notice = requireChild<QLabel>(window, "lblStatus")->text();
+        QTest::mouseClick(requireChild<QToolButton>(window, "cmdReturn"), Qt::LeftButton);
+    });
+    ClickTool(w, "BTN_PREVIEW");
+    ASSERT_TRUE(driver.Done());
+    EXPECT_EQ(
+        notice,
+        "每页行数60超出纸张：纸张高度 210.0 毫米，行间距 6.0 毫米，每页只能打印28行，其余的行印在后面的页上");
+
+    // A direct print asks first; Yes prints every row on four pages.
+    boxes.Clear();
+    boxes.Answer(ui::vbYes);
+    const QString text = Print(w, "rows");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().prompt.startsWith(notice)) << boxes.Last().prompt.toStdString();
+    for (const QString& tag : rows) EXPECT_TRUE(text.contains(tag)) << tag.toStdString();
+    EXPECT_TRUE(text.contains("第4/4页")) << text.toStdString();
+    // Every word lies on the paper (landscape A4: 595 points high).
+    for (const Word& word : Words()) EXPECT_LT(word.y, 595) << word.text.toStdString();
+}

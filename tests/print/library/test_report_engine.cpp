@@ -1,6 +1,13 @@
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <csignal>
 
 #include "ReportFixture.h"
+#include "library/PrinterSurface.h"
 #include "library/PrnCls.h"
 #include "library/ReportEngine.h"
 
@@ -73,13 +80,13 @@ TEST_F(EngineTest, HundredRowsAt42PerPagePrintAsOneDocumentOfThreePages) {
 TEST_F(EngineTest, TableGeometryHeaderRowAndGridLines) {
     Write(
         "[Common2]\r\nLeftMargin=10\r\nTopMargin=20\r\nHFix=2\r\nVFix=4\r\nFirstRowPos=5,6\r\nRowDistance="
-        "8\r\n"
+        "5\r\n"
         "BodySize=10\r\n[Table2]\r\nPrintColHeader=1\r\nPrintTableLine=1\r\nCol2=0,2000,1\r\nCol3=0,0,2\r\n");
     Start(2, MakeGrid(84));
     ASSERT_TRUE(Print());
     const Recording& p = *printers[0];
     EXPECT_EQ(engine.PageCount, 2);
-    const double x0 = (5 + 10 - 2) * mm, y0 = (6 + 20 - 4) * mm, rd = 8 * mm;
+    const double x0 = (5 + 10 - 2) * mm, y0 = (6 + 20 - 4) * mm, rd = 5 * mm;
     EXPECT_DOUBLE_EQ(engine.X0(), static_cast<float>(x0));
     for (int page = 1; page <= 2; ++page) {
         // The header row, bold, one row below the origin, on every page.
@@ -120,6 +127,49 @@ TEST_F(EngineTest, TableGeometryHeaderRowAndGridLines) {
         // The header text sits centred between the first two lines.
         EXPECT_NEAR(header->y1 - horizontal[0].y1,
                     (horizontal[1].y1 - (header->y1 + RecordingSurface::ModelHeight(10))), 0.01);
+    }
+}
+
+// More rows per page than the paper's height holds: a page takes only the rows above the paper's edge and
+// the others go to the next pages; no row is lost or drawn below the edge.
+TEST_F(EngineTest, RowsBeyondThePapersEdgeGoToTheNextPage) {
+    struct Case {
+        const char* layout;
+        int rows, perPage;
+    };
+    const Case cases[] = {
+        // Landscape A4 with the default layout's margins: 184 mm below the table origin hold 30 rows of
+        // 6 mm, less the header row and the last row's rule.
+        {"PrintManner=2\r\nTopMargin=10\r\nFirstRowPos=0,6\r\nRowDistance=6\r\nRowsPerPage=60", 105, 28},
+        // Portrait, a larger row distance and no header row.
+        {"TopMargin=8\r\nRowDistance=10\r\nRowsPerPage=42", 60, 27},
+        // What fits stays as the user set it.
+        {"RowsPerPage=20", 45, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const bool header = QString(c.layout).contains("PrintManner");
+        Write(QStringLiteral("[Common9]\r\n%1\r\n[Table9]\r\nPrintColHeader=%2\r\n")
+                  .arg(c.layout)
+                  .arg(header ? 1 : 0));
+        printers.clear();
+        Start(9, MakeGrid(c.rows));
+        ASSERT_TRUE(Print());
+        EXPECT_EQ(engine.PageRows(), c.perPage);
+        const int pages = (c.rows + c.perPage - 1) / c.perPage;
+        EXPECT_EQ(engine.PageCount, pages);
+        const Recording& p = *printers.back();
+        const double paperHeight = engine.Layout.PrintHeight * mm;
+        QStringList printed;
+        for (int page = 1; page <= pages; ++page) {
+            printed << RowsOn(p, page);
+            for (const DrawOp& op : p.Texts(page))
+                EXPECT_LE(op.y1 + RecordingSurface::ModelHeight(9), paperHeight) << op.text.toStdString();
+            for (const DrawOp& l : p.Lines(page)) EXPECT_LE(std::max(l.y1, l.y2), paperHeight);
+        }
+        QStringList all;
+        for (int r = 1; r <= c.rows; ++r) all << QString("r%1c0").arg(r);
+        EXPECT_EQ(printed, all);
     }
 }
 
@@ -406,4 +456,55 @@ TEST_F(EngineTest, CellTextStaysInsideItsCell) {
     EXPECT_TRUE(sawCut);
     EXPECT_NE(p.FindText("短", 1), nullptr);
     EXPECT_NE(p.FindText("r3c1", 1), nullptr);
+}
+
+// A printout to a PDF file that cannot be written whole (a full disk, a file-size limit, a folder the user
+// may not write to) is told to the user, not left as an empty or cut-off file without a word.
+TEST_F(EngineTest, APdfThatCannotBeWrittenWholeIsTold) {
+    Write("[Common5]\r\nRowsPerPage=40\r\n[Table5]\r\nPrintColHeader=1\r\n");
+    const QString pdf = folder.Path("out.pdf");
+    SetPrinterOpener([&](const PrinterRequest& r) { return OpenPdfFile(pdf, r); });
+
+    // Whole: no message, and the file ends as a PDF does.
+    Start(5, MakeGrid(100));
+    ASSERT_TRUE(Print());
+    EXPECT_TRUE(messages.empty()) << messages.front().prompt.toStdString();
+    ASSERT_TRUE(PrinterSurface::FileComplete(pdf, true));
+    ASSERT_TRUE(QFile::remove(pdf));
+
+    // Writes beyond a size limit fail as on a full disk (the signal such a write raises is ignored, as the
+    // program's writes then see the error).
+    for (const rlim_t limit : {rlim_t(0), rlim_t(3000)}) {
+        SCOPED_TRACE(limit);
+        messages.clear();
+        rlimit keep{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &keep), 0);
+        const auto keepSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = keep;
+        small.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool printed = Print();
+        setrlimit(RLIMIT_FSIZE, &keep);
+        std::signal(SIGXFSZ, keepSignal);
+        EXPECT_FALSE(printed);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].prompt.startsWith("抱歉!打印未成功")) << messages[0].prompt.toStdString();
+        EXPECT_TRUE(messages[0].prompt.contains("没有写完整")) << messages[0].prompt.toStdString();
+        EXPECT_TRUE(messages[0].prompt.contains(pdf)) << messages[0].prompt.toStdString();
+        EXPECT_FALSE(PrinterSurface::FileComplete(pdf, true));
+    }
+
+    // A folder the user may not write to (root may write anywhere).
+    if (geteuid() != 0) {
+        messages.clear();
+        const QString locked = folder.Path("locked");
+        ASSERT_TRUE(QDir().mkpath(locked));
+        ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+        const QString inLocked = locked + "/out.pdf";
+        SetPrinterOpener([&](const PrinterRequest& r) { return OpenPdfFile(inLocked, r); });
+        EXPECT_FALSE(Print());
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].prompt.contains(inLocked)) << messages[0].prompt.toStdString();
+    }
 }

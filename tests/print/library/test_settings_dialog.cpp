@@ -408,7 +408,7 @@ TEST_F(DialogTest, ReportWindowRedrawsAfterOkOnly) {
         EXPECT_EQ(Text(window, "txtPages"), "3");
         {
             testsupport::ModalDriver apply([&](QWidget* d) {
-                Type(d, "txtPrint_6", "50");
+                Type(d, "txtPrint_6", "20");
                 Press(d, "cmdApply");
                 Press(d, "cmdCancel");
             });
@@ -419,13 +419,13 @@ TEST_F(DialogTest, ReportWindowRedrawsAfterOkOnly) {
         {
             testsupport::ModalDriver ok([&](QWidget* d) {
                 EXPECT_EQ(C<QTableWidget>(d, "MsfTable")->rowCount(), 3);
-                Type(d, "txtPrint_6", "60");
+                Type(d, "txtPrint_6", "25");
                 Press(d, "cmdOK");
             });
             Press(window, "cmdSet");
             EXPECT_TRUE(ok.Done());
         }
-        EXPECT_EQ(Text(window, "txtPages"), "2");
+        EXPECT_EQ(Text(window, "txtPages"), "4");
         EXPECT_FALSE(C<QToolButton>(window, "cmdFirst")->isEnabled());
         EXPECT_TRUE(C<QToolButton>(window, "cmdNext")->isEnabled());
         Press(window, "cmdReturn");
@@ -433,7 +433,44 @@ TEST_F(DialogTest, ReportWindowRedrawsAfterOkOnly) {
     clsOut out;
     EXPECT_TRUE(out.PrintCommon(11, false, &grid, false, false));
     EXPECT_TRUE(driver.Done());
-    EXPECT_EQ(Get("Common11", "RowsPerPage"), "60");
+    EXPECT_EQ(Get("Common11", "RowsPerPage"), "25");
+}
+
+// Rows per page are weighed against the paper's height as the columns are against its width: the figures
+// are shown while typing, and rows that would fall below the paper's edge are refused with them.
+TEST_F(DialogTest, RowsPerPageTooManyForThePaperAreRefusedWithTheFigures) {
+    Write(
+        "[Common12]\r\nPrintManner=2\r\nTopMargin=10\r\nFirstRowPos=0,6\r\nRowsPerPage=27\r\n"
+        "[Table12]\r\nPrintColHeader=1\r\n");
+    const QByteArray before = Raw();
+    Run(12, [&](frmPSet* d) {
+        auto* label = C<QLabel>(d, "lblTableHeight");
+        EXPECT_EQ(label->text(), "每页 27 行，纸张高度 210.0 毫米，行间距 6.0 毫米，每页最多 28 行");
+        Type(d, "txtPrint_6", "60");
+        EXPECT_EQ(label->text(),
+                  "每页 60 行，纸张高度 210.0 毫米，行间距 6.0 毫米，每页最多 28 行：超出 32 "
+                  "行，超出的行会印到纸张以外");
+        // Portrait paper holds more: the same 60 rows are still too many, 45 are not.
+        C<QRadioButton>(d, "optPrint_0")->setChecked(true);
+        EXPECT_TRUE(label->text().contains("纸张高度 297.0 毫米")) << label->text().toStdString();
+        EXPECT_TRUE(label->text().contains("每页最多 43 行")) << label->text().toStdString();
+        C<QRadioButton>(d, "optPrint_1")->setChecked(true);
+        Press(d, "cmdOK");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].prompt,
+                  "“每页行数”60 超出纸张：纸张高度 210.0 毫米，行间距 6.0 毫米，每页最多 28 行。");
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->focusWidget(), C<QLineEdit>(d, "txtPrint_6"));
+        EXPECT_EQ(Raw(), before);  // nothing written
+        // A smaller row distance makes room for them.
+        Type(d, "txtPrint_7", "2.8");
+        EXPECT_FALSE(label->text().contains("超出")) << label->text().toStdString();
+        Press(d, "cmdOK");
+    });
+    EXPECT_TRUE(lastOk);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(Get("Common12", "RowsPerPage"), "60");
+    EXPECT_EQ(Get("Common12", "RowDistance"), "2.8");
 }
 
 TEST_F(DialogTest, TheTablePageWeighsTheTableAgainstThePaper) {
@@ -463,7 +500,8 @@ TEST_F(DialogTest, ADefaultLayoutComesBackFromOkAsItWent) {
     ASSERT_TRUE(WriteMissingLayout(ini, 7, d, &g));
     const PrintLayout before = ReadLayout(ini, ReadSectionNames(7), &g, false);
     ASSERT_LT(before.BodySize, 8);
-    Run(7, [&](frmPSet* dlg) { Press(dlg, "cmdOK"); }, QVariantList{"EmpID"});
+    Run(
+        7, [&](frmPSet* dlg) { Press(dlg, "cmdOK"); }, QVariantList{"EmpID"});
     ASSERT_TRUE(lastOk);
     const PrintLayout after = ReadLayout(ini, ReadSectionNames(7), &g, false);
     EXPECT_EQ(after.BodySize, before.BodySize);
