@@ -379,6 +379,12 @@ void frmPSet::Remove(const QString& Section, const QString& Key) {
 }
 
 namespace {
+// A box as the report reads it: empty or 0 is the default.
+double BoxOr(const QLineEdit* box, double def) {
+    const double v = Lead(box->text());
+    return v == 0 ? def : v;
+}
+
 // Width and height, mm, of the listed paper sizes (the size list's item data 1-5).
 const double kListedPapers[5][2] = {{210, 297}, {148, 210}, {105, 148}, {297, 420}, {420, 595}};
 }  // namespace
@@ -702,26 +708,26 @@ void frmPSet::GridActivated(int editGrid) {
         EditCell(editGrid);
 }
 
-void frmPSet::ShowTableWidth() {
-    QTableWidget* t = ui->MsfTable;
-    double table = 0;
-    for (int r = 0; r < t->rowCount(); ++r)
-        if (Cell(t, r, 2).trimmed() != kNoPrint) table += std::max(0.0, Lead(Cell(t, r, 3)));
-    // The report's own reading of empty boxes: its default paper and margin, no correction.
-    auto mm = [](QLineEdit* box, double def) {
-        const double v = Lead(box->text());
-        return v == 0 ? def : v;
-    };
+QSizeF frmPSet::PaperOnBoxes() const {
     const olvaster::PrintLayout def;
-    double width = mm(TxtPrint(0), def.PrintWidth), height = mm(TxtPrint(1), def.PrintHeight);
+    double width = BoxOr(TxtPrint(0), def.PrintWidth), height = BoxOr(TxtPrint(1), def.PrintHeight);
     if (!ui->chkCustome->isChecked() && ui->cboSize->currentIndex() >= 0) {
         const int item = std::clamp(ui->cboSize->currentData().toInt(), 1, 5) - 1;
         width = kListedPapers[item][0];
         height = kListedPapers[item][1];
     }
-    const double across = ui->optPrint_0->isChecked() ? width : height;
-    const double room =
-        across - 2 * mm(TxtPrint(4), def.LeftMargin) - Lead(TxtTitle(3)->text()) + Lead(TxtPrint(3)->text());
+    return ui->optPrint_0->isChecked() ? QSizeF(width, height) : QSizeF(height, width);
+}
+
+void frmPSet::ShowTableWidth() {
+    QTableWidget* t = ui->MsfTable;
+    double table = 0;
+    for (int r = 0; r < t->rowCount(); ++r)
+        if (Cell(t, r, 2).trimmed() != kNoPrint) table += std::max(0.0, Lead(Cell(t, r, 3)));
+    const olvaster::PrintLayout def;
+    const double across = PaperOnBoxes().width();
+    const double room = across - 2 * BoxOr(TxtPrint(4), def.LeftMargin) - Lead(TxtTitle(3)->text()) +
+                        Lead(TxtPrint(3)->text());
     const double tableMm = table / olvaster::kTwipsPerMm;
     QString text = QStringLiteral("表格宽度 %1 毫米，纸张可用宽度 %2 毫米")
                        .arg(QString::number(tableMm, 'f', 1), QString::number(room, 'f', 1));
@@ -734,29 +740,18 @@ void frmPSet::ShowTableWidth() {
 }
 
 bool frmPSet::ShowTableHeight(QString* Why) {
-    // The report's own reading of empty boxes, as for the width.
-    auto mm = [](QLineEdit* box, double def) {
-        const double v = Lead(box->text());
-        return v == 0 ? def : v;
-    };
     const olvaster::PrintLayout def;
-    double width = mm(TxtPrint(0), def.PrintWidth), height = mm(TxtPrint(1), def.PrintHeight);
-    if (!ui->chkCustome->isChecked() && ui->cboSize->currentIndex() >= 0) {
-        const int item = std::clamp(ui->cboSize->currentData().toInt(), 1, 5) - 1;
-        width = kListedPapers[item][0];
-        height = kListedPapers[item][1];
-    }
-    const double along = ui->optPrint_0->isChecked() ? height : width;
-    const int rows = static_cast<int>(std::nearbyint(mm(TxtPrint(6), def.RowsPerPage)));
-    const double distance = mm(TxtPrint(7), def.RowDistance);
-    const int fit = olvaster::RowsOnPaper(along, mm(TxtPrint(5), def.TopMargin), Lead(TxtPrint(2)->text()),
+    const double along = PaperOnBoxes().height();
+    const int rows = static_cast<int>(std::nearbyint(BoxOr(TxtPrint(6), def.RowsPerPage)));
+    const double distance = BoxOr(TxtPrint(7), def.RowDistance);
+    const int fit = olvaster::RowsOnPaper(along, BoxOr(TxtPrint(5), def.TopMargin), Lead(TxtPrint(2)->text()),
                                           Lead(TxtTitle(4)->text()), distance, ui->chkTable_0->isChecked());
     const QString figures = QStringLiteral("纸张高度 %1 毫米，行间距 %2 毫米，每页最多 %3 行")
                                 .arg(QString::number(along, 'f', 1), QString::number(distance, 'f', 1))
                                 .arg(fit);
     const bool over = rows > fit;
     QString text = QStringLiteral("每页 %1 行，%2").arg(rows).arg(figures);
-    if (over) text += QStringLiteral("：超出 %1 行，超出的行会印到纸张以外").arg(rows - fit);
+    if (over) text += QStringLiteral("：超出 %1 行").arg(rows - fit);
     ui->lblTableHeight->setText(text);
     ui->lblTableHeight->setStyleSheet(over ? QStringLiteral("color: #b00000;") : QString());
     if (over && Why) *Why = QStringLiteral("“每页行数”%1 超出纸张：%2。").arg(rows).arg(figures);

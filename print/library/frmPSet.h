@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSizeF>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
@@ -90,6 +91,8 @@ private:
     void UpdateDelButton();
     // Shows the width of the printed columns against the width the paper has for them.
     void ShowTableWidth();
+    // The paper the boxes describe, mm, as printed (turned for landscape); empty boxes give the defaults.
+    QSizeF PaperOnBoxes() const;
     // Shows the rows per page against the rows the paper's height holds; false when they do not fit, with
     // the figures in *Why.
     bool ShowTableHeight(QString* Why = nullptr);

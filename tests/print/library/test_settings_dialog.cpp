@@ -448,8 +448,7 @@ TEST_F(DialogTest, RowsPerPageTooManyForThePaperAreRefusedWithTheFigures) {
         EXPECT_EQ(label->text(), "每页 27 行，纸张高度 210.0 毫米，行间距 6.0 毫米，每页最多 28 行");
         Type(d, "txtPrint_6", "60");
         EXPECT_EQ(label->text(),
-                  "每页 60 行，纸张高度 210.0 毫米，行间距 6.0 毫米，每页最多 28 行：超出 32 "
-                  "行，超出的行会印到纸张以外");
+                  "每页 60 行，纸张高度 210.0 毫米，行间距 6.0 毫米，每页最多 28 行：超出 32 行");
         // Portrait paper holds more: the same 60 rows are still too many, 45 are not.
         C<QRadioButton>(d, "optPrint_0")->setChecked(true);
         EXPECT_TRUE(label->text().contains("纸张高度 297.0 毫米")) << label->text().toStdString();
