@@ -1,8 +1,9 @@
 #include "library/DefaultLayout.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -40,15 +41,15 @@ int LayoutAlign(int flexAlign) {
 // on. Every text gets a gap on both sides.
 class Measure {
 public:
-    explicit Measure(const QString& family) {
-        printer_.setOutputFormat(QPrinter::PdfFormat);
+    explicit Measure(const QString& family) : pdf_(&nowhere_) {
+        pdf_.setResolution(1200);  // as a high-resolution printer's PDF
         font_.setFamily(family);
     }
     double Text(const QString& text, short points, bool bold = false) {
         font_.setPointSizeF(points);
         font_.setBold(bold);
-        const QFontMetricsF fm(font_, &printer_);
-        return std::ceil(fm.horizontalAdvance(text) * 1440.0 / printer_.resolution()) + kGapTwips;
+        const QFontMetricsF fm(font_, &pdf_);
+        return std::ceil(fm.horizontalAdvance(text) * 1440.0 / pdf_.resolution()) + kGapTwips;
     }
     // Any text of `chars` characters: as many of the widest character a field usually holds.
     double AnyText(int chars, short points) {
@@ -61,7 +62,9 @@ public:
 
 private:
     static constexpr double kGapTwips = 120;
-    QPrinter printer_{QPrinter::HighResolution};
+    // Measuring draws nothing: the writer's device is never written to.
+    QBuffer nowhere_;
+    QPdfWriter pdf_;
     QFont font_;
 };
 
