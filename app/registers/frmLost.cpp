@@ -173,9 +173,10 @@ bool frmLost::RefileCurrentRow() {
         // The accepted swipe keeps what the terminal sent (F_Sent), by which the collection knows the
         // record when the terminal delivers it again. A swipe stored already (the same card, date, time
         // and terminal, or the same record of the terminal re-filed before) is not stored twice: the
-        // rejected row is taken off, and the stored swipe takes its key if it has none.
+        // rejected row is taken off, and the stored swipe takes its key if it has none. When the stored
+        // swipe carries the key of another record, the row stays where its key keeps it known.
         SwipeCollector::UpgradeSchema(*gConn);
-        enum class Outcome { Added, Known, Gone, Refused, NotDeleted } outcome = Outcome::Refused;
+        enum class Outcome { Added, Known, Taken, Gone, Refused, NotDeleted } outcome = Outcome::Refused;
         eDB_RESULT r = DB_DELOK;
         QString err;
         {
@@ -201,11 +202,19 @@ bool frmLost::RefileCurrentRow() {
                 const auto known = same.Rows();
                 bool stored = false;
                 if (!known.empty()) {
-                    outcome = Outcome::Known;
-                    stored = true;
-                    if (!sent.isEmpty() && (known[0][1].isNull() || known[0][1].toString().isEmpty())) {
+                    const QString theirs = known[0][1].isNull() ? QString() : known[0][1].toString();
+                    if (sent.isEmpty() || theirs == sent) {
+                        outcome = Outcome::Known;
+                        stored = true;
+                    } else if (theirs.isEmpty()) {
+                        outcome = Outcome::Known;
+                        stored = true;
                         ado::Command key(*gConn, QStringLiteral("update T_Trans set F_Sent=? where F_ID=?"));
                         key.Bind(1, sent).Bind(2, known[0][0]).Execute();
+                    } else {
+                        // The stored swipe is another record of the terminal: this one's key would be lost
+                        // with its row, and the record filed again when the terminal sends it once more.
+                        outcome = Outcome::Taken;
                     }
                 } else if (trans.Add(err, 0) == DB_ADDOK) {
                     outcome = Outcome::Added;
@@ -249,6 +258,11 @@ bool frmLost::RefileCurrentRow() {
                 ui::MsgBox(told, ui::vbInformation, windowTitle());
                 return false;
             }
+            case Outcome::Taken:
+                ui::MsgBox(QStringLiteral("该刷卡记录（卡号%1，%2 %3，考勤机%4）已在刷卡记录中，不能重复转存！")
+                               .arg(cell(2), cell(kDateCol), cell(kTimeCol), cell(9)),
+                           ui::vbInformation, windowTitle());
+                return false;
             case Outcome::Added:
                 break;
         }

@@ -532,11 +532,13 @@ void SwipeCollector::UpgradeSchema(ado::Connection& conn) {
         "CREATE INDEX IF NOT EXISTS IX_Trans_Sent ON T_Trans(F_Sent, F_DcuID) WHERE F_Sent<>''"));
     // Rejected swipes filed without a key (before the column existed): where nothing was emptied, the
     // stored parts are what the terminal sent, so those records are known again when a terminal delivers
-    // them once more. Every filing writes a key, so this finds only such rows, and a database whose
-    // earlier upgrade stopped half-way gets them now. An emptied part cannot be told back; such a row
-    // keeps no key and matches nothing.
+    // them once more. A terminal sends four card characters, blank-padded on the right, which the filing
+    // trimmed. Every filing writes a key, so this finds only such rows, and a database whose earlier
+    // upgrade stopped half-way gets them now. An emptied part cannot be told back; such a row keeps no key
+    // and matches nothing.
     ado::Command known(
-        conn, QStringLiteral("update T_TransLost set F_Sent=F_CardID||char(9)||F_Date||char(9)||F_Time "
+        conn, QStringLiteral("update T_TransLost set F_Sent=F_CardID||case when length(F_CardID)<4 then "
+                             "substr('    ',1,4-length(F_CardID)) else '' end||char(9)||F_Date||char(9)||F_Time "
                              "where F_Sent='' and F_Date<>'' and F_Time<>'' and "
                              "(F_CardID<>'' or F_ErrMsg like ?)"));
     known.Bind(1, Res(1158, "卡号为空") + u'%').Execute();
