@@ -9,6 +9,7 @@
 #include "CollectTest.h"
 #include "Terminal.h"
 #include "grid/FlexGrid.h"
+#include "mkdb/MakeDatabase.h"
 #include "registers/frmLost.h"
 #include "support/Widgets.h"
 #include "terminals/frmSKao.h"
@@ -82,7 +83,7 @@ protected:
     void WithoutKey(const QString& table) {
         ado::Command objects(Db(), QStringLiteral("select type,sql from sqlite_master where tbl_name=? or "
                                                   "(type='view' and sql like ?) order by type='table' desc"));
-        objects.Bind(1, table).Bind(2, QStringLiteral("%FROM ") + table);
+        objects.Bind(1, table).Bind(2, QStringLiteral("% FROM ") + table);
         QStringList again;
         for (const auto& row : objects.Rows()) {
             QString sql = row[1].toString();
@@ -90,7 +91,8 @@ protected:
                 sql.remove(QRegularExpression(QStringLiteral(",\\s*(--[^\\n]*\\n\\s*)*F_Sent TEXT DEFAULT ''")));
             if (!sql.contains(QLatin1String("F_Sent")) && !sql.isEmpty()) again << sql;
         }
-        Db().ExecuteNative(QStringLiteral("DROP VIEW IF EXISTS Q_Trans; DROP TABLE ") + table);
+        if (table == QLatin1String("T_Trans")) Db().ExecuteNative(QStringLiteral("DROP VIEW Q_Trans"));
+        Db().ExecuteNative(QStringLiteral("DROP TABLE ") + table);
         for (const QString& sql : again) Db().ExecuteNative(sql);
     }
 
@@ -248,6 +250,10 @@ TEST_F(Refile, UpgradeThatFailsHalfWayIsDoneWholeTheNextTime) {
             "('2027-01-05 09:00','未登记卡(该卡未入员工资料库) ','999','2027-01-05','08:01','1','大门'),"
             "('2027-01-05 09:00','卡号为空','','2027-01-05','08:02','1','大门'),"
             "('2027-01-05 09:00','考勤日期非法','8001','','08:03','1','大门')"));
+        // The program takes such a database for its own (a backup of it restores).
+        const mkdb::SchemaCheck earlier = mkdb::CheckSchema(Db());
+        EXPECT_TRUE(earlier.Ours()) << earlier.foreign.join(u' ').toStdString()
+                                    << earlier.missing.join(u' ').toStdString();
         if (columnAlready)
             Db().ExecuteNative(QStringLiteral("ALTER TABLE T_TransLost ADD COLUMN F_Sent TEXT DEFAULT ''"));
         // The keying fails (a read-only moment, a disk error: here a trigger that refuses it).
