@@ -2,10 +2,10 @@
 
 #include <QAction>
 #include <QDate>
-#include <QRegularExpression>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <cmath>
 #include <exception>
 
@@ -249,19 +249,20 @@ bool frmLost::RefileCurrentRow() {
                            windowTitle());
                 return false;
             case Outcome::Known: {
-                const QString told =
-                    QStringLiteral("该刷卡记录（卡号%1，%2 %3，考勤机%4）已在刷卡记录中，不再重复转存；"
-                                   "已从异常刷卡记录中删除。")
-                        .arg(cell(2), cell(kDateCol), cell(kTimeCol), cell(9));
+                const QString told = QStringLiteral(
+                                         "该刷卡记录（卡号%1，%2 %3，考勤机%4）已在刷卡记录中，不再重复转存；"
+                                         "已从异常刷卡记录中删除。")
+                                         .arg(cell(2), cell(kDateCol), cell(kTimeCol), cell(9));
                 RemoveGridRow(g, row);
                 ShowCount();
                 ui::MsgBox(told, ui::vbInformation, windowTitle());
                 return false;
             }
             case Outcome::Taken:
-                ui::MsgBox(QStringLiteral("该刷卡记录（卡号%1，%2 %3，考勤机%4）已在刷卡记录中，不能重复转存！")
-                               .arg(cell(2), cell(kDateCol), cell(kTimeCol), cell(9)),
-                           ui::vbInformation, windowTitle());
+                ui::MsgBox(
+                    QStringLiteral("该刷卡记录（卡号%1，%2 %3，考勤机%4）已在刷卡记录中，不能重复转存！")
+                        .arg(cell(2), cell(kDateCol), cell(kTimeCol), cell(9)),
+                    ui::vbInformation, windowTitle());
                 return false;
             case Outcome::Added:
                 break;

@@ -461,8 +461,8 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
                 o.duplicates = counts.duplicates;
             }
             if (filed && !complete) o.state = CollectOutcome::State::Unfinished;
-            // The terminal keeps what it is told was not taken over: those rows are to be collected again,
-            // not refiled.
+            // The terminal keeps what it is told was not taken over: a later collection reads those records
+            // again, and the refiling files these rows should the terminal never deliver them.
             if (!filed) MarkStaged(mark, false, kKept);
             o.acknowledged = acknowledge(filed && complete ? 0 : 1);
             show(i);
@@ -537,10 +537,11 @@ void SwipeCollector::UpgradeSchema(ado::Connection& conn) {
     // upgrade stopped half-way gets them now. An emptied part cannot be told back; such a row keeps no key
     // and matches nothing.
     ado::Command known(
-        conn, QStringLiteral("update T_TransLost set F_Sent=F_CardID||case when length(F_CardID)<4 then "
-                             "substr('    ',1,4-length(F_CardID)) else '' end||char(9)||F_Date||char(9)||F_Time "
-                             "where F_Sent='' and F_Date<>'' and F_Time<>'' and "
-                             "(F_CardID<>'' or F_ErrMsg like ?)"));
+        conn,
+        QStringLiteral("update T_TransLost set F_Sent=F_CardID||case when length(F_CardID)<4 then "
+                       "substr('    ',1,4-length(F_CardID)) else '' end||char(9)||F_Date||char(9)||F_Time "
+                       "where F_Sent='' and F_Date<>'' and F_Time<>'' and "
+                       "(F_CardID<>'' or F_ErrMsg like ?)"));
     known.Bind(1, Res(1158, "卡号为空") + u'%').Execute();
     tx.Commit();
 }

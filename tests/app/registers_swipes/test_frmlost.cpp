@@ -220,8 +220,9 @@ TEST_F(Lost, AFailedRefileLeavesNoAcceptedSwipe) {
 
     // The rejected row cannot be deleted: the insert is undone. Then the row is gone from the table
     // meanwhile (another workstation re-filed it): nothing is stored and the clerk is told.
-    Db().ExecuteNative(QStringLiteral("CREATE TRIGGER T_Refuse BEFORE DELETE ON T_TransLost BEGIN "
-                                      "SELECT RAISE(ABORT, 'kept'); END"));
+    Db().ExecuteNative(
+        QStringLiteral("CREATE TRIGGER T_Refuse BEFORE DELETE ON T_TransLost BEGIN "
+                       "SELECT RAISE(ABORT, 'kept'); END"));
     const std::vector<std::pair<QString, QString>> failures = {
         {"该资料在被系统使用，不能删除！", "删除提示"},
         {"该记录已被其他工作站转存或删除，请刷新。", "异常刷卡记录"}};

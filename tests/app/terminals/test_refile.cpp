@@ -42,8 +42,9 @@ protected:
     // Both swipe tables as a second connection reads them.
     QStringList Tables() {
         QStringList out = testsupport::QueryRows(
-            other, QStringLiteral("select 'T',F_ID,F_CardID,F_Date,F_Time,F_DcuID,F_EmpID,F_Sent from T_Trans "
-                                  "order by F_ID"));
+            other,
+            QStringLiteral("select 'T',F_ID,F_CardID,F_Date,F_Time,F_DcuID,F_EmpID,F_Sent from T_Trans "
+                           "order by F_ID"));
         out << testsupport::QueryRows(
             other, QStringLiteral("select 'L',F_ID,F_CardID,F_Date,F_Time,F_DcuID,F_ErrMsg,F_Sent from "
                                   "T_TransLost order by F_ID"));
@@ -88,7 +89,8 @@ protected:
         for (const auto& row : objects.Rows()) {
             QString sql = row[1].toString();
             if (row[0].toString() == QLatin1String("table"))
-                sql.remove(QRegularExpression(QStringLiteral(",\\s*(--[^\\n]*\\n\\s*)*F_Sent TEXT DEFAULT ''")));
+                sql.remove(
+                    QRegularExpression(QStringLiteral(",\\s*(--[^\\n]*\\n\\s*)*F_Sent TEXT DEFAULT ''")));
             if (!sql.contains(QLatin1String("F_Sent")) && !sql.isEmpty()) again << sql;
         }
         if (table == QLatin1String("T_Trans")) Db().ExecuteNative(QStringLiteral("DROP VIEW Q_Trans"));
@@ -131,17 +133,19 @@ TEST_F(Refile, CorrectedRejectedSwipeIsADuplicateWhenTheTerminalSendsItAgain) {
     Correct(QStringLiteral("9999"), QStringLiteral("1001"));
     EXPECT_EQ(boxes.Count(), 0);
     EXPECT_EQ(RowOfCard(QStringLiteral("9999")), -1);
-    EXPECT_EQ(testsupport::QueryRows(other, QStringLiteral("select F_CardID,F_EmpID,F_Sent from T_Trans where "
-                                                           "F_Time='08:01'")),
-              QStringList{"8001|1001|9999\t2027-01-05\t08:01"});
+    EXPECT_EQ(
+        testsupport::QueryRows(other, QStringLiteral("select F_CardID,F_EmpID,F_Sent from T_Trans where "
+                                                     "F_Time='08:01'")),
+        QStringList{"8001|1001|9999\t2027-01-05\t08:01"});
     const int filed = Count(QStringLiteral("T_Trans"));
 
     // 9998 at the same minute, also given to 1001: that swipe is stored, as another record of the
     // terminal. Nothing is added and the row stays, keeping its record known.
     Correct(QStringLiteral("9998"), QStringLiteral("1001"));
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().prompt,
-              QStringLiteral("该刷卡记录（卡号8001，2027-01-05 08:01，考勤机1）已在刷卡记录中，不能重复转存！"));
+    EXPECT_EQ(
+        boxes.Last().prompt,
+        QStringLiteral("该刷卡记录（卡号8001，2027-01-05 08:01，考勤机1）已在刷卡记录中，不能重复转存！"));
     EXPECT_EQ(Count(QStringLiteral("T_Trans")), filed);
     EXPECT_EQ(Count(QStringLiteral("T_TransLost")), 2);
 
@@ -216,10 +220,10 @@ TEST_F(Refile, RowsReadBeforeTheLineWasCutAreFiledOnceByTheRefiling) {
         boxes.Answer(ui::vbYes);
         QTest::mouseClick(refile, Qt::LeftButton);
         EXPECT_EQ(boxes.Count(), 1);  // the warning only
-        const QString readRows = QStringLiteral("select count(*), count(distinct F_CardID||F_Date||F_Time), "
-                                                "min(F_Date||F_Time), max(F_Date||F_Time) from T_Trans");
-        const QStringList firstHalf =
-            testsupport::QueryRows(other, readRows);
+        const QString readRows = QStringLiteral(
+            "select count(*), count(distinct F_CardID||F_Date||F_Time), "
+            "min(F_Date||F_Time), max(F_Date||F_Time) from T_Trans");
+        const QStringList firstHalf = testsupport::QueryRows(other, readRows);
         EXPECT_EQ(firstHalf, QStringList{"150|150|2027-01-0100:00|2027-01-0705:29"});
         // Refiled again: nothing left to file.
         boxes.Answer(ui::vbYes);
@@ -257,17 +261,17 @@ TEST_F(Refile, UpgradeThatFailsHalfWayIsDoneWholeTheNextTime) {
         if (columnAlready)
             Db().ExecuteNative(QStringLiteral("ALTER TABLE T_TransLost ADD COLUMN F_Sent TEXT DEFAULT ''"));
         // The keying fails (a read-only moment, a disk error: here a trigger that refuses it).
-        Db().ExecuteNative(QStringLiteral("CREATE TRIGGER T_NoKeys BEFORE UPDATE ON T_TransLost BEGIN "
-                                          "SELECT RAISE(ABORT, 'disk I/O error'); END"));
-        Stage(QStringLiteral("8001"), QStringLiteral("2027-01-05"), QStringLiteral("08:04"), QStringLiteral("1"),
-              QStringLiteral("大门"));
+        Db().ExecuteNative(
+            QStringLiteral("CREATE TRIGGER T_NoKeys BEFORE UPDATE ON T_TransLost BEGIN "
+                           "SELECT RAISE(ABORT, 'disk I/O error'); END"));
+        Stage(QStringLiteral("8001"), QStringLiteral("2027-01-05"), QStringLiteral("08:04"),
+              QStringLiteral("1"), QStringLiteral("大门"));
         {
             SwipeCollector failing(Db(), QStringLiteral("管理员"), &view);
             EXPECT_FALSE(failing.ProcessCollected());
         }
         EXPECT_FALSE(Db().InTransaction());
-        EXPECT_EQ(Keyed(other),
-                  columnAlready ? QStringList{"T_TransLost"} : QStringList{});
+        EXPECT_EQ(Keyed(other), columnAlready ? QStringList{"T_TransLost"} : QStringList{});
         EXPECT_EQ(Count(QStringLiteral("T_Trans")), 0);
 
         Db().ExecuteNative(QStringLiteral("DROP TRIGGER T_NoKeys"));
@@ -276,12 +280,12 @@ TEST_F(Refile, UpgradeThatFailsHalfWayIsDoneWholeTheNextTime) {
         ASSERT_TRUE(upgrading.ProcessCollected(&counts));
         EXPECT_EQ(counts.accepted, 1);
         EXPECT_EQ(Keyed(other), (QStringList{"T_Trans", "T_TransLost"}));
-        EXPECT_EQ(testsupport::QueryRows(other, QStringLiteral("select F_Sent from T_TransLost order by F_ID")),
-                  (QStringList{"999 \t2027-01-05\t08:01", "    \t2027-01-05\t08:02", ""}));
+        EXPECT_EQ(
+            testsupport::QueryRows(other, QStringLiteral("select F_Sent from T_TransLost order by F_ID")),
+            (QStringList{"999 \t2027-01-05\t08:01", "    \t2027-01-05\t08:02", ""}));
     }
     // The terminal sends the two keyed records again: both are known.
-    PutTerminal(1, 1, 0,
-                {SwipeRecord("999", 2027, 1, 5, 8, 1), SwipeRecord("", 2027, 1, 5, 8, 2)});
+    PutTerminal(1, 1, 0, {SwipeRecord("999", 2027, 1, 5, 8, 1), SwipeRecord("", 2027, 1, 5, 8, 2)});
     EXPECT_EQ(Collect(), std::vector<QString>{"共2条：读取2，入库0，拒收0，重复2，已确认"});
 }
 
