@@ -346,7 +346,10 @@ CREATE TABLE T_Trans (
   F_IsEnter SMALLINT NOT NULL DEFAULT 0,
   F_IsExit  SMALLINT NOT NULL DEFAULT 0,
   F_IsKQ    SMALLINT NOT NULL DEFAULT 1,
-  F_IsTJ    SMALLINT NOT NULL DEFAULT 0
+  F_IsTJ    SMALLINT NOT NULL DEFAULT 0,
+  -- Added later, as in T_TransLost: what the terminal sent, kept when a rejected swipe is corrected and
+  -- re-filed here, so that the record is known when a terminal delivers it again. Empty otherwise.
+  F_Sent TEXT DEFAULT ''
 );
 CREATE INDEX IX_Trans_EmpDT ON T_Trans(F_EmpID, F_Date, F_Time);
 CREATE INDEX IX_Trans_List  ON T_Trans(F_Date, F_EmpID, F_Time);
@@ -355,6 +358,7 @@ CREATE INDEX IX_Trans_EmpAt ON T_Trans(F_EmpID, F_Date || ' ' || F_Time);
 -- UNIQUE: databases of earlier versions may hold swipes filed twice. The filing also creates these two when
 -- an older database lacks them.
 CREATE INDEX IF NOT EXISTS IX_Trans_Swipe ON T_Trans(F_CardID, F_Date, F_Time, F_DcuID);
+CREATE INDEX IF NOT EXISTS IX_Trans_Sent ON T_Trans(F_Sent, F_DcuID) WHERE F_Sent<>'';
 CREATE VIEW Q_Trans AS SELECT * FROM T_Trans;
 
 CREATE TABLE T_TransLost (

@@ -2,13 +2,14 @@
 
 #include <QAction>
 #include <QDate>
-#include <QRegularExpression>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <cmath>
 #include <exception>
 
+#include "ado/Command.h"
 #include "ado/Connection.h"
 #include "core/clsEmp.h"
 #include "grid/FlexGrid.h"
@@ -18,6 +19,7 @@
 #include "shell/modMain.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "terminals/SwipeCollector.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
 #include "ui_frmLost.h"
@@ -167,28 +169,103 @@ bool frmLost::RefileCurrentRow() {
 
         // Filed and taken off the rejected swipes together, or not at all. A refusal is told only once the
         // transaction is over, so that no lock is held while the user reads it.
-        bool added = false;
+        //
+        // The accepted swipe keeps what the terminal sent (F_Sent), by which the collection knows the
+        // record when the terminal delivers it again. A swipe stored already (the same card, date, time
+        // and terminal, or the same record of the terminal re-filed before) is not stored twice: the
+        // rejected row is taken off, and the stored swipe takes its key if it has none. When the stored
+        // swipe carries the key of another record, the row stays where its key keeps it known.
+        SwipeCollector::UpgradeSchema(*gConn);
+        enum class Outcome { Added, Known, Taken, Gone, Refused, NotDeleted } outcome = Outcome::Refused;
         eDB_RESULT r = DB_DELOK;
         QString err;
         {
             ado::Transaction work(*gConn);
-            added = trans.Add(err, 0) == DB_ADDOK;
-            if (added) {
-                clsTransLost lost;
-                lost.HConnect(gConn.get());
-                lost.FID(static_cast<int32_t>(vb::Val(g->TextMatrix(row, kIdCol))));
-                err.clear();
-                r = lost.Delete(err, 0);
-                if (r == DB_DELOK) work.Commit();
+            const int32_t id = static_cast<int32_t>(vb::Val(g->TextMatrix(row, kIdCol)));
+            ado::Command lostRow(*gConn, QStringLiteral("select F_Sent from T_TransLost where F_ID=?"));
+            lostRow.Bind(1, id);
+            const auto lostRows = lostRow.Rows();
+            if (lostRows.empty()) {
+                outcome = Outcome::Gone;
+            } else {
+                const QString sent = lostRows[0][0].isNull() ? QString() : lostRows[0][0].toString();
+                ado::Command same(*gConn,
+                                  QStringLiteral("select F_ID,F_Sent from T_Trans where (F_CardID=? and "
+                                                 "F_Date=? and F_Time=? and F_DcuID=?) or (F_Sent=? and "
+                                                 "F_Sent<>'' and F_DcuID=?) order by F_ID limit 1"));
+                same.Bind(1, cell(2))
+                    .Bind(2, cell(kDateCol))
+                    .Bind(3, cell(kTimeCol))
+                    .Bind(4, cell(9))
+                    .Bind(5, sent)
+                    .Bind(6, cell(9));
+                const auto known = same.Rows();
+                bool stored = false;
+                if (!known.empty()) {
+                    const QString theirs = known[0][1].isNull() ? QString() : known[0][1].toString();
+                    if (sent.isEmpty() || theirs == sent) {
+                        outcome = Outcome::Known;
+                        stored = true;
+                    } else if (theirs.isEmpty()) {
+                        outcome = Outcome::Known;
+                        stored = true;
+                        ado::Command key(*gConn, QStringLiteral("update T_Trans set F_Sent=? where F_ID=?"));
+                        key.Bind(1, sent).Bind(2, known[0][0]).Execute();
+                    } else {
+                        // The stored swipe is another record of the terminal: this one's key would be lost
+                        // with its row, and the record filed again when the terminal sends it once more.
+                        outcome = Outcome::Taken;
+                    }
+                } else if (trans.Add(err, 0) == DB_ADDOK) {
+                    outcome = Outcome::Added;
+                    stored = true;
+                    // The row just added has the largest id: the write lock is held since the start.
+                    ado::Command key(*gConn, QStringLiteral("update T_Trans set F_Sent=? where F_ID=(select "
+                                                            "max(F_ID) from T_Trans)"));
+                    key.Bind(1, sent).Execute();
+                }
+                if (stored) {
+                    clsTransLost lost;
+                    lost.HConnect(gConn.get());
+                    lost.FID(id);
+                    err.clear();
+                    r = lost.Delete(err, 0);
+                    if (r == DB_DELOK)
+                        work.Commit();
+                    else
+                        outcome = Outcome::NotDeleted;
+                }
             }
         }
-        if (!added) {
-            ui::MsgBox(failed + gDoubleCrLf, ui::vbInformation, windowTitle());
-            return false;
-        }
-        if (r != DB_DELOK) {
-            regmsg::SayNotDeleted(r, err, true);
-            return false;
+        switch (outcome) {
+            case Outcome::Refused:
+                ui::MsgBox(failed + gDoubleCrLf, ui::vbInformation, windowTitle());
+                return false;
+            case Outcome::NotDeleted:
+                regmsg::SayNotDeleted(r, err, true);
+                return false;
+            case Outcome::Gone:
+                ui::MsgBox(QStringLiteral("该记录已被其他工作站转存或删除，请刷新。"), ui::vbInformation,
+                           windowTitle());
+                return false;
+            case Outcome::Known: {
+                const QString told = QStringLiteral(
+                                         "该刷卡记录（卡号%1，%2 %3，考勤机%4）已在刷卡记录中，不再重复转存；"
+                                         "已从异常刷卡记录中删除。")
+                                         .arg(cell(2), cell(kDateCol), cell(kTimeCol), cell(9));
+                RemoveGridRow(g, row);
+                ShowCount();
+                ui::MsgBox(told, ui::vbInformation, windowTitle());
+                return false;
+            }
+            case Outcome::Taken:
+                ui::MsgBox(
+                    QStringLiteral("该刷卡记录（卡号%1，%2 %3，考勤机%4）已在刷卡记录中，不能重复转存！")
+                        .arg(cell(2), cell(kDateCol), cell(kTimeCol), cell(9)),
+                    ui::vbInformation, windowTitle());
+                return false;
+            case Outcome::Added:
+                break;
         }
         RemoveGridRow(g, row);
         ShowCount();

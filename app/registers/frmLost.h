@@ -14,7 +14,9 @@ class frmLost;
 // The swipes the collection rejected (T_TransLost). The user types an employee id into a row, which fills
 // the card, name and department from the employee register, and re-files the row as an accepted swipe:
 // the insert into T_Trans and the deletion from T_TransLost are one transaction, and only a row with a
-// real date and time is filed. Rows are also deleted, searched, exported, printed and previewed.
+// real date and time is filed. The accepted swipe keeps what the terminal sent (F_Sent), so the collection
+// knows the record when it comes again; a swipe T_Trans holds already is not filed twice (the rejected row
+// is taken off and the clerk told). Rows are also deleted, searched, exported, printed and previewed.
 class frmLost : public SwipeList {
     Q_OBJECT
 public:

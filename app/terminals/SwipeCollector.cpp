@@ -178,11 +178,25 @@ int64_t SwipeCollector::LastStagedRowId() {
     return rows.empty() || rows[0].empty() || rows[0][0].isNull() ? 0 : rows[0][0].toLongLong();
 }
 
-void SwipeCollector::MarkStaged(int64_t after, bool ownOnly, const QString& flag) {
-    ado::Command mark(conn_, QStringLiteral("update T_Collect set F_Flag=? where rowid > ? and F_Flag=?") +
-                                 (ownOnly ? QStringLiteral(" and F_Station=?") : QString()));
-    mark.Bind(1, flag).Bind(2, static_cast<qlonglong>(after)).Bind(3, kStaged);
-    if (ownOnly) mark.Bind(4, station_);
+QString SwipeCollector::Waiting(bool refiling) {
+    // A run files the rows it staged itself. The refiling files every row never filed: those staged by any
+    // writer, and those this workstation read but kept (a read error, a failed filing).
+    return refiling ? QStringLiteral("rowid > ? and (F_Flag=? or (F_Flag=? and F_Station=?))")
+                    : QStringLiteral("rowid > ? and F_Flag=? and F_Station=?");
+}
+
+void SwipeCollector::BindWaiting(ado::Command& q, int first, int64_t after, bool refiling) {
+    q.Bind(first, static_cast<qlonglong>(after)).Bind(first + 1, kStaged);
+    if (refiling)
+        q.Bind(first + 2, kKept).Bind(first + 3, station_);
+    else
+        q.Bind(first + 2, station_);
+}
+
+void SwipeCollector::MarkStaged(int64_t after, bool refiling, const QString& flag) {
+    ado::Command mark(conn_, QStringLiteral("update T_Collect set F_Flag=? where ") + Waiting(refiling));
+    mark.Bind(1, flag);
+    BindWaiting(mark, 2, after, refiling);
     mark.Execute();
 }
 
@@ -262,10 +276,19 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
     try {
         EnsureSchema();
         // Only this workstation's earlier rows (and those of versions that did not mark them): another
-        // workstation may be collecting right now.
-        ado::Command clear(conn_, QStringLiteral("delete from T_Collect where F_Station=? or F_Station='' or "
-                                                 "F_Station is null"));
-        clear.Bind(1, station_).Execute();
+        // workstation may be collecting right now. A row that was read but never filed stays until the
+        // refiling or a later collection has stored its record: the terminal that holds it may be gone.
+        ado::Command clear(
+            conn_,
+            QStringLiteral(
+                "delete from T_Collect where F_Station='' or F_Station is null or (F_Station=? and "
+                "(F_Flag is null or F_Flag not in (?,?) or exists(select 1 from T_TransLost l where "
+                "l.F_Sent=T_Collect.F_Sent and l.F_DcuID=T_Collect.F_DcuID) or exists(select 1 from "
+                "T_Trans t where t.F_Sent=T_Collect.F_Sent and t.F_Sent<>'' and t.F_DcuID=T_Collect.F_DcuID) "
+                "or exists(select 1 from T_Trans t where t.F_CardID=T_Collect.F_WorkNo and "
+                "t.F_Date=T_Collect.F_KQDate and t.F_Time=T_Collect.F_KQTime and "
+                "t.F_DcuID=T_Collect.F_DcuID)))"));
+        clear.Bind(1, station_).Bind(2, kStaged).Bind(3, kKept).Execute();
         ado::Command stage(conn_, QStringLiteral("Insert into T_Collect (F_WorkNo,F_KQDate,F_KQTime,F_DcuID,"
                                                  "F_Door,F_Flag,F_Sent,F_Station) values(?,?,?,?,?,?,?,?)"));
         for (current = 0; current < terminals.size() && !cancelled_; ++current) {
@@ -431,16 +454,16 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
                 view_->CloseProgress();
             } else {
                 FilingCounts counts;
-                filed = File(mark, true, false, counts);
+                filed = File(mark, false, false, counts);
                 o.state = filed ? CollectOutcome::State::Filed : CollectOutcome::State::FilingFailed;
                 o.accepted = counts.accepted;
                 o.rejected = counts.rejected;
                 o.duplicates = counts.duplicates;
             }
             if (filed && !complete) o.state = CollectOutcome::State::Unfinished;
-            // The terminal keeps what it is told was not taken over: those rows are to be collected again,
-            // not refiled.
-            if (!filed) MarkStaged(mark, true, kKept);
+            // The terminal keeps what it is told was not taken over: a later collection reads those records
+            // again, and the refiling files these rows should the terminal never deliver them.
+            if (!filed) MarkStaged(mark, false, kKept);
             o.acknowledged = acknowledge(filed && complete ? 0 : 1);
             show(i);
         }
@@ -467,62 +490,69 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
 
 bool SwipeCollector::ProcessCollected(FilingCounts* counts) {
     FilingCounts c;
-    const bool ok = File(std::numeric_limits<int64_t>::min(), false, true, c);
+    const bool ok = File(std::numeric_limits<int64_t>::min(), true, true, c);
     if (counts) *counts = c;
     return ok;
 }
 
-bool SwipeCollector::AddColumn(const QString& table, const QString& column, const QString& definition) {
-    auto has = [&] {
-        ado::Command info(conn_, QStringLiteral("PRAGMA table_info(") + table + u')');
-        for (const auto& row : info.Rows())
-            if (row.size() > 1 && row[1].toString().compare(column, Qt::CaseInsensitive) == 0) return true;
-        return false;
-    };
-    if (has()) return false;
-    try {
-        conn_.ExecuteNative(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") +
-                            definition);
-    } catch (const ado::Error&) {
-        // Another workstation may have added it a moment ago.
-        if (has()) return false;
-        throw;
-    }
-    return true;
+namespace {
+
+bool HasColumn(ado::Connection& conn, const QString& table, const QString& column) {
+    ado::Command info(conn, QStringLiteral("PRAGMA table_info(") + table + u')');
+    for (const auto& row : info.Rows())
+        if (row.size() > 1 && row[1].toString().compare(column, Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
-void SwipeCollector::EnsureSchema() {
-    if (schemaChecked_) return;
+}  // namespace
+
+void SwipeCollector::UpgradeSchema(ado::Connection& conn) {
+    // One transaction, taken for writing before anything is looked at: the columns, the keys of the
+    // rejected swipes filed before, and the indexes land together or not at all, and no other workstation
+    // adds a column in between. A failure leaves the database as it was, to be upgraded whole next time.
+    ado::Transaction tx(conn);
     for (const mkdb::LaterColumns& later : mkdb::LaterColumnList()) {
         const QString table = QString::fromLatin1(later.table);
         for (const char* d : later.definitions) {
             const QString definition = QString::fromLatin1(d);
-            const QString column = definition.section(u' ', 0, 0);
-            if (!AddColumn(table, column, definition)) continue;
-            if (table == QLatin1String("T_TransLost") && column == QLatin1String("F_Sent")) {
-                // Rows filed before: where nothing was emptied, the stored parts are what the terminal
-                // sent, so those records are known again when a terminal delivers them once more. An
-                // emptied part cannot be told back; such a row keeps no key and matches nothing.
-                ado::Command known(
-                    conn_,
-                    QStringLiteral("update T_TransLost set F_Sent=F_CardID||char(9)||F_Date||char(9)||F_Time "
-                                   "where F_Date<>'' and F_Time<>'' and (F_CardID<>'' or F_ErrMsg like ?)"));
-                known.Bind(1, Res(1158, "卡号为空") + u'%').Execute();
-            }
+            if (HasColumn(conn, table, definition.section(u' ', 0, 0))) continue;
+            conn.ExecuteNative(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") +
+                               definition);
         }
     }
     // Databases made before the duplicate check lack these; a plain index, as rows filed twice by then may
     // exist and must stay readable.
-    conn_.ExecuteNative(QStringLiteral(
+    conn.ExecuteNative(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS IX_Trans_Swipe ON T_Trans(F_CardID, F_Date, F_Time, F_DcuID)"));
-    conn_.ExecuteNative(QStringLiteral(
+    conn.ExecuteNative(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS IX_TransLost_Swipe ON T_TransLost(F_CardID, F_Date, F_Time, F_DcuID)"));
-    conn_.ExecuteNative(
+    conn.ExecuteNative(
         QStringLiteral("CREATE INDEX IF NOT EXISTS IX_TransLost_Sent ON T_TransLost(F_Sent, F_DcuID)"));
+    conn.ExecuteNative(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS IX_Trans_Sent ON T_Trans(F_Sent, F_DcuID) WHERE F_Sent<>''"));
+    // Rejected swipes filed without a key (before the column existed): where nothing was emptied, the
+    // stored parts are what the terminal sent, so those records are known again when a terminal delivers
+    // them once more. A terminal sends four card characters, blank-padded on the right, which the filing
+    // trimmed. Every filing writes a key, so this finds only such rows, and a database whose earlier
+    // upgrade stopped half-way gets them now. An emptied part cannot be told back; such a row keeps no key
+    // and matches nothing.
+    ado::Command known(
+        conn,
+        QStringLiteral("update T_TransLost set F_Sent=F_CardID||case when length(F_CardID)<4 then "
+                       "substr('    ',1,4-length(F_CardID)) else '' end||char(9)||F_Date||char(9)||F_Time "
+                       "where F_Sent='' and F_Date<>'' and F_Time<>'' and "
+                       "(F_CardID<>'' or F_ErrMsg like ?)"));
+    known.Bind(1, Res(1158, "卡号为空") + u'%').Execute();
+    tx.Commit();
+}
+
+void SwipeCollector::EnsureSchema() {
+    if (schemaChecked_) return;
+    UpgradeSchema(conn_);
     schemaChecked_ = true;
 }
 
-bool SwipeCollector::File(int64_t after, bool ownOnly, bool lock, FilingCounts& counts) {
+bool SwipeCollector::File(int64_t after, bool refiling, bool lock, FilingCounts& counts) {
     counts = FilingCounts{};
     bool locked = false;
     try {
@@ -531,11 +561,9 @@ bool SwipeCollector::File(int64_t after, bool ownOnly, bool lock, FilingCounts& 
         ado::Transaction tx(conn_);
         ado::Command staged(
             conn_, QStringLiteral("select F_WorkNo,F_KQDate,F_KQTime,F_DcuID,F_Door,F_Sent from T_Collect "
-                                  "where rowid > ? and F_Flag=?") +
-                       (ownOnly ? QStringLiteral(" and F_Station=?") : QString()) +
-                       QStringLiteral(" order by F_WorkNo,F_KQDate,F_KQTime"));
-        staged.Bind(1, static_cast<qlonglong>(after)).Bind(2, kStaged);
-        if (ownOnly) staged.Bind(3, station_);
+                                  "where ") +
+                       Waiting(refiling) + QStringLiteral(" order by F_WorkNo,F_KQDate,F_KQTime"));
+        BindWaiting(staged, 1, after, refiling);
         const std::vector<std::vector<QVariant>> rows = staged.Rows();
         if (rows.empty()) return false;
 
@@ -554,20 +582,26 @@ bool SwipeCollector::File(int64_t after, bool ownOnly, bool lock, FilingCounts& 
                             QStringLiteral("Insert into T_TransLost (F_LoadDate,F_ErrMsg,F_CardID,F_Date,"
                                            "F_Time, F_DcuID,F_Door,F_EmpID,F_Name,F_Dept,F_Sent) "
                                            " values (?,?,?,?,?,?,?,?,?,?,?)"));
-        // The same swipe stored already: accepted, or rejected (and maybe corrected since). A rejected
-        // one is known by what the terminal sent, whatever of it was emptied or corrected.
+        // The same swipe stored already: accepted, or rejected (and maybe corrected and re-filed since). A
+        // rejected one is known by what the terminal sent, whatever of it was emptied or corrected; the
+        // accepted swipe a corrected one became keeps that key.
         ado::Command inTrans(conn_, QStringLiteral("select 1 from T_Trans where F_CardID=? and F_Date=? and "
                                                    "F_Time=? and F_DcuID=? limit 1"));
         ado::Command inLost(conn_,
                             QStringLiteral("select 1 from T_TransLost where F_Sent=? and F_DcuID=? limit 1"));
+        ado::Command refiled(conn_, QStringLiteral("select 1 from T_Trans where F_Sent=? and F_Sent<>'' and "
+                                                   "F_DcuID=? limit 1"));
         auto found = [](ado::Command& q, const QString& card, const QString& date, const QString& time,
                         const QString& address) {
             q.Bind(1, card).Bind(2, date).Bind(3, time).Bind(4, address);
             return !q.Rows().empty();
         };
-        auto foundSent = [&inLost](const QString& sent, const QString& address) {
-            inLost.Bind(1, sent).Bind(2, address);
-            return !inLost.Rows().empty();
+        auto foundSent = [&inLost, &refiled](const QString& sent, const QString& address) {
+            for (ado::Command* q : {&inLost, &refiled}) {
+                q->Bind(1, sent).Bind(2, address);
+                if (!q->Rows().empty()) return true;
+            }
+            return false;
         };
         const QString noCard = Res(1158, "卡号为空");
         const QString badCard = Res(1165, "卡号不正常");
@@ -667,7 +701,7 @@ bool SwipeCollector::File(int64_t after, bool ownOnly, bool lock, FilingCounts& 
                 .Execute();
             ++counts.rejected;
         }
-        MarkStaged(after, ownOnly, kFiled);
+        MarkStaged(after, refiling, kFiled);
         tx.Commit();
     } catch (const ado::Error& e) {
         if (locked) view_->Busy(false);

@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace ado {
+class Command;
 class Connection;
 }
 namespace TerminalLink {
@@ -85,8 +86,10 @@ public:
 // because it missed its acknowledgement do no harm when they are collected again. An accepted swipe is
 // known by its terminal, card, date and time; a rejected one by its terminal and what the terminal sent
 // (F_Sent: card, date and time as cut from the record, before an unusable part is emptied), so distinct
-// unreadable records never count as one. Staged rows carry their fate in F_Flag (kStaged, kFiled, kKept),
-// so the refiling files only what was never filed and what no terminal still holds.
+// unreadable records never count as one. A rejected swipe corrected and re-filed in the rejected-swipe
+// list keeps that key on the accepted swipe it becomes (T_Trans.F_Sent), where it is found as well.
+// Staged rows carry their fate in F_Flag (kStaged, kFiled, kKept), so the refiling files exactly what was
+// read and never filed, each row once.
 //
 // Workstations share T_Collect: each run marks its rows with its workstation (F_Station), clears only that
 // workstation's earlier rows and files only its own, so two collections at once leave each other alone.
@@ -112,10 +115,17 @@ public:
     void Cancel();
     bool Cancelled() const { return cancelled_; }
 
-    // Files the staged rows that were never filed and that no terminal keeps, locking the form meanwhile.
-    // False when there is none or a database error stopped it (the message was shown; nothing of this
-    // filing stays).
+    // Files the staged rows that were never filed, locking the form meanwhile: those staged by any writer
+    // and those this workstation read but kept (a read error or a failed filing ended their run, and the
+    // terminal that still holds them may be gone). What is stored already counts as a duplicate. False
+    // when there is none or a database error stopped it (the message was shown; nothing of this filing
+    // stays).
     bool ProcessCollected(FilingCounts* counts = nullptr);
+
+    // Brings a database made by an earlier version up to the columns and indexes the filing needs, and
+    // gives the rejected swipes filed before the key a key where it can be told back: all in one
+    // transaction, so a failure leaves nothing half done and the next call does it whole.
+    static void UpgradeSchema(ado::Connection& conn);
 
     // The character check of the staged texts: no control character, no quote of either kind.
     static bool IsStorableText(const QString& text);
@@ -134,14 +144,17 @@ public:
     void OnStaged(std::function<void()> hook) { onStaged_ = std::move(hook); }
 
 private:
-    // Files the waiting staged rows after rowid `after` (of this workstation only when ownOnly) in one
-    // transaction, marking them filed; the form is locked only when lock.
-    bool File(int64_t after, bool ownOnly, bool lock, FilingCounts& counts);
-    // Columns and indexes that databases made by earlier versions (or restored from their backups) lack.
+    // Files the waiting staged rows after rowid `after` in one transaction, marking them filed; the form is
+    // locked only when lock. A run files the rows this workstation staged; the refiling every row never
+    // filed (see Waiting).
+    bool File(int64_t after, bool refiling, bool lock, FilingCounts& counts);
+    // UpgradeSchema once for this collector.
     void EnsureSchema();
-    bool AddColumn(const QString& table, const QString& column, const QString& definition);
     int64_t LastStagedRowId();
-    void MarkStaged(int64_t after, bool ownOnly, const QString& flag);
+    // The condition on T_Collect of the rows a run or the refiling files, and its bindings from `first`.
+    static QString Waiting(bool refiling);
+    void BindWaiting(ado::Command& q, int first, int64_t after, bool refiling);
+    void MarkStaged(int64_t after, bool refiling, const QString& flag);
     void WriteLog(int32_t count, const QString& note);
     // Runs exchanges on the link thread (see TerminalLink); false when cancelled.
     bool Exchange(std::function<void(TerminalLink::Job&)> work,

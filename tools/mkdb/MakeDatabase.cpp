@@ -34,6 +34,7 @@ const std::vector<LaterColumns>& LaterColumnList() {
     static const std::vector<LaterColumns> list = {
         {"T_Collect", {"F_Sent TEXT DEFAULT ''", "F_Station TEXT COLLATE JETTEXT DEFAULT ''"}},
         {"T_TransLost", {"F_Sent TEXT DEFAULT ''"}},
+        {"T_Trans", {"F_Sent TEXT DEFAULT ''"}},
     };
     return list;
 }

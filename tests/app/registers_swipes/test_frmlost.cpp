@@ -218,26 +218,39 @@ TEST_F(Lost, AFailedRefileLeavesNoAcceptedSwipe) {
     EXPECT_EQ(Prompts(), QStringList{"保存未成功！\r\n\r\nOverflow"});
     EXPECT_EQ(boxes.Last().title, QStringLiteral("异常刷卡记录"));
 
-    // The rejected row is gone from the table meanwhile: its deletion fails and the insert is undone.
-    Db().Execute(QStringLiteral("delete from T_TransLost where F_ID=%1").arg(g->TextMatrix(1, 11)));
-    g->SetRow(1);
-    boxes.Clear();
-    // The refusal is shown with no transaction left open on the connection.
-    bool openWhileShown = false;
-    ui::MsgBoxHandler recorder;
-    recorder = ui::SetMsgBoxHandler([&](const ui::MsgBoxCall& call) {
-        openWhileShown = gConn->InTransaction();
-        return recorder(call);
-    });
-    Button("BTN_SAVE");
-    ui::SetMsgBoxHandler(recorder);
-    EXPECT_FALSE(openWhileShown);
-    ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("删除未成功！\r\n\r\n"));
-    EXPECT_EQ(boxes.Last().title, QStringLiteral("删除提示"));
-    EXPECT_EQ(Rows("select count(*) from T_Trans"), QStringList{"0"});
-    EXPECT_EQ(g->Rows(), 4);
-    EXPECT_FALSE(gConn->InTransaction());
+    // The rejected row cannot be deleted: the insert is undone. Then the row is gone from the table
+    // meanwhile (another workstation re-filed it): nothing is stored and the clerk is told.
+    Db().ExecuteNative(
+        QStringLiteral("CREATE TRIGGER T_Refuse BEFORE DELETE ON T_TransLost BEGIN "
+                       "SELECT RAISE(ABORT, 'kept'); END"));
+    const std::vector<std::pair<QString, QString>> failures = {
+        {"该资料在被系统使用，不能删除！", "删除提示"},
+        {"该记录已被其他工作站转存或删除，请刷新。", "异常刷卡记录"}};
+    for (const auto& [prompt, title] : failures) {
+        SCOPED_TRACE(prompt.toStdString());
+        if (title != QStringLiteral("删除提示")) {
+            Db().ExecuteNative(QStringLiteral("DROP TRIGGER T_Refuse"));
+            Db().Execute(QStringLiteral("delete from T_TransLost where F_ID=%1").arg(g->TextMatrix(1, 11)));
+        }
+        g->SetRow(1);
+        boxes.Clear();
+        // The refusal is shown with no transaction left open on the connection.
+        bool openWhileShown = false;
+        ui::MsgBoxHandler recorder;
+        recorder = ui::SetMsgBoxHandler([&](const ui::MsgBoxCall& call) {
+            openWhileShown = gConn->InTransaction();
+            return recorder(call);
+        });
+        Button("BTN_SAVE");
+        ui::SetMsgBoxHandler(recorder);
+        EXPECT_FALSE(openWhileShown);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().prompt, prompt);
+        EXPECT_EQ(boxes.Last().title, title);
+        EXPECT_EQ(Rows("select count(*) from T_Trans"), QStringList{"0"});
+        EXPECT_EQ(g->Rows(), 4);
+        EXPECT_FALSE(gConn->InTransaction());
+    }
 }
 
 TEST_F(Lost, DeletesTheSelectionOrEveryListedRow) {

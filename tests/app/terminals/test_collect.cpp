@@ -267,8 +267,9 @@ TEST_F(Collect, UnconfirmedAcknowledgementIsReportedAndCollectingAgainStoresEach
                            "2|0001|考勤日期非法", "2|9999|未登记卡(该卡未入员工资料库) "}));
 }
 
-// A record that cannot be read after its repeats ends the terminal's reading; nothing of it is filed, the
-// refiling leaves its rows alone, and collecting again stores every swipe once.
+// A record that cannot be read after its repeats ends the terminal's reading; nothing of it is filed by
+// the run, the refiling files the rows read before the failure, and collecting again stores every swipe
+// once.
 TEST_F(Collect, ReadErrorThenRefileThenCollectAgainStoresEachSwipeOnce) {
     const std::size_t t = PutTerminal(1, 1, 0, termsim::MakeRecords(5, 2, 2026, 3, 1));
     const std::size_t next = PutTerminal(1, 2, 0, {SwipeRecord("0003", 2026, 3, 16, 8, 0)});
@@ -294,12 +295,16 @@ TEST_F(Collect, ReadErrorThenRefileThenCollectAgainStoresEachSwipeOnce) {
               (QStringList{"1|3", "1|3", "2|2"}));
 
     SwipeCollector refile(Db(), QStringLiteral("管理员"), &view);
+    FilingCounts counts;
+    EXPECT_TRUE(refile.ProcessCollected(&counts));
+    EXPECT_EQ(counts.accepted, 2);
+    EXPECT_EQ(Count("T_Trans"), 3);
     EXPECT_FALSE(refile.ProcessCollected());
-    EXPECT_EQ(Count("T_Trans"), 1);
+    EXPECT_EQ(Count("T_Trans"), 3);
 
     SwipeCollector again(Db(), QStringLiteral("管理员"), &view);
     ASSERT_TRUE(again.CollectFromTerminals({T("1", "大门", 0, 0), T("2", "后门", 0, 0)}, &results));
-    EXPECT_EQ(results, (std::vector<QString>{"共5条：读取5，入库5，拒收0，已确认", "0"}));
+    EXPECT_EQ(results, (std::vector<QString>{"共5条：读取5，入库3，拒收0，重复2，已确认", "0"}));
     EXPECT_EQ(Rows(QStringLiteral("select count(*), count(distinct F_DcuID||F_CardID||F_Date||F_Time) "
                                   "from T_Trans")),
               QStringList{"6|6"});
