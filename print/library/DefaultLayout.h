@@ -29,7 +29,7 @@ constexpr float kDefaultMarginMm = 10;
 // have custom items), filled from Defaults and the grid: the grid's visible columns at its own widths
 // and alignments, scaled down together with the table font when they would be wider than the paper;
 // a column of width 0 is marked not printed. A section that exists is never touched, whatever it holds.
-// False, with the reason in *Error, when the file cannot be written.
+// False, with what to tell the user in *Error, when the file cannot be written.
 bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults& Defaults,
                         const GridSource* Grid, QString* Error = nullptr);
 
