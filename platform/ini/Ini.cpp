@@ -36,16 +36,24 @@ QString FromUtf8(const QByteArray& bytes, bool* ok) {
     return text;
 }
 
-QString FromGb18030(const QByteArray& bytes, bool* ok = nullptr) {
-    QStringDecoder gb("GB18030");
-    if (!gb.isValid()) {
-        if (ok) *ok = false;
-        return QString::fromLatin1(bytes);
+// Decodes GB18030 lines; one converter serves a whole file (making one is the costly part).
+class Gb18030 {
+public:
+    Gb18030() : decoder_("GB18030", QStringDecoder::Flag::Stateless) {}
+    // *ok false when the bytes hold something that is no character.
+    QString Decode(const QByteArray& bytes, bool* ok = nullptr) {
+        if (!decoder_.isValid()) {
+            if (ok) *ok = false;
+            return QString::fromLatin1(bytes);
+        }
+        const QString text = decoder_.decode(bytes);
+        if (ok) *ok = !text.contains(QChar::ReplacementCharacter);
+        return text;
     }
-    const QString text = gb.decode(bytes);
-    if (ok) *ok = !gb.hasError() && !text.contains(QChar::ReplacementCharacter);
-    return text;
-}
+
+private:
+    QStringDecoder decoder_;
+};
 
 QByteArray ToGb18030(const QString& text) {
     QStringEncoder gb("GB18030");
@@ -66,20 +74,18 @@ bool ChineseText(const QString& text) {
     return true;
 }
 
-// The bytes are GBK of the common character set (GB2312: both bytes in A1-FE, first at most F7), which
-// is what texts typed on the old system are made of.
-bool CommonGbk(const QByteArray& bytes) {
+// The bytes are laid out as GBK of the common character set (GB2312: symbols in rows A1-A9, characters in
+// rows B0-F7, second byte A1-FE), which is what texts typed on the old system are made of.
+bool CommonGbkBytes(const QByteArray& bytes) {
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b < 0x80) continue;
         if (i + 1 >= bytes.size()) return false;
         const auto t = static_cast<unsigned char>(bytes[i + 1]);
-        if (b < 0xA1 || b > 0xF7 || t < 0xA1 || t > 0xFE) return false;
+        if (b < 0xA1 || (b > 0xA9 && b < 0xB0) || b > 0xF7 || t < 0xA1 || t > 0xFE) return false;
         ++i;
     }
-    bool ok = false;
-    FromGb18030(bytes, &ok);
-    return ok;
+    return true;
 }
 
 // ---- The file as lines ----
@@ -104,34 +110,28 @@ struct Document {
 // it reads as Chinese in UTF-8 and either cannot be common GBK or the file has such a line elsewhere (it was
 // extended with UTF-8 text, and a line that reads as Chinese both ways is more likely that text).
 void Decode(Document* doc) {
-    bool allUtf8 = true;
-    for (const Line& l : doc->lines) {
-        bool ok = false;
-        FromUtf8(l.raw, &ok);
-        if (!ok) {
-            allUtf8 = false;
-            break;
-        }
-    }
     struct Reading {
-        bool ascii, validUtf8, chinese, gbk;
-        QString utf8Text;
+        bool ascii = true, validUtf8 = true, chinese = false, gbk = false, gbDecoded = false;
+        QString utf8Text, gbText;
     };
-    std::vector<Reading> r;
-    r.reserve(doc->lines.size());
-    bool anyWide = false, allLookGbk = true, utf8Evidence = false;
-    for (const Line& l : doc->lines) {
-        Reading x{};
-        x.ascii = IsAscii(l.raw);
-        if (!x.ascii) {
-            x.utf8Text = FromUtf8(l.raw, &x.validUtf8);
-            x.chinese = x.validUtf8 && ChineseText(x.utf8Text);
-            x.gbk = CommonGbk(l.raw);
-            anyWide = true;
-            if (!(x.gbk && !x.chinese)) allLookGbk = false;
-            if (x.chinese && !x.gbk) utf8Evidence = true;
+    Gb18030 gb;
+    std::vector<Reading> r(doc->lines.size());
+    bool allUtf8 = true, anyWide = false, allLookGbk = true, utf8Evidence = false;
+    for (size_t i = 0; i < doc->lines.size(); ++i) {
+        const QByteArray& raw = doc->lines[i].raw;
+        Reading& x = r[i];
+        x.ascii = IsAscii(raw);
+        if (x.ascii) continue;
+        x.utf8Text = FromUtf8(raw, &x.validUtf8);
+        x.chinese = x.validUtf8 && ChineseText(x.utf8Text);
+        if (CommonGbkBytes(raw)) {
+            x.gbText = gb.Decode(raw, &x.gbk);
+            x.gbDecoded = true;
         }
-        r.push_back(x);
+        allUtf8 = allUtf8 && x.validUtf8;
+        anyWide = true;
+        if (!(x.gbk && !x.chinese)) allLookGbk = false;
+        if (x.chinese && !x.gbk) utf8Evidence = true;
     }
     // A byte-order mark says UTF-8 whatever the lines look like (a line that is not is a hand edit).
     const bool marked = !doc->bom.isEmpty();
@@ -139,7 +139,7 @@ void Decode(Document* doc) {
     doc->utf8 = fileUtf8 || marked;
     for (size_t i = 0; i < doc->lines.size(); ++i) {
         Line& l = doc->lines[i];
-        const Reading& x = r[i];
+        Reading& x = r[i];
         if (x.ascii) {
             l.text = QString::fromLatin1(l.raw);
             continue;
@@ -151,7 +151,10 @@ void Decode(Document* doc) {
             utf8 = x.validUtf8;
         else
             utf8 = x.chinese && (!x.gbk || utf8Evidence);
-        l.text = utf8 ? x.utf8Text : FromGb18030(l.raw);
+        if (utf8)
+            l.text = std::move(x.utf8Text);
+        else
+            l.text = x.gbDecoded ? std::move(x.gbText) : gb.Decode(l.raw);
     }
 }
 

@@ -11,10 +11,11 @@
 // sections and keys match without case, the first match wins, values are taken raw (no escaping, commas
 // and quotes kept, surrounding blanks trimmed), a missing file, section or key gives the default.
 //
-// Encoding: a file that is valid UTF-8 as a whole is UTF-8; any other file is GB18030 (GBK), the code page
-// of files made on the old system. A GBK file that an editor extended with UTF-8 lines is still read line by
-// line: a line is UTF-8 only where its bytes are UTF-8 of Chinese text and the file shows UTF-8 Chinese that
-// cannot be GBK (short GBK texts are often valid UTF-8 of other scripts: 路 would read as "·").
+// Encoding: a file that is valid UTF-8 as a whole is UTF-8, any other file is GB18030 (GBK), the code page
+// of files made on the old system. Short GBK texts are often valid UTF-8 of other scripts (路 reads as "·",
+// 学习 as "ѧϰ"), so a valid UTF-8 file whose every text reads as common GBK and none as Chinese in UTF-8 is
+// GBK too. A GBK file extended with UTF-8 lines in an editor is read line by line: a line is UTF-8 only
+// where it reads as Chinese in UTF-8 and either cannot be common GBK or the file has such a line elsewhere.
 //
 // Writing keeps every line the write does not change byte for byte and encodes the changed ones as the file
 // is encoded (a new file in UTF-8); the result is read back in memory first and must give the texts meant.
