@@ -568,22 +568,16 @@ void Changes::AddSection(const QString& section, const QList<QPair<QString, QStr
     ops_.push_back({Op::AddSection, section, {}, {}, keys});
 }
 
-bool Save(const QString& file, const Changes& changes) {
-    tLastError.clear();
-    const QString target = Resolved(file);
-    struct stat before {};
-    const bool existed = ::stat(QFile::encodeName(target).constData(), &before) == 0;
-    WriteLock lock;
-    if (!lock.Take(target, existed ? &before : nullptr)) return false;
+namespace {
 
-    // Read under the lock: what another workstation saved a moment ago is kept.
-    QByteArray data;
-    bool exists = false;
+// The file's new bytes after the changes, read from the disk now. False (with LastError set) when the file
+// cannot be read or its texts cannot be written back.
+bool Changed(const QString& target, const Changes& changes, QByteArray* data, bool* exists, QByteArray* out) {
     int err = 0;
-    if (!ReadBytes(target, &data, &exists, &err))
+    if (!ReadBytes(target, data, exists, &err))
         return Fail(QStringLiteral("设置文件%1无法读取（%2），设置未保存。")
                         .arg(QDir::toNativeSeparators(target), Reason(err)));
-    Document doc = Parse(data);
+    Document doc = Parse(*data);
     for (const Changes::Op& op : changes.Ops()) {
         switch (op.kind) {
             case Changes::Op::Write:
@@ -600,11 +594,30 @@ bool Save(const QString& file, const Changes& changes) {
                 break;
         }
     }
-    QByteArray out;
-    if (!Encode(doc, &out))
+    if (!Encode(doc, out))
         return Fail(
             QStringLiteral("设置文本无法写入设置文件%1，设置未保存。").arg(QDir::toNativeSeparators(target)));
-    // Nothing to change (a missing file stays missing).
+    return true;
+}
+
+}  // namespace
+
+bool Save(const QString& file, const Changes& changes) {
+    tLastError.clear();
+    const QString target = Resolved(file);
+    QByteArray data, out;
+    bool exists = false;
+    // Changes that change nothing (a value as it is, a key that is not there) need neither lock nor write,
+    // so they succeed in a folder the user may not write in.
+    if (!Changed(target, changes, &data, &exists, &out)) return false;
+    if (out == data) return true;
+
+    struct stat before {};
+    const bool existed = ::stat(QFile::encodeName(target).constData(), &before) == 0;
+    WriteLock lock;
+    if (!lock.Take(target, existed ? &before : nullptr)) return false;
+    // Again under the lock: what another workstation saved a moment ago is kept.
+    if (!Changed(target, changes, &data, &exists, &out)) return false;
     if (out == data) return true;
     struct stat now {};
     const bool hasFile = exists && ::stat(QFile::encodeName(target).constData(), &now) == 0;

@@ -406,6 +406,10 @@ TEST(Ini, ALockThatCannotBeHadFailsClearly) {
     EXPECT_FALSE(ini::WriteString(other, "PRINT", "TITLE", "x"));
     EXPECT_TRUE(ini::LastError().endsWith("，设置未保存。")) << ini::LastError().toStdString();
     EXPECT_EQ(ReadAll(other), start);
+    // Changes that change nothing need no lock.
+    EXPECT_TRUE(ini::WriteString(other, "database", "password", "key"));
+    EXPECT_TRUE(ini::DeleteKey(other, "PRINT", "TITLE"));
+    EXPECT_EQ(ReadAll(other), start);
 
     // A folder the user may not write in (the owner's rights do not stop the superuser).
     if (::geteuid() != 0) {
