@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <tuple>
 
 #include "registry/Registry.h"
 #include "shell/frmMain.h"
@@ -74,14 +75,15 @@ void frmOpt::GetRegister() {
     gWorkHours = ok && v > 0 && v <= 24 ? static_cast<float>(v) : kDefaultWorkHours;
 }
 
-void frmOpt::SaveRegister() {
-    registry::SaveSetting(kApp, kSection, QStringLiteral("OwnName"), gCompanyName);
-    registry::SaveSetting(kApp, kSection, QStringLiteral("OwnAddress"), gCompanyAddress);
-    registry::SaveSetting(kApp, kSection, QStringLiteral("OwnPhone"), OwnPhone);
-    registry::SaveSetting(kApp, kSection, QStringLiteral("OwnFax"), OwnFax);
-    registry::SaveSetting(kApp, kSection, QStringLiteral("OwnPost"), OwnPost);
-    registry::SaveSetting(kApp, kSection, QStringLiteral("OwnOwner"), OwnOwner);
-    registry::SaveSetting(kApp, kSection, QStringLiteral("OwnWorkHours"), vb::CStrSingle(gWorkHours));
+bool frmOpt::SaveRegister() {
+    return registry::SaveSettings(kApp, kSection,
+                                  {{QStringLiteral("OwnName"), gCompanyName},
+                                   {QStringLiteral("OwnAddress"), gCompanyAddress},
+                                   {QStringLiteral("OwnPhone"), OwnPhone},
+                                   {QStringLiteral("OwnFax"), OwnFax},
+                                   {QStringLiteral("OwnPost"), OwnPost},
+                                   {QStringLiteral("OwnOwner"), OwnOwner},
+                                   {QStringLiteral("OwnWorkHours"), vb::CStrSingle(gWorkHours)}});
 }
 
 bool frmOpt::Apply() {
@@ -95,6 +97,9 @@ bool frmOpt::Apply() {
         SelectAllText(ui->txtOwn_6);
         return false;
     }
+    // The values take effect only once they are stored: a profile the store refused is not used either.
+    const auto kept =
+        std::make_tuple(gCompanyName, gCompanyAddress, OwnPhone, OwnFax, OwnPost, OwnOwner, gWorkHours);
     gCompanyName = vb::Trim(ui->txtOwn_0->text());
     gCompanyAddress = vb::Trim(ui->txtOwn_1->text());
     OwnPhone = vb::Trim(ui->txtOwn_2->text());
@@ -102,7 +107,12 @@ bool frmOpt::Apply() {
     OwnPost = vb::Trim(ui->txtOwn_4->text());
     OwnOwner = vb::Trim(ui->txtOwn_5->text());
     gWorkHours = static_cast<float>(hours);
-    SaveRegister();
+    if (!SaveRegister()) {
+        std::tie(gCompanyName, gCompanyAddress, OwnPhone, OwnFax, OwnPost, OwnOwner, gWorkHours) = kept;
+        ui::MsgBox(QStringLiteral("公司资料无法写入设置文件（磁盘空间不足或没有写入权限），设置未保存。"),
+                   ui::vbExclamation, windowTitle());
+        return false;
+    }
     if (frmMain* main = MainWindow()) main->ShowCompanyName();
     return true;
 }

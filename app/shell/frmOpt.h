@@ -18,8 +18,8 @@ public:
 
     // Reads the seven values (application PELKAM, section Setting) with their defaults.
     void GetRegister();
-    // Writes the seven values from the globals and the fields.
-    void SaveRegister();
+    // Writes the seven values from the globals and the fields, all or none; false when the store refused.
+    bool SaveRegister();
 
     // The values that live in the dialog only.
     QString OwnPhone;
@@ -32,7 +32,8 @@ protected:
     void reject() override;
 
 private:
-    // False, with a message, when the work hours are no number above 0 and at most 24: nothing is stored.
+    // False, with a message, when the work hours are no number above 0 and at most 24 or the store cannot
+    // be written: nothing is stored and the globals stay as they were.
     bool Apply();
     void SelectTab(int index);
     std::unique_ptr<Ui::frmOpt> ui;

@@ -517,7 +517,10 @@ DbJobResult BackupDatabase(const QString& dbPath, const QString& key, const QStr
         Lock(live, false);
         const bool fresh = !QFileInfo::exists(target);
         QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly)) FailFile(QStringLiteral("无法建立"), target);
+        // Unbuffered: commit() does not see a buffered piece that failed to reach the disk, and would put
+        // the cut copy in place of the last good backup.
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            FailFile(QStringLiteral("无法建立"), target);
         // A new backup is readable by whom the database is; an existing one keeps its rights.
         if (fresh) out.setPermissions(QFile::permissions(dbPath));
         CopyOpenDatabase(live, out);

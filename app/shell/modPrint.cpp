@@ -48,14 +48,19 @@ void PrintGrid(const QString& reportKey, const QString& iniFile, grid::FlexGrid*
 
     // A report printed for the first time with this settings file gets its default layout; sections
     // that are there (the user's settings, another workstation's) stay as they are. A file that cannot
-    // be written leaves the report with the library's bare defaults.
+    // be written leaves the report with the library's bare defaults, and the user is told.
     if (const olvaster::LayoutDefaults* defaults = DefaultLayoutOf(reportKey)) {
+        QString unsaved;
+        bool kept;
         if (grid) {
             const olvaster::GridAdapter<grid::FlexGrid> source(*grid);
-            olvaster::WriteMissingLayout(iniFile, mode, *defaults, &source);
+            kept = olvaster::WriteMissingLayout(iniFile, mode, *defaults, &source, &unsaved);
         } else {
-            olvaster::WriteMissingLayout(iniFile, mode, *defaults, nullptr);
+            kept = olvaster::WriteMissingLayout(iniFile, mode, *defaults, nullptr, &unsaved);
         }
+        if (!kept)
+            ui::MsgBox(unsaved + QStringLiteral("\n\n本次打印使用基本格式。"), ui::vbExclamation,
+                       ui::LoadResString(13));
     }
 
     try {

@@ -46,7 +46,7 @@ double ReadIniNumber(const QString& section, const QString& key, const QString& 
 QString ReadIniString(const QString& section, const QString& key, const QString& iniFile);
 QString StripNull(const QString& text);
 // Writes value under key in section, creating what is missing. Returns false when the file cannot be
-// written.
+// written (ini::LastError says why; the file is then as it was).
 bool WriteIniString(const QString& section, const QString& key, const QString& value, const QString& iniFile);
 // True for an ordinary file (folders and hidden files are missing); a name with wildcards exists when any
 // ordinary file matches it.

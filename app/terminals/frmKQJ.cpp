@@ -295,8 +295,12 @@ void frmKQJ::TestConnection() {
             const auto speed = static_cast<int16_t>(found->speed.load());
             // Kept where the speed dialog keeps a change, so the next command and the next collection find
             // the terminal at once instead of searching again.
+            QString unsaved;
             if (port != rowPort || speed != rowSpeed)
-                KeepTerminalLink(vb::Trim(msfGrid->TextMatrix(row, 0)), port, speed);
+                unsaved = KeepTerminalLink(vb::Trim(msfGrid->TextMatrix(row, 0)), port, speed);
+            if (!unsaved.isEmpty())
+                ui::MsgBox(QStringLiteral("已找到考勤机的通讯端口和速率，但") + unsaved, ui::vbExclamation,
+                           windowTitle());
             SetRowLink(row, port, speed);
             msfGrid->SetTextMatrix(row, 2, ui::LoadResString(652));
         } else if (done) {

@@ -64,8 +64,12 @@ void frmSetRate::cmdSet_Click() {
             return;
         }
         // From here the terminal talks at the new speed.
-        KeepTerminalLink(QString::number(mPosNumber), newPort, newSpeed);
-        ui::MsgBox(QStringLiteral("设置通讯速率和通讯端口成功"), ui::vbInformation, caption);
+        const QString unsaved = KeepTerminalLink(QString::number(mPosNumber), newPort, newSpeed);
+        if (unsaved.isEmpty())
+            ui::MsgBox(QStringLiteral("设置通讯速率和通讯端口成功"), ui::vbInformation, caption);
+        else
+            ui::MsgBox(QStringLiteral("考勤机已改用新的通讯速率和通讯端口，但") + unsaved, ui::vbExclamation,
+                       caption);
         mComSpeed = newSpeed;
         mComPort = newPort;
         Quelvix::CloseComm();

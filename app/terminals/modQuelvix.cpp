@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "ado/Command.h"
+#include "ini/Ini.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "terminal/Quelvix.h"
@@ -337,17 +338,20 @@ QString ReadBacklightEndTime() {
 }
 
 bool WriteCommSettings(int16_t port, int16_t speed) {
-    const QString ini = IniFilePath();
-    return WriteIniString(kQuelvixSection, QStringLiteral("PORTCOM"), QString::number(port), ini) &&
-           WriteIniString(kQuelvixSection, QStringLiteral("BAUDRATEINDEX"), QString::number(speed), ini);
+    // Both or neither: a port kept with the old port's speed would find no terminal.
+    ini::Changes changes;
+    changes.Write(kQuelvixSection, QStringLiteral("PORTCOM"), QString::number(port));
+    changes.Write(kQuelvixSection, QStringLiteral("BAUDRATEINDEX"), QString::number(speed));
+    return ini::Save(IniFilePath(), changes);
 }
 
-void KeepTerminalLink(const QString& address, int16_t port, int16_t speed) {
+QString KeepTerminalLink(const QString& address, int16_t port, int16_t speed) {
     if (!gConn) throw std::runtime_error("数据库未打开");
     ado::Command update(*gConn,
                         QStringLiteral("update T_KQJ  set F_Comm=?,  F_CommSpeed=? where F_Address=?"));
     update.Bind(1, QString::number(port)).Bind(2, QString::number(speed)).Bind(3, address).Execute();
-    WriteCommSettings(port, speed);
+    // The terminal talks at this speed now, whether or not the settings file keeps it.
     gPortCom = port;
     gBaudRateIndex = speed;
+    return WriteCommSettings(port, speed) ? QString() : ini::LastError();
 }

@@ -82,9 +82,11 @@ extern const QString kQuelvixSection;
 // The lit period of the display backlight as four digits hhmm; "1730" and "0130" when missing or blank.
 QString ReadBacklightStartTime();
 QString ReadBacklightEndTime();
-// Writes PORTCOM and BAUDRATEINDEX; false when the file cannot be written.
+// Writes PORTCOM and BAUDRATEINDEX together; false when the file cannot be written (ini::LastError says
+// why; the file is then as it was).
 bool WriteCommSettings(int16_t port, int16_t speed);
 // The port and speed at which the terminal of this stored address now answers, kept for every later use:
 // its register row (T_KQJ on gConn), PORTCOM and BAUDRATEINDEX, gPortCom and gBaudRateIndex. Throws when
-// no database is open or the update fails.
-void KeepTerminalLink(const QString& address, int16_t port, int16_t speed);
+// no database is open or the update fails. Returns what to tell the user when the settings file could not
+// keep them (empty when it did).
+QString KeepTerminalLink(const QString& address, int16_t port, int16_t speed);

@@ -1,6 +1,14 @@
 #include "registry/Registry.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QSettings>
+#include <QTemporaryFile>
 
 namespace registry {
 
@@ -24,10 +32,60 @@ QString GetSetting(const QString& app, const QString& section, const QString& ke
 }
 
 bool SaveSetting(const QString& app, const QString& section, const QString& key, const QString& value) {
-    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QLatin1String(kOrganisation), app);
-    s.setValue(Path(section, key), value);
-    s.sync();
-    return s.status() == QSettings::NoError;
+    return SaveSettings(app, section, {{key, value}});
+}
+
+// QSettings replaces its file through a save-file whose buffered write can fail unseen: a full disk would
+// leave the file cut with the status still clean. So the change is made on a copy beside the file, the copy
+// is read back whole, and only then renamed over the file.
+bool SaveSettings(const QString& app, const QString& section, const QList<QPair<QString, QString>>& values) {
+    QString file;
+    QMap<QString, QVariant> expected;
+    {
+        const QSettings now(QSettings::NativeFormat, QSettings::UserScope, QLatin1String(kOrganisation), app);
+        if (now.status() != QSettings::NoError) return false;
+        file = now.fileName();
+        for (const QString& k : now.allKeys()) expected.insert(k, now.value(k));
+    }
+    for (const auto& [key, value] : values) expected.insert(Path(section, key), value);
+    const QFileInfo info(file);
+    if (!QDir().mkpath(info.absolutePath())) return false;
+
+    QByteArray old;
+    if (info.exists()) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        old = f.readAll();
+        if (f.error() != QFile::NoError) return false;
+    }
+    QTemporaryFile copy(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    if (!copy.open()) return false;
+    if (info.exists()) copy.setPermissions(QFile(file).permissions());
+    if (copy.write(old) != old.size() || !copy.flush()) return false;
+    copy.close();
+    const QString name = copy.fileName();
+    {
+        QSettings edit(name, QSettings::IniFormat);
+        for (const auto& [key, value] : values) edit.setValue(Path(section, key), value);
+        edit.sync();
+        if (edit.status() != QSettings::NoError) return false;
+    }
+    {
+        const QSettings check(name, QSettings::IniFormat);
+        if (check.status() != QSettings::NoError) return false;
+        QMap<QString, QVariant> stored;
+        for (const QString& k : check.allKeys()) stored.insert(k, check.value(k));
+        if (stored != expected) return false;
+    }
+    const QByteArray native = QFile::encodeName(name);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!synced || ::rename(native.constData(), QFile::encodeName(file).constData()) != 0) return false;
+    copy.setAutoRemove(false);
+    return true;
 }
 
 void DeleteSetting(const QString& app, const QString& section, const QString& key) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // The per-user settings store (VB GetSetting/SaveSetting/DeleteSetting) over QSettings in its native format:
@@ -8,8 +10,10 @@
 namespace registry {
 
 QString GetSetting(const QString& app, const QString& section, const QString& key, const QString& def = {});
-// Returns false when the store cannot be written.
+// Returns false when the store cannot be written; it is then as it was.
 bool SaveSetting(const QString& app, const QString& section, const QString& key, const QString& value);
+// Several values of one section saved together: all of them or, when the store cannot be written, none.
+bool SaveSettings(const QString& app, const QString& section, const QList<QPair<QString, QString>>& values);
 // An empty key deletes the whole section.
 void DeleteSetting(const QString& app, const QString& section, const QString& key = {});
 

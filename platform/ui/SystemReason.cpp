@@ -18,6 +18,8 @@ QString SystemReason(int err, FileUse use) {
         case ENOSPC:
         case EDQUOT:
             return QStringLiteral("磁盘空间不足");
+        case EFBIG:
+            return QStringLiteral("文件超过了系统允许的大小");
         case EROFS:
             return QStringLiteral("磁盘是只读的");
         case EISDIR:

@@ -232,15 +232,14 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
                                                  QString::number(LayoutAlign(Grid->ColAlignment(k)))});
     }
 
-    auto add = [&](const QString& section, const QList<QPair<QString, QString>>& keys) {
-        if (ini::AddSection(File, section, keys)) return true;
-        if (Error) *Error = QStringLiteral("打印配置文件无法写入: ") + File;
-        return false;
-    };
-    bool ok = add(names.Common, common);
-    ok = add(names.Table, table) && ok;
-    if (!Defaults.Custom.isEmpty()) ok = add(names.Custom, Defaults.Custom) && ok;
-    return ok;
+    // One write: the layout's sections all or none.
+    ini::Changes changes;
+    changes.AddSection(names.Common, common);
+    changes.AddSection(names.Table, table);
+    if (!Defaults.Custom.isEmpty()) changes.AddSection(names.Custom, Defaults.Custom);
+    if (ini::Save(File, changes)) return true;
+    if (Error) *Error = ini::LastError();
+    return false;
 }
 
 }  // namespace olvaster

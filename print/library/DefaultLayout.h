@@ -43,7 +43,7 @@ constexpr float kDefaultMarginMm = 10;
 // paper's width each column gets, in this order: its caption and fixed form, the texts the grid shows,
 // the grid's own width, and what its field can hold (Defaults.Holds), so that a layout first made from
 // an empty or short list still prints later texts whole. A section that exists is never touched,
-// whatever it holds. False, with the reason in *Error, when the file cannot be written.
+// whatever it holds. False, with what to tell the user in *Error, when the file cannot be written.
 bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults& Defaults,
                         const GridSource* Grid, QString* Error = nullptr);
 

@@ -371,11 +371,13 @@ void frmPSet::SelectSizeItem(const QString& Text, int Index) {
 }
 
 void frmPSet::Put(const QString& Section, const QString& Key, const QString& Value) {
-    if (!WriteIniString(Section, Key, Value, mIniFile)) throw PrintError("write failed");
+    if (!pending_) throw PrintError("no save under way");
+    pending_->Write(Section, Key, Value);
 }
 
 void frmPSet::Remove(const QString& Section, const QString& Key) {
-    if (!ini::DeleteKey(mIniFile, Section, Key)) throw PrintError("write failed");
+    if (!pending_) throw PrintError("no save under way");
+    pending_->DeleteKey(Section, Key);
 }
 
 namespace {
@@ -945,6 +947,9 @@ bool frmPSet::SaveSettings() {
         if (auto* box = qobject_cast<QLineEdit*>(where)) box->selectAll();
         return false;
     }
+    // One write for the whole dialog: a file that cannot be written keeps every setting as it was.
+    ini::Changes changes;
+    pending_ = &changes;
     try {
         if (loaded_[kPaper]) PaperSettings(false);
         if (loaded_[kFontSize]) FontSizeSettings(false);
@@ -956,8 +961,14 @@ bool frmPSet::SaveSettings() {
         if (loaded_[kAddLine]) AddItemSettings(false, 1);
         if (loaded_[kCustom]) CustomSettings(false);
     } catch (const std::exception&) {
+        pending_ = nullptr;
         Message(QStringLiteral("打印配置文件无法写入,设置没有保存!") + "\n\n" + mIniFile, vbCritical,
                 QStringLiteral("提示"), this);
+        return false;
+    }
+    pending_ = nullptr;
+    if (!ini::Save(mIniFile, changes)) {
+        Message(ini::LastError() + "\n\n" + mIniFile, vbCritical, QStringLiteral("提示"), this);
         return false;
     }
     return true;

@@ -14,12 +14,15 @@ class QTableWidget;
 namespace Ui {
 class frmPSet;
 }
+namespace ini {
+class Changes;
+}
 
 // The print-settings dialog: edits the layout of one report (paper, orientation, margins, fonts, title,
 // positions, printed parts, printer, and in grids the printed columns, added strings and lines and the
 // custom items). Everything is read when it opens and written, in the layout file's own keys and forms,
-// on OK or Apply; nothing reaches the file before that. Typed values are checked before anything is
-// written, and a write the file refuses is reported and is not a success.
+// on OK or Apply, as one write: all of it or, when the file cannot be written, none of it. Typed values are
+// checked before anything is written, and a write the file refuses is reported and is not a success.
 class frmPSet : public QDialog {
     Q_OBJECT
 public:
@@ -114,6 +117,7 @@ private:
     void OnApply();
 
     std::vector<Invalid> Validate();
+    // Gather the save's changes into pending_.
     void Put(const QString& Section, const QString& Key, const QString& Value);
     void Remove(const QString& Section, const QString& Key);
 
@@ -131,6 +135,7 @@ private:
     QLineEdit* txtEdit_[3] = {};
     QComboBox* cboEdit_ = nullptr;
     bool loaded_[kGroups] = {};
+    ini::Changes* pending_ = nullptr;  // the save under way
     std::vector<QStringList> addRows_[2];  // strings, lines: the cells of each row
     int addKind_ = 0;                      // the kind the grid shows
 };

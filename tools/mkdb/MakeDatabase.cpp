@@ -270,7 +270,8 @@ bool MakeProgramDatabase(const QString& dbPath, const QString& iniPath, QString*
     if (key.isEmpty()) {
         key = NewRandomKey();
         if (!ini::WriteString(iniPath, QStringLiteral("DATABASE"), QStringLiteral("PASSWORD"), key)) {
-            if (message) *message = QStringLiteral("Cannot write the database key to %1.").arg(iniPath);
+            if (message)
+                *message = QStringLiteral("Cannot write the database key to %1: %2").arg(iniPath, ini::LastError());
             return false;
         }
         // The file holds the key from now on, whatever it was readable by before.

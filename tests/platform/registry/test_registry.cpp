@@ -1,4 +1,13 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 
 #include "registry/Registry.h"
 #include "support/SettingsStore.h"
@@ -45,4 +54,47 @@ TEST_F(RegistryTest, DeleteSettingRemovesKeyOrSection) {
     EXPECT_EQ(GetSetting("PELKAM", "Setting", "B"), QStringLiteral("2"));
     registry::DeleteSetting("PELKAM", "Setting");
     EXPECT_EQ(GetSetting("PELKAM", "Setting", "B", "gone"), QStringLiteral("gone"));
+}
+
+// A save that cannot be written whole (a file-size limit, as a nearly full disk gives) reports failure and
+// leaves the store as it was; several values go together or not at all.
+TEST_F(RegistryTest, ASaveThatCannotBeWrittenWholeChangesNothing) {
+    ASSERT_TRUE(
+        registry::SaveSettings("PELKAM", "Setting", {{"OwnName", "远大公司"}, {"OwnAddress", "北京"}}));
+    const QString file =
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "VB and VBA Program Settings", "PELKAM")
+            .fileName();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(before.size() + 10);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool ok = registry::SaveSettings(
+            "PELKAM", "Setting", {{"OwnName", QString(2000, QChar(0x8003))}, {"OwnPhone", "1"}});
+        const char c = ok ? 'y' : 'n';
+        ::_exit(::write(out[1], &c, 1) == 1 ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(out[0], &c, 1), 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(out[0]);
+    ::close(out[1]);
+    EXPECT_EQ(c, 'n') << "the cut save was reported as saved";
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(GetSetting("PELKAM", "Setting", "OwnName"), QStringLiteral("远大公司"));
+    EXPECT_EQ(GetSetting("PELKAM", "Setting", "OwnPhone", "none"), QStringLiteral("none"));
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(file).fileName()});
 }

@@ -1,7 +1,11 @@
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -346,13 +350,57 @@ TEST_F(DialogTest, WriteTheFileRefusesIsReportedNotSuccess) {
     Run(9, [&](frmPSet* d) {
         Press(d, "cmdOK");
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_TRUE(messages[0].prompt.startsWith("打印配置文件无法写入"))
+        EXPECT_TRUE(messages[0].prompt.startsWith("设置文件/proc/version无法写入（"))
+            << messages[0].prompt.toStdString();
+        EXPECT_TRUE(messages[0].prompt.endsWith("），设置未保存。\n\n/proc/version"))
             << messages[0].prompt.toStdString();
         EXPECT_EQ(messages[0].buttons, vbCritical);
         EXPECT_TRUE(d->isVisible());
         Press(d, "cmdCancel");
     });
     EXPECT_FALSE(lastOk);
+}
+
+// OK on a settings file that cannot be written whole (a file-size limit, as a nearly full disk gives): the
+// user is told, the dialog stays open with what was typed, and the file is byte for byte as it was; OK
+// again once the file can be written saves it.
+TEST_F(DialogTest, OkThatCannotWriteTheWholeFileTellsAndChangesNothing) {
+    const QByteArray start = kStart + "[DATABASE]\r\nPASSWORD=" + QByteArray(64, 'c') + "\r\n[Common9]\r\nTitle=0,0," +
+                             QStringLiteral("月报表").toUtf8() + "\r\n";
+    folder.WriteFile("File/ZUZA.ini", start);
+    const QString title = QStringLiteral("月度考勤汇总表全体员工");
+    Run(9, [&](frmPSet* d) {
+        auto* box = C<QLineEdit>(d, "txtTitle_2");
+        box->setFocus();
+        box->selectAll();
+        // Typed through the input method, as Chinese is.
+        QInputMethodEvent typed;
+        typed.setCommitString(title);
+        QCoreApplication::sendEvent(box, &typed);
+        {
+            const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit before {};
+            ::getrlimit(RLIMIT_FSIZE, &before);
+            struct rlimit limit = before;
+            limit.rlim_cur = static_cast<rlim_t>(start.size());
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+            QTest::mouseClick(C<QPushButton>(d, "cmdOK"), Qt::LeftButton);
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            ::signal(SIGXFSZ, oldSignal);
+        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].prompt, "设置文件超过了系统允许的文件大小，设置未保存。\n\n" + ini);
+        EXPECT_EQ(messages[0].buttons, vbCritical);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(Raw(), start);
+        EXPECT_EQ(Text(d, "txtTitle_2"), title);
+        QTest::mouseClick(C<QPushButton>(d, "cmdOK"), Qt::LeftButton);
+    });
+    EXPECT_TRUE(lastOk);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(Get("Common9", "Title"), "0,0," + title);
+    EXPECT_EQ(Get("DATABASE", "PASSWORD"), QString(64, 'c'));
+    EXPECT_EQ(Get("QUELVIXSET", "PORTCOM"), "1");
 }
 
 TEST_F(DialogTest, MissingSettingsFileEndsTheDialogBeforeItShows) {

@@ -1,0 +1,77 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+
+#include "CollectTest.h"
+#include "ini/Ini.h"
+#include "support/Widgets.h"
+#include "terminals/frmSetRate.h"
+
+namespace {
+
+using testsupport::requireChild;
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class PortSettings : public CollectTest {};
+
+// The terminal takes the new speed while another workstation is saving the settings file: the user is told
+// that the speed was set but not kept in the file, which stays as it was; this session uses the new speed.
+TEST_F(PortSettings, ASpeedTheSettingsFileCannotKeepIsToldNotReportedAsSaved) {
+    Register(QStringLiteral("5"), QStringLiteral("后门"), 1, 0);
+    const std::size_t t = PutTerminal(2, 5, 0);
+    const QString iniPath = IniFilePath();
+    const QByteArray before = ReadAll(iniPath);
+
+    const int held = ::open(QFile::encodeName(iniPath + ".lock").constData(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(held, 0);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_len = 1;
+    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &fl), 0);
+    const auto wait = ini::SetLockWait(std::chrono::milliseconds(200));
+
+    frmSetRate rate;
+    rate.mPosNumber = 5;
+    rate.mPosName = QStringLiteral("后门");
+    rate.mComPort = 1;
+    rate.mComSpeed = 0;
+    rate.show();
+    auto* speed = requireChild<QComboBox>(&rate, QStringLiteral("cboRate"));
+    speed->setCurrentIndex(speed->findData(2));
+    QTest::mouseClick(requireChild<QPushButton>(&rate, QStringLiteral("cmdSet")), Qt::LeftButton);
+    ini::SetLockWait(wait);
+    ::close(held);
+
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(
+        boxes.Last().prompt,
+        QStringLiteral("考勤机已改用新的通讯速率和通讯端口，但设置文件%1正被其他工作站保存，设置未保存，"
+                       "请稍后再试。")
+            .arg(QFileInfo(iniPath).canonicalFilePath()));
+    EXPECT_EQ(Line(2).Terminal(t).speedIndex, 2);
+    EXPECT_EQ(ReadAll(iniPath), before);
+    EXPECT_EQ(gPortCom, 1);
+    EXPECT_EQ(gBaudRateIndex, 2);
+
+    // Once the file is free the same setting is kept and reported as such.
+    boxes.Clear();
+    rate.mComSpeed = 2;
+    speed->setCurrentIndex(speed->findData(1));
+    QTest::mouseClick(requireChild<QPushButton>(&rate, QStringLiteral("cmdSet")), Qt::LeftButton);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("设置通讯速率和通讯端口成功"));
+    EXPECT_EQ(ini::ReadString(iniPath, kQuelvixSection, "BAUDRATEINDEX"), "1");
+    EXPECT_EQ(ini::ReadString(iniPath, kQuelvixSection, "PORTCOM"), "1");
+    EXPECT_EQ(ini::ReadString(iniPath, "DATABASE", "PASSWORD"), testsupport::TestDbKey());
+}
+
+}  // namespace
