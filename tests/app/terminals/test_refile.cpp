@@ -101,7 +101,7 @@ protected:
     // The swipe tables that have the key column.
     static QStringList Keyed(ado::Connection& conn) {
         QStringList out;
-        for (const QString table : {QStringLiteral("T_Trans"), QStringLiteral("T_TransLost")})
+        for (const QString& table : {QStringLiteral("T_Trans"), QStringLiteral("T_TransLost")})
             for (const QString& column : testsupport::QueryRows(conn, "PRAGMA table_info(" + table + ")"))
                 if (column.section(u'|', 1, 1) == QLatin1String("F_Sent")) out << table;
         return out;
