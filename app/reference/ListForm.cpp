@@ -302,6 +302,11 @@ void ListForm::OpenEditor(bool IsEdit) {
             delete editor;
             return;
         }
+        if (!editor->ReadStored()) {
+            eFRMEDIT_ = nullptr;
+            delete editor;
+            return;
+        }
     }
     connect(editor, &EditorForm::EForEdit, this,
             [this](bool isEdit, const QVariantList& values) { eFRMEDIT_EForEdit(isEdit, values); });
