@@ -162,7 +162,7 @@ bool EditorForm::SaveRecord() {
     }
 
     bool reload = false;
-    if (stored::TellRefused(result, windowTitle(), reload)) {
+    if (stored::TellRefused(result, ui::LoadResString(4), reload)) {
         if (reload) Reload();
         return false;
     }
