@@ -120,7 +120,7 @@ bool EditorForm::ReadStored() {
 void EditorForm::Reload() {
     if (!ReadStored()) return;
     IsLoading = true;
-    FillFields();
+    Refill();
     IsDirty = false;
     IsLoading = false;
     if (QWidget* f = FirstField()) f->setFocus();

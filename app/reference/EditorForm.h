@@ -77,6 +77,8 @@ protected:
     virtual bool ReadsStored() const { return false; }
     virtual void SetStoredKeyOf(ClsBase&) {}
     virtual void TakeStoredOf(ClsBase&) {}
+    // Shows the record read again after a refused save; FillFields unless the pair loads otherwise.
+    virtual void Refill() { FillFields(); }
 
     // ---- Where a pair may depart from the pattern ----
     virtual QString CaptionFirstPart() const { return mIN_CAPTION; }

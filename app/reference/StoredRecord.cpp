@@ -25,7 +25,7 @@ bool TellRefused(eDB_RESULT result, const QString& title, bool& reload) {
                        title);
             return true;
         case DB_DELNONE:
-            ui::MsgBox(GoneText(), ui::vbInformation, title);
+            ui::MsgBox(GoneText(), ui::vbExclamation, title);
             return true;
         case DB_DELCHANGED:
             ui::MsgBox(QStringLiteral("该记录已被其他工作站修改，没有删除。请刷新后再确认。"), ui::vbExclamation,

@@ -160,8 +160,9 @@ ado::Connection& Open(ado::Connection* conn) {
 // taken from a list's cells is text); a null and an empty text are the same to a user.
 bool SameValue(const QVariant& now, const QVariant& expected) {
     if (now.isNull() || expected.isNull()) return vb::Text(now).isEmpty() && vb::Text(expected).isEmpty();
-    if (now.typeId() == expected.typeId()) return now == expected;
-    return vb::Text(now) == vb::Text(expected);
+    if (now.typeId() == QMetaType::QString || expected.typeId() == QMetaType::QString)
+        return vb::Trim(vb::Text(now)) == vb::Trim(vb::Text(expected));
+    return now == expected;
 }
 
 }  // namespace

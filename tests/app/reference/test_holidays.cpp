@@ -377,7 +377,7 @@ TEST_F(HolidayList, AFailedDeletionIsToldAndTheWalkGoesOn) {
     boxes.Answer(ui::vbYes);
     Key(Qt::Key_D, Qt::ControlModifier);
     ASSERT_EQ(boxes.Count(), 2);
-    EXPECT_EQ(boxes.Last().prompt, "删除未成功！\r\n\r\n");
+    EXPECT_EQ(boxes.Last().prompt, "该记录已被其他工作站删除，请刷新。");
     EXPECT_EQ(boxes.Last().buttons, ui::vbExclamation);
     EXPECT_EQ(boxes.Last().title, "删除提示");
     EXPECT_EQ(Rows("select F_ID from T_Holiday order by F_ID"), (QStringList{"1", "5"}));
