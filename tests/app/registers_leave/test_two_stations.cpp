@@ -13,7 +13,9 @@
 #include "records/clsJB.h"
 #include "records/clsSJ.h"
 #include "records/clsWQ.h"
+#include "registers/frmJBan.h"
 #include "registers/frmJiaQi.h"
+#include "registers/frmWQin.h"
 #include "support/ModalDriver.h"
 #include "support/Widgets.h"
 #include "ui/MsgBox.h"
@@ -163,5 +165,49 @@ TEST_F(TwoStations, EveryNumberGiverSkipsTheNumbersItGaveBefore) {
         EXPECT_EQ(c.next(&conn), first + 1);
         Sql(QStringLiteral("delete from %1 where %2>=%3").arg(c.table, c.key).arg(largest));
         EXPECT_EQ(c.next(gConn.get()), first + 2);
+    }
+}
+
+// The overtime and field-work editors: an editor opened after B's change shows it; a save from an editor
+// B's change overtook writes nothing.
+TEST_F(TwoStations, OvertimeAndFieldWorkEditorsShowTheStoredRecordAndRefuseAStaleSave) {
+    Sql("insert into T_JB(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_JBHours,F_Reason,F_Ratify,"
+        "F_KQCheck) values(4,'001','2026-05-01','18:00','2026-05-01','21:30',2,'盘点','王经理',0)");
+    Sql("insert into T_WQ(F_ID,F_EmpID,F_Date,F_TimeFr,F_TimeTo,F_CancelIn1,F_CancelOut1,F_CancelIn2,"
+        "F_CancelOut2,F_CancelIn3,F_CancelOut3,F_Reason,F_Ratify) "
+        "values(4,'001','2026-06-01','08:30','12:00',0,0,0,0,1,1,'展会','王经理')");
+    struct Case {
+        const char* table;
+        std::function<std::unique_ptr<QWidget>()> open;
+    } cases[] = {
+        {"T_JB", [] { return std::unique_ptr<QWidget>(new frmJBan); }},
+        {"T_WQ", [] { return std::unique_ptr<QWidget>(new frmWQin); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString table = QString::fromLatin1(c.table);
+        std::unique_ptr<QWidget> other = c.open();
+        other->show();
+        boxes.Answer(ui::vbYes);
+        requireChild<QAction>(other.get(), "BTN_REFRESH")->trigger();
+        auto* g = requireChild<grid::FlexGrid>(other.get(), "msfGrid");
+        g->SetRow(1);
+        Sql(QStringLiteral("update %1 set F_Reason='B改过' where F_ID=4").arg(table));
+        boxes.Clear();
+        testsupport::ModalDriver driver([&](QWidget* w) {
+            EXPECT_EQ(Box(w, "txtReason")->text(), "B改过");
+            Sql(QStringLiteral("update %1 set F_Ratify='李经理' where F_ID=4").arg(table));
+            Box(w, "txtReason")->setText("A改的");
+            boxes.Answer(ui::vbNo);
+            regtest::Key(Box(w, "txtReason"), Qt::Key_F2);
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_TRUE(boxes.Last().prompt.startsWith("该记录在您打开之后已被其他工作站修改"));
+            boxes.Answer(ui::vbNo);
+            regtest::Key(Box(w, "txtReason"), Qt::Key_Escape);
+        });
+        requireChild<QAction>(other.get(), "BTN_EDIT")->trigger();
+        EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
+        EXPECT_EQ(Rows(QStringLiteral("select F_Reason,F_Ratify from %1 where F_ID=4").arg(table)),
+                  QStringList{"B改过|李经理"});
     }
 }
