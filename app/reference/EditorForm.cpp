@@ -104,7 +104,9 @@ bool EditorForm::ReadStored() {
         record = CreateRecord();
         record->HConnect(gConn.get());
         SetStoredKeyOf(*record);
-        result = static_cast<clsRecord&>(*record).ReadStored(err);
+        auto* rec = dynamic_cast<clsRecord*>(record.get());
+        if (!rec) return true;  // a record kind that is read otherwise
+        result = rec->ReadStored(err);
     } catch (const std::exception& e) {
         err = QString::fromUtf8(e.what());
     }
@@ -113,7 +115,7 @@ bool EditorForm::ReadStored() {
         return false;
     }
     TakeStoredOf(*record);
-    stored_ = static_cast<clsRecord&>(*record).Stored();
+    stored_ = dynamic_cast<clsRecord&>(*record).Stored();
     return true;
 }
 
@@ -154,7 +156,7 @@ bool EditorForm::SaveRecord() {
         std::unique_ptr<ClsBase> record = CreateRecord();
         record->HConnect(gConn.get());
         if (!AssignRecord(*record)) return false;
-        if (mIN_ISEDIT) static_cast<clsRecord&>(*record).Expect(stored_);
+        if (auto* rec = dynamic_cast<clsRecord*>(record.get()); rec && mIN_ISEDIT) rec->Expect(stored_);
         result = mIN_ISEDIT ? record->Update(err, SaveMode()) : record->Add(err, SaveMode());
     } catch (const std::exception& e) {
         UnexpectedError(e);

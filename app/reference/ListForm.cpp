@@ -360,7 +360,8 @@ bool ListForm::DeleteSelectedRows() {
                 columns << QString::fromLatin1(column);
                 shown << vb::Trim(msfGrid->TextMatrix(i, col));
             }
-            if (!columns.isEmpty()) static_cast<clsRecord&>(*record).ExpectShown(columns, shown);
+            if (auto* rec = dynamic_cast<clsRecord*>(record.get()); rec && !columns.isEmpty())
+                rec->ExpectShown(columns, shown);
             result = record->Delete(err, 0);
         } catch (const std::exception& e) {
             result = DB_DELERR;
