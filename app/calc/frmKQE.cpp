@@ -6,8 +6,8 @@
 
 #include "ado/Error.h"
 #include "calc/modCalcForms.h"
-#include "reference/StoredRecord.h"
 #include "records/clsKQ.h"
+#include "reference/StoredRecord.h"
 #include "shell/modMain.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"

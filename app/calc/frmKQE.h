@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QDialog>
-
-#include "core/clsRecord.h"
 #include <QMetaType>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <memory>
+
+#include "core/clsRecord.h"
 
 class QLineEdit;
 class CalcFormKeys;

@@ -5,8 +5,8 @@
 #include <exception>
 
 #include "calc/modCalcForms.h"
-#include "reference/StoredRecord.h"
 #include "records/clsMTJ.h"
+#include "reference/StoredRecord.h"
 #include "shell/modMain.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
@@ -129,7 +129,8 @@ bool frmMTJE::ReadStored() {
     TJMonth = QString::number(mtj.FMonth());
     const float days[] = {mtj.FWK_Days(), mtj.FYC_Days(), mtj.FGX_Days(), mtj.FXJ_Days(), mtj.FCC_Days(),
                           mtj.FKG_Days(), mtj.FBJ_Days(), mtj.FSJ_Days(), mtj.FQT_Days()};
-    int16_t* to[] = {&WK_Days, &YC_Days, &GX_Days, &XJ_Days, &CC_Days, &KG_Days, &BJ_Days, &SJ_Days, &QT_Days};
+    int16_t* to[] = {&WK_Days, &YC_Days, &GX_Days, &XJ_Days, &CC_Days,
+                     &KG_Days, &BJ_Days, &SJ_Days, &QT_Days};
     for (int i = 0; i < 9; ++i) *to[i] = vb::CInt(days[i]);
     WK_Hours = mtj.FWK_Hours();
     QJ_Hours = mtj.FQJ_Hours();

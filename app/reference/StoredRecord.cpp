@@ -21,15 +21,15 @@ bool TellRefused(eDB_RESULT result, const QString& title, bool& reload) {
     reload = false;
     switch (result) {
         case DB_UPDNONE:
-            ui::MsgBox(QStringLiteral("该记录已被其他工作站删除，您的修改没有保存。请刷新。"), ui::vbExclamation,
-                       title);
+            ui::MsgBox(QStringLiteral("该记录已被其他工作站删除，您的修改没有保存。请刷新。"),
+                       ui::vbExclamation, title);
             return true;
         case DB_DELNONE:
             ui::MsgBox(GoneText(), ui::vbExclamation, title);
             return true;
         case DB_DELCHANGED:
-            ui::MsgBox(QStringLiteral("该记录已被其他工作站修改，没有删除。请刷新后再确认。"), ui::vbExclamation,
-                       title);
+            ui::MsgBox(QStringLiteral("该记录已被其他工作站修改，没有删除。请刷新后再确认。"),
+                       ui::vbExclamation, title);
             return true;
         case DB_UPDCHANGED:
             reload = ui::MsgBox(QStringLiteral("该记录在您打开之后已被其他工作站修改，您的修改没有保存。") +

@@ -57,7 +57,9 @@ eDB_RESULT clsEmp::Update(QString& ErrStr, int32_t ExtraParam) {
     // Only an update of the one row by its key can change a number, or expects the row as it was read.
     const bool byKey = GetWhereString(ExtraParam) == GetWhereString(0);
     auto write = [&] {
-        auto plain = [&] { return UpdateRecord(TableName(), GetWhereString(ExtraParam), body, conn_, rs_, ErrStr); };
+        auto plain = [&] {
+            return UpdateRecord(TableName(), GetWhereString(ExtraParam), body, conn_, rs_, ErrStr);
+        };
         return byKey ? WriteIfAsRead(false, ErrStr, plain) : plain();
     };
     // Without a connection the write itself reports the failure.

@@ -1,11 +1,11 @@
 #include "core/clsRecord.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
 
 #include "ado/JetSql.h"
 #include "core/KeyReferences.h"
-#include <algorithm>
-#include <cmath>
 
 const QChar clsRecord::CR(13);
 
@@ -140,8 +140,9 @@ eDB_RESULT clsRecord::Add(QString& ErrStr, int32_t ExtraParam) {
 
 eDB_RESULT clsRecord::Update(QString& ErrStr, int32_t ExtraParam) {
     const QString body = GetBodyString(ExtraParam);
-    return WriteIfAsRead(false, ErrStr,
-                         [&] { return UpdateRecord(TableName(), GetWhereString(0), body, conn_, rs_, ErrStr); });
+    return WriteIfAsRead(false, ErrStr, [&] {
+        return UpdateRecord(TableName(), GetWhereString(0), body, conn_, rs_, ErrStr);
+    });
 }
 
 eDB_RESULT clsRecord::Delete(QString& ErrStr, int32_t) {
@@ -213,7 +214,8 @@ clsRecord::Standing clsRecord::StandsAsRead() {
     return Standing::AsRead;
 }
 
-eDB_RESULT clsRecord::WriteIfAsRead(bool deleting, QString& ErrStr, const std::function<eDB_RESULT()>& write) {
+eDB_RESULT clsRecord::WriteIfAsRead(bool deleting, QString& ErrStr,
+                                    const std::function<eDB_RESULT()>& write) {
     // Without a connection the write itself reports the failure.
     if (!stored_.Armed() || !conn_ || !conn_->IsOpen()) return write();
     try {
@@ -252,11 +254,13 @@ QString clsRecord::D(const QString& v) {
 int64_t clsRecord::NextId(const QString& keyColumn, const QString& table, int64_t maxValue) {
     ado::Connection& conn = Open(conn_);
     KeyReferences::Work work(conn);
-    conn.ExecuteNative(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QString::fromLatin1(kLastIdTableSql).mid(13));
+    conn.ExecuteNative(QStringLiteral("CREATE TABLE IF NOT EXISTS ") +
+                       QString::fromLatin1(kLastIdTableSql).mid(13));
     double largest = 0;
     {
         ado::Recordset rs;
-        rs.Open(QStringLiteral("select max(") + keyColumn + QStringLiteral(") as F_MaxID from ") + table, conn);
+        rs.Open(QStringLiteral("select max(") + keyColumn + QStringLiteral(") as F_MaxID from ") + table,
+                conn);
         if (rs.RecordCount() > 0) largest = vb::Val(vb::Text(rs.Field(QStringLiteral("F_MaxID"))));
     }
     double given = 0;
@@ -268,8 +272,8 @@ int64_t clsRecord::NextId(const QString& keyColumn, const QString& table, int64_
     const double d = std::max(largest, given) + 1;
     if (d > static_cast<double>(maxValue)) throw ado::Error(ado::hr::Overflow, QStringLiteral("Overflow"));
     const auto next = static_cast<int64_t>(d);
-    if (conn.Execute(QStringLiteral("update T_LastID set F_LastID=") + N(next) + QStringLiteral(" where F_Table=") +
-                     Q(table)) == 0)
+    if (conn.Execute(QStringLiteral("update T_LastID set F_LastID=") + N(next) +
+                     QStringLiteral(" where F_Table=") + Q(table)) == 0)
         conn.Execute(QStringLiteral("insert into T_LastID (F_Table,F_LastID) values (") + Q(table) +
                      QLatin1Char(',') + N(next) + QLatin1Char(')'));
     work.Commit();

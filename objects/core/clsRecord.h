@@ -2,10 +2,10 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
-#include <functional>
 #include <QVariant>
+#include <QVariantList>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <type_traits>
 #include <vector>

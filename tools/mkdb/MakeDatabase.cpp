@@ -196,7 +196,8 @@ SchemaCheck CheckSchema(ado::Connection& conn) {
         if (waits) continue;
         bool later = false;
         for (const char* table : LaterTableList())
-            later = later || (o.type == QLatin1String("table") && o.name.compare(QLatin1String(table), Qt::CaseInsensitive) == 0);
+            later = later || (o.type == QLatin1String("table") &&
+                              o.name.compare(QLatin1String(table), Qt::CaseInsensitive) == 0);
         if (later) continue;
         // An index the program added later is made again; anything else missing means another definition.
         if (o.type == QLatin1String("index") && !o.sql.isEmpty())

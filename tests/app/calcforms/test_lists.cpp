@@ -427,9 +427,10 @@ TEST_F(Lists, ADayRecalculatedElsewhereIsNotPutBackByANoteFromAnOlderList) {
         requireChild<QLineEdit>(editor.data(), "txtNote")->setText("补假条");
         QTest::keyClick(editor.data(), Qt::Key_F2);
         EXPECT_TRUE(!editor || !editor->isVisible());  // saved and closed
-        EXPECT_EQ(Rows(QStringLiteral("select F_KQType,F_SBSJ,F_QJSJ,F_In1,F_Note from T_KQ where F_ID=%1")
-                           .arg(id)),
-                  QStringList({"病假|0|8||补假条"}));
+        EXPECT_EQ(
+            Rows(
+                QStringLiteral("select F_KQType,F_SBSJ,F_QJSJ,F_In1,F_Note from T_KQ where F_ID=%1").arg(id)),
+            QStringList({"病假|0|8||补假条"}));
         EXPECT_EQ(g->TextMatrix(1, 5), "病假");
         EXPECT_EQ(g->TextMatrix(1, 22), "补假条");
         delete kq;

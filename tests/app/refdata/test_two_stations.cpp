@@ -20,7 +20,8 @@ using testsupport::requireChild;
 
 namespace {
 
-const QString kChanged = QStringLiteral("该记录在您打开之后已被其他工作站修改，您的修改没有保存。\r\n\r\n是否重新读取该记录？");
+const QString kChanged =
+    QStringLiteral("该记录在您打开之后已被其他工作站修改，您的修改没有保存。\r\n\r\n是否重新读取该记录？");
 const QString kGoneOnSave = QStringLiteral("该记录已被其他工作站删除，您的修改没有保存。请刷新。");
 const QString kGone = QStringLiteral("该记录已被其他工作站删除，请刷新。");
 
@@ -93,9 +94,13 @@ TEST_F(TwoStations, AStaleRenameWritesNothingAndTheOtherDepartmentKeepsItsEmploy
         QString message;
         QStringList depts;
     } cases[] = {
-        {"number given again", "insert into T_Dept(F_ID,F_Name) values(2,'部门三')", kChanged,
+        {"number given again",
+         "insert into T_Dept(F_ID,F_Name) values(2,'部门三')",
+         kChanged,
          {"1|部门一", "2|部门三"}},
-        {"next number", "insert into T_Dept(F_ID,F_Name) values(3,'部门三')", kGoneOnSave,
+        {"next number",
+         "insert into T_Dept(F_ID,F_Name) values(3,'部门三')",
+         kGoneOnSave,
          {"1|部门一", "3|部门三"}},
     };
     for (const Case& c : cases) {
@@ -107,21 +112,22 @@ TEST_F(TwoStations, AStaleRenameWritesNothingAndTheOtherDepartmentKeepsItsEmploy
         OpenDepartments();
         SelectRow(items->Grid(), 0, "部门二");
         boxes.Clear();
-        WithModal<frmItem>([&] { Click(items.get(), "cmdModify"); },
-                           [&](frmItem* e) {
-                               EXPECT_EQ(Box(e, "txtName")->text(), "部门二");
-                               b.Execute("delete from T_Dept where F_ID=2");
-                               b.Execute(c.stationB);
-                               b.Execute("insert into T_Emp(F_EmpID,F_Name,F_Dept) values('001','甲','部门三')");
-                               Box(e, "txtName")->setText(QString::fromUtf8("部门二X"));
-                               boxes.Answer(ui::vbNo);  // no reload
-                               Click(e, "cmdSaveClose");
-                               ASSERT_EQ(boxes.Count(), 1);
-                               EXPECT_EQ(boxes.Last().prompt, c.message);
-                               EXPECT_TRUE(e->isVisible());  // the typed name stays to be seen
-                               boxes.Answer(ui::vbNo);       // close without saving
-                               Click(e, "cmdClose");
-                           });
+        WithModal<frmItem>(
+            [&] { Click(items.get(), "cmdModify"); },
+            [&](frmItem* e) {
+                EXPECT_EQ(Box(e, "txtName")->text(), "部门二");
+                b.Execute("delete from T_Dept where F_ID=2");
+                b.Execute(c.stationB);
+                b.Execute("insert into T_Emp(F_EmpID,F_Name,F_Dept) values('001','甲','部门三')");
+                Box(e, "txtName")->setText(QString::fromUtf8("部门二X"));
+                boxes.Answer(ui::vbNo);  // no reload
+                Click(e, "cmdSaveClose");
+                ASSERT_EQ(boxes.Count(), 1);
+                EXPECT_EQ(boxes.Last().prompt, c.message);
+                EXPECT_TRUE(e->isVisible());  // the typed name stays to be seen
+                boxes.Answer(ui::vbNo);       // close without saving
+                Click(e, "cmdClose");
+            });
         EXPECT_EQ(RowsOfB("select F_ID,F_Name from T_Dept order by F_ID"), c.depts);
         EXPECT_EQ(RowsOfB("select F_EmpID,F_Dept from T_Emp"), QStringList{"001|部门三"});
         EXPECT_EQ(GridRows(items->Grid(), 0), (QStringList{"部门二", "部门一"}));  // pinyin order

@@ -32,9 +32,10 @@ protected:
         AddEmployee("002", "李四", "生产部");
         AddEmployee("900", "王经理", "办公室", "", true);
         for (int id : {1, 2})
-            Sql(QStringLiteral("insert into T_SJ(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_Hour,F_Reason,"
-                               "F_Ratify) values(%1,'001','2026-03-0%1','08:00','2026-03-0%1','17:00',8,'事由',"
-                               "'王经理')")
+            Sql(QStringLiteral(
+                    "insert into T_SJ(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_Hour,F_Reason,"
+                    "F_Ratify) values(%1,'001','2026-03-0%1','08:00','2026-03-0%1','17:00',8,'事由',"
+                    "'王经理')")
                     .arg(id));
         list = std::make_unique<frmJiaQi>();
         list->setProperty("LeaveKind", static_cast<int>(QK_SJ));
@@ -141,24 +142,74 @@ TEST_F(TwoStations, EveryNumberGiverSkipsTheNumbersItGaveBefore) {
         const char* key;
         std::function<int(ado::Connection*)> next;
     } cases[] = {
-        {"T_Dept", "F_ID", [](ado::Connection* c) { clsItem r; r.HConnect(c); int16_t id = 0; QString m;
-                                                    r.GetMaxID(C_ITEM_DEPT, id, m); return int(id); }},
-        {"T_Holiday", "F_ID", [](ado::Connection* c) { clsHoliday r; r.HConnect(c); int16_t id = 0; QString m;
-                                                       r.GetMaxID(id, m); return int(id); }},
-        {"T_Roster", "ROSTER_NUM", [](ado::Connection* c) { clsRoster r; r.HConnect(c); int32_t id = 0;
-                                                            QString m; r.GetMaxID(id, m); return int(id); }},
-        {"T_User", "F_ID", [](ado::Connection* c) { clsUser r; r.HConnect(c); int16_t id = 0; QString m;
-                                                    r.GetMaxID(id, m); return int(id); }},
-        {"T_JB", "F_ID", [](ado::Connection* c) { clsJB r; r.HConnect(c); int32_t id = 0; QString m;
-                                                  r.GetMaxID(id, m); return int(id); }},
-        {"T_WQ", "F_ID", [](ado::Connection* c) { clsWQ r; r.HConnect(c); int32_t id = 0; QString m;
-                                                  r.GetMaxID(id, m); return int(id); }},
-        {"T_SJ", "F_ID", [](ado::Connection* c) { clsSJ r; r.HConnect(c); int32_t id = 0; QString m;
-                                                  r.GetMaxID(id, m); return int(id); }},
+        {"T_Dept", "F_ID",
+         [](ado::Connection* c) {
+             clsItem r;
+             r.HConnect(c);
+             int16_t id = 0;
+             QString m;
+             r.GetMaxID(C_ITEM_DEPT, id, m);
+             return int(id);
+         }},
+        {"T_Holiday", "F_ID",
+         [](ado::Connection* c) {
+             clsHoliday r;
+             r.HConnect(c);
+             int16_t id = 0;
+             QString m;
+             r.GetMaxID(id, m);
+             return int(id);
+         }},
+        {"T_Roster", "ROSTER_NUM",
+         [](ado::Connection* c) {
+             clsRoster r;
+             r.HConnect(c);
+             int32_t id = 0;
+             QString m;
+             r.GetMaxID(id, m);
+             return int(id);
+         }},
+        {"T_User", "F_ID",
+         [](ado::Connection* c) {
+             clsUser r;
+             r.HConnect(c);
+             int16_t id = 0;
+             QString m;
+             r.GetMaxID(id, m);
+             return int(id);
+         }},
+        {"T_JB", "F_ID",
+         [](ado::Connection* c) {
+             clsJB r;
+             r.HConnect(c);
+             int32_t id = 0;
+             QString m;
+             r.GetMaxID(id, m);
+             return int(id);
+         }},
+        {"T_WQ", "F_ID",
+         [](ado::Connection* c) {
+             clsWQ r;
+             r.HConnect(c);
+             int32_t id = 0;
+             QString m;
+             r.GetMaxID(id, m);
+             return int(id);
+         }},
+        {"T_SJ", "F_ID",
+         [](ado::Connection* c) {
+             clsSJ r;
+             r.HConnect(c);
+             int32_t id = 0;
+             QString m;
+             r.GetMaxID(id, m);
+             return int(id);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
-        const int largest = Rows(QStringLiteral("select ifnull(max(%1),0) from %2").arg(c.key, c.table))[0].toInt();
+        const int largest =
+            Rows(QStringLiteral("select ifnull(max(%1),0) from %2").arg(c.key, c.table))[0].toInt();
         const int first = c.next(gConn.get());
         EXPECT_EQ(first, largest + 1);
         // The number was taken when given: B asking now gets the next one.

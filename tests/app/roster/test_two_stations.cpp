@@ -18,7 +18,8 @@ using testsupport::requireChild;
 
 namespace {
 
-const QString kChanged = QStringLiteral("该记录在您打开之后已被其他工作站修改，您的修改没有保存。\r\n\r\n是否重新读取该记录？");
+const QString kChanged =
+    QStringLiteral("该记录在您打开之后已被其他工作站修改，您的修改没有保存。\r\n\r\n是否重新读取该记录？");
 
 class TwoStations : public RosterTest {
 protected:
