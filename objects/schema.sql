@@ -384,3 +384,7 @@ CREATE TABLE T_TransLost (
 );
 CREATE INDEX IF NOT EXISTS IX_TransLost_Swipe ON T_TransLost(F_CardID, F_Date, F_Time, F_DcuID);
 CREATE INDEX IF NOT EXISTS IX_TransLost_Sent ON T_TransLost(F_Sent, F_DcuID);
+
+-- Added later: the largest number ever given to a row of each numbered table, so that a deleted record's
+-- number is never given again. An older database gets it when a number is first given.
+CREATE TABLE T_LastID (F_Table VARCHAR(30) NOT NULL PRIMARY KEY, F_LastID INTEGER NOT NULL DEFAULT 0);

@@ -97,6 +97,10 @@ void frmKQ::OpenEditor(int row) {
         delete e;
         return;
     }
+    if (!e->ReadStored()) {
+        delete e;
+        return;
+    }
     if (eFRMEDIT) disconnect(eFRMEDIT, nullptr, this, nullptr);
     eFRMEDIT = e;
     connect(e, &frmKQE::EForEdit, this, &frmKQ::eFRMEDIT_EForEdit);

@@ -7,6 +7,7 @@
 #include "ado/Error.h"
 #include "calc/modCalcForms.h"
 #include "records/clsKQ.h"
+#include "reference/StoredRecord.h"
 #include "shell/modMain.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
@@ -129,6 +130,50 @@ void frmKQE::Form_Load() {
     loading_ = false;
 }
 
+bool frmKQE::ReadStored() {
+    clsKQ kq;
+    kq.HConnect(gConn.get());
+    kq.FID(ID);
+    QString err;
+    const eDB_RESULT r = kq.ReadStored(err);
+    if (r != DB_SELOK) {
+        stored::TellUnread(r, err, ResText(1400, QStringLiteral("修改考勤记录")));
+        return false;
+    }
+    stored_ = kq.Stored();
+    Dept = kq.FDept();
+    EmpID = kq.FEmpID();
+    EmpName = kq.FName();
+    Shift = kq.FShift();
+    KQDate = kq.FDate();
+    KQType = kq.FKQType();
+    In1 = kq.FIn1();
+    Out1 = kq.FOut1();
+    In2 = kq.FIn2();
+    Out2 = kq.FOut2();
+    In3 = kq.FIn3();
+    Out3 = kq.FOut3();
+    ZLIn = kq.FZLIn();
+    ZLOut = kq.FZLOut();
+    IsWQ = kq.FIsWQ();
+    SBSJ = kq.FSBSJ();
+    JBHours = kq.FJBHours();
+    QJSJ = kq.FQJSJ();
+    CDNum = kq.FCDNum();
+    CDMinute = kq.FCDMinute();
+    ZTNum = kq.FZTNum();
+    ZTMinute = kq.FZTMinute();
+    Note = kq.FNote();
+    return true;
+}
+
+bool frmKQE::Refused(eDB_RESULT r) {
+    bool reload = false;
+    if (!stored::TellRefused(r, ResText(4, QStringLiteral("保存提示")), reload)) return false;
+    if (reload && ReadStored()) Form_Load();
+    return true;
+}
+
 void frmKQE::MarkDirty() {
     if (!loading_) dirty_ = true;
 }
@@ -191,8 +236,9 @@ bool frmKQE::SaveRecord() {
         kq.FZLOut(v.Times[7]);
         kq.FNote(v.Note);
         QString err;
+        kq.Expect(stored_);
         const eDB_RESULT r = kq.Update(err, 0);
-        if (!EditorSaved(r, err, ui->cboKQType)) return false;
+        if (Refused(r) || !EditorSaved(r, err, ui->cboKQType)) return false;
         if (IsRaiseEvent) emit EForEdit(v);
         return true;
     } catch (const ado::Error& e) {

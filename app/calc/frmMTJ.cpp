@@ -63,6 +63,10 @@ void frmMTJ::OpenEditor(int row) {
         delete e;
         return;
     }
+    if (!e->ReadStored()) {
+        delete e;
+        return;
+    }
     if (eFRMEDIT) disconnect(eFRMEDIT, nullptr, this, nullptr);
     eFRMEDIT = e;
     connect(e, &frmMTJE::EForEdit, this, &frmMTJ::eFRMEDIT_EForEdit);

@@ -6,6 +6,7 @@
 
 #include "calc/modCalcForms.h"
 #include "records/clsMTJ.h"
+#include "reference/StoredRecord.h"
 #include "shell/modMain.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
@@ -110,6 +111,47 @@ void frmMTJE::Form_Load() {
     loading_ = false;
 }
 
+bool frmMTJE::ReadStored() {
+    clsMTJ mtj;
+    mtj.HConnect(gConn.get());
+    mtj.FID(ID);
+    QString err;
+    const eDB_RESULT r = mtj.ReadStored(err);
+    if (r != DB_SELOK) {
+        stored::TellUnread(r, err, ResText(1502, QStringLiteral("修改统计月记录")));
+        return false;
+    }
+    stored_ = mtj.Stored();
+    EmpID = mtj.FEmpID();
+    EmpName = mtj.FName();
+    Dept = mtj.FDept();
+    TJYear = QString::number(mtj.FYear());
+    TJMonth = QString::number(mtj.FMonth());
+    const float days[] = {mtj.FWK_Days(), mtj.FYC_Days(), mtj.FGX_Days(), mtj.FXJ_Days(), mtj.FCC_Days(),
+                          mtj.FKG_Days(), mtj.FBJ_Days(), mtj.FSJ_Days(), mtj.FQT_Days()};
+    int16_t* to[] = {&WK_Days, &YC_Days, &GX_Days, &XJ_Days, &CC_Days,
+                     &KG_Days, &BJ_Days, &SJ_Days, &QT_Days};
+    for (int i = 0; i < 9; ++i) *to[i] = vb::CInt(days[i]);
+    WK_Hours = mtj.FWK_Hours();
+    QJ_Hours = mtj.FQJ_Hours();
+    JBP_Hours = mtj.FJBP_Hours();
+    JBX_Hours = mtj.FJBX_Hours();
+    JB_Hours = mtj.FJB_Hours();
+    CD_Num = mtj.FCD_Num();
+    CD_Minute = mtj.FCD_Minute();
+    ZT_Num = mtj.FZT_Num();
+    ZT_Minute = mtj.FZT_Minute();
+    Note = mtj.FNote();
+    return true;
+}
+
+bool frmMTJE::Refused(eDB_RESULT r) {
+    bool reload = false;
+    if (!stored::TellRefused(r, ResText(4, QStringLiteral("保存提示")), reload)) return false;
+    if (reload && ReadStored()) Form_Load();
+    return true;
+}
+
 void frmMTJE::MarkDirty() {
     if (!loading_) dirty_ = true;
 }
@@ -174,8 +216,9 @@ bool frmMTJE::SaveRecord() {
         mtj.FZT_Minute(v.ZT_Minute);
         mtj.FNote(v.Note);
         QString err;
+        mtj.Expect(stored_);
         const eDB_RESULT r = mtj.Update(err, 0);
-        if (!EditorSaved(r, err, ui->txtWKDays)) return false;
+        if (Refused(r) || !EditorSaved(r, err, ui->txtWKDays)) return false;
         if (IsRaiseEvent) emit EForEdit(v);
         return true;
     } catch (const std::exception& e) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/clsRecord.h"
+
 class QLineEdit;
 class CalcFormKeys;
 
@@ -43,6 +45,10 @@ public:
 
     // Fills the boxes from the members; runs once when the editor is first shown.
     void Form_Load();
+    // Before the show: reads the stored record of ID into the members, so the editor shows what is stored
+    // rather than the list's copy, and a save writes only while the record stands as read. False when it
+    // is gone or cannot be read (the user was told): the editor is not to be shown.
+    bool ReadStored();
     void cmdSaveClose_Click();
     void cmdClose_Click();
 
@@ -54,6 +60,10 @@ protected:
 
 private:
     bool SaveRecord();
+    // A write refused because the record changed or went since it was read: told, and read again when
+    // the user asks. False for any other result.
+    bool Refused(eDB_RESULT r);
+    clsRecord::StoredRow stored_;
     void MarkDirty();
     void RecalcOtherDays();
     void RecalcOvertime();

@@ -18,6 +18,7 @@
 #include <exception>
 
 #include "core/clsTableRecord.h"
+#include "reference/StoredRecord.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
@@ -93,6 +94,40 @@ void EditorForm::Form_Load() {
     IsLoading = false;
 }
 
+bool EditorForm::ReadStored() {
+    if (!mIN_ISEDIT || !ReadsStored()) return true;
+    const QString title = windowTitle().isEmpty() ? mIN_CAPTION : windowTitle();
+    QString err;
+    eDB_RESULT result = DB_SELERR;
+    std::unique_ptr<ClsBase> record;
+    try {
+        record = CreateRecord();
+        record->HConnect(gConn.get());
+        SetStoredKeyOf(*record);
+        auto* rec = dynamic_cast<clsRecord*>(record.get());
+        if (!rec) return true;  // a record kind that is read otherwise
+        result = rec->ReadStored(err);
+    } catch (const std::exception& e) {
+        err = QString::fromUtf8(e.what());
+    }
+    if (result != DB_SELOK) {
+        stored::TellUnread(result, err, title);
+        return false;
+    }
+    TakeStoredOf(*record);
+    stored_ = dynamic_cast<clsRecord&>(*record).Stored();
+    return true;
+}
+
+void EditorForm::Reload() {
+    if (!ReadStored()) return;
+    IsLoading = true;
+    Refill();
+    IsDirty = false;
+    IsLoading = false;
+    if (QWidget* f = FirstField()) f->setFocus();
+}
+
 void EditorForm::ClearFields() {
     ClearEntries();
     IsDirty = false;
@@ -121,12 +156,18 @@ bool EditorForm::SaveRecord() {
         std::unique_ptr<ClsBase> record = CreateRecord();
         record->HConnect(gConn.get());
         if (!AssignRecord(*record)) return false;
+        if (auto* rec = dynamic_cast<clsRecord*>(record.get()); rec && mIN_ISEDIT) rec->Expect(stored_);
         result = mIN_ISEDIT ? record->Update(err, SaveMode()) : record->Add(err, SaveMode());
     } catch (const std::exception& e) {
         UnexpectedError(e);
         return false;
     }
 
+    bool reload = false;
+    if (stored::TellRefused(result, ui::LoadResString(4), reload)) {
+        if (reload) Reload();
+        return false;
+    }
     switch (result) {
         case DB_ADDOK:
         case DB_UPDOK:

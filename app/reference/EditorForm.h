@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ClsBase.h"
+#include "core/clsRecord.h"
 
 class QLabel;
 class QPushButton;
@@ -29,6 +30,11 @@ public:
     ~EditorForm() override;
 
     bool Dirty() const { return IsDirty; }
+
+    // For a modify, before the show: reads the stored record that the handed-over key names and shows
+    // that, not the list's copy; a save then writes only while the record stands as read. False when it
+    // is gone or cannot be read (the user was told): the editor is not to be shown.
+    bool ReadStored();
 
     void cmdSaveNew_Click();
     void cmdSaveClose_Click();
@@ -65,6 +71,14 @@ protected:
     virtual QVariantList SavedValues() = 0;
     // The first entry field (focus after save-and-new and after a refused save).
     virtual QWidget* FirstField() = 0;
+
+    // A pair that reads its stored record: the key from the public values into the record, and the
+    // record's stored values into the public values that FillFields shows.
+    virtual bool ReadsStored() const { return false; }
+    virtual void SetStoredKeyOf(ClsBase&) {}
+    virtual void TakeStoredOf(ClsBase&) {}
+    // Shows the record read again after a refused save; FillFields unless the pair loads otherwise.
+    virtual void Refill() { FillFields(); }
 
     // ---- Where a pair may depart from the pattern ----
     virtual QString CaptionFirstPart() const { return mIN_CAPTION; }
@@ -111,8 +125,11 @@ protected:
 private:
     void Unload();
     void Track(QWidget* control);
+    // After a refused save: reads the record again and shows it; false when it is gone.
+    void Reload();
 
     bool loaded_ = false;
+    clsRecord::StoredRow stored_;  // the row read for a modify
 };
 
 // The typed form of the record hooks: Rec is the table's class.
@@ -121,8 +138,13 @@ class RecordEditor : public EditorForm {
 protected:
     using EditorForm::EditorForm;
     virtual bool Assign(Rec& record) = 0;
+    // The typed forms of SetStoredKeyOf and TakeStoredOf; a pair that overrides them reads its stored record.
+    virtual void StoredKey(Rec&) {}
+    virtual void TakeStored(Rec&) {}
 
 private:
     std::unique_ptr<ClsBase> CreateRecord() override { return std::make_unique<Rec>(); }
     bool AssignRecord(ClsBase& record) override { return Assign(static_cast<Rec&>(record)); }
+    void SetStoredKeyOf(ClsBase& record) override { StoredKey(static_cast<Rec&>(record)); }
+    void TakeStoredOf(ClsBase& record) override { TakeStored(static_cast<Rec&>(record)); }
 };

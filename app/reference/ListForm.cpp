@@ -17,6 +17,7 @@
 
 #include "core/clsRecord.h"
 #include "reference/EditorForm.h"
+#include "reference/StoredRecord.h"
 #include "shell/modExcel.h"
 #include "shell/modPrint.h"
 #include "shell/modPub.h"
@@ -302,6 +303,11 @@ void ListForm::OpenEditor(bool IsEdit) {
             delete editor;
             return;
         }
+        if (!editor->ReadStored()) {
+            eFRMEDIT_ = nullptr;
+            delete editor;
+            return;
+        }
     }
     connect(editor, &EditorForm::EForEdit, this,
             [this](bool isEdit, const QVariantList& values) { eFRMEDIT_EForEdit(isEdit, values); });
@@ -348,6 +354,14 @@ bool ListForm::DeleteSelectedRows() {
             std::unique_ptr<ClsBase> record = CreateRecord();
             record->HConnect(gConn.get());
             SetKeyOf(*record, i);
+            QStringList columns;
+            QVariantList shown;
+            for (const auto& [column, col] : ShownColumns()) {
+                columns << QString::fromLatin1(column);
+                shown << vb::Trim(msfGrid->TextMatrix(i, col));
+            }
+            if (auto* rec = dynamic_cast<clsRecord*>(record.get()); rec && !columns.isEmpty())
+                rec->ExpectShown(columns, shown);
             result = record->Delete(err, 0);
         } catch (const std::exception& e) {
             result = DB_DELERR;
@@ -358,6 +372,7 @@ bool ListForm::DeleteSelectedRows() {
             RemoveGridRow(msfGrid, i);
         } else if (result == DB_DELINUSE) {
             ui::MsgBox(ui::LoadResString(35), ui::vbExclamation, ui::LoadResString(32));
+        } else if (bool reload = false; stored::TellRefused(result, ui::LoadResString(32), reload)) {
         } else {
             ui::MsgBox(ui::LoadResString(33) + gDoubleCrLf + err, ui::vbExclamation, ui::LoadResString(32));
         }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/ClsBase.h"
 #include "grid/FlexGrid.h"
@@ -83,6 +85,9 @@ protected:
     // Before a row's deletion: false skips the row (the pair has told the user why); stop = true ends the
     // walk.
     virtual bool MayDelete(int row, bool& stop);
+    // The stored columns the grid shows as they are stored, with their grid column: a deletion acts only
+    // while the record still holds what its row shows. None by default.
+    virtual std::vector<std::pair<const char*, int>> ShownColumns() const { return {}; }
     // The list's search (F8, BTN_FIND, mnuEditLook); none by default.
     virtual void Search() {}
     // BTN_REFRESH after the question: all rows again.

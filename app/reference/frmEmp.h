@@ -13,6 +13,9 @@ public:
     void mnuPreview_Click();
 
 protected:
+    std::vector<std::pair<const char*, int>> ShownColumns() const override {
+        return {{"F_Name", 1}, {"F_Dept", 3}, {"F_CardID", 5}};
+    }
     QStringList RowValues(clsEmp& record) override;
     void SetKey(clsEmp& record, int row) override;
     void HandOverRow(frmEmpE& editor, int row) override;

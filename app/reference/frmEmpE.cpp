@@ -306,3 +306,28 @@ bool frmEmpE::eventFilter(QObject* watched, QEvent* event) {
     }
     return RecordEditor::eventFilter(watched, event);
 }
+
+void frmEmpE::StoredKey(clsEmp& e) {
+    e.FKey(mIN_EMPID);
+}
+
+void frmEmpE::TakeStored(clsEmp& e) {
+    mIN_EMPID = e.FEmpID();
+    mIN_NAME = e.FName();
+    mIN_SPELL = e.FSpell();
+    mIN_DEPT = e.FDept();
+    mIN_SEX = e.FSex();
+    mIN_CARDID = e.FCardID();
+    mIN_IDCARD = e.FIDCard();
+    mIN_ISKQ = e.FIsKQ();
+    mIN_ROSTCODE = e.FShift();
+    mIN_WORK = e.FWork();
+    mIN_DEGREE = e.FDegree();
+    mIN_JOINDATE = e.FJoinDate();
+    mIN_TEL = e.FTel();
+    mIN_POSTCODE = e.FPostCode();
+    mIN_ADDR = e.FAddr();
+    mIN_PHOTO = e.FPhoto();
+    mIN_ISRATIFIER = e.FIsRatifier();
+    mIN_NOTE = e.FNote();
+}

@@ -58,6 +58,9 @@ protected:
     QVariantList SavedValues() override;
     QWidget* FirstField() override;
     QList<QWidget*> Frames() const override;
+    bool ReadsStored() const override { return true; }
+    void StoredKey(clsEmp& record) override;
+    void TakeStored(clsEmp& record) override;
 
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -11,6 +11,9 @@ public:
     explicit frmHol(QWidget* parent = nullptr);
 
 protected:
+    std::vector<std::pair<const char*, int>> ShownColumns() const override {
+        return {{"F_Name", 1}, {"F_DateFr", 2}, {"F_DateTo", 3}};
+    }
     QStringList RowValues(clsHoliday& record) override;
     void SetKey(clsHoliday& record, int row) override;
     void HandOverRow(frmHolE& editor, int row) override;

@@ -89,3 +89,13 @@ QString frmHolE::CaptionFirstPart() const {
 QList<QWidget*> frmHolE::Frames() const {
     return {ui->fraKQJ};
 }
+
+void frmHolE::StoredKey(clsHoliday& h) {
+    h.FID(mIN_ID);
+}
+
+void frmHolE::TakeStored(clsHoliday& h) {
+    mIN_NAME = h.FName();
+    mIN_DATEFR = h.FDateFr();
+    mIN_DATETO = h.FDateTo();
+}

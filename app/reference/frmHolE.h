@@ -32,6 +32,9 @@ protected:
     QWidget* FirstField() override;
     QString CaptionFirstPart() const override;
     QList<QWidget*> Frames() const override;
+    bool ReadsStored() const override { return true; }
+    void StoredKey(clsHoliday& record) override;
+    void TakeStored(clsHoliday& record) override;
 
 private:
     QString Name() const;

@@ -10,6 +10,7 @@
 #include "core/clsRecord.h"
 #include "core/mdlConst.h"
 #include "grid/FlexGrid.h"
+#include "reference/StoredRecord.h"
 #include "reference/frmItem.h"
 #include "shell/modPrint.h"
 #include "shell/modPub.h"
@@ -229,6 +230,11 @@ void frmIList::OpenEditor(bool IsEdit) {
         editor->mIN_ID = IdOfCell(g->TextMatrix(row, 2));
         editor->mIN_NAME = vb::Trim(g->TextMatrix(row, 0));
         editor->mIN_NOTE = vb::Trim(g->TextMatrix(row, 1));
+        if (!editor->ReadStored()) {
+            eFRMITEM_ = nullptr;
+            delete editor;
+            return;
+        }
     }
     connect(editor, &EditorForm::EForEdit, this,
             [this](bool isEdit, const QVariantList& values) { eFRMITEM_EForEdit(isEdit, values); });
@@ -295,6 +301,8 @@ bool frmIList::DeleteSelectedRows() {
                 break;
             }
             item.FItemID(IdOfCell(g->TextMatrix(i, 2)));
+            // Only the item the list shows: not one renamed since, nor another that took its number.
+            item.ExpectShown({QStringLiteral("F_Name")}, {name});
             result = base.Delete(err, 0);
         } catch (const std::exception& e) {
             result = DB_DELERR;
@@ -305,6 +313,7 @@ bool frmIList::DeleteSelectedRows() {
             RemoveGridRow(g, i);
         } else if (result == DB_DELINUSE) {
             ui::MsgBox(ui::LoadResString(35), ui::vbExclamation, ui::LoadResString(32));
+        } else if (bool reload = false; stored::TellRefused(result, ui::LoadResString(32), reload)) {
         } else {
             ui::MsgBox(ui::LoadResString(33) + gDoubleCrLf + err, ui::vbExclamation, ui::LoadResString(32));
         }

@@ -87,3 +87,13 @@ void frmItem::UnexpectedError(const std::exception& e) {
     ui::MsgBox(ui::LoadResString(1) + gDoubleCrLf + QString::fromUtf8(e.what()), ui::vbInformation,
                windowTitle());
 }
+
+void frmItem::StoredKey(clsItem& item) {
+    item.TableIndex(mIN_FORMINDEX);
+    item.FItemID(mIN_ID);
+}
+
+void frmItem::TakeStored(clsItem& item) {
+    mIN_NAME = item.FName();
+    mIN_NOTE = item.FNote();
+}

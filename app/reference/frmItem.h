@@ -32,6 +32,9 @@ protected:
     QWidget* FirstField() override;
     QString CaptionSeparator() const override { return QStringLiteral("-"); }
     void UnexpectedError(const std::exception& e) override;
+    bool ReadsStored() const override { return true; }
+    void StoredKey(clsItem& record) override;
+    void TakeStored(clsItem& record) override;
 
 private:
     QString Name() const;

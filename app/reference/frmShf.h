@@ -20,6 +20,7 @@ public:
     void mnuPreview_Click();
 
 protected:
+    std::vector<std::pair<const char*, int>> ShownColumns() const override { return {{"F_Type", 1}}; }
     QStringList RowValues(clsShift& record) override;
     void SetKey(clsShift& record, int row) override;
     void HandOverRow(frmShfE& editor, int row) override;

@@ -372,3 +372,13 @@ bool frmShfE::eventFilter(QObject* watched, QEvent* event) {
     }
     return RecordEditor::eventFilter(watched, event);
 }
+
+void frmShfE::StoredKey(clsShift& shift) {
+    shift.FKey(mIN_NAME);
+}
+
+// The fields are shown by FillFields, which reads the stored shift again; a change between the two reads
+// makes the save refused, never lost.
+void frmShfE::TakeStored(clsShift& shift) {
+    mIN_NAME = shift.FName();
+}

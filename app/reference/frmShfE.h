@@ -40,6 +40,9 @@ public:
 
 protected:
     void FillFields() override;
+    bool ReadsStored() const override { return true; }
+    void StoredKey(clsShift& record) override;
+    void TakeStored(clsShift& record) override;
     void ClearEntries() override;
     std::vector<Required> RequiredFields() override;
     bool ExtraChecks() override;

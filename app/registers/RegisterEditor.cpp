@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "core/clsEmp.h"
+#include "reference/StoredRecord.h"
 #include "registers/RegisterMessages.h"
 #include "shell/frmEmpL.h"
 #include "shell/modMain.h"
@@ -201,8 +202,32 @@ bool RegisterEditor::Refuse(const QString& message, QWidget* focus) {
     return false;
 }
 
+bool RegisterEditor::ReadInto(clsRecord& record) {
+    QString err;
+    const eDB_RESULT r = record.ReadStored(err);
+    if (r != DB_SELOK) {
+        stored::TellUnread(r, err, OwnerCaption);
+        return false;
+    }
+    stored_ = record.Stored();
+    return true;
+}
+
+QString RegisterEditor::EmployeeName(const QString& id) {
+    clsEmp emp;
+    static_cast<ClsBase&>(emp).HConnect(gConn.get());
+    emp.FKey(id);
+    QString err;
+    return emp.ReadStored(err) == DB_SELOK ? emp.FName() : QString();
+}
+
 void RegisterEditor::ShowStoreFailure(eDB_RESULT result, const QString& err, bool focusEmployee) {
     const QString title = ResText(4, QStringLiteral("保存提示"));
+    bool reload = false;
+    if (stored::TellRefused(result, title, reload)) {
+        if (reload && ReadStored()) FormLoad();
+        return;
+    }
     if (result == DB_SQLERR) {
         ui::MsgBox(ResText(303, QStringLiteral("数据有误！")), ui::vbInformation, title);
         if (focusEmployee && empId_) empId_->setFocus();

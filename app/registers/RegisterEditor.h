@@ -5,6 +5,7 @@
 #include <exception>
 #include <vector>
 
+#include "core/clsRecord.h"
 #include "core/mdlConst.h"
 
 class QAbstractButton;
@@ -36,6 +37,11 @@ public:
     virtual bool SaveRecord() = 0;
 
     bool Dirty() const { return IsDirty; }
+
+    // For a modify, before the modal show: reads the stored record of RecordID and shows it rather than the
+    // list's copy; a save then writes only while the record stands as read. False when it is gone or cannot
+    // be read (the user was told): the editor is not to be shown.
+    virtual bool ReadStored() { return true; }
 
     // "hh:mm" from the texts of an hour and a minute box: an empty box beside a filled one counts as "00",
     // so a time is stored whole; two empty boxes give no time.
@@ -82,7 +88,13 @@ protected:
     bool CheckTimeBoxes(QLineEdit* h0, QLineEdit* m0, QLineEdit* h1, QLineEdit* m1);
     // A refused entry: the message under "系统提示", the focus to the control; returns false.
     bool Refuse(const QString& message, QWidget* focus);
-    // The message of a refused store result (DB_SQLERR or another failure).
+    // Reads `record` (its key set) into its properties and keeps the row read for the save; false after
+    // telling the user.
+    bool ReadInto(clsRecord& record);
+    // The name of a stored employee; empty when there is none.
+    static QString EmployeeName(const QString& id);
+    // The message of a refused store result (DB_SQLERR, a record changed or deleted by another workstation
+    // since it was read, offering to read it again, or another failure).
     void ShowStoreFailure(eDB_RESULT result, const QString& err, bool focusEmployee);
     // The message of a failure outside the store (no new id, a run-time error).
     void ShowSaveError(const QString& description);
@@ -96,6 +108,7 @@ protected:
 
     bool IsDirty = false;
     bool IsLoading = false;
+    clsRecord::StoredRow stored_;  // the row read for a modify
     QLineEdit* empId_ = nullptr;
     QLineEdit* empName_ = nullptr;
     QPushButton* saveNew_ = nullptr;

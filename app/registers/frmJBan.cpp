@@ -65,6 +65,8 @@ void frmJBan::ShowEditor(bool modify, int row) {
         editor.Reason = cell(8);
         editor.Ratify = cell(9);
         editor.KQCheck = cell(4) == QStringLiteral("是") ? 1 : 0;
+        PrepareEditor(editor);  // the list's caption titles a message of the read
+        if (!editor.ReadStored()) return;
     }
     RunEditor(editor);
 }

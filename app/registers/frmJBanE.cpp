@@ -40,6 +40,25 @@ frmJBanE::frmJBanE(QWidget* parent) : RegisterEditor(parent), ui(std::make_uniqu
 
 frmJBanE::~frmJBanE() = default;
 
+bool frmJBanE::ReadStored() {
+    if (!IsEdit) return true;
+    clsJB jb;
+    jb.HConnect(gConn.get());
+    jb.FID(RecordID);
+    if (!ReadInto(jb)) return false;
+    if (jb.FEmpID() != EmpID) EmpName = EmployeeName(jb.FEmpID());
+    EmpID = jb.FEmpID();
+    DateFr = jb.FDateFr();
+    DateTo = jb.FDateTo();
+    TimeFr = jb.FTimeFr();
+    TimeTo = jb.FTimeTo();
+    JBHours = jb.FJBHours();
+    Reason = jb.FReason();
+    Ratify = jb.FRatify();
+    KQCheck = jb.FKQCheck();
+    return true;
+}
+
 void frmJBanE::FormLoad() {
     IsLoading = true;
     ui::SetBackColor(this, ui::kLightGrey);
@@ -164,6 +183,7 @@ bool frmJBanE::SaveRecord() {
             jb.FRatify(ratify);
             jb.FKQCheck(kqCheck);
             QString err;
+            if (modify) jb.Expect(stored_);
             const eDB_RESULT result = modify ? jb.Update(err, 0) : jb.Add(err, 0);
             if (result != DB_ADDOK && result != DB_UPDOK) {
                 ShowStoreFailure(result, err, !IsByDept);

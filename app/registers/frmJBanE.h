@@ -34,6 +34,7 @@ public:
     bool IsByDept = false;
 
     bool SaveRecord() override;
+    bool ReadStored() override;
 
 signals:
     void EForEdit(bool IsEdit, int32_t id, const QString& empId, const QString& empName, const QString& dept,

@@ -76,6 +76,25 @@ void frmJiaQE::FormLoad() {
     IsLoading = false;
 }
 
+bool frmJiaQE::ReadStored() {
+    if (!IsEdit) return true;
+    std::unique_ptr<clsLeave> leave = LeaveOfKind(LeaveKind);
+    if (!leave) return false;
+    leave->HConnect(gConn.get());
+    leave->FID(RecordID);
+    if (!ReadInto(*leave)) return false;
+    if (leave->FEmpID() != EmpID) EmpName = EmployeeName(leave->FEmpID());
+    EmpID = leave->FEmpID();
+    DateFr = leave->FDateFr();
+    DateTo = leave->FDateTo();
+    TimeFr = leave->FTimeFr();
+    TimeTo = leave->FTimeTo();
+    Reason = leave->FReason();
+    Ratify = leave->FRatify();
+    Hour = leave->FHour();
+    return true;
+}
+
 bool frmJiaQE::SaveRecord() {
     if (!CheckTimeBoxes(ui->txtTime_0, ui->txtTime_1, ui->txtTime_2, ui->txtTime_3)) return false;
     if (!IsDirty) return true;
@@ -121,6 +140,7 @@ bool frmJiaQE::SaveRecord() {
         leave->FRatify(ratify);
         leave->FHour(hour);
         err.clear();
+        if (IsEdit) leave->Expect(stored_);
         const eDB_RESULT result = IsEdit ? leave->Update(err, 0) : leave->Add(err, 0);
         if (result == DB_UPDOK || result == DB_ADDOK) {
             if (IsRaiseEvent)

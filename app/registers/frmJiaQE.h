@@ -40,6 +40,7 @@ public:
     int32_t LeaveKind = 0;
 
     bool SaveRecord() override;
+    bool ReadStored() override;
 
 signals:
     void EForEdit(bool IsEdit, int32_t id, const QString& empId, const QString& empName, const QString& dept,

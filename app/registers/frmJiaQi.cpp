@@ -88,6 +88,7 @@ void frmJiaQi::ShowEditor(bool modify, int row) {
         editor.Reason = cell(7);
         editor.Ratify = cell(8);
         editor.DeptName = cell(9);
+        if (!editor.ReadStored()) return;
     }
     connect(&editor, &frmJiaQE::EForEdit, this,
             [this](bool IsEdit, int32_t id, const QString& empId, const QString& empName, const QString& dept,

@@ -58,6 +58,7 @@ void frmWQin::ShowEditor(bool modify, int row) {
         editor.CancelOut2 = flag(8);
         editor.CancelIn3 = flag(9);
         editor.CancelOut3 = flag(10);
+        if (!editor.ReadStored()) return;
     }
     connect(&editor, &frmWQinE::EForEdit, this,
             [this](bool IsEdit, int32_t id, const QString& empId, const QString& empName, const QString& dept,

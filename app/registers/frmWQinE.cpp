@@ -64,6 +64,28 @@ void frmWQinE::FormLoad() {
     IsLoading = false;
 }
 
+bool frmWQinE::ReadStored() {
+    if (!IsEdit) return true;
+    clsWQ wq;
+    wq.HConnect(gConn.get());
+    wq.FID(RecordID);
+    if (!ReadInto(wq)) return false;
+    if (wq.FEmpID() != EmpID) EmpName = EmployeeName(wq.FEmpID());
+    EmpID = wq.FEmpID();
+    WQDate = wq.FDate();
+    TimeFr = wq.FTimeFr();
+    TimeTo = wq.FTimeTo();
+    Reason = wq.FReason();
+    Ratify = wq.FRatify();
+    CancelIn1 = wq.FCancelIn1();
+    CancelOut1 = wq.FCancelOut1();
+    CancelIn2 = wq.FCancelIn2();
+    CancelOut2 = wq.FCancelOut2();
+    CancelIn3 = wq.FCancelIn3();
+    CancelOut3 = wq.FCancelOut3();
+    return true;
+}
+
 bool frmWQinE::SaveRecord() {
     if (!IsDirty) return true;
     if (!CheckTimeBoxes(ui->txtTime_0, ui->txtTime_1, ui->txtTime_2, ui->txtTime_3)) return false;
@@ -108,6 +130,7 @@ bool frmWQinE::SaveRecord() {
         wq.FCancelIn3(flags[4]);
         wq.FCancelOut3(flags[5]);
         err.clear();
+        if (IsEdit) wq.Expect(stored_);
         const eDB_RESULT result = IsEdit ? wq.Update(err, 0) : wq.Add(err, 0);
         if (result == DB_UPDOK || result == DB_ADDOK) {
             if (IsRaiseEvent)

@@ -40,6 +40,7 @@ public:
     int16_t CancelOut3 = 0;
 
     bool SaveRecord() override;
+    bool ReadStored() override;
 
     // The six flags in column order (In1, Out1, In2, Out2, In3, Out3).
     using Flags = std::array<int16_t, 6>;

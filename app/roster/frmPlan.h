@@ -11,6 +11,7 @@ public:
     explicit frmPlan(QWidget* parent = nullptr);
 
 protected:
+    std::vector<std::pair<const char*, int>> ShownColumns() const override { return {{"F_Type", 1}}; }
     void showEvent(QShowEvent* e) override;
 
     QStringList RowValues(clsPBSet& record) override;

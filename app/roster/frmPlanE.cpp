@@ -233,3 +233,12 @@ bool frmPlanE::eventFilter(QObject* watched, QEvent* event) {
     }
     return EditorForm::eventFilter(watched, event);
 }
+
+void frmPlanE::StoredKey(clsPBSet& plan) {
+    plan.FKey(mIN_NAME);
+}
+
+void frmPlanE::TakeStored(clsPBSet& plan) {
+    mIN_NAME = plan.FName();
+    mIN_TYPE = plan.FType();
+}

@@ -37,6 +37,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     void FillFields() override {}
+    void Refill() override { FormLoad(); }
+    bool ReadsStored() const override { return true; }
+    void StoredKey(clsPBSet& record) override;
+    void TakeStored(clsPBSet& record) override;
     void ClearEntries() override;
     std::vector<Required> RequiredFields() override;
     bool Assign(clsPBSet& record) override;

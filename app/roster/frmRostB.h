@@ -17,6 +17,7 @@ public:
     void FindRecords();
 
 protected:
+    std::vector<std::pair<const char*, int>> ShownColumns() const override { return {{"FSCL_MONTH", 0}}; }
     void showEvent(QShowEvent* e) override;
 
     QStringList RowValues(clsRoster& record) override;

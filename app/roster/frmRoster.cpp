@@ -422,3 +422,15 @@ bool frmRoster::eventFilter(QObject* watched, QEvent* event) {
     }
     return EditorForm::eventFilter(watched, event);
 }
+
+void frmRoster::StoredKey(clsRoster& roster) {
+    roster.FKey(mIN_ROSTERID);
+}
+
+void frmRoster::TakeStored(clsRoster& roster) {
+    mIN_FSCLMONTH = roster.FFscl_Month();
+    mIN_ROSTTYPE = roster.FRost_Type();
+    mIN_DEPTID = QString::number(roster.FDept_ID());
+    mIN_EMPID = roster.FEmp_ID();
+    mIN_ROSTCODE = QString::number(roster.FRost_Code());
+}

@@ -41,6 +41,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     void FillFields() override {}
+    void Refill() override { FormLoad(); }
+    bool ReadsStored() const override { return true; }
+    void StoredKey(clsRoster& record) override;
+    void TakeStored(clsRoster& record) override;
     void ClearEntries() override;
     std::vector<Required> RequiredFields() override;
     bool Assign(clsRoster& record) override;

@@ -54,11 +54,14 @@ QString clsEmp::GetWhereString(int32_t Rev) {
 
 eDB_RESULT clsEmp::Update(QString& ErrStr, int32_t ExtraParam) {
     const QString body = GetBodyString(ExtraParam);
-    auto write = [&] {
-        return UpdateRecord(TableName(), GetWhereString(ExtraParam), body, conn_, rs_, ErrStr);
-    };
-    // Only an update of the one row by its key can change a number.
+    // Only an update of the one row by its key can change a number, or expects the row as it was read.
     const bool byKey = GetWhereString(ExtraParam) == GetWhereString(0);
+    auto write = [&] {
+        auto plain = [&] {
+            return UpdateRecord(TableName(), GetWhereString(ExtraParam), body, conn_, rs_, ErrStr);
+        };
+        return byKey ? WriteIfAsRead(false, ErrStr, plain) : plain();
+    };
     // Without a connection the write itself reports the failure.
     if (!byKey || FEmpID() == m_FKey || !conn_) return write();
     return AsOnePiece(ErrStr, DB_UPDOK, DB_UPDERR, [&] {

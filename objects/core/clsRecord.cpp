@@ -1,9 +1,11 @@
 #include "core/clsRecord.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
 
 #include "ado/JetSql.h"
-#include <cmath>
+#include "core/KeyReferences.h"
 
 const QChar clsRecord::CR(13);
 
@@ -138,11 +140,105 @@ eDB_RESULT clsRecord::Add(QString& ErrStr, int32_t ExtraParam) {
 
 eDB_RESULT clsRecord::Update(QString& ErrStr, int32_t ExtraParam) {
     const QString body = GetBodyString(ExtraParam);
-    return UpdateRecord(TableName(), GetWhereString(0), body, conn_, rs_, ErrStr);
+    return WriteIfAsRead(false, ErrStr, [&] {
+        return UpdateRecord(TableName(), GetWhereString(0), body, conn_, rs_, ErrStr);
+    });
 }
 
 eDB_RESULT clsRecord::Delete(QString& ErrStr, int32_t) {
-    return DeleteRecord(TableName(), GetWhereString(0), conn_, rs_, ErrStr);
+    return WriteIfAsRead(true, ErrStr,
+                         [&] { return DeleteRecord(TableName(), GetWhereString(0), conn_, rs_, ErrStr); });
+}
+
+namespace {
+
+ado::Connection& Open(ado::Connection* conn) {
+    if (!conn || !conn->IsOpen()) throw ado::Error(ado::hr::NotOpen, ado::ClosedConnectionText());
+    return *conn;
+}
+
+// A stored value against the one expected: equal values of one kind, or the same text (an expectation
+// taken from a list's cells is text); a null and an empty text are the same to a user.
+bool SameValue(const QVariant& now, const QVariant& expected) {
+    if (now.isNull() || expected.isNull()) return vb::Text(now).isEmpty() && vb::Text(expected).isEmpty();
+    if (now.typeId() == QMetaType::QString || expected.typeId() == QMetaType::QString)
+        return vb::Trim(vb::Text(now)) == vb::Trim(vb::Text(expected));
+    return now == expected;
+}
+
+}  // namespace
+
+const char* const kLastIdTableSql =
+    "CREATE TABLE T_LastID (F_Table VARCHAR(30) NOT NULL PRIMARY KEY, F_LastID INTEGER NOT NULL DEFAULT 0)";
+
+eDB_RESULT clsRecord::ReadStored(QString& ErrStr) {
+    try {
+        const QString where = GetWhereString(0);
+        auto row = std::make_shared<ado::Recordset>();
+        row->Open(QStringLiteral("SELECT * FROM ") + TableName() + CR + QStringLiteral("WHERE ") + where,
+                  Open(conn_));
+        if (row->RecordCount() < 1) return DB_SELEMPTY;
+        StoredRow read;
+        read.where = where;
+        read.columns = row->Columns();
+        for (const QVariant& v : row->Rows().front()) read.values << v;
+        if (SourceName() != TableName()) {
+            // The properties come from the saved query the class reads (names joined to the row).
+            const eDB_RESULT r = SelectRecords(SourceName(), where, GetSelString(0), conn_, rs_, ErrStr);
+            if (r != DB_SELOK) return r;
+            row = rs_;
+        }
+        HRecordset(row);
+        if (LoadFieldValue(ErrStr, 0) != DB_OK) return DB_SELERR;
+        stored_ = read;
+        return DB_SELOK;
+    } catch (const ado::Error& e) {
+        ErrStr = e.Text();
+    } catch (const std::exception& e) {
+        ErrStr = QString::fromUtf8(e.what());
+    }
+    return DB_SELERR;
+}
+
+clsRecord::Standing clsRecord::StandsAsRead() {
+    if (!stored_.Armed()) return Standing::AsRead;
+    ado::Recordset now;
+    now.Open(QStringLiteral("SELECT * FROM ") + TableName() + CR + QStringLiteral("WHERE ") + stored_.where,
+             Open(conn_));
+    if (now.RecordCount() < 1) return Standing::Gone;
+    if (now.RecordCount() > 1) return Standing::Changed;
+    for (qsizetype i = 0; i < stored_.columns.size(); ++i) {
+        const int index = now.FieldIndex(stored_.columns[i]);
+        if (index < 0 || !SameValue(now.Field(index), stored_.values.value(i))) return Standing::Changed;
+    }
+    return Standing::AsRead;
+}
+
+eDB_RESULT clsRecord::WriteIfAsRead(bool deleting, QString& ErrStr,
+                                    const std::function<eDB_RESULT()>& write) {
+    // Without a connection the write itself reports the failure.
+    if (!stored_.Armed() || !conn_ || !conn_->IsOpen()) return write();
+    try {
+        KeyReferences::Work work(*conn_);
+        switch (StandsAsRead()) {
+            case Standing::Gone:
+                return deleting ? DB_DELNONE : DB_UPDNONE;
+            case Standing::Changed:
+                return deleting ? DB_DELCHANGED : DB_UPDCHANGED;
+            case Standing::AsRead:
+                break;
+        }
+        const eDB_RESULT r = write();
+        if (r == (deleting ? DB_DELOK : DB_UPDOK)) {
+            work.Commit();
+            // The row is now what this object wrote; a further write needs a fresh read.
+            stored_ = StoredRow{};
+        }
+        return r;
+    } catch (const ado::Error& e) {
+        ErrStr = e.Text();
+    }
+    return deleting ? DB_DELERR : DB_UPDERR;
 }
 
 QString clsRecord::Q(const QString& v) { return ado::Quote(v); }
@@ -156,13 +252,31 @@ QString clsRecord::D(const QString& v) {
 }
 
 int64_t clsRecord::NextId(const QString& keyColumn, const QString& table, int64_t maxValue) {
-    Reopen(QStringLiteral("select max(") + keyColumn + QStringLiteral(") as F_MaxID from ") + table);
-    int64_t next = 1;
-    if (!(rs_->Eof() && rs_->Bof())) {
-        const double d = vb::Val(vb::Text(rs_->Field(QStringLiteral("F_MaxID")))) + 1;
-        if (d > static_cast<double>(maxValue)) throw ado::Error(ado::hr::Overflow, QStringLiteral("Overflow"));
-        next = static_cast<int64_t>(d);
+    ado::Connection& conn = Open(conn_);
+    KeyReferences::Work work(conn);
+    conn.ExecuteNative(QStringLiteral("CREATE TABLE IF NOT EXISTS ") +
+                       QString::fromLatin1(kLastIdTableSql).mid(13));
+    double largest = 0;
+    {
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("select max(") + keyColumn + QStringLiteral(") as F_MaxID from ") + table,
+                conn);
+        if (rs.RecordCount() > 0) largest = vb::Val(vb::Text(rs.Field(QStringLiteral("F_MaxID"))));
     }
+    double given = 0;
+    {
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("select F_LastID from T_LastID where F_Table=") + Q(table), conn);
+        if (rs.RecordCount() > 0) given = vb::Val(vb::Text(rs.Field(QStringLiteral("F_LastID"))));
+    }
+    const double d = std::max(largest, given) + 1;
+    if (d > static_cast<double>(maxValue)) throw ado::Error(ado::hr::Overflow, QStringLiteral("Overflow"));
+    const auto next = static_cast<int64_t>(d);
+    if (conn.Execute(QStringLiteral("update T_LastID set F_LastID=") + N(next) +
+                     QStringLiteral(" where F_Table=") + Q(table)) == 0)
+        conn.Execute(QStringLiteral("insert into T_LastID (F_Table,F_LastID) values (") + Q(table) +
+                     QLatin1Char(',') + N(next) + QLatin1Char(')'));
+    work.Commit();
     return next;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QVariantList>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <type_traits>
 #include <vector>
@@ -80,6 +83,28 @@ public:
     virtual QString ExeSearch(const QString& InSql, int32_t& RetRow, const QString& strErr = QString());
     virtual ado::RecordsetPtr ExeSearchWithRecord(const QString& InSql, const QString& strErr = QString());
 
+    // The stored row an editor or a list read, as a later Update or Delete of the same record expects to
+    // find it: the condition that named it and every column's value.
+    struct StoredRow {
+        QString where;
+        QStringList columns;
+        QVariantList values;
+        bool Armed() const { return !where.isEmpty(); }
+    };
+    // Reads the row that GetWhereString(0) names from the table into the properties and keeps it as the row
+    // this object's Update and Delete expect. DB_SELOK; DB_SELEMPTY when no such row is stored (another
+    // workstation deleted it); DB_SELERR with the error's text in ErrStr.
+    eDB_RESULT ReadStored(QString& ErrStr);
+    const StoredRow& Stored() const { return stored_; }
+    // From now on Update and Delete write only while the row stands as `row` says; an unarmed row expects
+    // nothing. An object given a row it did not read itself (another object's, or one built from a list's
+    // cells for the columns the list shows) compares only those columns.
+    void Expect(const StoredRow& row) { stored_ = row; }
+    // For a deletion from a list: the record whose key is set expects the values the list shows of it.
+    void ExpectShown(const QStringList& columns, const QVariantList& values) {
+        stored_ = StoredRow{GetWhereString(0), columns, values};
+    }
+
 protected:
     // How a column is read back into its property.
     enum class Conv {
@@ -132,9 +157,20 @@ protected:
     }
     static const QChar CR;
 
-    // Largest key + 1 (1 for an empty table); the recordset stays open on the one row. Throws ado::Error on
-    // any failure, including an id beyond maxValue (Overflow).
+    // A number never given before for `table`: one above both its largest key and the largest number ever
+    // given for it (kept in T_LastID, made when an older database lacks it), so a deleted record's number
+    // is not given to a new one. The number is taken at once, in a piece of work of its own or inside the
+    // caller's. Throws ado::Error on any failure, including an id beyond maxValue (Overflow).
     int64_t NextId(const QString& keyColumn, const QString& table, int64_t maxValue);
+
+    // Where the row this object expects stands now (inside the caller's transaction, so nothing can change
+    // it before the write that follows): as read, changed, or gone. AsRead when nothing is expected.
+    // Throws ado::Error.
+    enum class Standing { AsRead, Changed, Gone };
+    Standing StandsAsRead();
+    // The result an Update (deleting false) or Delete reports for a row that no longer stands as read, or
+    // DB_OK when it does; runs `write` only then, in one piece of work with the comparison.
+    eDB_RESULT WriteIfAsRead(bool deleting, QString& ErrStr, const std::function<eDB_RESULT()>& write);
 
     // Fills MySql with the fields and, unless exact, one empty entry after them.
     static bool FillSQLField(SQLFieldArray& MySql, std::initializer_list<SQLField> fields, bool exact = false);
@@ -150,7 +186,11 @@ protected:
     ado::Connection* conn_ = nullptr;
     ado::RecordsetPtr rs_;
     ClsBaseCursor cursor_;
+    StoredRow stored_;
 };
+
+// The definition of the table of numbers given, as the database definition holds it.
+extern const char* const kLastIdTableSql;
 
 // Text of one cell in a row text block: tabs and line breaks inside become blanks, so they never split a row.
 QString RowCell(const QVariant& v);

@@ -17,9 +17,11 @@ enum eDB_RESULT : int32_t {
     DB_ADDEXIST = 24,
     DB_UPDOK = 33,
     DB_UPDERR = 34,
+    DB_UPDCHANGED = 38,  // the row changed since it was read; nothing written
     DB_UPDNONE = 39,
     DB_DELOK = 49,
     DB_DELERR = 50,
+    DB_DELCHANGED = 54,  // the row changed since it was read; nothing deleted
     DB_DELNONE = 55,
     DB_DELINUSE = 56,
     DB_SELOK = 65,

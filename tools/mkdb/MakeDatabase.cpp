@@ -39,6 +39,11 @@ const std::vector<LaterColumns>& LaterColumnList() {
     return list;
 }
 
+const std::vector<const char*>& LaterTableList() {
+    static const std::vector<const char*> list = {"T_LastID"};
+    return list;
+}
+
 namespace {
 
 void SeedAdministrator(ado::Connection& conn, const Options& options) {
@@ -190,6 +195,11 @@ SchemaCheck CheckSchema(ado::Connection& conn) {
         for (const QString& column : lacking.value(o.table.toLower()))
             waits = waits || o.sql.contains(column, Qt::CaseInsensitive);
         if (waits) continue;
+        bool later = false;
+        for (const char* table : LaterTableList())
+            later = later || (o.type == QLatin1String("table") &&
+                              o.name.compare(QLatin1String(table), Qt::CaseInsensitive) == 0);
+        if (later) continue;
         // An index the program added later is made again; anything else missing means another definition.
         if (o.type == QLatin1String("index") && !o.sql.isEmpty())
             check.missingIndexes << o.sql;

@@ -37,6 +37,9 @@ struct LaterColumns {
     std::vector<const char*> definitions;
 };
 const std::vector<LaterColumns>& LaterColumnList();
+// Tables added after databases were made without them: a database that lacks one is still the program's
+// own, and the program makes it when it first needs it.
+const std::vector<const char*>& LaterTableList();
 
 // Creates a new keyed database at `path` holding the whole schema and the administrator "管理员".
 // Never overwrites: throws std::runtime_error when the file exists; ado::Error on database failures.

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 
@@ -390,6 +391,85 @@ TEST_F(Lists, PopupMenusShowTheirKeysAndOnlyTheWindowsKeysAct) {
     QFile::remove(folder->IniPath());
     QTest::keyClick(kq->Grid(), Qt::Key_F9);
     EXPECT_EQ(boxes.Count(), 1);
+}
+
+// Another workstation (the test's own connection) recalculates a day after a new leave while this list
+// shows the day's old values. A note added from this list never puts the old values back: an editor opened
+// now shows the recalculated day, and one opened before is refused and may read the day again.
+TEST_F(Lists, ADayRecalculatedElsewhereIsNotPutBackByANoteFromAnOlderList) {
+    const QString recalc = "update T_KQ set F_KQType='病假',F_SBSJ=0,F_QJSJ=8,F_In1='' where F_ID=%1";
+    for (bool openedBefore : {false, true}) {
+        SCOPED_TRACE(openedBefore ? "editor opened before" : "editor opened after");
+        Exec("delete from T_KQ");
+        const int id = KQ("001", "2004-03-01", "上班", {"08:00"}, "F_SBSJ=8");
+        kq = new frmKQ;
+        kq->show();
+        kq->DoRefreshWith(" F_EmpID='001' ");
+        grid::FlexGrid* g = kq->Grid();
+        if (!openedBefore) Exec(recalc.arg(id));
+        Click(kq, "BTN_EDIT");
+        QPointer<frmKQE> editor = kq->Editor();
+        ASSERT_TRUE(editor);
+        if (openedBefore) {
+            Exec(recalc.arg(id));
+            requireChild<QLineEdit>(editor.data(), "txtNote")->setText("补假条");
+            boxes.Answer(ui::vbYes);  // read the day again
+            QTest::keyClick(editor.data(), Qt::Key_F2);
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(boxes.Last().prompt,
+                      "该记录在您打开之后已被其他工作站修改，您的修改没有保存。\r\n\r\n是否重新读取该记录？");
+            ASSERT_TRUE(editor);
+            EXPECT_EQ(Rows(QStringLiteral("select F_KQType,F_QJSJ,F_Note from T_KQ where F_ID=%1").arg(id)),
+                      QStringList({"病假|8|"}));
+        }
+        EXPECT_EQ(requireChild<QComboBox>(editor.data(), "cboKQType")->currentText(), "病假");
+        EXPECT_EQ(requireChild<QLineEdit>(editor.data(), "txtTime_0")->text(), "");
+        requireChild<QLineEdit>(editor.data(), "txtNote")->setText("补假条");
+        QTest::keyClick(editor.data(), Qt::Key_F2);
+        EXPECT_TRUE(!editor || !editor->isVisible());  // saved and closed
+        EXPECT_EQ(
+            Rows(
+                QStringLiteral("select F_KQType,F_SBSJ,F_QJSJ,F_In1,F_Note from T_KQ where F_ID=%1").arg(id)),
+            QStringList({"病假|0|8||补假条"}));
+        EXPECT_EQ(g->TextMatrix(1, 5), "病假");
+        EXPECT_EQ(g->TextMatrix(1, 22), "补假条");
+        delete kq;
+        kq = nullptr;
+    }
+}
+
+// A day or a month deleted elsewhere opens no editor and says so; a monthly row changed elsewhere while
+// its editor is open is not overwritten.
+TEST_F(Lists, ARowDeletedOrChangedElsewhereIsNeitherOpenedNorOverwritten) {
+    const int day = KQ("001", "2004-03-01", "上班");
+    const int month = MTJ("001", 2004, 3, "F_WK_Days=20");
+    kq = new frmKQ;
+    kq->show();
+    kq->DoRefreshWith(" F_EmpID='001' ");
+    mtj = new frmMTJ;
+    mtj->show();
+    mtj->DoRefreshWith(" F_EmpID='001' ");
+    Exec(QStringLiteral("delete from T_KQ where F_ID=%1").arg(day));
+    Click(kq, "BTN_EDIT");
+    EXPECT_FALSE(kq->Editor());
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, "该记录已被其他工作站删除，请刷新。");
+
+    boxes.Clear();
+    Click(mtj, "BTN_EDIT");
+    QPointer<frmMTJE> editor = mtj->Editor();
+    ASSERT_TRUE(editor);
+    Exec(QStringLiteral("update T_MTJ set F_WK_Days=22 where F_ID=%1").arg(month));
+    requireChild<QLineEdit>(editor.data(), "txtNote")->setText("核对");
+    boxes.Answer(ui::vbNo);
+    QTest::keyClick(editor.data(), Qt::Key_F2);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().prompt.startsWith("该记录在您打开之后已被其他工作站修改"));
+    EXPECT_TRUE(editor && editor->isVisible());
+    EXPECT_EQ(Rows(QStringLiteral("select F_WK_Days,F_Note from T_MTJ where F_ID=%1").arg(month)),
+              QStringList({"22|"}));
+    boxes.Answer(ui::vbNo);
+    if (editor) requireChild<QPushButton>(editor.data(), "cmdClose")->click();
 }
 
 }  // namespace

@@ -294,10 +294,10 @@ TEST_F(HolidayList, NamesTakeTheColumnWidthAndAReversedRangeIsRefused) {
 TEST_F(HolidayList, AFailedSaveTellsWhyAndKeepsTheEditorOpen) {
     Seed(1, "元旦", "2024-01-01", "2024-01-01");
     Open();
-    conn.Execute("delete from T_Holiday");
     WithEditor(
         [&] { Key(Qt::Key_E, Qt::ControlModifier); },
         [&](frmHolE* e) {
+            conn.Execute("delete from T_Holiday");  // by another workstation, while the editor is open
             Name(e)->setText("新元旦");
             Click(e, "cmdSaveClose");
             EXPECT_TRUE(e->isVisible());
@@ -308,11 +308,20 @@ TEST_F(HolidayList, AFailedSaveTellsWhyAndKeepsTheEditorOpen) {
             Click(e, "cmdClose");
         });
     ASSERT_GE(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Calls()[0].prompt, "保存未成功！\r\n\r\n");
+    EXPECT_EQ(boxes.Calls()[0].prompt, "该记录已被其他工作站删除，您的修改没有保存。请刷新。");
     EXPECT_EQ(boxes.Calls()[0].buttons, ui::vbExclamation);
     EXPECT_EQ(boxes.Calls()[0].title, "保存提示");
     EXPECT_TRUE(Table().isEmpty());
     EXPECT_EQ(Shown(), QStringList{"1|元旦|2024-01-01|2024-01-01"});
+
+    // Opened only now: no editor, and the user is told why.
+    boxes.Clear();
+    testsupport::ModalDriver driver([](QWidget* w) { w->close(); }, 3000);
+    Key(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(driver.Handled(), 0);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, "该记录已被其他工作站删除，请刷新。");
+    EXPECT_TRUE(Table().isEmpty());
 }
 
 TEST_F(HolidayList, DeletesTheSelectedRowsWhicheverWayTheSelectionWasMade) {
@@ -368,7 +377,7 @@ TEST_F(HolidayList, AFailedDeletionIsToldAndTheWalkGoesOn) {
     boxes.Answer(ui::vbYes);
     Key(Qt::Key_D, Qt::ControlModifier);
     ASSERT_EQ(boxes.Count(), 2);
-    EXPECT_EQ(boxes.Last().prompt, "删除未成功！\r\n\r\n");
+    EXPECT_EQ(boxes.Last().prompt, "该记录已被其他工作站删除，请刷新。");
     EXPECT_EQ(boxes.Last().buttons, ui::vbExclamation);
     EXPECT_EQ(boxes.Last().title, "删除提示");
     EXPECT_EQ(Rows("select F_ID from T_Holiday order by F_ID"), (QStringList{"1", "5"}));

@@ -151,7 +151,8 @@ TEST_F(Overtime, DepartmentModeAddsOneRecordPerEmployeeAndGoesOnAfterARefusal) {
     EXPECT_FALSE(f->isVisible());
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_TRUE(boxes.Last().prompt.startsWith("保存未成功！\r\n\r\n"));
-    EXPECT_EQ(Rows("select F_ID,F_EmpID from T_JB order by F_ID"), (QStringList{"1|001", "2|003"}));
+    // The refused record's number was given and is not given again.
+    EXPECT_EQ(Rows("select F_ID,F_EmpID from T_JB order by F_ID"), (QStringList{"1|001", "3|003"}));
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1].texts.mid(0, 3), (QStringList{"003", "王五", "生产部"}));
 

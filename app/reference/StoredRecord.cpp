@@ -1,0 +1,44 @@
+#include "reference/StoredRecord.h"
+
+#include "shell/modPublic.h"
+#include "ui/MsgBox.h"
+#include "ui/ResString.h"
+
+namespace stored {
+
+QString GoneText() {
+    return QStringLiteral("该记录已被其他工作站删除，请刷新。");
+}
+
+void TellUnread(eDB_RESULT result, const QString& err, const QString& title) {
+    if (result == DB_SELEMPTY)
+        ui::MsgBox(GoneText(), ui::vbInformation, title);
+    else
+        ui::MsgBox(ui::LoadResString(1) + gDoubleCrLf + err, ui::vbExclamation, title);
+}
+
+bool TellRefused(eDB_RESULT result, const QString& title, bool& reload) {
+    reload = false;
+    switch (result) {
+        case DB_UPDNONE:
+            ui::MsgBox(QStringLiteral("该记录已被其他工作站删除，您的修改没有保存。请刷新。"),
+                       ui::vbExclamation, title);
+            return true;
+        case DB_DELNONE:
+            ui::MsgBox(GoneText(), ui::vbExclamation, title);
+            return true;
+        case DB_DELCHANGED:
+            ui::MsgBox(QStringLiteral("该记录已被其他工作站修改，没有删除。请刷新后再确认。"),
+                       ui::vbExclamation, title);
+            return true;
+        case DB_UPDCHANGED:
+            reload = ui::MsgBox(QStringLiteral("该记录在您打开之后已被其他工作站修改，您的修改没有保存。") +
+                                    gDoubleCrLf + QStringLiteral("是否重新读取该记录？"),
+                                ui::vbYesNo | ui::vbExclamation, title) == ui::vbYes;
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace stored

@@ -1,0 +1,264 @@
+// Two workstations on one register: the program's connection is workstation A, the test's own connection
+// workstation B.
+#include <QAction>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "RegTest.h"
+#include "core/clsHoliday.h"
+#include "core/clsItem.h"
+#include "core/clsRoster.h"
+#include "core/clsUser.h"
+#include "records/clsJB.h"
+#include "records/clsSJ.h"
+#include "records/clsWQ.h"
+#include "registers/frmJBan.h"
+#include "registers/frmJiaQi.h"
+#include "registers/frmWQin.h"
+#include "support/ModalDriver.h"
+#include "support/Widgets.h"
+#include "ui/MsgBox.h"
+
+using testsupport::requireChild;
+
+namespace {
+
+class TwoStations : public regtest::RegTest {
+protected:
+    void SetUp() override {
+        RegTest::SetUp();
+        AddEmployee("001", "张三", "生产部");
+        AddEmployee("002", "李四", "生产部");
+        AddEmployee("900", "王经理", "办公室", "", true);
+        for (int id : {1, 2})
+            Sql(QStringLiteral(
+                    "insert into T_SJ(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_Hour,F_Reason,"
+                    "F_Ratify) values(%1,'001','2026-03-0%1','08:00','2026-03-0%1','17:00',8,'事由',"
+                    "'王经理')")
+                    .arg(id));
+        list = std::make_unique<frmJiaQi>();
+        list->setProperty("LeaveKind", static_cast<int>(QK_SJ));
+        list->show();
+        boxes.Answer(ui::vbYes);
+        requireChild<QAction>(list.get(), "BTN_REFRESH")->trigger();
+        boxes.Clear();
+    }
+    void TearDown() override {
+        list.reset();
+        RegTest::TearDown();
+    }
+    void SelectId(int id) {
+        grid::FlexGrid* g = list->Grid();
+        for (int r = g->FixedRows(); r < g->Rows(); ++r)
+            if (g->TextMatrix(r, 10) == QString::number(id)) {
+                g->SetRow(r);
+                g->SetRowSel(r);
+                return;
+            }
+        ADD_FAILURE() << "no row " << id;
+    }
+    static QLineEdit* Box(QWidget* w, const char* name) { return requireChild<QLineEdit>(w, name); }
+
+    std::unique_ptr<frmJiaQi> list;
+};
+
+}  // namespace
+
+// An editor opened after B's change shows B's record; a save from an editor opened before it is refused
+// and the record reread; a record B deleted opens no editor.
+TEST_F(TwoStations, TheLeaveEditorShowsTheStoredRecordAndNeverUndoesBsChange) {
+    Sql("update T_SJ set F_EmpID='002',F_Reason='看病' where F_ID=1");
+    SelectId(1);
+    testsupport::ModalDriver driver([&](QWidget* w) {
+        EXPECT_EQ(Box(w, "txtEmpID")->text(), "002");
+        EXPECT_EQ(Box(w, "txtEmpName")->text(), "李四");
+        EXPECT_EQ(Box(w, "txtReason")->text(), "看病");
+        Box(w, "txtHour")->setText("4");
+        regtest::Key(Box(w, "txtHour"), Qt::Key_F2);
+    });
+    regtest::Key(list->Grid(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(Rows("select F_EmpID,F_Reason,F_Hour from T_SJ where F_ID=1"), QStringList{"002|看病|4"});
+    EXPECT_EQ(list->Grid()->TextMatrix(list->Grid()->Row(), 0), "002");
+
+    SelectId(2);
+    driver.Then([&](QWidget* w) {
+        Sql("update T_SJ set F_Reason='出诊' where F_ID=2");
+        Box(w, "txtHour")->setText("6");
+        boxes.Answer(ui::vbYes);
+        regtest::Key(Box(w, "txtHour"), Qt::Key_F2);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().prompt,
+                  "该记录在您打开之后已被其他工作站修改，您的修改没有保存。\r\n\r\n是否重新读取该记录？");
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(Box(w, "txtReason")->text(), "出诊");
+        EXPECT_EQ(Box(w, "txtHour")->text(), "8");
+        Box(w, "txtHour")->setText("6");
+        regtest::Key(Box(w, "txtHour"), Qt::Key_F2);
+    });
+    regtest::Key(list->Grid(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
+    EXPECT_EQ(Rows("select F_Reason,F_Hour from T_SJ where F_ID=2"), QStringList{"出诊|6"});
+
+    boxes.Clear();
+    Sql("delete from T_SJ where F_ID=2");
+    testsupport::ModalDriver none([](QWidget* w) { w->close(); }, 3000);
+    regtest::Key(list->Grid(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(none.Handled(), 0);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, "该记录已被其他工作站删除，请刷新。");
+}
+
+// A register row's number, once given, is not given again after the largest row was deleted.
+TEST_F(TwoStations, ANewLeaveDoesNotTakeTheNumberOfTheDeletedLargest) {
+    auto add = [&](const char* emp) {
+        testsupport::ModalDriver driver([emp](QWidget* w) {
+            requireChild<QDateEdit>(w, "dtDate_0")->setDate(QDate(2026, 4, 1));
+            requireChild<QDateEdit>(w, "dtDate_1")->setDate(QDate(2026, 4, 2));
+            Box(w, "txtHour")->setText("4");
+            Box(w, "txtEmpID")->setText(emp);
+            regtest::Key(Box(w, "txtHour"), Qt::Key_F2);
+        });
+        regtest::Key(list->Grid(), Qt::Key_F3);
+        EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
+    };
+    add("001");
+    EXPECT_EQ(Rows("select max(F_ID) from T_SJ"), QStringList{"3"});
+    SelectId(3);
+    boxes.Answer(ui::vbYes);
+    regtest::Key(list->Grid(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(Rows("select max(F_ID) from T_SJ"), QStringList{"2"});
+    add("002");
+    EXPECT_EQ(Rows("select F_ID,F_EmpID from T_SJ order by F_ID"), (QStringList{"1|001", "2|001", "4|002"}));
+}
+
+// Every numbered table: the next number after the largest was deleted, and on a database that never kept
+// numbers (its largest + 1).
+TEST_F(TwoStations, EveryNumberGiverSkipsTheNumbersItGaveBefore) {
+    struct Case {
+        const char* table;
+        const char* key;
+        std::function<int(ado::Connection*)> next;
+    } cases[] = {
+        {"T_Dept", "F_ID",
+         [](ado::Connection* c) {
+             clsItem r;
+             r.HConnect(c);
+             int16_t id = 0;
+             QString m;
+             r.GetMaxID(C_ITEM_DEPT, id, m);
+             return int(id);
+         }},
+        {"T_Holiday", "F_ID",
+         [](ado::Connection* c) {
+             clsHoliday r;
+             r.HConnect(c);
+             int16_t id = 0;
+             QString m;
+             r.GetMaxID(id, m);
+             return int(id);
+         }},
+        {"T_Roster", "ROSTER_NUM",
+         [](ado::Connection* c) {
+             clsRoster r;
+             r.HConnect(c);
+             int32_t id = 0;
+             QString m;
+             r.GetMaxID(id, m);
+             return int(id);
+         }},
+        {"T_User", "F_ID",
+         [](ado::Connection* c) {
+             clsUser r;
+             r.HConnect(c);
+             int16_t id = 0;
+             QString m;
+             r.GetMaxID(id, m);
+             return int(id);
+         }},
+        {"T_JB", "F_ID",
+         [](ado::Connection* c) {
+             clsJB r;
+             r.HConnect(c);
+             int32_t id = 0;
+             QString m;
+             r.GetMaxID(id, m);
+             return int(id);
+         }},
+        {"T_WQ", "F_ID",
+         [](ado::Connection* c) {
+             clsWQ r;
+             r.HConnect(c);
+             int32_t id = 0;
+             QString m;
+             r.GetMaxID(id, m);
+             return int(id);
+         }},
+        {"T_SJ", "F_ID",
+         [](ado::Connection* c) {
+             clsSJ r;
+             r.HConnect(c);
+             int32_t id = 0;
+             QString m;
+             r.GetMaxID(id, m);
+             return int(id);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const int largest =
+            Rows(QStringLiteral("select ifnull(max(%1),0) from %2").arg(c.key, c.table))[0].toInt();
+        const int first = c.next(gConn.get());
+        EXPECT_EQ(first, largest + 1);
+        // The number was taken when given: B asking now gets the next one.
+        EXPECT_EQ(c.next(&conn), first + 1);
+        Sql(QStringLiteral("delete from %1 where %2>=%3").arg(c.table, c.key).arg(largest));
+        EXPECT_EQ(c.next(gConn.get()), first + 2);
+    }
+}
+
+// The overtime and field-work editors: an editor opened after B's change shows it; a save from an editor
+// B's change overtook writes nothing.
+TEST_F(TwoStations, OvertimeAndFieldWorkEditorsShowTheStoredRecordAndRefuseAStaleSave) {
+    Sql("insert into T_JB(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_JBHours,F_Reason,F_Ratify,"
+        "F_KQCheck) values(4,'001','2026-05-01','18:00','2026-05-01','21:30',2,'盘点','王经理',0)");
+    Sql("insert into T_WQ(F_ID,F_EmpID,F_Date,F_TimeFr,F_TimeTo,F_CancelIn1,F_CancelOut1,F_CancelIn2,"
+        "F_CancelOut2,F_CancelIn3,F_CancelOut3,F_Reason,F_Ratify) "
+        "values(4,'001','2026-06-01','08:30','12:00',0,0,0,0,1,1,'展会','王经理')");
+    struct Case {
+        const char* table;
+        std::function<std::unique_ptr<QWidget>()> open;
+    } cases[] = {
+        {"T_JB", [] { return std::unique_ptr<QWidget>(new frmJBan); }},
+        {"T_WQ", [] { return std::unique_ptr<QWidget>(new frmWQin); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString table = QString::fromLatin1(c.table);
+        std::unique_ptr<QWidget> other = c.open();
+        other->show();
+        boxes.Answer(ui::vbYes);
+        requireChild<QAction>(other.get(), "BTN_REFRESH")->trigger();
+        auto* g = requireChild<grid::FlexGrid>(other.get(), "msfGrid");
+        g->SetRow(1);
+        Sql(QStringLiteral("update %1 set F_Reason='B改过' where F_ID=4").arg(table));
+        boxes.Clear();
+        testsupport::ModalDriver driver([&](QWidget* w) {
+            EXPECT_EQ(Box(w, "txtReason")->text(), "B改过");
+            Sql(QStringLiteral("update %1 set F_Ratify='李经理' where F_ID=4").arg(table));
+            Box(w, "txtReason")->setText("A改的");
+            boxes.Answer(ui::vbNo);
+            regtest::Key(Box(w, "txtReason"), Qt::Key_F2);
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_TRUE(boxes.Last().prompt.startsWith("该记录在您打开之后已被其他工作站修改"));
+            boxes.Answer(ui::vbNo);
+            regtest::Key(Box(w, "txtReason"), Qt::Key_Escape);
+        });
+        requireChild<QAction>(other.get(), "BTN_EDIT")->trigger();
+        EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
+        EXPECT_EQ(Rows(QStringLiteral("select F_Reason,F_Ratify from %1 where F_ID=4").arg(table)),
+                  QStringList{"B改过|李经理"});
+    }
+}
