@@ -107,9 +107,11 @@ void frmRostB::FindRecords() {
     dlg.QueryKind = QK_ROSTER;
     dlg.exec();
     if (!dlg.IsExecuted) return;
+    // Without a condition the grid keeps its rows, and the count goes on saying how many; a failed search
+    // (told) keeps the list and its condition line as they were.
+    int32_t count = static_cast<int32_t>(vb::Val(lblCount->text()));
+    if (!dlg.ExecSql(msfGrid, count)) return;
     lblMsg->setText(dlg.OutConditionSql());
-    int32_t count = 0;
-    dlg.ExecSql(msfGrid, count);
     lblCount->setText(QString::number(count));
 }
 

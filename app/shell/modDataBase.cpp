@@ -79,7 +79,7 @@ void Exec(ado::Connection& conn, const char* sql) {
 }
 
 bool IsLockedError(const ado::Error& e) {
-    return e.Description.contains(QLatin1String("database is locked"));
+    return e.Description == ado::BusyText();
 }
 
 // Opens the database with its key; the first read fails at once while another workstation writes, so
