@@ -92,4 +92,48 @@ TEST_F(EntryKeys, LeaveRefusesMissingOrNonPositiveHoursPerDay) {
     EXPECT_EQ(Rows("select F_Hour from T_SJ"), QStringList{"4"});
 }
 
+// "7.5" would be stored as 75 if the point were dropped without a word, and more than 24 hours a day is no
+// day: the point is told as it is typed, 25 and 75 are refused on saving, nothing is stored. A pasted "7.5"
+// (no key filter) is refused on saving too.
+TEST_F(EntryKeys, LeaveHoursTakeWholeHoursUpTo24Only) {
+    const QString whole = "每天统计小时只能输入整数（整小时），不能输入小数或其他字符！";
+    const QString tooMany = "每天统计小时不能大于24，请重新输入！";
+    const struct {
+        const char* typed;
+        QStringList prompts;  // while typing, then on saving
+    } cases[] = {
+        {"7.5", {whole, tooMany}},  // the point is refused; "75" is left and refused
+        {"25", {tooMany}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes.Clear();
+        std::unique_ptr<QDialog> f = Shown(regtest::kEntryForms[0].open());
+        TypeInto(requireChild<QLineEdit>(f.get(), "txtEmpID"), "001");
+        auto* hours = requireChild<QLineEdit>(f.get(), "txtHour");
+        TypeInto(hours, QString::fromLatin1(c.typed));
+        QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
+        EXPECT_EQ(Prompts(), c.prompts);
+        EXPECT_EQ(QApplication::focusWidget(), hours);
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(Rows("select count(*) from T_SJ"), QStringList{"0"});
+    }
+    boxes.Clear();
+    std::unique_ptr<QDialog> f = Shown(regtest::kEntryForms[0].open());
+    TypeInto(requireChild<QLineEdit>(f.get(), "txtEmpID"), "001");
+    auto* hours = requireChild<QLineEdit>(f.get(), "txtHour");
+    hours->setFocus();
+    hours->setText("7.5");  // as a paste leaves it
+    QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
+    EXPECT_EQ(Prompts(), QStringList{whole});
+    EXPECT_EQ(Rows("select count(*) from T_SJ"), QStringList{"0"});
+    // 24 is a whole day and is stored.
+    boxes.Clear();
+    hours->clear();
+    TypeInto(hours, "24");
+    QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
+    EXPECT_EQ(Prompts(), QStringList{});
+    EXPECT_EQ(Rows("select F_Hour from T_SJ"), QStringList{"24"});
+}
+
 }  // namespace
