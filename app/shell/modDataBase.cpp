@@ -279,12 +279,13 @@ const QString kRepairScratch = QStringLiteral("tmpKAO.mdb");
 
 // Removes what an earlier restore or repair that was stopped half way left beside the database file. Called
 // with the database locked exclusively (or missing), so no other workstation's job is using them.
-void RemoveStaleScratch(const QDir& folder) {
+bool RemoveStaleScratch(const QDir& folder) {
     const QStringList stale =
         folder.entryList({kRestoreScratch + QLatin1Char('*'), QStringLiteral("tmpResto.??????"),
                           kRepairScratch + QLatin1Char('*')},
                          QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : stale) QFile::remove(folder.filePath(name));
+    return !stale.isEmpty();
 }
 
 // How the database at dbPath stands before it is replaced.
@@ -549,6 +550,15 @@ DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QSt
         SwapIn(file, key, scratch, live, state);
         cleanup.Release();
     });
+}
+
+bool RemoveScratchLeftovers(const QString& dbPath) {
+    const QString file = DatabaseFile(dbPath);
+    if (!QFileInfo(file).isFile()) return false;
+    ado::PresenceLock mark;
+    // Held: another workstation has the database open or a job runs; its files are not ours to judge.
+    if (mark.TryExclusive(file) != ado::PresenceLock::Result::Locked) return false;
+    return RemoveStaleScratch(QFileInfo(file).dir());
 }
 
 QString DefaultBackupFileName(const QDate& day) {
