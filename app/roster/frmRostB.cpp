@@ -12,6 +12,7 @@
 #include "shell/frmSql.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "shell/modSearch.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -85,20 +86,24 @@ void frmRostB::showEvent(QShowEvent* e) {
 
 void frmRostB::LoadMonth() {
     msfGrid->SetRows(msfGrid->FixedRows());
-    try {
-        clsRoster roster;
+    clsRoster roster;
+    int32_t count = 0;
+    QString text;
+    // A failed load is told; the list shows only its header.
+    const QString failure = FailedRead([&] {
         roster.HConnect(gConn.get());
-        int32_t count = 0;
-        const QString text = roster.ExeSearch(
-            QStringLiteral("A.FSCL_MONTH=") + ado::Quote(roster::CurrentMonthText()), count, QString());
-        if (!text.isEmpty()) {
-            int32_t rows = count + msfGrid->FixedRows();
-            int16_t cols = kCols;
-            FillGridFromClip(msfGrid, text, rows, cols);
-        }
-    } catch (const std::exception&) {
-        // A failed load leaves only the header.
-        msfGrid->SetRows(msfGrid->FixedRows());
+        text = roster.ExeSearch(QStringLiteral("A.FSCL_MONTH=") + ado::Quote(roster::CurrentMonthText()), count,
+                                QString());
+        return !text.isEmpty();
+    });
+    if (!failure.isEmpty()) {
+        ShowReadFailure(failure);
+        return;
+    }
+    if (!text.isEmpty()) {
+        int32_t rows = count + msfGrid->FixedRows();
+        int16_t cols = kCols;
+        FillGridFromClip(msfGrid, text, rows, cols);
     }
 }
 

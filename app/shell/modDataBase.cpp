@@ -176,7 +176,8 @@ void CopyOpenDatabase(ado::Connection& conn, QFileDevice& out) {
         const int n = static_cast<int>(std::min<sqlite3_int64>(buffer.size(), size - offset));
         const int rc = file->pMethods->xRead(file, buffer.data(), n, offset);
         if (rc != SQLITE_OK)
-            Fail(QStringLiteral("数据库文件无法读取：%1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+            Fail(QStringLiteral("数据库文件无法读取：%1")
+                     .arg((rc & 0xFF) == SQLITE_IOERR ? ui::SystemReason(EIO) : QString::fromUtf8(sqlite3_errstr(rc))));
         WriteAll(out, buffer.constData(), n);
         offset += n;
     }
@@ -210,13 +211,13 @@ void RenameOver(const QString& from, const QString& to) {
 // Runs PRAGMA integrity_check; fails unless it says "ok".
 void CheckIntegrity(ado::Connection& conn) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(conn.Handle(), "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK)
-        Fail(QString::fromUtf8(sqlite3_errmsg(conn.Handle())));
+    const int prepared = sqlite3_prepare_v2(conn.Handle(), "PRAGMA integrity_check", -1, &stmt, nullptr);
+    if (prepared != SQLITE_OK) Fail(conn.Describe(prepared));
     QString verdict;
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
         verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) verdict = QString::fromUtf8(sqlite3_errmsg(conn.Handle()));
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) verdict = conn.Describe(rc);
     sqlite3_finalize(stmt);
     if (verdict != QLatin1String("ok")) Fail(QStringLiteral("数据库文件已损坏：%1").arg(verdict));
 }

@@ -24,28 +24,21 @@ private:
     WaitScreen wait_;
 };
 
-// Notes the errors raised on the process connection while a search runs. The record classes clear their
-// errors and hand back an empty result, so an empty result is a failure exactly when the connection raised
-// an error meanwhile.
-class ErrorWatch {
-public:
-    ErrorWatch() : before_(gConn ? gConn->ErrorCount() : 0) {}
-    // The description of the failure; empty when none was raised.
-    QString Failure() const {
-        if (!gConn) return ado::ClosedConnectionText();
-        return gConn->ErrorCount() != before_ ? gConn->LastError().Description : QString();
-    }
-
-private:
-    quint64 before_;
-};
-
-QString Describe(const std::exception& e) {
-    if (const auto* a = dynamic_cast<const ado::Error*>(&e)) return a->Description;
-    return QString::fromLocal8Bit(e.what());
-}
-
 }  // namespace
+
+QString FailedRead(const std::function<bool()>& read) {
+    const quint64 before = gConn ? gConn->ErrorCount() : 0;
+    try {
+        if (!gConn || !gConn->IsOpen()) return ado::ClosedConnectionText();
+        gConn->CheckFile();
+        if (read()) return QString();
+    } catch (const ado::Error& e) {
+        return e.Description;
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    }
+    return gConn && gConn->ErrorCount() != before ? gConn->LastError().Description : QString();
+}
 
 void ShowReadFailure(const QString& description) {
     if (description == ado::ReplacedFileText() || description == ado::ClosedConnectionText()) {
@@ -70,19 +63,14 @@ bool SearchToGrid(eQUERY_KIND kind, const QString& where, grid::FlexGrid* grid, 
     QString failure;
     {
         SearchScreen screen(true);
-        const ErrorWatch watch;
-        try {
-            if (HasGridSearch(kind)) {
-                if (std::unique_ptr<clsRecord> record = CreateRecordOfKind(kind)) {
-                    // A file replaced under the program is told even where the class would not read.
-                    if (gConn && gConn->IsOpen()) gConn->CheckFile();
+        if (HasGridSearch(kind)) {
+            if (std::unique_ptr<clsRecord> record = CreateRecordOfKind(kind)) {
+                failure = FailedRead([&] {
                     record->HConnect(gConn.get());
                     text = record->ExeSearch(where, found, QString());
-                    if (text.isEmpty()) failure = watch.Failure();
-                }
+                    return !text.isEmpty();
+                });
             }
-        } catch (const std::exception& e) {
-            failure = Describe(e);
         }
     }
     if (!failure.isEmpty()) {
@@ -104,18 +92,14 @@ std::optional<ado::RecordsetPtr> SearchToRecordset(eQUERY_KIND kind, const QStri
     QString failure;
     {
         SearchScreen screen(false);
-        const ErrorWatch watch;
-        try {
-            if (HasRecordsetSearch(kind)) {
-                if (std::unique_ptr<clsRecord> record = CreateRecordOfKind(kind)) {
-                    if (gConn && gConn->IsOpen()) gConn->CheckFile();
+        if (HasRecordsetSearch(kind)) {
+            if (std::unique_ptr<clsRecord> record = CreateRecordOfKind(kind)) {
+                failure = FailedRead([&] {
                     record->HConnect(gConn.get());
                     rs = record->ExeSearchWithRecord(where, QString());
-                    if (!rs) failure = watch.Failure();
-                }
+                    return rs != nullptr;
+                });
             }
-        } catch (const std::exception& e) {
-            failure = Describe(e);
         }
     }
     if (!failure.isEmpty()) {

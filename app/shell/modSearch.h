@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "ado/Recordset.h"
@@ -25,6 +26,12 @@ std::optional<ado::RecordsetPtr> SearchToRecordset(eQUERY_KIND kind, const QStri
 // Whether the kind has a search of that form.
 bool HasGridSearch(eQUERY_KIND kind);
 bool HasRecordsetSearch(eQUERY_KIND kind);
+
+// Runs a read through a record class, which clears its own errors and then gives nothing, and returns the
+// description of its failure: an error it threw, or one raised on the process connection meanwhile when the
+// read produced nothing (read returns whether it did). Empty when the read did not fail. A database file
+// replaced under the program fails the read before it starts.
+QString FailedRead(const std::function<bool()>& read);
 
 // Tells the user that a read of the database failed, with the reason (the database layer's own words: a
 // replaced file says so alone).
