@@ -8,6 +8,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/MsgBox.h"
+#include "vbrt/Vb.h"
 
 namespace {
 
@@ -26,6 +27,32 @@ private:
 
 }  // namespace
 
+namespace {
+
+const QString kMismatch = QStringLiteral("数据库中有一项数据无法读取（类型不符）。");
+const QString kOverflow = QStringLiteral("数据库中有一项数值超出了能显示的范围（溢出）。");
+
+// A stored value the program cannot read is told in the program's words; the database layer keeps the
+// provider's texts for these, which its callers classify.
+QString ReadFailureText(const ado::Error& e) {
+    switch (e.Number) {
+        case ado::hr::DataTypeMismatch:
+        case ado::hr::TypeMismatch:
+        case ado::hr::InvalidUseOfNull:
+            return kMismatch;
+        case ado::hr::Overflow:
+            return kOverflow;
+        case ado::hr::SyntaxError:
+        case ado::hr::NoSuchColumn:
+        case ado::hr::NoSuchTable:
+            return QStringLiteral("查询语句有误，数据库无法执行（%1）。").arg(e.Description);
+        default:
+            return e.Description;
+    }
+}
+
+}  // namespace
+
 QString FailedRead(const std::function<bool()>& read) {
     const quint64 before = gConn ? gConn->ErrorCount() : 0;
     try {
@@ -33,11 +60,15 @@ QString FailedRead(const std::function<bool()>& read) {
         gConn->CheckFile();
         if (read()) return QString();
     } catch (const ado::Error& e) {
-        return e.Description;
+        return ReadFailureText(e);
+    } catch (const vb::TypeMismatch&) {
+        return kMismatch;
+    } catch (const vb::Overflow&) {
+        return kOverflow;
     } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
+        return QStringLiteral("数据无法读取：%1").arg(QString::fromLocal8Bit(e.what()));
     }
-    return gConn && gConn->ErrorCount() != before ? gConn->LastError().Description : QString();
+    return gConn && gConn->ErrorCount() != before ? ReadFailureText(gConn->LastError()) : QString();
 }
 
 void ShowReadFailure(const QString& description) {
