@@ -187,8 +187,10 @@ void CalcListWindow::DoRefresh(QString& where) {
             return;
         where = QStringLiteral(" 1=1 ");
     }
+    const auto rs = SearchToRecordset(setup_.kind, where);
+    if (!rs) return;  // told; the list keeps what it showed
     lblMsg_->clear();
-    ShowRecordset(SearchToRecordset(setup_.kind, where));
+    ShowRecordset(*rs);
     AfterFill();
 }
 
@@ -204,8 +206,10 @@ void CalcListWindow::FindRecords() {
     sql->hide();
     QApplication::processEvents();
     if (sql->IsExecuted) {
-        lblMsg_->setText(sql->OutConditionSql());
-        ShowRecordset(sql->ExecSqlWithRecord());
+        if (const auto rs = sql->ExecSqlWithRecord()) {
+            lblMsg_->setText(sql->OutConditionSql());
+            ShowRecordset(*rs);
+        }
     }
     sql.reset();
     AfterFill();

@@ -22,6 +22,7 @@
 #include "shell/modPrint.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "shell/modSearch.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
 #include "ui/ResString.h"
@@ -187,32 +188,33 @@ void ListForm::InitGrid() {
 }
 
 void ListForm::LoadList() {
-    msfGrid->SetRows(msfGrid->FixedRows());
     int32_t count = 0;
-    try {
+    QString text;
+    // A failed read is told and the list keeps what it showed; it is never shown as an empty list.
+    const QString failure = FailedRead([&] {
         std::unique_ptr<ClsBase> record = CreateRecord();
         record->HConnect(gConn.get());
         QString err;
-        if (record->DoSearch(err, LoadMode()) == DB_SELOK) {
-            QString text;
-            while (!record->ISEOF()) {
-                ++count;
-                QStringList cells = RowOf(*record);
-                // A tab or line break inside a value must not split the row.
-                for (QString& cell : cells) cell = RowCell(cell);
-                text += cells.join(QLatin1Char('\t')) + QLatin1Char('\r');
-                record->MoveNext();
-            }
-            if (!text.isEmpty()) {
-                int32_t rows = count + msfGrid->FixedRows();
-                int16_t cols = static_cast<int16_t>(setup_.cols);
-                FillGridFromClip(msfGrid, text, rows, cols);
-            }
+        if (record->DoSearch(err, LoadMode()) != DB_SELOK) return false;
+        while (!record->ISEOF()) {
+            ++count;
+            QStringList cells = RowOf(*record);
+            // A tab or line break inside a value must not split the row.
+            for (QString& cell : cells) cell = RowCell(cell);
+            text += cells.join(QLatin1Char('\t')) + QLatin1Char('\r');
+            record->MoveNext();
         }
-    } catch (const std::exception&) {
-        // A failed load leaves the list empty.
-        msfGrid->SetRows(msfGrid->FixedRows());
-        count = 0;
+        return true;
+    });
+    if (!failure.isEmpty()) {
+        ShowReadFailure(failure);
+        return;
+    }
+    msfGrid->SetRows(msfGrid->FixedRows());
+    if (!text.isEmpty()) {
+        int32_t rows = count + msfGrid->FixedRows();
+        int16_t cols = static_cast<int16_t>(setup_.cols);
+        FillGridFromClip(msfGrid, text, rows, cols);
     }
     ShowCount();
 }

@@ -14,6 +14,7 @@
 #include "reference/frmItem.h"
 #include "shell/modPrint.h"
 #include "shell/modPub.h"
+#include "shell/modSearch.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
@@ -109,16 +110,16 @@ void frmIList::InitGrid() {
 
 void frmIList::LoadList() {
     grid::FlexGrid* g = ui->msfGrid;
-    g->SetRows(g->FixedRows());
-    try {
-        clsItem item;
+    clsItem item;
+    int32_t count = 0;
+    QString text;
+    // A failed load is told and the list keeps what it showed.
+    const QString failure = FailedRead([&] {
         item.TableIndex(mIN_FORMINDEX);
         ClsBase& base = item;
         base.HConnect(gConn.get());
         QString err;
-        if (base.DoSearch(err, -1) != DB_SELOK) return;
-        int32_t count = 0;
-        QString text;
+        if (base.DoSearch(err, -1) != DB_SELOK) return false;
         while (!base.ISEOF()) {
             ++count;
             text += QStringList{RowCell(item.FName()), RowCell(item.FNote()), QString::number(item.FItemID())}
@@ -126,14 +127,17 @@ void frmIList::LoadList() {
                     QLatin1Char('\r');
             base.MoveNext();
         }
-        if (!text.isEmpty()) {
-            int32_t rows = count + g->FixedRows();
-            int16_t cols = kCols;
-            FillGridFromClip(g, text, rows, cols);
-        }
-    } catch (const std::exception&) {
-        // A failed load leaves the list empty.
-        g->SetRows(g->FixedRows());
+        return true;
+    });
+    if (!failure.isEmpty()) {
+        ShowReadFailure(failure);
+        return;
+    }
+    g->SetRows(g->FixedRows());
+    if (!text.isEmpty()) {
+        int32_t rows = count + g->FixedRows();
+        int16_t cols = kCols;
+        FillGridFromClip(g, text, rows, cols);
     }
 }
 

@@ -241,9 +241,9 @@ bool RegisterList::DeleteSelectedRows() {
 
 void RegisterList::RefreshAll() {
     if (!regmsg::ConfirmShowAll()) return;
-    lblMsg->setText(QString());
     int32_t count = 0;
-    SearchToGrid(Kind(), QStringLiteral(" 1=1 "), msfGrid, count);
+    if (!SearchToGrid(Kind(), QStringLiteral(" 1=1 "), msfGrid, count)) return;
+    lblMsg->setText(QString());
     SetCount(count);
 }
 
@@ -252,10 +252,11 @@ void RegisterList::FindRecords() {
     dialog.QueryKind = static_cast<int16_t>(Kind());
     dialog.exec();
     if (!dialog.IsExecuted) return;
-    lblMsg->setText(dialog.OutConditionSql());
-    // Without a condition the grid keeps its rows, and the count must go on saying how many.
+    // Without a condition the grid keeps its rows, and the count must go on saying how many; a failed
+    // search (told) keeps the list and its condition line as they were.
     int32_t count = msfGrid->Rows() - msfGrid->FixedRows();
-    dialog.ExecSql(msfGrid, count);
+    if (!dialog.ExecSql(msfGrid, count)) return;
+    lblMsg->setText(dialog.OutConditionSql());
     SetCount(count);
 }
 

@@ -193,15 +193,18 @@ void SwipeList::ShowResult(ado::RecordsetPtr rs) {
 
 void SwipeList::DoRefresh() {
     if (!regmsg::ConfirmShowAll()) return;
-    ui_.lblMsg->clear();
     const QString all = QStringLiteral(" 1=1 ");
+    // A failed search (told) keeps the list, its count and its condition line as they were.
     if (setup_.bound) {
-        ShowResult(SearchToRecordset(setup_.kind, all));
+        const auto rs = SearchToRecordset(setup_.kind, all);
+        if (!rs) return;
+        ShowResult(*rs);
     } else {
         int32_t count = 0;
-        SearchToGrid(setup_.kind, all, ui_.msfGrid, count);
+        if (!SearchToGrid(setup_.kind, all, ui_.msfGrid, count)) return;
         ui_.lblCount->setText(QString::number(count));
     }
+    ui_.lblMsg->clear();
 }
 
 void SwipeList::FindRecords() {
@@ -209,15 +212,17 @@ void SwipeList::FindRecords() {
     dialog.QueryKind = setup_.kind;
     dialog.exec();
     if (!dialog.IsExecuted) return;
-    ui_.lblMsg->setText(dialog.OutConditionSql());
     if (setup_.bound) {
-        ShowResult(dialog.ExecSqlWithRecord());
+        const auto rs = dialog.ExecSqlWithRecord();
+        if (!rs) return;
+        ShowResult(*rs);
     } else {
         // Without a condition the grid keeps its rows, and the count goes on saying how many.
         int32_t count = RowsListed();
-        dialog.ExecSql(ui_.msfGrid, count);
+        if (!dialog.ExecSql(ui_.msfGrid, count)) return;
         ui_.lblCount->setText(QString::number(count));
     }
+    ui_.lblMsg->setText(dialog.OutConditionSql());
 }
 
 void SwipeList::DeleteRecords(bool IsAll) {

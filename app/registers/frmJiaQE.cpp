@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <exception>
 
@@ -49,6 +50,34 @@ frmJiaQE::frmJiaQE(QWidget* parent) : RegisterEditor(parent), ui(std::make_uniqu
 }
 
 frmJiaQE::~frmJiaQE() = default;
+
+namespace {
+
+// The hours are stored as a whole number: "7.5" must not become 75 by a dropped point.
+const QString kWholeHours = QStringLiteral("每天统计小时只能输入整数（整小时），不能输入小数或其他字符！");
+
+bool IsWholeNumber(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+}  // namespace
+
+bool frmJiaQE::eventFilter(QObject* watched, QEvent* event) {
+    // A character the hours box cannot hold is told, not dropped without a word.
+    if (watched == ui->txtHour && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const bool printable = !text.isEmpty() && text.at(0).isPrint();
+        if (printable && !(key->modifiers() & Qt::ControlModifier) && !IsWholeNumber(text)) {
+            Refuse(kWholeHours, ui->txtHour);
+            return true;
+        }
+    }
+    return RegisterEditor::eventFilter(watched, event);
+}
 
 void frmJiaQE::FormLoad() {
     IsLoading = true;
@@ -115,8 +144,11 @@ bool frmJiaQE::SaveRecord() {
     // A day counted with no hours would take nothing off the employee's time.
     const QString hourText = vb::Trim(ui->txtHour->text());
     if (hourText.isEmpty()) return Refuse(QStringLiteral("每天统计小时") + notEmpty, ui->txtHour);
+    // Pasted text passes no key filter.
+    if (!IsWholeNumber(hourText)) return Refuse(kWholeHours, ui->txtHour);
     if (vb::Val(hourText) <= 0.5)
         return Refuse(QStringLiteral("每天统计小时必须大于0，请重新输入！"), ui->txtHour);
+    if (vb::Val(hourText) > 24) return Refuse(QStringLiteral("每天统计小时不能大于24，请重新输入！"), ui->txtHour);
 
     try {
         std::unique_ptr<clsLeave> leave = LeaveOfKind(LeaveKind);

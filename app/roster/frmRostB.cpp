@@ -12,6 +12,7 @@
 #include "shell/frmSql.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "shell/modSearch.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -85,20 +86,24 @@ void frmRostB::showEvent(QShowEvent* e) {
 
 void frmRostB::LoadMonth() {
     msfGrid->SetRows(msfGrid->FixedRows());
-    try {
-        clsRoster roster;
+    clsRoster roster;
+    int32_t count = 0;
+    QString text;
+    // A failed load is told; the list shows only its header.
+    const QString failure = FailedRead([&] {
         roster.HConnect(gConn.get());
-        int32_t count = 0;
-        const QString text = roster.ExeSearch(
-            QStringLiteral("A.FSCL_MONTH=") + ado::Quote(roster::CurrentMonthText()), count, QString());
-        if (!text.isEmpty()) {
-            int32_t rows = count + msfGrid->FixedRows();
-            int16_t cols = kCols;
-            FillGridFromClip(msfGrid, text, rows, cols);
-        }
-    } catch (const std::exception&) {
-        // A failed load leaves only the header.
-        msfGrid->SetRows(msfGrid->FixedRows());
+        text = roster.ExeSearch(QStringLiteral("A.FSCL_MONTH=") + ado::Quote(roster::CurrentMonthText()), count,
+                                QString());
+        return !text.isEmpty();
+    });
+    if (!failure.isEmpty()) {
+        ShowReadFailure(failure);
+        return;
+    }
+    if (!text.isEmpty()) {
+        int32_t rows = count + msfGrid->FixedRows();
+        int16_t cols = kCols;
+        FillGridFromClip(msfGrid, text, rows, cols);
     }
 }
 
@@ -107,9 +112,11 @@ void frmRostB::FindRecords() {
     dlg.QueryKind = QK_ROSTER;
     dlg.exec();
     if (!dlg.IsExecuted) return;
+    // Without a condition the grid keeps its rows, and the count goes on saying how many; a failed search
+    // (told) keeps the list and its condition line as they were.
+    int32_t count = static_cast<int32_t>(vb::Val(lblCount->text()));
+    if (!dlg.ExecSql(msfGrid, count)) return;
     lblMsg->setText(dlg.OutConditionSql());
-    int32_t count = 0;
-    dlg.ExecSql(msfGrid, count);
     lblCount->setText(QString::number(count));
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/clsEmp.h"
 #include "shell/modPub.h"
+#include "shell/modSearch.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
 #include "ui_frmEmpL.h"
@@ -81,20 +82,25 @@ void frmEmpL::SearchEmployees() {
     const QString text = vb::Trim(ui->txtEdit->text());
     if (text.isEmpty()) return;
     grid::FlexGrid* g = ui->msfGrid;
-    g->SetRows(g->FixedRows());
-    try {
-        clsEmp emp;
+    clsEmp emp;
+    int32_t count = 0;
+    QString rows;
+    // A failed search is told, not shown as nobody found; rows of an earlier search are not offered for
+    // the new text.
+    const QString failure = FailedRead([&] {
         emp.HConnect(gConn.get());
-        int32_t count = 0;
-        const QString rows = emp.ExeSearch(text, ui->chkEdit->isChecked(), count);
-        if (!rows.isEmpty()) {
-            int32_t total = count + g->FixedRows();
-            int16_t cols = 4;
-            FillGridFromClip(g, rows, total, cols);
-        }
-    } catch (const std::exception&) {
-        // A failed search simply finds nobody.
-        g->SetRows(g->FixedRows());
+        rows = emp.ExeSearch(text, ui->chkEdit->isChecked(), count);
+        return !rows.isEmpty();
+    });
+    g->SetRows(g->FixedRows());
+    if (!failure.isEmpty()) {
+        ShowReadFailure(failure);
+        rows.clear();
+    }
+    if (!rows.isEmpty()) {
+        int32_t total = count + g->FixedRows();
+        int16_t cols = 4;
+        FillGridFromClip(g, rows, total, cols);
     }
     const bool found = g->Rows() > g->FixedRows();
     if (found) g->setFocus();

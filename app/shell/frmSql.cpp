@@ -474,15 +474,15 @@ QString frmSql::OutConditionSql() const {
     return QStringLiteral("查询条件 ") + items.join(QStringLiteral(" 并且 "));
 }
 
-void frmSql::ExecSql(grid::FlexGrid* grid, int32_t& count) {
+bool frmSql::ExecSql(grid::FlexGrid* grid, int32_t& count) {
     const QString where = BuildWhere();
-    if (where.isEmpty()) return;
-    SearchToGrid(static_cast<eQUERY_KIND>(QueryKind), where, grid, count);
+    if (where.isEmpty()) return true;
+    return SearchToGrid(static_cast<eQUERY_KIND>(QueryKind), where, grid, count);
 }
 
-ado::RecordsetPtr frmSql::ExecSqlWithRecord() {
+std::optional<ado::RecordsetPtr> frmSql::ExecSqlWithRecord() {
     const QString where = BuildWhere();
-    if (where.isEmpty()) return nullptr;
+    if (where.isEmpty()) return ado::RecordsetPtr();
     return SearchToRecordset(static_cast<eQUERY_KIND>(QueryKind), where);
 }
 

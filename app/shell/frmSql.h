@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QDialog>
 #include <QString>
 #include <cstdint>
@@ -32,11 +34,12 @@ public:
     // True when the user left the dialog by executing.
     bool IsExecuted = false;
 
-    // Runs the conditions through SearchToGrid into the caller's grid and count; with no condition the
-    // grid and count are left as they are.
-    void ExecSql(grid::FlexGrid* grid, int32_t& count);
-    // The recordset SearchToRecordset gives for the conditions; null when there is no condition.
-    ado::RecordsetPtr ExecSqlWithRecord();
+    // Runs the conditions through SearchToGrid into the caller's grid and count; with no condition, or when
+    // the search failed (false; the user was told), the grid and count are left as they are.
+    bool ExecSql(grid::FlexGrid* grid, int32_t& count);
+    // The recordset SearchToRecordset gives for the conditions (null when there is no condition); no value
+    // when the search failed (the user was told).
+    std::optional<ado::RecordsetPtr> ExecSqlWithRecord();
     // "查询条件 " and the conditions in readable form, "{[caption]value}" joined by " 并且 ".
     QString OutConditionSql() const;
 

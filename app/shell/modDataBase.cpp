@@ -79,7 +79,7 @@ void Exec(ado::Connection& conn, const char* sql) {
 }
 
 bool IsLockedError(const ado::Error& e) {
-    return e.Description.contains(QLatin1String("database is locked"));
+    return e.Description == ado::BusyText();
 }
 
 // Opens the database with its key; the first read fails at once while another workstation writes, so
@@ -176,7 +176,8 @@ void CopyOpenDatabase(ado::Connection& conn, QFileDevice& out) {
         const int n = static_cast<int>(std::min<sqlite3_int64>(buffer.size(), size - offset));
         const int rc = file->pMethods->xRead(file, buffer.data(), n, offset);
         if (rc != SQLITE_OK)
-            Fail(QStringLiteral("数据库文件无法读取：%1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+            Fail(QStringLiteral("数据库文件无法读取：%1")
+                     .arg((rc & 0xFF) == SQLITE_IOERR ? ui::SystemReason(EIO) : QString::fromUtf8(sqlite3_errstr(rc))));
         WriteAll(out, buffer.constData(), n);
         offset += n;
     }
@@ -210,13 +211,13 @@ void RenameOver(const QString& from, const QString& to) {
 // Runs PRAGMA integrity_check; fails unless it says "ok".
 void CheckIntegrity(ado::Connection& conn) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(conn.Handle(), "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK)
-        Fail(QString::fromUtf8(sqlite3_errmsg(conn.Handle())));
+    const int prepared = sqlite3_prepare_v2(conn.Handle(), "PRAGMA integrity_check", -1, &stmt, nullptr);
+    if (prepared != SQLITE_OK) Fail(conn.Describe(prepared));
     QString verdict;
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
         verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) verdict = QString::fromUtf8(sqlite3_errmsg(conn.Handle()));
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) verdict = conn.Describe(rc);
     sqlite3_finalize(stmt);
     if (verdict != QLatin1String("ok")) Fail(QStringLiteral("数据库文件已损坏：%1").arg(verdict));
 }
@@ -279,12 +280,13 @@ const QString kRepairScratch = QStringLiteral("tmpKAO.mdb");
 
 // Removes what an earlier restore or repair that was stopped half way left beside the database file. Called
 // with the database locked exclusively (or missing), so no other workstation's job is using them.
-void RemoveStaleScratch(const QDir& folder) {
+bool RemoveStaleScratch(const QDir& folder) {
     const QStringList stale =
         folder.entryList({kRestoreScratch + QLatin1Char('*'), QStringLiteral("tmpResto.??????"),
                           kRepairScratch + QLatin1Char('*')},
                          QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : stale) QFile::remove(folder.filePath(name));
+    return !stale.isEmpty();
 }
 
 // How the database at dbPath stands before it is replaced.
@@ -552,6 +554,15 @@ DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QSt
         SwapIn(file, key, scratch, live, state);
         cleanup.Release();
     });
+}
+
+bool RemoveScratchLeftovers(const QString& dbPath) {
+    const QString file = DatabaseFile(dbPath);
+    if (!QFileInfo(file).isFile()) return false;
+    ado::PresenceLock mark;
+    // Held: another workstation has the database open or a job runs; its files are not ours to judge.
+    if (mark.TryExclusive(file) != ado::PresenceLock::Result::Locked) return false;
+    return RemoveStaleScratch(QFileInfo(file).dir());
 }
 
 QString DefaultBackupFileName(const QDate& day) {

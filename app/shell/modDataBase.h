@@ -54,6 +54,11 @@ DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QSt
 // database as a restore does. The database is never deleted first.
 DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QString& backupFolder);
 
+// Removes the scratch copies (tmpResto.mdb, tmpKAO.mdb and their journals) that a restore or repair killed
+// half way left beside the database file, when no workstation has the database open: the presence mark is
+// taken exclusively for the moment, so a job running elsewhere keeps its files. True when any were removed.
+bool RemoveScratchLeftovers(const QString& dbPath);
+
 // The backup dialog's name for a backup made on `day`: year, month and day without leading zeros, ".bak".
 QString DefaultBackupFileName(const QDate& day);
 

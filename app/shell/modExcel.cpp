@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "ado/Connection.h"
 #include "excel/Workbook.h"
 #include "shell/frmMsg.h"
 #include "shell/modPub.h"
@@ -68,6 +69,12 @@ bool FillWorkbook(const grid::FlexGrid& grid, bool withHeader, excel::Workbook& 
 
 bool ExportGridToExcel(grid::FlexGrid* grid, QFileDialog* dialog, bool withHeader, bool showWait) {
     if (!grid || !dialog) return false;
+    // The rows on screen came from a file another workstation has since replaced: they may no longer be
+    // the data, and are not written out as if they were (printing refuses them the same way).
+    if (gConn && gConn->IsOpen() && gConn->FileReplaced()) {
+        ui::MsgBox(ado::ReplacedFileText(), ui::vbExclamation, kDialogTitle);
+        return false;
+    }
     dialog->setNameFilter(QStringLiteral("Excel文件 (*.xlsx)"));
     dialog->setWindowTitle(kDialogTitle);
     dialog->setDefaultSuffix(QStringLiteral("xlsx"));

@@ -22,6 +22,7 @@
 #include "shell/frmMain.h"
 #include "shell/frmOpt.h"
 #include "shell/frmSplash.h"
+#include "shell/modDataBase.h"
 #include "shell/modForms.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
@@ -130,6 +131,8 @@ bool OpenDatabase() {
     }
     // The key stays out of every text that could be shown or handed on.
     gConnString = QStringLiteral("Data Source=") + gDBPath;
+    // A restore or repair killed half way leaves its scratch copies; they go while nobody uses the database.
+    RemoveScratchLeftovers(gDBPath);
     gConn = std::make_shared<ado::Connection>();
     try {
         gConn->Open(gDBPath, gDBPassword);

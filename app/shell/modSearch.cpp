@@ -2,10 +2,13 @@
 
 #include <exception>
 
+#include "ado/Connection.h"
 #include "records/RecordFactory.h"
 #include "shell/frmMsg.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "ui/MsgBox.h"
+#include "vbrt/Vb.h"
 
 namespace {
 
@@ -24,6 +27,58 @@ private:
 
 }  // namespace
 
+namespace {
+
+const QString kMismatch = QStringLiteral("数据库中有一项数据无法读取（类型不符）。");
+const QString kOverflow = QStringLiteral("数据库中有一项数值超出了能显示的范围（溢出）。");
+
+// A stored value the program cannot read is told in the program's words; the database layer keeps the
+// provider's texts for these, which its callers classify.
+QString ReadFailureText(const ado::Error& e) {
+    switch (e.Number) {
+        case ado::hr::DataTypeMismatch:
+        case ado::hr::TypeMismatch:
+        case ado::hr::InvalidUseOfNull:
+            return kMismatch;
+        case ado::hr::Overflow:
+            return kOverflow;
+        case ado::hr::SyntaxError:
+        case ado::hr::NoSuchColumn:
+        case ado::hr::NoSuchTable:
+            return QStringLiteral("查询语句有误，数据库无法执行（%1）。").arg(e.Description);
+        default:
+            return e.Description;
+    }
+}
+
+}  // namespace
+
+QString FailedRead(const std::function<bool()>& read) {
+    const quint64 before = gConn ? gConn->ErrorCount() : 0;
+    try {
+        if (!gConn || !gConn->IsOpen()) return ado::ClosedConnectionText();
+        gConn->CheckFile();
+        if (read()) return QString();
+    } catch (const ado::Error& e) {
+        return ReadFailureText(e);
+    } catch (const vb::TypeMismatch&) {
+        return kMismatch;
+    } catch (const vb::Overflow&) {
+        return kOverflow;
+    } catch (const std::exception& e) {
+        return QStringLiteral("数据无法读取：%1").arg(QString::fromLocal8Bit(e.what()));
+    }
+    return gConn && gConn->ErrorCount() != before ? ReadFailureText(gConn->LastError()) : QString();
+}
+
+void ShowReadFailure(const QString& description) {
+    if (description == ado::ReplacedFileText() || description == ado::ClosedConnectionText()) {
+        ui::MsgBox(description, ui::vbExclamation);
+        return;
+    }
+    ui::MsgBox(QStringLiteral("读取数据未成功！") + gDoubleCrLf + description, ui::vbExclamation);
+}
+
 bool HasGridSearch(eQUERY_KIND kind) {
     return kind >= QK_BJ && kind <= QK_ROSTER && kind != QK_LOG;
 }
@@ -32,37 +87,55 @@ bool HasRecordsetSearch(eQUERY_KIND kind) {
     return kind == QK_TRANS || kind == QK_KQ || kind == QK_MTJ || kind == QK_LOG;
 }
 
-void SearchToGrid(eQUERY_KIND kind, const QString& where, grid::FlexGrid* grid, int32_t& count) {
-    if (!grid) return;
+bool SearchToGrid(eQUERY_KIND kind, const QString& where, grid::FlexGrid* grid, int32_t& count) {
+    if (!grid) return false;
+    QString text;
+    int32_t found = 0;
+    QString failure;
+    {
+        SearchScreen screen(true);
+        if (HasGridSearch(kind)) {
+            if (std::unique_ptr<clsRecord> record = CreateRecordOfKind(kind)) {
+                failure = FailedRead([&] {
+                    record->HConnect(gConn.get());
+                    text = record->ExeSearch(where, found, QString());
+                    return !text.isEmpty();
+                });
+            }
+        }
+    }
+    if (!failure.isEmpty()) {
+        ShowReadFailure(failure);
+        return false;
+    }
     grid->SetRows(grid->FixedRows());
     count = 0;
-    try {
-        SearchScreen screen(true);
-        if (!HasGridSearch(kind)) return;
-        std::unique_ptr<clsRecord> record = CreateRecordOfKind(kind);
-        if (!record) return;
-        record->HConnect(gConn.get());
-        int32_t found = 0;
-        const QString text = record->ExeSearch(where, found, QString());
-        if (text.isEmpty()) return;
-        count = found;
-        int32_t rows = grid->FixedRows() + found;
-        int16_t cols = static_cast<int16_t>(grid->Cols());
-        FillGridFromClip(grid, text, rows, cols);
-    } catch (const std::exception&) {
-        // Searches report nothing; the caller sees the rows it got.
-    }
+    if (text.isEmpty()) return true;
+    count = found;
+    int32_t rows = grid->FixedRows() + found;
+    int16_t cols = static_cast<int16_t>(grid->Cols());
+    FillGridFromClip(grid, text, rows, cols);
+    return true;
 }
 
-ado::RecordsetPtr SearchToRecordset(eQUERY_KIND kind, const QString& where) {
-    try {
+std::optional<ado::RecordsetPtr> SearchToRecordset(eQUERY_KIND kind, const QString& where) {
+    ado::RecordsetPtr rs;
+    QString failure;
+    {
         SearchScreen screen(false);
-        if (!HasRecordsetSearch(kind)) return nullptr;
-        std::unique_ptr<clsRecord> record = CreateRecordOfKind(kind);
-        if (!record) return nullptr;
-        record->HConnect(gConn.get());
-        return record->ExeSearchWithRecord(where, QString());
-    } catch (const std::exception&) {
-        return nullptr;
+        if (HasRecordsetSearch(kind)) {
+            if (std::unique_ptr<clsRecord> record = CreateRecordOfKind(kind)) {
+                failure = FailedRead([&] {
+                    record->HConnect(gConn.get());
+                    rs = record->ExeSearchWithRecord(where, QString());
+                    return rs != nullptr;
+                });
+            }
+        }
     }
+    if (!failure.isEmpty()) {
+        ShowReadFailure(failure);
+        return std::nullopt;
+    }
+    return rs;
 }

@@ -2,22 +2,37 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "ado/Recordset.h"
 #include "core/mdlConst.h"
 #include "grid/FlexGrid.h"
 
 // Searches by record kind: the record class of the kind runs the WHERE condition (without the keyword)
-// behind its own SELECT. Both show the wait window and the hourglass while they run and show no message:
-// a kind without the search, a database error or an empty result all give nothing.
+// behind its own SELECT. Both show the wait window and the hourglass while they run. A search that fails (a
+// database file replaced by another workstation, a read the database refuses) is told in a message and
+// changes nothing on screen: a failure is never shown as an empty list.
 
-// Empties the grid's data rows, then loads the rows found as text, keeping the grid's columns; count gets
-// their number (0 when nothing was loaded).
-void SearchToGrid(eQUERY_KIND kind, const QString& where, grid::FlexGrid* grid, int32_t& count);
+// Loads the rows found as text into the grid in place of its data rows, keeping the grid's columns; count
+// gets their number (0 when none matched). False when the search failed: the user was told, the grid and
+// count are as they were. A kind without this search gives an empty grid and true.
+bool SearchToGrid(eQUERY_KIND kind, const QString& where, grid::FlexGrid* grid, int32_t& count);
 
-// The recordset of the rows found, for a bound grid; null when none matched or the search failed.
-ado::RecordsetPtr SearchToRecordset(eQUERY_KIND kind, const QString& where);
+// The recordset of the rows found, for a bound grid; a null recordset when none matched. No value when the
+// search failed: the user was told and the caller keeps what it shows.
+std::optional<ado::RecordsetPtr> SearchToRecordset(eQUERY_KIND kind, const QString& where);
 
 // Whether the kind has a search of that form.
 bool HasGridSearch(eQUERY_KIND kind);
 bool HasRecordsetSearch(eQUERY_KIND kind);
+
+// Runs a read through a record class, which clears its own errors and then gives nothing, and returns the
+// description of its failure: an error it threw, or one raised on the process connection meanwhile when the
+// read produced nothing (read returns whether it did). Empty when the read did not fail. A database file
+// replaced under the program fails the read before it starts.
+QString FailedRead(const std::function<bool()>& read);
+
+// Tells the user that a read of the database failed, with the reason (the database layer's own words: a
+// replaced file says so alone).
+void ShowReadFailure(const QString& description);

@@ -17,6 +17,25 @@ QString Range(const QString& fromColumn, const QString& from, const QString& toC
     return where;
 }
 
+// The where part of a register whose rows run from F_DateFr to F_DateTo: a row goes only when it lies in the
+// period. A row without an end date (overtime entered as hours) ends on its first day; a row without a first
+// day lies in no period. Open bounds are left out; with none, every row goes.
+QString RegisterRange(const QString& from, const QString& to) {
+    if (from.isEmpty() && to.isEmpty()) return QString();
+    const QString last = QStringLiteral("iif(F_DateTo is null or F_DateTo='',F_DateFr,F_DateTo)");
+    QString where = QStringLiteral(" where F_DateFr>''");
+    if (!from.isEmpty()) where += QStringLiteral(" and F_DateFr>=") + from;
+    if (!to.isEmpty()) where += QStringLiteral(" and ") + last + QStringLiteral("<=") + to;
+    return where;
+}
+
+// The where part of a table of one date per row; a row without a date lies in no period.
+QString DayRange(const QString& from, const QString& to) {
+    if (from.isEmpty() && to.isEmpty()) return QString();
+    return QStringLiteral(" where F_Date>''") + (from.isEmpty() ? QString() : QStringLiteral(" and F_Date>=") + from) +
+           (to.isEmpty() ? QString() : QStringLiteral(" and F_Date<=") + to);
+}
+
 // A bound as the date text the tables store ("yyyy-mm-dd"); empty for an open bound. False when the bound
 // is not one whole date: nothing else may reach a statement.
 bool DateText(const QString& v, QString* out) {
@@ -63,16 +82,11 @@ bool clsRpt::ClearWorkData(const QString& StartDate, const QString& EndDate, QSt
     const QString ds = DateBound(start), de = DateBound(end);
     try {
         for (const char* table : {"T_BJ", "T_CC", "T_XJ", "T_SJ", "T_JB"})
-            Run(kDelete + QLatin1String(table) +
-                Range(QStringLiteral("F_DateFr"), s, QStringLiteral("F_DateTo"), e));
-        for (const char* table : {"T_WQ", "T_KQ"})
-            Run(kDelete + QLatin1String(table) +
-                Range(QStringLiteral("F_Date"), ds, QStringLiteral("F_Date"), de));
+            Run(kDelete + QLatin1String(table) + RegisterRange(s, e));
+        for (const char* table : {"T_WQ", "T_KQ"}) Run(kDelete + QLatin1String(table) + DayRange(ds, de));
         const QString ym = QStringLiteral("F_Year*100+F_Month");
         Run(kDelete + QStringLiteral("T_MTJ") + Range(ym, MonthBound(start), ym, MonthBound(end)));
-        for (const char* table : {"T_Trans", "T_TransLost"})
-            Run(kDelete + QLatin1String(table) +
-                Range(QStringLiteral("F_Date"), s, QStringLiteral("F_Date"), e));
+        for (const char* table : {"T_Trans", "T_TransLost"}) Run(kDelete + QLatin1String(table) + DayRange(s, e));
         Run(kDelete + QStringLiteral("T_Collect"));
         Run(kDelete + QStringLiteral("T_Log"));
         return true;

@@ -9,24 +9,24 @@
 namespace ado {
 
 Command::Command(Connection& conn, const QString& jetSql) : conn_(conn) {
-    if (!conn.IsOpen()) throw Error(hr::NotOpen, ClosedConnectionText());
+    if (!conn.IsOpen()) conn.Raise(Error(hr::NotOpen, ClosedConnectionText()));
     if (!conn.InTransaction()) conn.CheckFile();
     conn.Observe(jetSql);
-    const QByteArray text = TranslateJet(jetSql).toUtf8();
+    const QByteArray text = conn.Translate(jetSql);
     const char* next = nullptr;
     const char* end = text.constData() + text.size();
     const int rc = sqlite3_prepare_v2(conn.Handle(), text.constData(), text.size(), &stmt_, &next);
     if (rc != SQLITE_OK || !stmt_) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
-        if (rc == SQLITE_OK) throw Error(hr::SyntaxError, QStringLiteral("Invalid SQL statement."));
+        if (rc == SQLITE_OK) conn.Raise(Error(hr::SyntaxError, QStringLiteral("Invalid SQL statement.")));
         conn.Throw(rc);
     }
     while (next && next < end && (*next == ' ' || *next == '\t' || *next == '\r' || *next == '\n' || *next == ';')) ++next;
     if (next && next < end) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
-        throw Error(hr::SyntaxError, QStringLiteral("Characters found after end of SQL statement."));
+        conn.Raise(Error(hr::SyntaxError, QStringLiteral("Characters found after end of SQL statement.")));
     }
 }
 
@@ -81,7 +81,7 @@ int Command::Execute() {
         const QString msg = conn_.Describe(rc);
         const int code = sqlite3_extended_errcode(conn_.Handle());
         sqlite3_reset(stmt_);
-        throw Error(ErrorNumberFor(code, msg), msg);
+        conn_.Raise(Error(ErrorNumberFor(code, msg), msg));
     }
     sqlite3_reset(stmt_);
     return sqlite3_changes(conn_.Handle());
@@ -102,7 +102,7 @@ std::vector<std::vector<QVariant>> Command::Rows() {
         const QString msg = conn_.Describe(rc);
         const int code = sqlite3_extended_errcode(conn_.Handle());
         sqlite3_reset(stmt_);
-        throw Error(ErrorNumberFor(code, msg), msg);
+        conn_.Raise(Error(ErrorNumberFor(code, msg), msg));
     }
     sqlite3_reset(stmt_);
     return rows;

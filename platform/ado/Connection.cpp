@@ -2,9 +2,13 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
@@ -12,6 +16,7 @@
 
 #include "ado/JetFunctions.h"
 #include "ado/JetSql.h"
+#include "ui/SystemReason.h"
 
 namespace ado {
 
@@ -54,8 +59,47 @@ QString ReplacedFileText() {
     return QStringLiteral("数据库已被其他工作站恢复或修复，请重新登录。");
 }
 
+QString BusyText() {
+    return QStringLiteral("数据库正被其他工作站使用，请稍后再试。");
+}
+
 QString ClosedConnectionText() {
     return QStringLiteral("数据库连接已关闭，不能执行此操作。");
+}
+
+QString FileFailureText(int rc, const QString& path, int sysErrno) {
+    const QString file = QDir::toNativeSeparators(path);
+    switch (rc & 0xFF) {
+        case SQLITE_FULL:
+            return QStringLiteral("磁盘空间不足，数据没有写入数据库文件%1。").arg(file);
+        case SQLITE_READONLY: {
+            // SQLite opens a file it may not write read-only and says so only at the first write: ask the
+            // system why the file cannot be written.
+            int err = sysErrno;
+            if (err == 0 && !path.isEmpty() && ::access(QFile::encodeName(path).constData(), W_OK) != 0) err = errno;
+            const QString reason =
+                err != 0 ? ui::SystemReason(err, ui::FileUse::Write) : QStringLiteral("文件是只读的");
+            return QStringLiteral("无法写入数据库文件%1：%2。").arg(file, reason);
+        }
+        case SQLITE_CANTOPEN: {
+            // At a write to a file that may be read and written this is the journal beside it: the folder
+            // must take a new file.
+            const QString folder = QFileInfo(path).absolutePath();
+            if (!path.isEmpty() && ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0 &&
+                ::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+                const int err = errno;
+                return QStringLiteral("无法在文件夹%1中建立数据库的日志文件：%2。")
+                    .arg(QDir::toNativeSeparators(folder), ui::SystemReason(err, ui::FileUse::Write));
+            }
+            const QString reason = sysErrno != 0 ? ui::SystemReason(sysErrno) : QStringLiteral("文件无法打开");
+            return QStringLiteral("无法打开数据库文件%1：%2。").arg(file, reason);
+        }
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return BusyText();
+        default:
+            return QString();
+    }
 }
 
 int32_t ErrorNumberFor(int rc, const QString& message) {
@@ -135,10 +179,13 @@ void Connection::OpenImpl(const QString& path, const QString& key, Access access
     }
     int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        QString msg = db ? FileFailureText(rc, path, sqlite3_system_errno(db)) : QString();
+        if (msg.isEmpty())
+            msg = QStringLiteral("无法打开数据库文件%1：%2").arg(
+                path, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("内存不足"));
         sqlite3_close(db);
         presence_.Release();
-        throw Error(hr::Fail, QStringLiteral("无法打开数据库文件%1：%2").arg(path, msg));
+        throw Error(hr::Fail, msg);
     }
     if (!key.isEmpty()) {
         // A random 256-bit key is handed over raw; anything else is a passphrase.
@@ -156,7 +203,8 @@ void Connection::OpenImpl(const QString& path, const QString& key, Access access
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         const int primary = rc & 0xFF;
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        QString msg = FileFailureText(rc, path, sqlite3_system_errno(db));
+        if (msg.isEmpty()) msg = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
         presence_.Release();
         if (primary == SQLITE_NOTADB)
@@ -194,7 +242,21 @@ bool Connection::FileReplaced() const {
 }
 
 void Connection::CheckFile() const {
-    if (FileReplaced()) throw Error(hr::Fail, ReplacedFileText());
+    if (FileReplaced()) Raise(Error(hr::Fail, ReplacedFileText()));
+}
+
+QByteArray Connection::Translate(const QString& sql) const {
+    try {
+        return TranslateJet(sql).toUtf8();
+    } catch (const Error& e) {
+        Raise(e);
+    }
+}
+
+void Connection::Raise(Error e) const {
+    ++errorCount_;
+    lastError_ = e;
+    throw e;
 }
 
 // The handle's message for a failure; a write refused because the file was replaced beneath the connection
@@ -204,19 +266,20 @@ QString Connection::Describe(int rc) const {
     const int extended = sqlite3_extended_errcode(db_);
     if (extended == SQLITE_READONLY_DBMOVED || ((rc & 0xFF) == SQLITE_READONLY && FileReplaced()))
         return ReplacedFileText();
-    return QString::fromUtf8(sqlite3_errmsg(db_));
+    const QString own = FileFailureText(extended ? extended : rc, path_, sqlite3_system_errno(db_));
+    return own.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db_)) : own;
 }
 
 void Connection::Throw(int rc) const {
     const QString msg = Describe(rc);
-    throw Error(ErrorNumberFor(rc, msg), msg);
+    Raise(Error(ErrorNumberFor(rc, msg), msg));
 }
 
 int Connection::Execute(const QString& sql) {
-    if (!db_) throw Error(hr::NotOpen, ClosedConnectionText());
+    if (!db_) Raise(Error(hr::NotOpen, ClosedConnectionText()));
     if (!InTransaction()) CheckFile();
     Observe(sql);
-    const QByteArray text = TranslateJet(sql).toUtf8();
+    const QByteArray text = Translate(sql);
     const char* end = text.constData() + text.size();
     sqlite3_stmt* stmt = nullptr;
     const char* next = nullptr;
@@ -225,13 +288,13 @@ int Connection::Execute(const QString& sql) {
         sqlite3_finalize(stmt);
         Throw(rc);
     }
-    if (!stmt) throw Error(hr::SyntaxError, QStringLiteral("Invalid SQL statement."));
+    if (!stmt) Raise(Error(hr::SyntaxError, QStringLiteral("Invalid SQL statement.")));
     // One command per call, as the provider runs it: text after the first statement is refused before
     // anything runs, so a value pasted into a statement can never smuggle in a second one.
     while (next && next < end && (*next == ' ' || *next == '\t' || *next == '\r' || *next == '\n' || *next == ';')) ++next;
     if (next && next < end) {
         sqlite3_finalize(stmt);
-        throw Error(hr::SyntaxError, QStringLiteral("Characters found after end of SQL statement."));
+        Raise(Error(hr::SyntaxError, QStringLiteral("Characters found after end of SQL statement.")));
     }
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
@@ -239,7 +302,7 @@ int Connection::Execute(const QString& sql) {
         const QString msg = Describe(rc);
         const int code = sqlite3_extended_errcode(db_);
         sqlite3_finalize(stmt);
-        throw Error(ErrorNumberFor(code, msg), msg);
+        Raise(Error(ErrorNumberFor(code, msg), msg));
     }
     const int changes = sqlite3_changes(db_);
     sqlite3_finalize(stmt);
@@ -247,15 +310,17 @@ int Connection::Execute(const QString& sql) {
 }
 
 void Connection::ExecuteNative(const QString& sql) {
-    if (!db_) throw Error(hr::NotOpen, ClosedConnectionText());
+    if (!db_) Raise(Error(hr::NotOpen, ClosedConnectionText()));
     if (!InTransaction()) CheckFile();
     char* err = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
-        if (Describe(rc) == ReplacedFileText()) msg = ReplacedFileText();
+        // The file's own failures and a replaced file in the program's words, as for every statement.
+        const QString described = Describe(rc);
+        if (described == ReplacedFileText() || !FileFailureText(rc, path_, 0).isEmpty()) msg = described;
         sqlite3_free(err);
-        throw Error(ErrorNumberFor(rc, msg), msg);
+        Raise(Error(ErrorNumberFor(rc, msg), msg));
     }
 }
 

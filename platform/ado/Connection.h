@@ -68,10 +68,20 @@ public:
         if (observer_) observer_(sql);
     }
 
-    // The text of the failure rc of the last call on the handle.
+    // The text of the failure rc of the last call on the handle: the file's own failures (disk full, a file
+    // it may not write, one it cannot open) in the program's words, anything else as SQLite says it.
     QString Describe(int rc) const;
     // Throws the ado::Error that a SQLite result code stands for; message taken from the handle.
     [[noreturn]] void Throw(int rc) const;
+    // Throws e after noting it as the connection's last error. Every failure of a statement, recordset or
+    // command on this connection goes through here, so a caller whose record class clears errors (an empty
+    // search result) can still tell a failure from nothing found, as ADO's Errors collection lets it.
+    [[noreturn]] void Raise(Error e) const;
+    // The statement in SQLite's dialect, UTF-8; a Jet text it cannot translate is raised as a syntax error.
+    QByteArray Translate(const QString& sql) const;
+    // How many errors were raised on this connection so far, and the last of them.
+    quint64 ErrorCount() const { return errorCount_; }
+    const Error& LastError() const { return lastError_; }
     void Check(int rc) const {
         if (rc != 0 && rc != 100 && rc != 101) Throw(rc);
     }
@@ -85,6 +95,8 @@ private:
     // The identity of the file opened.
     quint64 dev_ = 0;
     quint64 ino_ = 0;
+    mutable quint64 errorCount_ = 0;
+    mutable Error lastError_{0, QString()};
     std::function<void(const QString&)> observer_;
 };
 
@@ -105,8 +117,18 @@ private:
 // The error text of a connection whose file another workstation replaced.
 QString ReplacedFileText();
 
+// The error text of a statement that waited the busy time-out for another workstation's write in vain.
+QString BusyText();
+
 // The error text of a statement given to a connection that is not open.
 QString ClosedConnectionText();
+
+// The program's words for a failure of the database file itself: SQLite's full disk ("database or disk is
+// full"), a file it may not write ("attempt to write a readonly database") and a file or journal it cannot
+// open ("unable to open database file"), with the system's reason (sysErrno, 0 when unknown) where there is
+// one; a lock another workstation keeps beyond the wait is BusyText(). Empty for every other result code.
+// The text names the file, never the key.
+QString FileFailureText(int rc, const QString& path, int sysErrno);
 
 // Maps a SQLite result code and message to the ADO error number the callers expect.
 int32_t ErrorNumberFor(int rc, const QString& message);

@@ -38,10 +38,10 @@ namespace {
 
 void Recordset::Open(const QString& sql, Connection& conn, int, int) {
     if (open_) throw Error(hr::Fail, QStringLiteral("记录集已打开，不能再次打开。"));
-    if (!conn.IsOpen()) throw Error(hr::NotOpen, ClosedConnectionText());
+    if (!conn.IsOpen()) conn.Raise(Error(hr::NotOpen, ClosedConnectionText()));
     if (!conn.InTransaction()) conn.CheckFile();
     conn.Observe(sql);
-    const QByteArray text = TranslateJet(sql).toUtf8();
+    const QByteArray text = conn.Translate(sql);
     sqlite3* db = conn.Handle();
     sqlite3_stmt* stmt = nullptr;
     const char* next = nullptr;
@@ -49,13 +49,13 @@ void Recordset::Open(const QString& sql, Connection& conn, int, int) {
     int rc = sqlite3_prepare_v2(db, text.constData(), text.size(), &stmt, &next);
     if (rc != SQLITE_OK || !stmt) {
         sqlite3_finalize(stmt);
-        if (rc == SQLITE_OK) throw Error(hr::SyntaxError, QStringLiteral("Invalid SQL statement."));
+        if (rc == SQLITE_OK) conn.Raise(Error(hr::SyntaxError, QStringLiteral("Invalid SQL statement.")));
         conn.Throw(rc);
     }
     while (next && next < end && (*next == ' ' || *next == '\t' || *next == '\r' || *next == '\n' || *next == ';')) ++next;
     if (next && next < end) {
         sqlite3_finalize(stmt);
-        throw Error(hr::SyntaxError, QStringLiteral("Characters found after end of SQL statement."));
+        conn.Raise(Error(hr::SyntaxError, QStringLiteral("Characters found after end of SQL statement.")));
     }
     QStringList columns;
     const int ncol = sqlite3_column_count(stmt);
@@ -68,10 +68,10 @@ void Recordset::Open(const QString& sql, Connection& conn, int, int) {
         rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        const QString msg = conn.Describe(rc);
         const int code = sqlite3_extended_errcode(db);
         sqlite3_finalize(stmt);
-        throw Error(ErrorNumberFor(code, msg), msg);
+        conn.Raise(Error(ErrorNumberFor(code, msg), msg));
     }
     sqlite3_finalize(stmt);
     Assign(std::move(columns), std::move(rows));

@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QFile>
+
+#include <cstdio>
 
 #include "ListTest.h"
 #include "WaitWatch.h"
@@ -56,15 +59,13 @@ TEST_F(SearchByKind, GridGetsTheMatchingRowsAndKeepsItsColumns) {
     EXPECT_EQ(boxes.Count(), 0);
 }
 
-TEST_F(SearchByKind, NothingFoundAFaultyConditionAndAKindWithoutTheSearchAllGiveAnEmptyGrid) {
+TEST_F(SearchByKind, NothingFoundAndAKindWithoutTheSearchGiveAnEmptyGrid) {
     struct Case {
         eQUERY_KIND kind;
         const char* where;
     };
     const Case cases[] = {
         {QK_BJ, " F_EmpID='999' "},
-        {QK_BJ, " F_Nowhere=1 "},
-        {QK_BJ, " F_EmpID='001 "},
         {QK_LOG, " 1=1 "},
         {static_cast<eQUERY_KIND>(0), " 1=1 "},
         {static_cast<eQUERY_KIND>(13), " 1=1 "},
@@ -73,7 +74,7 @@ TEST_F(SearchByKind, NothingFoundAFaultyConditionAndAKindWithoutTheSearchAllGive
         Stale();
         wait.shown.clear();
         int32_t count = -1;
-        SearchToGrid(c.kind, c.where, &grid, count);
+        EXPECT_TRUE(SearchToGrid(c.kind, c.where, &grid, count));
         EXPECT_EQ(count, 0) << c.kind << c.where;
         EXPECT_EQ(grid.Rows(), grid.FixedRows()) << c.kind << c.where;
         EXPECT_EQ(grid.Cols(), 12);
@@ -84,20 +85,62 @@ TEST_F(SearchByKind, NothingFoundAFaultyConditionAndAKindWithoutTheSearchAllGive
     EXPECT_EQ(boxes.Count(), 0);
 }
 
+// A condition the database refuses is a failed read, not an empty list: the user is told, the grid and the
+// count keep what they showed.
+TEST_F(SearchByKind, AFailedSearchIsToldAndKeepsTheGrid) {
+    for (const char* where : {" F_Nowhere=1 ", " F_EmpID='001 "}) {
+        Stale();
+        boxes.Clear();
+        int32_t count = 7;
+        EXPECT_FALSE(SearchToGrid(QK_BJ, where, &grid, count)) << where;
+        EXPECT_EQ(count, 7) << where;
+        EXPECT_EQ(grid.Rows(), 3) << where;
+        EXPECT_EQ(grid.TextMatrix(1, 0), "旧") << where;
+        ASSERT_EQ(boxes.Count(), 1) << where;
+        EXPECT_TRUE(boxes.Calls()[0].prompt.startsWith("读取数据未成功！")) << boxes.Calls()[0].prompt.toStdString();
+        EXPECT_FALSE(frmMsg::IsLoaded());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
 TEST_F(SearchByKind, RecordsetOnlyForItsKinds) {
-    ado::RecordsetPtr rs = SearchToRecordset(QK_LOG, " F_Date='2024-03-01' ");
+    ado::RecordsetPtr rs = SearchToRecordset(QK_LOG, " F_Date='2024-03-01' ").value_or(nullptr);
     ASSERT_NE(rs, nullptr);
     EXPECT_EQ(rs->RecordCount(), 2);
-    EXPECT_EQ(SearchToRecordset(QK_LOG, " F_Date='2000-01-01' "), nullptr);
-    EXPECT_EQ(SearchToRecordset(QK_LOG, " F_Nowhere=1 "), nullptr);
-    EXPECT_EQ(SearchToRecordset(QK_BJ, " 1=1 "), nullptr);
+    const auto none = SearchToRecordset(QK_LOG, " F_Date='2000-01-01' ");
+    ASSERT_TRUE(none.has_value());
+    EXPECT_EQ(*none, nullptr);
+    const auto other = SearchToRecordset(QK_BJ, " 1=1 ");
+    ASSERT_TRUE(other.has_value());
+    EXPECT_EQ(*other, nullptr);
+    EXPECT_EQ(boxes.Count(), 0);
+    // A failed search is no empty result: no value, and the user is told.
+    EXPECT_FALSE(SearchToRecordset(QK_LOG, " F_Nowhere=1 ").has_value());
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Calls()[0].prompt.startsWith("读取数据未成功！"));
     EXPECT_EQ(wait.shown.size(), 4);
     EXPECT_FALSE(frmMsg::IsLoaded());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(boxes.Count(), 0);
     for (int k = QK_BJ; k <= QK_ROSTER; ++k) {
         const auto kind = static_cast<eQUERY_KIND>(k);
         EXPECT_EQ(HasGridSearch(kind), k != QK_LOG) << k;
         EXPECT_EQ(HasRecordsetSearch(kind), k == QK_TRANS || k == QK_KQ || k == QK_MTJ || k == QK_LOG) << k;
     }
+}
+
+// The database file replaced under the running program: the grid search says so and keeps the rows.
+TEST_F(SearchByKind, AReplacedFileIsToldAndTheGridKeepsItsRows) {
+    Stale();
+    int32_t count = 1;
+    const QString copy = folder->Path("Data/copy.mdb");
+    ASSERT_TRUE(QFile::copy(folder->DbPath(), copy));
+    ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(folder->DbPath()).constData()), 0);
+    EXPECT_FALSE(SearchToGrid(QK_BJ, " 1=1 ", &grid, count));
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(grid.Rows(), 3);
+    EXPECT_EQ(grid.TextMatrix(1, 0), "旧");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Calls()[0].prompt, "数据库已被其他工作站恢复或修复，请重新登录。");
+    EXPECT_FALSE(SearchToRecordset(QK_LOG, " 1=1 ").has_value());
+    EXPECT_EQ(boxes.Count(), 2);
 }

@@ -512,3 +512,34 @@ TEST_F(MaintFormTest, DialogsRenderTheirChineseTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A restore or repair killed half way left its scratch copies beside the database: the next start removes
+// them, but only when no other workstation has the database open (its own job may be writing them).
+TEST_F(MaintFormTest, StartRemovesLeftScratchCopiesWhenNobodyElseUsesTheDatabase) {
+    gConn->Execute("insert into T_Dept(F_ID,F_Name) values(1,'生产部')");
+    gConn->Close();
+    const QStringList scratch = {"Data/tmpResto.mdb", "Data/tmpResto.mdb-journal", "Data/tmpKAO.mdb",
+                                 "Data/tmpKAO.mdb-journal"};
+    for (const QString& f : scratch) folder.WriteFile(f, QByteArray(4096, 'x'));
+    const auto left = [&] {
+        QStringList out;
+        for (const QString& f : scratch)
+            if (QFileInfo::exists(folder.Path(f))) out << f;
+        return out;
+    };
+    {
+        ado::Connection other;  // another workstation, idle
+        other.Open(folder.DbPath(), testsupport::TestDbKey());
+        ASSERT_TRUE(OpenDatabase());
+        EXPECT_EQ(left(), scratch) << "another workstation may be using them";
+        gConn->Close();
+    }
+    ASSERT_TRUE(OpenDatabase());
+    EXPECT_EQ(left(), QStringList{});
+    EXPECT_EQ(Column(*gConn, "select F_Name from T_Dept"), QStringList{"生产部"});
+    EXPECT_TRUE(QFileInfo::exists(folder.DbPath()));
+}
+
+}  // namespace

@@ -249,7 +249,7 @@ TEST_F(QueryBuilder, EachFieldTypeComposesItsCondition) {
         EXPECT_EQ(b.Cell(0, kShown), "从2024-05-01到2024-05-01");
         EXPECT_EQ(b.Cell(0, kSql), "F_Date>=#2024-05-01# and F_Date<=#2024-05-01#");
         b.Execute();
-        ado::RecordsetPtr rs = b.dlg.ExecSqlWithRecord();
+        ado::RecordsetPtr rs = b.dlg.ExecSqlWithRecord().value_or(nullptr);
         ASSERT_TRUE(rs);
         EXPECT_EQ(rs->RecordCount(), 2);
     }
@@ -378,7 +378,9 @@ TEST_F(QueryBuilder, WithoutConditionsExecuteLeavesTheCallersGridAlone) {
     EXPECT_EQ(count, 42);
     EXPECT_EQ(list.g.Rows(), 3);
     EXPECT_EQ(list.g.TextMatrix(1, 0), "kept");
-    EXPECT_FALSE(b.dlg.ExecSqlWithRecord());
+    const auto rs = b.dlg.ExecSqlWithRecord();
+    ASSERT_TRUE(rs.has_value());
+    EXPECT_EQ(*rs, nullptr);
 }
 
 // Every kind offers exactly the fields its record class lists, and the lookup lists of its fields.

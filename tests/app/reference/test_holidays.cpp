@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <QFile>
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
@@ -435,4 +437,20 @@ TEST_F(HolidayList, TheMainWindowFindsTheListByName) {
     EXPECT_NE(qobject_cast<frmHol*>(w), nullptr);
     delete w;
     forms::UnregisterWindow("frmHol");
+}
+
+// The database file replaced under the running program: a refresh says so and the list keeps its rows.
+TEST_F(HolidayList, ARefreshOfAReplacedFileIsToldAndKeepsTheRows) {
+    Seed(1, "中秋节", "2024-09-15", "2024-09-17");
+    Open();
+    ASSERT_EQ(Shown(), QStringList{"1|中秋节|2024-09-15|2024-09-17"});
+    const QString copy = folder->Path("Data/copy.mdb");
+    ASSERT_TRUE(QFile::copy(folder->DbPath(), copy));
+    ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(folder->DbPath()).constData()), 0);
+    boxes.Clear();
+    boxes.Answer(ui::vbYes);
+    Toolbar("BTN_REFRESH");
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Last().prompt, "数据库已被其他工作站恢复或修复，请重新登录。");
+    EXPECT_EQ(Shown(), QStringList{"1|中秋节|2024-09-15|2024-09-17"});
 }

@@ -9,6 +9,9 @@
 #include <memory>
 
 #include "EntryForms.h"
+#include "ado/Connection.h"
+#include "shell/modPublic.h"
+#include "support/TestFolder.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/Widgets.h"
 #include "ui/MsgBox.h"
@@ -90,6 +93,81 @@ TEST_F(EntryKeys, LeaveRefusesMissingOrNonPositiveHoursPerDay) {
     QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
     EXPECT_EQ(Prompts(), QStringList{});
     EXPECT_EQ(Rows("select F_Hour from T_SJ"), QStringList{"4"});
+}
+
+// "7.5" would be stored as 75 if the point were dropped without a word, and more than 24 hours a day is no
+// day: the point is told as it is typed, 25 and 75 are refused on saving, nothing is stored. A pasted "7.5"
+// (no key filter) is refused on saving too.
+TEST_F(EntryKeys, LeaveHoursTakeWholeHoursUpTo24Only) {
+    const QString whole = "每天统计小时只能输入整数（整小时），不能输入小数或其他字符！";
+    const QString tooMany = "每天统计小时不能大于24，请重新输入！";
+    const struct {
+        const char* typed;
+        QStringList prompts;  // while typing, then on saving
+    } cases[] = {
+        {"7.5", {whole, tooMany}},  // the point is refused; "75" is left and refused
+        {"25", {tooMany}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes.Clear();
+        std::unique_ptr<QDialog> f = Shown(regtest::kEntryForms[0].open());
+        TypeInto(requireChild<QLineEdit>(f.get(), "txtEmpID"), "001");
+        auto* hours = requireChild<QLineEdit>(f.get(), "txtHour");
+        TypeInto(hours, QString::fromLatin1(c.typed));
+        QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
+        EXPECT_EQ(Prompts(), c.prompts);
+        EXPECT_EQ(QApplication::focusWidget(), hours);
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(Rows("select count(*) from T_SJ"), QStringList{"0"});
+    }
+    boxes.Clear();
+    std::unique_ptr<QDialog> f = Shown(regtest::kEntryForms[0].open());
+    TypeInto(requireChild<QLineEdit>(f.get(), "txtEmpID"), "001");
+    auto* hours = requireChild<QLineEdit>(f.get(), "txtHour");
+    hours->setFocus();
+    hours->setText("7.5");  // as a paste leaves it
+    QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
+    EXPECT_EQ(Prompts(), QStringList{whole});
+    EXPECT_EQ(Rows("select count(*) from T_SJ"), QStringList{"0"});
+    // 24 is a whole day and is stored.
+    boxes.Clear();
+    hours->clear();
+    TypeInto(hours, "24");
+    QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
+    EXPECT_EQ(Prompts(), QStringList{});
+    EXPECT_EQ(Rows("select F_Hour from T_SJ"), QStringList{"24"});
+}
+
+// A save on a full disk says so in the program's words, not SQLite's, and stores nothing.
+TEST_F(EntryKeys, ASaveOnAFullDiskIsToldInChinese) {
+    // The database file may grow no further (SQLite's own "database or disk is full"): fill the leave table's
+    // last page through the program's connection first.
+    gConn->ExecuteNative("PRAGMA max_page_count=" +
+                         testsupport::QueryRows(*gConn, "PRAGMA page_count").value(0));
+    int filled = 0;
+    try {
+        for (int i = 1000; i < 5000; ++i, ++filled)
+            gConn->Execute(QStringLiteral("insert into T_SJ(F_ID,F_EmpID,F_DateFr,F_DateTo,F_Reason) values(%1,'009',"
+                                          "'2020-01-01','2020-01-01','%2')")
+                               .arg(i)
+                               .arg(QString(40, QLatin1Char('x'))));
+    } catch (const ado::Error&) {
+    }
+    ASSERT_LT(filled, 4000);
+    const QString before = Rows("select count(*) from T_SJ").value(0);
+    std::unique_ptr<QDialog> f = Shown(regtest::kEntryForms[0].open());
+    TypeInto(requireChild<QLineEdit>(f.get(), "txtEmpID"), "001");
+    TypeInto(requireChild<QLineEdit>(f.get(), "txtHour"), "4");
+    TypeInto(requireChild<QLineEdit>(f.get(), "txtReason"), QString(40, QLatin1Char('y')));
+    boxes.Clear();
+    QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().prompt.startsWith("保存未成功！")) << boxes.Last().prompt.toStdString();
+    EXPECT_TRUE(boxes.Last().prompt.contains("磁盘空间不足，数据没有写入数据库文件")) << boxes.Last().prompt.toStdString();
+    EXPECT_FALSE(boxes.Last().prompt.contains("full"));
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(Rows("select count(*) from T_SJ").value(0), before);
 }
 
 }  // namespace

@@ -124,7 +124,8 @@ TEST_F(EmpPicker, AcceptReturnAndReopenKeepTheirState) {
     EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
 }
 
-TEST_F(EmpPicker, DoubleClickAcceptsAndAFailingSearchShowsNothing) {
+// A search that fails offers nobody and says why.
+TEST_F(EmpPicker, DoubleClickAcceptsAndAFailingSearchIsToldAndOffersNobody) {
     testsupport::ModalDriver driver([&](QWidget* w) {
         Search(w, "013");
         auto* g = requireChild<grid::FlexGrid>(w, "msfGrid");
@@ -140,7 +141,8 @@ TEST_F(EmpPicker, DoubleClickAcceptsAndAFailingSearchShowsNothing) {
         requireChild<QPushButton>(w, "Command1_1")->click();
     });
     EXPECT_FALSE(frmEmpL::Pick());
-    EXPECT_EQ(boxes.Count(), 0);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, "数据库连接已关闭，不能执行此操作。");
     EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
 }
 

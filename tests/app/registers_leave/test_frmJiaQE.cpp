@@ -246,16 +246,18 @@ TEST_F(LeaveEntry, UnknownEmployeeIsDroppedAndBadHoursAreAnError) {
     EXPECT_EQ(id->text(), "");
     EXPECT_EQ(Box(f.get(), "txtEmpName")->text(), "");
 
-    // Letters never reach the digit boxes; a value beyond 16 bits is a save error, the form stays.
+    // Letters never reach the hours box and are told; a value beyond a day (and beyond 16 bits) is refused
+    // before anything is written, the form stays.
     id->setText("001");
     auto* hour = Box(f.get(), "txtHour");
     hour->clear();
     QTest::keyClicks(hour, "9a9");
     EXPECT_EQ(hour->text(), "99");
+    EXPECT_EQ(boxes.Last().prompt, "每天统计小时只能输入整数（整小时），不能输入小数或其他字符！");
     hour->setText("40000");
     EXPECT_FALSE(f->SaveRecord());
-    EXPECT_TRUE(boxes.Last().prompt.startsWith("保存未成功！\r\n\r\n"));
-    EXPECT_EQ(boxes.Last().title, f->windowTitle());
+    EXPECT_EQ(boxes.Last().prompt, "每天统计小时不能大于24，请重新输入！");
+    EXPECT_TRUE(f->isVisible());
     EXPECT_TRUE(Table("T_SJ").isEmpty());
 
     // A time box above its range is set to the largest value when it is left.

@@ -320,12 +320,15 @@ TEST_F(Register_, ListsTheTerminalsInAddressOrder) {
     EXPECT_TRUE(boxes.Calls().empty());
 }
 
-TEST_F(Register_, AnAddressThatIsNoNumberLeavesTheListEmpty) {
+// A stored address that is no number cannot be listed: the load says so rather than showing an empty list
+// as if no terminal were registered.
+TEST_F(Register_, AnAddressThatIsNoNumberIsToldAndLeavesTheListEmpty) {
     Register(QStringLiteral("1"), QStringLiteral("一号"), 0, 0);
     Register(QStringLiteral("x"), QStringLiteral("坏"), 0, 0);
     Open();
     EXPECT_EQ(grid->Rows(), grid->FixedRows());
-    EXPECT_TRUE(boxes.Calls().empty());
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].prompt, "读取数据未成功！\r\n\r\n数据库中有一项数据无法读取（类型不符）。");
 }
 
 TEST_F(Register_, AddModifyAndDeleteThroughTheEditor) {

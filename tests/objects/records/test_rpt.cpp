@@ -1,4 +1,5 @@
 #include "RecordsTest.h"
+#include "ado/JetSql.h"
 #include "records/clsRpt.h"
 
 namespace {
@@ -83,17 +84,97 @@ TEST_F(Rpt, PeriodRemovesExactlyItsRowsAndEveryCollectedAndLogRow) {
 TEST_F(Rpt, OpenBounds) {
     Watch();
     ASSERT_TRUE(rpt.ClearWorkData("2004-02-05", ""));
-    EXPECT_EQ(statements.first(), QStringLiteral("delete * from  T_BJ where F_DateFr>='2004-02-05'"));
-    EXPECT_TRUE(statements.contains(QStringLiteral("delete * from  T_KQ where F_Date>=#2004-02-05#")));
+    EXPECT_EQ(statements.first(), QStringLiteral("delete * from  T_BJ where F_DateFr>'' and F_DateFr>='2004-02-05'"));
+    EXPECT_TRUE(statements.contains(QStringLiteral("delete * from  T_KQ where F_Date>'' and F_Date>=#2004-02-05#")));
     EXPECT_EQ(Rows("SELECT F_DateFr FROM T_SJ ORDER BY F_ID"), (QStringList{"2003-11-10", "2003-11-20"}));
     EXPECT_EQ(Rows("SELECT F_Date FROM T_KQ ORDER BY F_Date"), (QStringList{"2003-11-14", "2003-11-15"}));
     EXPECT_EQ(Count("T_MTJ"), 5);  // February 2004 onwards
     statements.clear();
     ASSERT_TRUE(rpt.ClearWorkData("", "2003-11-20"));
-    EXPECT_EQ(statements.first(), QStringLiteral("delete * from  T_BJ where  F_DateTo<='2003-11-20'"));
+    EXPECT_EQ(statements.first(),
+              QStringLiteral("delete * from  T_BJ where F_DateFr>'' and "
+                             "iif(F_DateTo is null or F_DateTo='',F_DateFr,F_DateTo)<='2003-11-20'"));
     EXPECT_EQ(Count("T_SJ"), 1);
     ASSERT_TRUE(rpt.ClearWorkData());
     for (const QString& t : kTables.mid(0, 12)) EXPECT_EQ(Count(t), 0) << t.toStdString();
+}
+
+// Every table the period clearing touches, with rows just inside, just outside and with empty dates: only
+// the rows that lie in the period go. A register row without an end date (overtime entered as hours) ends
+// on its first day; a row without a first day or date lies in no period.
+TEST_F(Rpt, OnlyRowsLyingInThePeriodGoWhateverTheirEmptyDates) {
+    for (const QString& t : {"T_BJ", "T_CC", "T_XJ", "T_SJ", "T_JB", "T_WQ", "T_KQ", "T_Trans", "T_TransLost"})
+        Exec("DELETE FROM " + t);
+    struct Row {
+        const char* fr;
+        const char* to;  // nullptr: NULL
+        bool goes;
+    };
+    const Row registers[] = {
+        {"2004-06-08", "2004-06-09", true},   // the whole period
+        {"2004-06-08", "", true},             // entered hours on the first day
+        {"2004-06-09", nullptr, true},        // entered hours on the last day, no end stored
+        {"2004-06-07", "2004-06-08", false},  // starts the day before
+        {"2004-06-09", "2004-06-10", false},  // ends the day after
+        {"2004-06-20", "", false},            // entered hours after the period
+        {"2004-07-15", "", false},
+        {"2004-06-07", "", false},            // entered hours the day before
+        {"", "2004-06-09", false},            // no first day
+        {"", "", false},
+    };
+    const QStringList regs = {"T_BJ", "T_CC", "T_XJ", "T_SJ", "T_JB"};
+    int id = 100;
+    for (const QString& t : regs)
+        for (const Row& r : registers)
+            Exec(QStringLiteral("INSERT INTO %1 (F_ID,F_EmpID,F_DateFr,F_DateTo) VALUES (%2,'E01','%3',%4)")
+                     .arg(t)
+                     .arg(id++)
+                     .arg(QString::fromLatin1(r.fr),
+                          r.to ? ado::Quote(QString::fromLatin1(r.to)) : QStringLiteral("NULL")));
+    const struct {
+        const char* date;
+        bool goes;
+    } days[] = {{"2004-06-08", true}, {"2004-06-09", true}, {"2004-06-07", false}, {"2004-06-10", false}, {"", false}};
+    const QStringList dayTables = {"T_WQ", "T_KQ", "T_Trans", "T_TransLost"};
+    for (const auto& d : days) {
+        const QString q = ado::Quote(QString::fromLatin1(d.date));
+        Exec(QStringLiteral("INSERT INTO T_WQ (F_ID,F_EmpID,F_Date) VALUES (%1,'E01',%2)").arg(id++).arg(q));
+        // The daily table cannot hold an empty date text (its month index reads the date): no date is NULL.
+        Exec(QStringLiteral("INSERT INTO T_KQ (F_EmpID,F_Date) VALUES ('E%1',%2)")
+                 .arg(id++)
+                 .arg(*d.date ? q : QStringLiteral("NULL")));
+        Exec(QStringLiteral("INSERT INTO T_Trans (F_EmpID,F_Date,F_Time) VALUES ('E01',%1,'08:00')").arg(q));
+        Exec(QStringLiteral("INSERT INTO T_TransLost (F_Date) VALUES (%1)").arg(q));
+    }
+    QStringList keptRegisters, keptDays;
+    for (const Row& r : registers)
+        if (!r.goes) keptRegisters << QString::fromLatin1(r.fr) + "|" + (r.to ? QString::fromLatin1(r.to) : QString());
+    for (const auto& d : days)
+        if (!d.goes) keptDays << QString::fromLatin1(d.date);
+    keptDays.sort();
+
+    // Both bounds, and each bound alone (the other one open).
+    ASSERT_TRUE(rpt.ClearWorkData("2004-06-08", "2004-06-09"));
+    for (const QString& t : regs)
+        EXPECT_EQ(Rows(QStringLiteral("SELECT F_DateFr, F_DateTo FROM %1 ORDER BY F_ID").arg(t)), keptRegisters)
+            << t.toStdString();
+    for (const QString& t : dayTables)
+        EXPECT_EQ(Rows(QStringLiteral("SELECT coalesce(F_Date,'') FROM %1 ORDER BY F_Date").arg(t)), keptDays) << t.toStdString();
+
+    // From a start on: the rows after it go, the undated ones stay.
+    ASSERT_TRUE(rpt.ClearWorkData("2004-06-09", ""));
+    for (const QString& t : regs)
+        EXPECT_EQ(Rows(QStringLiteral("SELECT F_DateFr, F_DateTo FROM %1 ORDER BY F_ID").arg(t)),
+                  (QStringList{"2004-06-07|2004-06-08", "2004-06-07|", "|2004-06-09", "|"}))
+            << t.toStdString();
+    // Up to an end: the undated rows still stay.
+    ASSERT_TRUE(rpt.ClearWorkData("", "2004-06-08"));
+    for (const QString& t : regs)
+        EXPECT_EQ(Rows(QStringLiteral("SELECT F_DateFr, F_DateTo FROM %1 ORDER BY F_ID").arg(t)),
+                  (QStringList{"|2004-06-09", "|"}))
+            << t.toStdString();
+    for (const QString& t : dayTables)
+        EXPECT_EQ(Rows(QStringLiteral("SELECT coalesce(F_Date,'') FROM %1").arg(t)), QStringList{""}) << t.toStdString();
 }
 
 TEST_F(Rpt, ABoundThatIsNotOneWholeDateIsRefusedBeforeAnythingIsDeleted) {

@@ -1,0 +1,117 @@
+// A list whose read fails says so and keeps what it showed: the database file replaced under the running
+// program, or a read that another workstation's lock refuses. The export refuses rows read from a file that
+// is no longer the database.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QToolBar>
+
+#include <cstdio>
+
+#include "CalcFormsTest.h"
+#include "calc/frmKQ.h"
+#include "calc/frmMTJ.h"
+#include "support/ModalDriver.h"
+#include "support/Widgets.h"
+
+using testsupport::requireChild;
+
+namespace calcforms {
+namespace {
+
+const QString kReplaced = QStringLiteral("数据库已被其他工作站恢复或修复，请重新登录。");
+
+class FailedReads : public FormTest {
+protected:
+    void TearDown() override {
+        delete kq;
+        delete mtj;
+        FormTest::TearDown();
+    }
+    QString Count(QWidget* list) { return requireChild<QLabel>(list, "lblCount")->text(); }
+    QStringList Column(grid::FlexGrid* g, int col) {
+        QStringList out;
+        for (int r = 1; r < g->Rows(); ++r) out << g->TextMatrix(r, col);
+        return out;
+    }
+    void Click(QWidget* list, const char* key) {
+        requireChild<QToolBar>(list, "tlbMain")->findChild<QAction*>(QString::fromLatin1(key))->trigger();
+    }
+    // Another workstation puts a copy of the database in its place (the same rows, a new file).
+    void ReplaceFile() {
+        const QString copy = folder->Path("Data/copy.mdb");
+        ASSERT_TRUE(QFile::copy(folder->DbPath(), copy));
+        ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(folder->DbPath()).constData()),
+                  0);
+        ASSERT_TRUE(gConn->FileReplaced());
+    }
+
+    frmKQ* kq = nullptr;
+    frmMTJ* mtj = nullptr;
+};
+
+TEST_F(FailedReads, AReplacedFileIsToldAndTheListsKeepTheirRowsAndRefuseTheExport) {
+    MTJ("001", 2004, 5);
+    MTJ("003", 2004, 5);
+    KQ("001", "2004-05-03", "上班");
+    mtj = new frmMTJ;
+    mtj->show();
+    boxes.Answer(ui::vbYes);
+    Click(mtj, "BTN_REFRESH");
+    ASSERT_EQ(Count(mtj), "2");
+    kq = new frmKQ;
+    kq->show();
+    kq->DoRefreshWith(" 1=1 ");
+    ASSERT_EQ(Count(kq), "1");
+    const QStringList shown = Column(mtj->Grid(), 3);
+    ASSERT_EQ(shown, QStringList({"003", "001"}));
+
+    ReplaceFile();
+    boxes.Clear();
+    boxes.Answer(ui::vbYes);
+    Click(mtj, "BTN_REFRESH");
+    EXPECT_EQ(Prompts(), QStringList({"您真的想显示所有记录吗？", kReplaced}));
+    EXPECT_EQ(Column(mtj->Grid(), 3), shown) << "the rows shown before stay";
+    EXPECT_EQ(Count(mtj), "2");
+
+    boxes.Clear();
+    kq->DoRefreshWith(" F_EmpID='001' ");
+    EXPECT_EQ(Prompts(), QStringList{kReplaced});
+    EXPECT_EQ(Column(kq->Grid(), 1), QStringList{"001"});
+    EXPECT_EQ(Count(kq), "1");
+
+    // The export asks for no file and writes none.
+    boxes.Clear();
+    testsupport::ModalDriver user([](QWidget* w) { w->close(); }, 300);
+    Click(mtj, "BTN_EXCEL");
+    EXPECT_EQ(user.Handled(), 0) << "no save dialog";
+    EXPECT_EQ(Prompts(), QStringList{kReplaced});
+    EXPECT_TRUE(QDir(folder->Root()).entryList({"*.xlsx"}, QDir::Files).isEmpty());
+}
+
+// Another workstation keeps the database locked longer than the program waits: the read fails in Chinese,
+// the list keeps its rows; once the lock is gone the same refresh reads again.
+TEST_F(FailedReads, AReadTheDatabaseRefusesIsToldAndKeepsTheRows) {
+    MTJ("001", 2004, 5);
+    mtj = new frmMTJ;
+    mtj->show();
+    mtj->DoRefreshWith(" 1=1 ");
+    ASSERT_EQ(Count(mtj), "1");
+    MTJ("002", 2004, 5);
+    gConn->SetBusyTimeout(100);
+    conn.ExecuteNative("BEGIN EXCLUSIVE");
+    boxes.Clear();
+    mtj->DoRefreshWith(" 1=1 ");
+    EXPECT_EQ(Prompts(), QStringList{QStringLiteral("读取数据未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。")});
+    EXPECT_EQ(Column(mtj->Grid(), 3), QStringList{"001"});
+    EXPECT_EQ(Count(mtj), "1");
+    conn.ExecuteNative("COMMIT");
+    boxes.Clear();
+    mtj->DoRefreshWith(" 1=1 ");
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(Count(mtj), "2");
+}
+
+}  // namespace
+}  // namespace calcforms
