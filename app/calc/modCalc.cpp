@@ -111,13 +111,45 @@ CalcOutcome RunOnScreen(QWidget* form, bool monthly,
     return run(*gConn, ProgressOn(screen, monthly));
 }
 
-// The error, and the employee whose rows of this run were undone because of it.
+QString Person(const QString& id, const QString& name) {
+    return vb::Trim(name).isEmpty() ? id : id + QStringLiteral(" ") + name;
+}
+
+// The employees whose rows a failure undid: all of them when few, else the first and the last in run order.
+QString UndoneList(const std::vector<EmpInfo>& undone) {
+    constexpr size_t kNamed = 20;
+    QStringList names;
+    if (undone.size() <= kNamed) {
+        for (const EmpInfo& e : undone) names << Person(e.EmpID, e.Name);
+        return names.join(QStringLiteral("、"));
+    }
+    return QStringLiteral("%1 至 %2，共%3名")
+        .arg(Person(undone.front().EmpID, undone.front().Name), Person(undone.back().EmpID, undone.back().Name))
+        .arg(undone.size());
+}
+
+// The error, the employee in hand, and whose rows of this run the error undid.
 QString FailureText(const CalcOutcome& out) {
     QString text = out.Error.isEmpty() ? QStringLiteral("(%1)").arg(out.ErrorNumber) : out.Error;
+    const bool onlyHim = out.Undone.size() == 1 && !out.FailedEmpID.isEmpty() &&
+                         out.Undone.front().EmpID == out.FailedEmpID;
     if (!out.FailedEmpID.isEmpty())
-        text += gDoubleCrLf + QStringLiteral("出错的员工：") + out.FailedEmpID + QStringLiteral(" ") +
-                out.FailedEmpName + QStringLiteral("（该员工本次计算的记录已撤销）");
+        text += gDoubleCrLf + QStringLiteral("出错的员工：") + Person(out.FailedEmpID, out.FailedEmpName) +
+                (onlyHim ? QStringLiteral("（该员工本次计算的记录已撤销）") : QString());
+    if (!onlyHim && !out.Undone.empty())
+        text += gDoubleCrLf + QStringLiteral("数据库撤销了自上次保存以来的全部计算结果，以下员工本次计算的记录已撤销：") +
+                UndoneList(out.Undone);
     return text;
+}
+
+// The employees a run did not calculate, one a line with the reason.
+QString LeftOutText(const CalcOutcome& out) {
+    if (out.LeftOut.empty()) return QString();
+    QStringList lines;
+    for (const LeftOutEmployee& e : out.LeftOut)
+        lines << Person(e.EmpID, e.Name) + QStringLiteral("：") + e.Reason;
+    return QStringLiteral("以下%1名员工未计算：").arg(out.LeftOut.size()) + QStringLiteral("\n") +
+           lines.join(QStringLiteral("\n"));
 }
 
 }  // namespace
@@ -146,14 +178,16 @@ bool CalcDayKaoQin(QWidget* form, const QString& startDate, const QString& endDa
 
     const CalcOutcome out =
         RunOnScreen(form, false, [&](ado::Connection& conn, const CalcProgress& progress) {
-            DailyRun run(
-                conn, CurrentCalcSettings(),
-                [](const QString& n) { return GetItemIDByName(gRostCodeList, n); },
-                [](const QString& n) { return GetItemIDByName(gDeptList, n); });
-            return run.Run(startDate, endDate, scope, progress);
+            return DailyRun(conn, CurrentCalcSettings()).Run(startDate, endDate, scope, progress);
         });
-    if (out.Ok) return true;
-    ui::MsgBox(QStringLiteral("计算考勤记录未成功！") + FailureText(out), ui::vbExclamation);
+    const QString leftOut = LeftOutText(out);
+    if (out.Ok) {
+        if (!leftOut.isEmpty()) ui::MsgBox(leftOut, ui::vbExclamation, kDailyTitle);
+        return true;
+    }
+    ui::MsgBox(QStringLiteral("计算考勤记录未成功！") + FailureText(out) +
+                   (leftOut.isEmpty() ? QString() : gDoubleCrLf + leftOut),
+               ui::vbExclamation);
     return false;
 }
 
@@ -177,8 +211,13 @@ bool CalcMonthStat(QWidget* form, const QString& yearText, const QString& monthT
     const CalcOutcome out = RunOnScreen(form, true, [&](ado::Connection& conn, const CalcProgress& progress) {
         return MonthlyRun(conn, CurrentCalcSettings()).Run(*year, *month, scope, progress);
     });
-    if (out.Ok) return true;
-    ui::MsgBox(ui::LoadResString(1454) + FailureText(out), ui::vbExclamation);
+    const QString leftOut = LeftOutText(out);
+    if (out.Ok) {
+        if (!leftOut.isEmpty()) ui::MsgBox(leftOut, ui::vbExclamation, ui::LoadResString(1450));
+        return true;
+    }
+    ui::MsgBox(ui::LoadResString(1454) + FailureText(out) + (leftOut.isEmpty() ? QString() : gDoubleCrLf + leftOut),
+               ui::vbExclamation);
     return false;
 }
 

@@ -93,11 +93,24 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const CalcSc
     return Run(start, end, SelectEmployees(conn_, scope), progress);
 }
 
-DailyRun::DailyRun(ado::Connection& conn, CalcSettings settings, ItemIdOf rostCodeId, ItemIdOf deptId)
-    : conn_(conn),
-      settings_(std::move(settings)),
-      rostCodeId_(std::move(rostCodeId)),
-      deptId_(std::move(deptId)) {}
+DailyRun::DailyRun(ado::Connection& conn, CalcSettings settings)
+    : conn_(conn), settings_(std::move(settings)) {}
+
+namespace {
+
+// Why an employee whom no roster placed was left out, when a name of his leads nowhere; empty otherwise
+// (an employee without any roster simply has no days, as the rosters say).
+QString DanglingNames(const EmpInfo& emp) {
+    QStringList why;
+    if (!vb::Trim(emp.Dept).isEmpty() && emp.DeptID == 0)
+        why << QStringLiteral("部门“%1”不存在").arg(vb::Trim(emp.Dept));
+    if (!vb::Trim(emp.Shift).isEmpty() && emp.RostCodeID == 0 && !emp.ShiftIsPlan)
+        why << QStringLiteral("轮值组合“%1”不存在").arg(vb::Trim(emp.Shift));
+    if (why.isEmpty()) return QString();
+    return why.join(QStringLiteral("，")) + QStringLiteral("，找不到该员工的排班");
+}
+
+}  // namespace
 
 CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::vector<EmpInfo>& employees,
                           const CalcProgress& progress) {
@@ -122,13 +135,14 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::v
         return [&](const EmpInfo& emp) {
             RosterKeys keys;
             keys.EmpID = emp.EmpID;
-            keys.RostCodeID = rostCodeId_ ? rostCodeId_(vb::Trim(emp.Shift)) : 0;
-            keys.DeptID = deptId_ ? deptId_(emp.Dept) : 0;
+            keys.RostCodeID = emp.RostCodeID;
+            keys.DeptID = emp.DeptID;
             if (parts.beginEmployee) parts.beginEmployee(emp);
             parts.writer->BeginEmployee(emp, start, end);
             QString month;
             const QStringList* roster = nullptr;
             int rows = 0;
+            bool placed = false;
             DayAttendance day;
             for (int64_t j = *first; j <= *last; ++j) {
                 const CalcDate date{daycalc::DateText(j), j};
@@ -141,9 +155,14 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::v
                 if (!roster) continue;
                 const QString entry = roster->value(date.Text.mid(8, 2).toInt() - 1);
                 if (vb::Trim(entry).isEmpty()) continue;  // no roster that day: an existing row stays
+                placed = true;
                 daycalc::CalcDay(settings_, *parts.days, date, entry, day);
                 parts.writer->Write(emp, date, day);
                 ++rows;
+            }
+            if (!placed) {
+                const QString why = DanglingNames(emp);
+                if (!why.isEmpty()) throw EmployeeLeftOut{why};
             }
             return rows;
         };

@@ -13,13 +13,12 @@ class Connection;
 
 // The daily attendance calculation: for every employee of a scope who takes part in attendance and every
 // day of a period, the day's roster entry; for a day that has one, the computed day is stored as the
-// employee's T_KQ row of that date. Each employee's days are one transaction.
+// employee's T_KQ row of that date. Each employee's days are one transaction. His department and rotation
+// code are looked up by name as the database holds them when his rows are written; an employee whose
+// department or rotation code names nothing and whom no roster placed on any day is reported as left out.
 class DailyRun {
 public:
-    // Item id of a rotation-code or department name (0 when it is not a known item).
-    using ItemIdOf = std::function<int16_t(const QString& name)>;
-
-    DailyRun(ado::Connection& conn, CalcSettings settings, ItemIdOf rostCodeId, ItemIdOf deptId);
+    DailyRun(ado::Connection& conn, CalcSettings settings);
 
     CalcPath Path = CalcPath::Fast;
 
@@ -34,7 +33,6 @@ public:
 private:
     ado::Connection& conn_;
     CalcSettings settings_;
-    ItemIdOf rostCodeId_, deptId_;
 };
 
 // The employees of a scope through the employee records: all (by department, then id), one department,
