@@ -95,8 +95,9 @@ void KeyReferences::CarryEmployeeShift(ado::Connection& conn, const QString& Fro
     const QString isTo = QStringLiteral("F_Name=") + Q(To);
     const int64_t codesTo = Count(conn, rostCodes, isTo), plansTo = Count(conn, plans, isTo);
     if (codesTo > 0 && plansTo > 0)
-        throw ado::Error(ado::hr::Fail,
-                         QStringLiteral("“%1”不能既是轮值组合的名称，又是排班计划的名称，请重新输入！").arg(To));
+        throw ado::Error(
+            ado::hr::Fail,
+            QStringLiteral("“%1”不能既是轮值组合的名称，又是排班计划的名称，请重新输入！").arg(To));
     if (From == To) return;
     // The renamed row holds To by now: a row still called From is of the other kind.
     const QString isFrom = QStringLiteral("F_Name=") + Q(From);
@@ -109,7 +110,8 @@ void KeyReferences::CarryEmployeeShift(ado::Connection& conn, const QString& Fro
 }
 
 bool KeyReferences::ShiftNameHeldByOther(ado::Connection& conn, ShiftKind kind, const QString& Name) {
-    const QString other = kind == ShiftKind::RostCode ? QStringLiteral("T_PBSet") : QStringLiteral("T_RostCode");
+    const QString other =
+        kind == ShiftKind::RostCode ? QStringLiteral("T_PBSet") : QStringLiteral("T_RostCode");
     return Count(conn, other, QStringLiteral("F_Name=") + Q(Name)) > 0;
 }
 
@@ -127,15 +129,23 @@ int64_t KeyReferences::EmployeesCarrying(ado::Connection& conn, const QString& N
 
 QString KeyReferences::ShiftNameTakenText(ShiftKind kind, const QString& Name) {
     if (kind == ShiftKind::RostCode)
-        return QStringLiteral("“%1”已是排班计划的名称。员工的轮值组合与排班计划共用一个名称栏，轮值组合不能与排班计划同名，请重新输入！")
+        return QStringLiteral(
+                   "“%"
+                   "1”已是排班计划的名称。员工的轮值组合与排班计划共用一个名称栏，轮值组合不能与排班计划同名"
+                   "，请重新输入！")
             .arg(Name);
-    return QStringLiteral("“%1”已是轮值组合的名称。员工的轮值组合与排班计划共用一个名称栏，排班计划不能与轮值组合同名，请重新输入！")
+    return QStringLiteral(
+               "“%"
+               "1”已是轮值组合的名称。员工的轮值组合与排班计划共用一个名称栏，排班计划不能与轮值组合同名，请"
+               "重新输入！")
         .arg(Name);
 }
 
 QString KeyReferences::AmbiguousShiftText(const QString& Name, int64_t employees) {
-    return QStringLiteral("“%1”既是轮值组合的名称，也是排班计划的名称。有%2名员工的轮值组合为“%1”，无法分辨他们用的是哪一个，"
-                          "所以不能改名。请先为这些员工重新选择轮值组合或排班计划。")
+    return QStringLiteral(
+               "“%1”既是轮值组合的名称，也是排班计划的名称。有%2名员工的轮值组合为“%"
+               "1”，无法分辨他们用的是哪一个，"
+               "所以不能改名。请先为这些员工重新选择轮值组合或排班计划。")
         .arg(Name)
         .arg(employees);
 }

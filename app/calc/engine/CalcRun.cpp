@@ -18,14 +18,13 @@ QString TextOf(const QVariant& v) {
 class StoredEmployee {
 public:
     explicit StoredEmployee(ado::Connection& conn)
-        : read_(conn, QStringLiteral(
-                          "SELECT F_Name, F_Dept, F_Shift, F_IsKQ, "
-                          "(SELECT D.F_ID FROM T_Dept D WHERE trim(D.F_Name)=trim(E.F_Dept) "
-                          "ORDER BY D.F_Name LIMIT 1), "
-                          "(SELECT R.F_ID FROM T_RostCode R WHERE trim(R.F_Name)=trim(E.F_Shift) "
-                          "ORDER BY R.F_Name LIMIT 1), "
-                          "EXISTS (SELECT 1 FROM T_PBSet P WHERE trim(P.F_Name)=trim(E.F_Shift)) "
-                          "FROM T_Emp E WHERE E.F_EmpID=?")) {}
+        : read_(conn, QStringLiteral("SELECT F_Name, F_Dept, F_Shift, F_IsKQ, "
+                                     "(SELECT D.F_ID FROM T_Dept D WHERE trim(D.F_Name)=trim(E.F_Dept) "
+                                     "ORDER BY D.F_Name LIMIT 1), "
+                                     "(SELECT R.F_ID FROM T_RostCode R WHERE trim(R.F_Name)=trim(E.F_Shift) "
+                                     "ORDER BY R.F_Name LIMIT 1), "
+                                     "EXISTS (SELECT 1 FROM T_PBSet P WHERE trim(P.F_Name)=trim(E.F_Shift)) "
+                                     "FROM T_Emp E WHERE E.F_EmpID=?")) {}
 
     // False when the number is not stored (any more).
     bool Read(const QString& id, EmpInfo& emp) {

@@ -170,7 +170,8 @@ TEST_F(ModCalc, AFailureThatEndsTheTransactionNamesEveryEmployeeItUndid) {
         {"the transaction ended by a write",
          [&] {
              conn.ExecuteNative(
-                 "CREATE TRIGGER full BEFORE INSERT ON T_KQ WHEN NEW.F_EmpID='E03' AND NEW.F_Date='2004-03-02' "
+                 "CREATE TRIGGER full BEFORE INSERT ON T_KQ WHEN NEW.F_EmpID='E03' AND "
+                 "NEW.F_Date='2004-03-02' "
                  "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END");
          },
          [&] { conn.ExecuteNative("DROP TRIGGER full"); }, "E03 王五"},
@@ -194,7 +195,9 @@ TEST_F(ModCalc, AFailureThatEndsTheTransactionNamesEveryEmployeeItUndid) {
         ASSERT_EQ(boxes.Count(), 1);
         const QString prompt = boxes.Last().prompt;
         EXPECT_TRUE(prompt.startsWith("计算考勤记录未成功！")) << prompt.toStdString();
-        if (!c.failed.isEmpty()) EXPECT_TRUE(prompt.contains("出错的员工：" + c.failed)) << prompt.toStdString();
+        if (!c.failed.isEmpty()) {
+            EXPECT_TRUE(prompt.contains("出错的员工：" + c.failed)) << prompt.toStdString();
+        }
         const auto now = byEmployee();
         int lastNamed = -1;
         for (int i = 0; i < int(order.size()); ++i)
@@ -208,12 +211,17 @@ TEST_F(ModCalc, AFailureThatEndsTheTransactionNamesEveryEmployeeItUndid) {
             ASSERT_NE(was, computed.at(id)) << id.toStdString();
             // Wholly before or wholly after; undone exactly when named, up to the last employee reached.
             EXPECT_TRUE(stored == was || stored == computed.at(id)) << id.toStdString();
-            if (named) EXPECT_EQ(stored, was) << id.toStdString() << " " << prompt.toStdString();
-            if (i < lastNamed && !named) EXPECT_EQ(stored, computed.at(id)) << id.toStdString();
-            if (i > lastNamed) EXPECT_EQ(stored, was) << id.toStdString();  // not reached
+            if (named) {
+                EXPECT_EQ(stored, was) << id.toStdString() << " " << prompt.toStdString();
+            } else if (i < lastNamed) {
+                EXPECT_EQ(stored, computed.at(id)) << id.toStdString();
+            } else if (i > lastNamed) {
+                EXPECT_EQ(stored, was) << id.toStdString();  // not reached
+            }
         }
-        if (lastNamed > 0 && prompt.contains(order[0].EmpID + " " + order[0].Name))
+        if (lastNamed > 0 && prompt.contains(order[0].EmpID + " " + order[0].Name)) {
             EXPECT_TRUE(prompt.contains("数据库撤销了自上次保存以来的全部计算结果")) << prompt.toStdString();
+        }
     }
 }
 

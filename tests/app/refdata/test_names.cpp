@@ -8,9 +8,9 @@
 #include <QTest>
 #include <QWidget>
 
-#include "app/calc/CalcFixture.h"
 #include "ado/Error.h"
 #include "ado/JetSql.h"
+#include "app/calc/CalcFixture.h"
 #include "calc/modCalc.h"
 #include "core/KeyReferences.h"
 #include "core/clsPBSet.h"
@@ -48,7 +48,9 @@ protected:
     }
 
     // The process connection of the workstation being played.
-    static void Use(ado::Connection& c) { gConn = std::shared_ptr<ado::Connection>(&c, [](ado::Connection*) {}); }
+    static void Use(ado::Connection& c) {
+        gConn = std::shared_ptr<ado::Connection>(&c, [](ado::Connection*) {});
+    }
 
     QStringList Seen(const QString& sql) {
         ado::Connection other;
@@ -56,8 +58,8 @@ protected:
         return testsupport::QueryRows(other, sql);
     }
 
-    // 科室部门设置 or 轮值组合 → the item's row → 修改 (or 增加 when from is empty) → the name → 保存关闭, as a
-    // user does. Returns the messages the save gave; a refused save is abandoned.
+    // 科室部门设置 or 轮值组合 → the item's row → 修改 (or 增加 when from is empty) → the name → 保存关闭, as
+    // a user does. Returns the messages the save gave; a refused save is abandoned.
     QStringList SaveItem(int table, const QString& from, const QString& to) {
         frmIList list;
         EXPECT_TRUE(forms::SetMembers(&list, {{"IsEditMode", true}, {"TableIndex", table}}));
@@ -117,7 +119,8 @@ protected:
     }
 
     void Plan(const QString& name) {
-        Exec(QStringLiteral("insert into T_PBSet(F_Name,F_Type,F_Mon) values(%1,'周','白班')").arg(ado::Quote(name)));
+        Exec(QStringLiteral("insert into T_PBSet(F_Name,F_Type,F_Mon) values(%1,'周','白班')")
+                 .arg(ado::Quote(name)));
     }
 
     testsupport::MsgBoxRecorder boxes;
@@ -162,8 +165,9 @@ TEST_F(Names, RenamesOnAnotherWorkstationReachARunningProgramsDailyRun) {
     const QStringList running = testsupport::QueryRows(b, all);
     EXPECT_EQ(running, testsupport::QueryRows(fresh, all));
     // Not vacuous: E02 follows his rotation code's roster (one day), E03 his department's (two days).
-    EXPECT_EQ(testsupport::QueryRows(b, "select F_EmpID,F_Date,F_Dept,F_Shift from T_KQ where F_EmpID in "
-                                        "('E02','E03') order by 1,2"),
+    EXPECT_EQ(testsupport::QueryRows(b,
+                                     "select F_EmpID,F_Date,F_Dept,F_Shift from T_KQ where F_EmpID in "
+                                     "('E02','E03') order by 1,2"),
               (QStringList{"E02|2004-03-01|制造部|白班", "E03|2004-03-01|制造部|公休",
                            "E03|2004-03-02|制造部|白班"}));
 }
@@ -200,6 +204,44 @@ TEST_F(Names, EmployeesARunCannotPlaceAreNamed) {
     for (const LeftOutEmployee& e : out.LeftOut) leftOut << e.EmpID + " " + e.Reason;
     EXPECT_EQ(leftOut, (QStringList{"E02 员工编号已不存在（已被改号或删除）",
                                     "E04 部门“行政部”不存在，找不到该员工的排班"}));
+}
+
+// The dialog chose 生产部 (or E02) from lists filled when it opened; another workstation renamed
+// (renumbered) it since: the run is refused with a word instead of running over nobody.
+TEST_F(Names, AScopeRenamedSinceTheDialogOpenedIsRefused) {
+    {
+        ado::Connection b;
+        b.Open(folder->DbPath(), testsupport::TestDbKey());
+        b.Execute("update T_Dept set F_Name='制造部' where F_Name='生产部'");
+        KeyReferences::CarryDeptName(b, "生产部", "制造部");
+        b.Execute("update T_Emp set F_EmpID='E92' where F_EmpID='E02'");
+    }
+    struct Case {
+        CalcScope scope;
+        CalcInput input;
+        const char* message;
+    } cases[] = {
+        {{CalcScope::DEPT, "生产部"},
+         CalcInput::Dept,
+         "部门“生产部”已不存在（可能已被其他工作站改名或删除），请重新选择部门。"},
+        {{CalcScope::EMP, "E02"},
+         CalcInput::EmpID,
+         "员工编号“E02”已不存在（可能已被其他工作站改号或删除），请重新输入。"},
+    };
+    for (const Case& c : cases) {
+        boxes.Clear();
+        CalcInput refused = CalcInput::None;
+        EXPECT_FALSE(CalcDayKaoQin(&dialog, "2004-03-01", "2004-03-14", c.scope, &refused));
+        EXPECT_EQ(refused, c.input);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().prompt, QString::fromUtf8(c.message));
+        EXPECT_FALSE(CalcMonthStat(&dialog, "2004", "3", c.scope, &refused));
+        EXPECT_EQ(boxes.Count(), 2);
+    }
+    EXPECT_EQ(Seen("select count(*) from T_KQ"), QStringList{"1"});  // the row kept by hand
+    ASSERT_TRUE(CalcDayKaoQin(&dialog, "2004-03-01", "2004-03-14", {CalcScope::DEPT, "制造部"}));
+    EXPECT_EQ(Seen("select distinct F_EmpID from T_KQ where F_Dept='制造部' order by 1"),
+              (QStringList{"E01", "E03", "E92"}));
 }
 
 TEST_F(Names, APlanAndARotationCodeNeverShareANewName) {
