@@ -1,11 +1,15 @@
 #include "calc/engine/CalcRun.h"
 
+#include <QHash>
+#include <QSet>
 #include <exception>
 #include <memory>
 
-#include "ado/Command.h"
 #include "ado/Error.h"
+#include "ado/Recordset.h"
 #include "calc/engine/EmployeeBatch.h"
+#include "calc/engine/ShiftTable.h"
+#include "vbrt/Vb.h"
 
 namespace {
 
@@ -13,45 +17,86 @@ QString TextOf(const QVariant& v) {
     return v.isNull() ? QString() : v.toString();
 }
 
-// The employee as stored now, his department's and rotation code's ids resolved in the same read (names
-// compared trimmed, as the item lists compare them; the first in name order when two share one).
-class StoredEmployee {
+// The employees as stored, with the ids their departments and rotation codes have, read again whenever a
+// batch opens its transaction: the transaction holds the database's write lock, so nobody can rename,
+// renumber or delete anything until it commits, and what is read here stays true for every row it writes.
+// Names are compared trimmed, as the item lists compare them; when two items share one, the first in name
+// order counts.
+class StoredEmployees {
 public:
-    explicit StoredEmployee(ado::Connection& conn)
-        : read_(conn, QStringLiteral("SELECT F_Name, F_Dept, F_Shift, F_IsKQ, "
-                                     "(SELECT D.F_ID FROM T_Dept D WHERE trim(D.F_Name)=trim(E.F_Dept) "
-                                     "ORDER BY D.F_Name LIMIT 1), "
-                                     "(SELECT R.F_ID FROM T_RostCode R WHERE trim(R.F_Name)=trim(E.F_Shift) "
-                                     "ORDER BY R.F_Name LIMIT 1), "
-                                     "EXISTS (SELECT 1 FROM T_PBSet P WHERE trim(P.F_Name)=trim(E.F_Shift)) "
-                                     "FROM T_Emp E WHERE E.F_EmpID=?")) {}
-
-    // False when the number is not stored (any more).
-    bool Read(const QString& id, EmpInfo& emp) {
-        read_.Bind(1, id);
-        const auto rows = read_.Rows();
-        if (rows.empty()) return false;
-        const auto& r = rows.front();
-        emp.EmpID = id;
-        emp.Name = TextOf(r[0]);
-        emp.Dept = TextOf(r[1]);
-        emp.Shift = TextOf(r[2]);
-        emp.IsKQ = static_cast<int16_t>(r[3].toInt());
-        // An empty name is no item, even where an item's name is empty.
-        emp.DeptID = emp.Dept.trimmed().isEmpty() ? 0 : static_cast<int16_t>(r[4].toInt());
-        emp.RostCodeID = emp.Shift.trimmed().isEmpty() ? 0 : static_cast<int16_t>(r[5].toInt());
-        emp.ShiftIsPlan = !emp.Shift.trimmed().isEmpty() && r[6].toInt() != 0;
-        return true;
+    // Reads again only what another connection may have changed since the last read (SQLite's data
+    // version tells): the list itself stands for the stored employees when nothing was committed since
+    // just before it was read.
+    void Refresh(ado::Connection& conn, const std::vector<EmpInfo>& listed, int64_t listVersion) {
+        const int64_t now = DataVersion(conn);
+        if (loaded_ && now == version_) return;
+        LoadItems(conn);
+        employees_.clear();
+        if (!loaded_ && listVersion >= 0 && now == listVersion) {
+            for (const EmpInfo& e : listed) Add(e);
+        } else {
+            ado::Recordset rs;
+            rs.Open(QStringLiteral("SELECT F_EmpID, F_Name, F_Dept, F_Shift, F_IsKQ FROM T_Emp"), conn);
+            for (const auto& row : rs.Rows())
+                Add({TextOf(row[0]), TextOf(row[1]), TextOf(row[2]), TextOf(row[3]),
+                     static_cast<int16_t>(row[4].toInt())});
+        }
+        loaded_ = true;
+        version_ = now;
+    }
+    // Null when the number is not stored (any more).
+    const EmpInfo* Find(const QString& id) const {
+        const auto it = employees_.constFind(JetKey(id));
+        return it == employees_.constEnd() ? nullptr : &*it;
     }
 
 private:
-    ado::Command read_;
+    void LoadItems(ado::Connection& conn) {
+        depts_ = Ids(conn, QStringLiteral("T_Dept"));
+        codes_ = Ids(conn, QStringLiteral("T_RostCode"));
+        plans_.clear();
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("SELECT F_Name FROM T_PBSet"), conn);
+        for (const auto& row : rs.Rows()) plans_.insert(vb::Trim(TextOf(row[0])));
+    }
+    static QHash<QString, int16_t> Ids(ado::Connection& conn, const QString& table) {
+        QHash<QString, int16_t> ids;
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("SELECT F_ID, F_Name FROM %1 ORDER BY F_Name").arg(table), conn);
+        for (const auto& row : rs.Rows()) {
+            const QString name = vb::Trim(TextOf(row[1]));
+            if (!ids.contains(name)) ids.insert(name, static_cast<int16_t>(row[0].toInt()));
+        }
+        return ids;
+    }
+    void Add(EmpInfo e) {
+        // An empty name is no item, even where an item's name is empty.
+        const QString dept = vb::Trim(e.Dept), shift = vb::Trim(e.Shift);
+        e.DeptID = dept.isEmpty() ? 0 : depts_.value(dept, 0);
+        e.RostCodeID = shift.isEmpty() ? 0 : codes_.value(shift, 0);
+        e.ShiftIsPlan = !shift.isEmpty() && plans_.contains(shift);
+        const QString key = JetKey(e.EmpID);
+        employees_.insert(key, std::move(e));
+    }
+
+    bool loaded_ = false;
+    int64_t version_ = -1;
+    QHash<QString, int16_t> depts_, codes_;
+    QSet<QString> plans_;
+    QHash<QString, EmpInfo> employees_;
 };
 
 }  // namespace
 
+int64_t DataVersion(ado::Connection& conn) {
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("PRAGMA data_version"), conn);
+    return rs.Rows().empty() ? -1 : rs.Rows().front()[0].toLongLong();
+}
+
 CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& employees,
-                         const CalcProgress& progress, const std::function<EmployeeStep()>& prepare) {
+                         const CalcProgress& progress, const std::function<EmployeeStep()>& prepare,
+                         int64_t listVersion) {
     CalcOutcome out;
     const EmpInfo* current = nullptr;
     // Finished employees not yet committed, and their rows.
@@ -59,7 +104,8 @@ CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& empl
     int pendingRows = 0;
     EmployeeBatch batch(conn);
     try {
-        StoredEmployee stored(conn);
+        StoredEmployees stored;
+        bool refreshed = false;
         const EmployeeStep step = prepare();
         for (const EmpInfo& listed : employees) {
             if (progress.IsCancelled && progress.IsCancelled()) {
@@ -68,15 +114,20 @@ CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& empl
             }
             if (listed.IsKQ == 0) continue;
             current = &listed;
-            batch.BeginEmployee();
-            EmpInfo emp;
-            if (!stored.Read(listed.EmpID, emp)) {
+            if (batch.BeginEmployee() || !refreshed) {
+                stored.Refresh(conn, employees, listVersion);
+                refreshed = true;
+            }
+            const EmpInfo* found = stored.Find(listed.EmpID);
+            if (!found) {
                 batch.UndoEmployee();
                 out.LeftOut.push_back(
                     {listed.EmpID, listed.Name, QStringLiteral("员工编号已不存在（已被改号或删除）")});
                 current = nullptr;
                 continue;
             }
+            EmpInfo emp = *found;
+            emp.EmpID = listed.EmpID;
             if (emp.IsKQ == 0) {  // taken out of attendance meanwhile
                 batch.UndoEmployee();
                 current = nullptr;

@@ -82,5 +82,11 @@ using EmployeeStep = std::function<int(const EmpInfo& emp)>;
 // rotation code as they stand then, and a number that no longer exists (renumbered or deleted meanwhile)
 // gets no rows: he is reported as left out. Each employee's rows are undone as a whole when his step fails;
 // the run then ends, and the outcome names whose rows the failure undid.
+// listVersion: DataVersion taken just before the list was read from the employee table (-1: unknown), so
+// the list can stand for the stored employees while nobody has committed since.
 CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& employees,
-                         const CalcProgress& progress, const std::function<EmployeeStep()>& prepare);
+                         const CalcProgress& progress, const std::function<EmployeeStep()>& prepare,
+                         int64_t listVersion = -1);
+
+// SQLite's count of the commits other connections made to the database; throws ado::Error.
+int64_t DataVersion(ado::Connection& conn);

@@ -65,7 +65,14 @@ RunParts ReferenceParts(ado::Connection& conn) {
 
 }  // namespace
 
-std::vector<EmpInfo> SelectEmployees(ado::Connection& conn, const CalcScope& scope) {
+std::vector<EmpInfo> SelectEmployees(ado::Connection& conn, const CalcScope& scope, int64_t* version) {
+    if (version) {
+        *version = -1;
+        try {
+            *version = DataVersion(conn);
+        } catch (const std::exception&) {
+        }
+    }
     clsEmp emp;
     emp.HConnect(&conn);
     QString err;
@@ -90,7 +97,9 @@ std::vector<EmpInfo> SelectEmployees(ado::Connection& conn, const CalcScope& sco
 
 CalcOutcome DailyRun::Run(const QString& start, const QString& end, const CalcScope& scope,
                           const CalcProgress& progress) {
-    return Run(start, end, SelectEmployees(conn_, scope), progress);
+    int64_t version = -1;
+    const std::vector<EmpInfo> list = SelectEmployees(conn_, scope, &version);
+    return Run(start, end, list, progress, version);
 }
 
 DailyRun::DailyRun(ado::Connection& conn, CalcSettings settings)
@@ -113,7 +122,7 @@ QString DanglingNames(const EmpInfo& emp) {
 }  // namespace
 
 CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::vector<EmpInfo>& employees,
-                          const CalcProgress& progress) {
+                          const CalcProgress& progress, int64_t listVersion) {
     CalcOutcome out;
     const std::optional<int64_t> first = clocktime::JulianDay(start), last = clocktime::JulianDay(end);
     if (!first || !last) {
@@ -125,46 +134,49 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::v
     // The parts live here; the employee step refers to them.
     ShiftTable shifts;
     RunParts parts;
-    return RunEmployees(conn_, employees, progress, [&]() -> EmployeeStep {
-        if (Path == CalcPath::Fast) {
-            shifts.Load(conn_);
-            parts = FastParts(conn_, shifts, *first, *last);
-        } else {
-            parts = ReferenceParts(conn_);
-        }
-        return [&](const EmpInfo& emp) {
-            RosterKeys keys;
-            keys.EmpID = emp.EmpID;
-            keys.RostCodeID = emp.RostCodeID;
-            keys.DeptID = emp.DeptID;
-            if (parts.beginEmployee) parts.beginEmployee(emp);
-            parts.writer->BeginEmployee(emp, start, end);
-            QString month;
-            const QStringList* roster = nullptr;
-            int rows = 0;
-            bool placed = false;
-            DayAttendance day;
-            for (int64_t j = *first; j <= *last; ++j) {
-                const CalcDate date{daycalc::DateText(j), j};
-                const QString key = MonthKey(date.Text);
-                if (j == *first || key != month) {
-                    roster = parts.roster->Days(key, keys);
-                    month = key;
+    return RunEmployees(
+        conn_, employees, progress,
+        [&]() -> EmployeeStep {
+            if (Path == CalcPath::Fast) {
+                shifts.Load(conn_);
+                parts = FastParts(conn_, shifts, *first, *last);
+            } else {
+                parts = ReferenceParts(conn_);
+            }
+            return [&](const EmpInfo& emp) {
+                RosterKeys keys;
+                keys.EmpID = emp.EmpID;
+                keys.RostCodeID = emp.RostCodeID;
+                keys.DeptID = emp.DeptID;
+                if (parts.beginEmployee) parts.beginEmployee(emp);
+                parts.writer->BeginEmployee(emp, start, end);
+                QString month;
+                const QStringList* roster = nullptr;
+                int rows = 0;
+                bool placed = false;
+                DayAttendance day;
+                for (int64_t j = *first; j <= *last; ++j) {
+                    const CalcDate date{daycalc::DateText(j), j};
+                    const QString key = MonthKey(date.Text);
+                    if (j == *first || key != month) {
+                        roster = parts.roster->Days(key, keys);
+                        month = key;
+                    }
+                    if (progress.OnStep) progress.OnStep(emp, date.Text);
+                    if (!roster) continue;
+                    const QString entry = roster->value(date.Text.mid(8, 2).toInt() - 1);
+                    if (vb::Trim(entry).isEmpty()) continue;  // no roster that day: an existing row stays
+                    placed = true;
+                    daycalc::CalcDay(settings_, *parts.days, date, entry, day);
+                    parts.writer->Write(emp, date, day);
+                    ++rows;
                 }
-                if (progress.OnStep) progress.OnStep(emp, date.Text);
-                if (!roster) continue;
-                const QString entry = roster->value(date.Text.mid(8, 2).toInt() - 1);
-                if (vb::Trim(entry).isEmpty()) continue;  // no roster that day: an existing row stays
-                placed = true;
-                daycalc::CalcDay(settings_, *parts.days, date, entry, day);
-                parts.writer->Write(emp, date, day);
-                ++rows;
-            }
-            if (!placed) {
-                const QString why = DanglingNames(emp);
-                if (!why.isEmpty()) throw EmployeeLeftOut{why};
-            }
-            return rows;
-        };
-    });
+                if (!placed) {
+                    const QString why = DanglingNames(emp);
+                    if (!why.isEmpty()) throw EmployeeLeftOut{why};
+                }
+                return rows;
+            };
+        },
+        listVersion);
 }

@@ -26,9 +26,9 @@ public:
     // back the employee in hand and ends the run (Ok false); earlier employees stay written.
     CalcOutcome Run(const QString& start, const QString& end, const CalcScope& scope,
                     const CalcProgress& progress = {});
-    // The same for a given list of employees, in its order.
+    // The same for a given list of employees, in its order (listVersion: see RunEmployees).
     CalcOutcome Run(const QString& start, const QString& end, const std::vector<EmpInfo>& employees,
-                    const CalcProgress& progress = {});
+                    const CalcProgress& progress = {}, int64_t listVersion = -1);
 
 private:
     ado::Connection& conn_;
@@ -36,5 +36,7 @@ private:
 };
 
 // The employees of a scope through the employee records: all (by department, then id), one department,
-// or one employee. Empty when none matches or the search fails.
-std::vector<EmpInfo> SelectEmployees(ado::Connection& conn, const CalcScope& scope);
+// or one employee. Empty when none matches or the search fails. version (when given) gets the database's
+// DataVersion from just before the read (-1 when it cannot be read).
+std::vector<EmpInfo> SelectEmployees(ado::Connection& conn, const CalcScope& scope,
+                                     int64_t* version = nullptr);

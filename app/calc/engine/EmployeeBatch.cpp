@@ -13,8 +13,9 @@ EmployeeBatch::~EmployeeBatch() {
     FailEmployee();
 }
 
-void EmployeeBatch::BeginEmployee() {
-    if (!conn_.InTransaction()) {
+bool EmployeeBatch::BeginEmployee() {
+    const bool opens = !conn_.InTransaction();
+    if (opens) {
         if (pending_) {
             // Whatever ended the transaction took the finished employees with it.
             lost_ = true;
@@ -27,6 +28,7 @@ void EmployeeBatch::BeginEmployee() {
     pending_ = true;
     conn_.ExecuteNative(QStringLiteral("SAVEPOINT ") + kSavepoint);
     employeeOpen_ = true;
+    return opens;
 }
 
 bool EmployeeBatch::EndEmployee() {

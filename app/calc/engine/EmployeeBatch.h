@@ -20,7 +20,8 @@ public:
     EmployeeBatch(const EmployeeBatch&) = delete;
     EmployeeBatch& operator=(const EmployeeBatch&) = delete;
 
-    void BeginEmployee();  // throws ado::Error
+    // True when it opened a new transaction for him. Throws ado::Error.
+    bool BeginEmployee();
     // True when the finished employees were committed with him. Throws ado::Error.
     bool EndEmployee();
     // Undoes the open employee's rows and goes on with the next. Throws ado::Error.

@@ -184,19 +184,24 @@ TEST_F(Names, EmployeesARunCannotPlaceAreNamed) {
     // E07 has a department and a rotation code that exist but no roster: no days, as the rosters say.
     EXPECT_TRUE(Seen("select F_ID from T_KQ where F_EmpID='E07'").isEmpty());
 
-    // The list was read before another workstation renumbered E02 to E92 (rows carried with him).
-    const std::vector<EmpInfo> listed = SelectEmployees(conn, CalcScope{});
+    // The list was read before another workstation renumbered E02 to E92 (rows carried with him) and
+    // renamed 生产部; the run's first transaction begins after that.
+    int64_t version = -1;
+    const std::vector<EmpInfo> listed = SelectEmployees(conn, CalcScope{}, &version);
+    ASSERT_GE(version, 0);
     {
         ado::Connection b;
         b.Open(folder->DbPath(), testsupport::TestDbKey());
         ado::Transaction tx(b);
         b.Execute("update T_Emp set F_EmpID='E92' where F_EmpID='E02'");
         KeyReferences::CarryEmployeeId(b, "E02", "E92");
+        b.Execute("update T_Dept set F_Name='制造部' where F_Name='生产部'");
+        KeyReferences::CarryDeptName(b, "生产部", "制造部");
         tx.Commit();
     }
     const QStringList e92 = Seen("select * from T_KQ where F_EmpID='E92' order by F_ID");
     ASSERT_FALSE(e92.isEmpty());
-    const CalcOutcome out = MakeDailyRun().Run("2004-03-01", "2004-03-14", listed);
+    const CalcOutcome out = MakeDailyRun().Run("2004-03-01", "2004-03-14", listed, {}, version);
     EXPECT_TRUE(out.Ok);
     EXPECT_TRUE(Seen("select F_ID from T_KQ where F_EmpID='E02'").isEmpty());
     EXPECT_EQ(Seen("select * from T_KQ where F_EmpID='E92' order by F_ID"), e92);
@@ -204,6 +209,9 @@ TEST_F(Names, EmployeesARunCannotPlaceAreNamed) {
     for (const LeftOutEmployee& e : out.LeftOut) leftOut << e.EmpID + " " + e.Reason;
     EXPECT_EQ(leftOut, (QStringList{"E02 员工编号已不存在（已被改号或删除）",
                                     "E04 部门“行政部”不存在，找不到该员工的排班"}));
+    // E03 is placed by his department's roster under its new name (dept id 1 kept), and the rows say so.
+    EXPECT_EQ(Seen("select F_Date,F_Dept,F_Shift from T_KQ where F_EmpID='E03' order by 1"),
+              (QStringList{"2004-03-01|制造部|公休", "2004-03-02|制造部|白班"}));
 }
 
 // The dialog chose 生产部 (or E02) from lists filled when it opened; another workstation renamed
