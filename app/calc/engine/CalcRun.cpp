@@ -100,7 +100,7 @@ CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& empl
     CalcOutcome out;
     const EmpInfo* current = nullptr;
     // Finished employees not yet committed, and their rows.
-    std::vector<EmpInfo> pending;
+    std::vector<const EmpInfo*> pending;
     int pendingRows = 0;
     EmployeeBatch batch(conn);
     try {
@@ -126,8 +126,12 @@ CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& empl
                 current = nullptr;
                 continue;
             }
-            EmpInfo emp = *found;
-            emp.EmpID = listed.EmpID;
+            EmpInfo renamed;
+            if (found->EmpID != listed.EmpID) {  // the same number in other capitals
+                renamed = *found;
+                renamed.EmpID = listed.EmpID;
+            }
+            const EmpInfo& emp = found->EmpID == listed.EmpID ? *found : renamed;
             if (emp.IsKQ == 0) {  // taken out of attendance meanwhile
                 batch.UndoEmployee();
                 current = nullptr;
@@ -142,7 +146,7 @@ CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& empl
                 current = nullptr;
                 continue;
             }
-            pending.push_back(emp);
+            pending.push_back(&listed);
             pendingRows += rows;
             out.Rows += rows;
             ++out.Employees;
@@ -170,7 +174,7 @@ CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& empl
         out.FailedEmpName = current->Name;
     }
     if (!keptFinished) {
-        out.Undone = pending;
+        for (const EmpInfo* e : pending) out.Undone.push_back(*e);
         out.Employees -= static_cast<int>(pending.size());
         out.Rows -= pendingRows;
     }
