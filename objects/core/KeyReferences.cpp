@@ -123,6 +123,12 @@ QString KeyReferences::ShiftNameRefusal(ado::Connection& conn, ShiftKind kind, c
     return carrying > 0 ? AmbiguousShiftText(OldName, carrying) : QString();
 }
 
+QString KeyReferences::GoneNameText(ado::Connection& conn, const QString& table, const QString& noun,
+                                    const QString& Name) {
+    if (Name.isEmpty() || Count(conn, table, QStringLiteral("F_Name=") + Q(Name)) > 0) return QString();
+    return QStringLiteral("%1“%2”已不存在（可能已被其他工作站改名或删除），请重新选择！").arg(noun, Name);
+}
+
 int64_t KeyReferences::EmployeesCarrying(ado::Connection& conn, const QString& Name) {
     return Count(conn, QStringLiteral("T_Emp"), QStringLiteral("F_Shift=") + Q(Name));
 }

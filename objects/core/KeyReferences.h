@@ -51,6 +51,11 @@ public:
     static QString ShiftNameTakenText(ShiftKind kind, const QString& Name);
     static QString AmbiguousShiftText(const QString& Name, int64_t employees);
 
+    // For a department, rotation code or plan chosen from a list filled earlier: empty when `table` still
+    // holds Name, else the refusal naming it with `noun` (another workstation renamed or deleted it).
+    static QString GoneNameText(ado::Connection& conn, const QString& table, const QString& noun,
+                                const QString& Name);
+
     // Rows of `table` where `condition` holds.
     static int64_t Count(ado::Connection& conn, const QString& table, const QString& condition);
 

@@ -2,6 +2,7 @@
 // program's daily run uses the names stored now, employees it cannot place are named, and a rotation code
 // and a roster plan never share a name, since employees name either in one column.
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,9 +17,13 @@
 #include "core/clsPBSet.h"
 #include "core/mdlConst.h"
 #include "grid/FlexGrid.h"
+#include "reference/frmEmp.h"
+#include "reference/frmEmpE.h"
 #include "reference/frmIList.h"
 #include "reference/frmItem.h"
+#include "roster/frmPDept.h"
 #include "roster/frmPlanE.h"
+#include "shell/frmEmpL.h"
 #include "shell/modForms.h"
 #include "shell/modPublic.h"
 #include "support/ModalDriver.h"
@@ -42,6 +47,7 @@ protected:
         gWorkHours = 8;
     }
     void TearDown() override {
+        frmEmpL::Unload();
         ResetGlobals();
         SetAppPath(QString());
         CalcTest::TearDown();
@@ -320,6 +326,83 @@ TEST_F(Names, OnADatabaseHoldingBothNamesARenameLeavesTheOthersEmployeesAlone) {
 
     ASSERT_TRUE(MakeDailyRun().Run("2004-02-29", "2004-03-14", CalcScope{}).Ok);
     EXPECT_EQ(Seen(all), days);
+}
+
+// The employee editor and the plan-by-department dialog fill their lists when they open; a department,
+// rotation code or plan chosen there that another workstation renamed since is not written.
+TEST_F(Names, AnEditorWritesNoNameRenamedSinceItsListsWereFilled) {
+    Plan("周计划");
+    auto renameElsewhere = [this](const char* table, const char* from, const char* to) {
+        ado::Connection b;
+        b.Open(folder->DbPath(), testsupport::TestDbKey());
+        ado::Transaction tx(b);
+        b.Execute(QStringLiteral("update %1 set F_Name='%2' where F_Name='%3'")
+                      .arg(QString::fromLatin1(table), QString::fromUtf8(to), QString::fromUtf8(from)));
+        if (QString::fromLatin1(table) == "T_Dept")
+            KeyReferences::CarryDeptName(b, QString::fromUtf8(from), QString::fromUtf8(to));
+        else
+            KeyReferences::CarryEmployeeShift(b, QString::fromUtf8(from), QString::fromUtf8(to));
+        tx.Commit();
+    };
+    const QStringList employees = Seen("select * from T_Emp order by F_EmpID");
+
+    frmEmp list;
+    list.resize(1000, 520);
+    list.show();
+    struct Case {
+        const char* table;
+        const char* from;
+        const char* to;
+        const char* box;
+        const char* message;
+    } cases[] = {
+        {"T_Dept", "质检部", "品管部", "cboDept",
+         "部门“质检部”已不存在（可能已被其他工作站改名或删除），请重新选择！"},
+        {"T_RostCode", "B组", "D组", "cboPBSet",
+         "轮值组合“B组”已不存在（可能已被其他工作站改名或删除），请重新选择！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        testsupport::ModalDriver editor([&](QWidget* w) {
+            auto* e = qobject_cast<frmEmpE*>(w);
+            ASSERT_NE(e, nullptr);
+            QApplication::setActiveWindow(e);
+            renameElsewhere(c.table, c.from, c.to);
+            auto* box = requireChild<QComboBox>(e, c.box);
+            box->setCurrentIndex(box->findText(QString::fromUtf8(c.from)));
+            ASSERT_GE(box->currentIndex(), 0);
+            requireChild<QLineEdit>(e, "txtCode")->setText("E50");
+            requireChild<QLineEdit>(e, "txtName")->setText("吴十");
+            boxes.Clear();
+            requireChild<QPushButton>(e, "cmdSaveClose")->click();
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(boxes.Last().prompt, QString::fromUtf8(c.message));
+            EXPECT_EQ(e->focusWidget(), box);
+            boxes.Answer(ui::vbNo);
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QTest::keyClick(requireChild<grid::FlexGrid>(&list, "msfGrid"), Qt::Key_F3);
+        EXPECT_TRUE(editor.Done());
+    }
+    EXPECT_TRUE(Seen("select F_EmpID from T_Emp where F_EmpID='E50'").isEmpty());
+
+    frmPDept assign;
+    assign.show();
+    renameElsewhere("T_PBSet", "周计划", "周计划二");
+    auto* dept = requireChild<QComboBox>(&assign, "cboDept");
+    auto* plan = requireChild<QComboBox>(&assign, "cboPBSet");
+    dept->setCurrentIndex(dept->findText("生产部"));
+    plan->setCurrentIndex(plan->findText("周计划"));
+    ASSERT_GE(plan->currentIndex(), 0);
+    boxes.Clear();
+    requireChild<QPushButton>(&assign, "cmdSaveClose")->click();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, "排班计划“周计划”已不存在（可能已被其他工作站改名或删除），请重新选择！");
+    EXPECT_TRUE(Seen("select F_EmpID from T_Emp where F_Shift='周计划' or F_Shift='周计划二'").isEmpty());
+    // Nothing but the renames themselves changed the employees.
+    QStringList renamed = employees;
+    for (QString& r : renamed) r.replace("质检部", "品管部").replace("|B组|", "|D组|");
+    EXPECT_EQ(Seen("select * from T_Emp order by F_EmpID"), renamed);
 }
 
 }  // namespace
