@@ -58,22 +58,6 @@ private:
     QElapsedTimer shown_;
 };
 
-bool ScopeStillStored(const CalcScope& scope, const QString& title, CalcInput* refused);
-
-bool ScopeAccepted(const CalcScope& scope, const QString& title, CalcInput* refused) {
-    if (scope.kind == CalcScope::DEPT && vb::Trim(scope.Value).isEmpty()) {
-        ui::MsgBox(QStringLiteral("若想按部门统计，请先选择部门。"), ui::vbOKOnly, title);
-        if (refused) *refused = CalcInput::Dept;
-        return false;
-    }
-    if (scope.kind == CalcScope::EMP && vb::Trim(scope.Value).isEmpty()) {
-        ui::MsgBox(QStringLiteral("若想按单个员工统计，请输入员工ID。"), ui::vbOKOnly, title);
-        if (refused) *refused = CalcInput::EmpID;
-        return false;
-    }
-    return ScopeStillStored(scope, title, refused);
-}
-
 // The department or employee chosen in the dialog, looked up as stored now: another workstation may have
 // renamed, renumbered or deleted it since the dialog filled its lists, and a run over nobody says nothing.
 bool ScopeStillStored(const CalcScope& scope, const QString& title, CalcInput* refused) {
@@ -96,6 +80,20 @@ bool ScopeStillStored(const CalcScope& scope, const QString& title, CalcInput* r
         ui::vbExclamation, title);
     if (refused) *refused = dept ? CalcInput::Dept : CalcInput::EmpID;
     return false;
+}
+
+bool ScopeAccepted(const CalcScope& scope, const QString& title, CalcInput* refused) {
+    if (scope.kind == CalcScope::DEPT && vb::Trim(scope.Value).isEmpty()) {
+        ui::MsgBox(QStringLiteral("若想按部门统计，请先选择部门。"), ui::vbOKOnly, title);
+        if (refused) *refused = CalcInput::Dept;
+        return false;
+    }
+    if (scope.kind == CalcScope::EMP && vb::Trim(scope.Value).isEmpty()) {
+        ui::MsgBox(QStringLiteral("若想按单个员工统计，请输入员工ID。"), ui::vbOKOnly, title);
+        if (refused) *refused = CalcInput::EmpID;
+        return false;
+    }
+    return ScopeStillStored(scope, title, refused);
 }
 
 // The leading number of a box's text as a 16-bit whole number; nullopt beyond 16 bits.
@@ -176,9 +174,12 @@ QString FailureText(const CalcOutcome& out) {
 // The employees a run did not calculate, one a line with the reason.
 QString LeftOutText(const CalcOutcome& out) {
     if (out.LeftOut.empty()) return QString();
+    constexpr size_t kShown = 30;  // a message box, not a report
     QStringList lines;
-    for (const LeftOutEmployee& e : out.LeftOut)
-        lines << Person(e.EmpID, e.Name) + QStringLiteral("：") + e.Reason;
+    for (size_t i = 0; i < out.LeftOut.size() && i < kShown; ++i)
+        lines << Person(out.LeftOut[i].EmpID, out.LeftOut[i].Name) + QStringLiteral("：") +
+                     out.LeftOut[i].Reason;
+    if (out.LeftOut.size() > kShown) lines << QStringLiteral("……另有%1名").arg(out.LeftOut.size() - kShown);
     return QStringLiteral("以下%1名员工未计算：").arg(out.LeftOut.size()) + QStringLiteral("\n") +
            lines.join(QStringLiteral("\n"));
 }
