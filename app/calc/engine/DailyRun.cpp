@@ -3,6 +3,7 @@
 #include <QDate>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "ado/Connection.h"
 #include "ado/Error.h"
@@ -138,8 +139,13 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::v
         conn_, employees, progress,
         [&]() -> EmployeeStep {
             if (Path == CalcPath::Fast) {
+                // The shifts and the roster days that name them, read as of one moment: a shift renamed
+                // between the two reads would leave its days naming nothing.
+                std::optional<ado::Transaction> together;
+                if (!conn_.InTransaction()) together.emplace(conn_);
                 shifts.Load(conn_);
                 parts = FastParts(conn_, shifts, *first, *last);
+                if (together) together->Commit();
             } else {
                 parts = ReferenceParts(conn_);
             }
