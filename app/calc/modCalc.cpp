@@ -8,8 +8,11 @@
 #include <memory>
 #include <optional>
 
+#include "ado/Error.h"
+#include "ado/JetSql.h"
 #include "calc/engine/DailyRun.h"
 #include "calc/engine/MonthlyRun.h"
+#include "core/KeyReferences.h"
 #include "shell/frmMsg.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
@@ -55,6 +58,30 @@ private:
     QElapsedTimer shown_;
 };
 
+// The department or employee chosen in the dialog, looked up as stored now: another workstation may have
+// renamed, renumbered or deleted it since the dialog filled its lists, and a run over nobody says nothing.
+bool ScopeStillStored(const CalcScope& scope, const QString& title, CalcInput* refused) {
+    if (scope.kind == CalcScope::ALL || !gConn || !gConn->IsOpen()) return true;
+    const bool dept = scope.kind == CalcScope::DEPT;
+    const QString value = vb::Trim(scope.Value);
+    try {
+        const QString where =
+            (dept ? QStringLiteral("F_Name=") : QStringLiteral("F_EmpID=")) + ado::Quote(value);
+        if (KeyReferences::Count(*gConn, dept ? QStringLiteral("T_Dept") : QStringLiteral("T_Emp"), where) >
+            0)
+            return true;
+    } catch (const ado::Error&) {
+        return true;  // the run itself reports what fails
+    }
+    ui::MsgBox(
+        dept
+            ? QStringLiteral("部门“%1”已不存在（可能已被其他工作站改名或删除），请重新选择部门。").arg(value)
+            : QStringLiteral("员工编号“%1”已不存在（可能已被其他工作站改号或删除），请重新输入。").arg(value),
+        ui::vbExclamation, title);
+    if (refused) *refused = dept ? CalcInput::Dept : CalcInput::EmpID;
+    return false;
+}
+
 bool ScopeAccepted(const CalcScope& scope, const QString& title, CalcInput* refused) {
     if (scope.kind == CalcScope::DEPT && vb::Trim(scope.Value).isEmpty()) {
         ui::MsgBox(QStringLiteral("若想按部门统计，请先选择部门。"), ui::vbOKOnly, title);
@@ -66,7 +93,7 @@ bool ScopeAccepted(const CalcScope& scope, const QString& title, CalcInput* refu
         if (refused) *refused = CalcInput::EmpID;
         return false;
     }
-    return true;
+    return ScopeStillStored(scope, title, refused);
 }
 
 // The leading number of a box's text as a 16-bit whole number; nullopt beyond 16 bits.
@@ -111,13 +138,50 @@ CalcOutcome RunOnScreen(QWidget* form, bool monthly,
     return run(*gConn, ProgressOn(screen, monthly));
 }
 
-// The error, and the employee whose rows of this run were undone because of it.
+QString Person(const QString& id, const QString& name) {
+    return vb::Trim(name).isEmpty() ? id : id + QStringLiteral(" ") + name;
+}
+
+// The employees whose rows a failure undid: all of them when few, else the first and the last in run order.
+QString UndoneList(const std::vector<EmpInfo>& undone) {
+    constexpr size_t kNamed = 20;
+    QStringList names;
+    if (undone.size() <= kNamed) {
+        for (const EmpInfo& e : undone) names << Person(e.EmpID, e.Name);
+        return names.join(QStringLiteral("、"));
+    }
+    return QStringLiteral("%1 至 %2，共%3名")
+        .arg(Person(undone.front().EmpID, undone.front().Name),
+             Person(undone.back().EmpID, undone.back().Name))
+        .arg(undone.size());
+}
+
+// The error, the employee in hand, and whose rows of this run the error undid.
 QString FailureText(const CalcOutcome& out) {
     QString text = out.Error.isEmpty() ? QStringLiteral("(%1)").arg(out.ErrorNumber) : out.Error;
+    const bool onlyHim =
+        out.Undone.size() == 1 && !out.FailedEmpID.isEmpty() && out.Undone.front().EmpID == out.FailedEmpID;
     if (!out.FailedEmpID.isEmpty())
-        text += gDoubleCrLf + QStringLiteral("出错的员工：") + out.FailedEmpID + QStringLiteral(" ") +
-                out.FailedEmpName + QStringLiteral("（该员工本次计算的记录已撤销）");
+        text += gDoubleCrLf + QStringLiteral("出错的员工：") + Person(out.FailedEmpID, out.FailedEmpName) +
+                (onlyHim ? QStringLiteral("（该员工本次计算的记录已撤销）") : QString());
+    if (!onlyHim && !out.Undone.empty())
+        text += gDoubleCrLf +
+                QStringLiteral("数据库撤销了自上次保存以来的全部计算结果，以下员工本次计算的记录已撤销：") +
+                UndoneList(out.Undone);
     return text;
+}
+
+// The employees a run did not calculate, one a line with the reason.
+QString LeftOutText(const CalcOutcome& out) {
+    if (out.LeftOut.empty()) return QString();
+    constexpr size_t kShown = 30;  // a message box, not a report
+    QStringList lines;
+    for (size_t i = 0; i < out.LeftOut.size() && i < kShown; ++i)
+        lines << Person(out.LeftOut[i].EmpID, out.LeftOut[i].Name) + QStringLiteral("：") +
+                     out.LeftOut[i].Reason;
+    if (out.LeftOut.size() > kShown) lines << QStringLiteral("……另有%1名").arg(out.LeftOut.size() - kShown);
+    return QStringLiteral("以下%1名员工未计算：").arg(out.LeftOut.size()) + QStringLiteral("\n") +
+           lines.join(QStringLiteral("\n"));
 }
 
 }  // namespace
@@ -146,14 +210,16 @@ bool CalcDayKaoQin(QWidget* form, const QString& startDate, const QString& endDa
 
     const CalcOutcome out =
         RunOnScreen(form, false, [&](ado::Connection& conn, const CalcProgress& progress) {
-            DailyRun run(
-                conn, CurrentCalcSettings(),
-                [](const QString& n) { return GetItemIDByName(gRostCodeList, n); },
-                [](const QString& n) { return GetItemIDByName(gDeptList, n); });
-            return run.Run(startDate, endDate, scope, progress);
+            return DailyRun(conn, CurrentCalcSettings()).Run(startDate, endDate, scope, progress);
         });
-    if (out.Ok) return true;
-    ui::MsgBox(QStringLiteral("计算考勤记录未成功！") + FailureText(out), ui::vbExclamation);
+    const QString leftOut = LeftOutText(out);
+    if (out.Ok) {
+        if (!leftOut.isEmpty()) ui::MsgBox(leftOut, ui::vbExclamation, kDailyTitle);
+        return true;
+    }
+    ui::MsgBox(QStringLiteral("计算考勤记录未成功！") + FailureText(out) +
+                   (leftOut.isEmpty() ? QString() : gDoubleCrLf + leftOut),
+               ui::vbExclamation);
     return false;
 }
 
@@ -177,8 +243,14 @@ bool CalcMonthStat(QWidget* form, const QString& yearText, const QString& monthT
     const CalcOutcome out = RunOnScreen(form, true, [&](ado::Connection& conn, const CalcProgress& progress) {
         return MonthlyRun(conn, CurrentCalcSettings()).Run(*year, *month, scope, progress);
     });
-    if (out.Ok) return true;
-    ui::MsgBox(ui::LoadResString(1454) + FailureText(out), ui::vbExclamation);
+    const QString leftOut = LeftOutText(out);
+    if (out.Ok) {
+        if (!leftOut.isEmpty()) ui::MsgBox(leftOut, ui::vbExclamation, ui::LoadResString(1450));
+        return true;
+    }
+    ui::MsgBox(
+        ui::LoadResString(1454) + FailureText(out) + (leftOut.isEmpty() ? QString() : gDoubleCrLf + leftOut),
+        ui::vbExclamation);
     return false;
 }
 

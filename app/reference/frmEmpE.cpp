@@ -177,6 +177,26 @@ bool frmEmpE::ExtraChecks() {
         if (!ValueIsFree(lookUp, found, err, QString::fromUtf8(c.message).arg(holderName, holderId), c.box))
             return false;
     }
+    // A department or rotation code newly chosen from the lists filled when the editor opened must still
+    // exist: another workstation may have renamed or deleted it since.
+    const struct {
+        QComboBox* box;
+        QString stored;
+        const char* table;
+        const char* noun;
+    } names[] = {{ui->cboDept, mIN_DEPT, "T_Dept", "部门"},
+                 {ui->cboPBSet, mIN_ROSTCODE, "T_RostCode", "轮值组合"}};
+    for (const auto& n : names) {
+        const QString chosen = vb::Trim(n.box->currentText());
+        if (chosen == vb::Trim(n.stored)) continue;
+        try {
+            const QString gone = KeyReferences::GoneNameText(*gConn, QString::fromLatin1(n.table),
+                                                             QString::fromUtf8(n.noun), chosen);
+            if (!ValueIsFree(DB_OK, !gone.isEmpty(), QString(), gone, n.box)) return false;
+        } catch (const ado::Error& e) {
+            return ValueIsFree(DB_FAIL, false, e.Text(), QString(), n.box);
+        }
+    }
     if (mIN_ISEDIT && id != mIN_EMPID) return RenumberingAgreed(id);
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "ado/Error.h"
+#include "core/KeyReferences.h"
 #include "shell/modPublic.h"
 #include "ui/MsgBox.h"
 #include "ui/ResString.h"
@@ -49,7 +51,16 @@ bool frmItem::ExtraChecks() {
     bool found = false;
     QString err;
     const eDB_RESULT lookUp = item.NameExists(Name(), mIN_ISEDIT ? mIN_ID : -1, found, err);
-    return ValueIsFree(lookUp, found, err, NameTakenText(mIN_CAPTION, Name()), ui->txtName);
+    if (!ValueIsFree(lookUp, found, err, NameTakenText(mIN_CAPTION, Name()), ui->txtName)) return false;
+    if (mIN_FORMINDEX != C_ITEM_ROSTCODE) return true;
+    // Employees name a rotation code or a plan in one column: the two kinds never share a name.
+    try {
+        const QString refused = KeyReferences::ShiftNameRefusal(
+            *gConn, KeyReferences::ShiftKind::RostCode, Name(), mIN_ISEDIT ? vb::Trim(mIN_NAME) : QString());
+        return ValueIsFree(DB_OK, !refused.isEmpty(), QString(), refused, ui->txtName);
+    } catch (const ado::Error& e) {
+        return ValueIsFree(DB_FAIL, false, e.Text(), QString(), ui->txtName);
+    }
 }
 
 bool frmItem::Assign(clsItem& item) {

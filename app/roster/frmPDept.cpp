@@ -2,7 +2,9 @@
 
 #include <QKeyEvent>
 #include <exception>
+#include <tuple>
 
+#include "core/KeyReferences.h"
 #include "core/clsEmp.h"
 #include "shell/modMain.h"
 #include "shell/modPub.h"
@@ -44,6 +46,17 @@ bool frmPDept::SaveRecord() {
     const QString dept = vb::Trim(ui->cboDept->currentText());
     const QString plan = vb::Trim(ui->cboPBSet->currentText());
     try {
+        // The lists were filled when the dialog opened; another workstation may have renamed or deleted
+        // since.
+        for (const auto& [table, noun, name, box] : {std::tuple{"T_Dept", "部门", dept, ui->cboDept},
+                                                     std::tuple{"T_PBSet", "排班计划", plan, ui->cboPBSet}}) {
+            const QString gone = KeyReferences::GoneNameText(*gConn, QString::fromLatin1(table),
+                                                             QString::fromUtf8(noun), name);
+            if (gone.isEmpty()) continue;
+            ui::MsgBox(gone, ui::vbInformation, title);
+            box->setFocus();
+            return false;
+        }
         clsEmp emp;
         ClsBase& base = emp;
         base.HConnect(gConn.get());

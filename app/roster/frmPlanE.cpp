@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <exception>
 
+#include "ado/Error.h"
+#include "core/KeyReferences.h"
 #include "core/clsPBSet.h"
 #include "roster/DayBoard.h"
 #include "roster/modRoster.h"
@@ -164,8 +166,17 @@ std::vector<EditorForm::Required> frmPlanE::RequiredFields() {
 
 bool frmPlanE::ExtraChecks() {
     clsPBSet plan;
-    return NameIsFree(plan, QStringLiteral("排班计划"), ui->txtName, vb::Trim(ui->txtName->text()),
-                      mIN_ISEDIT ? mIN_NAME : QString());
+    const QString name = vb::Trim(ui->txtName->text());
+    if (!NameIsFree(plan, QStringLiteral("排班计划"), ui->txtName, name, mIN_ISEDIT ? mIN_NAME : QString()))
+        return false;
+    // Employees name a rotation code or a plan in one column: the two kinds never share a name.
+    try {
+        const QString refused = KeyReferences::ShiftNameRefusal(*gConn, KeyReferences::ShiftKind::Plan, name,
+                                                                mIN_ISEDIT ? mIN_NAME : QString());
+        return ValueIsFree(DB_OK, !refused.isEmpty(), QString(), refused, ui->txtName);
+    } catch (const ado::Error& e) {
+        return ValueIsFree(DB_FAIL, false, e.Text(), QString(), ui->txtName);
+    }
 }
 
 QWidget* frmPlanE::FirstField() {

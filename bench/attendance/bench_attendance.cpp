@@ -181,13 +181,6 @@ int main(int argc, char** argv) {
     std::printf("database: %d employees, %d days, built in %.2f s (%s)\n", kEmployees, kDays,
                 timer.elapsed() / 1000.0, qPrintable(path));
 
-    ado::Recordset depts;
-    depts.Open("SELECT F_ID, F_Name FROM T_Dept", conn);
-    QHash<QString, int16_t> deptIds;
-    for (const auto& row : depts.Rows())
-        deptIds.insert(row[1].toString(), static_cast<int16_t>(row[0].toInt()));
-    auto deptId = [&](const QString& name) { return deptIds.value(name.trimmed(), 0); };
-    auto noCode = [](const QString&) -> int16_t { return 0; };
     const QString from = kFirst.toString(Qt::ISODate), to = kFirst.addDays(kDays - 1).toString(Qt::ISODate);
 
     // The first run inserts every row; a rerun over unchanged data finds every row as it is; a rerun with
@@ -201,7 +194,7 @@ int main(int argc, char** argv) {
                   {"rerun (unchanged)", CalcSettings{}},
                   {"rerun (7.5 h days)", shorterDays}};
     for (const auto& pass : passes) {
-        DailyRun daily(conn, pass.settings, noCode, deptId);
+        DailyRun daily(conn, pass.settings);
         timer.restart();
         const CalcOutcome out = daily.Run(from, to, CalcScope{});
         const double s = timer.elapsed() / 1000.0;

@@ -1,5 +1,6 @@
 #include "core/KeyReferences.h"
 
+#include "ado/Error.h"
 #include "ado/JetSql.h"
 #include "ado/Recordset.h"
 
@@ -90,7 +91,69 @@ void KeyReferences::CarryShiftType(ado::Connection& conn, const QString& From, c
 }
 
 void KeyReferences::CarryEmployeeShift(ado::Connection& conn, const QString& From, const QString& To) {
+    const QString rostCodes = QStringLiteral("T_RostCode"), plans = QStringLiteral("T_PBSet");
+    const QString isTo = QStringLiteral("F_Name=") + Q(To);
+    const int64_t codesTo = Count(conn, rostCodes, isTo), plansTo = Count(conn, plans, isTo);
+    if (codesTo > 0 && plansTo > 0)
+        throw ado::Error(
+            ado::hr::Fail,
+            QStringLiteral("“%1”不能既是轮值组合的名称，又是排班计划的名称，请重新输入！").arg(To));
+    if (From == To) return;
+    // The renamed row holds To by now: a row still called From is of the other kind.
+    const QString isFrom = QStringLiteral("F_Name=") + Q(From);
+    if (Count(conn, rostCodes, isFrom) + Count(conn, plans, isFrom) > 0) {
+        const int64_t carrying = EmployeesCarrying(conn, From);
+        if (carrying > 0) throw ado::Error(ado::hr::Fail, AmbiguousShiftText(From, carrying));
+        return;
+    }
     Rename(conn, QStringLiteral("T_Emp"), QStringLiteral("F_Shift"), From, To);
+}
+
+bool KeyReferences::ShiftNameHeldByOther(ado::Connection& conn, ShiftKind kind, const QString& Name) {
+    const QString other =
+        kind == ShiftKind::RostCode ? QStringLiteral("T_PBSet") : QStringLiteral("T_RostCode");
+    return Count(conn, other, QStringLiteral("F_Name=") + Q(Name)) > 0;
+}
+
+QString KeyReferences::ShiftNameRefusal(ado::Connection& conn, ShiftKind kind, const QString& Name,
+                                        const QString& OldName) {
+    if (ShiftNameHeldByOther(conn, kind, Name)) return ShiftNameTakenText(kind, Name);
+    if (OldName.isEmpty() || OldName == Name || !ShiftNameHeldByOther(conn, kind, OldName)) return QString();
+    const int64_t carrying = EmployeesCarrying(conn, OldName);
+    return carrying > 0 ? AmbiguousShiftText(OldName, carrying) : QString();
+}
+
+QString KeyReferences::GoneNameText(ado::Connection& conn, const QString& table, const QString& noun,
+                                    const QString& Name) {
+    if (Name.isEmpty() || Count(conn, table, QStringLiteral("F_Name=") + Q(Name)) > 0) return QString();
+    return QStringLiteral("%1“%2”已不存在（可能已被其他工作站改名或删除），请重新选择！").arg(noun, Name);
+}
+
+int64_t KeyReferences::EmployeesCarrying(ado::Connection& conn, const QString& Name) {
+    return Count(conn, QStringLiteral("T_Emp"), QStringLiteral("F_Shift=") + Q(Name));
+}
+
+QString KeyReferences::ShiftNameTakenText(ShiftKind kind, const QString& Name) {
+    if (kind == ShiftKind::RostCode)
+        return QStringLiteral(
+                   "“%"
+                   "1”已是排班计划的名称。员工的轮值组合与排班计划共用一个名称栏，轮值组合不能与排班计划同名"
+                   "，请重新输入！")
+            .arg(Name);
+    return QStringLiteral(
+               "“%"
+               "1”已是轮值组合的名称。员工的轮值组合与排班计划共用一个名称栏，排班计划不能与轮值组合同名，请"
+               "重新输入！")
+        .arg(Name);
+}
+
+QString KeyReferences::AmbiguousShiftText(const QString& Name, int64_t employees) {
+    return QStringLiteral(
+               "“%1”既是轮值组合的名称，也是排班计划的名称。有%2名员工的轮值组合为“%"
+               "1”，无法分辨他们用的是哪一个，"
+               "所以不能改名。请先为这些员工重新选择轮值组合或排班计划。")
+        .arg(Name)
+        .arg(employees);
 }
 
 KeyReferences::Work::Work(ado::Connection& conn) : conn_(conn), nested_(conn.InTransaction()) {

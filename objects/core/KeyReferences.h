@@ -31,8 +31,30 @@ public:
     // Renames carried to the employees and shifts that name the old value.
     static void CarryDeptName(ado::Connection& conn, const QString& From, const QString& To);
     static void CarryShiftType(ado::Connection& conn, const QString& From, const QString& To);
-    // F_Shift of an employee holds a rotation-code name or a plan name.
+    // F_Shift of an employee holds a rotation-code name or a plan name, and nothing in the row tells which:
+    // the name does, so a name belongs to one kind only. Called once the renamed rotation code or plan is
+    // stored under To: the employees that carry From follow it. Refused (throws) when the other kind holds
+    // To, and when it still holds From while employees carry From, since whose those employees are cannot
+    // be told (a database made before names were kept apart).
     static void CarryEmployeeShift(ado::Connection& conn, const QString& From, const QString& To);
+
+    enum class ShiftKind { RostCode, Plan };
+    // Whether a rotation code (for a plan) or a plan (for a rotation code) is called Name.
+    static bool ShiftNameHeldByOther(ado::Connection& conn, ShiftKind kind, const QString& Name);
+    // Employees whose F_Shift holds Name.
+    static int64_t EmployeesCarrying(ado::Connection& conn, const QString& Name);
+    // Why an editor may not store a `kind` under Name (renamed from OldName, or added when OldName is
+    // empty); empty when it may.
+    static QString ShiftNameRefusal(ado::Connection& conn, ShiftKind kind, const QString& Name,
+                                    const QString& OldName);
+    // The refusals, as the editors and the carrying give them.
+    static QString ShiftNameTakenText(ShiftKind kind, const QString& Name);
+    static QString AmbiguousShiftText(const QString& Name, int64_t employees);
+
+    // For a department, rotation code or plan chosen from a list filled earlier: empty when `table` still
+    // holds Name, else the refusal naming it with `noun` (another workstation renamed or deleted it).
+    static QString GoneNameText(ado::Connection& conn, const QString& table, const QString& noun,
+                                const QString& Name);
 
     // Rows of `table` where `condition` holds.
     static int64_t Count(ado::Connection& conn, const QString& table, const QString& condition);

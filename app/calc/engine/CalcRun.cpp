@@ -1,32 +1,164 @@
 #include "calc/engine/CalcRun.h"
 
+#include <QHash>
+#include <QSet>
 #include <exception>
+#include <memory>
 
 #include "ado/Error.h"
+#include "ado/Recordset.h"
 #include "calc/engine/EmployeeBatch.h"
+#include "calc/engine/ShiftTable.h"
+#include "vbrt/Vb.h"
+
+namespace {
+
+QString TextOf(const QVariant& v) {
+    return v.isNull() ? QString() : v.toString();
+}
+
+// The employees as stored, with the ids their departments and rotation codes have, read again whenever a
+// batch opens its transaction: the transaction holds the database's write lock, so nobody can rename,
+// renumber or delete anything until it commits, and what is read here stays true for every row it writes.
+// Names are compared trimmed, as the item lists compare them; when two items share one, the first in name
+// order counts.
+class StoredEmployees {
+public:
+    // Reads again only what another connection may have changed since the last read (SQLite's data
+    // version tells): the list itself stands for the stored employees when nothing was committed since
+    // just before it was read.
+    void Refresh(ado::Connection& conn, const std::vector<EmpInfo>& listed, int64_t listVersion) {
+        const int64_t now = DataVersion(conn);
+        if (loaded_ && now == version_) return;
+        LoadItems(conn);
+        employees_.clear();
+        if (!loaded_ && listVersion >= 0 && now == listVersion) {
+            for (const EmpInfo& e : listed) Add(e);
+        } else {
+            ado::Recordset rs;
+            rs.Open(QStringLiteral("SELECT F_EmpID, F_Name, F_Dept, F_Shift, F_IsKQ FROM T_Emp"), conn);
+            for (const auto& row : rs.Rows())
+                Add({TextOf(row[0]), TextOf(row[1]), TextOf(row[2]), TextOf(row[3]),
+                     static_cast<int16_t>(row[4].toInt())});
+        }
+        loaded_ = true;
+        version_ = now;
+    }
+    // Null when the number is not stored (any more).
+    const EmpInfo* Find(const QString& id) const {
+        const auto it = employees_.constFind(JetKey(id));
+        return it == employees_.constEnd() ? nullptr : &*it;
+    }
+
+private:
+    void LoadItems(ado::Connection& conn) {
+        depts_ = Ids(conn, QStringLiteral("T_Dept"));
+        codes_ = Ids(conn, QStringLiteral("T_RostCode"));
+        plans_.clear();
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("SELECT F_Name FROM T_PBSet"), conn);
+        for (const auto& row : rs.Rows()) plans_.insert(vb::Trim(TextOf(row[0])));
+    }
+    static QHash<QString, int16_t> Ids(ado::Connection& conn, const QString& table) {
+        QHash<QString, int16_t> ids;
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("SELECT F_ID, F_Name FROM %1 ORDER BY F_Name").arg(table), conn);
+        for (const auto& row : rs.Rows()) {
+            const QString name = vb::Trim(TextOf(row[1]));
+            if (!ids.contains(name)) ids.insert(name, static_cast<int16_t>(row[0].toInt()));
+        }
+        return ids;
+    }
+    void Add(EmpInfo e) {
+        // An empty name is no item, even where an item's name is empty.
+        const QString dept = vb::Trim(e.Dept), shift = vb::Trim(e.Shift);
+        e.DeptID = dept.isEmpty() ? 0 : depts_.value(dept, 0);
+        e.RostCodeID = shift.isEmpty() ? 0 : codes_.value(shift, 0);
+        e.ShiftIsPlan = !shift.isEmpty() && plans_.contains(shift);
+        const QString key = JetKey(e.EmpID);
+        employees_.insert(key, std::move(e));
+    }
+
+    bool loaded_ = false;
+    int64_t version_ = -1;
+    QHash<QString, int16_t> depts_, codes_;
+    QSet<QString> plans_;
+    QHash<QString, EmpInfo> employees_;
+};
+
+}  // namespace
+
+int64_t DataVersion(ado::Connection& conn) {
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("PRAGMA data_version"), conn);
+    return rs.Rows().empty() ? -1 : rs.Rows().front()[0].toLongLong();
+}
 
 CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& employees,
-                         const CalcProgress& progress, const std::function<EmployeeStep()>& prepare) {
+                         const CalcProgress& progress, const std::function<EmployeeStep()>& prepare,
+                         int64_t listVersion) {
     CalcOutcome out;
     const EmpInfo* current = nullptr;
+    // Finished employees not yet committed, and their rows.
+    std::vector<const EmpInfo*> pending;
+    int pendingRows = 0;
     EmployeeBatch batch(conn);
     try {
+        StoredEmployees stored;
+        bool refreshed = false;
         const EmployeeStep step = prepare();
-        for (const EmpInfo& emp : employees) {
+        for (const EmpInfo& listed : employees) {
             if (progress.IsCancelled && progress.IsCancelled()) {
                 out.Cancelled = true;
                 break;
             }
-            if (emp.IsKQ == 0) continue;
-            current = &emp;
-            batch.BeginEmployee();
-            const int rows = step(emp);
-            batch.EndEmployee();
+            if (listed.IsKQ == 0) continue;
+            current = &listed;
+            if (batch.BeginEmployee() || !refreshed) {
+                stored.Refresh(conn, employees, listVersion);
+                refreshed = true;
+            }
+            const EmpInfo* found = stored.Find(listed.EmpID);
+            if (!found) {
+                batch.UndoEmployee();
+                out.LeftOut.push_back(
+                    {listed.EmpID, listed.Name, QStringLiteral("员工编号已不存在（已被改号或删除）")});
+                current = nullptr;
+                continue;
+            }
+            EmpInfo renamed;
+            if (found->EmpID != listed.EmpID) {  // the same number in other capitals
+                renamed = *found;
+                renamed.EmpID = listed.EmpID;
+            }
+            const EmpInfo& emp = found->EmpID == listed.EmpID ? *found : renamed;
+            if (emp.IsKQ == 0) {  // taken out of attendance meanwhile
+                batch.UndoEmployee();
+                current = nullptr;
+                continue;
+            }
+            int rows = 0;
+            try {
+                rows = step(emp);
+            } catch (const EmployeeLeftOut& left) {
+                batch.UndoEmployee();
+                out.LeftOut.push_back({emp.EmpID, emp.Name, left.Reason});
+                current = nullptr;
+                continue;
+            }
+            pending.push_back(&listed);
+            pendingRows += rows;
             out.Rows += rows;
             ++out.Employees;
             current = nullptr;
+            if (batch.EndEmployee()) {
+                pending.clear();
+                pendingRows = 0;
+            }
         }
         batch.Finish();
+        pending.clear();
+        pendingRows = 0;
     } catch (const ado::Error& e) {
         out.Ok = false;
         out.Error = e.Description;
@@ -35,10 +167,17 @@ CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& empl
         out.Ok = false;
         out.Error = QString::fromUtf8(e.what());
     }
-    batch.FailEmployee();
-    if (!out.Ok && current) {
+    const bool keptFinished = batch.FailEmployee();
+    if (out.Ok) return out;
+    if (current) {
         out.FailedEmpID = current->EmpID;
         out.FailedEmpName = current->Name;
     }
+    if (!keptFinished) {
+        for (const EmpInfo* e : pending) out.Undone.push_back(*e);
+        out.Employees -= static_cast<int>(pending.size());
+        out.Rows -= pendingRows;
+    }
+    if (current) out.Undone.push_back(*current);
     return out;
 }

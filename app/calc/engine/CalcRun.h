@@ -23,8 +23,25 @@ struct EmpInfo {
     QString EmpID;
     QString Name;
     QString Dept;
-    QString Shift;  // the name of his rotation code
+    QString Shift;  // the name of his rotation code (or of a plan)
     int16_t IsKQ = 0;
+    // Read with the employee inside the transaction that writes his rows: the ids his department and
+    // rotation code have at that moment (0: no such item), and whether Shift names a plan.
+    int16_t DeptID = 0;
+    int16_t RostCodeID = 0;
+    bool ShiftIsPlan = false;
+};
+
+// An employee the run did not calculate, and why.
+struct LeftOutEmployee {
+    QString EmpID;
+    QString Name;
+    QString Reason;
+};
+
+// Thrown by an employee step that cannot place the employee; it has written nothing of his.
+struct EmployeeLeftOut {
+    QString Reason;
 };
 
 // Which way a run reads and writes. Fast reads each employee's rows once and writes with prepared
@@ -43,17 +60,33 @@ struct CalcOutcome {
     bool Cancelled = false;  // stopped before an employee because cancel was asked
     int Employees = 0;       // employees whose rows were written
     int Rows = 0;            // rows written
-    QString FailedEmpID;     // the employee whose rows were rolled back when the error came
+    QString FailedEmpID;     // the employee in hand when the error came
     QString FailedEmpName;   // and his name
     QString Error;           // the error's description
     int32_t ErrorNumber = 0;
+    // The employees whose rows of this run the error undid, in run order: the one in hand alone, or every
+    // employee since the last commit when the database ended the whole transaction (a full disk).
+    std::vector<EmpInfo> Undone;
+    // Employees of the list the run did not calculate: the number is gone, or his department or rotation
+    // code names nothing and no roster placed him.
+    std::vector<LeftOutEmployee> LeftOut;
 };
 
-// What a run does for one employee: writes his rows and returns how many. Throws on any failure.
+// What a run does for one employee: writes his rows and returns how many. Throws on any failure, or
+// EmployeeLeftOut before writing anything when it cannot place him.
 using EmployeeStep = std::function<int(const EmpInfo& emp)>;
 
 // The frame of both runs: `prepare` readies the run and gives its employee step; the step runs for every
-// employee of the list who takes part in attendance, in order, after asking whether to stop. Each employee's
-// rows are undone as a whole when his step fails; the run then ends, earlier employees stay written.
+// employee of the list who takes part in attendance, in order, after asking whether to stop. Inside the
+// transaction that takes his rows the employee is read again, so the step sees him, his department and his
+// rotation code as they stand then, and a number that no longer exists (renumbered or deleted meanwhile)
+// gets no rows: he is reported as left out. Each employee's rows are undone as a whole when his step fails;
+// the run then ends, and the outcome names whose rows the failure undid.
+// listVersion: DataVersion taken just before the list was read from the employee table (-1: unknown), so
+// the list can stand for the stored employees while nobody has committed since.
 CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& employees,
-                         const CalcProgress& progress, const std::function<EmployeeStep()>& prepare);
+                         const CalcProgress& progress, const std::function<EmployeeStep()>& prepare,
+                         int64_t listVersion = -1);
+
+// SQLite's count of the commits other connections made to the database; throws ado::Error.
+int64_t DataVersion(ado::Connection& conn);

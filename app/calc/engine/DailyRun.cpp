@@ -3,6 +3,7 @@
 #include <QDate>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "ado/Connection.h"
 #include "ado/Error.h"
@@ -65,7 +66,14 @@ RunParts ReferenceParts(ado::Connection& conn) {
 
 }  // namespace
 
-std::vector<EmpInfo> SelectEmployees(ado::Connection& conn, const CalcScope& scope) {
+std::vector<EmpInfo> SelectEmployees(ado::Connection& conn, const CalcScope& scope, int64_t* version) {
+    if (version) {
+        *version = -1;
+        try {
+            *version = DataVersion(conn);
+        } catch (const std::exception&) {
+        }
+    }
     clsEmp emp;
     emp.HConnect(&conn);
     QString err;
@@ -90,17 +98,32 @@ std::vector<EmpInfo> SelectEmployees(ado::Connection& conn, const CalcScope& sco
 
 CalcOutcome DailyRun::Run(const QString& start, const QString& end, const CalcScope& scope,
                           const CalcProgress& progress) {
-    return Run(start, end, SelectEmployees(conn_, scope), progress);
+    int64_t version = -1;
+    const std::vector<EmpInfo> list = SelectEmployees(conn_, scope, &version);
+    return Run(start, end, list, progress, version);
 }
 
-DailyRun::DailyRun(ado::Connection& conn, CalcSettings settings, ItemIdOf rostCodeId, ItemIdOf deptId)
-    : conn_(conn),
-      settings_(std::move(settings)),
-      rostCodeId_(std::move(rostCodeId)),
-      deptId_(std::move(deptId)) {}
+DailyRun::DailyRun(ado::Connection& conn, CalcSettings settings)
+    : conn_(conn), settings_(std::move(settings)) {}
+
+namespace {
+
+// Why an employee whom no roster placed was left out, when a name of his leads nowhere; empty otherwise
+// (an employee without any roster simply has no days, as the rosters say).
+QString DanglingNames(const EmpInfo& emp) {
+    QStringList why;
+    if (!vb::Trim(emp.Dept).isEmpty() && emp.DeptID == 0)
+        why << QStringLiteral("部门“%1”不存在").arg(vb::Trim(emp.Dept));
+    if (!vb::Trim(emp.Shift).isEmpty() && emp.RostCodeID == 0 && !emp.ShiftIsPlan)
+        why << QStringLiteral("轮值组合“%1”不存在").arg(vb::Trim(emp.Shift));
+    if (why.isEmpty()) return QString();
+    return why.join(QStringLiteral("，")) + QStringLiteral("，找不到该员工的排班");
+}
+
+}  // namespace
 
 CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::vector<EmpInfo>& employees,
-                          const CalcProgress& progress) {
+                          const CalcProgress& progress, int64_t listVersion) {
     CalcOutcome out;
     const std::optional<int64_t> first = clocktime::JulianDay(start), last = clocktime::JulianDay(end);
     if (!first || !last) {
@@ -112,40 +135,54 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::v
     // The parts live here; the employee step refers to them.
     ShiftTable shifts;
     RunParts parts;
-    return RunEmployees(conn_, employees, progress, [&]() -> EmployeeStep {
-        if (Path == CalcPath::Fast) {
-            shifts.Load(conn_);
-            parts = FastParts(conn_, shifts, *first, *last);
-        } else {
-            parts = ReferenceParts(conn_);
-        }
-        return [&](const EmpInfo& emp) {
-            RosterKeys keys;
-            keys.EmpID = emp.EmpID;
-            keys.RostCodeID = rostCodeId_ ? rostCodeId_(vb::Trim(emp.Shift)) : 0;
-            keys.DeptID = deptId_ ? deptId_(emp.Dept) : 0;
-            if (parts.beginEmployee) parts.beginEmployee(emp);
-            parts.writer->BeginEmployee(emp, start, end);
-            QString month;
-            const QStringList* roster = nullptr;
-            int rows = 0;
-            DayAttendance day;
-            for (int64_t j = *first; j <= *last; ++j) {
-                const CalcDate date{daycalc::DateText(j), j};
-                const QString key = MonthKey(date.Text);
-                if (j == *first || key != month) {
-                    roster = parts.roster->Days(key, keys);
-                    month = key;
-                }
-                if (progress.OnStep) progress.OnStep(emp, date.Text);
-                if (!roster) continue;
-                const QString entry = roster->value(date.Text.mid(8, 2).toInt() - 1);
-                if (vb::Trim(entry).isEmpty()) continue;  // no roster that day: an existing row stays
-                daycalc::CalcDay(settings_, *parts.days, date, entry, day);
-                parts.writer->Write(emp, date, day);
-                ++rows;
+    return RunEmployees(
+        conn_, employees, progress,
+        [&]() -> EmployeeStep {
+            if (Path == CalcPath::Fast) {
+                // The shifts and the roster days that name them, read as of one moment: a shift renamed
+                // between the two reads would leave its days naming nothing.
+                std::optional<ado::Transaction> together;
+                if (!conn_.InTransaction()) together.emplace(conn_);
+                shifts.Load(conn_);
+                parts = FastParts(conn_, shifts, *first, *last);
+                if (together) together->Commit();
+            } else {
+                parts = ReferenceParts(conn_);
             }
-            return rows;
-        };
-    });
+            return [&](const EmpInfo& emp) {
+                RosterKeys keys;
+                keys.EmpID = emp.EmpID;
+                keys.RostCodeID = emp.RostCodeID;
+                keys.DeptID = emp.DeptID;
+                if (parts.beginEmployee) parts.beginEmployee(emp);
+                parts.writer->BeginEmployee(emp, start, end);
+                QString month;
+                const QStringList* roster = nullptr;
+                int rows = 0;
+                bool placed = false;
+                DayAttendance day;
+                for (int64_t j = *first; j <= *last; ++j) {
+                    const CalcDate date{daycalc::DateText(j), j};
+                    const QString key = MonthKey(date.Text);
+                    if (j == *first || key != month) {
+                        roster = parts.roster->Days(key, keys);
+                        month = key;
+                    }
+                    if (progress.OnStep) progress.OnStep(emp, date.Text);
+                    if (!roster) continue;
+                    const QString entry = roster->value(date.Text.mid(8, 2).toInt() - 1);
+                    if (vb::Trim(entry).isEmpty()) continue;  // no roster that day: an existing row stays
+                    placed = true;
+                    daycalc::CalcDay(settings_, *parts.days, date, entry, day);
+                    parts.writer->Write(emp, date, day);
+                    ++rows;
+                }
+                if (!placed) {
+                    const QString why = DanglingNames(emp);
+                    if (!why.isEmpty()) throw EmployeeLeftOut{why};
+                }
+                return rows;
+            };
+        },
+        listVersion);
 }

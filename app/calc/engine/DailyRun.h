@@ -13,13 +13,12 @@ class Connection;
 
 // The daily attendance calculation: for every employee of a scope who takes part in attendance and every
 // day of a period, the day's roster entry; for a day that has one, the computed day is stored as the
-// employee's T_KQ row of that date. Each employee's days are one transaction.
+// employee's T_KQ row of that date. Each employee's days are one transaction. His department and rotation
+// code are looked up by name as the database holds them when his rows are written; an employee whose
+// department or rotation code names nothing and whom no roster placed on any day is reported as left out.
 class DailyRun {
 public:
-    // Item id of a rotation-code or department name (0 when it is not a known item).
-    using ItemIdOf = std::function<int16_t(const QString& name)>;
-
-    DailyRun(ado::Connection& conn, CalcSettings settings, ItemIdOf rostCodeId, ItemIdOf deptId);
+    DailyRun(ado::Connection& conn, CalcSettings settings);
 
     CalcPath Path = CalcPath::Fast;
 
@@ -27,16 +26,17 @@ public:
     // back the employee in hand and ends the run (Ok false); earlier employees stay written.
     CalcOutcome Run(const QString& start, const QString& end, const CalcScope& scope,
                     const CalcProgress& progress = {});
-    // The same for a given list of employees, in its order.
+    // The same for a given list of employees, in its order (listVersion: see RunEmployees).
     CalcOutcome Run(const QString& start, const QString& end, const std::vector<EmpInfo>& employees,
-                    const CalcProgress& progress = {});
+                    const CalcProgress& progress = {}, int64_t listVersion = -1);
 
 private:
     ado::Connection& conn_;
     CalcSettings settings_;
-    ItemIdOf rostCodeId_, deptId_;
 };
 
 // The employees of a scope through the employee records: all (by department, then id), one department,
-// or one employee. Empty when none matches or the search fails.
-std::vector<EmpInfo> SelectEmployees(ado::Connection& conn, const CalcScope& scope);
+// or one employee. Empty when none matches or the search fails. version (when given) gets the database's
+// DataVersion from just before the read (-1 when it cannot be read).
+std::vector<EmpInfo> SelectEmployees(ado::Connection& conn, const CalcScope& scope,
+                                     int64_t* version = nullptr);

@@ -216,11 +216,13 @@ MonthlyRun::MonthlyRun(ado::Connection& conn, CalcSettings settings)
 
 CalcOutcome MonthlyRun::Run(int16_t year, int16_t month, const CalcScope& scope,
                             const CalcProgress& progress) {
-    return Run(year, month, SelectEmployees(conn_, scope), progress);
+    int64_t version = -1;
+    const std::vector<EmpInfo> list = SelectEmployees(conn_, scope, &version);
+    return Run(year, month, list, progress, version);
 }
 
 CalcOutcome MonthlyRun::Run(int16_t year, int16_t month, const std::vector<EmpInfo>& employees,
-                            const CalcProgress& progress) {
+                            const CalcProgress& progress, int64_t listVersion) {
     CalcOutcome out;
     if (!QDate(year, month, 1).isValid()) {
         out.Ok = false;
@@ -228,15 +230,18 @@ CalcOutcome MonthlyRun::Run(int16_t year, int16_t month, const std::vector<EmpIn
         return out;
     }
     std::unique_ptr<MonthPart> part;
-    return RunEmployees(conn_, employees, progress, [&]() -> EmployeeStep {
-        if (Path == CalcPath::Fast)
-            part = std::make_unique<FastMonthPart>(conn_, settings_, year, month);
-        else
-            part = std::make_unique<RecordMonthPart>(conn_, settings_, year, month);
-        return [&](const EmpInfo& emp) {
-            if (progress.OnStep) progress.OnStep(emp, QString());
-            part->Write(emp, part->Figures(emp));
-            return 1;
-        };
-    });
+    return RunEmployees(
+        conn_, employees, progress,
+        [&]() -> EmployeeStep {
+            if (Path == CalcPath::Fast)
+                part = std::make_unique<FastMonthPart>(conn_, settings_, year, month);
+            else
+                part = std::make_unique<RecordMonthPart>(conn_, settings_, year, month);
+            return [&](const EmpInfo& emp) {
+                if (progress.OnStep) progress.OnStep(emp, QString());
+                part->Write(emp, part->Figures(emp));
+                return 1;
+            };
+        },
+        listVersion);
 }

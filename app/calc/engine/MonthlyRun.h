@@ -32,7 +32,7 @@ public:
     // An error rolls back the employee in hand and ends the run (Ok false); earlier rows stay written.
     CalcOutcome Run(int16_t year, int16_t month, const CalcScope& scope, const CalcProgress& progress = {});
     CalcOutcome Run(int16_t year, int16_t month, const std::vector<EmpInfo>& employees,
-                    const CalcProgress& progress = {});
+                    const CalcProgress& progress = {}, int64_t listVersion = -1);
 
 private:
     ado::Connection& conn_;

@@ -174,19 +174,8 @@ void CalcTest::Leave(const QString& table, int id, const QString& emp, const QSt
              .arg(hours));
 }
 
-int16_t CalcTest::ItemId(int table, const QString& name) {
-    ado::Recordset rs;
-    rs.Open(QStringLiteral("SELECT F_ID, F_Name FROM %1").arg(table == 2 ? "T_Dept" : "T_RostCode"), conn);
-    for (const auto& row : rs.Rows())
-        if (vb::Trim(row[1].toString()) == vb::Trim(name) && !vb::Trim(name).isEmpty())
-            return static_cast<int16_t>(row[0].toInt());
-    return 0;
-}
-
 DailyRun CalcTest::MakeDailyRun(CalcPath path) {
-    DailyRun run(
-        conn, CalcSettings{}, [this](const QString& n) { return ItemId(3, n); },
-        [this](const QString& n) { return ItemId(2, n); });
+    DailyRun run(conn, CalcSettings{});
     run.Path = path;
     return run;
 }

@@ -49,8 +49,6 @@ protected:
     // Every T_KQ row with its id, as text, for comparing runs.
     QStringList KQTable(bool withId);
     QStringList MTJTable(bool withId);
-
-    int16_t ItemId(int table, const QString& name);
 };
 
 QString Text(const KQRow& r);

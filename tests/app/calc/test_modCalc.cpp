@@ -141,3 +141,89 @@ TEST_F(ModCalc, AFailedRunNamesTheEmployeeWhoseRowsWereUndone) {
 
 }  // namespace
 }  // namespace calctest
+
+namespace calctest {
+namespace {
+
+// A write that ends the whole transaction, as a full disk does, undoes every employee finished since the
+// last commit: the message names each of them, and every employee's rows are wholly as before the run or
+// wholly as the run computes them.
+TEST_F(ModCalc, AFailureThatEndsTheTransactionNamesEveryEmployeeItUndid) {
+    auto byEmployee = [this] {
+        std::map<QString, QStringList> rows;
+        for (const QString& r : KQTable(false)) rows[r.section(' ', 0, 0).mid(8)] << r;
+        return rows;
+    };
+    ASSERT_TRUE(CalcDayKaoQin(&dialog, "2004-03-01", "2004-03-14", CalcScope{}));
+    const auto computed = byEmployee();
+    const QString clear = "DELETE FROM T_KQ WHERE F_Note<>'手工'";
+    std::vector<EmpInfo> order;
+    for (const EmpInfo& e : SelectEmployees(conn, CalcScope{}))
+        if (e.IsKQ != 0) order.push_back(e);
+    ASSERT_EQ(order.size(), 6u);
+
+    struct Case {
+        const char* what;
+        std::function<void()> arm, disarm;
+        QString failed;  // the employee in hand, when the case decides it
+    } cases[] = {
+        {"the transaction ended by a write",
+         [&] {
+             conn.ExecuteNative(
+                 "CREATE TRIGGER full BEFORE INSERT ON T_KQ WHEN NEW.F_EmpID='E03' AND "
+                 "NEW.F_Date='2004-03-02' "
+                 "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END");
+         },
+         [&] { conn.ExecuteNative("DROP TRIGGER full"); }, "E03 王五"},
+        {"no room for another page",
+         [&] {
+             conn.ExecuteNative("VACUUM");
+             ado::Recordset rs;
+             rs.Open("PRAGMA page_count", *gConn);
+             gConn->ExecuteNative(QStringLiteral("PRAGMA max_page_count=%1").arg(rs.Field(0).toLongLong()));
+         },
+         [&] { gConn->ExecuteNative("PRAGMA max_page_count=1073741823"); }, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        conn.Execute(clear);
+        const auto before = byEmployee();
+        boxes.Clear();
+        c.arm();
+        EXPECT_FALSE(CalcDayKaoQin(&dialog, "2004-03-01", "2004-03-14", CalcScope{}));
+        c.disarm();
+        ASSERT_EQ(boxes.Count(), 1);
+        const QString prompt = boxes.Last().prompt;
+        EXPECT_TRUE(prompt.startsWith("计算考勤记录未成功！")) << prompt.toStdString();
+        if (!c.failed.isEmpty()) {
+            EXPECT_TRUE(prompt.contains("出错的员工：" + c.failed)) << prompt.toStdString();
+        }
+        const auto now = byEmployee();
+        int lastNamed = -1;
+        for (int i = 0; i < int(order.size()); ++i)
+            if (prompt.contains(order[i].EmpID + " " + order[i].Name)) lastNamed = i;
+        ASSERT_GE(lastNamed, 0) << prompt.toStdString();
+        for (int i = 0; i < int(order.size()); ++i) {
+            const QString id = order[i].EmpID;
+            const bool named = prompt.contains(id + " " + order[i].Name);
+            const QStringList stored = now.count(id) ? now.at(id) : QStringList();
+            const QStringList was = before.count(id) ? before.at(id) : QStringList();
+            ASSERT_NE(was, computed.at(id)) << id.toStdString();
+            // Wholly before or wholly after; undone exactly when named, up to the last employee reached.
+            EXPECT_TRUE(stored == was || stored == computed.at(id)) << id.toStdString();
+            if (named) {
+                EXPECT_EQ(stored, was) << id.toStdString() << " " << prompt.toStdString();
+            } else if (i < lastNamed) {
+                EXPECT_EQ(stored, computed.at(id)) << id.toStdString();
+            } else if (i > lastNamed) {
+                EXPECT_EQ(stored, was) << id.toStdString();  // not reached
+            }
+        }
+        if (lastNamed > 0 && prompt.contains(order[0].EmpID + " " + order[0].Name)) {
+            EXPECT_TRUE(prompt.contains("数据库撤销了自上次保存以来的全部计算结果")) << prompt.toStdString();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace calctest
