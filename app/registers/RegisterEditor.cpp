@@ -64,8 +64,8 @@ void RegisterEditor::WireTimeBox(QLineEdit* box, QScrollBar* spinner, int max) {
     });
 }
 
-void RegisterEditor::WireDigitBox(QLineEdit* box) {
-    digitBoxes_.push_back(box);
+void RegisterEditor::WireDigitBox(QLineEdit* box, const QString& Refusal) {
+    digitBoxes_.emplace_back(box, Refusal);
     WireSelectOnFocus(box);
 }
 
@@ -196,6 +196,13 @@ bool RegisterEditor::CheckTimeBoxes(QLineEdit* h0, QLineEdit* m0, QLineEdit* h1,
     return true;
 }
 
+bool RegisterEditor::IsWholeNumber(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
 bool RegisterEditor::Refuse(const QString& message, QWidget* focus) {
     ui::MsgBox(message, ui::vbInformation, ResText(12, QStringLiteral("系统提示")));
     if (focus) focus->setFocus();
@@ -310,7 +317,14 @@ bool RegisterEditor::eventFilter(QObject* watched, QEvent* event) {
                 }
                 break;
             }
-            if (std::find(digitBoxes_.begin(), digitBoxes_.end(), watched) != digitBoxes_.end()) {
+            if (const auto digit = std::find_if(digitBoxes_.begin(), digitBoxes_.end(),
+                                                [watched](const auto& d) { return d.first == watched; });
+                digit != digitBoxes_.end() && !(key->modifiers() & Qt::ControlModifier)) {
+                const QString text = key->text();
+                if (!digit->second.isEmpty() && !text.isEmpty() && text.at(0).isPrint() && !IsWholeNumber(text)) {
+                    Refuse(digit->second, digit->first);
+                    return true;
+                }
                 int16_t ascii = ui::KeyAscii(key);
                 if (ascii != 0 && FilterKeyAscii(ascii, QStringLiteral("0123456789"), true) == 0) return true;
             }

@@ -54,8 +54,11 @@ protected:
     void WireEmployee(QLineEdit* empId, QLineEdit* empName, QAbstractButton* picker);
     // An hour (max 23) or minute (max 59) box with its up-down button.
     void WireTimeBox(QLineEdit* box, QScrollBar* spinner, int max);
-    // A box that takes digits only and selects its text on focus.
-    void WireDigitBox(QLineEdit* box);
+    // A box that takes digits only and selects its text on focus. With a Refusal, a character it cannot
+    // hold is told with that text instead of a beep (an hours box, where "7.5" would otherwise become 75).
+    void WireDigitBox(QLineEdit* box, const QString& Refusal = {});
+    // True for a non-empty text of digits only: what a digit box may hold, pasted text included.
+    static bool IsWholeNumber(const QString& text);
     void WireSelectOnFocus(QLineEdit* box);
     void WireRatify(QComboBox* ratify);
     void WireDate(QDateEdit* date);
@@ -121,7 +124,7 @@ private:
     };
     const TimeBox* FindTimeBox(const QObject* o) const;
     std::vector<TimeBox> timeBoxes_;
-    std::vector<QLineEdit*> digitBoxes_;
+    std::vector<std::pair<QLineEdit*, QString>> digitBoxes_;  // box, its refusal text (empty: a beep)
     std::vector<QLineEdit*> selectBoxes_;
     bool loaded_ = false;
 };

@@ -16,6 +16,13 @@
 #include "ui_frmJBanE.h"
 #include "vbrt/Vb.h"
 
+namespace {
+
+// Overtime hours are stored as a whole number.
+const QString kWholeHours = QStringLiteral("加班小时数只能输入整数（整小时），不能输入小数或其他字符！");
+
+}  // namespace
+
 frmJBanE::frmJBanE(QWidget* parent) : RegisterEditor(parent), ui(std::make_unique<Ui::frmJBanE>()) {
     ui->setupUi(this);
     WireEmployee(ui->txtEmpID, ui->txtEmpName, ui->cmdSel);
@@ -25,7 +32,7 @@ frmJBanE::frmJBanE(QWidget* parent) : RegisterEditor(parent), ui(std::make_uniqu
     WireTimeBox(ui->txtTime_1, ui->VScrollHour_1, 59);
     WireTimeBox(ui->txtTime_2, ui->VScrollMinite_0, 23);
     WireTimeBox(ui->txtTime_3, ui->VScrollMinite_1, 59);
-    WireDigitBox(ui->txtHour);
+    WireDigitBox(ui->txtHour, kWholeHours);
     WireSelectOnFocus(ui->txtReason);
     connect(ui->txtHour, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
     connect(ui->txtReason, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
@@ -141,9 +148,13 @@ bool frmJBanE::SaveRecord() {
         if (dateTo.isEmpty())
             return Refuse(ResText(551, QStringLiteral("复核截止日期")) + notEmpty, ui->dtDate_1);
     }
+    // Pasted text passes no key filter: "7.5" would be rounded to 8 without a word.
+    const QString hourText = vb::Trim(ui->txtHour->text());
+    if (!recheck && !hourText.isEmpty() && !IsWholeNumber(hourText))
+        return Refuse(kWholeHours, ui->txtHour);
     int16_t hours = 0;
     try {
-        hours = vb::CInt(vb::Val(ui->txtHour->text()));
+        hours = vb::CInt(vb::Val(hourText));
     } catch (const std::exception& e) {
         // More hours than the column holds: told like any other save error.
         ShowSaveError(QString::fromLocal8Bit(e.what()));

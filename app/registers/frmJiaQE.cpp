@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <exception>
 
@@ -15,6 +14,13 @@
 #include "ui/Controls.h"
 #include "ui_frmJiaQE.h"
 #include "vbrt/Vb.h"
+
+namespace {
+
+// The hours are stored as a whole number: "7.5" must not become 75 by a dropped point.
+const QString kWholeHours = QStringLiteral("每天统计小时只能输入整数（整小时），不能输入小数或其他字符！");
+
+}  // namespace
 
 std::unique_ptr<clsLeave> LeaveOfKind(int32_t kind) {
     switch (kind) {
@@ -40,7 +46,7 @@ frmJiaQE::frmJiaQE(QWidget* parent) : RegisterEditor(parent), ui(std::make_uniqu
     WireTimeBox(ui->txtTime_1, ui->VScrollMinite_0, 59);
     WireTimeBox(ui->txtTime_2, ui->VScrollHour_1, 23);
     WireTimeBox(ui->txtTime_3, ui->VScrollMinite_1, 59);
-    WireDigitBox(ui->txtHour);
+    WireDigitBox(ui->txtHour, kWholeHours);
     WireSelectOnFocus(ui->txtReason);
     connect(ui->txtHour, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
     connect(ui->txtReason, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
@@ -50,34 +56,6 @@ frmJiaQE::frmJiaQE(QWidget* parent) : RegisterEditor(parent), ui(std::make_uniqu
 }
 
 frmJiaQE::~frmJiaQE() = default;
-
-namespace {
-
-// The hours are stored as a whole number: "7.5" must not become 75 by a dropped point.
-const QString kWholeHours = QStringLiteral("每天统计小时只能输入整数（整小时），不能输入小数或其他字符！");
-
-bool IsWholeNumber(const QString& text) {
-    if (text.isEmpty()) return false;
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return true;
-}
-
-}  // namespace
-
-bool frmJiaQE::eventFilter(QObject* watched, QEvent* event) {
-    // A character the hours box cannot hold is told, not dropped without a word.
-    if (watched == ui->txtHour && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        const bool printable = !text.isEmpty() && text.at(0).isPrint();
-        if (printable && !(key->modifiers() & Qt::ControlModifier) && !IsWholeNumber(text)) {
-            Refuse(kWholeHours, ui->txtHour);
-            return true;
-        }
-    }
-    return RegisterEditor::eventFilter(watched, event);
-}
 
 void frmJiaQE::FormLoad() {
     IsLoading = true;

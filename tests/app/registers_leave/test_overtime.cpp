@@ -121,6 +121,9 @@ TEST_F(Overtime, RefusesEntriesWithTheirMessage) {
          "起始日期时间不能大于或等于截至日期时间！"},
         {"no approver", [](QWidget* f) { requireChild<QComboBox>(f, "cboRatify")->setEditText(""); },
          "批准人不能为空,请输入！"},
+        // A paste passes no key filter; rounding it to 8 hours would change the entry without a word.
+        {"pasted part hours", [](QWidget* f) { Box(f, "txtHour")->setText("7.5"); },
+         "加班小时数只能输入整数（整小时），不能输入小数或其他字符！"},
         {"hours beyond the column", [](QWidget* f) { Box(f, "txtHour")->setText("99999"); },
          "保存未成功！\r\n\r\nOverflow"},
     };
@@ -134,6 +137,18 @@ TEST_F(Overtime, RefusesEntriesWithTheirMessage) {
         ASSERT_EQ(boxes.Count(), 1) << c.what;
         EXPECT_EQ(boxes.Last().prompt, c.message) << c.what;
     }
+    EXPECT_TRUE(Table().isEmpty());
+}
+
+TEST_F(Overtime, APointTypedIntoTheHoursIsTold) {
+    auto f = Open();
+    auto* hour = Box(f.get(), "txtHour");
+    hour->setFocus();
+    hour->clear();
+    QTest::keyClicks(hour, "7.5");
+    EXPECT_EQ(hour->text(), "75");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, "加班小时数只能输入整数（整小时），不能输入小数或其他字符！");
     EXPECT_TRUE(Table().isEmpty());
 }
 

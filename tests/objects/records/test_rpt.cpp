@@ -103,8 +103,8 @@ TEST_F(Rpt, OpenBounds) {
 // the rows that lie in the period go. A register row without an end date (overtime entered as hours) ends
 // on its first day; a row without a first day or date lies in no period.
 TEST_F(Rpt, OnlyRowsLyingInThePeriodGoWhateverTheirEmptyDates) {
-    for (const QString& t : {"T_BJ", "T_CC", "T_XJ", "T_SJ", "T_JB", "T_WQ", "T_KQ", "T_Trans", "T_TransLost"})
-        Exec("DELETE FROM " + t);
+    for (const char* t : {"T_BJ", "T_CC", "T_XJ", "T_SJ", "T_JB", "T_WQ", "T_KQ", "T_Trans", "T_TransLost"})
+        Exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
     struct Row {
         const char* fr;
         const char* to;  // nullptr: NULL

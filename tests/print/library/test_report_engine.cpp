@@ -348,7 +348,9 @@ TEST_F(EngineTest, FooterGoesBelowLowCustomItemsAndStaysOnThePaper) {
         ASSERT_NE(item, nullptr);
         EXPECT_GT(footer->y1, engine.Y0() + (1 + 10 + 1) * engine.RD() - 0.01);
         EXPECT_LT(footer->y1 + engine.RD() / 2, preview.PaperHeight());
-        if (c.belowItem) EXPECT_GT(footer->y1, item->y1);
+        if (c.belowItem) {
+            EXPECT_GT(footer->y1, item->y1);
+        }
     }
 }
 
