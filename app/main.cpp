@@ -2,12 +2,16 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <csignal>
 
 #include "shell/modMain.h"
 #include "ui/MsgBox.h"
 #include "utils/MessageHook.h"
 
 int main(int argc, char** argv) {
+    // A write beyond the file-size limit then fails with EFBIG and is told like a full disk, instead of
+    // killing the program half-way through a save.
+    std::signal(SIGXFSZ, SIG_IGN);
     // A second start by the same user from the same program folder ends at once, without a word.
     if (!AcquireInstanceLock(DefaultInstanceLockPath(RunningProgramFolder()))) return 0;
 
