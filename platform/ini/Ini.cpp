@@ -16,6 +16,8 @@
 #include <cstring>
 #include <thread>
 
+#include "ui/SystemReason.h"
+
 namespace ini {
 
 namespace {
@@ -332,27 +334,6 @@ void ApplyAddSection(Document* doc, const QString& section, const QList<QPair<QS
 thread_local QString tLastError;
 std::atomic<long long> gLockWaitMs{5000};
 
-QString Reason(int err) {
-    switch (err) {
-        case EACCES:
-        case EPERM:
-            return QStringLiteral("没有写入权限");
-        case EROFS:
-            return QStringLiteral("磁盘是只读的");
-        case ENOENT:
-        case ENOTDIR:
-            return QStringLiteral("文件夹不存在");
-        case EISDIR:
-            return QStringLiteral("这是一个文件夹");
-        case ENAMETOOLONG:
-            return QStringLiteral("文件名太长");
-        case EIO:
-            return QStringLiteral("磁盘读写出错");
-        default:
-            return QString::fromLocal8Bit(std::strerror(err));
-    }
-}
-
 bool Fail(const QString& text) {
     tLastError = text;
     return false;
@@ -367,7 +348,7 @@ bool FailWrite(int err, const QString& file) {
             return Fail(QStringLiteral("设置文件超过了系统允许的文件大小，设置未保存。"));
         default:
             return Fail(QStringLiteral("设置文件%1无法写入（%2），设置未保存。")
-                            .arg(QDir::toNativeSeparators(file), Reason(err)));
+                            .arg(QDir::toNativeSeparators(file), ui::SystemReason(err, ui::FileUse::Write)));
     }
 }
 
@@ -423,8 +404,9 @@ public:
                 if (err == EAGAIN || err == EACCES)
                     return Fail(QStringLiteral("设置文件%1正被其他工作站保存，设置未保存，请稍后再试。")
                                     .arg(QDir::toNativeSeparators(target)));
-                return Fail(QStringLiteral("设置文件%1无法锁定（%2），设置未保存。")
-                                .arg(QDir::toNativeSeparators(target), Reason(err)));
+                return Fail(
+                    QStringLiteral("设置文件%1无法锁定（%2），设置未保存。")
+                        .arg(QDir::toNativeSeparators(target), ui::SystemReason(err, ui::FileUse::Write)));
             }
             if (!marked) marked = SetLock(fd, F_RDLCK, 1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -576,7 +558,7 @@ bool Changed(const QString& target, const Changes& changes, QByteArray* data, bo
     int err = 0;
     if (!ReadBytes(target, data, exists, &err))
         return Fail(QStringLiteral("设置文件%1无法读取（%2），设置未保存。")
-                        .arg(QDir::toNativeSeparators(target), Reason(err)));
+                        .arg(QDir::toNativeSeparators(target), ui::SystemReason(err)));
     Document doc = Parse(*data);
     for (const Changes::Op& op : changes.Ops()) {
         switch (op.kind) {
