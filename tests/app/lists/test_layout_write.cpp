@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -10,6 +9,7 @@
 #include "library/DrawSurface.h"
 #include "library/PrinterChoice.h"
 #include "reference/frmHol.h"
+#include "support/SettingsLock.h"
 #include "support/Widgets.h"
 #include "ui/MsgBox.h"
 
@@ -17,10 +17,7 @@ using testsupport::requireChild;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::FileBytes;
 
 class LayoutWrite : public ListTest {
 protected:
@@ -53,18 +50,11 @@ protected:
 // file is as it was. The next printout adds the layout.
 TEST_F(LayoutWrite, ADefaultLayoutTheFileCannotTakeIsTold) {
     const QString iniPath = IniFilePath();
-    const QByteArray before = ReadAll(iniPath);
-    const int held = ::open(QFile::encodeName(iniPath + ".lock").constData(), O_RDWR | O_CREAT, 0644);
-    ASSERT_GE(held, 0);
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_len = 1;
-    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &fl), 0);
-    const auto wait = ini::SetLockWait(std::chrono::milliseconds(200));
+    const QByteArray before = FileBytes(iniPath);
+    testsupport::SettingsLockHeld held(iniPath, std::chrono::milliseconds(200));
+    ASSERT_TRUE(held.Held());
     requireChild<QAction>(list.get(), "BTN_PRINT")->trigger();
-    ini::SetLockWait(wait);
-    ::close(held);
+    held.Release();
 
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().prompt, QStringLiteral("设置文件%1正被其他工作站保存，设置未保存，请稍后再试。\n\n"
@@ -72,7 +62,7 @@ TEST_F(LayoutWrite, ADefaultLayoutTheFileCannotTakeIsTold) {
                                        .arg(QFileInfo(iniPath).canonicalFilePath()));
     EXPECT_EQ(boxes.Last().buttons, ui::vbExclamation);
     EXPECT_EQ(printJobs, 1);
-    EXPECT_EQ(ReadAll(iniPath), before);
+    EXPECT_EQ(FileBytes(iniPath), before);
 
     boxes.Clear();
     requireChild<QAction>(list.get(), "BTN_PRINT")->trigger();
@@ -80,5 +70,5 @@ TEST_F(LayoutWrite, ADefaultLayoutTheFileCannotTakeIsTold) {
     EXPECT_EQ(printJobs, 2);
     EXPECT_TRUE(ini::HasSection(iniPath, "Common1"));
     EXPECT_TRUE(ini::HasSection(iniPath, "Table1"));
-    EXPECT_TRUE(ReadAll(iniPath).startsWith(before));
+    EXPECT_TRUE(FileBytes(iniPath).startsWith(before));
 }

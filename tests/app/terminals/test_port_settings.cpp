@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QComboBox>
@@ -8,6 +7,7 @@
 
 #include "CollectTest.h"
 #include "ini/Ini.h"
+#include "support/SettingsLock.h"
 #include "support/Widgets.h"
 #include "terminals/frmSetRate.h"
 
@@ -15,10 +15,7 @@ namespace {
 
 using testsupport::requireChild;
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::FileBytes;
 
 class PortSettings : public CollectTest {};
 
@@ -28,16 +25,10 @@ TEST_F(PortSettings, ASpeedTheSettingsFileCannotKeepIsToldNotReportedAsSaved) {
     Register(QStringLiteral("5"), QStringLiteral("后门"), 1, 0);
     const std::size_t t = PutTerminal(2, 5, 0);
     const QString iniPath = IniFilePath();
-    const QByteArray before = ReadAll(iniPath);
+    const QByteArray before = FileBytes(iniPath);
 
-    const int held = ::open(QFile::encodeName(iniPath + ".lock").constData(), O_RDWR | O_CREAT, 0644);
-    ASSERT_GE(held, 0);
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_len = 1;
-    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &fl), 0);
-    const auto wait = ini::SetLockWait(std::chrono::milliseconds(200));
+    testsupport::SettingsLockHeld held(iniPath, std::chrono::milliseconds(200));
+    ASSERT_TRUE(held.Held());
 
     frmSetRate rate;
     rate.mPosNumber = 5;
@@ -48,8 +39,7 @@ TEST_F(PortSettings, ASpeedTheSettingsFileCannotKeepIsToldNotReportedAsSaved) {
     auto* speed = requireChild<QComboBox>(&rate, QStringLiteral("cboRate"));
     speed->setCurrentIndex(speed->findData(2));
     QTest::mouseClick(requireChild<QPushButton>(&rate, QStringLiteral("cmdSet")), Qt::LeftButton);
-    ini::SetLockWait(wait);
-    ::close(held);
+    held.Release();
 
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(
@@ -58,7 +48,7 @@ TEST_F(PortSettings, ASpeedTheSettingsFileCannotKeepIsToldNotReportedAsSaved) {
                        "请稍后再试。")
             .arg(QFileInfo(iniPath).canonicalFilePath()));
     EXPECT_EQ(Line(2).Terminal(t).speedIndex, 2);
-    EXPECT_EQ(ReadAll(iniPath), before);
+    EXPECT_EQ(FileBytes(iniPath), before);
     EXPECT_EQ(gPortCom, 1);
     EXPECT_EQ(gBaudRateIndex, 2);
 

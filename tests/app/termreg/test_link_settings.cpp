@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QFileInfo>
@@ -8,6 +7,7 @@
 #include "TermTest.h"
 #include "grid/FlexGrid.h"
 #include "ini/Ini.h"
+#include "support/SettingsLock.h"
 #include "support/Widgets.h"
 #include "terminals/frmKQJ.h"
 
@@ -15,10 +15,7 @@ namespace {
 
 using testsupport::requireChild;
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::FileBytes;
 
 class LinkSettings : public TermTest {};
 
@@ -29,22 +26,15 @@ TEST_F(LinkSettings, WhatTheConnectionTestFoundButTheFileCouldNotKeepIsTold) {
     Register(QStringLiteral("3"), QStringLiteral("三号"), 0, 0);
     PutTerminal(1, 3, 2);  // on COM1 at 38400, registered at 9600
     const QString iniPath = IniFilePath();
-    const QByteArray before = ReadAll(iniPath);
-    const int held = ::open(QFile::encodeName(iniPath + ".lock").constData(), O_RDWR | O_CREAT, 0644);
-    ASSERT_GE(held, 0);
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_len = 1;
-    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &fl), 0);
-    const auto wait = ini::SetLockWait(std::chrono::milliseconds(200));
+    const QByteArray before = FileBytes(iniPath);
+    testsupport::SettingsLockHeld held(iniPath, std::chrono::milliseconds(200));
+    ASSERT_TRUE(held.Held());
 
     frmKQJ list;
     list.resize(900, 520);
     list.show();
     QTest::mouseClick(requireChild<QToolButton>(&list, QStringLiteral("BTN_TEST_CONN")), Qt::LeftButton);
-    ini::SetLockWait(wait);
-    ::close(held);
+    held.Release();
 
     ASSERT_EQ(boxes.Count(), 1) << Prompts().join(u'\n').toStdString();
     EXPECT_EQ(boxes.Last().prompt,
@@ -53,7 +43,7 @@ TEST_F(LinkSettings, WhatTheConnectionTestFoundButTheFileCouldNotKeepIsTold) {
                   .arg(QFileInfo(iniPath).canonicalFilePath()));
     EXPECT_EQ(Rows(QStringLiteral("select F_Comm,F_CommSpeed from T_KQJ where F_Address='3'")),
               QStringList{"0|2"});
-    EXPECT_EQ(ReadAll(iniPath), before);
+    EXPECT_EQ(FileBytes(iniPath), before);
     EXPECT_EQ(gBaudRateIndex, 2);
 }
 

@@ -15,15 +15,12 @@
 #include <functional>
 
 #include "ini/Ini.h"
+#include "support/SettingsLock.h"
 #include "support/TestFolder.h"
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
+using testsupport::FileBytes;
 
 QByteArray Gbk(const QString& text) {
     QStringEncoder gbk("GB18030");
@@ -106,7 +103,7 @@ TEST(Ini, WritingKeepsTheRestOfTheFile) {
     ASSERT_TRUE(ini::WriteString(f, "a", "x", "10"));
     ASSERT_TRUE(ini::WriteString(f, "A", "Z", "中文"));
     ASSERT_TRUE(ini::WriteString(f, "C", "W", "new"));
-    EXPECT_EQ(ReadAll(f),
+    EXPECT_EQ(FileBytes(f),
               QByteArray("; keep me\r\n[A]\r\nX=10\r\nZ=中文\r\n\r\n[B]\r\nY=2\r\n[C]\r\nW=new\r\n"));
     ASSERT_TRUE(ini::DeleteKey(f, "A", "X"));
     ASSERT_TRUE(ini::DeleteSection(f, "b"));
@@ -132,16 +129,16 @@ TEST(Ini, AddingASectionLeavesEveryExistingByteAlone) {
         folder.WriteFile(QStringLiteral("File/") + c.name, c.before);
         const QString f = folder.Path(QStringLiteral("File/") + c.name);
         ASSERT_TRUE(ini::AddSection(f, "New", {{"K", "考勤"}, {"L", "a,b"}})) << c.name;
-        EXPECT_EQ(ReadAll(f), c.before + c.added) << c.name;
+        EXPECT_EQ(FileBytes(f), c.before + c.added) << c.name;
         EXPECT_EQ(ini::ReadString(f, "new", "k"), QStringLiteral("考勤")) << c.name;
         // A section that is there, whatever its case, stays as it is.
         ASSERT_TRUE(ini::AddSection(f, "NEW", {{"K", "other"}}));
         ASSERT_TRUE(ini::AddSection(f, "a", {{"X", "2"}}));
-        EXPECT_EQ(ReadAll(f), c.before + c.added) << c.name;
+        EXPECT_EQ(FileBytes(f), c.before + c.added) << c.name;
     }
     const QString missing = folder.Path("File/missing.ini");
     ASSERT_TRUE(ini::AddSection(missing, "S", {{"K", "1"}}));
-    EXPECT_EQ(ReadAll(missing), QByteArray("[S]\r\nK=1\r\n"));
+    EXPECT_EQ(FileBytes(missing), QByteArray("[S]\r\nK=1\r\n"));
     EXPECT_FALSE(ini::AddSection(folder.Path("no/such/folder/c.ini"), "S", {{"K", "1"}}));
 }
 
@@ -216,20 +213,20 @@ TEST(Ini, EveryEncodingReadsRightAndKeepsItsBytesThroughWrites) {
         expectTexts();
         ASSERT_TRUE(ini::WriteString(f, "DATABASE", "PASSWORD", "k1")) << ini::LastError().toStdString();
         const QByteArray newline = c.bytes.contains(crlf) ? crlf : QByteArray("\n");
-        EXPECT_EQ(ReadAll(f), c.bytes + "[DATABASE]" + newline + "PASSWORD=k1" + newline);
+        EXPECT_EQ(FileBytes(f), c.bytes + "[DATABASE]" + newline + "PASSWORD=k1" + newline);
         expectTexts();
 
         // A changed value in the file's encoding; every other line byte for byte.
         ASSERT_TRUE(ini::WriteString(f, "PRINT", "TITLE", "月度考勤报表"));
         const QByteArray line = "TITLE=" + (c.gbk ? Gbk("月度考勤报表") : Utf8("月度考勤报表"));
-        EXPECT_TRUE(ReadAll(f).contains(line + newline));
+        EXPECT_TRUE(FileBytes(f).contains(line + newline));
         EXPECT_EQ(ini::ReadString(f, "PRINT", "TITLE"), "月度考勤报表");
         for (const Expected& e : c.expected)
             if (QString(e.key) != "TITLE") {
                 EXPECT_EQ(ini::ReadString(f, e.section, e.key), e.text) << e.key;
             }
         EXPECT_EQ(ini::ReadString(f, "DATABASE", "PASSWORD"), "k1");
-        QByteArray rest = ReadAll(f);
+        QByteArray rest = FileBytes(f);
         rest.replace(line, QByteArray());
         QByteArray before = c.bytes + "[DATABASE]" + newline + "PASSWORD=k1" + newline;
         before.remove(before.indexOf("TITLE="),
@@ -294,7 +291,7 @@ TEST(Ini, AWriteThatFailsHalfWayLeavesTheFileAsItWas) {
             return write() ? QString("reported success") : ini::LastError();
         });
         EXPECT_EQ(told, "设置文件超过了系统允许的文件大小，设置未保存。");
-        EXPECT_EQ(ReadAll(f), start);
+        EXPECT_EQ(FileBytes(f), start);
         EXPECT_EQ(ini::ReadString(f, "DATABASE", "PASSWORD"), QString(64, 'a'));
         EXPECT_EQ(ini::ReadString(f, "PRINT", "TITLE"), "考勤");
         EXPECT_EQ(Leftovers(folder.Path("File")), QStringList());
@@ -322,7 +319,8 @@ TEST(Ini, AFullDiskLeavesTheFileAsItWas) {
         while (filler.write(block) == block.size()) {
         }
         const bool ok = ini::WriteString(f, "PRINT", "Title", QString(2000, QChar(0x8003)));
-        QStringList out{ok ? "reported success" : ini::LastError(), ReadAll(f) == start ? "same" : "changed",
+        QStringList out{ok ? "reported success" : ini::LastError(),
+                        FileBytes(f) == start ? "same" : "changed",
                         ini::ReadString(f, "DATABASE", "PASSWORD"), Leftovers(dir).join(",")};
         return out.join("|");
     });
@@ -376,16 +374,10 @@ TEST(Ini, ALockThatCannotBeHadFailsClearly) {
     const QString f = folder.IniPath();
     const QByteArray start = "[DATABASE]\r\nPASSWORD=key\r\n";
     folder.WriteFile("File/ZUZA.ini", start);
-    const auto before = ini::SetLockWait(std::chrono::milliseconds(300));
 
     // Another writer holds it.
-    const int held = ::open(QFile::encodeName(f + ".lock").constData(), O_RDWR | O_CREAT, 0644);
-    ASSERT_GE(held, 0);
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_len = 1;
-    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &fl), 0);
+    testsupport::SettingsLockHeld held(f, std::chrono::milliseconds(300));
+    ASSERT_TRUE(held.Held());
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(ini::WriteString(f, "PRINT", "TITLE", "x"));
@@ -393,8 +385,8 @@ TEST(Ini, ALockThatCannotBeHadFailsClearly) {
     EXPECT_GE(timer.elapsed(), 300);
     EXPECT_EQ(ini::LastError(), QString("设置文件%1正被其他工作站保存，设置未保存，请稍后再试。")
                                     .arg(QFileInfo(f).canonicalFilePath()));
-    EXPECT_EQ(ReadAll(f), start);
-    ::close(held);
+    EXPECT_EQ(FileBytes(f), start);
+    held.Release();
     EXPECT_TRUE(ini::WriteString(f, "PRINT", "TITLE", "x"));
     EXPECT_EQ(ini::LastError(), "");
     EXPECT_EQ(ini::ReadString(f, "PRINT", "TITLE"), "x");
@@ -405,11 +397,11 @@ TEST(Ini, ALockThatCannotBeHadFailsClearly) {
     QDir().mkpath(other + ".lock");
     EXPECT_FALSE(ini::WriteString(other, "PRINT", "TITLE", "x"));
     EXPECT_TRUE(ini::LastError().endsWith("，设置未保存。")) << ini::LastError().toStdString();
-    EXPECT_EQ(ReadAll(other), start);
+    EXPECT_EQ(FileBytes(other), start);
     // Changes that change nothing need no lock.
     EXPECT_TRUE(ini::WriteString(other, "database", "password", "key"));
     EXPECT_TRUE(ini::DeleteKey(other, "PRINT", "TITLE"));
-    EXPECT_EQ(ReadAll(other), start);
+    EXPECT_EQ(FileBytes(other), start);
 
     // A folder the user may not write in (the owner's rights do not stop the superuser).
     if (::geteuid() != 0) {
@@ -420,9 +412,8 @@ TEST(Ini, ALockThatCannotBeHadFailsClearly) {
         EXPECT_EQ(ini::LastError(), QString("设置文件%1无法写入（没有写入权限），设置未保存。")
                                         .arg(QFileInfo(ro).canonicalFilePath()));
         ::chmod(QFile::encodeName(folder.Path("Data")).constData(), 0755);
-        EXPECT_EQ(ReadAll(ro), start);
+        EXPECT_EQ(FileBytes(ro), start);
     }
-    ini::SetLockWait(before);
 }
 
 // A replaced file keeps the rights of the one it replaces (it holds the database key).
