@@ -4,14 +4,22 @@
 // helpers to write daily and monthly rows the way the calculations store them.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QLabel>
 #include <QStringList>
+#include <QTest>
+#include <QToolBar>
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
+#include "calc/frmKQ.h"
+#include "calc/frmMTJ.h"
+#include "grid/FlexGrid.h"
 #include "shell/frmMsg.h"
 #include "shell/modPublic.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestFolder.h"
+#include "support/Widgets.h"
 #include "ui/MsgBox.h"
 #include "ui/ResString.h"
 
@@ -92,6 +100,36 @@ protected:
     }
 
     testsupport::MsgBoxRecorder boxes;
+};
+
+// The daily-record and monthly lists, opened by the test, closed with it.
+class ListWindowsTest : public FormTest {
+protected:
+    void TearDown() override {
+        delete kq;
+        delete mtj;
+        FormTest::TearDown();
+    }
+    static QString Count(QWidget* list) {
+        return testsupport::requireChild<QLabel>(list, "lblCount")->text();
+    }
+    static QStringList Column(grid::FlexGrid* g, int col) {
+        QStringList out;
+        for (int r = 1; r < g->Rows(); ++r) out << g->TextMatrix(r, col);
+        return out;
+    }
+    // Clicks the list's toolbar button of that key.
+    static void Click(QWidget* list, const char* key) {
+        auto* bar = testsupport::requireChild<QToolBar>(list, "tlbMain");
+        QAction* action = bar->findChild<QAction*>(QString::fromLatin1(key));
+        ASSERT_NE(action, nullptr) << key;
+        QWidget* button = bar->widgetForAction(action);
+        ASSERT_NE(button, nullptr) << key;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    frmKQ* kq = nullptr;
+    frmMTJ* mtj = nullptr;
 };
 
 }  // namespace calcforms

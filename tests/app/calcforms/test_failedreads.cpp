@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QToolBar>
-
 #include <cstdio>
 
 #include "CalcFormsTest.h"
@@ -22,33 +21,17 @@ namespace {
 
 const QString kReplaced = QStringLiteral("数据库已被其他工作站恢复或修复，请重新登录。");
 
-class FailedReads : public FormTest {
+class FailedReads : public ListWindowsTest {
 protected:
-    void TearDown() override {
-        delete kq;
-        delete mtj;
-        FormTest::TearDown();
-    }
-    QString Count(QWidget* list) { return requireChild<QLabel>(list, "lblCount")->text(); }
-    QStringList Column(grid::FlexGrid* g, int col) {
-        QStringList out;
-        for (int r = 1; r < g->Rows(); ++r) out << g->TextMatrix(r, col);
-        return out;
-    }
-    void Click(QWidget* list, const char* key) {
-        requireChild<QToolBar>(list, "tlbMain")->findChild<QAction*>(QString::fromLatin1(key))->trigger();
-    }
     // Another workstation puts a copy of the database in its place (the same rows, a new file).
     void ReplaceFile() {
         const QString copy = folder->Path("Data/copy.mdb");
         ASSERT_TRUE(QFile::copy(folder->DbPath(), copy));
-        ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(folder->DbPath()).constData()),
-                  0);
+        ASSERT_EQ(
+            std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(folder->DbPath()).constData()),
+            0);
         ASSERT_TRUE(gConn->FileReplaced());
     }
-
-    frmKQ* kq = nullptr;
-    frmMTJ* mtj = nullptr;
 };
 
 TEST_F(FailedReads, AReplacedFileIsToldAndTheListsKeepTheirRowsAndRefuseTheExport) {
@@ -103,7 +86,8 @@ TEST_F(FailedReads, AReadTheDatabaseRefusesIsToldAndKeepsTheRows) {
     conn.ExecuteNative("BEGIN EXCLUSIVE");
     boxes.Clear();
     mtj->DoRefreshWith(" 1=1 ");
-    EXPECT_EQ(Prompts(), QStringList{QStringLiteral("读取数据未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。")});
+    EXPECT_EQ(Prompts(),
+              QStringList{QStringLiteral("读取数据未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。")});
     EXPECT_EQ(Column(mtj->Grid(), 3), QStringList{"001"});
     EXPECT_EQ(Count(mtj), "1");
     conn.ExecuteNative("COMMIT");

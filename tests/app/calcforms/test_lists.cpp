@@ -26,26 +26,7 @@ using testsupport::requireChild;
 namespace calcforms {
 namespace {
 
-class Lists : public FormTest {
-protected:
-    void TearDown() override {
-        delete kq;
-        delete mtj;
-        FormTest::TearDown();
-    }
-    QString Count(QWidget* list) { return requireChild<QLabel>(list, "lblCount")->text(); }
-    QStringList Column(grid::FlexGrid* g, int col) {
-        QStringList out;
-        for (int r = 1; r < g->Rows(); ++r) out << g->TextMatrix(r, col);
-        return out;
-    }
-    void Click(QWidget* list, const char* key) {
-        requireChild<QToolBar>(list, "tlbMain")->findChild<QAction*>(QString::fromLatin1(key))->trigger();
-    }
-
-    frmKQ* kq = nullptr;
-    frmMTJ* mtj = nullptr;
-};
+using Lists = ListWindowsTest;
 
 TEST_F(Lists, OpensEmptyAndRefreshAsksBeforeShowingEverything) {
     KQ("003", "2004-03-01", "上班");
