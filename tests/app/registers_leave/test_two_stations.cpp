@@ -24,6 +24,17 @@ using testsupport::requireChild;
 
 namespace {
 
+// The number a record class gives a new record of its table, on that connection.
+template <class Record, class Id, class... Before>
+int NextNumber(ado::Connection* conn, Before... before) {
+    Record r;
+    r.HConnect(conn);
+    Id id = 0;
+    QString message;
+    r.GetMaxID(before..., id, message);
+    return int(id);
+}
+
 class TwoStations : public regtest::RegTest {
 protected:
     void SetUp() override {
@@ -142,69 +153,13 @@ TEST_F(TwoStations, EveryNumberGiverSkipsTheNumbersItGaveBefore) {
         const char* key;
         std::function<int(ado::Connection*)> next;
     } cases[] = {
-        {"T_Dept", "F_ID",
-         [](ado::Connection* c) {
-             clsItem r;
-             r.HConnect(c);
-             int16_t id = 0;
-             QString m;
-             r.GetMaxID(C_ITEM_DEPT, id, m);
-             return int(id);
-         }},
-        {"T_Holiday", "F_ID",
-         [](ado::Connection* c) {
-             clsHoliday r;
-             r.HConnect(c);
-             int16_t id = 0;
-             QString m;
-             r.GetMaxID(id, m);
-             return int(id);
-         }},
-        {"T_Roster", "ROSTER_NUM",
-         [](ado::Connection* c) {
-             clsRoster r;
-             r.HConnect(c);
-             int32_t id = 0;
-             QString m;
-             r.GetMaxID(id, m);
-             return int(id);
-         }},
-        {"T_User", "F_ID",
-         [](ado::Connection* c) {
-             clsUser r;
-             r.HConnect(c);
-             int16_t id = 0;
-             QString m;
-             r.GetMaxID(id, m);
-             return int(id);
-         }},
-        {"T_JB", "F_ID",
-         [](ado::Connection* c) {
-             clsJB r;
-             r.HConnect(c);
-             int32_t id = 0;
-             QString m;
-             r.GetMaxID(id, m);
-             return int(id);
-         }},
-        {"T_WQ", "F_ID",
-         [](ado::Connection* c) {
-             clsWQ r;
-             r.HConnect(c);
-             int32_t id = 0;
-             QString m;
-             r.GetMaxID(id, m);
-             return int(id);
-         }},
-        {"T_SJ", "F_ID",
-         [](ado::Connection* c) {
-             clsSJ r;
-             r.HConnect(c);
-             int32_t id = 0;
-             QString m;
-             r.GetMaxID(id, m);
-             return int(id);
-         }},
+        {"T_Dept", "F_ID", [](ado::Connection* c) { return NextNumber<clsItem, int16_t>(c, C_ITEM_DEPT); }},
+        {"T_Holiday", "F_ID", [](ado::Connection* c) { return NextNumber<clsHoliday, int16_t>(c); }},
+        {"T_Roster", "ROSTER_NUM", [](ado::Connection* c) { return NextNumber<clsRoster, int32_t>(c); }},
+        {"T_User", "F_ID", [](ado::Connection* c) { return NextNumber<clsUser, int16_t>(c); }},
+        {"T_JB", "F_ID", [](ado::Connection* c) { return NextNumber<clsJB, int32_t>(c); }},
+        {"T_WQ", "F_ID", [](ado::Connection* c) { return NextNumber<clsWQ, int32_t>(c); }},
+        {"T_SJ", "F_ID", [](ado::Connection* c) { return NextNumber<clsSJ, int32_t>(c); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
