@@ -99,8 +99,10 @@ void KeyReferences::CarryEmployeeShift(ado::Connection& conn, const QString& Fro
             ado::hr::Fail,
             QStringLiteral("“%1”不能既是轮值组合的名称，又是排班计划的名称，请重新输入！").arg(To));
     if (From == To) return;
-    // The renamed row holds To by now: a row still called From is of the other kind.
-    const QString isFrom = QStringLiteral("F_Name=") + Q(From);
+    // The renamed row holds To by now: a row still called From is of the other kind. Names compare as the
+    // column does, so a rename that changes only the case of Latin letters leaves From equal to To: the
+    // renamed row itself is then no other kind's.
+    const QString isFrom = QStringLiteral("F_Name=") + Q(From) + QStringLiteral(" AND NOT ") + isTo;
     if (Count(conn, rostCodes, isFrom) + Count(conn, plans, isFrom) > 0) {
         const int64_t carrying = EmployeesCarrying(conn, From);
         if (carrying > 0) throw ado::Error(ado::hr::Fail, AmbiguousShiftText(From, carrying));

@@ -18,6 +18,8 @@ namespace {
 
 const QString kFontName = QStringLiteral("宋体");
 constexpr float kRowDistanceMm = 6;
+// Characters a text column gets room for before the texts on screen when its layout is made.
+constexpr int kLeastChars = 6;
 constexpr short kHeaderSize = 14;
 constexpr short kSmallSize = 9;
 constexpr short kMinBodySize = 5;
@@ -151,13 +153,16 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
     // What each shown column asks for in the table's font, from what it must have to what it may have.
     // The grid sizes its columns for the screen, where a long text is read in full by widening the column;
     // on paper the texts come before the screen's padding, and what the field can hold takes the rest.
-    std::vector<double> base(cols, 0), texts(cols, 0), grid(cols, 0), holds(cols, 0);
+    std::vector<double> base(cols, 0), least(cols, 0), texts(cols, 0), grid(cols, 0), holds(cols, 0);
     for (int k = 0; k < cols; ++k) {
         if (screen[k] <= 0) continue;
         const QString caption = Grid->TextMatrix(0, k).trimmed();
         const ColumnHolds* h = holdsOf(caption);
         base[k] = measure.Text(caption, body, true);
         if (h && !h->Form.isEmpty()) base[k] = std::max(base[k], measure.Text(h->Form, body));
+        // Before the texts of the moment, every field gets room for a short text of its own: one long text
+        // on screen when the layout is made must not leave the other columns their captions alone.
+        least[k] = std::max(base[k], h ? measure.AnyText(std::min(h->Chars, kLeastChars), body) : 0.0);
         texts[k] = std::max(base[k], rowsNeed(k, body));
         grid[k] = std::max(texts[k], std::floor(screen[k] * scale));
         holds[k] = std::max(grid[k], h ? measure.AnyText(h->Chars, body) : 0.0);
@@ -169,6 +174,7 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
     // texts end in "…".
     if (baseTotal > room)
         for (double& w : widths) w = std::floor(w * room / baseTotal);
+    FillTowards(widths, least, room);
     FillTowards(widths, texts, room);
     FillTowards(widths, grid, room);
     FillTowards(widths, holds, room);

@@ -405,4 +405,17 @@ TEST_F(Names, AnEditorWritesNoNameRenamedSinceItsListsWereFilled) {
     EXPECT_EQ(Seen("select * from T_Emp order by F_EmpID"), renamed);
 }
 
+// A rename that changes only the case of a rotation code's Latin letters is the same item renamed: its
+// employees follow it, and no other kind is suspected.
+TEST_F(Names, ARenameChangingOnlyTheCaseCarriesToItsEmployees) {
+    EXPECT_EQ(SaveItem(C_ITEM_ROSTCODE, "B组", "b组"), QStringList{});
+    EXPECT_EQ(Seen("select F_Name from T_RostCode where F_ID=2"), QStringList{"b组"});
+    EXPECT_EQ(Seen("select F_Shift from T_Emp where F_EmpID='E07'"), QStringList{"b组"});
+    Plan("p计划");
+    Exec("update T_Emp set F_Shift='p计划' where F_EmpID='E04'");
+    EXPECT_EQ(SavePlan("p计划", "P计划"), QStringList{});
+    EXPECT_EQ(Seen("select F_Name from T_PBSet"), QStringList{"P计划"});
+    EXPECT_EQ(Seen("select F_Shift from T_Emp where F_EmpID='E04'"), QStringList{"P计划"});
+}
+
 }  // namespace

@@ -148,3 +148,41 @@ TEST_F(DefaultLayoutTest, ExistingSectionsAreLeftAsTheyAre) {
     EXPECT_FALSE(WriteMissingLayout(folder.Path("no/such/ZUZA.ini"), 6, d, &g, &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+// One long text on screen when the layout is made takes what the paper has to spare only after every
+// other text column has room for a short text of its field: a name or a department printed later is not
+// cut to a character or two.
+TEST_F(DefaultLayoutTest, OneLongTextLeavesTheOtherColumnsRoomForShortTexts) {
+    const QStringList captions = {"员工编号",     "姓名",     "开始日期", "开始时间",
+                                  "是否复核刷卡", "复核日期", "复核时间", "加班小时数",
+                                  "事由",         "批准人",   "部门"};
+    LayoutDefaults d;
+    d.Landscape = true;
+    d.Holds = {{"员工编号", 10, {}},
+               {"姓名", 20, {}},
+               {"部门", 50, {}},
+               {"事由", 50, {}},
+               {"批准人", 20, {}},
+               {"开始日期", 0, "0000-00-00"},
+               {"复核日期", 0, "0000-00-00"},
+               {"开始时间", 0, "00:00"},
+               {"复核时间", 0, "00:00"}};
+    TableGrid g(2, static_cast<int>(captions.size()));
+    for (int c = 0; c < captions.size(); ++c) {
+        g.SetColWidth(c, 1000);
+        g.SetTextMatrix(0, c, captions[c]);
+    }
+    const QString longReason = QString(50, QChar(0x56FD));
+    g.SetTextMatrix(1, 8, longReason);
+    ASSERT_TRUE(WriteMissingLayout(ini, 10, d, &g));
+    const PrintLayout l = Read(10, g);
+    const struct {
+        int col;
+        QString text;
+    } later[] = {{0, "00001234"}, {1, "欧阳明月"}, {9, "王经理"}, {10, "生产一车间"}};
+    for (const auto& t : later)
+        EXPECT_GE(l.ColWidths[t.col], Printed(t.text, l.BodySize) + 100) << t.text.toStdString();
+    // The long text still has the rest of the paper: more than a short text's room.
+    EXPECT_GE(l.ColWidths[8], Printed(QString(20, QChar(0x56FD)), l.BodySize) + 100);
+    EXPECT_LE(l.TableWidth, (297 - 2 * kDefaultMarginMm) * kTwipsPerMm);
+}
