@@ -97,6 +97,12 @@ QString FileFailureText(int rc, const QString& path, int sysErrno) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             return BusyText();
+        case SQLITE_CORRUPT:
+            return QStringLiteral("数据库文件%1已损坏，其中的数据无法读取。").arg(file);
+        case SQLITE_IOERR:
+            // The system's reason where SQLite kept one (a file-size limit, a network share gone).
+            return QStringLiteral("读写数据库文件%1时出错：%2。")
+                .arg(file, ui::SystemReason(sysErrno != 0 ? sysErrno : EIO));
         default:
             return QString();
     }
