@@ -248,7 +248,10 @@ bool Connection::FileReplaced() const {
 }
 
 void Connection::CheckFile() const {
-    if (FileReplaced()) Raise(Error(hr::Fail, ReplacedFileText()));
+    if (!FileReplaced()) return;
+    Error e(hr::Fail, ReplacedFileText());
+    e.File = true;
+    Raise(e);
 }
 
 QByteArray Connection::Translate(const QString& sql) const {
@@ -260,6 +263,9 @@ QByteArray Connection::Translate(const QString& sql) const {
 }
 
 void Connection::Raise(Error e) const {
+    // A text Describe gave for a failure of the file is such a failure wherever it is raised.
+    if (!fileText_.isEmpty() && e.Description == fileText_) e.File = true;
+    fileText_.clear();
     ++errorCount_;
     lastError_ = e;
     throw e;
@@ -271,9 +277,13 @@ QString Connection::Describe(int rc) const {
     if (!db_) return ClosedConnectionText();
     const int extended = sqlite3_extended_errcode(db_);
     if (extended == SQLITE_READONLY_DBMOVED || ((rc & 0xFF) == SQLITE_READONLY && FileReplaced()))
-        return ReplacedFileText();
-    const QString own = FileFailureText(extended ? extended : rc, path_, sqlite3_system_errno(db_));
-    return own.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db_)) : own;
+        return fileText_ = ReplacedFileText();
+    const int code = extended ? extended : rc;
+    const QString own = FileFailureText(code, path_, sqlite3_system_errno(db_));
+    if (own.isEmpty()) return QString::fromUtf8(sqlite3_errmsg(db_));
+    // A lock held elsewhere is no failure of the file.
+    if ((code & 0xFF) != SQLITE_BUSY && (code & 0xFF) != SQLITE_LOCKED) fileText_ = own;
+    return own;
 }
 
 void Connection::Throw(int rc) const {

@@ -96,6 +96,8 @@ private:
     quint64 dev_ = 0;
     quint64 ino_ = 0;
     mutable quint64 errorCount_ = 0;
+    // The last text Describe gave for a failure of the file, until an error is raised.
+    mutable QString fileText_;
     mutable Error lastError_{0, QString()};
     std::function<void(const QString&)> observer_;
 };

@@ -177,6 +177,7 @@ TEST_F(FileTexts, AFailedFileWriteAndADamagedFileAreToldInChinese) {
             insert(5000, 9000);
         } catch (const ado::Error& e) {
             text = e.Description;
+            EXPECT_TRUE(e.File);
         }
         ::setrlimit(RLIMIT_FSIZE, &was);
         ::sigaction(SIGXFSZ, &before, nullptr);
@@ -195,11 +196,21 @@ TEST_F(FileTexts, AFailedFileWriteAndADamagedFileAreToldInChinese) {
         ADD_FAILURE() << "the damaged page was read";
     } catch (const ado::Error& e) {
         EXPECT_EQ(e.Description, damaged);
+        EXPECT_TRUE(e.File);
     }
     try {
         c.Execute("update T_Dept set F_Name='改名' where F_ID>0");
         ADD_FAILURE() << "the damaged file was written";
     } catch (const ado::Error& e) {
         EXPECT_EQ(e.Description, damaged);
+        EXPECT_TRUE(e.File);
+    }
+    // A refused row is a failure of the data, not of the file, though its number is the same.
+    try {
+        c.Execute("insert into T_Dept(F_ID,F_Name) values(1,'重复')");
+        ADD_FAILURE() << "a second row with the same key";
+    } catch (const ado::Error& e) {
+        EXPECT_EQ(e.Number, ado::hr::Fail);
+        EXPECT_FALSE(e.File) << e.Description.toStdString();
     }
 }
