@@ -217,7 +217,12 @@ void CheckIntegrity(ado::Connection& conn) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
         verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) verdict = conn.Describe(rc);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        // The check could not run (a damaged page, a lock, the disk): its own words say why.
+        const QString why = conn.Describe(rc);
+        sqlite3_finalize(stmt);
+        Fail(why);
+    }
     sqlite3_finalize(stmt);
     if (verdict != QLatin1String("ok")) Fail(QStringLiteral("数据库文件已损坏：%1").arg(verdict));
 }
@@ -393,7 +398,7 @@ void OpenBackup(ado::Connection& conn, const QString& path, const QString& key) 
         conn.Open(path, key, ado::Connection::kDefaultBusyTimeoutMs, ado::Connection::Mark::None);
     } catch (const ado::Error& e) {
         if (e.Number == ado::hr::BadPassword) Fail(kNotOurs + QStringLiteral("它无法用本系统的数据库密钥打开。"));
-        if (e.Description.contains(QLatin1String("malformed")))
+        if (e.Description == ado::FileFailureText(SQLITE_CORRUPT, path, 0))
             Fail(QStringLiteral("该文件不是完整的数据库文件（已损坏或不完整）。"));
         Fail(QStringLiteral("该文件无法作为数据库打开：%1").arg(e.Description));
     }

@@ -86,7 +86,8 @@ eDB_RESULT DeleteRecord(const QString& TableName, const QString& WhereText, ado:
         Require(Conn).Execute(sql);
         return DB_DELOK;
     } catch (const ado::Error& e) {
-        if (e.Number == ado::hr::Fail) return DB_DELINUSE;
+        // A full disk, a file that cannot be written or was replaced is said as such, not as a row in use.
+        if (e.Number == ado::hr::Fail && !e.File) return DB_DELINUSE;
         ErrStr = e.Text();
         return DB_DELERR;
     }

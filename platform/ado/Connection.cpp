@@ -97,6 +97,12 @@ QString FileFailureText(int rc, const QString& path, int sysErrno) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             return BusyText();
+        case SQLITE_CORRUPT:
+            return QStringLiteral("数据库文件%1已损坏，其中的数据无法读取。").arg(file);
+        case SQLITE_IOERR:
+            // The system's reason where SQLite kept one (a file-size limit, a network share gone).
+            return QStringLiteral("读写数据库文件%1时出错：%2。")
+                .arg(file, ui::SystemReason(sysErrno != 0 ? sysErrno : EIO));
         default:
             return QString();
     }
@@ -242,7 +248,10 @@ bool Connection::FileReplaced() const {
 }
 
 void Connection::CheckFile() const {
-    if (FileReplaced()) Raise(Error(hr::Fail, ReplacedFileText()));
+    if (!FileReplaced()) return;
+    Error e(hr::Fail, ReplacedFileText());
+    e.File = true;
+    Raise(e);
 }
 
 QByteArray Connection::Translate(const QString& sql) const {
@@ -254,6 +263,9 @@ QByteArray Connection::Translate(const QString& sql) const {
 }
 
 void Connection::Raise(Error e) const {
+    // A text Describe gave for a failure of the file is such a failure wherever it is raised.
+    if (!fileText_.isEmpty() && e.Description == fileText_) e.File = true;
+    fileText_.clear();
     ++errorCount_;
     lastError_ = e;
     throw e;
@@ -265,9 +277,13 @@ QString Connection::Describe(int rc) const {
     if (!db_) return ClosedConnectionText();
     const int extended = sqlite3_extended_errcode(db_);
     if (extended == SQLITE_READONLY_DBMOVED || ((rc & 0xFF) == SQLITE_READONLY && FileReplaced()))
-        return ReplacedFileText();
-    const QString own = FileFailureText(extended ? extended : rc, path_, sqlite3_system_errno(db_));
-    return own.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db_)) : own;
+        return fileText_ = ReplacedFileText();
+    const int code = extended ? extended : rc;
+    const QString own = FileFailureText(code, path_, sqlite3_system_errno(db_));
+    if (own.isEmpty()) return QString::fromUtf8(sqlite3_errmsg(db_));
+    // A lock held elsewhere is no failure of the file.
+    if ((code & 0xFF) != SQLITE_BUSY && (code & 0xFF) != SQLITE_LOCKED) fileText_ = own;
+    return own;
 }
 
 void Connection::Throw(int rc) const {

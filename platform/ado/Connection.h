@@ -96,6 +96,8 @@ private:
     quint64 dev_ = 0;
     quint64 ino_ = 0;
     mutable quint64 errorCount_ = 0;
+    // The last text Describe gave for a failure of the file, until an error is raised.
+    mutable QString fileText_;
     mutable Error lastError_{0, QString()};
     std::function<void(const QString&)> observer_;
 };
@@ -125,7 +127,8 @@ QString ClosedConnectionText();
 
 // The program's words for a failure of the database file itself: SQLite's full disk ("database or disk is
 // full"), a file it may not write ("attempt to write a readonly database") and a file or journal it cannot
-// open ("unable to open database file"), with the system's reason (sysErrno, 0 when unknown) where there is
+// open ("unable to open database file"), a damaged file ("database disk image is malformed") and a failed
+// read or write of it ("disk I/O error"), with the system's reason (sysErrno, 0 when unknown) where there is
 // one; a lock another workstation keeps beyond the wait is BusyText(). Empty for every other result code.
 // The text names the file, never the key.
 QString FileFailureText(int rc, const QString& path, int sysErrno);

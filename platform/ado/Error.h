@@ -30,6 +30,9 @@ public:
     Error(int32_t number, QString description);
     int32_t Number;
     QString Description;
+    // The database file itself failed (full, not writable, not openable, damaged, replaced under the
+    // program), not the statement, the data or another workstation's lock: nothing about the record.
+    bool File = false;
     // "description(number)", the form the record layer hands back to the program.
     QString Text() const;
     const char* what() const noexcept override { return what_.c_str(); }

@@ -73,6 +73,33 @@ TEST_F(FailedReads, AReplacedFileIsToldAndTheListsKeepTheirRowsAndRefuseTheExpor
     EXPECT_TRUE(QDir(folder->Root()).entryList({"*.xlsx"}, QDir::Files).isEmpty());
 }
 
+// A deletion from a list whose file was replaced says so, as the read does, and not that the row is in use;
+// the row stays, in the list and in the file that is now the database.
+TEST_F(FailedReads, ADeletionFromAReplacedFileIsToldAsSuch) {
+    MTJ("001", 2004, 5);
+    MTJ("003", 2004, 5);
+    mtj = new frmMTJ;
+    mtj->show();
+    mtj->DoRefreshWith(" 1=1 ");
+    ASSERT_EQ(Count(mtj), "2");
+    ReplaceFile();
+    mtj->Grid()->SetRow(1);
+    boxes.Clear();
+    boxes.Answer(ui::vbYes);
+    Click(mtj, "BTN_DEL");
+    const QStringList prompts = Prompts();
+    ASSERT_EQ(prompts.size(), 2) << prompts.join(" | ").toStdString();
+    EXPECT_TRUE(prompts[1].startsWith(QStringLiteral("删除未成功！\r\n\r\n") + kReplaced))
+        << prompts[1].toStdString();
+    EXPECT_EQ(Column(mtj->Grid(), 3), QStringList({"003", "001"}));
+    EXPECT_EQ(Count(mtj), "2");
+    ado::Connection now;
+    now.Open(folder->DbPath(), testsupport::TestDbKey());
+    ado::Recordset rs;
+    rs.Open("select count(*) from T_MTJ", now);
+    EXPECT_EQ(rs.Field(0).toInt(), 2);
+}
+
 // Another workstation keeps the database locked longer than the program waits: the read fails in Chinese,
 // the list keeps its rows; once the lock is gone the same refresh reads again.
 TEST_F(FailedReads, AReadTheDatabaseRefusesIsToldAndKeepsTheRows) {

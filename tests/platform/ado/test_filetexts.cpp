@@ -2,12 +2,14 @@
 // file the user may not write, a journal that cannot be made beside it, a file that cannot be opened.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <csignal>
 #include <functional>
 
 #include "ado/Connection.h"
@@ -134,3 +136,81 @@ TEST_F(FileTexts, ReadOnlyUnwritableFolderAndUnopenableFilesAreToldInChinese) {
 }
 
 }  // namespace
+
+namespace {
+
+// Overwrites one page-sized stretch in the middle of the file, as a failing disk or a copy cut short would.
+void DamageMiddle(const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(f.size() / 2 / 4096 * 4096));
+    ASSERT_EQ(f.write(QByteArray(4096, 'x')), 4096);
+    f.close();
+}
+
+}  // namespace
+
+// A write the system refuses (here: beyond the file-size limit) and a damaged page: each save and read says
+// so in Chinese and names the file, as the full disk does; nothing of the refused save is stored.
+TEST_F(FileTexts, AFailedFileWriteAndADamagedFileAreToldInChinese) {
+    const QString file = QDir::toNativeSeparators(db);
+    auto insert = [&](int from, int to) {
+        ado::Transaction t(conn);
+        for (int i = from; i < to; ++i)
+            conn.Execute(
+                QStringLiteral("insert into T_Dept(F_ID,F_Name) values(%1,'部门%1部门%1部门%1')").arg(i));
+        t.Commit();
+    };
+    conn.Open(db, testsupport::TestDbKey());
+    insert(1, 3000);
+    {
+        struct sigaction ignore {}, before {};
+        ignore.sa_handler = SIG_IGN;
+        ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &before), 0);
+        struct rlimit was {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+        struct rlimit limit = was;
+        limit.rlim_cur = static_cast<rlim_t>(QFileInfo(db).size());
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        QString text;
+        try {
+            insert(5000, 9000);
+        } catch (const ado::Error& e) {
+            text = e.Description;
+            EXPECT_TRUE(e.File);
+        }
+        ::setrlimit(RLIMIT_FSIZE, &was);
+        ::sigaction(SIGXFSZ, &before, nullptr);
+        EXPECT_EQ(text, QStringLiteral("读写数据库文件%1时出错：文件超过了系统允许的大小。").arg(file));
+    }
+    conn.Close();
+    EXPECT_EQ(Depts(), 2999) << "the refused save stored nothing";
+
+    DamageMiddle(db);
+    ado::Connection c;
+    c.Open(db, testsupport::TestDbKey(), 500, ado::Connection::Mark::None);
+    const QString damaged = QStringLiteral("数据库文件%1已损坏，其中的数据无法读取。").arg(file);
+    try {
+        ado::Recordset rs;
+        rs.Open("select * from T_Dept", c);
+        ADD_FAILURE() << "the damaged page was read";
+    } catch (const ado::Error& e) {
+        EXPECT_EQ(e.Description, damaged);
+        EXPECT_TRUE(e.File);
+    }
+    try {
+        c.Execute("update T_Dept set F_Name='改名' where F_ID>0");
+        ADD_FAILURE() << "the damaged file was written";
+    } catch (const ado::Error& e) {
+        EXPECT_EQ(e.Description, damaged);
+        EXPECT_TRUE(e.File);
+    }
+    // A refused row is a failure of the data, not of the file, though its number is the same.
+    try {
+        c.Execute("insert into T_Dept(F_ID,F_Name) values(1,'重复')");
+        ADD_FAILURE() << "a second row with the same key";
+    } catch (const ado::Error& e) {
+        EXPECT_EQ(e.Number, ado::hr::Fail);
+        EXPECT_FALSE(e.File) << e.Description.toStdString();
+    }
+}
