@@ -332,9 +332,12 @@ void SwapIn(const QString& dbPath, const QString& key, const QString& newFile, a
         if (::link(Native(dbPath).constData(), Native(old).constData()) != 0) {
             // No hard links on this file system: keep a copy instead.
             if (state == Live::Opened) {
+                // Unbuffered: every piece's write is checked, none waits in a buffer to fail unseen at close.
                 QFile out(old);
-                if (!out.open(QIODevice::WriteOnly)) FailFile(QStringLiteral("无法建立"), old);
+                if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+                    FailFile(QStringLiteral("无法建立"), old);
                 CopyOpenDatabase(live, out);
+                SyncFile(old);
             } else if (!QFile::copy(dbPath, old)) {
                 Fail(QStringLiteral("数据库文件无法保留为%1。").arg(QFileInfo(old).fileName()));
             }
