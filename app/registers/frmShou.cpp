@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <exception>
 
+#include "core/KeyReferences.h"
 #include "core/clsEmp.h"
 #include "records/clsTrans.h"
 #include "registers/RegisterEditor.h"
@@ -291,20 +292,22 @@ bool frmShou::SaveSwipes() {
             return false;
         }
 
-        emp.FDept(dept);
-        if (emp.DoSearch(err, EMP_BYDEPT) != DB_SELOK) {
-            ui::MsgBox(ResText(1204, QStringLiteral("该部门没有员工，保存未成功！")), ui::vbExclamation,
-                       title);
-            ui->cboDept->setFocus();
-            return false;
-        }
         // The whole department gets the swipe or no one does: any stop rolls back, and only then is it
-        // told, so that no other workstation waits on the lock while the message is read.
+        // told, so that no other workstation waits on the lock while the message is read. The department
+        // comes from a list filled when the window opened; it and its employees are read inside the
+        // transaction, so a department renamed or deleted since is told as such, and nothing renames or
+        // renumbers them before the swipes are stored.
+        QString gone;
+        bool none = false;
         bool noCard = false;
         eDB_RESULT refused = DB_ADDOK;
         {
             ado::Transaction work(*gConn);
-            while (!emp.ISEOF()) {
+            gone =
+                KeyReferences::GoneNameText(*gConn, QStringLiteral("T_Dept"), QStringLiteral("部门"), dept);
+            emp.FDept(dept);
+            none = gone.isEmpty() && emp.DoSearch(err, EMP_BYDEPT) != DB_SELOK;
+            while (gone.isEmpty() && !none && !emp.ISEOF()) {
                 if (emp.FCardID().trimmed().isEmpty()) {
                     noCard = true;
                     break;
@@ -315,7 +318,20 @@ bool frmShou::SaveSwipes() {
                 if (refused != DB_ADDOK) break;
                 emp.MoveNext();
             }
-            if (!noCard && refused == DB_ADDOK) work.Commit();
+            if (gone.isEmpty() && !none && !noCard && refused == DB_ADDOK) work.Commit();
+        }
+        if (!gone.isEmpty()) {
+            FillItemList(ui->cboDept, C_ITEM_DEPT, false);
+            ui->cboDept->setCurrentIndex(-1);
+            ui::MsgBox(gone, ui::vbInformation, title);
+            ui->cboDept->setFocus();
+            return false;
+        }
+        if (none) {
+            ui::MsgBox(ResText(1204, QStringLiteral("该部门没有员工，保存未成功！")), ui::vbExclamation,
+                       title);
+            ui->cboDept->setFocus();
+            return false;
         }
         if (noCard) {
             ui::MsgBox(ResText(1203, QStringLiteral("该部门有员工的卡号为空，保存未成功！")),
