@@ -185,7 +185,12 @@ bool frmJBanE::SaveRecord() {
             jb.FKQCheck(kqCheck);
             QString err;
             if (modify) jb.Expect(stored_);
-            const eDB_RESULT result = modify ? jb.Update(err, 0) : jb.Add(err, 0);
+            // A department's employees were just read from the database; a typed or picked one is checked.
+            const std::optional<eDB_RESULT> written =
+                WriteForEmployee(emp, !IsByDept && (!modify || emp != EmpID),
+                                 [&] { return modify ? jb.Update(err, 0) : jb.Add(err, 0); });
+            if (!written) return RefuseUnknownEmployee();
+            const eDB_RESULT result = *written;
             if (result != DB_ADDOK && result != DB_UPDOK) {
                 ShowStoreFailure(result, err, !IsByDept);
                 return false;

@@ -148,7 +148,8 @@ bool frmJiaQE::SaveRecord() {
     if (!IsWholeNumber(hourText)) return Refuse(kWholeHours, ui->txtHour);
     if (vb::Val(hourText) <= 0.5)
         return Refuse(QStringLiteral("每天统计小时必须大于0，请重新输入！"), ui->txtHour);
-    if (vb::Val(hourText) > 24) return Refuse(QStringLiteral("每天统计小时不能大于24，请重新输入！"), ui->txtHour);
+    if (vb::Val(hourText) > 24)
+        return Refuse(QStringLiteral("每天统计小时不能大于24，请重新输入！"), ui->txtHour);
 
     try {
         std::unique_ptr<clsLeave> leave = LeaveOfKind(LeaveKind);
@@ -173,7 +174,11 @@ bool frmJiaQE::SaveRecord() {
         leave->FHour(hour);
         err.clear();
         if (IsEdit) leave->Expect(stored_);
-        const eDB_RESULT result = IsEdit ? leave->Update(err, 0) : leave->Add(err, 0);
+        const std::optional<eDB_RESULT> written = WriteForEmployee(empId, !IsEdit || empId != EmpID, [&] {
+            return IsEdit ? leave->Update(err, 0) : leave->Add(err, 0);
+        });
+        if (!written) return RefuseUnknownEmployee();
+        const eDB_RESULT result = *written;
         if (result == DB_UPDOK || result == DB_ADDOK) {
             if (IsRaiseEvent)
                 emit EForEdit(IsEdit, id, empId, vb::Trim(ui->txtEmpName->text()), QString(), dateFr, timeFr,
