@@ -148,8 +148,7 @@ bool frmJiaQE::SaveRecord() {
     if (!IsWholeNumber(hourText)) return Refuse(kWholeHours, ui->txtHour);
     if (vb::Val(hourText) <= 0.5)
         return Refuse(QStringLiteral("每天统计小时必须大于0，请重新输入！"), ui->txtHour);
-    if (vb::Val(hourText) > 24)
-        return Refuse(QStringLiteral("每天统计小时不能大于24，请重新输入！"), ui->txtHour);
+    if (vb::Val(hourText) > 24) return Refuse(QStringLiteral("每天统计小时不能大于24，请重新输入！"), ui->txtHour);
 
     try {
         std::unique_ptr<clsLeave> leave = LeaveOfKind(LeaveKind);
