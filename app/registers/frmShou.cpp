@@ -272,21 +272,34 @@ bool frmShou::SaveSwipes() {
         emp.HConnect(gConn.get());
         QString err;
         if (byEmp) {
-            emp.FKey(empID);
-            if (emp.DoSearch(err, 0) != DB_SELOK) {
-                // An id that names no employee would store a swipe that no one owns.
+            // An id that names no employee would store a swipe that no one owns. The employee is read in
+            // the transaction that stores the swipe, so no renumbering comes in between; the user is told
+            // once it is over.
+            bool found = false;
+            bool noCard = false;
+            eDB_RESULT r = DB_ADDOK;
+            {
+                ado::Transaction work(*gConn);
+                emp.FKey(empID);
+                found = emp.DoSearch(err, 0) == DB_SELOK;
+                noCard = found && emp.FCardID().trimmed().isEmpty();
+                if (found && !noCard) {
+                    fill(trans, empID, emp.FCardID(), emp.FName(), emp.FDept());
+                    err.clear();
+                    r = trans.Add(err, 0);
+                    if (r == DB_ADDOK) work.Commit();
+                }
+            }
+            if (!found) {
                 ui::MsgBox(QStringLiteral("员工库中没有该员工！"), ui::vbInformation, title);
                 ui->txtEmpID->setFocus();
                 return false;
             }
-            if (emp.FCardID().trimmed().isEmpty()) {
+            if (noCard) {
                 ui::MsgBox(ResText(1202, QStringLiteral("该员工的卡号为空，保存未成功！")), ui::vbInformation,
                            title);
                 return false;
             }
-            fill(trans, empID, emp.FCardID(), emp.FName(), emp.FDept());
-            err.clear();
-            const eDB_RESULT r = trans.Add(err, 0);
             if (added(r, err)) return true;
             if (r == DB_SQLERR) ui->txtEmpID->setFocus();
             return false;
