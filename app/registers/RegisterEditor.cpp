@@ -12,6 +12,8 @@
 #include <cmath>
 #include <exception>
 
+#include "ado/JetSql.h"
+#include "core/KeyReferences.h"
 #include "core/clsEmp.h"
 #include "reference/StoredRecord.h"
 #include "registers/RegisterMessages.h"
@@ -207,6 +209,23 @@ bool RegisterEditor::Refuse(const QString& message, QWidget* focus) {
     ui::MsgBox(message, ui::vbInformation, ResText(12, QStringLiteral("系统提示")));
     if (focus) focus->setFocus();
     return false;
+}
+
+std::optional<eDB_RESULT> RegisterEditor::WriteForEmployee(const QString& id, bool check,
+                                                           const std::function<eDB_RESULT()>& write) {
+    // Without a connection the write itself reports the failure.
+    if (!check || !gConn || !gConn->IsOpen()) return write();
+    KeyReferences::Work work(*gConn);
+    if (KeyReferences::Count(*gConn, QStringLiteral("T_Emp"), QStringLiteral("F_EmpID=") + ado::Quote(id)) ==
+        0)
+        return std::nullopt;
+    const eDB_RESULT r = write();
+    if (r == DB_ADDOK || r == DB_UPDOK) work.Commit();
+    return r;
+}
+
+bool RegisterEditor::RefuseUnknownEmployee() {
+    return Refuse(QStringLiteral("员工库中没有该员工！"), empId_);
 }
 
 bool RegisterEditor::ReadInto(clsRecord& record) {

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/clsRecord.h"
@@ -94,6 +96,14 @@ protected:
     // Reads `record` (its key set) into its properties and keeps the row read for the save; false after
     // telling the user.
     bool ReadInto(clsRecord& record);
+    // Runs `write` (the record's Add or Update) in one piece of work with the check that the employee `id`
+    // is stored: typed or picked before the save, it may be a number no employee has, or one another
+    // workstation renumbered or deleted since. Nothing is written and nothing returned when it is not; with
+    // `check` false (a modify keeping its stored employee) the write runs unchecked.
+    static std::optional<eDB_RESULT> WriteForEmployee(const QString& id, bool check,
+                                                      const std::function<eDB_RESULT()>& write);
+    // The refusal of an employee WriteForEmployee did not find, focus to the employee box; returns false.
+    bool RefuseUnknownEmployee();
     // The name of a stored employee; empty when there is none.
     static QString EmployeeName(const QString& id);
     // The message of a refused store result (DB_SQLERR, a record changed or deleted by another workstation

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <exception>
 
+#include "core/KeyReferences.h"
 #include "core/clsEmp.h"
 #include "records/clsJB.h"
 #include "shell/modMain.h"
@@ -195,7 +196,12 @@ bool frmJBanE::SaveRecord() {
             jb.FKQCheck(kqCheck);
             QString err;
             if (modify) jb.Expect(stored_);
-            const eDB_RESULT result = modify ? jb.Update(err, 0) : jb.Add(err, 0);
+            // A department's employees were just read from the database; a typed or picked one is checked.
+            const std::optional<eDB_RESULT> written =
+                WriteForEmployee(emp, !IsByDept && (!modify || emp != EmpID),
+                                 [&] { return modify ? jb.Update(err, 0) : jb.Add(err, 0); });
+            if (!written) return RefuseUnknownEmployee();
+            const eDB_RESULT result = *written;
             if (result != DB_ADDOK && result != DB_UPDOK) {
                 ShowStoreFailure(result, err, !IsByDept);
                 return false;
@@ -215,6 +221,15 @@ bool frmJBanE::SaveRecord() {
         if (!IsByDept) {
             const int32_t id = IsEdit ? RecordID : nextId();
             return store(id, empId, vb::Trim(ui->txtEmpName->text()), QString(), IsEdit);
+        }
+        // The department list was filled when the editor opened: a department another workstation renamed
+        // or deleted since would find no employee and end the save without a word.
+        if (const QString gone =
+                KeyReferences::GoneNameText(*gConn, QStringLiteral("T_Dept"), QStringLiteral("部门"), dept);
+            !gone.isEmpty()) {
+            FillItemList(ui->cboDept, C_ITEM_DEPT, false);
+            ui->cboDept->setCurrentIndex(-1);
+            return Refuse(gone, ui->cboDept);
         }
         clsEmp emp;
         emp.HConnect(gConn.get());

@@ -151,7 +151,11 @@ bool frmJiaQE::SaveRecord() {
         leave->FHour(hour);
         err.clear();
         if (IsEdit) leave->Expect(stored_);
-        const eDB_RESULT result = IsEdit ? leave->Update(err, 0) : leave->Add(err, 0);
+        const std::optional<eDB_RESULT> written = WriteForEmployee(empId, !IsEdit || empId != EmpID, [&] {
+            return IsEdit ? leave->Update(err, 0) : leave->Add(err, 0);
+        });
+        if (!written) return RefuseUnknownEmployee();
+        const eDB_RESULT result = *written;
         if (result == DB_UPDOK || result == DB_ADDOK) {
             if (IsRaiseEvent)
                 emit EForEdit(IsEdit, id, empId, vb::Trim(ui->txtEmpName->text()), QString(), dateFr, timeFr,

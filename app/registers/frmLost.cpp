@@ -11,6 +11,8 @@
 
 #include "ado/Command.h"
 #include "ado/Connection.h"
+#include "ado/JetSql.h"
+#include "core/KeyReferences.h"
 #include "core/clsEmp.h"
 #include "grid/FlexGrid.h"
 #include "records/clsTrans.h"
@@ -176,7 +178,8 @@ bool frmLost::RefileCurrentRow() {
         // rejected row is taken off, and the stored swipe takes its key if it has none. When the stored
         // swipe carries the key of another record, the row stays where its key keeps it known.
         SwipeCollector::UpgradeSchema(*gConn);
-        enum class Outcome { Added, Known, Taken, Gone, Refused, NotDeleted } outcome = Outcome::Refused;
+        enum class Outcome { Added, Known, Taken, Gone, NoEmployee, Refused, NotDeleted };
+        Outcome outcome = Outcome::Refused;
         eDB_RESULT r = DB_DELOK;
         QString err;
         {
@@ -187,6 +190,11 @@ bool frmLost::RefileCurrentRow() {
             const auto lostRows = lostRow.Rows();
             if (lostRows.empty()) {
                 outcome = Outcome::Gone;
+            } else if (KeyReferences::Count(*gConn, QStringLiteral("T_Emp"),
+                                            QStringLiteral("F_EmpID=") + ado::Quote(cell(kEmpCol))) == 0) {
+                // The row's employee was looked up when the id was typed; another workstation may have
+                // renumbered or deleted him since.
+                outcome = Outcome::NoEmployee;
             } else {
                 const QString sent = lostRows[0][0].isNull() ? QString() : lostRows[0][0].toString();
                 ado::Command same(*gConn,
@@ -247,6 +255,9 @@ bool frmLost::RefileCurrentRow() {
             case Outcome::Gone:
                 ui::MsgBox(QStringLiteral("该记录已被其他工作站转存或删除，请刷新。"), ui::vbInformation,
                            windowTitle());
+                return false;
+            case Outcome::NoEmployee:
+                ui::MsgBox(QStringLiteral("员工库中没有该员工！"), ui::vbInformation, ui::DefaultTitle());
                 return false;
             case Outcome::Known: {
                 const QString told = QStringLiteral(

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <exception>
 
+#include "core/KeyReferences.h"
 #include "core/clsEmp.h"
 #include "records/clsTrans.h"
 #include "registers/RegisterEditor.h"
@@ -271,40 +272,55 @@ bool frmShou::SaveSwipes() {
         emp.HConnect(gConn.get());
         QString err;
         if (byEmp) {
-            emp.FKey(empID);
-            if (emp.DoSearch(err, 0) != DB_SELOK) {
-                // An id that names no employee would store a swipe that no one owns.
+            // An id that names no employee would store a swipe that no one owns. The employee is read in
+            // the transaction that stores the swipe, so no renumbering comes in between; the user is told
+            // once it is over.
+            bool found = false;
+            bool noCard = false;
+            eDB_RESULT r = DB_ADDOK;
+            {
+                ado::Transaction work(*gConn);
+                emp.FKey(empID);
+                found = emp.DoSearch(err, 0) == DB_SELOK;
+                noCard = found && emp.FCardID().trimmed().isEmpty();
+                if (found && !noCard) {
+                    fill(trans, empID, emp.FCardID(), emp.FName(), emp.FDept());
+                    err.clear();
+                    r = trans.Add(err, 0);
+                    if (r == DB_ADDOK) work.Commit();
+                }
+            }
+            if (!found) {
                 ui::MsgBox(QStringLiteral("员工库中没有该员工！"), ui::vbInformation, title);
                 ui->txtEmpID->setFocus();
                 return false;
             }
-            if (emp.FCardID().trimmed().isEmpty()) {
+            if (noCard) {
                 ui::MsgBox(ResText(1202, QStringLiteral("该员工的卡号为空，保存未成功！")), ui::vbInformation,
                            title);
                 return false;
             }
-            fill(trans, empID, emp.FCardID(), emp.FName(), emp.FDept());
-            err.clear();
-            const eDB_RESULT r = trans.Add(err, 0);
             if (added(r, err)) return true;
             if (r == DB_SQLERR) ui->txtEmpID->setFocus();
             return false;
         }
 
-        emp.FDept(dept);
-        if (emp.DoSearch(err, EMP_BYDEPT) != DB_SELOK) {
-            ui::MsgBox(ResText(1204, QStringLiteral("该部门没有员工，保存未成功！")), ui::vbExclamation,
-                       title);
-            ui->cboDept->setFocus();
-            return false;
-        }
         // The whole department gets the swipe or no one does: any stop rolls back, and only then is it
-        // told, so that no other workstation waits on the lock while the message is read.
+        // told, so that no other workstation waits on the lock while the message is read. The department
+        // comes from a list filled when the window opened; it and its employees are read inside the
+        // transaction, so a department renamed or deleted since is told as such, and nothing renames or
+        // renumbers them before the swipes are stored.
+        QString gone;
+        bool none = false;
         bool noCard = false;
         eDB_RESULT refused = DB_ADDOK;
         {
             ado::Transaction work(*gConn);
-            while (!emp.ISEOF()) {
+            gone =
+                KeyReferences::GoneNameText(*gConn, QStringLiteral("T_Dept"), QStringLiteral("部门"), dept);
+            emp.FDept(dept);
+            none = gone.isEmpty() && emp.DoSearch(err, EMP_BYDEPT) != DB_SELOK;
+            while (gone.isEmpty() && !none && !emp.ISEOF()) {
                 if (emp.FCardID().trimmed().isEmpty()) {
                     noCard = true;
                     break;
@@ -315,7 +331,20 @@ bool frmShou::SaveSwipes() {
                 if (refused != DB_ADDOK) break;
                 emp.MoveNext();
             }
-            if (!noCard && refused == DB_ADDOK) work.Commit();
+            if (gone.isEmpty() && !none && !noCard && refused == DB_ADDOK) work.Commit();
+        }
+        if (!gone.isEmpty()) {
+            FillItemList(ui->cboDept, C_ITEM_DEPT, false);
+            ui->cboDept->setCurrentIndex(-1);
+            ui::MsgBox(gone, ui::vbInformation, title);
+            ui->cboDept->setFocus();
+            return false;
+        }
+        if (none) {
+            ui::MsgBox(ResText(1204, QStringLiteral("该部门没有员工，保存未成功！")), ui::vbExclamation,
+                       title);
+            ui->cboDept->setFocus();
+            return false;
         }
         if (noCard) {
             ui::MsgBox(ResText(1203, QStringLiteral("该部门有员工的卡号为空，保存未成功！")),

@@ -131,7 +131,10 @@ bool frmWQinE::SaveRecord() {
         wq.FCancelOut3(flags[5]);
         err.clear();
         if (IsEdit) wq.Expect(stored_);
-        const eDB_RESULT result = IsEdit ? wq.Update(err, 0) : wq.Add(err, 0);
+        const std::optional<eDB_RESULT> written = WriteForEmployee(
+            empId, !IsEdit || empId != EmpID, [&] { return IsEdit ? wq.Update(err, 0) : wq.Add(err, 0); });
+        if (!written) return RefuseUnknownEmployee();
+        const eDB_RESULT result = *written;
         if (result == DB_UPDOK || result == DB_ADDOK) {
             if (IsRaiseEvent)
                 emit EForEdit(IsEdit, id, empId, vb::Trim(ui->txtEmpName->text()), QString(), date, timeFr,

@@ -150,6 +150,10 @@ void DayBoard::SetDayCaption(int i, const QString& text) {
     cells_[i].day->setText(text);
 }
 
+QString DayBoard::DayCaption(int i) const {
+    return i < 0 || i >= CellCount() ? QString() : cells_[i].day->text();
+}
+
 void DayBoard::Arrange(int count, int firstPos) {
     for (int i = 0; i < count && i < CellCount(); ++i) {
         Cell& c = cells_[i];

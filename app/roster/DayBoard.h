@@ -36,6 +36,8 @@ public:
     // Sets the shift label's caption and centres it over its cell again.
     void SetShift(int i, const QString& text);
     void SetDayCaption(int i, const QString& text);
+    // The day label's caption of cell i; empty for a cell that does not exist.
+    QString DayCaption(int i) const;
 
     // Places cells 0..count-1 from position firstPos on (column = position mod 7) and shows them.
     void Arrange(int count, int firstPos);

@@ -47,23 +47,38 @@ bool frmPDept::SaveRecord() {
     const QString plan = vb::Trim(ui->cboPBSet->currentText());
     try {
         // The lists were filled when the dialog opened; another workstation may have renamed or deleted
-        // since.
-        for (const auto& [table, noun, name, box] : {std::tuple{"T_Dept", "部门", dept, ui->cboDept},
-                                                     std::tuple{"T_PBSet", "排班计划", plan, ui->cboPBSet}}) {
-            const QString gone = KeyReferences::GoneNameText(*gConn, QString::fromLatin1(table),
-                                                             QString::fromUtf8(noun), name);
-            if (gone.isEmpty()) continue;
+        // since. Checked in one piece of work with the write, so nothing can change them in between; the
+        // user is told once it is over.
+        QString gone;
+        QWidget* goneBox = nullptr;
+        QString err;
+        eDB_RESULT r = DB_UPDERR;
+        {
+            KeyReferences::Work work(*gConn);
+            for (const auto& [table, noun, name, box] :
+                 {std::tuple{"T_Dept", "部门", dept, ui->cboDept},
+                  std::tuple{"T_PBSet", "排班计划", plan, ui->cboPBSet}}) {
+                gone = KeyReferences::GoneNameText(*gConn, QString::fromLatin1(table),
+                                                   QString::fromUtf8(noun), name);
+                if (gone.isEmpty()) continue;
+                goneBox = box;
+                break;
+            }
+            if (gone.isEmpty()) {
+                clsEmp emp;
+                ClsBase& base = emp;
+                base.HConnect(gConn.get());
+                emp.FDept(dept);
+                emp.FShift(plan);
+                r = base.Update(err, EMP_UPDSHIFT);
+                if (r == DB_UPDOK) work.Commit();
+            }
+        }
+        if (!gone.isEmpty()) {
             ui::MsgBox(gone, ui::vbInformation, title);
-            box->setFocus();
+            goneBox->setFocus();
             return false;
         }
-        clsEmp emp;
-        ClsBase& base = emp;
-        base.HConnect(gConn.get());
-        emp.FDept(dept);
-        emp.FShift(plan);
-        QString err;
-        const eDB_RESULT r = base.Update(err, EMP_UPDSHIFT);
         switch (r) {
             case DB_UPDOK:
                 return true;

@@ -90,6 +90,7 @@ void frmPlanE::LayoutBoard() {
         for (int i = 0; i < n; ++i) board_->SetDayCaption(i, QString::number(i + 1));
     }
     laterDays_.clear();
+    loadedCells_.clear();
     if (mIN_ISEDIT)
         LoadPlanCells(isWeek, n);
     else
@@ -141,6 +142,7 @@ void frmPlanE::LoadPlanCells(bool isWeek, int cellCount) {
             for (int i = 0; i < cellCount && i < 31; ++i) board_->SetShift(i, days.at(i));
             laterDays_ = days.mid(cellCount);
         }
+        for (int i = 0; i < cellCount; ++i) loadedCells_ << board_->ShiftText(i);
     } catch (const std::exception&) {
         // An unreadable plan leaves the cells as they are.
     }
@@ -185,9 +187,26 @@ QWidget* frmPlanE::FirstField() {
 
 void frmPlanE::UnexpectedError(const std::exception& e) {
     const auto* dbError = dynamic_cast<const ado::Error*>(&e);
+    const auto* gone = dynamic_cast<const roster::NamesGone*>(&e);
+    if (gone) {
+        const QString shift = ui->cboShift->currentText();
+        FillShiftCombo(ui->cboShift);
+        ui->cboShift->setCurrentIndex(ui->cboShift->findText(shift));
+    }
     ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf +
-                   (dbError ? dbError->Description : QString::fromLocal8Bit(e.what())),
+                   (dbError ? dbError->Description
+                    : gone  ? gone->description
+                            : QString::fromLocal8Bit(e.what())),
                ui::vbInformation, windowTitle());
+    if (gone) ui->cboShift->setFocus();
+}
+
+std::unique_ptr<ClsBase> frmPlanE::CreateRecord() {
+    auto record = std::make_unique<roster::CheckedWrite<clsPBSet>>();
+    record->Check = [this](ado::Connection& conn) {
+        return roster::GoneShiftsText(conn, placed_, gRestName);
+    };
+    return record;
 }
 
 bool frmPlanE::Assign(clsPBSet& plan) {
@@ -215,6 +234,15 @@ bool frmPlanE::Assign(clsPBSet& plan) {
     plan.FFri(week[5]);
     plan.FSat(week[6]);
     roster::SetDayTexts(plan, days);
+
+    // Cells left as the stored plan had them, and the later days the board does not show, are not checked.
+    placed_.clear();
+    const int cells = isWeek ? 7 : monthDays_;
+    for (int i = 0; i < cells; ++i) {
+        const QString code = board_->ShiftText(i);
+        if (i < loadedCells_.size() && loadedCells_.at(i) == code) continue;
+        placed_.push_back({isWeek ? board_->DayCaption(i) : QStringLiteral("%1日").arg(i + 1), code});
+    }
 
     saved_ = {plan.FName(), plan.FType(), plan.FSun(), plan.FMon(), plan.FTue(),
               plan.FWed(),  plan.FThu(),  plan.FFri(), plan.FSat()};

@@ -7,6 +7,7 @@
 
 #include "core/clsPBSet.h"
 #include "reference/EditorForm.h"
+#include "roster/modRoster.h"
 
 class DayBoard;
 
@@ -50,6 +51,8 @@ protected:
     QWidget* FocusAfterSaveNew() override { return nullptr; }
     bool TracksChanges(QWidget*) const override { return false; }
     void UnexpectedError(const std::exception& e) override;
+    // The record checks inside its write that the shifts it names still exist.
+    std::unique_ptr<ClsBase> CreateRecord() override;
 
 private:
     void FormLoad();
@@ -68,4 +71,8 @@ private:
     QStringList laterDays_;
     bool formLoaded_ = false;
     QVariantList saved_;
+    // The cells as loaded from the stored plan (none for a new one): a cell left so is not checked.
+    QStringList loadedCells_;
+    // The cells whose shift was placed in this editor, checked by the record inside its write.
+    std::vector<roster::DayShift> placed_;
 };

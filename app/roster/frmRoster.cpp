@@ -7,6 +7,7 @@
 
 #include "ado/JetSql.h"
 #include "ado/Recordset.h"
+#include "core/KeyReferences.h"
 #include "core/clsRoster.h"
 #include "roster/DayBoard.h"
 #include "roster/frmSetPreodic.h"
@@ -157,6 +158,7 @@ void frmRoster::LayoutBoard() {
     const int n = DaysInMonth(static_cast<int16_t>(year), static_cast<int16_t>(month));
     board_->UnloadCells();
     board_->EnsureCells(n);
+    loadedDays_.clear();
     // A roster being added (also one that overwrote a stored roster) starts every month empty.
     if (openedAsEdit_)
         LoadRosterCells(n);
@@ -183,7 +185,10 @@ void frmRoster::LoadRosterCells(int cellCount) {
         QString err;
         if (base.DoSearch(err, 0) != DB_SELOK) return;
         const QStringList days = roster::DayTexts(roster);
-        for (int i = 0; i < cellCount && i < 31; ++i) board_->SetShift(i, days.at(i));
+        for (int i = 0; i < cellCount && i < 31; ++i) {
+            board_->SetShift(i, days.at(i));
+            loadedDays_ << board_->ShiftText(i);
+        }
     } catch (const std::exception&) {
         // An unreadable roster leaves the cells as they are.
     }
@@ -292,11 +297,56 @@ QWidget* frmRoster::FirstField() {
 void frmRoster::UnexpectedError(const std::exception& e) {
     const auto* dbError = dynamic_cast<const ado::Error*>(&e);
     const auto* saveError = dynamic_cast<const SaveError*>(&e);
+    const auto* gone = dynamic_cast<const roster::NamesGone*>(&e);
     const QString description = dbError     ? dbError->Description
                                 : saveError ? saveError->description
+                                : gone      ? gone->description
                                             : QString::fromLocal8Bit(e.what());
+    if (gone) RefreshLists();
     ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + description, ui::vbInformation,
                windowTitle());
+    if (gone && refusedAt_ && refusedAt_->isEnabled()) refusedAt_->setFocus();
+}
+
+std::unique_ptr<ClsBase> frmRoster::CreateRecord() {
+    auto record = std::make_unique<roster::CheckedWrite<clsRoster>>();
+    record->Check = [this](ado::Connection& conn) { return GoneNames(conn); };
+    return record;
+}
+
+QString frmRoster::GoneNames(ado::Connection& conn) {
+    if (!pending_.table.isEmpty()) {
+        const QString gone = KeyReferences::GoneRowText(conn, pending_.table, pending_.condition,
+                                                        pending_.noun, pending_.name);
+        if (!gone.isEmpty()) {
+            refusedAt_ = pending_.table == QStringLiteral("T_Dept")       ? ui->cboDept
+                         : pending_.table == QStringLiteral("T_RostCode") ? ui->cboRostCode
+                                                                          : ui->cboEmpID;
+            return gone;
+        }
+    }
+    refusedAt_ = ui->cboShift;
+    return roster::GoneShiftsText(conn, pending_.days, gRestName);
+}
+
+void frmRoster::RefreshLists() {
+    const QString shift = ui->cboShift->currentText();
+    FillShiftCombo(ui->cboShift);
+    ui->cboShift->setCurrentIndex(ui->cboShift->findText(shift));
+    // A stored roster's scope is locked and kept as stored.
+    if (openedAsEdit_) return;
+    const bool loading = IsLoading;
+    IsLoading = true;
+    for (auto [list, table] :
+         {std::pair{ui->cboDept, C_ITEM_DEPT}, std::pair{ui->cboRostCode, C_ITEM_ROSTCODE}}) {
+        const QVariant id = list->currentData();
+        FillItemList(list, table, false);
+        list->setCurrentIndex(id.isValid() ? list->findData(id) : -1);
+    }
+    const QString emp = GetCodePart(ui->cboEmpID->currentText());
+    FillEmpCombo(ui->cboEmpID);
+    SelectComboByCode(ui->cboEmpID, emp);
+    IsLoading = loading;
 }
 
 bool frmRoster::Assign(clsRoster& roster) {
@@ -374,6 +424,30 @@ bool frmRoster::Assign(clsRoster& roster) {
     roster.FDept_ID(static_cast<int16_t>(deptId.toInt()));
     roster.FMon_Work_Hours(0);
     roster::SetDayTexts(roster, days);
+
+    // Checked by the record inside its write: the scope chosen from the lists (a stored roster keeps its
+    // own) and every day whose shift differs from the stored roster's.
+    pending_ = Pending{};
+    if (!openedAsEdit_ && type == 2)
+        pending_ = {QStringLiteral("T_RostCode"),
+                    QStringLiteral("F_ID=") + rostCodeId,
+                    QStringLiteral("轮值组合"),
+                    rostCodeName,
+                    {}};
+    else if (!openedAsEdit_ && type == 3)
+        pending_ = {
+            QStringLiteral("T_Dept"), QStringLiteral("F_ID=") + deptId, QStringLiteral("部门"), deptName, {}};
+    else if (!openedAsEdit_ && type == 4 && !empId.isEmpty())
+        pending_ = {QStringLiteral("T_Emp"),
+                    QStringLiteral("F_EmpID=") + ado::Quote(empId),
+                    QStringLiteral("员工编号"),
+                    empId,
+                    {}};
+    for (int d = 1; d <= n; ++d) {
+        const QString& code = days.at(d - 1);
+        if (d <= loadedDays_.size() && loadedDays_.at(d - 1) == code) continue;
+        pending_.days.push_back({QStringLiteral("%1日").arg(d), code});
+    }
 
     saved_ = {ym, QString::number(type), rostCodeId, deptId, empId, number};
     for (const QString& d : roster::DayTexts(roster)) saved_ << d;

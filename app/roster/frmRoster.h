@@ -7,6 +7,7 @@
 
 #include "core/clsRoster.h"
 #include "reference/EditorForm.h"
+#include "roster/modRoster.h"
 
 class DayBoard;
 class QComboBox;
@@ -54,8 +55,15 @@ protected:
     bool ExtraChecks() override;
     bool TracksChanges(QWidget*) const override { return false; }
     void UnexpectedError(const std::exception& e) override;
+    // The record checks inside its write that what the save names still exists.
+    std::unique_ptr<ClsBase> CreateRecord() override;
 
 private:
+    // Why the save may not store what Assign took from the lists: a scope or a shift another workstation
+    // renamed or deleted since they were filled; empty when it may.
+    QString GoneNames(ado::Connection& conn);
+    // After such a refusal: the lists read again, each keeping its choice where it is still there.
+    void RefreshLists();
     void FormLoad();
     void SetScope(int rostType);
     void LayoutBoard();
@@ -75,4 +83,13 @@ private:
     bool openedAsEdit_ = false;
     bool checkingMonth_ = false;
     QVariantList saved_;
+    // The day cells as loaded from the stored roster (none for a new one): a day left so is not checked.
+    QStringList loadedDays_;
+    // What the save about to be written takes from the lists: the scope row (table, key condition, noun,
+    // name shown) and the days whose shift was placed in this editor.
+    struct Pending {
+        QString table, condition, noun, name;
+        std::vector<roster::DayShift> days;
+    } pending_;
+    QWidget* refusedAt_ = nullptr;
 };

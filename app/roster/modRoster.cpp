@@ -1,5 +1,7 @@
 #include "roster/modRoster.h"
 
+#include <QMap>
+
 #include "shell/modPub.h"
 #include "vbrt/Vb.h"
 
@@ -45,6 +47,27 @@ QString RostTypeText(const QString& type) {
     if (type == QLatin1String("3")) return QStringLiteral("按部门排班");
     if (type == QLatin1String("4")) return QStringLiteral("按个别员工排班");
     return QString();
+}
+
+QString GoneShiftsText(ado::Connection& conn, const std::vector<DayShift>& days, const QString& Rest) {
+    QStringList codes;
+    QMap<QString, QStringList> daysOf;
+    for (const DayShift& d : days) {
+        if (d.code.isEmpty() || d.code == Rest) continue;
+        if (!daysOf.contains(d.code)) codes << d.code;
+        daysOf[d.code] << d.day;
+    }
+    QStringList lines;
+    for (const QString& code : codes) {
+        const QString gone =
+            KeyReferences::GoneNameText(conn, QStringLiteral("T_Shift"), QStringLiteral("班次"), code);
+        if (!gone.isEmpty())
+            lines << gone + QStringLiteral("（") + daysOf[code].join(QStringLiteral("、")) +
+                         QStringLiteral("）");
+    }
+    if (lines.isEmpty()) return QString();
+    return lines.join(QStringLiteral("\r\n")) +
+           QStringLiteral("\r\n\r\n班次列表已刷新，请为以上日子重新选择班次后再保存。");
 }
 
 }  // namespace roster

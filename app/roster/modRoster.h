@@ -3,6 +3,13 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <exception>
+#include <functional>
+#include <vector>
+
+#include "ado/Connection.h"
+#include "core/KeyReferences.h"
+#include "core/mdlConst.h"
 
 // Helpers shared by the roster and roster-plan forms.
 namespace roster {
@@ -46,5 +53,50 @@ void SetDayTexts(Record& r, const QStringList& days) {
     r.FD20(d(19)), r.FD21(d(20)), r.FD22(d(21)), r.FD23(d(22)), r.FD24(d(23)), r.FD25(d(24));
     r.FD26(d(25)), r.FD27(d(26)), r.FD28(d(27)), r.FD29(d(28)), r.FD30(d(29)), r.FD31(d(30));
 }
+
+// A shift code an editor is about to store on a day, with the day's caption ("3日", "周一").
+struct DayShift {
+    QString day;
+    QString code;
+};
+// The refusal of a save whose days name shifts that T_Shift no longer holds (another workstation renamed
+// or deleted them after the editor filled its list): a line per code with the days that use it. Empty
+// when every code is stored. Empty entries and Rest (the rest-day entry of the lists) are no codes.
+QString GoneShiftsText(ado::Connection& conn, const std::vector<DayShift>& days, const QString& Rest);
+
+// A save refused because it would store a name that is gone; nothing was written.
+struct NamesGone : std::exception {
+    explicit NamesGone(QString text) : description(std::move(text)) {}
+    const char* what() const noexcept override { return "names gone"; }
+    QString description;
+};
+
+// A record whose Add and Update first run Check in the same piece of work as the write, so that nothing
+// can rename or delete what it names in between: a refusal text from Check throws NamesGone, and nothing
+// is written.
+template <class Rec>
+class CheckedWrite : public Rec {
+public:
+    std::function<QString(ado::Connection&)> Check;
+
+    eDB_RESULT Add(QString& ErrStr, int32_t ExtraParam = 0) override {
+        return Checked([&] { return Rec::Add(ErrStr, ExtraParam); }, DB_ADDOK);
+    }
+    eDB_RESULT Update(QString& ErrStr, int32_t ExtraParam = 0) override {
+        return Checked([&] { return Rec::Update(ErrStr, ExtraParam); }, DB_UPDOK);
+    }
+
+private:
+    eDB_RESULT Checked(const std::function<eDB_RESULT()>& write, eDB_RESULT ok) {
+        ado::Connection* conn = Rec::HConnect();
+        // Without a connection the write itself reports the failure.
+        if (!Check || !conn || !conn->IsOpen()) return write();
+        KeyReferences::Work work(*conn);
+        if (const QString refused = Check(*conn); !refused.isEmpty()) throw NamesGone(refused);
+        const eDB_RESULT r = write();
+        if (r == ok) work.Commit();
+        return r;
+    }
+};
 
 }  // namespace roster

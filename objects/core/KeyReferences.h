@@ -56,6 +56,11 @@ public:
     static QString GoneNameText(ado::Connection& conn, const QString& table, const QString& noun,
                                 const QString& Name);
 
+    // As GoneNameText, for a row chosen from a list by its key: empty when `table` still has a row where
+    // `condition` holds, else the refusal naming it, as the list showed it, with `noun`.
+    static QString GoneRowText(ado::Connection& conn, const QString& table, const QString& condition,
+                               const QString& noun, const QString& Name);
+
     // Rows of `table` where `condition` holds.
     static int64_t Count(ado::Connection& conn, const QString& table, const QString& condition);
 

@@ -9,6 +9,7 @@
 
 #include "CalcFormsTest.h"
 #include "calc/frmKQE.h"
+#include "core/clsShift.h"
 #include "support/Arrows.h"
 #include "support/Screens.h"
 #include "support/Widgets.h"
@@ -192,6 +193,33 @@ TEST_F(KQEditor, NumericBoxesTakeDigitsOnly) {
     EXPECT_EQ(Time(7)->text(), "0");
     testsupport::ClickArrow(minute, true);
     EXPECT_EQ(Time(7)->text(), "1");
+}
+
+// The day's shift is the copy the run wrote, not a choice from a list: a shift another workstation renames
+// while the editor is open (carried to the roster days, not to the days already computed) leaves the
+// record's shift as computed, and the correction saves.
+TEST_F(KQEditor, AShiftRenamedWhileOpenLeavesTheDaysShiftAsComputedAndTheCorrectionSaves) {
+    Exec("insert into T_Shift(F_Name) values('白班')");
+    Exec("insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,F_D1) values(1,'200403','1','白班')");
+    const int id = KQ("001", "2004-03-01", "上班", {"08:05"});
+    Open(id);
+    ASSERT_TRUE(editor->ReadStored());
+    // Another workstation (the fixture's own connection) renames the shift, as its shift editor does.
+    clsShift shift;
+    shift.HConnect(&conn);
+    shift.FKey("白班");
+    QString err;
+    ASSERT_EQ(shift.DoSearch(err, 0), DB_SELOK);
+    shift.FName("早班");
+    ASSERT_EQ(shift.Update(err, 0), DB_UPDOK) << err.toStdString();
+    ASSERT_EQ(Rows("select F_D1 from T_Roster"), QStringList{"早班"});
+
+    Box("txtNote")->setText("补卡");
+    QTest::keyClick(Box("txtNote"), Qt::Key_F2);
+    EXPECT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(Rows(QStringLiteral("select F_Shift,F_Note,F_In1 from T_KQ where F_ID=%1").arg(id)),
+              QStringList{"白班|补卡|08:05"});
 }
 
 }  // namespace

@@ -180,6 +180,35 @@ TEST_F(Overtime, DepartmentModeAddsOneRecordPerEmployeeAndGoesOnAfterARefusal) {
     EXPECT_EQ(boxes.Last().prompt, "请选择部门名称！");
 }
 
+// Another workstation (the fixture's own connection) renames the chosen department after the editor filled
+// its list: told by name, nothing stored, the list read again; the department chosen anew saves.
+TEST_F(Overtime, ADepartmentRenamedSinceTheListWasFilledIsToldNotSilentlyDropped) {
+    auto f = Open(true);
+    auto* dept = requireChild<QComboBox>(f.get(), "cboDept");
+    dept->setCurrentIndex(dept->findText("财务部"));
+    emit dept->activated(dept->currentIndex());
+    Box(f.get(), "txtHour")->setText("2");
+    Sql("update T_Dept set F_Name='会计部' where F_ID=2");
+    Sql("update T_Emp set F_Dept='会计部' where F_Dept='财务部'");
+
+    regtest::Key(Box(f.get(), "txtReason"), Qt::Key_F2);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, "部门“财务部”已不存在（可能已被其他工作站改名或删除），请重新选择！");
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(Table().isEmpty());
+    EXPECT_EQ(dept->currentIndex(), -1);
+    EXPECT_EQ(dept->findText("财务部"), -1);
+    EXPECT_EQ(f->focusWidget(), dept);
+
+    boxes.Clear();
+    dept->setCurrentIndex(dept->findText("会计部"));
+    emit dept->activated(dept->currentIndex());
+    regtest::Key(Box(f.get(), "txtReason"), Qt::Key_F2);
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(Rows("select F_EmpID,F_JBHours from T_JB"), QStringList{"010|2"});
+}
+
 TEST_F(Overtime, ListAddsByDepartmentAndModifiesInTheirMode) {
     Sql("insert into "
         "T_JB(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_JBHours,F_Reason,F_Ratify,F_KQCheck) "

@@ -166,6 +166,26 @@ TEST_F(Lost, RefilingMovesTheRowToTheAcceptedSwipes) {
     EXPECT_EQ(GridColumn(g, 1), (QStringList{"考勤日期非法", "考勤时间非法"}));
 }
 
+// The row's employee was looked up when the id was typed: one another workstation renumbered since is
+// refused at the re-filing, and the row stays rejected.
+TEST_F(Lost, AnEmployeeRenumberedSinceTheIdWasTypedIsRefused) {
+    ThreeRejected();
+    Open();
+    Refresh();
+    Assign(1, "002");
+    ASSERT_EQ(g->TextMatrix(1, 6), "李四");
+    ado::Connection other;
+    other.Open(folder.DbPath(), testsupport::TestDbKey());
+    other.Execute("update T_Emp set F_EmpID='092' where F_EmpID='002'");
+    boxes.Clear();
+    g->SetRow(1);
+    Button("BTN_SAVE");
+    EXPECT_EQ(Prompts(), QStringList{"员工库中没有该员工！"});
+    EXPECT_EQ(testsupport::QueryRows(other, "select count(*) from T_Trans"), QStringList{"0"});
+    EXPECT_EQ(testsupport::QueryRows(other, "select count(*) from T_TransLost"), QStringList{"3"});
+    EXPECT_EQ(count->text(), "3");
+}
+
 // A swipe is filed only with a day that exists and a time of the day; the refusal names the cell and comes
 // before anything is stored, and the row stays where it was.
 TEST_F(Lost, ARowWithoutARealDateOrTimeIsNotFiled) {

@@ -151,6 +151,33 @@ TEST_F(Shou, DepartmentSwipeIsStoredForEveryEmployeeInOneGo) {
     EXPECT_EQ(boxes.Last().buttons, ui::vbExclamation);
 }
 
+// Another workstation renames the chosen department (carried to its employees) after the window filled
+// its list: told by name instead of "no employees", nothing stored, the list read again; the department
+// chosen anew gets the swipes under its current name.
+TEST_F(Shou, ADepartmentRenamedSinceTheListWasFilledIsToldByName) {
+    ado::Connection other;
+    other.Open(folder.DbPath(), testsupport::TestDbKey());
+    Open();
+    ByDept("一部");
+    date->setDate(QDate(2026, 4, 1));
+    other.Execute("update T_Dept set F_Name='制造部' where F_ID=1");
+    other.Execute("update T_Emp set F_Dept='制造部' where F_Dept='一部'");
+
+    Button("cmdSaveClose")->click();
+    EXPECT_EQ(Prompts(), QStringList{"部门“一部”已不存在（可能已被其他工作站改名或删除），请重新选择！"});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(testsupport::QueryRows(other, kSwipeSql).isEmpty());
+    EXPECT_EQ(cbo->currentIndex(), -1);
+    EXPECT_EQ(cbo->findText("一部"), -1);
+
+    boxes.Clear();
+    cbo->setCurrentIndex(cbo->findText("制造部"));
+    Button("cmdSaveClose")->click();
+    EXPECT_EQ(boxes.Count(), 0) << Prompts().join('\n').toStdString();
+    EXPECT_EQ(testsupport::QueryRows(other, "select F_EmpID,F_Dept from T_Trans order by F_EmpID"),
+              (QStringList{"001|制造部", "002|制造部"}));
+}
+
 TEST_F(Shou, RefusalsStoreNothingAndKeepTheDialogOpen) {
     struct Case {
         const char* name;
