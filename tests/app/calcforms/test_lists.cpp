@@ -474,9 +474,9 @@ TEST_F(Lists, AnOlderListDeletesOnlyTheRowsStillAsShown) {
         boxes.Answer(ui::vbYes);
         Click(kq, "BTN_REFRESH");
         grid::FlexGrid* g = kq->Grid();
-        ASSERT_EQ(Column(g, 23), (QStringList{QString::number(plain), QString::number(recalculated),
-                                              QString::number(late), QString::number(deleted),
-                                              QString::number(nulls), QString::number(edited)}));
+        ASSERT_EQ(Column(g, 23),
+                  (QStringList{QString::number(plain), QString::number(recalculated), QString::number(late),
+                               QString::number(deleted), QString::number(nulls), QString::number(edited)}));
         // This list's editor saves the last day; the row shows what it saved.
         g->SetRow(6);
         Click(kq, "BTN_EDIT");
@@ -484,7 +484,8 @@ TEST_F(Lists, AnOlderListDeletesOnlyTheRowsStillAsShown) {
         requireChild<QLineEdit>(kq->Editor(), "txtNote")->setText("O'Brien \"改\"");
         QTest::keyClick(kq->Editor(), Qt::Key_F2);
         // Workstation B recalculates two days and deletes one.
-        Exec(QStringLiteral("update T_KQ set F_In1='09:10',F_KQType='异常出勤' where F_ID=%1").arg(recalculated));
+        Exec(QStringLiteral("update T_KQ set F_In1='09:10',F_KQType='异常出勤' where F_ID=%1")
+                 .arg(recalculated));
         Exec(QStringLiteral("update T_KQ set F_CDMinute=7 where F_ID=%1").arg(late));
         Exec(QStringLiteral("delete from T_KQ where F_ID=%1").arg(deleted));
         boxes.Clear();
