@@ -37,6 +37,10 @@ frmKQ::frmKQ(QWidget* parent) : CalcListWindow(parent), ui(std::make_unique<Ui::
     s.calcTip = QStringLiteral("计算考勤明细");
     s.editTip = QStringLiteral("编辑记录");
     s.hourCols = {15, 16, 17};
+    s.shownCols = {{"F_Dept", 0},  {"F_EmpID", 1},  {"F_Name", 2}, {"F_KQType", 5}, {"F_In1", 6},
+                   {"F_Out1", 7},  {"F_In2", 8},    {"F_Out2", 9}, {"F_In3", 10},   {"F_Out3", 11},
+                   {"F_ZLIn", 12}, {"F_ZLOut", 13}, {"F_Note", 22}};
+    s.nonZeroCols = {{"F_CDNum", 18}, {"F_CDMinute", 19}, {"F_ZTNum", 20}, {"F_ZTMinute", 21}};
     Init(s, ui->msfGrid, ui->fraBar, ui->fraList, ui->lblCount, ui->lblMsg);
 }
 
@@ -126,9 +130,11 @@ void frmKQ::eFRMEDIT_EForEdit(const KQEditValues& v) {
     ColourTypeCell(row, v.KQType, true);
 }
 
-eDB_RESULT frmKQ::DeleteRecord(int32_t id, QString& err) {
+eDB_RESULT frmKQ::DeleteRecord(int32_t id, const QStringList& columns, const QVariantList& shown,
+                               QString& err) {
     clsKQ kq;
     kq.HConnect(gConn.get());
     kq.FID(id);
+    kq.ExpectShown(columns, shown);
     return kq.Delete(err, 0);
 }

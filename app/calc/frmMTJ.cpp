@@ -32,6 +32,12 @@ frmMTJ::frmMTJ(QWidget* parent) : CalcListWindow(parent), ui(std::make_unique<Ui
     s.calcTip = QStringLiteral("生成月统计报表");
     s.editTip = QStringLiteral("编辑当前记录");
     s.hourCols = {14, 15, 16, 17, 18};
+    s.shownCols = {{"F_Year", 0},  {"F_Month", 1}, {"F_Dept", 2},
+                   {"F_EmpID", 3}, {"F_Name", 4},  {"F_Note", 23}};
+    s.nonZeroCols = {{"F_WK_Days", 5},   {"F_YC_Days", 6},  {"F_GX_Days", 7},    {"F_XJ_Days", 8},
+                     {"F_CC_Days", 9},   {"F_KG_Days", 10}, {"F_BJ_Days", 11},   {"F_SJ_Days", 12},
+                     {"F_QT_Days", 13},  {"F_CD_Num", 19},  {"F_CD_Minute", 20}, {"F_ZT_Num", 21},
+                     {"F_ZT_Minute", 22}};
     Init(s, ui->msfGrid, ui->fraBar, ui->fraList, ui->lblCount, ui->lblMsg);
 }
 
@@ -85,9 +91,11 @@ void frmMTJ::eFRMEDIT_EForEdit(const MTJEditValues& v) {
     g->SetTextMatrix(row, 23, v.Note);
 }
 
-eDB_RESULT frmMTJ::DeleteRecord(int32_t id, QString& err) {
+eDB_RESULT frmMTJ::DeleteRecord(int32_t id, const QStringList& columns, const QVariantList& shown,
+                                QString& err) {
     clsMTJ mtj;
     mtj.HConnect(gConn.get());
     mtj.FID(id);
+    mtj.ExpectShown(columns, shown);
     return mtj.Delete(err, 0);
 }

@@ -15,6 +15,7 @@
 
 #include "ado/Error.h"
 #include "calc/modCalcForms.h"
+#include "reference/StoredRecord.h"
 #include "shell/frmMain.h"
 #include "shell/frmSql.h"
 #include "shell/modExcel.h"
@@ -254,14 +255,30 @@ void CalcListWindow::DeleteSelectedRows() {
             if (r < grid_->FixedRows() || r >= grid_->Rows()) continue;
             const QString idText = vb::Trim(grid_->TextMatrix(r, setup_.idCol));
             if (idText.isEmpty()) continue;  // the blank row of an empty result
+            QStringList columns;
+            QVariantList shown;
+            for (const auto& [column, col] : setup_.shownCols) {
+                columns << QString::fromLatin1(column);
+                shown << vb::Trim(grid_->TextMatrix(r, col));
+            }
+            // An empty cell of these stands for 0, which the stored value's text does not read as.
+            for (const auto& [column, col] : setup_.nonZeroCols) {
+                const QString text = vb::Trim(grid_->TextMatrix(r, col));
+                if (text.isEmpty()) continue;
+                columns << QString::fromLatin1(column);
+                shown << text;
+            }
             QString err;
-            const eDB_RESULT result = DeleteRecord(vb::CLng(vb::Val(idText)), err);
+            const eDB_RESULT result = DeleteRecord(vb::CLng(vb::Val(idText)), columns, shown, err);
+            bool reload = false;
             if (result == DB_DELOK) {
                 RemoveHGridRow(grid_, r);
                 ++DeletedCount;
             } else if (result == DB_DELINUSE) {
                 ui::MsgBox(ResText(35, QStringLiteral("该资料在被系统使用，不能删除！")), ui::vbExclamation,
                            title);
+            } else if (stored::TellRefused(result, title, reload)) {
+                // Told; the row stays for the user to refresh.
             } else {
                 ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + err, ui::vbExclamation,
                            title);

@@ -2,8 +2,11 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <QWidget>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/mdlConst.h"
@@ -58,13 +61,21 @@ protected:
         QString calcTip;     // tool tip and menu caption of the calculation
         QString editTip;
         std::vector<int> hourCols;  // shown with at most two decimals; the editor gets the stored value
+        // The table's columns a cell shows verbatim (its text is the stored value's text), by grid column,
+        // and those shown verbatim except that 0 shows empty: what a deletion expects to find. Hours
+        // (rounded), formatted dates and yes/no flags are not among them.
+        std::vector<std::pair<const char*, int>> shownCols;
+        std::vector<std::pair<const char*, int>> nonZeroCols;
     };
     // Call from the derived constructor after its setupUi.
     void Init(const Setup& setup, grid::FlexGrid* grid, QFrame* fraBar, QFrame* fraList, QLabel* lblCount,
               QLabel* lblMsg);
     // Opens the editor for the current row (HasRecord holds).
     virtual void OpenEditor(int row) = 0;
-    virtual eDB_RESULT DeleteRecord(int32_t id, QString& err) = 0;
+    // Deletes the record with this id, only while the stored columns still hold the values the row shows
+    // (DB_DELCHANGED otherwise, DB_DELNONE when it is gone).
+    virtual eDB_RESULT DeleteRecord(int32_t id, const QStringList& columns, const QVariantList& shown,
+                                    QString& err) = 0;
     // After every fill (refresh or find).
     virtual void AfterFill() {}
     // The data row whose id cell holds id; -1 when none.

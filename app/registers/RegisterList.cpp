@@ -233,9 +233,16 @@ bool RegisterList::DeleteSelectedRows() {
     // The selection's rows, whichever way it was made.
     const int32_t high = std::max(msfGrid->Row(), msfGrid->RowSel());
     const int32_t low = std::max(std::min(msfGrid->Row(), msfGrid->RowSel()), msfGrid->FixedRows());
-    const regrows::Outcome out = regrows::DeleteGridRows(
-        msfGrid, low, high, IdColumn(), [this](int32_t id, QString& err) { return DeleteRecord(id, err); },
-        false, true);
+    const auto columns = ShownColumns();
+    auto remove = [this, &columns](int32_t row, int32_t id, QString& err) {
+        Shown shown;
+        for (const auto& [column, col] : columns) {
+            shown.columns << QString::fromLatin1(column);
+            shown.values << vb::Trim(msfGrid->TextMatrix(row, col));
+        }
+        return DeleteRecord(id, shown, err);
+    };
+    const regrows::Outcome out = regrows::DeleteGridRows(msfGrid, low, high, IdColumn(), remove, false, true);
     return out.removed > 0;
 }
 

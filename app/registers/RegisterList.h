@@ -2,8 +2,11 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <QWidget>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/mdlConst.h"
@@ -53,8 +56,18 @@ protected:
     virtual int Columns() const = 0;
     virtual eQUERY_KIND Kind() const = 0;
     virtual QString ReportKey() const = 0;
-    // Deletes the record with this id through the list's class.
-    virtual eDB_RESULT DeleteRecord(int32_t id, QString& err) = 0;
+    // What a row shows of its stored record: the table's columns and their values as the grid holds them.
+    struct Shown {
+        QStringList columns;
+        QVariantList values;
+    };
+    // Deletes the record with this id through the list's class, only while its stored columns still hold
+    // what the row shows (DB_DELCHANGED otherwise, DB_DELNONE when it is gone).
+    virtual eDB_RESULT DeleteRecord(int32_t id, const Shown& shown, QString& err) = 0;
+    // The columns of the list's table that the grid shows verbatim (the cell's text is the stored text),
+    // by grid column: what a deletion expects to find. Names, departments and flags a list shows through a
+    // join or a yes/no are not among them.
+    virtual std::vector<std::pair<const char*, int>> ShownColumns() const = 0;
     // Creates the editor, hands it the current row when modifying, shows it modally.
     virtual void ShowEditor(bool modify, int row) = 0;
     // A toolbar key of the list's own.

@@ -11,8 +11,10 @@
 
 #include "ado/Connection.h"
 #include "grid/FlexGrid.h"
+#include "reference/StoredRecord.h"
 #include "registers/RegisterMessages.h"
 #include "shell/frmMsg.h"
+#include "shell/modMain.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "vbrt/Vb.h"
@@ -91,13 +93,15 @@ Outcome DeleteGridRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, 
                 age.start();
             }
             QString err;
-            const eDB_RESULT r = remove(vb::CLng(vb::Val(g->TextMatrix(row, idCol))), err);
+            const eDB_RESULT r = remove(row, vb::CLng(vb::Val(g->TextMatrix(row, idCol))), err);
             if (r == DB_DELOK) {
                 pending.push_back(row);
                 if (age.elapsed() >= kBatchMs) commit();
             } else {
                 commit();
-                regmsg::SayNotDeleted(r, err, sayInUse);
+                if (bool reload = false;
+                    !stored::TellRefused(r, ResText(32, QStringLiteral("删除提示")), reload))
+                    regmsg::SayNotDeleted(r, err, sayInUse);
             }
         }
         commit();

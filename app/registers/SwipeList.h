@@ -110,7 +110,7 @@ protected:
         auto record = std::make_shared<Record>();
         record->HConnect(gConn.get());
         const QString table = Named().Table();
-        return {[record](int32_t id, QString& err) {
+        return {[record](int32_t, int32_t id, QString& err) {
                     record->FID(id);
                     return record->Delete(err, 0);
                 },

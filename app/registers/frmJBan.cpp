@@ -30,10 +30,11 @@ QString frmJBan::HeaderFormat() const {
     return ResText(500, QString());
 }
 
-eDB_RESULT frmJBan::DeleteRecord(int32_t id, QString& err) {
+eDB_RESULT frmJBan::DeleteRecord(int32_t id, const Shown& shown, QString& err) {
     clsJB jb;
     jb.HConnect(gConn.get());
     jb.FID(id);
+    jb.ExpectShown(shown.columns, shown.values);
     return jb.Delete(err, 0);
 }
 

@@ -62,11 +62,12 @@ QString frmJiaQi::ReportKey() const {
     return QString::fromLatin1(TextOf(LeaveKind).report);
 }
 
-eDB_RESULT frmJiaQi::DeleteRecord(int32_t id, QString& err) {
+eDB_RESULT frmJiaQi::DeleteRecord(int32_t id, const Shown& shown, QString& err) {
     // LeaveKind is always one of the four leave kinds.
     std::unique_ptr<clsLeave> leave = LeaveOfKind(LeaveKind);
     leave->HConnect(gConn.get());
     leave->FID(id);
+    leave->ExpectShown(shown.columns, shown.values);
     return leave->Delete(err, 0);
 }
 

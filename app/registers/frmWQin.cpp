@@ -29,10 +29,11 @@ QString frmWQin::HeaderFormat() const {
     return ResText(1000, QString());
 }
 
-eDB_RESULT frmWQin::DeleteRecord(int32_t id, QString& err) {
+eDB_RESULT frmWQin::DeleteRecord(int32_t id, const Shown& shown, QString& err) {
     clsWQ wq;
     wq.HConnect(gConn.get());
     wq.FID(id);
+    wq.ExpectShown(shown.columns, shown.values);
     return wq.Delete(err, 0);
 }
 

@@ -158,11 +158,12 @@ ado::Connection& Open(ado::Connection* conn) {
 }
 
 // A stored value against the one expected: equal values of one kind, or the same text (an expectation
-// taken from a list's cells is text); a null and an empty text are the same to a user.
+// taken from a list's cells is text); a null and an empty text are the same to a user, and so are a tab or
+// line break and the blank a list's cell shows for it.
 bool SameValue(const QVariant& now, const QVariant& expected) {
     if (now.isNull() || expected.isNull()) return vb::Text(now).isEmpty() && vb::Text(expected).isEmpty();
     if (now.typeId() == QMetaType::QString || expected.typeId() == QMetaType::QString)
-        return vb::Trim(vb::Text(now)) == vb::Trim(vb::Text(expected));
+        return vb::Trim(RowCell(now)) == vb::Trim(RowCell(expected));
     return now == expected;
 }
 

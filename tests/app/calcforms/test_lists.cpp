@@ -141,7 +141,7 @@ TEST_F(Lists, ARowThatCannotBeDeletedStaysAndTheOthersGo) {
     boxes.Answer(ui::vbYes);
     Click(mtj, "BTN_DEL");
     ASSERT_EQ(boxes.Count(), 2);
-    EXPECT_TRUE(boxes.Last().prompt.startsWith("删除未成功！"));
+    EXPECT_EQ(boxes.Last().prompt, "该记录已被其他工作站删除，请刷新。");
     EXPECT_EQ(boxes.Last().title, "删除提示");
     EXPECT_EQ(Column(g, 24), QStringList({QString::number(gone)}));
     EXPECT_EQ(Count(mtj), "1");
@@ -451,6 +451,104 @@ TEST_F(Lists, ARowDeletedOrChangedElsewhereIsNeitherOpenedNorOverwritten) {
               QStringList({"22|"}));
     boxes.Answer(ui::vbNo);
     if (editor) requireChild<QPushButton>(editor.data(), "cmdClose")->click();
+}
+
+// A deletion from a list loaded earlier: a day or month another workstation recalculated since is not
+// deleted and the user is told; one it deleted is told as gone; the other selected rows go, whatever their
+// texts (quotes, blanks, NULLs), their REAL values (a day count or hours no float can show exactly) and
+// whether this list's editor saved them since.
+TEST_F(Lists, AnOlderListDeletesOnlyTheRowsStillAsShown) {
+    const QString changed = "该记录已被其他工作站修改，没有删除。请刷新后再确认。";
+    const QString gone = "该记录已被其他工作站删除，请刷新。";
+    {
+        SCOPED_TRACE("daily records");
+        const int plain = KQ("001", "2004-03-01", "上班", {"08:00", "17:00"},
+                             "F_SBSJ=7.333333333333333, F_JBHours=0.1, F_Note='它''s \"备\"'");
+        const int recalculated = KQ("001", "2004-03-02", "上班", {"08:00", "17:00"}, "F_CDMinute=5");
+        const int late = KQ("001", "2004-03-03", "上班", {"08:05"}, "F_CDNum=1, F_CDMinute=5");
+        const int deleted = KQ("001", "2004-03-04", "上班");
+        const int nulls = KQ("001", "2004-03-05", "旷工", {}, "F_In1=NULL, F_Note=NULL, F_Shift=NULL");
+        const int edited = KQ("001", "2004-03-06", "上班", {"08:00"}, "F_QJSJ=2.2");
+        kq = new frmKQ;
+        kq->show();
+        boxes.Answer(ui::vbYes);
+        Click(kq, "BTN_REFRESH");
+        grid::FlexGrid* g = kq->Grid();
+        ASSERT_EQ(Column(g, 23),
+                  (QStringList{QString::number(plain), QString::number(recalculated), QString::number(late),
+                               QString::number(deleted), QString::number(nulls), QString::number(edited)}));
+        // This list's editor saves the last day; the row shows what it saved.
+        g->SetRow(6);
+        Click(kq, "BTN_EDIT");
+        ASSERT_TRUE(kq->Editor());
+        requireChild<QLineEdit>(kq->Editor(), "txtNote")->setText("O'Brien \"改\"");
+        QTest::keyClick(kq->Editor(), Qt::Key_F2);
+        // Workstation B recalculates two days and deletes one.
+        Exec(QStringLiteral("update T_KQ set F_In1='09:10',F_KQType='异常出勤' where F_ID=%1")
+                 .arg(recalculated));
+        Exec(QStringLiteral("update T_KQ set F_CDMinute=7 where F_ID=%1").arg(late));
+        Exec(QStringLiteral("delete from T_KQ where F_ID=%1").arg(deleted));
+        boxes.Clear();
+        g->SetRow(1);
+        g->SetRowSel(6);
+        boxes.Answer(ui::vbYes);
+        Click(kq, "BTN_DEL");
+        EXPECT_EQ(Prompts().mid(1), (QStringList{gone, changed, changed}));
+        EXPECT_EQ(Rows("select F_ID,F_In1,F_CDMinute from T_KQ order by F_ID"),
+                  (QStringList{QStringLiteral("%1|09:10|5").arg(recalculated),
+                               QStringLiteral("%1|08:05|7").arg(late)}));
+        EXPECT_EQ(Column(g, 23), (QStringList{QString::number(recalculated), QString::number(late),
+                                              QString::number(deleted)}));
+        EXPECT_EQ(Count(kq), "3");
+    }
+    {
+        SCOPED_TRACE("monthly statistics");
+        const int plain = MTJ("001", 2004, 3,
+                              "F_WK_Days=21.123456789012345, F_QT_Days=0.1, F_JBP_Hours=10.333333333333334, "
+                              "F_CD_Num=2, F_Note='O''Brien \"核\"'");
+        const int recalculated = MTJ("002", 2004, 3, "F_WK_Days=21.5, F_CD_Minute=12");
+        const int deleted = MTJ("003", 2004, 3, "F_WK_Days=22");
+        const int edited = MTJ("001", 2004, 4, "F_WK_Days=20, F_JB_Hours=3.3");
+        const int nulls = MTJ("002", 2004, 4, "F_Note=NULL, F_Name=NULL");
+        mtj = new frmMTJ;
+        mtj->show();
+        boxes.Answer(ui::vbYes);
+        Click(mtj, "BTN_REFRESH");
+        grid::FlexGrid* g = mtj->Grid();
+        const QStringList ids = Column(g, 24);
+        ASSERT_EQ(ids.size(), 5);
+        ASSERT_TRUE(ids.contains(QString::number(plain)) && ids.contains(QString::number(nulls)));
+        const int editedRow = ids.indexOf(QString::number(edited)) + 1;
+        ASSERT_GT(editedRow, 0);
+        g->SetRow(editedRow);
+        Click(mtj, "BTN_EDIT");
+        ASSERT_TRUE(mtj->Editor());
+        requireChild<QLineEdit>(mtj->Editor(), "txtNote")->setText("改'过");
+        QTest::keyClick(mtj->Editor(), Qt::Key_F2);
+        ASSERT_EQ(Rows(QStringLiteral("select F_Note from T_MTJ where F_ID=%1").arg(edited)),
+                  QStringList{"改'过"});
+        // B's monthly run gives the second employee half a day less; B deletes the third.
+        Exec(QStringLiteral("update T_MTJ set F_WK_Days=21 where F_ID=%1").arg(recalculated));
+        Exec(QStringLiteral("delete from T_MTJ where F_ID=%1").arg(deleted));
+        boxes.Clear();
+        g->SetRow(1);
+        g->SetRowSel(5);
+        boxes.Answer(ui::vbYes);
+        Click(mtj, "BTN_DEL");
+        QStringList told = Prompts().mid(1);
+        told.sort();
+        QStringList both{gone, changed};
+        both.sort();
+        EXPECT_EQ(told, both);
+        EXPECT_EQ(Rows("select F_ID,F_WK_Days from T_MTJ"),
+                  QStringList{QStringLiteral("%1|21").arg(recalculated)});
+        QStringList left = Column(g, 24);
+        left.sort();
+        QStringList expected{QString::number(recalculated), QString::number(deleted)};
+        expected.sort();
+        EXPECT_EQ(left, expected);
+        EXPECT_EQ(Count(mtj), "2");
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // workstation B.
 #include <QAction>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -215,5 +216,95 @@ TEST_F(TwoStations, OvertimeAndFieldWorkEditorsShowTheStoredRecordAndRefuseAStal
         EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
         EXPECT_EQ(Rows(QStringLiteral("select F_Reason,F_Ratify from %1 where F_ID=4").arg(table)),
                   QStringList{"B改过|李经理"});
+    }
+}
+
+// A deletion from a register list loaded earlier: a record another workstation changed since is not
+// deleted and the user is told; one it deleted is told as gone; the walk goes on and the other selected
+// rows go, whatever their texts (quotes, a tab, NULL dates and times), also one this list's editor has
+// just saved.
+TEST_F(TwoStations, AnOlderRegisterListDeletesOnlyTheRecordsStillAsShown) {
+    Sql("insert into T_BJ(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_Hour,F_Reason,F_Ratify) values"
+        "(11,'001','2026-03-11','08:00','2026-03-12','17:00',8,'看病','王经理'),"
+        "(12,'001','2026-03-13','08:00','2026-03-13','17:00',8,'看病','王经理'),"
+        "(13,'002',NULL,NULL,'2026-03-14',NULL,4,'O''Neil \"复查\"'||char(9)||'尾',NULL),"
+        "(14,'002','2026-03-15','08:00','2026-03-15','12:00',4,'看病','王经理')");
+    Sql("insert into T_JB(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_JBHours,F_Reason,F_Ratify,"
+        "F_KQCheck) values"
+        "(11,'001','2026-05-01','18:00','2026-05-01','21:00',3,'盘点','王经理',0),"
+        "(12,'001','2026-05-02','18:00','2026-05-02','21:00',3,'盘点','王经理',0),"
+        "(13,'002',NULL,NULL,'2026-05-03',NULL,2,'O''Neil \"赶工\"'||char(9)||'尾',NULL,1),"
+        "(14,'002','2026-05-04','18:00','2026-05-04','20:00',2,'盘点','王经理',0)");
+    Sql("insert into T_WQ(F_ID,F_EmpID,F_Date,F_TimeFr,F_TimeTo,F_Reason,F_Ratify) values"
+        "(11,'001','2026-06-01','08:30','12:00','展会','王经理'),"
+        "(12,'001','2026-06-02','08:30','12:00','展会','王经理'),"
+        "(13,'002',NULL,NULL,NULL,'O''Neil \"客户\"'||char(9)||'尾',NULL),"
+        "(14,'002','2026-06-04','08:30','12:00','展会','王经理')");
+    struct Case {
+        const char* table;
+        const char* dateTo;  // the column B's change moves
+        std::function<std::unique_ptr<QWidget>()> open;
+    } cases[] = {
+        {"T_BJ", "F_DateTo",
+         [] {
+             auto l = std::make_unique<frmJiaQi>();
+             l->setProperty("LeaveKind", static_cast<int>(QK_BJ));
+             return std::unique_ptr<QWidget>(std::move(l));
+         }},
+        {"T_JB", "F_DateTo", [] { return std::unique_ptr<QWidget>(new frmJBan); }},
+        {"T_WQ", "F_Date", [] { return std::unique_ptr<QWidget>(new frmWQin); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString table = QString::fromLatin1(c.table);
+        std::unique_ptr<QWidget> other = c.open();
+        other->show();
+        boxes.Answer(ui::vbYes);
+        requireChild<QAction>(other.get(), "BTN_REFRESH")->trigger();
+        auto* g = requireChild<grid::FlexGrid>(other.get(), "msfGrid");
+        const int idCol = g->Cols() - 1;
+        auto ids = [&] {
+            QStringList out;
+            for (int r = g->FixedRows(); r < g->Rows(); ++r) out << g->TextMatrix(r, idCol);
+            return out;
+        };
+        ASSERT_EQ(ids(), (QStringList{"11", "12", "13", "14"}));
+        // This list's editor saves the last record; the row shows what it saved.
+        g->SetRow(4);
+        g->SetRowSel(4);
+        testsupport::ModalDriver driver([&](QWidget* w) {
+            Box(w, "txtReason")->setText("A改的");
+            regtest::Key(Box(w, "txtReason"), Qt::Key_F2);
+        });
+        requireChild<QAction>(other.get(), "BTN_EDIT")->trigger();
+        EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
+        ASSERT_EQ(Rows(QStringLiteral("select F_Reason from %1 where F_ID=14").arg(table)),
+                  QStringList{"A改的"});
+        // Workstation B moves the first record's dates and deletes the second.
+        Sql(QStringLiteral("update %1 set %2='2026-07-01' where F_ID=11").arg(table, c.dateTo));
+        Sql(QStringLiteral("delete from %1 where F_ID=12").arg(table));
+        boxes.Clear();
+        g->SetRow(1);
+        g->SetRowSel(4);
+        boxes.Answer(ui::vbYes);
+        regtest::Key(g, Qt::Key_D, Qt::ControlModifier);
+        EXPECT_EQ(Prompts().mid(1), (QStringList{"该记录已被其他工作站删除，请刷新。",
+                                                 "该记录已被其他工作站修改，没有删除。请刷新后再确认。"}));
+        EXPECT_EQ(Rows(QStringLiteral("select F_ID,%1 from %2").arg(c.dateTo, table)),
+                  QStringList{"11|2026-07-01"});
+        EXPECT_EQ(ids(), (QStringList{"11", "12"}));
+        EXPECT_EQ(requireChild<QLabel>(other.get(), "lblCount")->text(), "2");
+
+        // A fresh list deletes B's record as it now stands.
+        boxes.Answer(ui::vbYes);
+        requireChild<QAction>(other.get(), "BTN_REFRESH")->trigger();
+        ASSERT_EQ(ids(), QStringList{"11"});
+        g->SetRow(1);
+        g->SetRowSel(1);
+        boxes.Clear();
+        boxes.Answer(ui::vbYes);
+        regtest::Key(g, Qt::Key_D, Qt::ControlModifier);
+        EXPECT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(Rows(QStringLiteral("select count(*) from %1").arg(table)), QStringList{"0"});
     }
 }
