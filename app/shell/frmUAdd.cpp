@@ -113,7 +113,7 @@ bool frmUAdd::SaveUser() {
         QString err;
         const eDB_RESULT r = user.Add(err, 0);
         if (r == DB_ADDOK) {
-            if (IsRaiseEvent) emit eForAdd(userId, name);
+            if (IsRaiseEvent) emit eForAdd(userId, name, id);
             return true;
         }
         // Another workstation may have taken the name in the meantime.

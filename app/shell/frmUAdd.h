@@ -24,7 +24,8 @@ public:
     void ClearFields();
 
 signals:
-    void eForAdd(const QString& userId, const QString& name);
+    // The new account's login name, name and number.
+    void eForAdd(const QString& userId, const QString& name, int id);
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "core/clsUser.h"
+#include "reference/StoredRecord.h"
 #include "shell/frmChP.h"
 #include "shell/frmRight.h"
 #include "shell/frmUAdd.h"
@@ -18,8 +19,10 @@
 #include "vbrt/Vb.h"
 
 namespace {
-constexpr int kKeyRole = Qt::UserRole;      // "K" + user id
-constexpr int kTagRole = Qt::UserRole + 1;  // the user id
+constexpr int kKeyRole = Qt::UserRole;       // "K" + user id
+constexpr int kTagRole = Qt::UserRole + 1;   // the user id
+constexpr int kIdRole = Qt::UserRole + 2;    // the account's number (F_ID)
+constexpr int kNameRole = Qt::UserRole + 3;  // the name as read
 }  // namespace
 
 frmUser::frmUser(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmUser>()) {
@@ -53,7 +56,7 @@ void frmUser::FillUserTree() {
         if (user.DoSearch(err, -1) != DB_SELOK) return;
         while (!user.ISEOF()) {
             if (!(gShowAdminUser == 0 && IsAdminName(user.FUserID())))
-                AddUserNode(user.FUserID(), user.FName());
+                AddUserNode(user.FUserID(), user.FName(), user.FID());
             if (!user.MoveNext()) break;
         }
     } catch (const std::exception& e) {
@@ -61,11 +64,13 @@ void frmUser::FillUserTree() {
     }
 }
 
-void frmUser::AddUserNode(const QString& userId, const QString& name) {
+void frmUser::AddUserNode(const QString& userId, const QString& name, int16_t id) {
     auto* node = new QTreeWidgetItem(ui->tvwList);
     node->setText(0, name.isEmpty() ? userId : userId + QStringLiteral("(") + name + QStringLiteral(")"));
     node->setData(0, kKeyRole, QStringLiteral("K") + userId);
     node->setData(0, kTagRole, userId);
+    node->setData(0, kIdRole, static_cast<int>(id));
+    node->setData(0, kNameRole, name);
     node->setIcon(0, style()->standardIcon(QStyle::SP_FileDialogInfoView));
 }
 
@@ -79,17 +84,31 @@ QString frmUser::SelectedTag() const {
     return node ? vb::Trim(node->data(0, kTagRole).toString()) : QString();
 }
 
+void frmUser::ExpectSelected(clsUser& user) const {
+    QTreeWidgetItem* node = Selected();
+    user.FID(static_cast<int16_t>(node->data(0, kIdRole).toInt()));
+    user.FUserID(SelectedTag());
+    user.ExpectShown({QStringLiteral("F_UserID"), QStringLiteral("F_Name")},
+                     {SelectedTag(), node->data(0, kNameRole).toString()});
+}
+
+void frmUser::Refresh() {
+    ui->tvwList->clear();
+    FillUserTree();
+}
+
 void frmUser::cmdAddClick() {
     eFRMUADD = new frmUAdd(this);
     eFRMUADD->setAttribute(Qt::WA_DeleteOnClose);
     eFRMUADD->IsRaiseEvent = true;
-    connect(eFRMUADD, &frmUAdd::eForAdd, this,
-            [this](const QString& userId, const QString& name) { eFRMUADD_eForAdd(userId, name); });
+    connect(eFRMUADD, &frmUAdd::eForAdd, this, [this](const QString& userId, const QString& name, int id) {
+        eFRMUADD_eForAdd(userId, name, id);
+    });
     eFRMUADD->exec();
 }
 
-void frmUser::eFRMUADD_eForAdd(const QString& userId, const QString& name) {
-    AddUserNode(userId, name);
+void frmUser::eFRMUADD_eForAdd(const QString& userId, const QString& name, int id) {
+    AddUserNode(userId, name, static_cast<int16_t>(id));
 }
 
 void frmUser::cmdChangeClick() {
@@ -107,15 +126,21 @@ void frmUser::cmdClearClick() {
                    ui::vbYesNo | ui::vbQuestion, ResText(1602, QStringLiteral("撤消提示"))) != ui::vbYes)
         return;
     QString err;
+    eDB_RESULT result = DB_UPDERR;
     try {
         clsUser user;
         user.HConnect(gConn.get());
-        user.FUserID(SelectedTag());
+        ExpectSelected(user);
         // A cleared password is the empty one.
         user.FPwd(halvune::HashPassword(QString()));
-        if (user.Update(err, USER_UPDATEPWD) == DB_UPDOK) return;
+        result = user.Update(err, USER_UPDATEPWD);
+        if (result == DB_UPDOK) return;
     } catch (const std::exception& e) {
         err += QString::fromLocal8Bit(e.what());
+    }
+    if (bool reload = false; stored::TellRefused(result, ResText(1602, QStringLiteral("撤消提示")), reload)) {
+        if (result != DB_UPDCHANGED || reload) Refresh();
+        return;
     }
     ui::MsgBox(ResText(1603, QStringLiteral("撤消密码未成功！")) + gDoubleCrLf + err, ui::vbInformation,
                windowTitle());
@@ -135,24 +160,37 @@ void frmUser::cmdDelClick() {
         return;
     }
     QString err;
+    eDB_RESULT result = DB_DELERR;
     try {
         clsUser user;
         user.HConnect(gConn.get());
-        user.FUserID(tag);
-        if (user.Delete(err, USER_BYUSERID) == DB_DELOK) {
+        ExpectSelected(user);
+        result = user.Delete(err, USER_BYUSERID);
+        if (result == DB_DELOK) {
             delete node;
             return;
         }
     } catch (const std::exception& e) {
         err += QString::fromLocal8Bit(e.what());
     }
+    if (bool reload = false; stored::TellRefused(result, ResText(32, QStringLiteral("删除提示")), reload)) {
+        Refresh();
+        return;
+    }
     ui::MsgBox(ResText(1607, QStringLiteral("删除未成功")) + gDoubleCrLf + err, ui::vbInformation,
                windowTitle());
 }
 
 void frmUser::cmdRightClick() {
-    if (!Selected()) return;
+    QTreeWidgetItem* node = Selected();
+    if (!node) return;
     frmRight dialog(this);
     dialog.UserID = SelectedTag();
+    dialog.UserNumber = static_cast<int16_t>(node->data(0, kIdRole).toInt());
+    // The rights shown are the stored account's; an account deleted meanwhile opens nothing.
+    if (!dialog.ReadStored()) {
+        Refresh();
+        return;
+    }
     dialog.exec();
 }

@@ -3,16 +3,20 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 class QTreeWidgetItem;
+class clsUser;
 class frmUAdd;
 
 namespace Ui {
 class frmUser;
 }
 
-// The login accounts as a one-level tree: add, delete, clear or change a password, set rights.
+// The login accounts as a one-level tree: add, delete, clear or change a password, set rights. Each node
+// keeps the account's number as the tree read it: a deletion, a cleared password or the rights act only on
+// that account while it stands as the tree shows it.
 class frmUser : public QDialog {
     Q_OBJECT
 public:
@@ -20,7 +24,7 @@ public:
     ~frmUser() override;
 
     void FillUserTree();
-    void AddUserNode(const QString& userId, const QString& name);
+    void AddUserNode(const QString& userId, const QString& name, int16_t id);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -28,12 +32,16 @@ protected:
 private:
     QTreeWidgetItem* Selected() const;
     QString SelectedTag() const;
+    // The selected node's account, with the login name and name the tree shows of it as the row expected.
+    void ExpectSelected(clsUser& user) const;
+    // The tree again from what is stored (after a refusal: the account changed or went meanwhile).
+    void Refresh();
     void cmdAddClick();
     void cmdDelClick();
     void cmdRightClick();
     void cmdClearClick();
     void cmdChangeClick();
-    void eFRMUADD_eForAdd(const QString& userId, const QString& name);
+    void eFRMUADD_eForAdd(const QString& userId, const QString& name, int id);
 
     std::unique_ptr<Ui::frmUser> ui;
     QPointer<frmUAdd> eFRMUADD;

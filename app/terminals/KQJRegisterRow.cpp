@@ -46,6 +46,12 @@ eDB_RESULT KQJRegisterRow::Add(QString& ErrStr, int32_t) {
 }
 
 eDB_RESULT KQJRegisterRow::Update(QString& ErrStr, int32_t) {
+    // The row is found by the address it had; when the editor read the stored row, the write happens only
+    // while that row still stands as read (the address included), so it never lands on another terminal.
+    return WriteIfAsRead(false, ErrStr, [&] { return WriteByOldAddress(ErrStr); });
+}
+
+eDB_RESULT KQJRegisterRow::WriteByOldAddress(QString& ErrStr) {
     try {
         if (!HConnect()) throw ado::Error(3709, QStringLiteral("Connection not open."));
         ado::Command update(*HConnect(), QStringLiteral("update T_KQJ  set F_Name=?, F_Address=?, F_Comm=?, "

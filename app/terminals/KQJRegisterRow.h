@@ -7,7 +7,8 @@
 // A terminal of the register as the terminal forms read and write it: clsKQJ with the port and speed
 // columns, which the forms own. Every row comes in the numeric order of the addresses; Add and Update
 // write the forms' own statements (a new row starts with the state "未知"; an update finds its row by
-// the address it had, FOldAddress, and leaves the state alone).
+// the address it had, FOldAddress, and leaves the state alone; with a stored row expected, only while that
+// row stands as read).
 class KQJRegisterRow : public clsKQJ {
 public:
     int16_t FComm() const { return m_FComm; }
@@ -25,6 +26,8 @@ protected:
     std::vector<Binding> Columns() override;
 
 private:
+    eDB_RESULT WriteByOldAddress(QString& ErrStr);
+
     int16_t m_FComm = 0;
     int16_t m_FCommSpeed = 0;
     QString m_FOldAddress;

@@ -40,6 +40,10 @@ protected:
 
     QStringList RowValues(KQJRegisterRow& record) override;
     void SetKey(KQJRegisterRow& record, int row) override;
+    // A deletion acts only while the terminal still has the address and name its row shows.
+    std::vector<std::pair<const char*, int>> ShownColumns() const override {
+        return {{"F_Address", 0}, {"F_Name", 1}};
+    }
     void HandOverRow(frmKQJE& editor, int row) override;
     void eFRMEDIT_EForEdit(bool IsEdit, const QVariantList& values) override;
 

@@ -51,6 +51,18 @@ void frmKQJE::FillFields() {
     ui->cboCom->setCurrentIndex(ui->cboCom->findData(mIN_COMMPORT));
 }
 
+void frmKQJE::StoredKey(KQJRegisterRow& record) {
+    record.FKey(mIN_NAME);
+}
+
+void frmKQJE::TakeStored(KQJRegisterRow& record) {
+    mIN_NAME = record.FName();
+    mIN_ADDRESS = vb::Trim(record.FAddress());
+    mIN_COMMPORT = record.FComm();
+    mIN_COMMSPEED = record.FCommSpeed();
+    readStored_ = true;
+}
+
 void frmKQJE::ClearEntries() {
     // The address stays, so the next terminal is entered by stepping it.
     if (vb::Trim(ui->txtAddress->text()).isEmpty()) ui->txtAddress->setText(QStringLiteral("1"));
@@ -88,6 +100,10 @@ bool frmKQJE::ExtraChecks() {
     }
     speed_ = static_cast<int16_t>(ui->cboRate->currentData().toInt());
     port_ = static_cast<int16_t>(ui->cboCom->currentData().toInt());
+
+    // The address the stored terminal had when the editor read it stays its own: another terminal holding
+    // it now means the terminal was changed meanwhile, which the save itself reports.
+    if (readStored_ && addr_ == vb::Trim(mIN_ADDRESS)) return true;
 
     clsKQJ test;
     test.HConnect(gConn.get());

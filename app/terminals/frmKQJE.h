@@ -34,6 +34,11 @@ protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // A modify shows the stored terminal that mIN_NAME names (the public values are replaced by it) and
+    // its save writes only while that row stands as read.
+    bool ReadsStored() const override { return true; }
+    void StoredKey(KQJRegisterRow& record) override;
+    void TakeStored(KQJRegisterRow& record) override;
     void FillFields() override;
     void ClearEntries() override;
     std::vector<Required> RequiredFields() override;
@@ -52,4 +57,5 @@ private:
     int16_t port_ = 0;
     int16_t speed_ = 0;
     bool prepared_ = false;
+    bool readStored_ = false;  // the public values are the stored terminal's
 };

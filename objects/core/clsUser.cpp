@@ -25,18 +25,23 @@ QString clsUser::GetWhereString(int32_t Rev) {
 }
 
 eDB_RESULT clsUser::Update(QString& ErrStr, int32_t ExtraParam) {
-    // The password and the rights are each saved alone, on the rows of the login name.
-    const QString byLogin = QStringLiteral(" F_UserID=") + Q(FUserID());
+    // The password and the rights are each saved alone, on the row of the login name (login names are
+    // unique), and like every update only while an expected row stands as read.
+    QString body;
     if (ExtraParam == USER_UPDATEPWD)
-        return UpdateRecord(TableName(), byLogin, QStringLiteral("F_Pwd=") + Q(FPwd()), conn_, rs_, ErrStr);
-    if (ExtraParam == USER_UPDATERIGHT)
-        return UpdateRecord(TableName(), byLogin, QStringLiteral("F_Right=") + Q(FRight()), conn_, rs_,
-                            ErrStr);
-    return clsRecord::Update(ErrStr, ExtraParam);
+        body = QStringLiteral("F_Pwd=") + Q(FPwd());
+    else if (ExtraParam == USER_UPDATERIGHT)
+        body = QStringLiteral("F_Right=") + Q(FRight());
+    else
+        return clsRecord::Update(ErrStr, ExtraParam);
+    const QString byLogin = QStringLiteral(" F_UserID=") + Q(FUserID());
+    return WriteIfAsRead(false, ErrStr,
+                         [&] { return UpdateRecord(TableName(), byLogin, body, conn_, rs_, ErrStr); });
 }
 
 eDB_RESULT clsUser::Delete(QString& ErrStr, int32_t ExtraParam) {
-    return DeleteRecord(TableName(), GetWhereString(ExtraParam), conn_, rs_, ErrStr);
+    const QString where = GetWhereString(ExtraParam);
+    return WriteIfAsRead(true, ErrStr, [&] { return DeleteRecord(TableName(), where, conn_, rs_, ErrStr); });
 }
 
 eDB_RESULT clsUser::GetMaxID(int16_t& RetMaxID, QString&) {

@@ -25,11 +25,13 @@ public:
     QString GetValuesString(int32_t Rev = 0) override;
     QString GetWhereString(int32_t Rev = 0) override;
 
+    // An expected row (Expect, ExpectShown, ReadStored; named by F_ID) guards every mode, as in clsRecord.
     eDB_RESULT Update(QString& ErrStr, int32_t ExtraParam = 0) override;
-    // USER_BYUSERID deletes by login name, every other mode by F_ID.
+    // USER_BYUSERID deletes by login name, every other mode by F_ID; guarded as Update.
     eDB_RESULT Delete(QString& ErrStr, int32_t ExtraParam = 0) override;
 
-    // Largest F_ID + 1, 1 for an empty table. Throws ado::Error when it fails or the id leaves 16 bits.
+    // A number never given before (clsRecord::NextId). Throws ado::Error when it fails or the number leaves
+    // 16 bits.
     eDB_RESULT GetMaxID(int16_t& RetMaxID, QString& strMsg);
 
 protected:

@@ -351,3 +351,137 @@ TEST_F(UserForms, LoginListsUsersAndChecksThem) {
     EXPECT_EQ(boxes.Last().prompt, "请输入用户名!");
     EXPECT_FALSE(login.IsLoginOK);
 }
+
+// ---- Two workstations: the test's connection is workstation A, AddUser and the Stored* look-ups are B ----
+
+namespace {
+
+const QString kChanged =
+    "该记录在您打开之后已被其他工作站修改，您的修改没有保存。\r\n\r\n是否重新读取该记录？";
+const QString kGoneOnSave = "该记录已被其他工作站删除，您的修改没有保存。请刷新。";
+const QString kGone = "该记录已被其他工作站删除，请刷新。";
+const QString kChangedNotDeleted = "该记录已被其他工作站修改，没有删除。请刷新后再确认。";
+
+void OnB(const QString& db, const QString& sql) {
+    ado::Connection b;
+    b.Open(db, testsupport::TestDbKey());
+    b.Execute(sql);
+}
+
+}  // namespace
+
+// A list loaded before B replaced or deleted an account: clearing the password or deleting from it writes
+// nothing, says why, and B's account of the same login name keeps its password and rights.
+TEST_F(UserForms, AStaleListNeverReachesAnotherAccountOfTheSameLoginName) {
+    struct Case {
+        const char* what;
+        int16_t newId;  // B's new account "temp" (0: none)
+        const char* newName;
+        QString cleared, deleted;
+        QStringList nodesAfter;
+    } cases[] = {
+        {"a new account of the same name and login", 9, "临时", kGoneOnSave, kGone, {"temp(临时)"}},
+        {"the number given again by an older program",
+         2,
+         "新人",
+         kChanged,
+         kChangedNotDeleted,
+         {"temp(新人)"}},
+        {"deleted", 0, "", kGoneOnSave, kGone, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OnB(folder.DbPath(), "delete from T_User where F_ID<>1");
+        AddUser("temp", "old", 0, "临时", 2);
+        frmUser clearing, deleting;
+        clearing.show();
+        deleting.show();
+        OnB(folder.DbPath(), "delete from T_User where F_UserID='temp'");
+        if (c.newId) AddUser("temp", "new", RIGHT_CC, c.newName, c.newId);
+
+        boxes.Clear();
+        Select(&clearing, "temp(临时)");
+        boxes.Answer(ui::vbYes);  // clear?
+        boxes.Answer(ui::vbNo);   // no reload
+        requireChild<QPushButton>(&clearing, "cmdClear")->click();
+        ASSERT_EQ(boxes.Count(), 2);
+        EXPECT_EQ(boxes.Last().prompt, c.cleared);
+
+        Select(&deleting, "temp(临时)");
+        boxes.Answer(ui::vbYes);  // delete?
+        requireChild<QPushButton>(&deleting, "cmdDel")->click();
+        ASSERT_EQ(boxes.Count(), 4);
+        EXPECT_EQ(boxes.Last().prompt, c.deleted);
+        EXPECT_EQ(boxes.Last().title, "删除提示");
+        EXPECT_EQ(Nodes(&deleting), c.nodesAfter) << "the list read again";
+
+        EXPECT_EQ(UserExists("temp"), c.newId != 0);
+        if (c.newId) {
+            EXPECT_TRUE(halvune::VerifyPassword("new", StoredPwd("temp")));
+            EXPECT_EQ(StoredMask("temp"), RIGHT_CC);
+        }
+    }
+}
+
+// The rights dialog shows the stored rights; a save made after B changed the account writes nothing, the
+// reload shows B's rights and the box ticked again is added to them.
+TEST_F(UserForms, RightsSavedAfterBsChangeAreRefusedAndReloaded) {
+    AddUser("temp", "pw", 0, "临时");
+    frmUser list;
+    list.show();
+    OnB(folder.DbPath(),
+        "update T_User set F_Right='" + halvune::RightsText(RIGHT_CC) + "' where F_UserID='temp'");
+    Select(&list, "temp(临时)");
+
+    testsupport::ModalDriver driver([&](QWidget* w) {
+        // Opened after B's change: B's rights, kept by the save.
+        EXPECT_TRUE(requireChild<QCheckBox>(w, "chkRight_7")->isChecked());
+        requireChild<QCheckBox>(w, "chkRight_10")->click();
+        requireChild<QPushButton>(w, "cmdOK")->click();
+    });
+    driver.Then([&](QWidget* w) {
+        OnB(folder.DbPath(),
+            "update T_User set F_Right='" + halvune::RightsText(RIGHT_SYS) + "' where F_UserID='temp'");
+        requireChild<QCheckBox>(w, "chkRight_0")->click();
+        boxes.Answer(ui::vbYes);  // read it again
+        requireChild<QPushButton>(w, "cmdOK")->click();
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().prompt, kChanged);
+        EXPECT_EQ(boxes.Last().title, "保存提示");
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(StoredMask("temp"), RIGHT_SYS);
+        EXPECT_TRUE(requireChild<QCheckBox>(w, "chkRight_17")->isChecked());
+        EXPECT_FALSE(requireChild<QCheckBox>(w, "chkRight_0")->isChecked());
+        requireChild<QCheckBox>(w, "chkRight_0")->click();
+        requireChild<QPushButton>(w, "cmdOK")->click();
+        EXPECT_FALSE(w->isVisible());
+    });
+    driver.Then([&](QWidget* w) {
+        OnB(folder.DbPath(), "delete from T_User where F_UserID='temp'");
+        requireChild<QCheckBox>(w, "chkRight_1")->click();
+        requireChild<QPushButton>(w, "cmdOK")->click();
+        EXPECT_EQ(boxes.Last().prompt, kGoneOnSave);
+        EXPECT_TRUE(w->isVisible());
+        requireChild<QPushButton>(w, "cmdCancel")->click();
+    });
+    requireChild<QPushButton>(&list, "cmdRight")->click();
+    EXPECT_EQ(StoredMask("temp"), RIGHT_CC | RIGHT_LEAVE);
+    requireChild<QPushButton>(&list, "cmdRight")->click();
+    EXPECT_EQ(StoredMask("temp"), RIGHT_SYS | RIGHT_COMPANYINFO);
+    requireChild<QPushButton>(&list, "cmdRight")->click();
+    EXPECT_EQ(driver.Handled(), 3);
+    EXPECT_FALSE(UserExists("temp"));
+    EXPECT_EQ(boxes.Count(), 2);
+
+    // B gives the login name to a new account: the old node opens no dialog, the list is read again, and
+    // the new account's rights are untouched.
+    AddUser("temp", "pw", RIGHT_CC, "临时", 9);
+    boxes.Clear();
+    testsupport::ModalDriver none([](QWidget* w) { w->close(); }, 3000);
+    requireChild<QPushButton>(&list, "cmdRight")->click();
+    EXPECT_EQ(none.Handled(), 0);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, kGone);
+    EXPECT_EQ(Nodes(&list), QStringList{"temp(临时)"});
+    EXPECT_EQ(StoredMask("temp"), RIGHT_CC);
+}
