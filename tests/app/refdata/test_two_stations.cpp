@@ -15,15 +15,14 @@
 #include "shell/frmEmpL.h"
 #include "shell/modForms.h"
 #include "support/Screens.h"
+#include "support/StoredTexts.h"
 
+using testsupport::kChangedOnSave;
+using testsupport::kGoneOnOpen;
+using testsupport::kGoneOnSave;
 using testsupport::requireChild;
 
 namespace {
-
-const QString kChanged =
-    QStringLiteral("该记录在您打开之后已被其他工作站修改，您的修改没有保存。\r\n\r\n是否重新读取该记录？");
-const QString kGoneOnSave = QStringLiteral("该记录已被其他工作站删除，您的修改没有保存。请刷新。");
-const QString kGone = QStringLiteral("该记录已被其他工作站删除，请刷新。");
 
 class TwoStations : public RefTest {
 protected:
@@ -96,7 +95,7 @@ TEST_F(TwoStations, AStaleRenameWritesNothingAndTheOtherDepartmentKeepsItsEmploy
     } cases[] = {
         {"number given again",
          "insert into T_Dept(F_ID,F_Name) values(2,'部门三')",
-         kChanged,
+         kChangedOnSave,
          {"1|部门一", "2|部门三"}},
         {"next number",
          "insert into T_Dept(F_ID,F_Name) values(3,'部门三')",
@@ -150,7 +149,7 @@ TEST_F(TwoStations, AfterTheRefusalTheReloadedRecordTakesTheRenameAgain) {
                            Box(e, "txtName")->setText(QString::fromUtf8("装配部"));
                            boxes.Answer(ui::vbYes);
                            Click(e, "cmdSaveClose");
-                           EXPECT_EQ(boxes.Last().prompt, kChanged);
+                           EXPECT_EQ(boxes.Last().prompt, kChangedOnSave);
                            EXPECT_EQ(Box(e, "txtName")->text(), "制造部");
                            EXPECT_FALSE(e->Dirty());
                            Box(e, "txtName")->setText(QString::fromUtf8("装配部"));
@@ -177,7 +176,7 @@ TEST_F(TwoStations, ADeletionFromAnOlderListActsOnlyOnTheItemItShows) {
         Click(items.get(), "cmdDel");
         ASSERT_EQ(boxes.Count(), 2);
     }
-    EXPECT_EQ(boxes.Calls()[1].prompt, kGone);
+    EXPECT_EQ(boxes.Calls()[1].prompt, kGoneOnOpen);
     EXPECT_EQ(RowsOfB("select F_ID,F_Name from T_Dept"), QStringList{"2|部门三"});
 }
 
@@ -235,7 +234,7 @@ TEST_F(TwoStations, AnEditorOpenedAfterTheOtherSaveShowsTheCardAndKeepsIt) {
                            Retype(Box(e, "txtTel"), "5550199");
                            boxes.Answer(ui::vbYes);
                            QTest::keyClick(Box(e, "txtTel"), Qt::Key_F2);
-                           EXPECT_EQ(boxes.Last().prompt, kChanged);
+                           EXPECT_EQ(boxes.Last().prompt, kChangedOnSave);
                            EXPECT_EQ(Box(e, "txtCardID")->text(), "5678");
                            EXPECT_EQ(Box(e, "txtTel")->text(), "5550100");
                            Click(e, "cmdClose");
@@ -267,5 +266,5 @@ TEST_F(TwoStations, ASaveOfADeletedEmployeeSaysSo) {
     boxes.Clear();
     OpensNothing([&] { QTest::keyClick(g, Qt::Key_E, Qt::ControlModifier); });
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().prompt, kGone);
+    EXPECT_EQ(boxes.Last().prompt, kGoneOnOpen);
 }

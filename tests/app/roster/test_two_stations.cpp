@@ -13,13 +13,12 @@
 #include "roster/frmRostB.h"
 #include "roster/modRoster.h"
 #include "support/ModalDriver.h"
+#include "support/StoredTexts.h"
 
+using testsupport::kChangedOnSave;
 using testsupport::requireChild;
 
 namespace {
-
-const QString kChanged =
-    QStringLiteral("该记录在您打开之后已被其他工作站修改，您的修改没有保存。\r\n\r\n是否重新读取该记录？");
 
 class TwoStations : public RosterTest {
 protected:
@@ -63,7 +62,7 @@ TEST_F(TwoStations, AStalePlanSaveIsRefusedAndCarriesNothing) {
         boxes.Answer(ui::vbNo);
         Click(w, "cmdSaveClose");
         ASSERT_EQ(boxes.Count(), 1);
-        EXPECT_EQ(boxes.Last().prompt, kChanged);
+        EXPECT_EQ(boxes.Last().prompt, kChangedOnSave);
         boxes.Answer(ui::vbNo);
         Click(w, "cmdClose");
     });
@@ -93,7 +92,7 @@ TEST_F(TwoStations, ARosterEditorRereadsTheStoredRosterAndAGoneRosterOpensNone) 
         boxes.Answer(ui::vbYes);
         Click(w, "cmdSaveClose");
         ASSERT_EQ(boxes.Count(), 1);
-        EXPECT_EQ(boxes.Last().prompt, kChanged);
+        EXPECT_EQ(boxes.Last().prompt, kChangedOnSave);
         EXPECT_EQ(requireChild<QLabel>(w, "lblShift_0")->text(), "中班");
         EXPECT_EQ(requireChild<QLabel>(w, "lblShift_1")->text(), "");
         Place(w, "夜班", 1);

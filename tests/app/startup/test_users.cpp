@@ -15,11 +15,16 @@
 #include "shell/frmUser.h"
 #include "shell/modPublic.h"
 #include "shell/modRight.h"
+#include "support/StoredTexts.h"
 #include "support/Widgets.h"
 #include "utils/PasswordHash.h"
 #include "utils/Rights.h"
 #include "utils/clsEncrypt.h"
 
+using testsupport::kChangedNotDeleted;
+using testsupport::kChangedOnSave;
+using testsupport::kGoneOnOpen;
+using testsupport::kGoneOnSave;
 using testsupport::requireChild;
 
 // The account windows on their own, on an open gConn, with the administrator logged in.
@@ -356,12 +361,6 @@ TEST_F(UserForms, LoginListsUsersAndChecksThem) {
 
 namespace {
 
-const QString kChanged =
-    "该记录在您打开之后已被其他工作站修改，您的修改没有保存。\r\n\r\n是否重新读取该记录？";
-const QString kGoneOnSave = "该记录已被其他工作站删除，您的修改没有保存。请刷新。";
-const QString kGone = "该记录已被其他工作站删除，请刷新。";
-const QString kChangedNotDeleted = "该记录已被其他工作站修改，没有删除。请刷新后再确认。";
-
 void OnB(const QString& db, const QString& sql) {
     ado::Connection b;
     b.Open(db, testsupport::TestDbKey());
@@ -380,14 +379,14 @@ TEST_F(UserForms, AStaleListNeverReachesAnotherAccountOfTheSameLoginName) {
         QString cleared, deleted;
         QStringList nodesAfter;
     } cases[] = {
-        {"a new account of the same name and login", 9, "临时", kGoneOnSave, kGone, {"temp(临时)"}},
+        {"a new account of the same name and login", 9, "临时", kGoneOnSave, kGoneOnOpen, {"temp(临时)"}},
         {"the number given again by an older program",
          2,
          "新人",
-         kChanged,
+         kChangedOnSave,
          kChangedNotDeleted,
          {"temp(新人)"}},
-        {"deleted", 0, "", kGoneOnSave, kGone, {}},
+        {"deleted", 0, "", kGoneOnSave, kGoneOnOpen, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -446,7 +445,7 @@ TEST_F(UserForms, RightsSavedAfterBsChangeAreRefusedAndReloaded) {
         boxes.Answer(ui::vbYes);  // read it again
         requireChild<QPushButton>(w, "cmdOK")->click();
         ASSERT_EQ(boxes.Count(), 1);
-        EXPECT_EQ(boxes.Last().prompt, kChanged);
+        EXPECT_EQ(boxes.Last().prompt, kChangedOnSave);
         EXPECT_EQ(boxes.Last().title, "保存提示");
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(StoredMask("temp"), RIGHT_SYS);
@@ -481,7 +480,7 @@ TEST_F(UserForms, RightsSavedAfterBsChangeAreRefusedAndReloaded) {
     requireChild<QPushButton>(&list, "cmdRight")->click();
     EXPECT_EQ(none.Handled(), 0);
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().prompt, kGone);
+    EXPECT_EQ(boxes.Last().prompt, kGoneOnOpen);
     EXPECT_EQ(Nodes(&list), QStringList{"temp(临时)"});
     EXPECT_EQ(StoredMask("temp"), RIGHT_CC);
 }

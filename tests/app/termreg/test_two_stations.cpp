@@ -10,21 +10,20 @@
 #include "TermTest.h"
 #include "grid/FlexGrid.h"
 #include "support/ModalDriver.h"
+#include "support/StoredTexts.h"
 #include "support/Widgets.h"
 #include "terminals/frmKQJ.h"
 #include "terminals/frmKQJE.h"
 #include "ui/MsgBox.h"
 #include "ui/ResString.h"
 
+using testsupport::kChangedNotDeleted;
+using testsupport::kChangedOnSave;
+using testsupport::kGoneOnOpen;
+using testsupport::kGoneOnSave;
 using testsupport::requireChild;
 
 namespace {
-
-const QString kChanged =
-    QStringLiteral("该记录在您打开之后已被其他工作站修改，您的修改没有保存。\r\n\r\n是否重新读取该记录？");
-const QString kGoneOnSave = QStringLiteral("该记录已被其他工作站删除，您的修改没有保存。请刷新。");
-const QString kGone = QStringLiteral("该记录已被其他工作站删除，请刷新。");
-const QString kChangedNotDeleted = QStringLiteral("该记录已被其他工作站修改，没有删除。请刷新后再确认。");
 
 class TwoStations : public TermTest {
 protected:
@@ -140,13 +139,13 @@ TEST_F(TwoStations, AStaleSaveWritesNothingAndNeverLandsOnTheTerminalAtTheOldAdd
          {"update T_KQJ set F_Address='7' where F_Name='后门'",
           "insert into T_KQJ(F_Name,F_Address,F_Comm,F_CommSpeed) values('新门','5',3,2)"},
          "5",
-         kChanged,
+         kChangedOnSave,
          {"后门|7||0|0", "新门|5||3|2"}},
         {"moved, another terminal at its address, A moves it too",
          {"update T_KQJ set F_Address='7' where F_Name='后门'",
           "insert into T_KQJ(F_Name,F_Address,F_Comm,F_CommSpeed) values('新门','5',3,2)"},
          "6",
-         kChanged,
+         kChangedOnSave,
          {"后门|7||0|0", "新门|5||3|2"}},
         {"deleted, another terminal at its address",
          {"delete from T_KQJ where F_Name='后门'",
@@ -158,12 +157,12 @@ TEST_F(TwoStations, AStaleSaveWritesNothingAndNeverLandsOnTheTerminalAtTheOldAdd
          {"delete from T_KQJ where F_Name='后门'",
           "insert into T_KQJ(F_Name,F_Address,F_Comm,F_CommSpeed) values('后门','9',0,0)"},
          "5",
-         kChanged,
+         kChangedOnSave,
          {"后门|9||0|0"}},
         {"its port changed by a collection",
          {"update T_KQJ set F_Comm=1,F_CommSpeed=3 where F_Address='5'"},
          "5",
-         kChanged,
+         kChangedOnSave,
          {"后门|5||1|3"}},
     };
     for (const Case& c : cases) {
@@ -202,7 +201,7 @@ TEST_F(TwoStations, AfterTheRefusalTheReloadedTerminalTakesTheRenameAgain) {
         Box(e, "txtName")->setText(QStringLiteral("北门"));
         boxes.Answer(ui::vbYes);  // read it again
         Click(e, "cmdSaveClose");
-        EXPECT_EQ(Prompts(), QStringList{kChanged});
+        EXPECT_EQ(Prompts(), QStringList{kChangedOnSave});
         ASSERT_TRUE(e->isVisible());
         EXPECT_EQ(Box(e, "txtName")->text(), "后门");
         EXPECT_EQ(Box(e, "txtAddress")->text(), "7");
@@ -227,7 +226,7 @@ TEST_F(TwoStations, ATerminalDeletedMeanwhileOpensNoEditor) {
     QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(driver.Handled(), 0);
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().prompt, kGone);
+    EXPECT_EQ(boxes.Last().prompt, kGoneOnOpen);
     EXPECT_TRUE(RegisterOfB().isEmpty());
 }
 
@@ -248,7 +247,7 @@ TEST_F(TwoStations, AStaleDeletionDeletesNothing) {
          {"update T_KQJ set F_Address='8' where F_Name='后门'"},
          kChangedNotDeleted,
          {"后门|8||0|0", "前门|1||0|0"}},
-        {"deleted", {"delete from T_KQJ where F_Name='后门'"}, kGone, {"前门|1||0|0"}},
+        {"deleted", {"delete from T_KQJ where F_Name='后门'"}, kGoneOnOpen, {"前门|1||0|0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
