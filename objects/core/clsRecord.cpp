@@ -310,7 +310,8 @@ QString clsRecord::RowText(const QString& sql, int32_t& RetRow) {
         rs_->MoveLast();
         rs_->MoveNext();  // at EOF, as after the reading loop
         return out;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        NoteReadFailure(conn_, e);
         return QString();
     }
 }
@@ -319,7 +320,8 @@ ado::RecordsetPtr clsRecord::RecordsetOf(const QString& sql) {
     try {
         Reopen(sql);
         if (rs_->RecordCount() > 0) return rs_;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        NoteReadFailure(conn_, e);
     }
     return nullptr;
 }

@@ -92,7 +92,8 @@ QString clsRoster::ExeSearch(const QString& InSql, int32_t& RetRow, const QStrin
             rs_->MoveNext();
         }
         return out;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        NoteReadFailure(conn_, e);
         return QString();
     }
 }

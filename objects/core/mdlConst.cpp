@@ -1,12 +1,13 @@
 #include "core/mdlConst.h"
 
+#include "vbrt/Vb.h"
+
 namespace {
 
 const QChar CR(13);
 
 ado::Connection& Require(ado::Connection* conn) {
-    if (!conn || !conn->IsOpen())
-        throw ado::Error(ado::hr::NotOpen, ado::ClosedConnectionText());
+    if (!conn || !conn->IsOpen()) throw ado::Error(ado::hr::NotOpen, ado::ClosedConnectionText());
     return *conn;
 }
 
@@ -22,10 +23,24 @@ void ReopenRecordset(ado::RecordsetPtr& Rs, ado::Connection* Conn, const QString
     Rs->Open(sql, Require(Conn), cursorType, ado::adLockReadOnly);
 }
 
-bool RecordExists(const QString& TableName, const QString& WhereText, ado::Connection* Conn, ado::RecordsetPtr& Rs) {
+void NoteReadFailure(ado::Connection* Conn, const std::exception& e) {
+    if (!Conn) return;
+    if (const auto* error = dynamic_cast<const ado::Error*>(&e)) {
+        Conn->Note(*error);
+    } else if (dynamic_cast<const vb::Overflow*>(&e)) {
+        Conn->Note(ado::Error(ado::hr::Overflow, QStringLiteral("Overflow")));
+    } else if (dynamic_cast<const vb::TypeMismatch*>(&e)) {
+        Conn->Note(ado::Error(ado::hr::TypeMismatch, QStringLiteral("Type mismatch")));
+    } else {
+        Conn->Note(ado::Error(ado::hr::Fail, QString::fromLocal8Bit(e.what())));
+    }
+}
+
+bool RecordExists(const QString& TableName, const QString& WhereText, ado::Connection* Conn,
+                  ado::RecordsetPtr& Rs) {
     CloseIfOpen(Rs);
-    const QString sql = QStringLiteral("SELECT COUNT(*) AS C") + CR + QStringLiteral("FROM ") + TableName + CR +
-                        QStringLiteral("WHERE ") + WhereText;
+    const QString sql = QStringLiteral("SELECT COUNT(*) AS C") + CR + QStringLiteral("FROM ") + TableName +
+                        CR + QStringLiteral("WHERE ") + WhereText;
     Rs->Open(sql, Require(Conn), ado::adOpenKeyset, ado::adLockReadOnly);
     const QVariant c = Rs->Field(QStringLiteral("c"));
     const long long count = c.toLongLong();
@@ -34,12 +49,13 @@ bool RecordExists(const QString& TableName, const QString& WhereText, ado::Conne
 }
 
 eDB_RESULT InsertRecord(const QString& TableName, const QString& WhereText, const QString& FieldList,
-                        const QString& ValueList, ado::Connection* Conn, ado::RecordsetPtr& Rs, QString& ErrStr,
-                        bool& CheckExist) {
+                        const QString& ValueList, ado::Connection* Conn, ado::RecordsetPtr& Rs,
+                        QString& ErrStr, bool& CheckExist) {
     try {
         if (CheckExist && RecordExists(TableName, WhereText, Conn, Rs)) return DB_ADDEXIST;
-        const QString sql = QStringLiteral("INSERT INTO ") + TableName + CR + QLatin1Char('(') + FieldList + CR +
-                            QLatin1Char(')') + CR + QStringLiteral("VALUES(") + CR + ValueList + QLatin1Char(')');
+        const QString sql = QStringLiteral("INSERT INTO ") + TableName + CR + QLatin1Char('(') + FieldList +
+                            CR + QLatin1Char(')') + CR + QStringLiteral("VALUES(") + CR + ValueList +
+                            QLatin1Char(')');
         Require(Conn).Execute(sql);
         return DB_ADDOK;
     } catch (const ado::Error& e) {
@@ -52,8 +68,8 @@ eDB_RESULT InsertRecord(const QString& TableName, const QString& WhereText, cons
 eDB_RESULT SelectRecords(const QString& TableName, const QString& WhereText, const QString& SelectList,
                          ado::Connection* Conn, ado::RecordsetPtr& Rs, QString& ErrStr) {
     try {
-        const QString sql = QStringLiteral("SELECT ") + SelectList + QStringLiteral(" FROM ") + TableName + CR +
-                            QStringLiteral("WHERE ") + WhereText;
+        const QString sql = QStringLiteral("SELECT ") + SelectList + QStringLiteral(" FROM ") + TableName +
+                            CR + QStringLiteral("WHERE ") + WhereText;
         CloseIfOpen(Rs);
         Rs->Open(sql, Require(Conn), ado::adOpenStatic, ado::adLockReadOnly);
         return (Rs->Eof() && Rs->Bof()) ? DB_SELEMPTY : DB_SELOK;
@@ -67,8 +83,8 @@ eDB_RESULT UpdateRecord(const QString& TableName, const QString& WhereText, cons
                         ado::Connection* Conn, ado::RecordsetPtr& Rs, QString& ErrStr) {
     try {
         if (!RecordExists(TableName, WhereText, Conn, Rs)) return DB_UPDNONE;
-        const QString sql = QStringLiteral("UPDATE ") + TableName + CR + QStringLiteral("SET") + CR + BodyText +
-                            QStringLiteral("WHERE ") + WhereText;
+        const QString sql = QStringLiteral("UPDATE ") + TableName + CR + QStringLiteral("SET") + CR +
+                            BodyText + QStringLiteral("WHERE ") + WhereText;
         Require(Conn).Execute(sql);
         return DB_UPDOK;
     } catch (const ado::Error& e) {
@@ -82,7 +98,8 @@ eDB_RESULT DeleteRecord(const QString& TableName, const QString& WhereText, ado:
                         ado::RecordsetPtr& Rs, QString& ErrStr) {
     try {
         if (!RecordExists(TableName, WhereText, Conn, Rs)) return DB_DELNONE;
-        const QString sql = QStringLiteral("DELETE FROM ") + TableName + CR + QStringLiteral("WHERE ") + WhereText;
+        const QString sql =
+            QStringLiteral("DELETE FROM ") + TableName + CR + QStringLiteral("WHERE ") + WhereText;
         Require(Conn).Execute(sql);
         return DB_DELOK;
     } catch (const ado::Error& e) {

@@ -52,8 +52,8 @@ enum eQUERY_KIND : int32_t {
 // failure becomes a result code, and most put "description(number)" into ErrStr. Clauses are separated by a
 // lone carriage return. The fragments are pasted as they come; the record classes quote every value.
 eDB_RESULT InsertRecord(const QString& TableName, const QString& WhereText, const QString& FieldList,
-                        const QString& ValueList, ado::Connection* Conn, ado::RecordsetPtr& Rs, QString& ErrStr,
-                        bool& CheckExist);
+                        const QString& ValueList, ado::Connection* Conn, ado::RecordsetPtr& Rs,
+                        QString& ErrStr, bool& CheckExist);
 eDB_RESULT SelectRecords(const QString& TableName, const QString& WhereText, const QString& SelectList,
                          ado::Connection* Conn, ado::RecordsetPtr& Rs, QString& ErrStr);
 eDB_RESULT UpdateRecord(const QString& TableName, const QString& WhereText, const QString& BodyText,
@@ -61,9 +61,13 @@ eDB_RESULT UpdateRecord(const QString& TableName, const QString& WhereText, cons
 eDB_RESULT DeleteRecord(const QString& TableName, const QString& WhereText, ado::Connection* Conn,
                         ado::RecordsetPtr& Rs, QString& ErrStr);
 // Throws ado::Error; the routines above catch it.
-bool RecordExists(const QString& TableName, const QString& WhereText, ado::Connection* Conn, ado::RecordsetPtr& Rs);
+bool RecordExists(const QString& TableName, const QString& WhereText, ado::Connection* Conn,
+                  ado::RecordsetPtr& Rs);
 
 // Opens Rs (closing it first when open) on a statement over Conn; throws ado::Error. A null connection is
 // the "connection not open" error.
 void ReopenRecordset(ado::RecordsetPtr& Rs, ado::Connection* Conn, const QString& sql,
                      int cursorType = ado::adOpenKeyset);
+// For a search that answers a failure with an empty result (as the record classes' searches do): notes
+// the failure on Conn, so that a list can still tell it from nothing found.
+void NoteReadFailure(ado::Connection* Conn, const std::exception& e);

@@ -79,7 +79,8 @@ QString SearchRowBlock(ado::RecordsetPtr& rs, ado::Connection* conn, const QStri
                             QStringLiteral(" where ") + where);
         if (rs->RecordCount() < 1) return QString();
         return RowBlock(*rs, cells, RetRow);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        NoteReadFailure(conn, e);
         return QString();
     }
 }

@@ -63,7 +63,9 @@ public:
     sqlite3* Handle() const { return db_; }
 
     // Sees every statement as the caller wrote it (before translation), for tests and diagnostics.
-    void SetStatementObserver(std::function<void(const QString&)> observer) { observer_ = std::move(observer); }
+    void SetStatementObserver(std::function<void(const QString&)> observer) {
+        observer_ = std::move(observer);
+    }
     void Observe(const QString& sql) const {
         if (observer_) observer_(sql);
     }
@@ -77,6 +79,12 @@ public:
     // command on this connection goes through here, so a caller whose record class clears errors (an empty
     // search result) can still tell a failure from nothing found, as ADO's Errors collection lets it.
     [[noreturn]] void Raise(Error e) const;
+    // Notes a failure that did not pass through Raise (a stored value the reader cannot convert, a column it
+    // does not find) for the same callers, without throwing.
+    void Note(Error e) const {
+        ++errorCount_;
+        lastError_ = std::move(e);
+    }
     // The statement in SQLite's dialect, UTF-8; a Jet text it cannot translate is raised as a syntax error.
     QByteArray Translate(const QString& sql) const;
     // How many errors were raised on this connection so far, and the last of them.

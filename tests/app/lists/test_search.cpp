@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QFile>
-
 #include <cstdio>
 
 #include "ListTest.h"
@@ -97,10 +96,34 @@ TEST_F(SearchByKind, AFailedSearchIsToldAndKeepsTheGrid) {
         EXPECT_EQ(grid.Rows(), 3) << where;
         EXPECT_EQ(grid.TextMatrix(1, 0), "旧") << where;
         ASSERT_EQ(boxes.Count(), 1) << where;
-        EXPECT_TRUE(boxes.Calls()[0].prompt.startsWith("读取数据未成功！")) << boxes.Calls()[0].prompt.toStdString();
+        EXPECT_TRUE(boxes.Calls()[0].prompt.startsWith("读取数据未成功！"))
+            << boxes.Calls()[0].prompt.toStdString();
         EXPECT_FALSE(frmMsg::IsLoaded());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
+}
+
+// A stored value the reader cannot convert (late minutes beyond 32 bits, from another program) fails the
+// search outside the database layer; it is told all the same, and the grid keeps what it showed.
+TEST_F(SearchByKind, AValueTheReaderCannotConvertIsToldAndKeepsTheGrid) {
+    conn.Execute(
+        "insert into T_MTJ(F_Year,F_Month,F_EmpID,F_Name,F_Dept,F_CD_Minute) "
+        "values(2004,5,'001','张三','生产部',3000000000)");
+    Stale();
+    int32_t count = 7;
+    EXPECT_FALSE(SearchToGrid(QK_MTJ, " 1=1 ", &grid, count));
+    EXPECT_EQ(count, 7);
+    EXPECT_EQ(grid.Rows(), 3);
+    EXPECT_EQ(grid.TextMatrix(1, 0), "旧");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Calls()[0].prompt,
+              QStringLiteral("读取数据未成功！\r\n\r\n数据库中有一项数值超出了能显示的范围（溢出）。"));
+    // The value that fits is read as before.
+    conn.Execute("update T_MTJ set F_CD_Minute=2000000000");
+    boxes.Clear();
+    EXPECT_TRUE(SearchToGrid(QK_MTJ, " 1=1 ", &grid, count));
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(boxes.Count(), 0);
 }
 
 TEST_F(SearchByKind, RecordsetOnlyForItsKinds) {
@@ -134,7 +157,8 @@ TEST_F(SearchByKind, AReplacedFileIsToldAndTheGridKeepsItsRows) {
     int32_t count = 1;
     const QString copy = folder->Path("Data/copy.mdb");
     ASSERT_TRUE(QFile::copy(folder->DbPath(), copy));
-    ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(folder->DbPath()).constData()), 0);
+    ASSERT_EQ(
+        std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(folder->DbPath()).constData()), 0);
     EXPECT_FALSE(SearchToGrid(QK_BJ, " 1=1 ", &grid, count));
     EXPECT_EQ(count, 1);
     EXPECT_EQ(grid.Rows(), 3);
