@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QAction>
 #include <QObject>
 #include <QString>
+#include <QTest>
+#include <QToolBar>
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +20,19 @@ T* requireChild(const QObject* root, const QString& name) {
         throw std::runtime_error("requireChild: \"" + root->objectName().toStdString() + "\" has no " +
                                  T::staticMetaObject.className() + " named \"" + name.toStdString() + "\"");
     return child;
+}
+
+// Clicks, with the mouse, the toolbar button of window's action named key (BTN_REFRESH, BTN_DEL…), as a
+// user does; throws when no toolbar of the window shows that action.
+inline void PressToolButton(const QObject* window, const QString& key) {
+    auto* action = requireChild<QAction>(window, key);
+    for (QToolBar* bar : window->findChildren<QToolBar*>()) {
+        if (QWidget* button = bar->widgetForAction(action)) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    }
+    throw std::runtime_error("PressToolButton: no toolbar button shows \"" + key.toStdString() + "\"");
 }
 
 }  // namespace testsupport

@@ -54,7 +54,7 @@ TEST_F(Export, TheListsButtonWritesHeaderAndRowsAsTexts) {
     list.show();
     const QString base = folder->Path("假期");  // no extension: the dialog adds it
     WaitWatch wait;
-    ASSERT_TRUE(SaveAs(base, [&] { requireChild<QAction>(&list, "BTN_EXCEL")->trigger(); }));
+    ASSERT_TRUE(SaveAs(base, [&] { testsupport::PressToolButton(&list, "BTN_EXCEL"); }));
     ASSERT_TRUE(QFile::exists(base + ".xlsx"));
     QString error;
     const auto sheet = xlsxtest::ReadXlsx(base + ".xlsx", &error);
@@ -144,7 +144,7 @@ TEST_F(Export, AListWithoutRowsOffersNoExport) {
         }
     });
     guard.start(3000);
-    requireChild<QAction>(&list, "BTN_EXCEL")->trigger();
+    testsupport::PressToolButton(&list, "BTN_EXCEL");
     EXPECT_FALSE(opened);
     EXPECT_EQ(boxes.Count(), 0);
 }

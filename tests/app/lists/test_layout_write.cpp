@@ -53,7 +53,7 @@ TEST_F(LayoutWrite, ADefaultLayoutTheFileCannotTakeIsTold) {
     const QByteArray before = FileBytes(iniPath);
     testsupport::SettingsLockHeld held(iniPath, std::chrono::milliseconds(200));
     ASSERT_TRUE(held.Held());
-    requireChild<QAction>(list.get(), "BTN_PRINT")->trigger();
+    testsupport::PressToolButton(list.get(), "BTN_PRINT");
     held.Release();
 
     ASSERT_EQ(boxes.Count(), 1);
@@ -65,7 +65,7 @@ TEST_F(LayoutWrite, ADefaultLayoutTheFileCannotTakeIsTold) {
     EXPECT_EQ(FileBytes(iniPath), before);
 
     boxes.Clear();
-    requireChild<QAction>(list.get(), "BTN_PRINT")->trigger();
+    testsupport::PressToolButton(list.get(), "BTN_PRINT");
     EXPECT_EQ(boxes.Count(), 0);
     EXPECT_EQ(printJobs, 2);
     EXPECT_TRUE(ini::HasSection(iniPath, "Common1"));

@@ -78,7 +78,7 @@ TEST_F(Frame, CountSearchAndRowChecksOfAListThatUsesThem) {
     EXPECT_EQ(count->text(), "5");
 
     QTest::keyClick(grid, Qt::Key_F8);
-    requireChild<QAction>(&list, "BTN_FIND")->trigger();
+    testsupport::PressToolButton(&list, "BTN_FIND");
     requireChild<QAction>(&list, "mnuEditLook")->trigger();
     EXPECT_EQ(list.searches, 3);
     EXPECT_TRUE(requireChild<QAction>(&list, "mnuEditLook")->isVisible());

@@ -110,7 +110,7 @@ TEST_F(FieldWork, ListAddsModifiesAndCountsItsRows) {
     ASSERT_EQ(list.Grid()->Cols(), 15);
     EXPECT_EQ(VisibleColumns(list.Grid()), 13);
     boxes.Answer(ui::vbYes);
-    requireChild<QAction>(&list, "BTN_REFRESH")->trigger();
+    testsupport::PressToolButton(&list, "BTN_REFRESH");
     EXPECT_EQ(Row(list.Grid(), 1), (QStringList{"001", "张三", "2026-06-01", "08:30", "12:00", "", "", "", "",
                                                 "是", "是", "展会", "王经理", "生产部", "3"}));
     EXPECT_EQ(requireChild<QLabel>(&list, "lblCount")->text(), "1");
@@ -123,7 +123,7 @@ TEST_F(FieldWork, ListAddsModifiesAndCountsItsRows) {
         requireChild<QPushButton>(w, "cmdSaveNew")->click();
         requireChild<QPushButton>(w, "cmdClose")->click();
     });
-    requireChild<QAction>(&list, "BTN_ADD")->trigger();
+    testsupport::PressToolButton(&list, "BTN_ADD");
     EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
     EXPECT_EQ(list.Grid()->Rows(), 4);
     EXPECT_EQ(list.Grid()->TextMatrix(3, 0), "002");
@@ -139,7 +139,7 @@ TEST_F(FieldWork, ListAddsModifiesAndCountsItsRows) {
         requireChild<QCheckBox>(w, "chkCancelIn3")->click();
         regtest::Key(requireChild<QLineEdit>(w, "txtReason"), Qt::Key_F2);
     });
-    requireChild<QAction>(&list, "BTN_EDIT")->trigger();
+    testsupport::PressToolButton(&list, "BTN_EDIT");
     EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
     EXPECT_EQ(Row(list.Grid(), 1), (QStringList{"001", "张三", "2026-06-01", "08:30", "12:00", "", "", "", "",
                                                 "", "是", "展会", "王经理", "", "3"}));

@@ -48,7 +48,7 @@ protected:
     static QString Count(QWidget* w) { return requireChild<QLabel>(w, "lblCount")->text(); }
     void Refresh(frmJiaQi* list) {
         boxes.Answer(ui::vbYes);
-        requireChild<QAction>(list, "BTN_REFRESH")->trigger();
+        testsupport::PressToolButton(list, "BTN_REFRESH");
     }
 };
 
@@ -81,7 +81,7 @@ TEST_F(LeaveList, RefreshAsksAndLoadsOnlyItsKind) {
     AddLeave("T_CC", 1, "002", "2026-03-05", "2026-03-06");
     auto list = Open(QK_BJ);
     boxes.Answer(ui::vbNo);
-    requireChild<QAction>(list.get(), "BTN_REFRESH")->trigger();
+    testsupport::PressToolButton(list.get(), "BTN_REFRESH");
     EXPECT_EQ(boxes.Last().prompt, "您真的想显示所有记录吗？");
     EXPECT_EQ(boxes.Last().title, "刷新提示");
     EXPECT_EQ(list->Grid()->Rows(), 1);
@@ -162,7 +162,7 @@ TEST_F(LeaveList, DeletesTheSelectedRowsWhicheverWayTheyWereSelected) {
     g->SetRow(1);
     g->SetRowSel(3);
     boxes.Answer(ui::vbYes);
-    requireChild<QAction>(list.get(), "BTN_DEL")->trigger();
+    testsupport::PressToolButton(list.get(), "BTN_DEL");
     EXPECT_EQ(boxes.Last().prompt, "该资料在被系统使用，不能删除！");
     EXPECT_EQ(boxes.Last().title, "删除提示");
     EXPECT_EQ(Column(g, 10), QStringList{"2"});
@@ -174,7 +174,7 @@ TEST_F(LeaveList, DeletesTheSelectedRowsWhicheverWayTheyWereSelected) {
     g->SetRow(1);
     g->SetRowSel(1);
     boxes.Answer(ui::vbYes);
-    requireChild<QAction>(list.get(), "BTN_DEL")->trigger();
+    testsupport::PressToolButton(list.get(), "BTN_DEL");
     EXPECT_EQ(g->Rows(), 1);
     EXPECT_EQ(Count(list.get()), "0");
     EXPECT_TRUE(Rows("select F_ID from T_XJ").isEmpty());

@@ -47,7 +47,7 @@ protected:
     }
     void Refresh() {
         boxes.Answer(ui::vbYes);
-        requireChild<QAction>(list.get(), "BTN_REFRESH")->trigger();
+        testsupport::PressToolButton(list.get(), "BTN_REFRESH");
     }
     static void Active(QWidget* w) {
         w->activateWindow();
@@ -64,7 +64,7 @@ TEST_F(ListFeatures, SearchShowsItsConditionAndRows) {
         QTest::keyClicks(box, "002");
         QTest::mouseClick(requireChild<QPushButton>(w, "cmdExecute"), Qt::LeftButton);
     });
-    requireChild<QAction>(list.get(), "BTN_FIND")->trigger();
+    testsupport::PressToolButton(list.get(), "BTN_FIND");
     EXPECT_TRUE(user.Done()) << user.Failure().toStdString();
     EXPECT_EQ(requireChild<QLabel>(list.get(), "lblMsg")->text(), "查询条件 {[员工编号]类似 002...}");
     ASSERT_EQ(list->Grid()->Rows(), 2);
@@ -87,7 +87,7 @@ TEST_F(ListFeatures, SearchShowsItsConditionAndRows) {
 TEST_F(ListFeatures, ExportWritesTheVisibleColumnsAndSkipsABlankGrid) {
     // A single row without an id is no record: no file is asked for.
     list->Grid()->AddItem("\t\t\t\t\t\t\t\t\t\t");
-    requireChild<QAction>(list.get(), "BTN_EXCEL")->trigger();
+    testsupport::PressToolButton(list.get(), "BTN_EXCEL");
     EXPECT_TRUE(QApplication::activeModalWidget() == nullptr);
 
     Refresh();
@@ -99,7 +99,7 @@ TEST_F(ListFeatures, ExportWritesTheVisibleColumnsAndSkipsABlankGrid) {
         requireChild<QLineEdit>(dialog, "fileNameEdit")->setText(path);
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    requireChild<QAction>(list.get(), "BTN_EXCEL")->trigger();
+    testsupport::PressToolButton(list.get(), "BTN_EXCEL");
     EXPECT_TRUE(user.Done()) << user.Failure().toStdString();
     ASSERT_TRUE(QFileInfo::exists(path));
     QProcess py;

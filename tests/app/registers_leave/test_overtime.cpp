@@ -219,7 +219,7 @@ TEST_F(Overtime, ListAddsByDepartmentAndModifiesInTheirMode) {
     ASSERT_EQ(list.Grid()->Cols(), 12);
     EXPECT_EQ(VisibleColumns(list.Grid()), 10);
     boxes.Answer(ui::vbYes);
-    requireChild<QAction>(&list, "BTN_REFRESH")->trigger();
+    testsupport::PressToolButton(&list, "BTN_REFRESH");
     EXPECT_EQ(list.Grid()->TextMatrix(1, 4), "是");
     EXPECT_EQ(list.Grid()->TextMatrix(1, 10), "财务部");
 
@@ -229,7 +229,7 @@ TEST_F(Overtime, ListAddsByDepartmentAndModifiesInTheirMode) {
         requireChild<QLineEdit>(w, "txtHour")->setText("1");
         requireChild<QPushButton>(w, "cmdSaveClose")->click();
     });
-    requireChild<QAction>(&list, "BTN_ADDBYDEPT")->trigger();
+    testsupport::PressToolButton(&list, "BTN_ADDBYDEPT");
     EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
     EXPECT_EQ(list.Grid()->Rows(), 5);
     EXPECT_EQ(list.Grid()->TextMatrix(4, 0), "003");

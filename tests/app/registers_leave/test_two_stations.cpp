@@ -53,7 +53,7 @@ protected:
         list->setProperty("LeaveKind", static_cast<int>(QK_SJ));
         list->show();
         boxes.Answer(ui::vbYes);
-        requireChild<QAction>(list.get(), "BTN_REFRESH")->trigger();
+        testsupport::PressToolButton(list.get(), "BTN_REFRESH");
         boxes.Clear();
     }
     void TearDown() override {
@@ -196,7 +196,7 @@ TEST_F(TwoStations, OvertimeAndFieldWorkEditorsShowTheStoredRecordAndRefuseAStal
         std::unique_ptr<QWidget> other = c.open();
         other->show();
         boxes.Answer(ui::vbYes);
-        requireChild<QAction>(other.get(), "BTN_REFRESH")->trigger();
+        testsupport::PressToolButton(other.get(), "BTN_REFRESH");
         auto* g = requireChild<grid::FlexGrid>(other.get(), "msfGrid");
         g->SetRow(1);
         Sql(QStringLiteral("update %1 set F_Reason='B改过' where F_ID=4").arg(table));
@@ -212,7 +212,7 @@ TEST_F(TwoStations, OvertimeAndFieldWorkEditorsShowTheStoredRecordAndRefuseAStal
             boxes.Answer(ui::vbNo);
             regtest::Key(Box(w, "txtReason"), Qt::Key_Escape);
         });
-        requireChild<QAction>(other.get(), "BTN_EDIT")->trigger();
+        testsupport::PressToolButton(other.get(), "BTN_EDIT");
         EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
         EXPECT_EQ(Rows(QStringLiteral("select F_Reason,F_Ratify from %1 where F_ID=4").arg(table)),
                   QStringList{"B改过|李经理"});
@@ -260,7 +260,7 @@ TEST_F(TwoStations, AnOlderRegisterListDeletesOnlyTheRecordsStillAsShown) {
         std::unique_ptr<QWidget> other = c.open();
         other->show();
         boxes.Answer(ui::vbYes);
-        requireChild<QAction>(other.get(), "BTN_REFRESH")->trigger();
+        testsupport::PressToolButton(other.get(), "BTN_REFRESH");
         auto* g = requireChild<grid::FlexGrid>(other.get(), "msfGrid");
         const int idCol = g->Cols() - 1;
         auto ids = [&] {
@@ -276,7 +276,7 @@ TEST_F(TwoStations, AnOlderRegisterListDeletesOnlyTheRecordsStillAsShown) {
             Box(w, "txtReason")->setText("A改的");
             regtest::Key(Box(w, "txtReason"), Qt::Key_F2);
         });
-        requireChild<QAction>(other.get(), "BTN_EDIT")->trigger();
+        testsupport::PressToolButton(other.get(), "BTN_EDIT");
         EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
         ASSERT_EQ(Rows(QStringLiteral("select F_Reason from %1 where F_ID=14").arg(table)),
                   QStringList{"A改的"});
@@ -297,7 +297,7 @@ TEST_F(TwoStations, AnOlderRegisterListDeletesOnlyTheRecordsStillAsShown) {
 
         // A fresh list deletes B's record as it now stands.
         boxes.Answer(ui::vbYes);
-        requireChild<QAction>(other.get(), "BTN_REFRESH")->trigger();
+        testsupport::PressToolButton(other.get(), "BTN_REFRESH");
         ASSERT_EQ(ids(), QStringList{"11"});
         g->SetRow(1);
         g->SetRowSel(1);

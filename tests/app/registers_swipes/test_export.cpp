@@ -25,7 +25,7 @@ protected:
             requireChild<QLineEdit>(dialog, "fileNameEdit")->setText(path);
             QMetaObject::invokeMethod(dialog, "accept");
         });
-        requireChild<QAction>(&list, "BTN_EXCEL")->trigger();
+        testsupport::PressToolButton(&list, "BTN_EXCEL");
         ASSERT_TRUE(user.Done()) << user.Failure().toStdString();
     }
 };
@@ -37,7 +37,7 @@ TEST_F(SwipeExport, RejectedSwipesGoToAWorkbookWithTheirHeader) {
     frmLost list;
     list.show();
     boxes.Answer(ui::vbYes);
-    requireChild<QAction>(&list, "BTN_REFRESH")->trigger();
+    testsupport::PressToolButton(&list, "BTN_REFRESH");
 
     const QString path = folder.Path("异常.xlsx");
     ASSERT_NO_FATAL_FAILURE(Export(list, path));
@@ -63,7 +63,7 @@ TEST_F(SwipeExport, AcceptedSwipesFillTheSheetWithoutEmptyColumns) {
     frmShua list;
     list.show();
     boxes.Answer(ui::vbYes);
-    requireChild<QAction>(&list, "BTN_REFRESH")->trigger();
+    testsupport::PressToolButton(&list, "BTN_REFRESH");
     auto* g = requireChild<grid::FlexGrid>(&list, "msfGrid");
     QStringList shownHeader;
     std::vector<int> shownCols;

@@ -1,18 +1,18 @@
 // The main window's menu items and toolbar buttons open the swipe registers.
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
 #include "SwipeTest.h"
+#include "grid/FlexGrid.h"
 #include "registers/frmLog.h"
 #include "registers/frmLost.h"
 #include "registers/frmShou.h"
 #include "registers/frmShua.h"
 #include "shell/frmMain.h"
-#include "grid/FlexGrid.h"
 #include "shell/modForms.h"
 #include "support/ModalDriver.h"
 #include "support/Widgets.h"
@@ -48,10 +48,10 @@ TEST_F(SwipeMenus, MenuItemsAndButtonsOpenTheRegisters) {
     }
     // The toolbar's button runs its menu item: the same list.
     QWidget* swipes = forms::Existing("frmShua");
-    requireChild<QAction>(&main, "BTN_SHUA")->trigger();
+    testsupport::PressToolButton(&main, "BTN_SHUA");
     EXPECT_EQ(forms::Existing("frmShua"), swipes);
     // The list's close button unloads it.
-    requireChild<QAction>(swipes, "BTN_CLOSE")->trigger();
+    testsupport::PressToolButton(swipes, "BTN_CLOSE");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(forms::Existing("frmShua"), nullptr);
 
@@ -62,7 +62,7 @@ TEST_F(SwipeMenus, MenuItemsAndButtonsOpenTheRegisters) {
         shown = true;
         requireChild<QPushButton>(w, "cmdClose")->click();
     });
-    requireChild<QAction>(&main, "BTN_SHOU")->trigger();
+    testsupport::PressToolButton(&main, "BTN_SHOU");
     ASSERT_TRUE(user.Done()) << user.Failure().toStdString();
     EXPECT_TRUE(shown);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -3,9 +3,9 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
-#include <algorithm>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 #include "SwipeTest.h"
 #include "library/DrawSurface.h"
@@ -85,7 +85,7 @@ TEST_F(SwipePrint, RejectedSwipesAndTheLogPreviewWithF9UnderTheirOwnLayouts) {
     log.show();
     EXPECT_TRUE(
         Previews([&] { QTest::keyClick(requireChild<grid::FlexGrid>(&log, "msfGrid"), Qt::Key_F9); }));
-    requireChild<QAction>(&log, "BTN_PRINT")->trigger();
+    testsupport::PressToolButton(&log, "BTN_PRINT");
     EXPECT_EQ(printJobs, 1);
     EXPECT_EQ(Layouts(), (QStringList{"G_TRANSLOST", "G_LOG"}));
     EXPECT_EQ(boxes.Count(), 0);
@@ -102,11 +102,11 @@ TEST_F(SwipePrint, HiddenColumnsOfARegisterAreNotPrinted) {
     list.SetLeaveKind(QK_BJ);
     list.show();
     boxes.Answer(ui::vbYes);
-    requireChild<QAction>(&list, "BTN_REFRESH")->trigger();
+    testsupport::PressToolButton(&list, "BTN_REFRESH");
     auto* g = requireChild<grid::FlexGrid>(&list, "msfGrid");
     ASSERT_EQ(g->TextMatrix(1, 9), "生产部");
     ASSERT_EQ(g->ColWidth(9), 0);
-    requireChild<QAction>(&list, "BTN_PRINT")->trigger();
+    testsupport::PressToolButton(&list, "BTN_PRINT");
     ASSERT_EQ(printJobs, 1);
 
     QProcess text;
@@ -114,8 +114,7 @@ TEST_F(SwipePrint, HiddenColumnsOfARegisterAreNotPrinted) {
     ASSERT_TRUE(text.waitForFinished(30000));
     const QString html = QString::fromUtf8(text.readAllStandardOutput());
     // Every word with its left edge; the header line is the line of the first caption.
-    static const QRegularExpression word(
-        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
+    static const QRegularExpression word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
     QMap<QString, QList<double>> startsOnLine;  // yMin -> left edges
     QString headerLine;
     for (auto it = word.globalMatch(html); it.hasNext();) {

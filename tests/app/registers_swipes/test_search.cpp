@@ -35,7 +35,7 @@ protected:
     template <class Form>
     void Find(Form& form, const QString& text) {
         testsupport::ModalDriver user(Execute(text));
-        requireChild<QAction>(&form, "BTN_FIND")->trigger();
+        testsupport::PressToolButton(&form, "BTN_FIND");
         EXPECT_TRUE(user.Done());
         EXPECT_TRUE(user.Failure().isEmpty()) << user.Failure().toStdString();
     }
@@ -68,7 +68,7 @@ TEST_F(Search, RejectedSwipesStayListedWhenTheBuilderHasNoCondition) {
     frmLost list;
     list.show();
     boxes.Answer(ui::vbYes);
-    requireChild<QAction>(&list, "BTN_REFRESH")->trigger();
+    testsupport::PressToolButton(&list, "BTN_REFRESH");
     Find(list, QString());
     EXPECT_EQ(requireChild<QLabel>(&list, "lblCount")->text(), "1");
     EXPECT_EQ(requireChild<grid::FlexGrid>(&list, "msfGrid")->TextMatrix(1, 1), "卡号不正常");

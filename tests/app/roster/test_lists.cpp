@@ -238,8 +238,8 @@ TEST_F(ListTest, PlanListShowsEveryPlanAndEditsThroughTheEditor) {
         requireChild<QPushButton>(w, "cmdClose")->click();
     });
     g->SetRow(1);
-    requireChild<QAction>(&list, "BTN_EDIT")->trigger();
-    requireChild<QAction>(&list, "BTN_ADD")->trigger();
+    testsupport::PressToolButton(&list, "BTN_EDIT");
+    testsupport::PressToolButton(&list, "BTN_ADD");
     ASSERT_TRUE(driver.Done()) << driver.Failure().toStdString();
     EXPECT_EQ(Column(g, 0), QStringList({"三班倒", "全月", "甲", "乙"}));  // renamed in place, added below
     EXPECT_EQ(g->TextMatrix(3, 11), "中班");
@@ -257,7 +257,7 @@ TEST_F(ListTest, PlanDeletionStopsAtAPlanInUse) {
     g->SetRow(1);
     g->SetRowSel(3);
     boxes.Answer(ui::vbYes);
-    requireChild<QAction>(&list, "BTN_DEL")->trigger();
+    testsupport::PressToolButton(&list, "BTN_DEL");
     ASSERT_EQ(boxes.Count(), 2);
     EXPECT_EQ(boxes.Last().prompt, "该资料在被系统使用，不能删除！");
     EXPECT_EQ(boxes.Last().title, "删除提示");

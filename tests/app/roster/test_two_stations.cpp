@@ -66,7 +66,7 @@ TEST_F(TwoStations, AStalePlanSaveIsRefusedAndCarriesNothing) {
         boxes.Answer(ui::vbNo);
         Click(w, "cmdClose");
     });
-    requireChild<QAction>(&list, "BTN_EDIT")->trigger();
+    testsupport::PressToolButton(&list, "BTN_EDIT");
     ASSERT_TRUE(driver.Done()) << driver.Failure().toStdString();
     EXPECT_EQ(RowsOfB("select F_Name,F_Sat from T_PBSet"), QStringList{"两班倒|早班"});
     EXPECT_EQ(RowsOfB("select F_Shift from T_Emp where F_EmpID='E01'"), QStringList{"两班倒"});

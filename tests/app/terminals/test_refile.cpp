@@ -58,7 +58,7 @@ protected:
         g = requireChild<grid::FlexGrid>(list.get(), "msfGrid");
         edit = requireChild<QLineEdit>(list.get(), "txtEdit");
         boxes.Answer(ui::vbYes);
-        requireChild<QAction>(list.get(), "BTN_REFRESH")->trigger();
+        testsupport::PressToolButton(list.get(), "BTN_REFRESH");
     }
     // The list's row of a card; -1 when none.
     int RowOfCard(const QString& card) {
@@ -77,7 +77,7 @@ protected:
         edit->setText(empId);
         QTest::keyClick(edit, Qt::Key_Return);
         boxes.Clear();
-        requireChild<QAction>(list.get(), "BTN_SAVE")->trigger();
+        testsupport::PressToolButton(list.get(), "BTN_SAVE");
     }
 
     // Makes the table as it was before the key column, with its other indexes and views.

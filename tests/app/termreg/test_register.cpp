@@ -696,7 +696,7 @@ TEST_F(TermTest, RegisterExportsItsVisibleColumns) {
         requireChild<QLineEdit>(dialog, QStringLiteral("fileNameEdit"))->setText(path);
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    requireChild<QAction>(&list, QStringLiteral("BTN_EXCEL"))->trigger();
+    testsupport::PressToolButton(&list, QStringLiteral("BTN_EXCEL"));
     ASSERT_TRUE(user.Done()) << user.Failure().toStdString();
 
     QProcess python;
@@ -748,7 +748,7 @@ TEST_F(TermTest, MainMenuOpensTheTerminalWindows) {
         ASSERT_NE(list, nullptr) << w->metaObject()->className();
         shown = list->size();
         EXPECT_EQ(requireChild<grid::FlexGrid>(list, QStringLiteral("msfGrid"))->Rows(), 2);
-        requireChild<QAction>(list, QStringLiteral("BTN_CLOSE"))->trigger();
+        testsupport::PressToolButton(list, QStringLiteral("BTN_CLOSE"));
     });
     main.RunMenuCommand(QStringLiteral("mnuKQJSum"));
     ASSERT_TRUE(user.Done()) << user.Failure().toStdString();
