@@ -271,7 +271,7 @@ int64_t clsRecord::NextId(const QString& keyColumn, const QString& table, int64_
         if (rs.RecordCount() > 0) given = vb::Val(vb::Text(rs.Field(QStringLiteral("F_LastID"))));
     }
     const double d = std::max(largest, given) + 1;
-    if (d > static_cast<double>(maxValue)) throw ado::Error(ado::hr::Overflow, QStringLiteral("Overflow"));
+    if (d > static_cast<double>(maxValue)) throw ado::Error(ado::hr::Overflow, QString::fromUtf8(vb::Overflow().what()));
     const auto next = static_cast<int64_t>(d);
     if (conn.Execute(QStringLiteral("update T_LastID set F_LastID=") + N(next) +
                      QStringLiteral(" where F_Table=") + Q(table)) == 0)

@@ -28,9 +28,9 @@ void NoteReadFailure(ado::Connection* Conn, const std::exception& e) {
     if (const auto* error = dynamic_cast<const ado::Error*>(&e)) {
         Conn->Note(*error);
     } else if (dynamic_cast<const vb::Overflow*>(&e)) {
-        Conn->Note(ado::Error(ado::hr::Overflow, QStringLiteral("Overflow")));
+        Conn->Note(ado::Error(ado::hr::Overflow, QString::fromUtf8(e.what())));
     } else if (dynamic_cast<const vb::TypeMismatch*>(&e)) {
-        Conn->Note(ado::Error(ado::hr::TypeMismatch, QStringLiteral("Type mismatch")));
+        Conn->Note(ado::Error(ado::hr::TypeMismatch, QString::fromUtf8(e.what())));
     } else {
         Conn->Note(ado::Error(ado::hr::Fail, QString::fromLocal8Bit(e.what())));
     }

@@ -52,11 +52,12 @@ QTime ParseTime(const QString& text);
 QDateTime ParseDateTime(const QString& text);
 bool IsDate(const QString& text);
 
+// Their texts are the ones the user reads after "保存未成功！", so they are the Chinese runtime's (UTF-8).
 struct Overflow : std::exception {
-    const char* what() const noexcept override { return "Overflow"; }
+    const char* what() const noexcept override { return "溢出"; }
 };
 struct TypeMismatch : std::exception {
-    const char* what() const noexcept override { return "Type mismatch"; }
+    const char* what() const noexcept override { return "类型不匹配"; }
 };
 
 }  // namespace vb

@@ -195,7 +195,7 @@ TEST_F(ShiftForms, ALimitBeyondSixteenBitsFailsTheSaveAndWritesNothing) {
                    Limit(e, 3)->setText("40000");
                    Click(e, "cmdSaveClose");
                    ASSERT_EQ(boxes.Count(), 1);
-                   EXPECT_EQ(boxes.Last().prompt, "保存未成功！\r\n\r\nOverflow");
+                   EXPECT_EQ(boxes.Last().prompt, "保存未成功！\r\n\r\n溢出");
                    EXPECT_EQ(boxes.Last().title, "班次设置--添加");
                    EXPECT_TRUE(e->isVisible());
                    boxes.Answer(ui::vbNo);

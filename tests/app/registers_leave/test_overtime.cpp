@@ -125,7 +125,7 @@ TEST_F(Overtime, RefusesEntriesWithTheirMessage) {
         {"pasted part hours", [](QWidget* f) { Box(f, "txtHour")->setText("7.5"); },
          "加班小时数只能输入整数（整小时），不能输入小数或其他字符！"},
         {"hours beyond the column", [](QWidget* f) { Box(f, "txtHour")->setText("99999"); },
-         "保存未成功！\r\n\r\nOverflow"},
+         "保存未成功！\r\n\r\n溢出"},
     };
     for (const Case& c : cases) {
         boxes.Clear();

@@ -235,7 +235,7 @@ TEST_F(Lost, AFailedRefileLeavesNoAcceptedSwipe) {
     g->SetRow(3);
     boxes.Clear();
     Button("BTN_SAVE");
-    EXPECT_EQ(Prompts(), QStringList{"保存未成功！\r\n\r\nOverflow"});
+    EXPECT_EQ(Prompts(), QStringList{"保存未成功！\r\n\r\n溢出"});
     EXPECT_EQ(boxes.Last().title, QStringLiteral("异常刷卡记录"));
 
     // The rejected row cannot be deleted: the insert is undone. Then the row is gone from the table

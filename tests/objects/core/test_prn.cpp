@@ -85,7 +85,7 @@ TEST_F(Prn, FailuresCarryTheirDescription) {
     int16_t id = 9;
     QString e;
     EXPECT_EQ(prn.GetPrnModeID("NEW", id, e), DB_FAIL);  // the next number would not fit
-    EXPECT_EQ(e, "Overflow");
+    EXPECT_EQ(e, "溢出");
     EXPECT_EQ(id, 9);
     EXPECT_EQ(Rows(), QStringList{"LAST=32767"});
 
