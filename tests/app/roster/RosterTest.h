@@ -79,3 +79,19 @@ protected:
 
     testsupport::MsgBoxRecorder boxes;
 };
+
+// RosterTest with a second workstation B on its own connection to the same database.
+class RosterTwoStationsTest : public RosterTest {
+protected:
+    void SetUp() override {
+        RosterTest::SetUp();
+        b.Open(folder->DbPath(), testsupport::TestDbKey());
+    }
+    void TearDown() override {
+        b.Close();
+        RosterTest::TearDown();
+    }
+    QStringList RowsOfB(const QString& sql) { return testsupport::QueryRows(b, sql); }
+
+    ado::Connection b;
+};

@@ -27,18 +27,8 @@ QString GoneShift(const QString& code, const QString& days) {
         .arg(code, days);
 }
 
-class GoneShifts : public RosterTest {
+class GoneShifts : public RosterTwoStationsTest {
 protected:
-    void SetUp() override {
-        RosterTest::SetUp();
-        b.Open(folder->DbPath(), testsupport::TestDbKey());
-    }
-    void TearDown() override {
-        b.Close();
-        RosterTest::TearDown();
-    }
-    QStringList RowsOfB(const QString& sql) { return testsupport::QueryRows(b, sql); }
-
     // B renames a shift (carried to stored roster and plan days) or deletes an unused one, as its shift
     // editor and list do.
     void RenameShiftOnB(const QString& from, const QString& to) {
@@ -77,8 +67,6 @@ protected:
         for (int d = 1; d <= last; ++d) cols << QStringLiteral("F_D%1").arg(d);
         return cols.join(',');
     }
-
-    ado::Connection b;
 };
 
 // A new roster: a shift B renames or deletes while the editor is open is refused with the days that name

@@ -20,17 +20,8 @@ using testsupport::requireChild;
 
 namespace {
 
-class TwoStations : public RosterTest {
+class TwoStations : public RosterTwoStationsTest {
 protected:
-    void SetUp() override {
-        RosterTest::SetUp();
-        b.Open(folder->DbPath(), testsupport::TestDbKey());
-    }
-    void TearDown() override {
-        b.Close();
-        RosterTest::TearDown();
-    }
-    QStringList RowsOfB(const QString& sql) { return testsupport::QueryRows(b, sql); }
     static void Place(QWidget* editor, const QString& shift, int cell) {
         requireChild<QCheckBox>(editor, "chkMod")->setChecked(true);
         auto* list = requireChild<QComboBox>(editor, "cboShift");
@@ -41,8 +32,6 @@ protected:
                           Qt::LeftButton);
     }
     static void Click(QWidget* w, const char* name) { requireChild<QPushButton>(w, name)->click(); }
-
-    ado::Connection b;
 };
 
 }  // namespace
