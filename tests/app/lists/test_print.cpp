@@ -1,10 +1,12 @@
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <QToolButton>
 
 #include "ListTest.h"
+#include "ini/Ini.h"
 #include "library/DrawSurface.h"
 #include "library/PrintGlobals.h"
 #include "library/PrintMessage.h"
@@ -13,9 +15,11 @@
 #include "reference/frmHol.h"
 #include "shell/modPrint.h"
 #include "support/ModalDriver.h"
+#include "support/SettingsLock.h"
 #include "support/Widgets.h"
 #include "ui/MsgBox.h"
 
+using testsupport::FileBytes;
 using testsupport::requireChild;
 
 namespace {
@@ -43,7 +47,7 @@ protected:
         olvaster::SetPrinterOpener({});
         ListTest::TearDown();
     }
-    void Toolbar(const char* key) { requireChild<QAction>(list.get(), key)->trigger(); }
+    void Toolbar(const char* key) { testsupport::PressToolButton(list.get(), key); }
     QString PdfText() {
         QProcess text;
         text.start("/usr/bin/pdftotext", {"-layout", pdf, "-"});
@@ -154,4 +158,32 @@ TEST_F(PrintEntry, TheLibrarysOwnMessagesGoThroughTheProgramsBoxes) {
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().prompt, "来自打印模块");
     EXPECT_EQ(boxes.Last().title, "打印模块");
+}
+
+// The first printout of a list adds its default layout to the settings file; while another workstation
+// keeps the file locked that write fails: the user is told, the printout uses the bare layout, and the
+// file is as it was. The next printout adds the layout.
+TEST_F(PrintEntry, ADefaultLayoutTheFileCannotTakeIsTold) {
+    const QString iniPath = IniFilePath();
+    const QByteArray before = FileBytes(iniPath);
+    testsupport::SettingsLockHeld held(iniPath, std::chrono::milliseconds(200));
+    ASSERT_TRUE(held.Held());
+    testsupport::PressToolButton(list.get(), "BTN_PRINT");
+    held.Release();
+
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("设置文件%1正被其他工作站保存，设置未保存，请稍后再试。\n\n"
+                                                  "本次打印使用基本格式。")
+                                       .arg(QFileInfo(iniPath).canonicalFilePath()));
+    EXPECT_EQ(boxes.Last().buttons, ui::vbExclamation);
+    EXPECT_EQ(printJobs, 1);
+    EXPECT_EQ(FileBytes(iniPath), before);
+
+    boxes.Clear();
+    testsupport::PressToolButton(list.get(), "BTN_PRINT");
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(printJobs, 2);
+    EXPECT_TRUE(ini::HasSection(iniPath, "Common1"));
+    EXPECT_TRUE(ini::HasSection(iniPath, "Table1"));
+    EXPECT_TRUE(FileBytes(iniPath).startsWith(before));
 }
