@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPdfWriter>
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <vector>
 
@@ -48,10 +49,7 @@ public:
         font_.setFamily(family);
     }
     double Text(const QString& text, short points, bool bold = false) {
-        font_.setPointSizeF(points);
-        font_.setBold(bold);
-        const QFontMetricsF fm(font_, &pdf_);
-        return std::ceil(fm.horizontalAdvance(text) * 1440.0 / pdf_.resolution()) + kGapTwips;
+        return std::ceil(Metrics(points, bold).horizontalAdvance(text) * 1440.0 / pdf_.resolution()) + kGapTwips;
     }
     // Any text of `chars` characters: as many of the widest character a field usually holds.
     double AnyText(int chars, short points) {
@@ -63,11 +61,25 @@ public:
     }
 
 private:
+    // Every cell of a long list is measured: the metrics of a size are made once.
+    const QFontMetricsF& Metrics(short points, bool bold) {
+        const auto key = std::make_pair(points, bold);
+        auto it = metrics_.find(key);
+        if (it == metrics_.end()) {
+            QFont font = font_;
+            font.setPointSizeF(points);
+            font.setBold(bold);
+            it = metrics_.emplace(key, QFontMetricsF(font, &pdf_)).first;
+        }
+        return it->second;
+    }
+
     static constexpr double kGapTwips = 120;
     // Measuring draws nothing: the writer's device is never written to.
     QBuffer nowhere_;
     QPdfWriter pdf_;
     QFont font_;
+    std::map<std::pair<short, bool>, QFontMetricsF> metrics_;
 };
 
 // Widens the columns towards `target` within `room`: each gets what it lacks where the room allows,

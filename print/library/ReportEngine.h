@@ -40,7 +40,7 @@ public:
 
     // Page boxes: the page count and the current page (0 until the first drawing).
     int PageCount = 0;
-    short CurPage = 0;
+    int CurPage = 0;
 
     // ReadSectionNames then ReadLayout.
     void LoadLayout();

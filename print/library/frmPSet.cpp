@@ -744,7 +744,9 @@ void frmPSet::ShowTableWidth() {
 bool frmPSet::ShowTableHeight(QString* Why) {
     const olvaster::PrintLayout def;
     const double along = PaperOnBoxes().height();
-    const int rows = static_cast<int>(std::nearbyint(BoxOr(TxtPrint(6), def.RowsPerPage)));
+    // Counted as typed: the box takes any number until OK checks its range, more than an int holds too.
+    const double rows = std::nearbyint(BoxOr(TxtPrint(6), def.RowsPerPage));
+    const QString typed = QString::number(rows, 'f', 0);
     const double distance = BoxOr(TxtPrint(7), def.RowDistance);
     const int fit = olvaster::RowsOnPaper(along, BoxOr(TxtPrint(5), def.TopMargin), Lead(TxtPrint(2)->text()),
                                           Lead(TxtTitle(4)->text()), distance, ui->chkTable_0->isChecked());
@@ -752,11 +754,11 @@ bool frmPSet::ShowTableHeight(QString* Why) {
                                 .arg(QString::number(along, 'f', 1), QString::number(distance, 'f', 1))
                                 .arg(fit);
     const bool over = rows > fit;
-    QString text = QStringLiteral("每页 %1 行，%2").arg(rows).arg(figures);
-    if (over) text += QStringLiteral("：超出 %1 行").arg(rows - fit);
+    QString text = QStringLiteral("每页 %1 行，%2").arg(typed, figures);
+    if (over) text += QStringLiteral("：超出 %1 行").arg(QString::number(rows - fit, 'f', 0));
     ui->lblTableHeight->setText(text);
     ui->lblTableHeight->setStyleSheet(over ? QStringLiteral("color: #b00000;") : QString());
-    if (over && Why) *Why = QStringLiteral("“每页行数”%1 超出纸张：%2。").arg(rows).arg(figures);
+    if (over && Why) *Why = QStringLiteral("“每页行数”%1 超出纸张：%2。").arg(typed, figures);
     return !over;
 }
 

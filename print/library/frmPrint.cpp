@@ -208,21 +208,21 @@ void frmPrint::OnFirst() {
 
 void frmPrint::OnPrior() {
     if (engine_.CurPage == 1) return;
-    engine_.CurPage = static_cast<short>(engine_.CurPage - 1);
+    --engine_.CurPage;
     Redraw();
     UpdatePageButtons();
 }
 
 void frmPrint::OnNext() {
     if (PagesInBox() == engine_.CurPage) return;
-    engine_.CurPage = static_cast<short>(engine_.CurPage + 1);
+    ++engine_.CurPage;
     Redraw();
     UpdatePageButtons();
 }
 
 void frmPrint::OnLast() {
     if (PagesInBox() == engine_.CurPage) return;
-    engine_.CurPage = static_cast<short>(PagesInBox());
+    engine_.CurPage = PagesInBox();
     Redraw();
     UpdatePageButtons();
 }

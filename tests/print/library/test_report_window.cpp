@@ -93,6 +93,26 @@ TEST_F(WindowTest, PageButtonsFollowThePageAndZoomCarriesToTheNextPage) {
     EXPECT_TRUE(messages.empty());
 }
 
+// A long list at one row a page has more pages than a 16-bit number counts: the last ones are reached
+// and named as they are.
+TEST_F(WindowTest, PagesBeyondThirtyTwoThousandAreReachedByNumber) {
+    Write("[Common1]\r\nRowsPerPage=1\r\n");
+    const TableGrid grid = MakeGrid(32770, 1);
+    Preview(grid, 1, [&](frmPrint* w) {
+        EXPECT_EQ(Box(w, "txtPages"), "32770");
+        Click(w, "cmdLast");
+        EXPECT_EQ(Box(w, "txtCurPage"), "32770");
+        EXPECT_TRUE(Enabled(w, "cmdPrior"));
+        EXPECT_FALSE(Enabled(w, "cmdNext"));
+        for (int i = 0; i < 3; ++i) Click(w, "cmdPrior");
+        EXPECT_EQ(Box(w, "txtCurPage"), "32767");
+        Click(w, "cmdNext");
+        EXPECT_EQ(Box(w, "txtCurPage"), "32768");
+        EXPECT_TRUE(Enabled(w, "cmdNext"));
+    });
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(WindowTest, PrintFromThePreviewPrintsEveryPageOnce) {
     Write("[Common2]\r\nPrintPage=1\r\n");
     const TableGrid grid = MakeGrid(100);

@@ -497,11 +497,16 @@ TEST_F(DialogTest, RowsPerPageTooManyForThePaperAreRefusedWithTheFigures) {
         Type(d, "txtPrint_6", "60");
         EXPECT_EQ(label->text(),
                   "每页 60 行，纸张高度 210.0 毫米，行间距 6.0 毫米，每页最多 28 行：超出 32 行");
+        // A number beyond any count of rows is weighed as typed, not wrapped into a negative one.
+        Type(d, "txtPrint_6", "99999999999");
+        EXPECT_EQ(label->text(), "每页 99999999999 行，纸张高度 210.0 毫米，行间距 6.0 毫米，每页最多 28 行："
+                                 "超出 99999999971 行");
+        Type(d, "txtPrint_6", "60");
         // Portrait paper holds more: the same 60 rows are still too many, 45 are not.
-        C<QRadioButton>(d, "optPrint_0")->setChecked(true);
+        Press(d, "optPrint_0");
         EXPECT_TRUE(label->text().contains("纸张高度 297.0 毫米")) << label->text().toStdString();
         EXPECT_TRUE(label->text().contains("每页最多 43 行")) << label->text().toStdString();
-        C<QRadioButton>(d, "optPrint_1")->setChecked(true);
+        Press(d, "optPrint_1");
         Press(d, "cmdOK");
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].prompt,
