@@ -126,12 +126,8 @@ CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& empl
                 current = nullptr;
                 continue;
             }
-            EmpInfo renamed;
-            if (found->EmpID != listed.EmpID) {  // the same number in other capitals
-                renamed = *found;
-                renamed.EmpID = listed.EmpID;
-            }
-            const EmpInfo& emp = found->EmpID == listed.EmpID ? *found : renamed;
+            // As stored: a number renumbered meanwhile to other capitals is written as it is spelt now.
+            const EmpInfo& emp = *found;
             if (emp.IsKQ == 0) {  // taken out of attendance meanwhile
                 batch.UndoEmployee();
                 current = nullptr;

@@ -220,6 +220,51 @@ TEST_F(Names, EmployeesARunCannotPlaceAreNamed) {
               (QStringList{"2004-03-01|制造部|公休", "2004-03-02|制造部|白班"}));
 }
 
+// A list read before another workstation renumbered E03 to e03 (only the capitals change, rows carried):
+// the run writes his rows, new and rewritten, under the number as it is stored now, on either path.
+TEST_F(Names, ARunWritesANumberRenumberedInOtherCapitalsAsStoredNow) {
+    struct Case {
+        const char* run;
+        const char* table;
+    } cases[] = {{"daily", "T_KQ"}, {"monthly", "T_MTJ"}};
+    bool lower = false;
+    for (const CalcPath path : {CalcPath::Fast, CalcPath::Reference}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.run).arg(path == CalcPath::Fast ? "fast" : "reference")
+                             .toStdString());
+            const bool daily = QByteArray(c.run) == "daily";
+            // Each case renumbers the other way round from the one before.
+            const QString from = lower ? "e03" : "E03", to = lower ? "E03" : "e03";
+            lower = !lower;
+            // Rows of his from an earlier run, so the run rewrites some and adds others.
+            if (daily)
+                ASSERT_TRUE(MakeDailyRun(path).Run("2004-03-01", "2004-03-01", CalcScope{}).Ok);
+            else
+                ASSERT_TRUE(MakeMonthlyRun(path).Run(2004, 3, CalcScope{}).Ok);
+            int64_t version = -1;
+            const std::vector<EmpInfo> listed = SelectEmployees(conn, CalcScope{}, &version);
+            {
+                ado::Connection b;
+                b.Open(folder->DbPath(), testsupport::TestDbKey());
+                ado::Transaction tx(b);
+                b.Execute("update T_Emp set F_EmpID=" + ado::Quote(to) + " where F_EmpID=" + ado::Quote(from));
+                KeyReferences::CarryEmployeeId(b, from, to);
+                tx.Commit();
+            }
+            const CalcOutcome out =
+                daily ? MakeDailyRun(path).Run("2004-03-01", "2004-03-14", listed, {}, version)
+                      : MakeMonthlyRun(path).Run(2004, 3, listed, {}, version);
+            ASSERT_TRUE(out.Ok) << out.Error.toStdString();
+            const QStringList spelt =
+                Seen(QStringLiteral("select distinct F_EmpID from %1 where F_EmpID='E03'").arg(c.table));
+            EXPECT_EQ(spelt, QStringList{to});
+            if (daily) {  // not vacuous: he has rows beyond the first day's
+                EXPECT_EQ(Seen("select count(*) from T_KQ where F_EmpID='E03'"), QStringList{"2"});
+            }
+        }
+    }
+}
+
 // The dialog chose 生产部 (or E02) from lists filled when it opened; another workstation renamed
 // (renumbered) it since: the run is refused with a word instead of running over nobody.
 TEST_F(Names, AScopeRenamedSinceTheDialogOpenedIsRefused) {
