@@ -265,6 +265,27 @@ TEST_F(Names, ARunWritesANumberRenumberedInOtherCapitalsAsStoredNow) {
     }
 }
 
+// An employee's department or rotation code spelt in other capitals than the item (a case-only rename that
+// an editor opened before it did not see) is the same item, as the database and the rename's carrying
+// find it: the run places him by its roster and does not name him as left out.
+TEST_F(Names, ANameInOtherCapitalsIsTheSameItemToTheRun) {
+    Exec("update T_Dept set F_Name='Line1' where F_ID=1");
+    Exec("update T_Emp set F_Dept='LINE1 ' where F_EmpID='E03'");
+    Exec("update T_Emp set F_Shift='a组' where F_EmpID='E02'");
+    for (const CalcPath path : {CalcPath::Fast, CalcPath::Reference}) {
+        SCOPED_TRACE(path == CalcPath::Fast ? "fast" : "reference");
+        Exec("delete from T_KQ");
+        const CalcOutcome out = MakeDailyRun(path).Run("2004-03-01", "2004-03-14", CalcScope{});
+        ASSERT_TRUE(out.Ok) << out.Error.toStdString();
+        QStringList leftOut;
+        for (const LeftOutEmployee& e : out.LeftOut) leftOut << e.EmpID + " " + e.Reason;
+        EXPECT_EQ(leftOut, QStringList());
+        // E02 by his rotation code's roster (one day), E03 by his department's (two days).
+        EXPECT_EQ(Seen("select F_EmpID,F_Date,F_Shift from T_KQ where F_EmpID in ('E02','E03') order by 1,2"),
+                  (QStringList{"E02|2004-03-01|白班", "E03|2004-03-01|公休", "E03|2004-03-02|白班"}));
+    }
+}
+
 // The dialog chose 生产部 (or E02) from lists filled when it opened; another workstation renamed
 // (renumbered) it since: the run is refused with a word instead of running over nobody.
 TEST_F(Names, AScopeRenamedSinceTheDialogOpenedIsRefused) {
