@@ -20,8 +20,8 @@ QString TextOf(const QVariant& v) {
 // The employees as stored, with the ids their departments and rotation codes have, read again whenever a
 // batch opens its transaction: the transaction holds the database's write lock, so nobody can rename,
 // renumber or delete anything until it commits, and what is read here stays true for every row it writes.
-// Names are compared trimmed, as the item lists compare them; when two items share one, the first in name
-// order counts.
+// Names are compared trimmed and, as the database compares them, blind to the case of Latin letters; when
+// two items share one, the first in name order counts.
 class StoredEmployees {
 public:
     // Reads again only what another connection may have changed since the last read (SQLite's data
@@ -57,27 +57,29 @@ private:
         plans_.clear();
         ado::Recordset rs;
         rs.Open(QStringLiteral("SELECT F_Name FROM T_PBSet"), conn);
-        for (const auto& row : rs.Rows()) plans_.insert(vb::Trim(TextOf(row[0])));
+        for (const auto& row : rs.Rows()) plans_.insert(NameKey(TextOf(row[0])));
     }
     static QHash<QString, int16_t> Ids(ado::Connection& conn, const QString& table) {
         QHash<QString, int16_t> ids;
         ado::Recordset rs;
         rs.Open(QStringLiteral("SELECT F_ID, F_Name FROM %1 ORDER BY F_Name").arg(table), conn);
         for (const auto& row : rs.Rows()) {
-            const QString name = vb::Trim(TextOf(row[1]));
+            const QString name = NameKey(TextOf(row[1]));
             if (!ids.contains(name)) ids.insert(name, static_cast<int16_t>(row[0].toInt()));
         }
         return ids;
     }
     void Add(EmpInfo e) {
         // An empty name is no item, even where an item's name is empty.
-        const QString dept = vb::Trim(e.Dept), shift = vb::Trim(e.Shift);
+        const QString dept = NameKey(e.Dept), shift = NameKey(e.Shift);
         e.DeptID = dept.isEmpty() ? 0 : depts_.value(dept, 0);
         e.RostCodeID = shift.isEmpty() ? 0 : codes_.value(shift, 0);
         e.ShiftIsPlan = !shift.isEmpty() && plans_.contains(shift);
         const QString key = JetKey(e.EmpID);
         employees_.insert(key, std::move(e));
     }
+
+    static QString NameKey(const QString& name) { return JetKey(vb::Trim(name)); }
 
     bool loaded_ = false;
     int64_t version_ = -1;
@@ -126,12 +128,8 @@ CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& empl
                 current = nullptr;
                 continue;
             }
-            EmpInfo renamed;
-            if (found->EmpID != listed.EmpID) {  // the same number in other capitals
-                renamed = *found;
-                renamed.EmpID = listed.EmpID;
-            }
-            const EmpInfo& emp = found->EmpID == listed.EmpID ? *found : renamed;
+            // As stored: a number renumbered meanwhile to other capitals is written as it is spelt now.
+            const EmpInfo& emp = *found;
             if (emp.IsKQ == 0) {  // taken out of attendance meanwhile
                 batch.UndoEmployee();
                 current = nullptr;

@@ -220,6 +220,72 @@ TEST_F(Names, EmployeesARunCannotPlaceAreNamed) {
               (QStringList{"2004-03-01|制造部|公休", "2004-03-02|制造部|白班"}));
 }
 
+// A list read before another workstation renumbered E03 to e03 (only the capitals change, rows carried):
+// the run writes his rows, new and rewritten, under the number as it is stored now, on either path.
+TEST_F(Names, ARunWritesANumberRenumberedInOtherCapitalsAsStoredNow) {
+    struct Case {
+        const char* run;
+        const char* table;
+    } cases[] = {{"daily", "T_KQ"}, {"monthly", "T_MTJ"}};
+    bool lower = false;
+    for (const CalcPath path : {CalcPath::Fast, CalcPath::Reference}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.run).arg(path == CalcPath::Fast ? "fast" : "reference")
+                             .toStdString());
+            const bool daily = QByteArray(c.run) == "daily";
+            // Each case renumbers the other way round from the one before.
+            const QString from = lower ? "e03" : "E03", to = lower ? "E03" : "e03";
+            lower = !lower;
+            // Rows of his from an earlier run, so the run rewrites some and adds others.
+            if (daily)
+                ASSERT_TRUE(MakeDailyRun(path).Run("2004-03-01", "2004-03-01", CalcScope{}).Ok);
+            else
+                ASSERT_TRUE(MakeMonthlyRun(path).Run(2004, 3, CalcScope{}).Ok);
+            int64_t version = -1;
+            const std::vector<EmpInfo> listed = SelectEmployees(conn, CalcScope{}, &version);
+            {
+                ado::Connection b;
+                b.Open(folder->DbPath(), testsupport::TestDbKey());
+                ado::Transaction tx(b);
+                b.Execute("update T_Emp set F_EmpID=" + ado::Quote(to) + " where F_EmpID=" + ado::Quote(from));
+                KeyReferences::CarryEmployeeId(b, from, to);
+                tx.Commit();
+            }
+            const CalcOutcome out =
+                daily ? MakeDailyRun(path).Run("2004-03-01", "2004-03-14", listed, {}, version)
+                      : MakeMonthlyRun(path).Run(2004, 3, listed, {}, version);
+            ASSERT_TRUE(out.Ok) << out.Error.toStdString();
+            const QStringList spelt =
+                Seen(QStringLiteral("select distinct F_EmpID from %1 where F_EmpID='E03'").arg(c.table));
+            EXPECT_EQ(spelt, QStringList{to});
+            if (daily) {  // not vacuous: he has rows beyond the first day's
+                EXPECT_EQ(Seen("select count(*) from T_KQ where F_EmpID='E03'"), QStringList{"2"});
+            }
+        }
+    }
+}
+
+// An employee's department or rotation code spelt in other capitals than the item (a case-only rename that
+// an editor opened before it did not see) is the same item, as the database and the rename's carrying
+// find it: the run places him by its roster and does not name him as left out.
+TEST_F(Names, ANameInOtherCapitalsIsTheSameItemToTheRun) {
+    Exec("update T_Dept set F_Name='Line1' where F_ID=1");
+    Exec("update T_Emp set F_Dept='LINE1 ' where F_EmpID='E03'");
+    Exec("update T_Emp set F_Shift='a组' where F_EmpID='E02'");
+    for (const CalcPath path : {CalcPath::Fast, CalcPath::Reference}) {
+        SCOPED_TRACE(path == CalcPath::Fast ? "fast" : "reference");
+        Exec("delete from T_KQ");
+        const CalcOutcome out = MakeDailyRun(path).Run("2004-03-01", "2004-03-14", CalcScope{});
+        ASSERT_TRUE(out.Ok) << out.Error.toStdString();
+        QStringList leftOut;
+        for (const LeftOutEmployee& e : out.LeftOut) leftOut << e.EmpID + " " + e.Reason;
+        EXPECT_EQ(leftOut, QStringList());
+        // E02 by his rotation code's roster (one day), E03 by his department's (two days).
+        EXPECT_EQ(Seen("select F_EmpID,F_Date,F_Shift from T_KQ where F_EmpID in ('E02','E03') order by 1,2"),
+                  (QStringList{"E02|2004-03-01|白班", "E03|2004-03-01|公休", "E03|2004-03-02|白班"}));
+    }
+}
+
 // The dialog chose 生产部 (or E02) from lists filled when it opened; another workstation renamed
 // (renumbered) it since: the run is refused with a word instead of running over nobody.
 TEST_F(Names, AScopeRenamedSinceTheDialogOpenedIsRefused) {
