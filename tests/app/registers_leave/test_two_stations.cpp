@@ -40,9 +40,7 @@ class TwoStations : public regtest::RegTest {
 protected:
     void SetUp() override {
         RegTest::SetUp();
-        AddEmployee("001", "张三", "生产部");
-        AddEmployee("002", "李四", "生产部");
-        AddEmployee("900", "王经理", "办公室", "", true);
+        AddStaff();
         for (int id : {1, 2})
             Sql(QStringLiteral(
                     "insert into T_SJ(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_Hour,F_Reason,"
@@ -51,9 +49,7 @@ protected:
                     .arg(id));
         list = std::make_unique<frmJiaQi>();
         list->setProperty("LeaveKind", static_cast<int>(QK_SJ));
-        list->show();
-        boxes.Answer(ui::vbYes);
-        testsupport::PressToolButton(list.get(), "BTN_REFRESH");
+        ShowAll(list.get());
         boxes.Clear();
     }
     void TearDown() override {
@@ -194,9 +190,7 @@ TEST_F(TwoStations, OvertimeAndFieldWorkEditorsShowTheStoredRecordAndRefuseAStal
         SCOPED_TRACE(c.table);
         const QString table = QString::fromLatin1(c.table);
         std::unique_ptr<QWidget> other = c.open();
-        other->show();
-        boxes.Answer(ui::vbYes);
-        testsupport::PressToolButton(other.get(), "BTN_REFRESH");
+        ShowAll(other.get());
         auto* g = requireChild<grid::FlexGrid>(other.get(), "msfGrid");
         g->SetRow(1);
         Sql(QStringLiteral("update %1 set F_Reason='B改过' where F_ID=4").arg(table));
@@ -258,9 +252,7 @@ TEST_F(TwoStations, AnOlderRegisterListDeletesOnlyTheRecordsStillAsShown) {
         SCOPED_TRACE(c.table);
         const QString table = QString::fromLatin1(c.table);
         std::unique_ptr<QWidget> other = c.open();
-        other->show();
-        boxes.Answer(ui::vbYes);
-        testsupport::PressToolButton(other.get(), "BTN_REFRESH");
+        ShowAll(other.get());
         auto* g = requireChild<grid::FlexGrid>(other.get(), "msfGrid");
         const int idCol = g->Cols() - 1;
         auto ids = [&] {
