@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -53,6 +55,14 @@ protected:
         list->show();
         boxes.Answer(ui::vbYes);
         testsupport::PressToolButton(list, "BTN_REFRESH");
+    }
+    // Clicks into a box, takes out what is there and types.
+    static void TypeInto(QLineEdit* box, const QString& text) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QApplication::processEvents();
+        QTest::keyClick(box, Qt::Key_End);
+        for (qsizetype n = box->text().size(); n > 0; --n) QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, text);
     }
     QStringList Rows(const QString& sql) { return testsupport::QueryRows(conn, sql); }
     // How many columns the grid shows (the id column is there with no width).

@@ -82,7 +82,7 @@ TEST_F(TwoStations, TheLeaveEditorShowsTheStoredRecordAndNeverUndoesBsChange) {
         EXPECT_EQ(Box(w, "txtEmpID")->text(), "002");
         EXPECT_EQ(Box(w, "txtEmpName")->text(), "李四");
         EXPECT_EQ(Box(w, "txtReason")->text(), "看病");
-        Box(w, "txtHour")->setText("4");
+        TypeInto(Box(w, "txtHour"), "4");
         regtest::Key(Box(w, "txtHour"), Qt::Key_F2);
     });
     regtest::Key(list->Grid(), Qt::Key_E, Qt::ControlModifier);
@@ -94,7 +94,7 @@ TEST_F(TwoStations, TheLeaveEditorShowsTheStoredRecordAndNeverUndoesBsChange) {
     SelectId(2);
     driver.Then([&](QWidget* w) {
         Sql("update T_SJ set F_Reason='出诊' where F_ID=2");
-        Box(w, "txtHour")->setText("6");
+        TypeInto(Box(w, "txtHour"), "6");
         boxes.Answer(ui::vbYes);
         regtest::Key(Box(w, "txtHour"), Qt::Key_F2);
         ASSERT_EQ(boxes.Count(), 1);
@@ -103,7 +103,7 @@ TEST_F(TwoStations, TheLeaveEditorShowsTheStoredRecordAndNeverUndoesBsChange) {
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(Box(w, "txtReason")->text(), "出诊");
         EXPECT_EQ(Box(w, "txtHour")->text(), "8");
-        Box(w, "txtHour")->setText("6");
+        TypeInto(Box(w, "txtHour"), "6");
         regtest::Key(Box(w, "txtHour"), Qt::Key_F2);
     });
     regtest::Key(list->Grid(), Qt::Key_E, Qt::ControlModifier);
@@ -125,8 +125,8 @@ TEST_F(TwoStations, ANewLeaveDoesNotTakeTheNumberOfTheDeletedLargest) {
         testsupport::ModalDriver driver([emp](QWidget* w) {
             requireChild<QDateEdit>(w, "dtDate_0")->setDate(QDate(2026, 4, 1));
             requireChild<QDateEdit>(w, "dtDate_1")->setDate(QDate(2026, 4, 2));
-            Box(w, "txtHour")->setText("4");
-            Box(w, "txtEmpID")->setText(emp);
+            TypeInto(Box(w, "txtHour"), "4");
+            TypeInto(Box(w, "txtEmpID"), emp);
             regtest::Key(Box(w, "txtHour"), Qt::Key_F2);
         });
         regtest::Key(list->Grid(), Qt::Key_F3);
