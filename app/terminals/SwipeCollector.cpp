@@ -587,21 +587,18 @@ bool SwipeCollector::File(int64_t after, bool refiling, bool lock, FilingCounts&
         // accepted swipe a corrected one became keeps that key.
         ado::Command inTrans(conn_, QStringLiteral("select 1 from T_Trans where F_CardID=? and F_Date=? and "
                                                    "F_Time=? and F_DcuID=? limit 1"));
-        ado::Command inLost(conn_,
-                            QStringLiteral("select 1 from T_TransLost where F_Sent=? and F_DcuID=? limit 1"));
-        ado::Command refiled(conn_, QStringLiteral("select 1 from T_Trans where F_Sent=? and F_Sent<>'' and "
-                                                   "F_DcuID=? limit 1"));
+        // One statement for both keyed tables: it runs for every row.
+        ado::Command inSent(conn_, QStringLiteral("select 1 from T_TransLost where F_Sent=? and F_DcuID=? "
+                                                  "union all select 1 from T_Trans where F_Sent=? and "
+                                                  "F_Sent<>'' and F_DcuID=? limit 1"));
         auto found = [](ado::Command& q, const QString& card, const QString& date, const QString& time,
                         const QString& address) {
             q.Bind(1, card).Bind(2, date).Bind(3, time).Bind(4, address);
             return !q.Rows().empty();
         };
-        auto foundSent = [&inLost, &refiled](const QString& sent, const QString& address) {
-            for (ado::Command* q : {&inLost, &refiled}) {
-                q->Bind(1, sent).Bind(2, address);
-                if (!q->Rows().empty()) return true;
-            }
-            return false;
+        auto foundSent = [&inSent](const QString& sent, const QString& address) {
+            inSent.Bind(1, sent).Bind(2, address).Bind(3, sent).Bind(4, address);
+            return !inSent.Rows().empty();
         };
         const QString noCard = Res(1158, "卡号为空");
         const QString badCard = Res(1165, "卡号不正常");

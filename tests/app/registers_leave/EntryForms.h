@@ -52,14 +52,6 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
         return f;
     }
-    // Clicks into a box, takes out what is there and types.
-    static void TypeInto(QLineEdit* box, const QString& text) {
-        QTest::mouseClick(box, Qt::LeftButton);
-        QApplication::processEvents();
-        QTest::keyClick(box, Qt::Key_End);
-        for (qsizetype n = box->text().size(); n > 0; --n) QTest::keyClick(box, Qt::Key_Backspace);
-        QTest::keyClicks(box, text);
-    }
     // Employee 001, 2026-05-04 (to 2026-05-05 where the form takes two dates) and, for a leave, 2 hours a
     // day: all a form needs besides its times.
     static void FillAllButTimes(QDialog* f) {

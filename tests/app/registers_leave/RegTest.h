@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -11,6 +13,8 @@
 #include "shell/modPublic.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestFolder.h"
+#include "support/Widgets.h"
+#include "ui/MsgBox.h"
 
 namespace regtest {
 
@@ -39,6 +43,26 @@ protected:
                            "values('%1','%2','%3','%4',%5)")
                 .arg(id, name, dept, spell)
                 .arg(ratifier ? -1 : 0));
+    }
+    // The staff most tests enter for: 001 张三 and 002 李四 of 生产部, and the ratifier 900 王经理 of 办公室.
+    void AddStaff() {
+        AddEmployee("001", "张三", "生产部");
+        AddEmployee("002", "李四", "生产部");
+        AddEmployee("900", "王经理", "办公室", "", true);
+    }
+    // Shows a register list and lists all its rows by its refresh button, answering yes to its question.
+    void ShowAll(QWidget* list) {
+        list->show();
+        boxes.Answer(ui::vbYes);
+        testsupport::PressToolButton(list, "BTN_REFRESH");
+    }
+    // Clicks into a box, takes out what is there and types.
+    static void TypeInto(QLineEdit* box, const QString& text) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QApplication::processEvents();
+        QTest::keyClick(box, Qt::Key_End);
+        for (qsizetype n = box->text().size(); n > 0; --n) QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, text);
     }
     QStringList Rows(const QString& sql) { return testsupport::QueryRows(conn, sql); }
     // How many columns the grid shows (the id column is there with no width).

@@ -1,5 +1,6 @@
 // Keys and refusals of the register entry forms, typed into the real boxes.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -20,7 +21,18 @@ using testsupport::requireChild;
 
 namespace {
 
-class EntryKeys : public regtest::EntryTest {};
+class EntryKeys : public regtest::EntryTest {
+protected:
+    // Opens the first leave form, types employee 001 and `typed` into the hours box, and clicks save.
+    std::unique_ptr<QDialog> SaveLeaveHours(const QString& typed) {
+        boxes.Clear();
+        std::unique_ptr<QDialog> f = Shown(regtest::kEntryForms[0].open());
+        TypeInto(requireChild<QLineEdit>(f.get(), "txtEmpID"), "001");
+        TypeInto(requireChild<QLineEdit>(f.get(), "txtHour"), typed);
+        QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
+        return f;
+    }
+};
 
 // Tab leaves a digit box as it leaves any box: the minute typed out of range is clamped on leaving, and the
 // hour typed next goes into the hour box alone.
@@ -74,23 +86,14 @@ TEST_F(EntryKeys, LeaveRefusesMissingOrNonPositiveHoursPerDay) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        boxes.Clear();
-        std::unique_ptr<QDialog> f = Shown(regtest::kEntryForms[0].open());
-        TypeInto(requireChild<QLineEdit>(f.get(), "txtEmpID"), "001");
-        auto* hours = requireChild<QLineEdit>(f.get(), "txtHour");
-        TypeInto(hours, QString::fromLatin1(c.typed));
-        QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
+        std::unique_ptr<QDialog> f = SaveLeaveHours(QString::fromLatin1(c.typed));
         EXPECT_EQ(Prompts(), QStringList{QString::fromUtf8(c.message)});
-        EXPECT_EQ(QApplication::focusWidget(), hours);
+        EXPECT_EQ(QApplication::focusWidget(), requireChild<QLineEdit>(f.get(), "txtHour"));
         EXPECT_TRUE(f->isVisible());
         EXPECT_EQ(Rows("select count(*) from T_SJ"), QStringList{"0"});
     }
     // A positive number is stored.
-    boxes.Clear();
-    std::unique_ptr<QDialog> f = Shown(regtest::kEntryForms[0].open());
-    TypeInto(requireChild<QLineEdit>(f.get(), "txtEmpID"), "001");
-    TypeInto(requireChild<QLineEdit>(f.get(), "txtHour"), "4");
-    QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
+    std::unique_ptr<QDialog> f = SaveLeaveHours("4");
     EXPECT_EQ(Prompts(), QStringList{});
     EXPECT_EQ(Rows("select F_Hour from T_SJ"), QStringList{"4"});
 }
@@ -110,14 +113,9 @@ TEST_F(EntryKeys, LeaveHoursTakeWholeHoursUpTo24Only) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        boxes.Clear();
-        std::unique_ptr<QDialog> f = Shown(regtest::kEntryForms[0].open());
-        TypeInto(requireChild<QLineEdit>(f.get(), "txtEmpID"), "001");
-        auto* hours = requireChild<QLineEdit>(f.get(), "txtHour");
-        TypeInto(hours, QString::fromLatin1(c.typed));
-        QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
+        std::unique_ptr<QDialog> f = SaveLeaveHours(QString::fromLatin1(c.typed));
         EXPECT_EQ(Prompts(), c.prompts);
-        EXPECT_EQ(QApplication::focusWidget(), hours);
+        EXPECT_EQ(QApplication::focusWidget(), requireChild<QLineEdit>(f.get(), "txtHour"));
         EXPECT_TRUE(f->isVisible());
         EXPECT_EQ(Rows("select count(*) from T_SJ"), QStringList{"0"});
     }
@@ -125,14 +123,16 @@ TEST_F(EntryKeys, LeaveHoursTakeWholeHoursUpTo24Only) {
     std::unique_ptr<QDialog> f = Shown(regtest::kEntryForms[0].open());
     TypeInto(requireChild<QLineEdit>(f.get(), "txtEmpID"), "001");
     auto* hours = requireChild<QLineEdit>(f.get(), "txtHour");
+    // Pasted with Ctrl+V, as the user does: the key filter lets the shortcut through.
+    QApplication::clipboard()->setText("7.5");
     hours->setFocus();
-    hours->setText("7.5");  // as a paste leaves it
+    QTest::keyClick(hours, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(hours->text(), "7.5");
     QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
     EXPECT_EQ(Prompts(), QStringList{whole});
     EXPECT_EQ(Rows("select count(*) from T_SJ"), QStringList{"0"});
     // 24 is a whole day and is stored.
     boxes.Clear();
-    hours->clear();
     TypeInto(hours, "24");
     QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
     EXPECT_EQ(Prompts(), QStringList{});

@@ -24,9 +24,7 @@ class FieldWork : public regtest::RegTest {
 protected:
     void SetUp() override {
         RegTest::SetUp();
-        AddEmployee("001", "张三", "生产部");
-        AddEmployee("002", "李四", "生产部");
-        AddEmployee("900", "王经理", "办公室", "", true);
+        AddStaff();
     }
     static QLineEdit* Box(QWidget* f, const char* name) { return requireChild<QLineEdit>(f, name); }
     QStringList Table() {

@@ -30,9 +30,7 @@ class LeaveEntry : public regtest::RegTest {
 protected:
     void SetUp() override {
         RegTest::SetUp();
-        AddEmployee("001", "张三", "生产部");
-        AddEmployee("002", "李四", "生产部");
-        AddEmployee("900", "王经理", "办公室", "", true);
+        AddStaff();
         AddEmployee("901", "赵总", "办公室", "", true);
     }
     std::unique_ptr<frmJiaQE> Open(int kind, bool edit = false) {

@@ -23,9 +23,7 @@ class LeaveList : public regtest::RegTest {
 protected:
     void SetUp() override {
         RegTest::SetUp();
-        AddEmployee("001", "张三", "生产部");
-        AddEmployee("002", "李四", "生产部");
-        AddEmployee("900", "王经理", "办公室", "", true);
+        AddStaff();
     }
     void AddLeave(const char* table, int id, const char* emp, const char* from, const char* to) {
         Sql(QStringLiteral("insert into %1(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_Hour,F_Reason,"

@@ -1,11 +1,14 @@
 // Overtime entry and register list against a real database.
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <functional>
 
 #include "RegTest.h"
@@ -122,7 +125,15 @@ TEST_F(Overtime, RefusesEntriesWithTheirMessage) {
         {"no approver", [](QWidget* f) { requireChild<QComboBox>(f, "cboRatify")->setEditText(""); },
          "批准人不能为空,请输入！"},
         // A paste passes no key filter; rounding it to 8 hours would change the entry without a word.
-        {"pasted part hours", [](QWidget* f) { Box(f, "txtHour")->setText("7.5"); },
+        {"pasted part hours",
+         [](QWidget* f) {
+             QApplication::clipboard()->setText("7.5");
+             QLineEdit* hours = Box(f, "txtHour");
+             hours->setFocus();
+             QTest::keyClick(hours, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(hours, Qt::Key_V, Qt::ControlModifier);
+             ASSERT_EQ(hours->text(), "7.5");
+         },
          "加班小时数只能输入整数（整小时），不能输入小数或其他字符！"},
         {"hours beyond the column", [](QWidget* f) { Box(f, "txtHour")->setText("99999"); },
          "保存未成功！\r\n\r\n溢出"},

@@ -40,9 +40,7 @@ class TwoStations : public regtest::RegTest {
 protected:
     void SetUp() override {
         RegTest::SetUp();
-        AddEmployee("001", "张三", "生产部");
-        AddEmployee("002", "李四", "生产部");
-        AddEmployee("900", "王经理", "办公室", "", true);
+        AddStaff();
         for (int id : {1, 2})
             Sql(QStringLiteral(
                     "insert into T_SJ(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_Hour,F_Reason,"
@@ -51,9 +49,7 @@ protected:
                     .arg(id));
         list = std::make_unique<frmJiaQi>();
         list->setProperty("LeaveKind", static_cast<int>(QK_SJ));
-        list->show();
-        boxes.Answer(ui::vbYes);
-        testsupport::PressToolButton(list.get(), "BTN_REFRESH");
+        ShowAll(list.get());
         boxes.Clear();
     }
     void TearDown() override {
@@ -86,7 +82,7 @@ TEST_F(TwoStations, TheLeaveEditorShowsTheStoredRecordAndNeverUndoesBsChange) {
         EXPECT_EQ(Box(w, "txtEmpID")->text(), "002");
         EXPECT_EQ(Box(w, "txtEmpName")->text(), "李四");
         EXPECT_EQ(Box(w, "txtReason")->text(), "看病");
-        Box(w, "txtHour")->setText("4");
+        TypeInto(Box(w, "txtHour"), "4");
         regtest::Key(Box(w, "txtHour"), Qt::Key_F2);
     });
     regtest::Key(list->Grid(), Qt::Key_E, Qt::ControlModifier);
@@ -98,7 +94,7 @@ TEST_F(TwoStations, TheLeaveEditorShowsTheStoredRecordAndNeverUndoesBsChange) {
     SelectId(2);
     driver.Then([&](QWidget* w) {
         Sql("update T_SJ set F_Reason='出诊' where F_ID=2");
-        Box(w, "txtHour")->setText("6");
+        TypeInto(Box(w, "txtHour"), "6");
         boxes.Answer(ui::vbYes);
         regtest::Key(Box(w, "txtHour"), Qt::Key_F2);
         ASSERT_EQ(boxes.Count(), 1);
@@ -107,7 +103,7 @@ TEST_F(TwoStations, TheLeaveEditorShowsTheStoredRecordAndNeverUndoesBsChange) {
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(Box(w, "txtReason")->text(), "出诊");
         EXPECT_EQ(Box(w, "txtHour")->text(), "8");
-        Box(w, "txtHour")->setText("6");
+        TypeInto(Box(w, "txtHour"), "6");
         regtest::Key(Box(w, "txtHour"), Qt::Key_F2);
     });
     regtest::Key(list->Grid(), Qt::Key_E, Qt::ControlModifier);
@@ -129,8 +125,8 @@ TEST_F(TwoStations, ANewLeaveDoesNotTakeTheNumberOfTheDeletedLargest) {
         testsupport::ModalDriver driver([emp](QWidget* w) {
             requireChild<QDateEdit>(w, "dtDate_0")->setDate(QDate(2026, 4, 1));
             requireChild<QDateEdit>(w, "dtDate_1")->setDate(QDate(2026, 4, 2));
-            Box(w, "txtHour")->setText("4");
-            Box(w, "txtEmpID")->setText(emp);
+            TypeInto(Box(w, "txtHour"), "4");
+            TypeInto(Box(w, "txtEmpID"), emp);
             regtest::Key(Box(w, "txtHour"), Qt::Key_F2);
         });
         regtest::Key(list->Grid(), Qt::Key_F3);
@@ -194,9 +190,7 @@ TEST_F(TwoStations, OvertimeAndFieldWorkEditorsShowTheStoredRecordAndRefuseAStal
         SCOPED_TRACE(c.table);
         const QString table = QString::fromLatin1(c.table);
         std::unique_ptr<QWidget> other = c.open();
-        other->show();
-        boxes.Answer(ui::vbYes);
-        testsupport::PressToolButton(other.get(), "BTN_REFRESH");
+        ShowAll(other.get());
         auto* g = requireChild<grid::FlexGrid>(other.get(), "msfGrid");
         g->SetRow(1);
         Sql(QStringLiteral("update %1 set F_Reason='B改过' where F_ID=4").arg(table));
@@ -258,9 +252,7 @@ TEST_F(TwoStations, AnOlderRegisterListDeletesOnlyTheRecordsStillAsShown) {
         SCOPED_TRACE(c.table);
         const QString table = QString::fromLatin1(c.table);
         std::unique_ptr<QWidget> other = c.open();
-        other->show();
-        boxes.Answer(ui::vbYes);
-        testsupport::PressToolButton(other.get(), "BTN_REFRESH");
+        ShowAll(other.get());
         auto* g = requireChild<grid::FlexGrid>(other.get(), "msfGrid");
         const int idCol = g->Cols() - 1;
         auto ids = [&] {

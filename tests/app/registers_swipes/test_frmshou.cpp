@@ -89,7 +89,7 @@ TEST_F(Shou, OpensUnchangedInEmployeeModeWithTodayAndEightOClock) {
     testsupport::SaveScreenshot(form.get(), "frmShou");
 
     // Opening and closing at once: no question, nothing written.
-    Button("cmdClose")->click();
+    QTest::mouseClick(Button("cmdClose"), Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(boxes.Count(), 0);
     EXPECT_TRUE(Rows(kSwipeSql).isEmpty());
@@ -103,7 +103,7 @@ TEST_F(Shou, EmployeeSwipeIsOneHandEnteredRow) {
     date->setDate(QDate(2026, 3, 5));
     hour->setText("7");
     minute->setText("5");
-    Button("cmdSaveClose")->click();
+    QTest::mouseClick(Button("cmdSaveClose"), Qt::LeftButton);
     EXPECT_EQ(boxes.Count(), 0) << Prompts().join('\n').toStdString();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(Rows(kSwipeSql), (QStringList{"2026-03-05|07:05|A001|0|手工输入|001|张三|一部|0|1|0|0|0"}));
@@ -113,12 +113,12 @@ TEST_F(Shou, SaveNewKeepsTheEntryAndAnUnchangedSaveWritesNothing) {
     Open();
     TypeEmployee("002");
     date->setDate(QDate(2026, 3, 5));
-    Button("cmdSaveNew")->click();
+    QTest::mouseClick(Button("cmdSaveNew"), Qt::LeftButton);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(empID->text(), "002");
     EXPECT_EQ(Rows("select count(*) from T_Trans"), QStringList{"1"});
-    Button("cmdSaveNew")->click();
-    Button("cmdSaveClose")->click();
+    QTest::mouseClick(Button("cmdSaveNew"), Qt::LeftButton);
+    QTest::mouseClick(Button("cmdSaveClose"), Qt::LeftButton);
     EXPECT_EQ(Rows("select count(*) from T_Trans"), QStringList{"1"});
     EXPECT_FALSE(form->isVisible());
 
@@ -126,7 +126,7 @@ TEST_F(Shou, SaveNewKeepsTheEntryAndAnUnchangedSaveWritesNothing) {
     Open();
     TypeEmployee("002");
     date->setDate(QDate(2026, 3, 5));
-    Button("cmdSaveClose")->click();
+    QTest::mouseClick(Button("cmdSaveClose"), Qt::LeftButton);
     EXPECT_EQ(Rows("select count(*) from T_Trans where F_EmpID='002' and F_Time='08:00'"), QStringList{"2"});
 }
 
@@ -136,17 +136,17 @@ TEST_F(Shou, DepartmentSwipeIsStoredForEveryEmployeeInOneGo) {
     date->setDate(QDate(2026, 4, 1));
     hour->setText("17");
     minute->setText("30");
-    Button("cmdSaveNew")->click();
+    QTest::mouseClick(Button("cmdSaveNew"), Qt::LeftButton);
     EXPECT_EQ(boxes.Count(), 0) << Prompts().join('\n').toStdString();
     EXPECT_EQ(Rows(kSwipeSql), (QStringList{"2026-04-01|17:30|A001|0|手工输入|001|张三|一部|0|1|0|0|0",
                                             "2026-04-01|17:30|A002|0|手工输入|002|李四|一部|0|1|0|0|0"}));
     // Choosing another department is a change: the next save stores i
     cbo->setCurrentIndex(cbo->findText("一部"));
-    Button("cmdSaveNew")->click();
+    QTest::mouseClick(Button("cmdSaveNew"), Qt::LeftButton);
     EXPECT_EQ(Rows("select count(*) from T_Trans"), QStringList{"2"});
     ByDept("空部");
     boxes.Clear();
-    Button("cmdSaveNew")->click();
+    QTest::mouseClick(Button("cmdSaveNew"), Qt::LeftButton);
     EXPECT_EQ(Prompts(), QStringList{"该部门没有员工，保存未成功！"});
     EXPECT_EQ(boxes.Last().buttons, ui::vbExclamation);
 }
@@ -163,7 +163,7 @@ TEST_F(Shou, ADepartmentRenamedSinceTheListWasFilledIsToldByName) {
     other.Execute("update T_Dept set F_Name='制造部' where F_ID=1");
     other.Execute("update T_Emp set F_Dept='制造部' where F_Dept='一部'");
 
-    Button("cmdSaveClose")->click();
+    QTest::mouseClick(Button("cmdSaveClose"), Qt::LeftButton);
     EXPECT_EQ(Prompts(), QStringList{"部门“一部”已不存在（可能已被其他工作站改名或删除），请重新选择！"});
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(testsupport::QueryRows(other, kSwipeSql).isEmpty());
@@ -172,7 +172,7 @@ TEST_F(Shou, ADepartmentRenamedSinceTheListWasFilledIsToldByName) {
 
     boxes.Clear();
     cbo->setCurrentIndex(cbo->findText("制造部"));
-    Button("cmdSaveClose")->click();
+    QTest::mouseClick(Button("cmdSaveClose"), Qt::LeftButton);
     EXPECT_EQ(boxes.Count(), 0) << Prompts().join('\n').toStdString();
     EXPECT_EQ(testsupport::QueryRows(other, "select F_EmpID,F_Dept from T_Trans order by F_EmpID"),
               (QStringList{"001|制造部", "002|制造部"}));
@@ -210,7 +210,7 @@ TEST_F(Shou, RefusalsStoreNothingAndKeepTheDialogOpen) {
         boxes.Clear();
         Open();
         c.enter();
-        Button("cmdSaveClose")->click();
+        QTest::mouseClick(Button("cmdSaveClose"), Qt::LeftButton);
         EXPECT_EQ(Prompts(), QStringList{c.message});
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(Rows("select count(*) from T_Trans"), QStringList{"0"});
@@ -224,7 +224,7 @@ TEST_F(Shou, EmptyTimeBoxesStoreAnEmptyTime) {
     date->setDate(QDate(2026, 1, 2));
     hour->clear();
     minute->clear();
-    Button("cmdSaveClose")->click();
+    QTest::mouseClick(Button("cmdSaveClose"), Qt::LeftButton);
     EXPECT_EQ(boxes.Count(), 0);
     EXPECT_EQ(Rows("select F_Date,F_Time from T_Trans"), QStringList{"2026-01-02|"});
 }
@@ -256,7 +256,7 @@ TEST_F(Shou, ClosingAChangedEntryAsks) {
     Open();
     TypeEmployee("004");
     boxes.Answer(ui::vbYes);
-    Button("cmdClose")->click();
+    QTest::mouseClick(Button("cmdClose"), Qt::LeftButton);
     EXPECT_TRUE(form->isVisible());
     TypeEmployee("001");
     boxes.Answer(ui::vbYes);
@@ -300,7 +300,7 @@ TEST_F(Shou, EmployeePickerFillsTheEmployeeFromButtonAndCtrlEnter) {
     };
     {
         testsupport::ModalDriver user(pick("王五"));
-        Button("cmdSel")->click();
+        QTest::mouseClick(Button("cmdSel"), Qt::LeftButton);
         ASSERT_TRUE(user.Done()) << user.Failure().toStdString();
     }
     EXPECT_EQ(empID->text(), "003");
@@ -317,7 +317,7 @@ TEST_F(Shou, EmployeePickerFillsTheEmployeeFromButtonAndCtrlEnter) {
     // The picked employee is already looked up: leaving the box keeps it, and the save stores that swipe.
     Leave(empID);
     EXPECT_EQ(empName->text(), "李四");
-    Button("cmdSaveClose")->click();
+    QTest::mouseClick(Button("cmdSaveClose"), Qt::LeftButton);
     EXPECT_EQ(Rows("select F_EmpID,F_Name from T_Trans"), QStringList{"002|李四"});
 }
 

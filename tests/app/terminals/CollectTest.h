@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,7 +21,9 @@
 #include "support/MsgBoxRecorder.h"
 #include "support/TerminalFolder.h"
 #include "support/TestFolder.h"
+#include "support/Widgets.h"
 #include "terminals/SwipeCollector.h"
+#include "terminals/frmSetRate.h"
 #include "terminals/modQuelvix.h"
 
 // Each test: the terminal tests' program folder (testsupport::TerminalFolderTest), the progress window
@@ -46,6 +51,25 @@ protected:
 
     int Count(const QString& table) {
         return Rows(QStringLiteral("select count(*) from ") + table).value(0).toInt();
+    }
+
+    // The speed dialog as the terminal list opens it for a registered terminal, shown.
+    static std::unique_ptr<frmSetRate> OpenSetRate(int16_t pos, const QString& name, int16_t port,
+                                                   int16_t speed) {
+        auto rate = std::make_unique<frmSetRate>();
+        rate->mPosNumber = pos;
+        rate->mPosName = name;
+        rate->mComPort = port;
+        rate->mComSpeed = speed;
+        rate->show();
+        return rate;
+    }
+    // Picks the speed of this index in the dialog and clicks its set button.
+    static void SetSpeed(frmSetRate& rate, int speedIndex) {
+        auto* speed = testsupport::requireChild<QComboBox>(&rate, QStringLiteral("cboRate"));
+        speed->setCurrentIndex(speed->findData(speedIndex));
+        QTest::mouseClick(testsupport::requireChild<QPushButton>(&rate, QStringLiteral("cmdSet")),
+                          Qt::LeftButton);
     }
 
     std::vector<int> StopFlags(int com, std::size_t index) { return Line(com).Terminal(index).stopFlags; }

@@ -326,15 +326,8 @@ TEST_F(SKao, PortAndSpeedChangedWhileTheWindowIsOpenAreUsedAtOnce) {
     auto form = Open();
     QTest::mouseClick(Button(form.get(), "cmdAddAll"), Qt::LeftButton);
 
-    frmSetRate rate;
-    rate.mPosNumber = 5;
-    rate.mPosName = QStringLiteral("后门");
-    rate.mComPort = 1;
-    rate.mComSpeed = 0;
-    rate.show();
-    auto* speed = requireChild<QComboBox>(&rate, QStringLiteral("cboRate"));
-    speed->setCurrentIndex(speed->findData(2));
-    QTest::mouseClick(requireChild<QPushButton>(&rate, QStringLiteral("cmdSet")), Qt::LeftButton);
+    const std::unique_ptr<frmSetRate> rate = OpenSetRate(5, QStringLiteral("后门"), 1, 0);
+    SetSpeed(*rate, 2);
     ASSERT_EQ(boxes.Count(), 1);
     ASSERT_EQ(boxes.Last().prompt, QStringLiteral("设置通讯速率和通讯端口成功"));
     ASSERT_EQ(Line(2).Terminal(t).speedIndex, 2);

@@ -1,8 +1,6 @@
 #include <unistd.h>
 
-#include <QComboBox>
 #include <QFileInfo>
-#include <QPushButton>
 #include <QTest>
 
 #include "CollectTest.h"
@@ -13,7 +11,6 @@
 
 namespace {
 
-using testsupport::requireChild;
 
 using testsupport::FileBytes;
 
@@ -30,15 +27,8 @@ TEST_F(PortSettings, ASpeedTheSettingsFileCannotKeepIsToldNotReportedAsSaved) {
     testsupport::SettingsLockHeld held(iniPath, std::chrono::milliseconds(200));
     ASSERT_TRUE(held.Held());
 
-    frmSetRate rate;
-    rate.mPosNumber = 5;
-    rate.mPosName = QStringLiteral("后门");
-    rate.mComPort = 1;
-    rate.mComSpeed = 0;
-    rate.show();
-    auto* speed = requireChild<QComboBox>(&rate, QStringLiteral("cboRate"));
-    speed->setCurrentIndex(speed->findData(2));
-    QTest::mouseClick(requireChild<QPushButton>(&rate, QStringLiteral("cmdSet")), Qt::LeftButton);
+    const std::unique_ptr<frmSetRate> rate = OpenSetRate(5, QStringLiteral("后门"), 1, 0);
+    SetSpeed(*rate, 2);
     held.Release();
 
     ASSERT_EQ(boxes.Count(), 1);
@@ -54,9 +44,8 @@ TEST_F(PortSettings, ASpeedTheSettingsFileCannotKeepIsToldNotReportedAsSaved) {
 
     // Once the file is free the same setting is kept and reported as such.
     boxes.Clear();
-    rate.mComSpeed = 2;
-    speed->setCurrentIndex(speed->findData(1));
-    QTest::mouseClick(requireChild<QPushButton>(&rate, QStringLiteral("cmdSet")), Qt::LeftButton);
+    EXPECT_EQ(rate->mComSpeed, 2);  // what the list reads back
+    SetSpeed(*rate, 1);
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().prompt, QStringLiteral("设置通讯速率和通讯端口成功"));
     EXPECT_EQ(ini::ReadString(iniPath, kQuelvixSection, "BAUDRATEINDEX"), "1");

@@ -87,7 +87,9 @@ protected:
     }
     static QLineEdit* Box(QWidget* e, const char* name) { return requireChild<QLineEdit>(e, name); }
     static QComboBox* Combo(QWidget* e, const char* name) { return requireChild<QComboBox>(e, name); }
-    static void Click(QWidget* e, const char* name) { requireChild<QPushButton>(e, name)->click(); }
+    static void Click(QWidget* e, const char* name) {
+        QTest::mouseClick(requireChild<QPushButton>(e, name), Qt::LeftButton);
+    }
     // After a save that should have closed the editor: closes it without saving when it did not.
     void CloseIfOpen(QWidget* e) {
         if (!e->isVisible()) return;
