@@ -105,7 +105,7 @@ void frmKQ::OpenEditor(int row) {
         delete e;
         return;
     }
-    if (eFRMEDIT) disconnect(eFRMEDIT, nullptr, this, nullptr);
+    // Every open editor stays hooked to the list: each save rewrites its own row, found by the record's id.
     eFRMEDIT = e;
     connect(e, &frmKQE::EForEdit, this, &frmKQ::eFRMEDIT_EForEdit);
     e->show();

@@ -239,6 +239,9 @@ bool frmKQE::SaveRecord() {
         kq.Expect(stored_);
         const eDB_RESULT r = kq.Update(err, 0);
         if (Refused(r) || !EditorSaved(r, err, ui->cboKQType)) return false;
+        // The row as written is what a further save expects; the list shows it as stored.
+        stored_ = kq.Stored();
+        v.KQType = kq.FKQType();
         if (IsRaiseEvent) emit EForEdit(v);
         return true;
     } catch (const ado::Error& e) {

@@ -73,7 +73,7 @@ void frmMTJ::OpenEditor(int row) {
         delete e;
         return;
     }
-    if (eFRMEDIT) disconnect(eFRMEDIT, nullptr, this, nullptr);
+    // Every open editor stays hooked to the list: each save rewrites its own row, found by the record's id.
     eFRMEDIT = e;
     connect(e, &frmMTJE::EForEdit, this, &frmMTJ::eFRMEDIT_EForEdit);
     e->show();

@@ -219,6 +219,8 @@ bool frmMTJE::SaveRecord() {
         mtj.Expect(stored_);
         const eDB_RESULT r = mtj.Update(err, 0);
         if (Refused(r) || !EditorSaved(r, err, ui->txtWKDays)) return false;
+        // The row as written is what a further save expects.
+        stored_ = mtj.Stored();
         if (IsRaiseEvent) emit EForEdit(v);
         return true;
     } catch (const std::exception& e) {

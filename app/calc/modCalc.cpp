@@ -75,8 +75,8 @@ bool ScopeStillStored(const CalcScope& scope, const QString& title, CalcInput* r
     }
     ui::MsgBox(
         dept
-            ? QStringLiteral("部门“%1”已不存在（可能已被其他工作站改名或删除），请重新选择部门。").arg(value)
-            : QStringLiteral("员工编号“%1”已不存在（可能已被其他工作站改号或删除），请重新输入。").arg(value),
+            ? QStringLiteral("部门“%1”已不存在（可能已被改名或删除），请重新选择部门。").arg(value)
+            : QStringLiteral("员工编号“%1”已不存在（可能已被改号或删除），请重新输入。").arg(value),
         ui::vbExclamation, title);
     if (refused) *refused = dept ? CalcInput::Dept : CalcInput::EmpID;
     return false;

@@ -156,8 +156,11 @@ bool EditorForm::SaveRecord() {
         std::unique_ptr<ClsBase> record = CreateRecord();
         record->HConnect(gConn.get());
         if (!AssignRecord(*record)) return false;
-        if (auto* rec = dynamic_cast<clsRecord*>(record.get()); rec && mIN_ISEDIT) rec->Expect(stored_);
+        auto* rec = dynamic_cast<clsRecord*>(record.get());
+        if (rec && mIN_ISEDIT) rec->Expect(stored_);
         result = mIN_ISEDIT ? record->Update(err, SaveMode()) : record->Add(err, SaveMode());
+        // The row as written is what a further save of the same record expects.
+        if (rec && mIN_ISEDIT && result == DB_UPDOK) stored_ = rec->Stored();
     } catch (const std::exception& e) {
         UnexpectedError(e);
         return false;

@@ -6,8 +6,10 @@
 
 namespace stored {
 
+// The words hold whoever changed the record: another workstation, or this one (its own renumbering of an
+// employee, its own daily run) while the editor or list was open.
 QString GoneText() {
-    return QStringLiteral("该记录已被其他工作站删除，请刷新。");
+    return QStringLiteral("该记录已被删除，请刷新。");
 }
 
 void TellUnread(eDB_RESULT result, const QString& err, const QString& title) {
@@ -17,22 +19,26 @@ void TellUnread(eDB_RESULT result, const QString& err, const QString& title) {
         ui::MsgBox(ui::LoadResString(1) + gDoubleCrLf + err, ui::vbExclamation, title);
 }
 
+QString RefiledOrGoneText() {
+    return QStringLiteral("该记录已被转存或删除，请刷新。");
+}
+
 bool TellRefused(eDB_RESULT result, const QString& title, bool& reload) {
     reload = false;
     switch (result) {
         case DB_UPDNONE:
-            ui::MsgBox(QStringLiteral("该记录已被其他工作站删除，您的修改没有保存。请刷新。"),
+            ui::MsgBox(QStringLiteral("该记录已被删除，您的修改没有保存。请刷新。"),
                        ui::vbExclamation, title);
             return true;
         case DB_DELNONE:
             ui::MsgBox(GoneText(), ui::vbExclamation, title);
             return true;
         case DB_DELCHANGED:
-            ui::MsgBox(QStringLiteral("该记录已被其他工作站修改，没有删除。请刷新后再确认。"),
+            ui::MsgBox(QStringLiteral("该记录已被修改，没有删除。请刷新后再确认。"),
                        ui::vbExclamation, title);
             return true;
         case DB_UPDCHANGED:
-            reload = ui::MsgBox(QStringLiteral("该记录在您打开之后已被其他工作站修改，您的修改没有保存。") +
+            reload = ui::MsgBox(QStringLiteral("该记录在您打开之后已被修改，您的修改没有保存。") +
                                     gDoubleCrLf + QStringLiteral("是否重新读取该记录？"),
                                 ui::vbYesNo | ui::vbExclamation, title) == ui::vbYes;
             return true;

@@ -6,12 +6,14 @@
 
 class QWidget;
 
-// What every editor and list tells the user when the record it read was changed or deleted by another
-// workstation since: one set of words for all of them.
+// What every editor and list tells the user when the record it read was changed or deleted since, by
+// another workstation or by this one: one set of words for all of them.
 namespace stored {
 
-// "该记录已被其他工作站删除，请刷新。"
+// "该记录已被删除，请刷新。"
 QString GoneText();
+// A rejected swipe re-filed or deleted since the list read it.
+QString RefiledOrGoneText();
 // The read of a record for an editor failed: gone (DB_SELEMPTY) or the database's error. Tells the user.
 void TellUnread(eDB_RESULT result, const QString& err, const QString& title);
 // A write refused because the stored record is no longer as read. Returns true when the result was such a

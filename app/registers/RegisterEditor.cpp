@@ -28,6 +28,8 @@
 namespace {
 constexpr int kEnter = 13, kEsc = 27, kF2 = 113, kF3 = 114;
 const char* const kTag = "Tag";
+// Widths of the registers' F_EmpID and F_Ratify columns.
+constexpr int kEmpIdWidth = 10, kRatifyWidth = 20;
 }  // namespace
 
 RegisterEditor::RegisterEditor(QWidget* parent) : QDialog(parent) {
@@ -39,6 +41,8 @@ RegisterEditor::~RegisterEditor() = default;
 void RegisterEditor::WireEmployee(QLineEdit* empId, QLineEdit* empName, QAbstractButton* picker) {
     empId_ = empId;
     empName_ = empName;
+    // A box takes no more than its column holds: what is typed is what is stored and shown.
+    empId->setMaxLength(kEmpIdWidth);
     empName->setReadOnly(true);
     empName->setFocusPolicy(Qt::NoFocus);
     WireSelectOnFocus(empId);
@@ -77,8 +81,10 @@ void RegisterEditor::WireSelectOnFocus(QLineEdit* box) {
 
 void RegisterEditor::WireRatify(QComboBox* ratify) {
     // Typing is a change; choosing an entry from the list is not.
-    if (ratify->lineEdit())
+    if (ratify->lineEdit()) {
+        ratify->lineEdit()->setMaxLength(kRatifyWidth);
         connect(ratify->lineEdit(), &QLineEdit::textEdited, this, [this] { MarkDirty(); });
+    }
 }
 
 void RegisterEditor::WireDate(QDateEdit* date) {
@@ -237,6 +243,13 @@ bool RegisterEditor::ReadInto(clsRecord& record) {
     }
     stored_ = record.Stored();
     return true;
+}
+
+void RegisterEditor::TakeSaved(const clsRecord& record, const QString& savedEmpId, QString& empId,
+                               QString& empName) {
+    stored_ = record.Stored();
+    empId = savedEmpId;
+    if (empName_) empName = vb::Trim(empName_->text());
 }
 
 QString RegisterEditor::EmployeeName(const QString& id) {

@@ -96,6 +96,9 @@ protected:
     // Reads `record` (its key set) into its properties and keeps the row read for the save; false after
     // telling the user.
     bool ReadInto(clsRecord& record);
+    // After a modify's successful save: the row as written becomes the one the next save expects (F3 keeps
+    // the editor on the same record), and the record's employee the stored one (number and name boxes).
+    void TakeSaved(const clsRecord& record, const QString& savedEmpId, QString& empId, QString& empName);
     // Runs `write` (the record's Add or Update) in one piece of work with the check that the employee `id`
     // is stored: typed or picked before the save, it may be a number no employee has, or one another
     // workstation renumbered or deleted since. Nothing is written and nothing returned when it is not; with

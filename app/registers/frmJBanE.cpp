@@ -207,9 +207,11 @@ bool frmJBanE::SaveRecord() {
                 return false;
             }
             stored = true;
+            if (modify) TakeSaved(jb, jb.FEmpID(), EmpID, EmpName);
+            // The list shows the record as stored: texts cut to their columns' width.
             if (IsRaiseEvent)
-                emit EForEdit(modify, id, emp, name, deptName, dateFr, timeFr, dateTo, timeTo, reason, ratify,
-                              hours, kqCheck);
+                emit EForEdit(modify, id, jb.FEmpID(), name, deptName, dateFr, timeFr, dateTo, timeTo,
+                              jb.FReason(), jb.FRatify(), hours, kqCheck);
             return true;
         };
         auto nextId = [&] {

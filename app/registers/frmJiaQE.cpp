@@ -157,9 +157,11 @@ bool frmJiaQE::SaveRecord() {
         if (!written) return RefuseUnknownEmployee();
         const eDB_RESULT result = *written;
         if (result == DB_UPDOK || result == DB_ADDOK) {
+            if (IsEdit) TakeSaved(*leave, leave->FEmpID(), EmpID, EmpName);
+            // The list shows the record as stored: texts cut to their columns' width.
             if (IsRaiseEvent)
-                emit EForEdit(IsEdit, id, empId, vb::Trim(ui->txtEmpName->text()), QString(), dateFr, timeFr,
-                              dateTo, timeTo, reason, ratify, hour);
+                emit EForEdit(IsEdit, id, leave->FEmpID(), vb::Trim(ui->txtEmpName->text()), QString(), dateFr,
+                              timeFr, dateTo, timeTo, leave->FReason(), leave->FRatify(), hour);
             return true;
         }
         ShowStoreFailure(result, err, true);

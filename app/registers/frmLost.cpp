@@ -17,6 +17,7 @@
 #include "grid/FlexGrid.h"
 #include "records/clsTrans.h"
 #include "records/clsTransLost.h"
+#include "reference/StoredRecord.h"
 #include "registers/RegisterMessages.h"
 #include "shell/modMain.h"
 #include "shell/modPub.h"
@@ -253,8 +254,7 @@ bool frmLost::RefileCurrentRow() {
                 regmsg::SayNotDeleted(r, err, true);
                 return false;
             case Outcome::Gone:
-                ui::MsgBox(QStringLiteral("该记录已被其他工作站转存或删除，请刷新。"), ui::vbInformation,
-                           windowTitle());
+                ui::MsgBox(stored::RefiledOrGoneText(), ui::vbInformation, windowTitle());
                 return false;
             case Outcome::NoEmployee:
                 ui::MsgBox(QStringLiteral("员工库中没有该员工！"), ui::vbInformation, ui::DefaultTitle());

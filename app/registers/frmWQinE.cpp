@@ -136,9 +136,11 @@ bool frmWQinE::SaveRecord() {
         if (!written) return RefuseUnknownEmployee();
         const eDB_RESULT result = *written;
         if (result == DB_UPDOK || result == DB_ADDOK) {
+            if (IsEdit) TakeSaved(wq, wq.FEmpID(), EmpID, EmpName);
+            // The list shows the record as stored: texts cut to their columns' width.
             if (IsRaiseEvent)
-                emit EForEdit(IsEdit, id, empId, vb::Trim(ui->txtEmpName->text()), QString(), date, timeFr,
-                              timeTo, reason, ratify, flags);
+                emit EForEdit(IsEdit, id, wq.FEmpID(), vb::Trim(ui->txtEmpName->text()), QString(), date, timeFr,
+                              timeTo, wq.FReason(), wq.FRatify(), flags);
             return true;
         }
         ShowStoreFailure(result, err, true);

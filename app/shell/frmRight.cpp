@@ -121,7 +121,10 @@ bool frmRight::SaveRight() {
         user.FRight(EncodeRightMask(TickedMask()));
         user.Expect(stored_);
         result = user.Update(err, USER_UPDATERIGHT);
-        if (result == DB_UPDOK) return true;
+        if (result == DB_UPDOK) {
+            stored_ = user.Stored();
+            return true;
+        }
     } catch (const std::exception& e) {
         err += QString::fromLocal8Bit(e.what());
     }

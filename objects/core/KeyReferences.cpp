@@ -128,13 +128,13 @@ QString KeyReferences::ShiftNameRefusal(ado::Connection& conn, ShiftKind kind, c
 QString KeyReferences::GoneNameText(ado::Connection& conn, const QString& table, const QString& noun,
                                     const QString& Name) {
     if (Name.isEmpty() || Count(conn, table, QStringLiteral("F_Name=") + Q(Name)) > 0) return QString();
-    return QStringLiteral("%1“%2”已不存在（可能已被其他工作站改名或删除），请重新选择！").arg(noun, Name);
+    return QStringLiteral("%1“%2”已不存在（可能已被改名或删除），请重新选择！").arg(noun, Name);
 }
 
 QString KeyReferences::GoneRowText(ado::Connection& conn, const QString& table, const QString& condition,
                                    const QString& noun, const QString& Name) {
     if (Count(conn, table, condition) > 0) return QString();
-    return QStringLiteral("%1“%2”已不存在（可能已被其他工作站改名或删除），请重新选择！").arg(noun, Name);
+    return QStringLiteral("%1“%2”已不存在（可能已被改名或删除），请重新选择！").arg(noun, Name);
 }
 
 int64_t KeyReferences::EmployeesCarrying(ado::Connection& conn, const QString& Name) {

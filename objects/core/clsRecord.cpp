@@ -157,14 +157,25 @@ ado::Connection& Open(ado::Connection* conn) {
     return *conn;
 }
 
-// A stored value against the one expected: equal values of one kind, or the same text (an expectation
-// taken from a list's cells is text); a null and an empty text are the same to a user, and so are a tab or
-// line break and the blank a list's cell shows for it.
-bool SameValue(const QVariant& now, const QVariant& expected) {
+// A stored value against the one expected. Read from the table (exact): the same value, NULL only as NULL,
+// text character for character, so another writer's trailing blank or tab is a change. Taken from a list's
+// cells: the same text as the list shows it, where a null and an empty text look alike, and so do a tab or
+// line break and the blank a cell shows for it.
+bool SameValue(const QVariant& now, const QVariant& expected, bool exact) {
+    if (exact) {
+        if (now.isNull() || expected.isNull()) return now.isNull() && expected.isNull();
+        const bool nowText = now.typeId() == QMetaType::QString, expectedText = expected.typeId() == QMetaType::QString;
+        if (nowText || expectedText) return nowText && expectedText && now.toString() == expected.toString();
+        return now == expected;
+    }
     if (now.isNull() || expected.isNull()) return vb::Text(now).isEmpty() && vb::Text(expected).isEmpty();
     if (now.typeId() == QMetaType::QString || expected.typeId() == QMetaType::QString)
         return vb::Trim(RowCell(now)) == vb::Trim(RowCell(expected));
     return now == expected;
+}
+
+QString RowIdWhere(const QVariant& rowId) {
+    return QStringLiteral("rowid=") + QString::number(rowId.toLongLong());
 }
 
 }  // namespace
@@ -181,6 +192,7 @@ eDB_RESULT clsRecord::ReadStored(QString& ErrStr) {
         if (row->RecordCount() < 1) return DB_SELEMPTY;
         StoredRow read;
         read.where = where;
+        read.exact = true;
         read.columns = row->Columns();
         for (const QVariant& v : row->Rows().front()) read.values << v;
         if (SourceName() != TableName()) {
@@ -210,7 +222,8 @@ clsRecord::Standing clsRecord::StandsAsRead() {
     if (now.RecordCount() > 1) return Standing::Changed;
     for (qsizetype i = 0; i < stored_.columns.size(); ++i) {
         const int index = now.FieldIndex(stored_.columns[i]);
-        if (index < 0 || !SameValue(now.Field(index), stored_.values.value(i))) return Standing::Changed;
+        if (index < 0 || !SameValue(now.Field(index), stored_.values.value(i), stored_.exact))
+            return Standing::Changed;
     }
     return Standing::AsRead;
 }
@@ -229,12 +242,32 @@ eDB_RESULT clsRecord::WriteIfAsRead(bool deleting, QString& ErrStr,
             case Standing::AsRead:
                 break;
         }
-        const eDB_RESULT r = write();
-        if (r == (deleting ? DB_DELOK : DB_UPDOK)) {
-            work.Commit();
-            // The row is now what this object wrote; a further write needs a fresh read.
-            stored_ = StoredRow{};
+        // The row's own number stays with it through the update, also when the update changes its key.
+        QVariant rowId;
+        if (!deleting) {
+            ado::Recordset id;
+            id.Open(QStringLiteral("SELECT rowid AS F_RowID FROM ") + TableName() + CR + QStringLiteral("WHERE ") +
+                        stored_.where,
+                    *conn_);
+            if (id.RecordCount() == 1) rowId = id.Field(QStringLiteral("F_RowID"));
         }
+        const eDB_RESULT r = write();
+        if (r != (deleting ? DB_DELOK : DB_UPDOK)) return r;
+        // What this object wrote, as stored: read back before the commit, so no other writer comes between,
+        // and expected by the next write of the same record (an editor that stays open saves again).
+        StoredRow written;
+        if (!rowId.isNull()) {
+            ado::Recordset row;
+            row.Open(QStringLiteral("SELECT * FROM ") + TableName() + CR + QStringLiteral("WHERE ") +
+                         RowIdWhere(rowId),
+                     *conn_);
+            if (row.RecordCount() == 1) {
+                written = StoredRow{RowIdWhere(rowId), row.Columns(), {}, true};
+                for (const QVariant& v : row.Rows().front()) written.values << v;
+            }
+        }
+        work.Commit();
+        stored_ = written;
         return r;
     } catch (const ado::Error& e) {
         ErrStr = e.Text();

@@ -135,7 +135,7 @@ TEST_F(MTJEditor, RowDeletedMeanwhileIsReportedAndTheEditorStays) {
     Box("txtWKDays")->setText("3");
     QTest::keyClick(Box("txtWKDays"), Qt::Key_F2);
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().prompt, "该记录已被其他工作站删除，您的修改没有保存。请刷新。");
+    EXPECT_EQ(boxes.Last().prompt, "该记录已被删除，您的修改没有保存。请刷新。");
     EXPECT_EQ(boxes.Last().title, "保存提示");
     EXPECT_TRUE(editor->isVisible());
 }

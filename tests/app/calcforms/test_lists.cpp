@@ -141,7 +141,7 @@ TEST_F(Lists, ARowThatCannotBeDeletedStaysAndTheOthersGo) {
     boxes.Answer(ui::vbYes);
     Click(mtj, "BTN_DEL");
     ASSERT_EQ(boxes.Count(), 2);
-    EXPECT_EQ(boxes.Last().prompt, "该记录已被其他工作站删除，请刷新。");
+    EXPECT_EQ(boxes.Last().prompt, "该记录已被删除，请刷新。");
     EXPECT_EQ(boxes.Last().title, "删除提示");
     EXPECT_EQ(Column(g, 24), QStringList({QString::number(gone)}));
     EXPECT_EQ(Count(mtj), "1");
@@ -398,7 +398,7 @@ TEST_F(Lists, ADayRecalculatedElsewhereIsNotPutBackByANoteFromAnOlderList) {
             QTest::keyClick(editor.data(), Qt::Key_F2);
             ASSERT_EQ(boxes.Count(), 1);
             EXPECT_EQ(boxes.Last().prompt,
-                      "该记录在您打开之后已被其他工作站修改，您的修改没有保存。\r\n\r\n是否重新读取该记录？");
+                      "该记录在您打开之后已被修改，您的修改没有保存。\r\n\r\n是否重新读取该记录？");
             ASSERT_TRUE(editor);
             EXPECT_EQ(Rows(QStringLiteral("select F_KQType,F_QJSJ,F_Note from T_KQ where F_ID=%1").arg(id)),
                       QStringList({"病假|8|"}));
@@ -434,7 +434,7 @@ TEST_F(Lists, ARowDeletedOrChangedElsewhereIsNeitherOpenedNorOverwritten) {
     Click(kq, "BTN_EDIT");
     EXPECT_FALSE(kq->Editor());
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().prompt, "该记录已被其他工作站删除，请刷新。");
+    EXPECT_EQ(boxes.Last().prompt, "该记录已被删除，请刷新。");
 
     boxes.Clear();
     Click(mtj, "BTN_EDIT");
@@ -445,7 +445,7 @@ TEST_F(Lists, ARowDeletedOrChangedElsewhereIsNeitherOpenedNorOverwritten) {
     boxes.Answer(ui::vbNo);
     QTest::keyClick(editor.data(), Qt::Key_F2);
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_TRUE(boxes.Last().prompt.startsWith("该记录在您打开之后已被其他工作站修改"));
+    EXPECT_TRUE(boxes.Last().prompt.startsWith("该记录在您打开之后已被修改"));
     EXPECT_TRUE(editor && editor->isVisible());
     EXPECT_EQ(Rows(QStringLiteral("select F_WK_Days,F_Note from T_MTJ where F_ID=%1").arg(month)),
               QStringList({"22|"}));
@@ -458,8 +458,8 @@ TEST_F(Lists, ARowDeletedOrChangedElsewhereIsNeitherOpenedNorOverwritten) {
 // texts (quotes, blanks, NULLs), their REAL values (a day count or hours no float can show exactly) and
 // whether this list's editor saved them since.
 TEST_F(Lists, AnOlderListDeletesOnlyTheRowsStillAsShown) {
-    const QString changed = "该记录已被其他工作站修改，没有删除。请刷新后再确认。";
-    const QString gone = "该记录已被其他工作站删除，请刷新。";
+    const QString changed = "该记录已被修改，没有删除。请刷新后再确认。";
+    const QString gone = "该记录已被删除，请刷新。";
     {
         SCOPED_TRACE("daily records");
         const int plain = KQ("001", "2004-03-01", "上班", {"08:00", "17:00"},

@@ -303,10 +303,10 @@ TEST_F(Names, AScopeRenamedSinceTheDialogOpenedIsRefused) {
     } cases[] = {
         {{CalcScope::DEPT, "生产部"},
          CalcInput::Dept,
-         "部门“生产部”已不存在（可能已被其他工作站改名或删除），请重新选择部门。"},
+         "部门“生产部”已不存在（可能已被改名或删除），请重新选择部门。"},
         {{CalcScope::EMP, "E02"},
          CalcInput::EmpID,
-         "员工编号“E02”已不存在（可能已被其他工作站改号或删除），请重新输入。"},
+         "员工编号“E02”已不存在（可能已被改号或删除），请重新输入。"},
     };
     for (const Case& c : cases) {
         boxes.Clear();
@@ -423,9 +423,9 @@ TEST_F(Names, AnEditorWritesNoNameRenamedSinceItsListsWereFilled) {
         const char* message;
     } cases[] = {
         {"T_Dept", "质检部", "品管部", "cboDept",
-         "部门“质检部”已不存在（可能已被其他工作站改名或删除），请重新选择！"},
+         "部门“质检部”已不存在（可能已被改名或删除），请重新选择！"},
         {"T_RostCode", "B组", "D组", "cboPBSet",
-         "轮值组合“B组”已不存在（可能已被其他工作站改名或删除），请重新选择！"},
+         "轮值组合“B组”已不存在（可能已被改名或删除），请重新选择！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
@@ -463,7 +463,7 @@ TEST_F(Names, AnEditorWritesNoNameRenamedSinceItsListsWereFilled) {
     boxes.Clear();
     requireChild<QPushButton>(&assign, "cmdSaveClose")->click();
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().prompt, "排班计划“周计划”已不存在（可能已被其他工作站改名或删除），请重新选择！");
+    EXPECT_EQ(boxes.Last().prompt, "排班计划“周计划”已不存在（可能已被改名或删除），请重新选择！");
     EXPECT_TRUE(Seen("select F_EmpID from T_Emp where F_Shift='周计划' or F_Shift='周计划二'").isEmpty());
     // Nothing but the renames themselves changed the employees.
     QStringList renamed = employees;

@@ -310,7 +310,7 @@ TEST_F(HolidayList, AFailedSaveTellsWhyAndKeepsTheEditorOpen) {
             Click(e, "cmdClose");
         });
     ASSERT_GE(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Calls()[0].prompt, "该记录已被其他工作站删除，您的修改没有保存。请刷新。");
+    EXPECT_EQ(boxes.Calls()[0].prompt, "该记录已被删除，您的修改没有保存。请刷新。");
     EXPECT_EQ(boxes.Calls()[0].buttons, ui::vbExclamation);
     EXPECT_EQ(boxes.Calls()[0].title, "保存提示");
     EXPECT_TRUE(Table().isEmpty());
@@ -322,7 +322,7 @@ TEST_F(HolidayList, AFailedSaveTellsWhyAndKeepsTheEditorOpen) {
     Key(Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(driver.Handled(), 0);
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().prompt, "该记录已被其他工作站删除，请刷新。");
+    EXPECT_EQ(boxes.Last().prompt, "该记录已被删除，请刷新。");
     EXPECT_TRUE(Table().isEmpty());
 }
 
@@ -379,7 +379,7 @@ TEST_F(HolidayList, AFailedDeletionIsToldAndTheWalkGoesOn) {
     boxes.Answer(ui::vbYes);
     Key(Qt::Key_D, Qt::ControlModifier);
     ASSERT_EQ(boxes.Count(), 2);
-    EXPECT_EQ(boxes.Last().prompt, "该记录已被其他工作站删除，请刷新。");
+    EXPECT_EQ(boxes.Last().prompt, "该记录已被删除，请刷新。");
     EXPECT_EQ(boxes.Last().buttons, ui::vbExclamation);
     EXPECT_EQ(boxes.Last().title, "删除提示");
     EXPECT_EQ(Rows("select F_ID from T_Holiday order by F_ID"), (QStringList{"1", "5"}));

@@ -204,7 +204,7 @@ TEST_F(Overtime, ADepartmentRenamedSinceTheListWasFilledIsToldNotSilentlyDropped
 
     regtest::Key(Box(f.get(), "txtReason"), Qt::Key_F2);
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().prompt, "部门“财务部”已不存在（可能已被其他工作站改名或删除），请重新选择！");
+    EXPECT_EQ(boxes.Last().prompt, "部门“财务部”已不存在（可能已被改名或删除），请重新选择！");
     EXPECT_TRUE(f->isVisible());
     EXPECT_TRUE(Table().isEmpty());
     EXPECT_EQ(dept->currentIndex(), -1);

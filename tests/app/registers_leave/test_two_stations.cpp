@@ -99,7 +99,7 @@ TEST_F(TwoStations, TheLeaveEditorShowsTheStoredRecordAndNeverUndoesBsChange) {
         regtest::Key(Box(w, "txtHour"), Qt::Key_F2);
         ASSERT_EQ(boxes.Count(), 1);
         EXPECT_EQ(boxes.Last().prompt,
-                  "该记录在您打开之后已被其他工作站修改，您的修改没有保存。\r\n\r\n是否重新读取该记录？");
+                  "该记录在您打开之后已被修改，您的修改没有保存。\r\n\r\n是否重新读取该记录？");
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(Box(w, "txtReason")->text(), "出诊");
         EXPECT_EQ(Box(w, "txtHour")->text(), "8");
@@ -116,7 +116,7 @@ TEST_F(TwoStations, TheLeaveEditorShowsTheStoredRecordAndNeverUndoesBsChange) {
     regtest::Key(list->Grid(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(none.Handled(), 0);
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().prompt, "该记录已被其他工作站删除，请刷新。");
+    EXPECT_EQ(boxes.Last().prompt, "该记录已被删除，请刷新。");
 }
 
 // A register row's number, once given, is not given again after the largest row was deleted.
@@ -202,7 +202,7 @@ TEST_F(TwoStations, OvertimeAndFieldWorkEditorsShowTheStoredRecordAndRefuseAStal
             boxes.Answer(ui::vbNo);
             regtest::Key(Box(w, "txtReason"), Qt::Key_F2);
             ASSERT_EQ(boxes.Count(), 1);
-            EXPECT_TRUE(boxes.Last().prompt.startsWith("该记录在您打开之后已被其他工作站修改"));
+            EXPECT_TRUE(boxes.Last().prompt.startsWith("该记录在您打开之后已被修改"));
             boxes.Answer(ui::vbNo);
             regtest::Key(Box(w, "txtReason"), Qt::Key_Escape);
         });
@@ -280,8 +280,8 @@ TEST_F(TwoStations, AnOlderRegisterListDeletesOnlyTheRecordsStillAsShown) {
         g->SetRowSel(4);
         boxes.Answer(ui::vbYes);
         regtest::Key(g, Qt::Key_D, Qt::ControlModifier);
-        EXPECT_EQ(Prompts().mid(1), (QStringList{"该记录已被其他工作站删除，请刷新。",
-                                                 "该记录已被其他工作站修改，没有删除。请刷新后再确认。"}));
+        EXPECT_EQ(Prompts().mid(1), (QStringList{"该记录已被删除，请刷新。",
+                                                 "该记录已被修改，没有删除。请刷新后再确认。"}));
         EXPECT_EQ(Rows(QStringLiteral("select F_ID,%1 from %2").arg(c.dateTo, table)),
                   QStringList{"11|2026-07-01"});
         EXPECT_EQ(ids(), (QStringList{"11", "12"}));

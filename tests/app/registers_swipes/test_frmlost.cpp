@@ -245,7 +245,7 @@ TEST_F(Lost, AFailedRefileLeavesNoAcceptedSwipe) {
                        "SELECT RAISE(ABORT, 'kept'); END"));
     const std::vector<std::pair<QString, QString>> failures = {
         {"该资料在被系统使用，不能删除！", "删除提示"},
-        {"该记录已被其他工作站转存或删除，请刷新。", "异常刷卡记录"}};
+        {"该记录已被转存或删除，请刷新。", "异常刷卡记录"}};
     for (const auto& [prompt, title] : failures) {
         SCOPED_TRACE(prompt.toStdString());
         if (title != QStringLiteral("删除提示")) {

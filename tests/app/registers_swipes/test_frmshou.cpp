@@ -164,7 +164,7 @@ TEST_F(Shou, ADepartmentRenamedSinceTheListWasFilledIsToldByName) {
     other.Execute("update T_Emp set F_Dept='制造部' where F_Dept='一部'");
 
     QTest::mouseClick(Button("cmdSaveClose"), Qt::LeftButton);
-    EXPECT_EQ(Prompts(), QStringList{"部门“一部”已不存在（可能已被其他工作站改名或删除），请重新选择！"});
+    EXPECT_EQ(Prompts(), QStringList{"部门“一部”已不存在（可能已被改名或删除），请重新选择！"});
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(testsupport::QueryRows(other, kSwipeSql).isEmpty());
     EXPECT_EQ(cbo->currentIndex(), -1);

@@ -123,7 +123,7 @@ TEST_F(Shua, ARefusedRowStaysWhileTheOthersGo) {
     boxes.Answer(ui::vbYes);
     Button("BTN_DEL");
     ASSERT_EQ(boxes.Count(), 3) << Prompts().join("/").toStdString();
-    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("该记录已被其他工作站删除，请刷新。"));
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("该记录已被删除，请刷新。"));
     EXPECT_EQ(boxes.Last().buttons, ui::vbExclamation);
     EXPECT_EQ(count->text(), "3");
     EXPECT_EQ(g->Rows(), 4);

@@ -23,7 +23,7 @@ const QString kSaveFailed = QStringLiteral("保存未成功！\r\n\r\n");
 const QString kRefresh = QStringLiteral("\r\n\r\n班次列表已刷新，请为以上日子重新选择班次后再保存。");
 
 QString GoneShift(const QString& code, const QString& days) {
-    return QStringLiteral("班次“%1”已不存在（可能已被其他工作站改名或删除），请重新选择！（%2）")
+    return QStringLiteral("班次“%1”已不存在（可能已被改名或删除），请重新选择！（%2）")
         .arg(code, days);
 }
 
@@ -186,7 +186,7 @@ TEST_F(GoneShifts, ANewRostersScopeGoneSinceTheListsWereFilledIsRefused) {
         if (c.refusal) {
             ASSERT_EQ(boxes.Count(), 1);
             EXPECT_EQ(boxes.Last().prompt, kSaveFailed + QString::fromUtf8(c.refusal) +
-                                               "已不存在（可能已被其他工作站改名或删除），请重新选择！");
+                                               "已不存在（可能已被改名或删除），请重新选择！");
             EXPECT_TRUE(editor.isVisible());
             EXPECT_EQ(RowsOfB(stored), QStringList());
             // The list read again has no such entry, and nothing is chosen in it.

@@ -99,5 +99,5 @@ TEST_F(TwoStations, ARosterEditorRereadsTheStoredRosterAndAGoneRosterOpensNone) 
     QTest::keyClick(g, Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(none.Handled(), 0);
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().prompt, "该记录已被其他工作站删除，请刷新。");
+    EXPECT_EQ(boxes.Last().prompt, "该记录已被删除，请刷新。");
 }

@@ -1,0 +1,262 @@
+// One workstation alone on its database: the register editors and lists after the user's own saves. The
+// program's connection is the workstation; the test's own connection only looks (or, where said, plays a
+// second workstation).
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <functional>
+
+#include "RegTest.h"
+#include "reference/frmEmp.h"
+#include "reference/frmEmpE.h"
+#include "registers/frmJBan.h"
+#include "registers/frmJiaQi.h"
+#include "registers/frmWQin.h"
+#include "support/ModalDriver.h"
+#include "support/StoredTexts.h"
+#include "support/Widgets.h"
+
+using testsupport::requireChild;
+
+namespace {
+
+// A register list with one stored record (number 5, employee 001) and the box its editor changes.
+struct Register {
+    const char* name;
+    const char* table;
+    const char* insert;  // the record, as the program stores it
+    const char* box;     // the box changed twice
+    const char* column;  // where that box is stored
+    std::function<std::unique_ptr<QWidget>()> open;
+};
+
+std::unique_ptr<QWidget> LeaveList(int kind) {
+    auto l = std::make_unique<frmJiaQi>();
+    l->setProperty("LeaveKind", kind);
+    return l;
+}
+
+#define LEAVE_ROW(T)                                                                                   \
+    "insert into " T "(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_Hour,F_Reason,F_Ratify) "  \
+    "values(5,'001','2026-03-02','08:00','2026-03-02','17:00',8,'看病','王经理')"
+
+const Register kRegisters[] = {
+    {"病假", "T_BJ", LEAVE_ROW("T_BJ"), "txtHour", "F_Hour", [] { return LeaveList(QK_BJ); }},
+    {"出差", "T_CC", LEAVE_ROW("T_CC"), "txtHour", "F_Hour", [] { return LeaveList(QK_CC); }},
+    {"休假", "T_XJ", LEAVE_ROW("T_XJ"), "txtHour", "F_Hour", [] { return LeaveList(QK_XJ); }},
+    {"事假", "T_SJ", LEAVE_ROW("T_SJ"), "txtHour", "F_Hour", [] { return LeaveList(QK_SJ); }},
+    {"加班", "T_JB",
+     "insert into T_JB(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_JBHours,F_Reason,F_Ratify,"
+     "F_KQCheck) values(5,'001','2026-05-01','18:00','2026-05-01','21:00',3,'盘点','王经理',0)",
+     "txtHour", "F_JBHours", [] { return std::unique_ptr<QWidget>(new frmJBan); }},
+    {"外勤", "T_WQ",
+     "insert into T_WQ(F_ID,F_EmpID,F_Date,F_TimeFr,F_TimeTo,F_Reason,F_Ratify) "
+     "values(5,'001','2026-06-01','08:30','12:00','展会','王经理')",
+     "txtReason", "F_Reason", [] { return std::unique_ptr<QWidget>(new frmWQin); }},
+};
+
+class OwnSaves : public regtest::RegTest {
+protected:
+    void SetUp() override {
+        RegTest::SetUp();
+        AddStaff();
+    }
+    static QLineEdit* Box(QWidget* w, const char* name) { return requireChild<QLineEdit>(w, name); }
+    static grid::FlexGrid* Grid(QWidget* list) { return requireChild<grid::FlexGrid>(list, "msfGrid"); }
+    // Selects the list's row of the record numbered id (the last, hidden column); false when none.
+    static bool Select(QWidget* list, int id) {
+        grid::FlexGrid* g = Grid(list);
+        for (int r = g->FixedRows(); r < g->Rows(); ++r)
+            if (g->TextMatrix(r, g->Cols() - 1) == QString::number(id)) {
+                g->SetRow(r);
+                g->SetRowSel(r);
+                return true;
+            }
+        return false;
+    }
+    static QStringList RowCells(QWidget* list) {
+        grid::FlexGrid* g = Grid(list);
+        QStringList out;
+        for (int c = 0; c < g->Cols(); ++c) out << g->TextMatrix(g->Row(), c);
+        return out;
+    }
+    // Opens the selected row's editor with the toolbar's 修改 and runs `act` on it.
+    void Modify(QWidget* list, const std::function<void(QWidget*)>& act) {
+        testsupport::ModalDriver driver(act);
+        testsupport::PressToolButton(list, "BTN_EDIT");
+        EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
+    }
+    // Deletes the selected rows with Ctrl+D, confirming.
+    void DeleteSelected(QWidget* list) {
+        boxes.Answer(ui::vbYes);
+        regtest::Key(Grid(list), Qt::Key_D, Qt::ControlModifier);
+    }
+};
+
+}  // namespace
+
+// Every register editor in modify mode: F3 saves and keeps the editor on the record with the employee
+// emptied; the employee typed again and a second change saved with F2 is stored, without a word; the
+// list's row shows it and deletes at once.
+TEST_F(OwnSaves, F3InModifyModeThenASecondSaveIsStored) {
+    for (const Register& r : kRegisters) {
+        SCOPED_TRACE(r.name);
+        Sql(QString::fromUtf8(r.insert));
+        std::unique_ptr<QWidget> list = r.open();
+        ShowAll(list.get());
+        ASSERT_TRUE(Select(list.get(), 5));
+        const bool hours = QByteArray(r.box) == "txtHour";
+        const QString first = hours ? "6" : "fair 1", second = hours ? "7" : "fair 2";
+        boxes.Clear();
+        Modify(list.get(), [&](QWidget* w) {
+            TypeInto(Box(w, r.box), first);
+            regtest::Key(Box(w, r.box), Qt::Key_F3);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(Box(w, "txtEmpID")->text(), "");
+            TypeInto(Box(w, "txtEmpID"), "001");
+            TypeInto(Box(w, r.box), second);
+            EXPECT_EQ(Box(w, "txtEmpName")->text(), "张三");
+            regtest::Key(Box(w, r.box), Qt::Key_F2);
+        });
+        EXPECT_EQ(Prompts(), QStringList{});
+        EXPECT_EQ(Rows(QStringLiteral("select F_EmpID,%1 from %2 where F_ID=5").arg(r.column, r.table)),
+                  QStringList{"001|" + second});
+        EXPECT_TRUE(RowCells(list.get()).contains(second));
+
+        DeleteSelected(list.get());
+        EXPECT_EQ(boxes.Count(), 1);  // the question only
+        EXPECT_EQ(Rows(QStringLiteral("select count(*) from %1").arg(r.table)), QStringList{"0"});
+    }
+}
+
+// 批准人 takes no more than its column holds: 26 characters typed, 20 stored, and the list's row shows the
+// stored 20, so the row deletes from the same list at once.
+TEST_F(OwnSaves, ARatifierLongerThanItsColumnIsShownAsStoredAndTheRowDeletes) {
+    const QString typed = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const QString stored = typed.left(20);
+    for (const Register& r : kRegisters) {
+        SCOPED_TRACE(r.name);
+        Sql(QString::fromUtf8(r.insert));
+        std::unique_ptr<QWidget> list = r.open();
+        ShowAll(list.get());
+        ASSERT_TRUE(Select(list.get(), 5));
+        Modify(list.get(), [&](QWidget* w) {
+            auto* ratify = requireChild<QComboBox>(w, "cboRatify");
+            TypeInto(ratify->lineEdit(), typed);
+            EXPECT_EQ(ratify->currentText(), stored);
+            regtest::Key(ratify->lineEdit(), Qt::Key_F2);
+        });
+        EXPECT_EQ(Rows(QStringLiteral("select F_Ratify from %1 where F_ID=5").arg(r.table)),
+                  QStringList{stored});
+        const QStringList cells = RowCells(list.get());
+        EXPECT_TRUE(cells.contains(stored));
+        EXPECT_FALSE(cells.contains(typed));
+
+        boxes.Clear();
+        DeleteSelected(list.get());
+        EXPECT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(Rows(QStringLiteral("select count(*) from %1").arg(r.table)), QStringList{"0"});
+    }
+}
+
+// The employee boxes take no more than the number column holds.
+TEST_F(OwnSaves, TheEmployeeBoxTakesNoMoreThanTheNumberColumn) {
+    for (const Register& r : kRegisters) {
+        SCOPED_TRACE(r.name);
+        Sql(QString::fromUtf8(r.insert));
+        std::unique_ptr<QWidget> list = r.open();
+        ShowAll(list.get());
+        ASSERT_TRUE(Select(list.get(), 5));
+        Modify(list.get(), [&](QWidget* w) {
+            TypeInto(Box(w, "txtEmpID"), "0012345678999");
+            EXPECT_EQ(Box(w, "txtEmpID")->text(), "0012345678");
+            boxes.Answer(ui::vbNo);
+            regtest::Key(Box(w, "txtEmpID"), Qt::Key_Escape);
+        });
+        Sql(QStringLiteral("delete from %1").arg(r.table));
+    }
+}
+
+// This workstation renumbers the employee in the employee window while a register list shows his record;
+// a deletion from that list deletes nothing it did not show and says so in words that do not blame
+// another workstation.
+TEST_F(OwnSaves, OwnRenumberingThenADeletionFromTheOlderListIsToldTruly) {
+    Sql(LEAVE_ROW("T_SJ"));
+    std::unique_ptr<QWidget> leave = LeaveList(QK_SJ);
+    ShowAll(leave.get());
+    ASSERT_TRUE(Select(leave.get(), 5));
+
+    auto employees = std::make_unique<frmEmp>();
+    employees->resize(1000, 520);
+    employees->show();
+    grid::FlexGrid* g = Grid(employees.get());
+    int row = -1;
+    for (int r = g->FixedRows(); r < g->Rows(); ++r)
+        if (g->TextMatrix(r, 0) == "001") row = r;
+    ASSERT_GT(row, 0);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                      g->visualRect(g->model()->index(g->Model()->ToViewRow(row), 0)).center());
+    boxes.Clear();
+    testsupport::ModalDriver editor([&](QWidget* w) {
+        auto* e = qobject_cast<frmEmpE*>(w);
+        ASSERT_NE(e, nullptr);
+        QApplication::setActiveWindow(e);
+        auto* code = requireChild<QLineEdit>(e, "txtCode");
+        code->setFocus();
+        QTest::keyClick(code, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(code, "091");
+        boxes.Answer(ui::vbYes);
+        QTest::keyClick(code, Qt::Key_F2);
+    });
+    QTest::keyClick(g, Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(editor.Done()) << editor.Failure().toStdString();
+    ASSERT_EQ(Rows("select F_EmpID from T_SJ where F_ID=5"), QStringList{"091"});
+    employees.reset();
+
+    QApplication::setActiveWindow(leave.get());
+    ASSERT_TRUE(Select(leave.get(), 5));
+    boxes.Clear();
+    DeleteSelected(leave.get());
+    const QStringList told = Prompts().mid(1);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0], testsupport::kChangedNotDeleted);
+    EXPECT_FALSE(told[0].contains("其他工作站"));
+    EXPECT_EQ(Rows("select F_EmpID from T_SJ where F_ID=5"), QStringList{"091"});
+}
+
+// The editor read the record itself, so it compares exactly: a second workstation's trailing blank, NULL
+// made '' or blank made a tab is a change, and the save that would put the old value back is refused.
+TEST_F(OwnSaves, ChangesAListCouldNotShowRefuseTheEditorsSave) {
+    struct Case {
+        const char* name;
+        const char* change;
+        const char* kept;  // F_Reason and F_TimeTo as B left them
+    } cases[] = {
+        {"trailing blank", "update T_SJ set F_Reason='看 病 ' where F_ID=5", "看 病 |<null>"},
+        {"NULL to empty", "update T_SJ set F_TimeTo='' where F_ID=5", "看 病|"},
+        {"blank to tab", "update T_SJ set F_Reason='看'||char(9)||'病' where F_ID=5", "看\t病|<null>"},
+    };
+    std::unique_ptr<QWidget> list = LeaveList(QK_SJ);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sql("delete from T_SJ");
+        Sql("insert into T_SJ(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_Hour,F_Reason,F_Ratify) "
+            "values(5,'001','2026-03-02','08:00','2026-03-03',NULL,8,'看 病','王经理')");
+        ShowAll(list.get());
+        ASSERT_TRUE(Select(list.get(), 5));
+        boxes.Clear();
+        Modify(list.get(), [&](QWidget* w) {
+            Sql(c.change);
+            TypeInto(Box(w, "txtHour"), "4");
+            boxes.Answer(ui::vbNo);
+            regtest::Key(Box(w, "txtHour"), Qt::Key_F2);
+            EXPECT_EQ(Prompts(), QStringList{testsupport::kChangedOnSave});
+            EXPECT_TRUE(w->isVisible());
+            boxes.Answer(ui::vbNo);
+            regtest::Key(Box(w, "txtHour"), Qt::Key_Escape);
+        });
+        EXPECT_EQ(Rows("select F_Reason,F_TimeTo,F_Hour from T_SJ where F_ID=5"),
+                  QStringList{QString::fromUtf8(c.kept) + "|8"});
+    }
+}
