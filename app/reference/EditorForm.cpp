@@ -159,8 +159,9 @@ bool EditorForm::SaveRecord() {
         auto* rec = dynamic_cast<clsRecord*>(record.get());
         if (rec && mIN_ISEDIT) rec->Expect(stored_);
         result = mIN_ISEDIT ? record->Update(err, SaveMode()) : record->Add(err, SaveMode());
-        // The row as written is what a further save of the same record expects.
-        if (rec && mIN_ISEDIT && result == DB_UPDOK) stored_ = rec->Stored();
+        // The row as written is what a further save of the same record expects (only for the record this
+        // editor read: a roster overwritten from an editor opened to add stays unexpected, as before).
+        if (rec && mIN_ISEDIT && result == DB_UPDOK && stored_.Armed()) stored_ = rec->Stored();
     } catch (const std::exception& e) {
         UnexpectedError(e);
         return false;

@@ -81,10 +81,13 @@ void RegisterEditor::WireSelectOnFocus(QLineEdit* box) {
 
 void RegisterEditor::WireRatify(QComboBox* ratify) {
     // Typing is a change; choosing an entry from the list is not.
-    if (ratify->lineEdit()) {
-        ratify->lineEdit()->setMaxLength(kRatifyWidth);
+    LimitRatify(ratify);
+    if (ratify->lineEdit())
         connect(ratify->lineEdit(), &QLineEdit::textEdited, this, [this] { MarkDirty(); });
-    }
+}
+
+void RegisterEditor::LimitRatify(QComboBox* ratify) {
+    if (ratify->lineEdit()) ratify->lineEdit()->setMaxLength(kRatifyWidth);
 }
 
 void RegisterEditor::WireDate(QDateEdit* date) {

@@ -63,6 +63,8 @@ protected:
     static bool IsWholeNumber(const QString& text);
     void WireSelectOnFocus(QLineEdit* box);
     void WireRatify(QComboBox* ratify);
+    // The approver box takes no more than its column holds.
+    static void LimitRatify(QComboBox* ratify);
     void WireDate(QDateEdit* date);
     void WireButtons(QPushButton* saveNew, QPushButton* saveClose, QPushButton* close);
     // Lets the form see every key before its controls; call after every control exists.

@@ -39,6 +39,7 @@ frmJBanE::frmJBanE(QWidget* parent) : RegisterEditor(parent), ui(std::make_uniqu
     connect(ui->txtReason, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
     // Here any change of the approver's text counts, also a choice from the list.
     connect(ui->cboRatify, &QComboBox::currentTextChanged, this, [this] { MarkDirty(); });
+    LimitRatify(ui->cboRatify);
     connect(ui->cboDept, &QComboBox::activated, this, [this] { MarkDirty(); });
     connect(ui->optHour, &QRadioButton::clicked, this, [this] { OptionClick(); });
     connect(ui->optCheck, &QRadioButton::clicked, this, [this] { OptionClick(); });

@@ -157,14 +157,15 @@ ado::Connection& Open(ado::Connection* conn) {
     return *conn;
 }
 
-// A stored value against the one expected. Read from the table (exact): the same value, NULL only as NULL,
-// text character for character, so another writer's trailing blank or tab is a change. Taken from a list's
-// cells: the same text as the list shows it, where a null and an empty text look alike, and so do a tab or
-// line break and the blank a cell shows for it.
+// A stored value against the one expected. Against a row this object read from the table itself (exact):
+// the same value, NULL only as NULL, text character for character, so another writer's trailing blank or
+// tab is a change. Against a list's cells: the same text as the list shows it, where a null and an empty
+// text look alike, and so do a tab or line break and the blank a cell shows for it.
 bool SameValue(const QVariant& now, const QVariant& expected, bool exact) {
     if (exact) {
         if (now.isNull() || expected.isNull()) return now.isNull() && expected.isNull();
-        const bool nowText = now.typeId() == QMetaType::QString, expectedText = expected.typeId() == QMetaType::QString;
+        const bool nowText = now.typeId() == QMetaType::QString;
+        const bool expectedText = expected.typeId() == QMetaType::QString;
         if (nowText || expectedText) return nowText && expectedText && now.toString() == expected.toString();
         return now == expected;
     }
@@ -174,8 +175,25 @@ bool SameValue(const QVariant& now, const QVariant& expected, bool exact) {
     return now == expected;
 }
 
-QString RowIdWhere(const QVariant& rowId) {
-    return QStringLiteral("rowid=") + QString::number(rowId.toLongLong());
+// A row this object read from the table itself (ReadStored, or the read-back after its own update) is
+// named by its own row number, with the key condition it was read by when there is one; a row built from a
+// list's cells (ExpectShown) is named by the key condition alone. So the condition tells how to compare.
+const QLatin1String kRowIdPrefix("rowid=");
+
+QString RowIdWhere(const QVariant& rowId, const QString& keyWhere = QString()) {
+    QString where = kRowIdPrefix + QString::number(rowId.toLongLong());
+    if (!keyWhere.isEmpty()) where += QStringLiteral(" AND (") + keyWhere + QLatin1Char(')');
+    return where;
+}
+
+bool ReadItself(const clsRecord::StoredRow& row) { return row.where.startsWith(kRowIdPrefix); }
+
+// The row number of the one row `where` names in `table`; null when none or more than one.
+QVariant RowIdOf(ado::Connection& conn, const QString& table, const QString& where) {
+    ado::Recordset id;
+    id.Open(QStringLiteral("SELECT rowid AS F_RowID FROM ") + table + QChar(13) + QStringLiteral("WHERE ") + where,
+            conn);
+    return id.RecordCount() == 1 ? id.Field(QStringLiteral("F_RowID")) : QVariant();
 }
 
 }  // namespace
@@ -185,19 +203,21 @@ const char* const kLastIdTableSql =
 
 eDB_RESULT clsRecord::ReadStored(QString& ErrStr) {
     try {
-        const QString where = GetWhereString(0);
+        const QString key = GetWhereString(0);
+        const QVariant rowId = RowIdOf(Open(conn_), TableName(), key);
+        if (rowId.isNull()) return DB_SELEMPTY;
+        const QString where = RowIdWhere(rowId, key);
         auto row = std::make_shared<ado::Recordset>();
         row->Open(QStringLiteral("SELECT * FROM ") + TableName() + CR + QStringLiteral("WHERE ") + where,
                   Open(conn_));
         if (row->RecordCount() < 1) return DB_SELEMPTY;
         StoredRow read;
         read.where = where;
-        read.exact = true;
         read.columns = row->Columns();
         for (const QVariant& v : row->Rows().front()) read.values << v;
         if (SourceName() != TableName()) {
             // The properties come from the saved query the class reads (names joined to the row).
-            const eDB_RESULT r = SelectRecords(SourceName(), where, GetSelString(0), conn_, rs_, ErrStr);
+            const eDB_RESULT r = SelectRecords(SourceName(), key, GetSelString(0), conn_, rs_, ErrStr);
             if (r != DB_SELOK) return r;
             row = rs_;
         }
@@ -222,7 +242,7 @@ clsRecord::Standing clsRecord::StandsAsRead() {
     if (now.RecordCount() > 1) return Standing::Changed;
     for (qsizetype i = 0; i < stored_.columns.size(); ++i) {
         const int index = now.FieldIndex(stored_.columns[i]);
-        if (index < 0 || !SameValue(now.Field(index), stored_.values.value(i), stored_.exact))
+        if (index < 0 || !SameValue(now.Field(index), stored_.values.value(i), ReadItself(stored_)))
             return Standing::Changed;
     }
     return Standing::AsRead;
@@ -243,14 +263,7 @@ eDB_RESULT clsRecord::WriteIfAsRead(bool deleting, QString& ErrStr,
                 break;
         }
         // The row's own number stays with it through the update, also when the update changes its key.
-        QVariant rowId;
-        if (!deleting) {
-            ado::Recordset id;
-            id.Open(QStringLiteral("SELECT rowid AS F_RowID FROM ") + TableName() + CR + QStringLiteral("WHERE ") +
-                        stored_.where,
-                    *conn_);
-            if (id.RecordCount() == 1) rowId = id.Field(QStringLiteral("F_RowID"));
-        }
+        const QVariant rowId = deleting ? QVariant() : RowIdOf(*conn_, TableName(), stored_.where);
         const eDB_RESULT r = write();
         if (r != (deleting ? DB_DELOK : DB_UPDOK)) return r;
         // What this object wrote, as stored: read back before the commit, so no other writer comes between,
@@ -262,7 +275,7 @@ eDB_RESULT clsRecord::WriteIfAsRead(bool deleting, QString& ErrStr,
                          RowIdWhere(rowId),
                      *conn_);
             if (row.RecordCount() == 1) {
-                written = StoredRow{RowIdWhere(rowId), row.Columns(), {}, true};
+                written = StoredRow{RowIdWhere(rowId), row.Columns(), {}};
                 for (const QVariant& v : row.Rows().front()) written.values << v;
             }
         }

@@ -84,22 +84,17 @@ public:
     virtual ado::RecordsetPtr ExeSearchWithRecord(const QString& InSql, const QString& strErr = QString());
 
     // The stored row an editor or a list read, as a later Update or Delete of the same record expects to
-    // find it: the condition that named it and every column's value. A row read from the table (exact) is
-    // compared value for value; one built from a list's cells, which show neither trailing blanks nor tabs
-    // nor the difference between NULL and '', is compared as the list shows it.
+    // find it: the condition that named it and every column's value.
     struct StoredRow {
         QString where;
         QStringList columns;
         QVariantList values;
-        bool exact = false;
         bool Armed() const { return !where.isEmpty(); }
     };
     // Reads the row that GetWhereString(0) names from the table into the properties and keeps it as the row
     // this object's Update and Delete expect. DB_SELOK; DB_SELEMPTY when no such row is stored (another
     // workstation deleted it); DB_SELERR with the error's text in ErrStr.
     eDB_RESULT ReadStored(QString& ErrStr);
-    // The row expected now. After a successful Update it is the row as written, read back inside the
-    // write's transaction, so an editor that stays open can save again; after a Delete it is unarmed.
     const StoredRow& Stored() const { return stored_; }
     // From now on Update and Delete write only while the row stands as `row` says; an unarmed row expects
     // nothing. An object given a row it did not read itself (another object's, or one built from a list's
@@ -107,7 +102,7 @@ public:
     void Expect(const StoredRow& row) { stored_ = row; }
     // For a deletion from a list: the record whose key is set expects the values the list shows of it.
     void ExpectShown(const QStringList& columns, const QVariantList& values) {
-        stored_ = StoredRow{GetWhereString(0), columns, values, false};
+        stored_ = StoredRow{GetWhereString(0), columns, values};
     }
 
 protected:

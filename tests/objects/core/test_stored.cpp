@@ -13,13 +13,17 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         other.Open(folder->DbPath(), testsupport::TestDbKey());
-        conn.Execute("insert into T_Holiday(F_ID,F_Name,F_DateFr,F_DateTo) values(1,'国 庆','2026-10-01',NULL)");
+        conn.Execute("insert into T_Holiday(F_ID,F_Name,F_DateFr,F_DateTo) values(1,'国 庆','2026-10-01','2026-10-03')");
     }
     std::unique_ptr<clsHoliday> Holiday() {
         auto h = std::make_unique<clsHoliday>();
         h->HConnect(&conn);
         h->FID(1);
         return h;
+    }
+    void TearDown() override {
+        other.Close();
+        DbTest::TearDown();
     }
     QStringList Row() { return testsupport::QueryRows(other, "select F_Name,F_DateFr,F_DateTo from T_Holiday"); }
 
@@ -45,7 +49,6 @@ TEST_F(Stored, ARowReadIsComparedExactlyAndAListsCellsAsShown) {
         conn.Execute("insert into T_Holiday(F_ID,F_Name,F_DateFr,F_DateTo) values(1,'国 庆','2026-10-01',NULL)");
         auto read = Holiday();
         ASSERT_EQ(read->ReadStored(err), DB_SELOK);
-        EXPECT_TRUE(read->Stored().exact);
         other.Execute(c.change);
         const QStringList changed = Row();
         read->FName("十一");
@@ -56,7 +59,6 @@ TEST_F(Stored, ARowReadIsComparedExactlyAndAListsCellsAsShown) {
         if (QByteArray(c.name) == "text made a number") continue;  // a list shows those apart
         auto shown = Holiday();
         shown->ExpectShown({"F_Name", "F_DateFr", "F_DateTo"}, {"国 庆", "2026-10-01", ""});
-        EXPECT_FALSE(shown->Stored().exact);
         EXPECT_EQ(shown->Delete(err, 0), DB_DELOK);
         EXPECT_EQ(Row(), QStringList{});
     }
@@ -70,7 +72,6 @@ TEST_F(Stored, AfterAnUpdateTheRowAsWrittenIsExpected) {
     h->FName("国庆节");
     ASSERT_EQ(h->Update(err, 0), DB_UPDOK);
     ASSERT_TRUE(h->Stored().Armed());
-    EXPECT_TRUE(h->Stored().exact);
     // The copy is the row as the file holds it, as a second connection reads it.
     QStringList copy;
     for (const char* column : {"F_Name", "F_DateFr", "F_DateTo"}) {
