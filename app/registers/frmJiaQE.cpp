@@ -160,8 +160,8 @@ bool frmJiaQE::SaveRecord() {
             if (IsEdit) TakeSaved(*leave, leave->FEmpID(), EmpID, EmpName);
             // The list shows the record as stored: texts cut to their columns' width.
             if (IsRaiseEvent)
-                emit EForEdit(IsEdit, id, leave->FEmpID(), vb::Trim(ui->txtEmpName->text()), QString(), dateFr,
-                              timeFr, dateTo, timeTo, leave->FReason(), leave->FRatify(), hour);
+                emit EForEdit(IsEdit, id, leave->FEmpID(), vb::Trim(ui->txtEmpName->text()), QString(),
+                              dateFr, timeFr, dateTo, timeTo, leave->FReason(), leave->FRatify(), hour);
             return true;
         }
         ShowStoreFailure(result, err, true);

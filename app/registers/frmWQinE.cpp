@@ -139,8 +139,8 @@ bool frmWQinE::SaveRecord() {
             if (IsEdit) TakeSaved(wq, wq.FEmpID(), EmpID, EmpName);
             // The list shows the record as stored: texts cut to their columns' width.
             if (IsRaiseEvent)
-                emit EForEdit(IsEdit, id, wq.FEmpID(), vb::Trim(ui->txtEmpName->text()), QString(), date, timeFr,
-                              timeTo, wq.FReason(), wq.FRatify(), flags);
+                emit EForEdit(IsEdit, id, wq.FEmpID(), vb::Trim(ui->txtEmpName->text()), QString(), date,
+                              timeFr, timeTo, wq.FReason(), wq.FRatify(), flags);
             return true;
         }
         ShowStoreFailure(result, err, true);

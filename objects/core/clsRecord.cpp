@@ -191,7 +191,8 @@ bool ReadItself(const clsRecord::StoredRow& row) { return row.where.startsWith(k
 // The row number of the one row `where` names in `table`; null when none or more than one.
 QVariant RowIdOf(ado::Connection& conn, const QString& table, const QString& where) {
     ado::Recordset id;
-    id.Open(QStringLiteral("SELECT rowid AS F_RowID FROM ") + table + QChar(13) + QStringLiteral("WHERE ") + where,
+    id.Open(QStringLiteral("SELECT rowid AS F_RowID FROM ") + table + QChar(13) + QStringLiteral("WHERE ") +
+                where,
             conn);
     return id.RecordCount() == 1 ? id.Field(QStringLiteral("F_RowID")) : QVariant();
 }

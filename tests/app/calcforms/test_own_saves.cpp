@@ -104,7 +104,8 @@ TEST_F(OwnSaves, TwoMonthlyEditorsFromOneListEachRewriteTheirOwnRow) {
     SaveNote(one, "check 1");
     EXPECT_EQ(Prompts(), QStringList{});
     EXPECT_EQ(Rows("select F_ID,F_Note from T_MTJ order by F_ID"),
-              (QStringList{QStringLiteral("%1|check 1").arg(first), QStringLiteral("%1|check 2").arg(second)}));
+              (QStringList{QStringLiteral("%1|check 1").arg(first),
+                           QStringLiteral("%1|check 2").arg(second)}));
     EXPECT_EQ(NoteOf(g, 24, 23, first), "check 1");
     EXPECT_EQ(NoteOf(g, 24, 23, second), "check 2");
 

@@ -13,7 +13,8 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         other.Open(folder->DbPath(), testsupport::TestDbKey());
-        conn.Execute("insert into T_Holiday(F_ID,F_Name,F_DateFr,F_DateTo) values(1,'国 庆','2026-10-01','2026-10-03')");
+        conn.Execute("insert into T_Holiday(F_ID,F_Name,F_DateFr,F_DateTo) "
+                     "values(1,'国 庆','2026-10-01','2026-10-03')");
     }
     std::unique_ptr<clsHoliday> Holiday() {
         auto h = std::make_unique<clsHoliday>();
@@ -25,7 +26,9 @@ protected:
         other.Close();
         DbTest::TearDown();
     }
-    QStringList Row() { return testsupport::QueryRows(other, "select F_Name,F_DateFr,F_DateTo from T_Holiday"); }
+    QStringList Row() {
+        return testsupport::QueryRows(other, "select F_Name,F_DateFr,F_DateTo from T_Holiday");
+    }
 
     ado::Connection other;  // a second workstation
     QString err;
@@ -46,7 +49,8 @@ TEST_F(Stored, ARowReadIsComparedExactlyAndAListsCellsAsShown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         conn.Execute("delete from T_Holiday");
-        conn.Execute("insert into T_Holiday(F_ID,F_Name,F_DateFr,F_DateTo) values(1,'国 庆','2026-10-01',NULL)");
+        conn.Execute("insert into T_Holiday(F_ID,F_Name,F_DateFr,F_DateTo) "
+                     "values(1,'国 庆','2026-10-01',NULL)");
         auto read = Holiday();
         ASSERT_EQ(read->ReadStored(err), DB_SELOK);
         other.Execute(c.change);
