@@ -201,8 +201,8 @@ EditorForm::Refusal frmEmpE::DecidingChecks(ado::Connection& conn) {
     for (const auto& n : names) {
         const QString chosen = vb::Trim(n.box->currentText());
         if (chosen == vb::Trim(n.stored)) continue;
-        const QString gone =
-            KeyReferences::GoneNameText(conn, QString::fromLatin1(n.table), QString::fromUtf8(n.noun), chosen);
+        const QString gone = KeyReferences::GoneNameText(conn, QString::fromLatin1(n.table),
+                                                         QString::fromUtf8(n.noun), chosen);
         if (!gone.isEmpty()) return {gone, n.box};
     }
     return {};

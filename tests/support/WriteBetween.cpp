@@ -8,8 +8,11 @@ namespace testsupport {
 
 WriteBetween::WriteBetween(ado::Connection& program, const QString& path, const QString& key, QString marker,
                            QString write, int at)
-    : program_(program), b_(std::make_unique<ado::Connection>()), marker_(std::move(marker)),
-      write_(std::move(write)), at_(at) {
+    : program_(program),
+      b_(std::make_unique<ado::Connection>()),
+      marker_(std::move(marker)),
+      write_(std::move(write)),
+      at_(at) {
     b_->Open(path, key, 0);
     sqlite3_trace_v2(program_.Handle(), SQLITE_TRACE_PROFILE, &WriteBetween::Trace, this);
 }

@@ -24,8 +24,8 @@ public:
 
     int Checks() const { return checks_; }  // statements of the program that held the marker
     bool Tried() const { return checks_ >= at_; }
-    bool Stored() const { return stored_; }    // B's write changed rows
-    bool Refused() const { return refused_; }  // B's write was refused since the database was locked
+    bool Stored() const { return stored_; }       // B's write changed rows
+    bool Refused() const { return refused_; }     // B's write was refused since the database was locked
     QString Failure() const { return failure_; }  // any other failure of B's write
 
 private:

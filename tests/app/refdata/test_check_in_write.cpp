@@ -1,8 +1,8 @@
 // Two workstations on one database. What decides whether a save may write (a name free of the other kind,
-// a department, employee or shift it names still stored) is found inside the save's own transaction: B's
-// conflicting write, made the moment the program's check has finished, is either refused because the
-// program holds the lock, or stored first and then the program's save is refused with a message. Never are
-// both stored.
+// a card not taken, no roster of the same month and scope, a department, employee or shift it names still
+// stored) is found inside the save's own transaction: B's conflicting write, made the moment one of the
+// program's checks has finished, is either refused because the program holds the lock, or stored first and
+// then the program's save is refused with a message. Never are both stored.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +20,7 @@
 #include "reference/frmEmpE.h"
 #include "reference/frmIList.h"
 #include "reference/frmItem.h"
+#include "registers/frmJBanE.h"
 #include "registers/frmJiaQE.h"
 #include "roster/frmPlanE.h"
 #include "roster/frmRoster.h"
@@ -48,14 +49,14 @@ protected:
         gConn->Open(folder->DbPath(), testsupport::TestDbKey());
         gDoubleCrLf = QStringLiteral("\r\n\r\n");
         gRestName = QStringLiteral("公休");
-        for (const char* sql : {"insert into T_Shift(F_Name) values('早班')",
-                                "insert into T_Shift(F_Name) values('晚班')",
-                                "insert into T_Dept(F_ID,F_Name) values(1,'生产部')",
-                                "insert into T_Dept(F_ID,F_Name) values(5,'部门五')",
-                                "insert into T_RostCode(F_ID,F_Name) values(7,'甲组')",
-                                "insert into T_PBSet(F_Name,F_Type,F_Mon) values('两班倒','周','早班')",
-                                "insert into T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ) values('E05','王五','生产部',1)",
-                                "insert into T_Emp(F_EmpID,F_Name,F_Dept,F_IsRatifier) values('900','王经理','',-1)"})
+        for (const char* sql :
+             {"insert into T_Shift(F_Name) values('早班')", "insert into T_Shift(F_Name) values('晚班')",
+              "insert into T_Dept(F_ID,F_Name) values(1,'生产部')",
+              "insert into T_Dept(F_ID,F_Name) values(5,'部门五')",
+              "insert into T_RostCode(F_ID,F_Name) values(7,'甲组')",
+              "insert into T_PBSet(F_Name,F_Type,F_Mon) values('两班倒','周','早班')",
+              "insert into T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ) values('E05','王五','生产部',1)",
+              "insert into T_Emp(F_EmpID,F_Name,F_Dept,F_IsRatifier) values('900','王经理','',-1)"})
             conn.Execute(QString::fromUtf8(sql));
     }
     void TearDown() override {
@@ -83,8 +84,18 @@ protected:
     static void Choose(QComboBox* list, const QString& text) {
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Home);
-        for (int i = 0; i < list->count() && list->currentText() != text; ++i) QTest::keyClick(list, Qt::Key_Down);
+        for (int i = 0; i < list->count() && list->currentText() != text; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
         ASSERT_EQ(list->currentText(), text);
+    }
+    // A click on the row whose first cell reads `first`.
+    static void ClickRow(grid::FlexGrid* g, const QString& first) {
+        int row = -1;
+        for (int r = g->FixedRows(); r < g->Rows(); ++r)
+            if (g->TextMatrix(r, 0) == first) row = r;
+        ASSERT_GT(row, 0) << first.toStdString();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                          g->visualRect(g->model()->index(g->Model()->ToViewRow(row), 0)).center());
     }
     // A refused editor is left without saving.
     void LeaveUnsaved(QWidget* editor, QWidget* box) {
@@ -106,21 +117,13 @@ protected:
         QTest::mouseClick(requireChild<QPushButton>(&editor, "cmdSaveClose"), Qt::LeftButton);
     }
 
-    // 轮值组合 → 增加 (from empty) or the item's row → 修改 → the name → F2.
-    void SaveRostCode(const QString& from, const QString& to) {
+    // A code list (轮值组合, 科室部门设置) → 增加 (from empty) or the item's row → 修改 → the name → F2.
+    void SaveItem(int table, const QString& from, const QString& to) {
         frmIList list;
-        ASSERT_TRUE(forms::SetMembers(&list, {{"IsEditMode", true}, {"TableIndex", C_ITEM_ROSTCODE}}));
+        ASSERT_TRUE(forms::SetMembers(&list, {{"IsEditMode", true}, {"TableIndex", table}}));
         list.resize(700, 400);
         list.show();
-        grid::FlexGrid* g = list.Grid();
-        if (!from.isEmpty()) {
-            int row = -1;
-            for (int r = g->FixedRows(); r < g->Rows(); ++r)
-                if (g->TextMatrix(r, 0) == from) row = r;
-            ASSERT_GT(row, 0);
-            QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
-                              g->visualRect(g->model()->index(g->Model()->ToViewRow(row), 0)).center());
-        }
+        if (!from.isEmpty()) ClickRow(list.Grid(), from);
         testsupport::ModalDriver editor([&](QWidget* w) {
             auto* e = qobject_cast<frmItem*>(w);
             ASSERT_NE(e, nullptr);
@@ -135,18 +138,18 @@ protected:
         EXPECT_TRUE(editor.Done());
     }
 
-    // 员工管理 → E05 → 修改 → 部门 chosen → F2.
-    void MoveEmployee(const QString& dept) {
+    // 员工管理 → E05 → 修改 → `change` → F2 in the box it returns.
+    void EditEmployee(const std::function<QWidget*(frmEmpE*)>& change) {
         frmEmp list;
         list.resize(1000, 520);
         list.show();
         auto* g = requireChild<grid::FlexGrid>(&list, "msfGrid");
+        ClickRow(g, "E05");
         testsupport::ModalDriver editor([&](QWidget* w) {
             auto* e = qobject_cast<frmEmpE*>(w);
             ASSERT_NE(e, nullptr);
             QApplication::setActiveWindow(e);
-            auto* box = requireChild<QComboBox>(e, "cboDept");
-            Choose(box, dept);
+            QWidget* box = change(e);
             QTest::keyClick(box, Qt::Key_F2);
             LeaveUnsaved(e, box);
         });
@@ -166,6 +169,20 @@ protected:
         Type(requireChild<QLineEdit>(&entry, "txtHour"), "2");
         Type(requireChild<QLineEdit>(&entry, "txtTime_0"), "08");
         Type(requireChild<QLineEdit>(&entry, "txtTime_2"), "17");
+        QTest::mouseClick(requireChild<QPushButton>(&entry, "cmdSaveClose"), Qt::LeftButton);
+    }
+
+    // 加班登记 by department: every employee of `dept`, 2026-05-04, 2 hours, saved with 保存关闭.
+    void EnterDeptOvertime(const QString& dept) {
+        frmJBanE entry;
+        entry.IsByDept = true;
+        entry.show();
+        QApplication::setActiveWindow(&entry);
+        Choose(requireChild<QComboBox>(&entry, "cboDept"), dept);
+        requireChild<QDateEdit>(&entry, "dtDate_0")->setDate(QDate(2026, 5, 4));
+        requireChild<QDateEdit>(&entry, "dtDate_1")->setDate(QDate(2026, 5, 4));
+        Type(requireChild<QLineEdit>(&entry, "txtHour"), "2");
+        Type(requireChild<QLineEdit>(&entry, "txtReason"), "赶工");
         QTest::mouseClick(requireChild<QPushButton>(&entry, "cmdSaveClose"), Qt::LeftButton);
     }
 
@@ -204,26 +221,29 @@ TEST_F(CheckInWrite, AnotherWorkstationsWriteBetweenTheCheckAndTheWriteNeverStor
         QString bWrite;              // B's write, with its own guard, as B's program makes it
         QString aStored, bStored;    // counts: the program's save stored, B's write stored
         QString refusal;             // the program's message when B came first
-        QStringList reset;           // back to the state before the save and B's write
+        QStringList reset;           // undoes the save and B's write
     };
     // One name per case, so that the cases do not meet.
     const auto codeAdd = [](const QString& n) {
-        return QStringLiteral("INSERT INTO T_RostCode(F_ID,F_Name) SELECT 90+(SELECT count(*) FROM T_RostCode),'%1' "
-                              "WHERE NOT EXISTS(SELECT 1 FROM T_PBSet WHERE F_Name='%1') AND NOT EXISTS(SELECT 1 "
-                              "FROM T_RostCode WHERE F_Name='%1')")
+        return QStringLiteral(
+                   "INSERT INTO T_RostCode(F_ID,F_Name) SELECT 90+(SELECT count(*) FROM T_RostCode),'%1' "
+                   "WHERE NOT EXISTS(SELECT 1 FROM T_PBSet WHERE F_Name='%1') AND NOT EXISTS(SELECT 1 "
+                   "FROM T_RostCode WHERE F_Name='%1')")
             .arg(n);
     };
     const auto planAdd = [](const QString& n) {
-        return QStringLiteral("INSERT INTO T_PBSet(F_Name,F_Type) SELECT '%1','周' WHERE NOT EXISTS(SELECT 1 FROM "
-                              "T_RostCode WHERE F_Name='%1') AND NOT EXISTS(SELECT 1 FROM T_PBSet WHERE F_Name='%1')")
+        return QStringLiteral(
+                   "INSERT INTO T_PBSet(F_Name,F_Type) SELECT '%1','周' WHERE NOT EXISTS(SELECT 1 FROM "
+                   "T_RostCode WHERE F_Name='%1') AND NOT EXISTS(SELECT 1 FROM T_PBSet WHERE F_Name='%1')")
             .arg(n);
     };
     const auto named = [](const char* table, const QString& n) {
         return QStringLiteral("select count(*) from %1 where F_Name='%2'").arg(QString::fromLatin1(table), n);
     };
     const auto planTaken = [](const QString& n) {
-        return QStringLiteral("“%1”已是轮值组合的名称。员工的轮值组合与排班计划共用一个名称栏，排班计划不能与轮值组合"
-                              "同名，请重新输入！")
+        return QStringLiteral(
+                   "“%1”已是轮值组合的名称。员工的轮值组合与排班计划共用一个名称栏，排班计划不能与轮值组合"
+                   "同名，请重新输入！")
             .arg(n);
     };
     const auto unnamed = [](const QString& n) {
@@ -231,8 +251,9 @@ TEST_F(CheckInWrite, AnotherWorkstationsWriteBetweenTheCheckAndTheWriteNeverStor
                            QStringLiteral("DELETE FROM T_RostCode WHERE F_Name='%1'").arg(n)};
     };
     const auto codeTaken = [](const QString& n) {
-        return QStringLiteral("“%1”已是排班计划的名称。员工的轮值组合与排班计划共用一个名称栏，轮值组合不能与排班计划"
-                              "同名，请重新输入！")
+        return QStringLiteral(
+                   "“%1”已是排班计划的名称。员工的轮值组合与排班计划共用一个名称栏，轮值组合不能与排班计划"
+                   "同名，请重新输入！")
             .arg(n);
     };
     const QString wu = QStringLiteral("戊"), ji = QStringLiteral("己"), geng = QStringLiteral("庚"),
@@ -240,47 +261,118 @@ TEST_F(CheckInWrite, AnotherWorkstationsWriteBetweenTheCheckAndTheWriteNeverStor
     const Case cases[] = {
         {"plan added vs rotation code added", [&] { SavePlan({}, wu); }, "from T_RostCode where F_Name=",
          codeAdd(wu), named("T_PBSet", wu), named("T_RostCode", wu), planTaken(wu), unnamed(wu)},
-        {"rotation code added vs plan added", [&] { SaveRostCode({}, ji); }, "from T_PBSet where F_Name=",
-         planAdd(ji), named("T_RostCode", ji), named("T_PBSet", ji), codeTaken(ji), unnamed(ji)},
-        {"rotation code renamed vs plan added", [&] { SaveRostCode("甲组", geng); }, "from T_PBSet where F_Name=",
-         planAdd(geng), named("T_RostCode", geng), named("T_PBSet", geng), codeTaken(geng),
-         QStringList{"DELETE FROM T_PBSet WHERE F_Name='庚'", "UPDATE T_RostCode SET F_Name='甲组' WHERE F_Name='庚'"}},
-        {"plan renamed vs rotation code added", [&] { SavePlan("两班倒", xin); }, "from T_RostCode where F_Name=",
-         codeAdd(xin), named("T_PBSet", xin), named("T_RostCode", xin), planTaken(xin),
-         QStringList{"DELETE FROM T_RostCode WHERE F_Name='辛'", "UPDATE T_PBSet SET F_Name='两班倒' WHERE F_Name='辛'"}},
-        {"employee moved vs his new department deleted", [&] { MoveEmployee("部门五"); },
+        {"rotation code added vs plan added", [&] { SaveItem(C_ITEM_ROSTCODE, {}, ji); },
+         "from T_PBSet where F_Name=", planAdd(ji), named("T_RostCode", ji), named("T_PBSet", ji),
+         codeTaken(ji), unnamed(ji)},
+        {"rotation code renamed vs plan added", [&] { SaveItem(C_ITEM_ROSTCODE, "甲组", geng); },
+         "from T_PBSet where F_Name=", planAdd(geng), named("T_RostCode", geng), named("T_PBSet", geng),
+         codeTaken(geng),
+         QStringList{"DELETE FROM T_PBSet WHERE F_Name='庚'",
+                     "UPDATE T_RostCode SET F_Name='甲组' WHERE F_Name='庚'"}},
+        {"plan renamed vs rotation code added", [&] { SavePlan("两班倒", xin); },
+         "from T_RostCode where F_Name=", codeAdd(xin), named("T_PBSet", xin), named("T_RostCode", xin),
+         planTaken(xin),
+         QStringList{"DELETE FROM T_RostCode WHERE F_Name='辛'",
+                     "UPDATE T_PBSet SET F_Name='两班倒' WHERE F_Name='辛'"}},
+        {"department added vs a department of the same name added",
+         [&] { SaveItem(C_ITEM_DEPT, {}, "部门六"); },
+         "from T_Dept where F_Name=",
+         "INSERT INTO T_Dept(F_ID,F_Name) SELECT 60,'部门六' WHERE NOT EXISTS(SELECT 1 FROM T_Dept WHERE "
+         "F_Name='部门六')",
+         "select count(*) from T_Dept where F_Name='部门六' and F_ID<>60",
+         "select count(*) from T_Dept where F_Name='部门六' and F_ID=60",
+         "部门“部门六”已经存在，请重新输入！",
+         {"DELETE FROM T_Dept WHERE F_Name='部门六'"}},
+        {"employee moved vs his new department deleted",
+         [&] {
+             EditEmployee([](frmEmpE* e) {
+                 auto* box = requireChild<QComboBox>(e, "cboDept");
+                 Choose(box, "部门五");
+                 return box;
+             });
+         },
          "from T_Dept where F_Name=",
          "DELETE FROM T_Dept WHERE F_Name='部门五' AND NOT EXISTS(SELECT 1 FROM T_Emp WHERE F_Dept='部门五')",
-         "select count(*) from T_Emp where F_Dept='部门五'", "select count(*)=0 from T_Dept where F_Name='部门五'",
+         "select count(*) from T_Emp where F_Dept='部门五'",
+         "select count(*)=0 from T_Dept where F_Name='部门五'",
          "部门“部门五”已不存在（可能已被其他工作站改名或删除），请重新选择！",
          {"UPDATE T_Emp SET F_Dept='生产部' WHERE F_EmpID='E05'",
-          "INSERT INTO T_Dept(F_ID,F_Name) SELECT 5,'部门五' WHERE NOT EXISTS(SELECT 1 FROM T_Dept WHERE F_ID=5)"}},
-        {"leave entered vs its employee deleted", [&] { EnterLeave("E05"); }, "from T_Emp where F_EmpID=",
+          "INSERT INTO T_Dept(F_ID,F_Name) SELECT 5,'部门五' WHERE NOT EXISTS(SELECT 1 FROM T_Dept WHERE "
+          "F_ID=5)"}},
+        {"leave entered vs its employee deleted",
+         [&] { EnterLeave("E05"); },
+         "from T_Emp where F_EmpID=",
          "DELETE FROM T_Emp WHERE F_EmpID='E05' AND NOT EXISTS(SELECT 1 FROM T_SJ WHERE F_EmpID='E05')",
-         "select count(*) from T_SJ where F_EmpID='E05'", "select count(*)=0 from T_Emp where F_EmpID='E05'",
+         "select count(*) from T_SJ where F_EmpID='E05'",
+         "select count(*)=0 from T_Emp where F_EmpID='E05'",
          "员工库中没有该员工！",
-         {"DELETE FROM T_SJ", "INSERT INTO T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ) SELECT 'E05','王五','生产部',1 WHERE "
-                              "NOT EXISTS(SELECT 1 FROM T_Emp WHERE F_EmpID='E05')"}},
-        {"roster saved vs a shift it places deleted", [&] { SaveRoster("晚班"); }, "from T_Shift where F_Name=",
+         {"DELETE FROM T_SJ",
+          "INSERT INTO T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ) SELECT 'E05','王五','生产部',1 WHERE "
+          "NOT EXISTS(SELECT 1 FROM T_Emp WHERE F_EmpID='E05')"}},
+        {"roster saved vs a shift it places deleted",
+         [&] { SaveRoster("晚班"); },
+         "from T_Shift where F_Name=",
          "DELETE FROM T_Shift WHERE F_Name='晚班' AND NOT EXISTS(" + Days("T_Roster", "晚班") +
              ") AND NOT EXISTS(" + Days("T_PBSet", "晚班") + ")",
-         "select count(*) from T_Roster where F_D1='晚班'", "select count(*)=0 from T_Shift where F_Name='晚班'",
+         "select count(*) from T_Roster where F_D1='晚班'",
+         "select count(*)=0 from T_Shift where F_Name='晚班'",
          "保存未成功！\r\n\r\n班次“晚班”已不存在（可能已被其他工作站改名或删除），请重新选择！（1日）\r\n\r\n"
          "班次列表已刷新，请为以上日子重新选择班次后再保存。",
          {"DELETE FROM T_Roster",
-          "INSERT INTO T_Shift(F_Name) SELECT '晚班' WHERE NOT EXISTS(SELECT 1 FROM T_Shift WHERE F_Name='晚班')"}},
+          "INSERT INTO T_Shift(F_Name) SELECT '晚班' WHERE NOT EXISTS(SELECT 1 FROM T_Shift WHERE "
+          "F_Name='晚班')"}},
+        {"card given vs the same card given to another",
+         [&] {
+             EditEmployee([](frmEmpE* e) {
+                 auto* box = requireChild<QLineEdit>(e, "txtCardID");
+                 Type(box, "1234");
+                 return box;
+             });
+         },
+         "from T_Emp where F_CardID=",
+         "UPDATE T_Emp SET F_CardID='1234' WHERE F_EmpID='900' AND NOT EXISTS(SELECT 1 FROM T_Emp WHERE "
+         "F_CardID='1234')",
+         "select count(*) from T_Emp where F_EmpID='E05' and F_CardID='1234'",
+         "select count(*) from T_Emp where F_EmpID='900' and F_CardID='1234'",
+         "该卡号已经被员工王经理(900)使用，请重新输入！",
+         {"UPDATE T_Emp SET F_CardID=''"}},
+        {"overtime by department vs its employee deleted",
+         [&] { EnterDeptOvertime("生产部"); },
+         "from T_Emp where F_EmpID=",
+         "DELETE FROM T_Emp WHERE F_EmpID='E05' AND NOT EXISTS(SELECT 1 FROM T_JB WHERE F_EmpID='E05')",
+         "select count(*) from T_JB where F_EmpID='E05'",
+         "select count(*)=0 from T_Emp where F_EmpID='E05'",
+         "员工库中没有该员工！",
+         {"DELETE FROM T_JB",
+          "INSERT INTO T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ) SELECT 'E05','王五','生产部',1 WHERE "
+          "NOT EXISTS(SELECT 1 FROM T_Emp WHERE F_EmpID='E05')"}},
+        {"roster added vs a roster of the same month and scope added",
+         [&] { SaveRoster("早班"); },
+         "from T_ROSTER where FSCL_MONTH=",
+         "INSERT INTO T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,DEPT_ID,EMP_ID,ROST_CODE,MON_WORK_HOURS,F_D1) "
+         "SELECT 900,'202601','1',0,'',0,0,'中班' WHERE NOT EXISTS(SELECT 1 FROM T_Roster WHERE "
+         "FSCL_MONTH='202601' AND ROST_TYPE='1')",
+         "select count(*) from T_Roster where ROSTER_NUM<>900",
+         "select count(*) from T_Roster where ROSTER_NUM=900",
+         "保存未成功！\r\n\r\n202601的这种排班方式刚被其他工作站保存，本次没有保存。请再保存一次，以决定是否"
+         "覆盖它。",
+         {"DELETE FROM T_Roster"}},
     };
+    // Every run starts from the same data.
+    QStringList reset;
+    for (const Case& c : cases) reset << c.reset;
     // B comes after the first check, then after the second, and so on: after each check the save makes.
     for (const Case& c : cases) {
         for (int at = 1;; ++at) {
-            SCOPED_TRACE(QStringLiteral("%1, after check %2").arg(QString::fromUtf8(c.name)).arg(at).toStdString());
-            for (const QString& sql : c.reset) conn.ExecuteNative(sql);
+            SCOPED_TRACE(
+                QStringLiteral("%1, after check %2").arg(QString::fromUtf8(c.name)).arg(at).toStdString());
+            for (const QString& sql : reset) conn.ExecuteNative(sql);
             const int before = boxes.Count();
             leftAt_ = -1;
             bool tried = false, refused = false;
             {
-                testsupport::WriteBetween b(*gConn, folder->DbPath(), testsupport::TestDbKey(), c.check, c.bWrite,
-                                            at);
+                testsupport::WriteBetween b(*gConn, folder->DbPath(), testsupport::TestDbKey(), c.check,
+                                            c.bWrite, at);
                 c.save();
                 tried = b.Tried();
                 refused = b.Refused();
