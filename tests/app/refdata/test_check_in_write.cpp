@@ -72,7 +72,7 @@ protected:
     QStringList SaidOnSave(int before) const {
         QStringList said;
         const int end = leftAt_ >= 0 ? leftAt_ : boxes.Count();
-        for (int i = before; i < end; ++i) said << boxes.Calls()[i].prompt;
+        for (int i = before + questions_; i < end; ++i) said << boxes.Calls()[i].prompt;
         return said;
     }
 
@@ -136,6 +136,22 @@ protected:
         QTest::mouseClick(requireChild<QPushButton>(&list, from.isEmpty() ? "cmdAdd" : "cmdModify"),
                           Qt::LeftButton);
         EXPECT_TRUE(editor.Done());
+    }
+
+    // A code list → the item's row → 删除 → 是.
+    void DeleteItem(int table, const QString& name) {
+        frmIList list;
+        ASSERT_TRUE(forms::SetMembers(&list, {{"IsEditMode", true}, {"TableIndex", table}}));
+        list.resize(700, 400);
+        list.show();
+        ClickRow(list.Grid(), name);
+        boxes.Answer(ui::vbYes);
+        const int asked = boxes.Count();
+        QTest::mouseClick(requireChild<QPushButton>(&list, "cmdDel"), Qt::LeftButton);
+        // The question answered is not what the deletion said.
+        ASSERT_GT(boxes.Count(), asked);
+        EXPECT_EQ(boxes.Calls()[asked].prompt, "数据删除不能恢复，您真的要删除所选的数据吗?");
+        questions_ = 1;
     }
 
     // 员工管理 → E05 → 修改 → `change` → F2 in the box it returns.
@@ -203,6 +219,7 @@ protected:
 
     testsupport::MsgBoxRecorder boxes;
     int leftAt_ = -1;
+    int questions_ = 0;  // questions the save asked first, answered by the test
 };
 
 QString Days(const QString& table, const QString& code) {
@@ -299,6 +316,15 @@ TEST_F(CheckInWrite, AnotherWorkstationsWriteBetweenTheCheckAndTheWriteNeverStor
          {"UPDATE T_Emp SET F_Dept='生产部' WHERE F_EmpID='E05'",
           "INSERT INTO T_Dept(F_ID,F_Name) SELECT 5,'部门五' WHERE NOT EXISTS(SELECT 1 FROM T_Dept WHERE "
           "F_ID=5)"}},
+        {"department deleted vs an employee moved into it",
+         [&] { DeleteItem(C_ITEM_DEPT, "部门五"); },
+         "T_EMP WHERE F_DEPT=",
+         "UPDATE T_Emp SET F_Dept='部门五' WHERE F_EmpID='E05' AND EXISTS(SELECT 1 FROM T_Dept WHERE "
+         "F_Name='部门五')",
+         "select count(*)=0 from T_Dept where F_Name='部门五'",
+         "select count(*) from T_Emp where F_Dept='部门五'",
+         "该资料在被系统使用，不能删除！",
+         {}},
         {"leave entered vs its employee deleted",
          [&] { EnterLeave("E05"); },
          "from T_Emp where F_EmpID=",
@@ -369,6 +395,7 @@ TEST_F(CheckInWrite, AnotherWorkstationsWriteBetweenTheCheckAndTheWriteNeverStor
             for (const QString& sql : reset) conn.ExecuteNative(sql);
             const int before = boxes.Count();
             leftAt_ = -1;
+            questions_ = 0;
             bool tried = false, refused = false;
             {
                 testsupport::WriteBetween b(*gConn, folder->DbPath(), testsupport::TestDbKey(), c.check,
