@@ -16,7 +16,10 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <exception>
+#include <optional>
 
+#include "ado/Error.h"
+#include "core/KeyReferences.h"
 #include "core/clsTableRecord.h"
 #include "reference/StoredRecord.h"
 #include "shell/modPub.h"
@@ -152,13 +155,14 @@ bool EditorForm::SaveRecord() {
 
     QString err;
     eDB_RESULT result = DB_FAIL;
+    Refusal refused;
     try {
         std::unique_ptr<ClsBase> record = CreateRecord();
         record->HConnect(gConn.get());
         if (!AssignRecord(*record)) return false;
         auto* rec = dynamic_cast<clsRecord*>(record.get());
         if (rec && mIN_ISEDIT) rec->Expect(stored_);
-        result = mIN_ISEDIT ? record->Update(err, SaveMode()) : record->Add(err, SaveMode());
+        result = WriteDecided(*record, refused, err);
         // The row as written is what a further save of the same record expects (only for the record this
         // editor read: a roster overwritten from an editor opened to add stays unexpected, as before).
         if (rec && mIN_ISEDIT && result == DB_UPDOK && stored_.Armed()) stored_ = rec->Stored();
@@ -166,6 +170,8 @@ bool EditorForm::SaveRecord() {
         UnexpectedError(e);
         return false;
     }
+    // Told only now: the piece of work is over, so no other workstation waits while the user reads.
+    if (!Allowed(refused)) return false;
 
     bool reload = false;
     if (stored::TellRefused(result, ui::LoadResString(4), reload)) {
@@ -189,6 +195,37 @@ bool EditorForm::SaveRecord() {
             ui::MsgBox(ui::LoadResString(1) + gDoubleCrLf + err, ui::vbExclamation, ui::LoadResString(4));
             return false;
     }
+}
+
+eDB_RESULT EditorForm::WriteDecided(ClsBase& record, Refusal& refused, QString& err) {
+    auto write = [&] { return mIN_ISEDIT ? record.Update(err, SaveMode()) : record.Add(err, SaveMode()); };
+    // Without a connection the write itself reports the failure.
+    if (!gConn || !gConn->IsOpen()) return write();
+    std::optional<KeyReferences::Work> work;
+    try {
+        work.emplace(*gConn);
+        refused = DecidingChecks(*gConn);
+    } catch (const ado::Error& e) {
+        err = e.Text();
+        return DB_FAIL;
+    }
+    if (refused.Refused()) return DB_FAIL;
+    const eDB_RESULT r = write();
+    if (r != DB_ADDOK && r != DB_UPDOK) return r;
+    try {
+        work->Commit();
+    } catch (const ado::Error& e) {
+        err = e.Text();
+        return mIN_ISEDIT ? DB_UPDERR : DB_ADDERR;
+    }
+    return r;
+}
+
+bool EditorForm::Allowed(const Refusal& refusal) {
+    if (!refusal.Refused()) return true;
+    ui::MsgBox(refusal.text, refusal.icon, ui::LoadResString(12));
+    if (refusal.box) refusal.box->setFocus();
+    return false;
 }
 
 // A name already taken is refused before anything is written: the database would refuse the row with a

@@ -89,6 +89,21 @@ protected:
     virtual QList<QWidget*> Frames() const { return {}; }
     // Checks after the required fields; false ends the save (the pair has told the user).
     virtual bool ExtraChecks() { return true; }
+    // Why the record may not be written as it stands (a name another record holds, a record it names no
+    // longer stored); the words, and the box that takes the focus. None when it may.
+    struct Refusal {
+        QString text;
+        QWidget* box = nullptr;
+        int icon = 64;  // vbInformation
+        bool Refused() const { return !text.isEmpty(); }
+    };
+    // The checks that decide whether the save may write. They run on conn inside the save's own piece of
+    // work, just before the write, so no other workstation can change what they found before the write
+    // commits; ExtraChecks may ask the same earlier, to tell the user before anything else. Throws
+    // ado::Error when a look-up fails.
+    virtual Refusal DecidingChecks(ado::Connection&) { return {}; }
+    // Tells the refusal (when there is one) and puts the focus on its box; true when there is none.
+    bool Allowed(const Refusal& refusal);
     // Mode passed to Add and Update.
     virtual int32_t SaveMode() const { return 0; }
     // Controls whose changes do not count (a read-only box filled by a lookup).
@@ -124,6 +139,9 @@ protected:
 
 private:
     void Unload();
+    // The write of a save: the deciding checks and the write as one piece of work. DB_FAIL with `refused`
+    // set when a check refused, or with `err` when a check could not be made; nothing is written then.
+    eDB_RESULT WriteDecided(ClsBase& record, Refusal& refused, QString& err);
     void Track(QWidget* control);
     // After a refused save: reads the record again and shows it; false when it is gone.
     void Reload();

@@ -152,9 +152,21 @@ std::vector<EditorForm::Required> frmEmpE::RequiredFields() {
             {ui->lblName, ui->txtName, vb::Trim(ui->txtName->text())}};
 }
 
-// An id or a card number another employee holds is refused before anything is written: a second holder
-// of a card would never get a swipe (the collection files each card's swipes under the first).
+// Asked here to tell the user at once, and decided again inside the save (DecidingChecks).
 bool frmEmpE::ExtraChecks() {
+    try {
+        if (!Allowed(DecidingChecks(*gConn))) return false;
+    } catch (const ado::Error& e) {
+        return ValueIsFree(DB_FAIL, false, e.Text(), QString(), ui->txtCode);
+    }
+    const QString id = vb::Trim(ui->txtCode->text());
+    if (mIN_ISEDIT && id != mIN_EMPID) return RenumberingAgreed(id);
+    return true;
+}
+
+// An id or a card number another employee holds is refused: a second holder of a card would never get a
+// swipe (the collection files each card's swipes under the first).
+EditorForm::Refusal frmEmpE::DecidingChecks(ado::Connection& conn) {
     const QString id = vb::Trim(ui->txtCode->text());
     const QString card = vb::Trim(ui->txtCardID->text());
     const QString self = mIN_ISEDIT ? mIN_EMPID : QString();
@@ -170,12 +182,12 @@ bool frmEmpE::ExtraChecks() {
     for (const Check& c : checks) {
         if (c.text.isEmpty()) continue;
         clsEmp emp;
-        static_cast<ClsBase&>(emp).HConnect(gConn.get());
+        static_cast<ClsBase&>(emp).HConnect(&conn);
         bool found = false;
         QString holderId, holderName, err;
-        const eDB_RESULT lookUp = emp.FindHolder(c.what, c.text, self, found, holderId, holderName, err);
-        if (!ValueIsFree(lookUp, found, err, QString::fromUtf8(c.message).arg(holderName, holderId), c.box))
-            return false;
+        if (emp.FindHolder(c.what, c.text, self, found, holderId, holderName, err) != DB_OK)
+            throw ado::Error(ado::hr::Fail, err);
+        if (found) return {QString::fromUtf8(c.message).arg(holderName, holderId), c.box};
     }
     // A department or rotation code newly chosen from the lists filled when the editor opened must still
     // exist: another workstation may have renamed or deleted it since.
@@ -189,16 +201,11 @@ bool frmEmpE::ExtraChecks() {
     for (const auto& n : names) {
         const QString chosen = vb::Trim(n.box->currentText());
         if (chosen == vb::Trim(n.stored)) continue;
-        try {
-            const QString gone = KeyReferences::GoneNameText(*gConn, QString::fromLatin1(n.table),
-                                                             QString::fromUtf8(n.noun), chosen);
-            if (!ValueIsFree(DB_OK, !gone.isEmpty(), QString(), gone, n.box)) return false;
-        } catch (const ado::Error& e) {
-            return ValueIsFree(DB_FAIL, false, e.Text(), QString(), n.box);
-        }
+        const QString gone = KeyReferences::GoneNameText(conn, QString::fromLatin1(n.table),
+                                                         QString::fromUtf8(n.noun), chosen);
+        if (!gone.isEmpty()) return {gone, n.box};
     }
-    if (mIN_ISEDIT && id != mIN_EMPID) return RenumberingAgreed(id);
-    return true;
+    return {};
 }
 
 // A changed number takes the employee's swipes, registers, daily and monthly records and rosters along,

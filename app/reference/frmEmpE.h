@@ -53,6 +53,7 @@ protected:
     void ClearEntries() override;
     std::vector<Required> RequiredFields() override;
     bool ExtraChecks() override;
+    Refusal DecidingChecks(ado::Connection& conn) override;
     bool RenumberingAgreed(const QString& id);
     bool Assign(clsEmp& record) override;
     QVariantList SavedValues() override;

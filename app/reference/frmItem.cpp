@@ -39,28 +39,34 @@ std::vector<EditorForm::Required> frmItem::RequiredFields() {
     return {};  // the name has its own message (ExtraChecks)
 }
 
-// Other tables refer to an item by its name, so two items of one list never share a name.
+// Other tables refer to an item by its name, so two items of one list never share a name. Asked here to
+// tell the user at once, and decided again inside the save (DecidingChecks).
 bool frmItem::ExtraChecks() {
     if (Name().isEmpty()) {
         ui::MsgBox(ui::LoadResString(10), ui::vbInformation, windowTitle());
         return false;
     }
-    clsItem item;
-    item.TableIndex(mIN_FORMINDEX);
-    static_cast<ClsBase&>(item).HConnect(gConn.get());
-    bool found = false;
-    QString err;
-    const eDB_RESULT lookUp = item.NameExists(Name(), mIN_ISEDIT ? mIN_ID : -1, found, err);
-    if (!ValueIsFree(lookUp, found, err, NameTakenText(mIN_CAPTION, Name()), ui->txtName)) return false;
-    if (mIN_FORMINDEX != C_ITEM_ROSTCODE) return true;
-    // Employees name a rotation code or a plan in one column: the two kinds never share a name.
     try {
-        const QString refused = KeyReferences::ShiftNameRefusal(
-            *gConn, KeyReferences::ShiftKind::RostCode, Name(), mIN_ISEDIT ? vb::Trim(mIN_NAME) : QString());
-        return ValueIsFree(DB_OK, !refused.isEmpty(), QString(), refused, ui->txtName);
+        return Allowed(DecidingChecks(*gConn));
     } catch (const ado::Error& e) {
         return ValueIsFree(DB_FAIL, false, e.Text(), QString(), ui->txtName);
     }
+}
+
+EditorForm::Refusal frmItem::DecidingChecks(ado::Connection& conn) {
+    clsItem item;
+    item.TableIndex(mIN_FORMINDEX);
+    static_cast<ClsBase&>(item).HConnect(&conn);
+    bool found = false;
+    QString err;
+    if (item.NameExists(Name(), mIN_ISEDIT ? mIN_ID : -1, found, err) != DB_OK)
+        throw ado::Error(ado::hr::Fail, err);
+    if (found) return {NameTakenText(mIN_CAPTION, Name()), ui->txtName};
+    if (mIN_FORMINDEX != C_ITEM_ROSTCODE) return {};
+    // Employees name a rotation code or a plan in one column: the two kinds never share a name.
+    return {KeyReferences::ShiftNameRefusal(conn, KeyReferences::ShiftKind::RostCode, Name(),
+                                            mIN_ISEDIT ? vb::Trim(mIN_NAME) : QString()),
+            ui->txtName};
 }
 
 bool frmItem::Assign(clsItem& item) {

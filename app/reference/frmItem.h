@@ -27,6 +27,7 @@ protected:
     void ClearEntries() override;
     std::vector<Required> RequiredFields() override;
     bool ExtraChecks() override;
+    Refusal DecidingChecks(ado::Connection& conn) override;
     bool Assign(clsItem& record) override;
     QVariantList SavedValues() override;
     QWidget* FirstField() override;

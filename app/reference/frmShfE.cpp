@@ -8,6 +8,7 @@
 #include <cmath>
 #include <exception>
 
+#include "ado/Error.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "terminals/UpDown.h"
@@ -263,6 +264,19 @@ bool frmShfE::ExtraChecks() {
     clsShift shift;
     return NameIsFree(shift, QStringLiteral("班次"), ui->txtName, vb::Trim(ui->txtName->text()),
                       mIN_ISEDIT ? mIN_NAME : QString());
+}
+
+// The code is asked in ExtraChecks to tell the user at once; decided here, inside the save.
+EditorForm::Refusal frmShfE::DecidingChecks(ado::Connection& conn) {
+    const QString code = vb::Trim(ui->txtName->text());
+    clsShift shift;
+    static_cast<ClsBase&>(shift).HConnect(&conn);
+    bool found = false;
+    QString err;
+    if (shift.NameTaken(code, mIN_ISEDIT ? mIN_NAME : QString(), found, err) != DB_OK)
+        throw ado::Error(ado::hr::Fail, err);
+    if (found) return {NameTakenText(QStringLiteral("班次"), code), ui->txtName};
+    return {};
 }
 
 bool frmShfE::Assign(clsShift& s) {

@@ -46,6 +46,7 @@ protected:
     void ClearEntries() override;
     std::vector<Required> RequiredFields() override;
     bool ExtraChecks() override;
+    Refusal DecidingChecks(ado::Connection& conn) override;
     bool Assign(clsShift& record) override;
     QVariantList SavedValues() override;
     QWidget* FirstField() override;

@@ -197,9 +197,10 @@ bool frmJBanE::SaveRecord() {
             jb.FKQCheck(kqCheck);
             QString err;
             if (modify) jb.Expect(stored_);
-            // A department's employees were just read from the database; a typed or picked one is checked.
+            // Each employee is checked inside the write of his record, also one of a department read just
+            // before: another workstation may delete him in between.
             const std::optional<eDB_RESULT> written =
-                WriteForEmployee(emp, !IsByDept && (!modify || emp != EmpID),
+                WriteForEmployee(emp, !modify || emp != EmpID,
                                  [&] { return modify ? jb.Update(err, 0) : jb.Add(err, 0); });
             if (!written) return RefuseUnknownEmployee();
             const eDB_RESULT result = *written;

@@ -166,19 +166,28 @@ std::vector<EditorForm::Required> frmPlanE::RequiredFields() {
     return {{ui->lblName, ui->txtName, ui->txtName->text()}};
 }
 
+// Asked here to tell the user at once, and decided again inside the save (DecidingChecks).
 bool frmPlanE::ExtraChecks() {
-    clsPBSet plan;
-    const QString name = vb::Trim(ui->txtName->text());
-    if (!NameIsFree(plan, QStringLiteral("排班计划"), ui->txtName, name, mIN_ISEDIT ? mIN_NAME : QString()))
-        return false;
-    // Employees name a rotation code or a plan in one column: the two kinds never share a name.
     try {
-        const QString refused = KeyReferences::ShiftNameRefusal(*gConn, KeyReferences::ShiftKind::Plan, name,
-                                                                mIN_ISEDIT ? mIN_NAME : QString());
-        return ValueIsFree(DB_OK, !refused.isEmpty(), QString(), refused, ui->txtName);
+        return Allowed(DecidingChecks(*gConn));
     } catch (const ado::Error& e) {
         return ValueIsFree(DB_FAIL, false, e.Text(), QString(), ui->txtName);
     }
+}
+
+EditorForm::Refusal frmPlanE::DecidingChecks(ado::Connection& conn) {
+    const QString name = vb::Trim(ui->txtName->text());
+    clsPBSet plan;
+    static_cast<ClsBase&>(plan).HConnect(&conn);
+    bool found = false;
+    QString err;
+    if (plan.NameTaken(name, mIN_ISEDIT ? mIN_NAME : QString(), found, err) != DB_OK)
+        throw ado::Error(ado::hr::Fail, err);
+    if (found) return {NameTakenText(QStringLiteral("排班计划"), name), ui->txtName};
+    // Employees name a rotation code or a plan in one column: the two kinds never share a name.
+    return {KeyReferences::ShiftNameRefusal(conn, KeyReferences::ShiftKind::Plan, name,
+                                            mIN_ISEDIT ? mIN_NAME : QString()),
+            ui->txtName};
 }
 
 QWidget* frmPlanE::FirstField() {

@@ -47,6 +47,7 @@ protected:
     bool Assign(clsPBSet& record) override;
     QVariantList SavedValues() override;
     bool ExtraChecks() override;
+    Refusal DecidingChecks(ado::Connection& conn) override;
     QWidget* FirstField() override;
     QWidget* FocusAfterSaveNew() override { return nullptr; }
     bool TracksChanges(QWidget*) const override { return false; }

@@ -315,6 +315,16 @@ std::unique_ptr<ClsBase> frmRoster::CreateRecord() {
 }
 
 QString frmRoster::GoneNames(ado::Connection& conn) {
+    if (!sameScope_.isEmpty()) {
+        ado::Recordset rs;
+        rs.Open(sameScope_, conn);
+        if (!rs.Eof()) {
+            refusedAt_ = ui->txtYM;
+            return sameScopeMonth_ +
+                   QStringLiteral(
+                       "的这种排班方式刚被其他工作站保存，本次没有保存。请再保存一次，以决定是否覆盖它。");
+        }
+    }
     if (!pending_.table.isEmpty()) {
         const QString gone = KeyReferences::GoneRowText(conn, pending_.table, pending_.condition,
                                                         pending_.noun, pending_.name);
@@ -360,6 +370,7 @@ bool frmRoster::Assign(clsRoster& roster) {
     // A stored roster keeps its scope (the lists are locked then) as stored, also when its employee or
     // department is no longer listed: an unlisted one would otherwise be saved as none.
     auto stored = [](const QString& id) { return QString::number(vb::CInt(vb::Val(id))); };
+    QString sameScope;
     if (ui->optRostCode->isChecked()) {
         type = 2;
         rostCodeId =
@@ -390,6 +401,7 @@ bool frmRoster::Assign(clsRoster& roster) {
         sql += QStringLiteral(" AND ROST_TYPE='%1'").arg(type);
         ado::Recordset rs;
         rs.Open(sql, *gConn);
+        sameScope = rs.Eof() ? sql : QString();
         if (rs.Eof()) {
             QString msg;
             eDB_RESULT r = DB_FAIL;
@@ -443,6 +455,8 @@ bool frmRoster::Assign(clsRoster& roster) {
                     QStringLiteral("员工编号"),
                     empId,
                     {}};
+    sameScope_ = sameScope;
+    sameScopeMonth_ = ym;
     for (int d = 1; d <= n; ++d) {
         const QString& code = days.at(d - 1);
         if (d <= loadedDays_.size() && loadedDays_.at(d - 1) == code) continue;

@@ -91,5 +91,8 @@ private:
         QString table, condition, noun, name;
         std::vector<roster::DayShift> days;
     } pending_;
+    // For a new roster: the rosters of its month and scope, of which none may be stored when it is added
+    // (another workstation may have added one since the editor looked); empty otherwise.
+    QString sameScope_, sameScopeMonth_;
     QWidget* refusedAt_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "ado/Error.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "terminals/TerminalCommand.h"
@@ -119,6 +120,18 @@ bool frmKQJE::ExtraChecks() {
         return false;
     }
     return true;
+}
+
+// The address is asked in ExtraChecks to tell the user at once; decided here, inside the save.
+EditorForm::Refusal frmKQJE::DecidingChecks(ado::Connection& conn) {
+    if (readStored_ && addr_ == vb::Trim(mIN_ADDRESS)) return {};
+    clsKQJ test;
+    test.HConnect(&conn);
+    bool exists = false;
+    QString err;
+    if (test.TheAddrIsExist(addr_, mIN_NAME, exists, err) != DB_OK) throw ado::Error(ado::hr::Fail, err);
+    if (exists) return {ui::LoadResString(704), nullptr, ui::vbExclamation};
+    return {};
 }
 
 bool frmKQJE::Assign(KQJRegisterRow& record) {

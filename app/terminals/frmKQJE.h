@@ -43,6 +43,7 @@ protected:
     void ClearEntries() override;
     std::vector<Required> RequiredFields() override;
     bool ExtraChecks() override;
+    Refusal DecidingChecks(ado::Connection& conn) override;
     bool Assign(KQJRegisterRow& record) override;
     QVariantList SavedValues() override;
     QWidget* FirstField() override;
