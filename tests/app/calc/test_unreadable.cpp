@@ -109,6 +109,20 @@ TEST_F(UnreadableEmployee, AnEmployeeOfADepartmentWhoseIdCannotBeReadIsLeftOut) 
     }
 }
 
+// His field work of a day holding a cancel flag that does not fit 16 bits: neither "cancelled" nor "not
+// cancelled" can be told, so he is left out with the day and the reason, and keeps no rows of this run.
+TEST_F(UnreadableEmployee, AnEmployeeWhoseFieldWorkCannotBeReadIsLeftOut) {
+    Exec("update T_WQ set F_CancelIn1=70000 where F_EmpID='E01' and F_Date='2004-03-11'");
+    for (const CalcPath path : {CalcPath::Fast, CalcPath::Reference}) {
+        SCOPED_TRACE(path == CalcPath::Fast ? "fast" : "reference");
+        Exec("delete from T_KQ");
+        const CalcOutcome out = MakeDailyRun(path).Run("2004-03-01", "2004-03-14", CalcScope{CalcScope::EMP, "E01"});
+        ASSERT_TRUE(out.Ok) << out.Error.toStdString();
+        EXPECT_EQ(LeftOut(out), "E01 张三 2004-03-11的外勤登记中有数据无法读取：溢出（F_CancelIn1）");
+        EXPECT_EQ(testsupport::QueryRows(conn, "select count(*) from T_KQ where F_EmpID='E01'"), QStringList{"0"});
+    }
+}
+
 // The same on the rows the run finds stored: a day or month of his that another program made unreadable
 // is rewritten by the run, never doubled (the record path finds it by employee and date).
 TEST_F(UnreadableEmployee, AStoredDayOrMonthThatCannotBeReadIsRewrittenNotDoubled) {
