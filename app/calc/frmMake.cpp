@@ -86,7 +86,7 @@ void frmMake::cmdSaveClose_Click() {
         emp.HConnect(gConn.get());
         emp.FKey(id);
         QString err;
-        if (emp.DoSearch(err, 0) == DB_SELOK) {
+        if (emp.RowFound(emp.DoSearch(err, 0))) {
             found = true;
             RetEmpName = emp.FName();
             RetEmpDept = emp.FDept();

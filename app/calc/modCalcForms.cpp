@@ -138,7 +138,7 @@ void LookUpEmployeeBox(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox)
         emp.HConnect(gConn.get());
         emp.FKey(id);
         QString err;
-        if (emp.DoSearch(err, 0) == DB_SELOK) {
+        if (emp.RowFound(emp.DoSearch(err, 0))) {
             nameBox->setText(emp.FName());
             SetBoxTag(nameBox, id);
             if (deptBox) deptBox->setText(emp.FDept());

@@ -195,8 +195,11 @@ void ListForm::LoadList() {
         std::unique_ptr<ClsBase> record = CreateRecord();
         record->HConnect(gConn.get());
         QString err;
+        const quint64 errors = gConn->ErrorCount();
         if (record->DoSearch(err, LoadMode()) != DB_SELOK) return false;
         while (!record->ISEOF()) {
+            // A row that cannot be read whole fails the load (told, the list kept).
+            if (gConn->ErrorCount() != errors) return false;
             ++count;
             QStringList cells = RowOf(*record);
             // A tab or line break inside a value must not split the row.

@@ -121,6 +121,8 @@ void frmIList::LoadList() {
         QString err;
         if (base.DoSearch(err, -1) != DB_SELOK) return false;
         while (!base.ISEOF()) {
+            // A row that cannot be read whole fails the load (told, the list kept).
+            if (!item.RowRead()) return false;
             ++count;
             text += QStringList{RowCell(item.FName()), RowCell(item.FNote()), QString::number(item.FItemID())}
                         .join(QLatin1Char('\t')) +

@@ -151,7 +151,7 @@ void RegisterEditor::LookupEmployee() {
         emp.HConnect(gConn.get());
         emp.FKey(id);
         QString err;
-        if (emp.DoSearch(err, 0) == DB_SELOK) {
+        if (emp.RowFound(emp.DoSearch(err, 0))) {
             empName_->setText(emp.FName());
             empName_->setProperty(kTag, id);
             return;

@@ -239,7 +239,8 @@ bool frmJBanE::SaveRecord() {
         emp.HConnect(gConn.get());
         emp.FDept(dept);
         QString err;
-        if (emp.DoSearch(err, EMP_BYDEPT) != DB_SELOK) return false;
+        // Only the number and name are taken, which every row gives as stored.
+        if (!emp.RowFound(emp.DoSearch(err, EMP_BYDEPT))) return false;
         while (!emp.ISEOF()) {
             const QString id = emp.FEmpID();
             const QString name = emp.FName();

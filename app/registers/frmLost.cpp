@@ -105,7 +105,7 @@ void frmLost::CommitEdit() {
         emp.HConnect(gConn.get());
         emp.FKey(id);
         QString err;
-        if (!id.isEmpty() && emp.DoSearch(err, 0) == DB_SELOK) {
+        if (!id.isEmpty() && emp.RowFound(emp.DoSearch(err, 0))) {
             g->SetTextMatrix(row, kEmpCol, id);
             g->SetTextMatrix(row, 2, emp.FCardID());
             g->SetTextMatrix(row, 6, emp.FName());

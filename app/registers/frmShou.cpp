@@ -133,7 +133,7 @@ void frmShou::LookUpEmployee() {
         emp.HConnect(gConn.get());
         emp.FKey(id);
         QString err;
-        if (emp.DoSearch(err, 0) == DB_SELOK) {
+        if (emp.RowFound(emp.DoSearch(err, 0))) {
             ui->txtEmpName->setText(emp.FName());
             ui->txtEmpName->setProperty("Tag", id);
             ui->txtDept->setText(emp.FDept());
@@ -281,7 +281,7 @@ bool frmShou::SaveSwipes() {
             {
                 ado::Transaction work(*gConn);
                 emp.FKey(empID);
-                found = emp.DoSearch(err, 0) == DB_SELOK;
+                found = emp.RowFound(emp.DoSearch(err, 0));
                 noCard = found && emp.FCardID().trimmed().isEmpty();
                 if (found && !noCard) {
                     fill(trans, empID, emp.FCardID(), emp.FName(), emp.FDept());
@@ -319,7 +319,9 @@ bool frmShou::SaveSwipes() {
             gone =
                 KeyReferences::GoneNameText(*gConn, QStringLiteral("T_Dept"), QStringLiteral("部门"), dept);
             emp.FDept(dept);
-            none = gone.isEmpty() && emp.DoSearch(err, EMP_BYDEPT) != DB_SELOK;
+            // The swipe takes only the number, card and name, which every row gives as stored (another
+            // column it cannot read is no reason to leave the employee out).
+            none = gone.isEmpty() && !emp.RowFound(emp.DoSearch(err, EMP_BYDEPT));
             while (gone.isEmpty() && !none && !emp.ISEOF()) {
                 if (emp.FCardID().trimmed().isEmpty()) {
                     noCard = true;

@@ -70,7 +70,7 @@ bool frmUAdd::UserExists(const QString& userId) {
     user.HConnect(gConn.get());
     user.FUserID(userId);
     QString err;
-    return user.DoSearch(err, USER_BYUSERID) == DB_SELOK;
+    return user.RowFound(user.DoSearch(err, USER_BYUSERID));
 }
 
 bool frmUAdd::SaveUser() {

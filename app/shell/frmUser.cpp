@@ -12,6 +12,7 @@
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
 #include "shell/modRight.h"
+#include "shell/modSearch.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
 #include "ui_frmUser.h"
@@ -52,16 +53,22 @@ void frmUser::FillUserTree() {
     clsUser user;
     user.HConnect(gConn.get());
     QString err;
+    // An account that cannot be read whole gets no node (its number would be wrong); the failure is told.
+    QString unread;
     try {
-        if (user.DoSearch(err, -1) != DB_SELOK) return;
+        if (!user.RowFound(user.DoSearch(err, -1))) return;
         while (!user.ISEOF()) {
-            if (!(gShowAdminUser == 0 && IsAdminName(user.FUserID())))
+            if (!user.RowRead()) {
+                if (unread.isEmpty()) unread = user.FUserID() + QStringLiteral("：") + user.RowError();
+            } else if (!(gShowAdminUser == 0 && IsAdminName(user.FUserID()))) {
                 AddUserNode(user.FUserID(), user.FName(), user.FID());
+            }
             if (!user.MoveNext()) break;
         }
     } catch (const std::exception& e) {
         ui::MsgBox(err + QString::fromLocal8Bit(e.what()), ui::vbInformation);
     }
+    if (!unread.isEmpty()) ShowReadFailure(unread);
 }
 
 void frmUser::AddUserNode(const QString& userId, const QString& name, int16_t id) {

@@ -111,19 +111,24 @@ namespace {
 
 const QString kSeparator = QStringLiteral(" | ");
 
-// Runs a search and hands each row to add until the end; any failure ends it quietly. Returns true when
-// every row was handed over.
+// Runs a search and hands each row to add until the end; any failure ends it quietly. A row that cannot
+// be read whole is not handed over (its failure is noted on the connection). Returns true when every row
+// was handed over.
 template <class Record, class Add>
 bool ForEachRow(Record& rec, int32_t mode, Add add) {
     try {
         rec.HConnect(gConn.get());
         QString err;
-        if (rec.DoSearch(err, mode) != DB_SELOK) return true;
+        if (!rec.RowFound(rec.DoSearch(err, mode))) return true;
+        bool every = true;
         while (!rec.ISEOF()) {
-            add(rec);
+            if (rec.RowRead())
+                add(rec);
+            else
+                every = false;
             rec.MoveNext();
         }
-        return true;
+        return every;
     } catch (const std::exception&) {
         return false;
     }

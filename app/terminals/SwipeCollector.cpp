@@ -654,7 +654,7 @@ bool SwipeCollector::File(int64_t after, bool refiling, bool lock, FilingCounts&
                 if (!haveLast || card != lastCard) {
                     QString err;
                     emp.FCardID(card);
-                    lastFound = emp.DoSearch(err, EMP_BYCARDID) == DB_SELOK;
+                    lastFound = emp.RowFound(emp.DoSearch(err, EMP_BYCARDID));
                     if (lastFound) {
                         lastEmpId = emp.FEmpID();
                         lastName = emp.FName();

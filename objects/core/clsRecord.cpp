@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "ado/JetSql.h"
 #include "core/KeyReferences.h"
@@ -32,10 +33,12 @@ void clsRecord::HConnect(ado::Connection* conn) {
 ado::Connection* clsRecord::HConnect() { return cursor_.HConnect(); }
 
 eDB_RESULT clsRecord::DoSearch(QString& ErrStr, int32_t ExtraParam) {
+    rowRead_ = false;
+    rowError_.clear();
     const eDB_RESULT r = SelectRecords(SourceName(), GetWhereString(ExtraParam), GetSelString(0), conn_, rs_, ErrStr);
     if (r == DB_SELOK) {
         cursor_.HRecordset(rs_);
-        LoadFieldValue(ErrStr, ExtraParam);
+        if (LoadFieldValue(ErrStr, ExtraParam) != DB_OK) return DB_SELERR;
     }
     return r;
 }
@@ -46,58 +49,94 @@ QString NullUse() { return QStringLiteral("Invalid use of Null"); }
 
 }  // namespace
 
-eDB_RESULT clsRecord::LoadFieldValue(QString& ErrStr, int32_t) {
-    try {
-        if (!rs_) throw ado::Error(ado::hr::ObjectClosed, QStringLiteral("Object variable not set."));
-        for (const Binding& b : Columns()) {
-            const QVariant v = rs_->Field(QString::fromLatin1(b.column));
-            switch (b.conv) {
-                case Conv::Text:
-                case Conv::TextTrim: {
-                    QString t = vb::Text(v);
-                    if (b.conv == Conv::TextTrim) t = vb::Trim(t);
-                    *b.text = t;
-                    break;
-                }
-                case Conv::Flag: {
-                    const bool on = !v.isNull() && vb::CDbl(v) != 0.0;
-                    if (b.i16) *b.i16 = on ? 1 : 0;
-                    if (b.i32) *b.i32 = on ? 1 : 0;
-                    if (b.u8) *b.u8 = on ? 1 : 0;
-                    if (b.f32) *b.f32 = on ? 1 : 0;
-                    break;
-                }
-                case Conv::Direct:
-                case Conv::NumText: {
-                    double d = 0;
-                    if (b.conv == Conv::NumText) {
-                        d = vb::Val(vb::Text(v));
-                    } else {
-                        if (v.isNull()) throw ado::Error(94, NullUse());
-                        d = vb::CDbl(v);
-                    }
-                    if (b.i16) *b.i16 = vb::CInt(d);
-                    if (b.i32) *b.i32 = vb::CLng(d);
-                    if (b.f32) {
-                        if (std::abs(d) > 3.402823e38) throw vb::Overflow();
-                        *b.f32 = static_cast<float>(d);
-                    }
-                    if (b.u8) {
-                        const int16_t i = vb::CInt(d);
-                        if (i < 0 || i > 255) throw vb::Overflow();
-                        *b.u8 = static_cast<uint8_t>(i);
-                    }
-                    if (b.text) *b.text = vb::Text(v);
-                    break;
-                }
-            }
+// Empties what one binding loads, so a value that could not be read is never left from the row before.
+void clsRecord::ClearBinding(const Binding& b) {
+    if (b.text) b.text->clear();
+    if (b.i16) *b.i16 = 0;
+    if (b.i32) *b.i32 = 0;
+    if (b.f32) *b.f32 = 0;
+    if (b.u8) *b.u8 = 0;
+}
+
+void clsRecord::LoadBinding(const Binding& b, const QVariant& v) {
+    switch (b.conv) {
+        case Conv::Text:
+        case Conv::TextTrim: {
+            QString t = vb::Text(v);
+            if (b.conv == Conv::TextTrim) t = vb::Trim(t);
+            *b.text = t;
+            break;
         }
-        return DB_OK;
-    } catch (const ado::Error& e) {
-        ErrStr = e.Description;
-    } catch (const std::exception& e) {
-        ErrStr = QString::fromUtf8(e.what());
+        case Conv::Flag: {
+            const bool on = !v.isNull() && vb::CDbl(v) != 0.0;
+            if (b.i16) *b.i16 = on ? 1 : 0;
+            if (b.i32) *b.i32 = on ? 1 : 0;
+            if (b.u8) *b.u8 = on ? 1 : 0;
+            if (b.f32) *b.f32 = on ? 1 : 0;
+            break;
+        }
+        case Conv::Direct:
+        case Conv::NumText: {
+            double d = 0;
+            if (b.conv == Conv::NumText) {
+                d = vb::Val(vb::Text(v));
+            } else {
+                if (v.isNull()) throw ado::Error(94, NullUse());
+                d = vb::CDbl(v);
+            }
+            if (b.i16) *b.i16 = vb::CInt(d);
+            if (b.i32) *b.i32 = vb::CLng(d);
+            if (b.f32) {
+                if (std::abs(d) > 3.402823e38) throw vb::Overflow();
+                *b.f32 = static_cast<float>(d);
+            }
+            if (b.u8) {
+                const int16_t i = vb::CInt(d);
+                if (i < 0 || i > 255) throw vb::Overflow();
+                *b.u8 = static_cast<uint8_t>(i);
+            }
+            if (b.text) *b.text = vb::Text(v);
+            break;
+        }
     }
+}
+
+eDB_RESULT clsRecord::LoadFieldValue(QString& ErrStr, int32_t) {
+    rowRead_ = false;
+    const std::vector<Binding> columns = Columns();
+    if (!rs_) {
+        for (const Binding& b : columns) ClearBinding(b);
+        ErrStr = QStringLiteral("Object variable not set.");
+        return DB_FAIL;
+    }
+    // Every column is read on its own: one that cannot be read is emptied and the others still come from
+    // this row, so its key names it; the first failure is noted on the connection for the lists to tell.
+    QStringList unread;
+    std::optional<ado::Error> first;
+    for (const Binding& b : columns) {
+        try {
+            LoadBinding(b, rs_->Field(QString::fromLatin1(b.column)));
+            continue;
+        } catch (const ado::Error& e) {
+            if (!first) first = e;
+        } catch (const vb::Overflow& e) {
+            if (!first) first = ado::Error(ado::hr::Overflow, QString::fromUtf8(e.what()));
+        } catch (const vb::TypeMismatch& e) {
+            if (!first) first = ado::Error(ado::hr::TypeMismatch, QString::fromUtf8(e.what()));
+        } catch (const std::exception& e) {
+            if (!first) first = ado::Error(ado::hr::Fail, QString::fromUtf8(e.what()));
+        }
+        ClearBinding(b);
+        unread << QString::fromLatin1(b.column);
+    }
+    if (!first) {
+        rowRead_ = true;
+        rowError_.clear();
+        return DB_OK;
+    }
+    rowError_ = QStringLiteral("%1（%2）").arg(first->Description, unread.join(QStringLiteral("、")));
+    ErrStr = first->Description;
+    if (conn_) conn_->Note(ado::Error(first->Number, rowError_));
     return DB_FAIL;
 }
 

@@ -70,6 +70,15 @@ public:
     bool MoveFirst() override;
     bool MoveNext() override;
     QString GetClipString() override;
+    // Whether the last load (DoSearch, a move, ReadStored) read the current row whole. When not, the columns
+    // it could not read are empty, the others are this row's, and RowError names the failure and the
+    // columns; the failure is also noted on the connection. DoSearch then returns DB_SELERR but stays on
+    // the row, so a caller walking every row may go on past it; a move still returns true.
+    bool RowRead() const { return rowRead_; }
+    const QString& RowError() const { return rowError_; }
+    // Whether a DoSearch that returned r found a row, read whole or not: for callers that take only columns
+    // every row gives as stored (texts), or ask only whether the record exists.
+    bool RowFound(eDB_RESULT r) const { return r == DB_SELOK || (r == DB_SELERR && !rowError_.isEmpty()); }
     bool IsNothing() override;
     bool ISEOF() override;
     bool ISBOF() override;
@@ -123,6 +132,8 @@ protected:
         float* f32 = nullptr;
         uint8_t* u8 = nullptr;
     };
+    static void LoadBinding(const Binding& b, const QVariant& v);  // throws on a value it cannot convert
+    static void ClearBinding(const Binding& b);
     static Binding Bind(const char* column, QString& p, Conv c = Conv::Text) { return {column, c, &p}; }
     static Binding Bind(const char* column, int16_t& p, Conv c = Conv::Direct) { return {column, c, nullptr, &p}; }
     static Binding Bind(const char* column, int32_t& p, Conv c = Conv::Direct) {
@@ -187,6 +198,8 @@ protected:
     ado::RecordsetPtr rs_;
     ClsBaseCursor cursor_;
     StoredRow stored_;
+    bool rowRead_ = false;
+    QString rowError_;
 };
 
 // The definition of the table of numbers given, as the database definition holds it.

@@ -37,9 +37,17 @@ public:
         } else {
             ado::Recordset rs;
             rs.Open(QStringLiteral("SELECT F_EmpID, F_Name, F_Dept, F_Shift, F_IsKQ FROM T_Emp"), conn);
-            for (const auto& row : rs.Rows())
-                Add({TextOf(row[0]), TextOf(row[1]), TextOf(row[2]), TextOf(row[3]),
-                     static_cast<int16_t>(row[4].toInt())});
+            for (const auto& row : rs.Rows()) {
+                EmpInfo e{TextOf(row[0]), TextOf(row[1]), TextOf(row[2]), TextOf(row[3])};
+                // Read as the employee class reads it: a value that is no number is told, never taken as 0.
+                try {
+                    e.IsKQ = !row[4].isNull() && vb::CDbl(row[4]) != 0.0 ? 1 : 0;
+                } catch (const vb::TypeMismatch& m) {
+                    e.Unreadable = UnreadableEmployeeText(
+                        QStringLiteral("%1（F_IsKQ）").arg(QString::fromUtf8(m.what())));
+                }
+                Add(std::move(e));
+            }
         }
         loaded_ = true;
         version_ = now;
@@ -52,26 +60,38 @@ public:
 
 private:
     void LoadItems(ado::Connection& conn) {
-        depts_ = Ids(conn, QStringLiteral("T_Dept"));
-        codes_ = Ids(conn, QStringLiteral("T_RostCode"));
+        unreadable_.clear();
+        depts_ = Ids(conn, QStringLiteral("T_Dept"), QStringLiteral("部门"));
+        codes_ = Ids(conn, QStringLiteral("T_RostCode"), QStringLiteral("轮值组合"));
         plans_.clear();
         ado::Recordset rs;
         rs.Open(QStringLiteral("SELECT F_Name FROM T_PBSet"), conn);
         for (const auto& row : rs.Rows()) plans_.insert(NameKey(TextOf(row[0])));
     }
-    static QHash<QString, int16_t> Ids(ado::Connection& conn, const QString& table) {
+    QHash<QString, int16_t> Ids(ado::Connection& conn, const QString& table, const QString& kind) {
         QHash<QString, int16_t> ids;
         ado::Recordset rs;
         rs.Open(QStringLiteral("SELECT F_ID, F_Name FROM %1 ORDER BY F_Name").arg(table), conn);
         for (const auto& row : rs.Rows()) {
             const QString name = NameKey(TextOf(row[1]));
-            if (!ids.contains(name)) ids.insert(name, static_cast<int16_t>(row[0].toInt()));
+            if (ids.contains(name) || unreadable_.contains(name)) continue;
+            // An id that is no 16-bit number would find another item's roster (or none): such an item's
+            // employees are left out with the reason.
+            try {
+                ids.insert(name, vb::CInt(row[0]));
+            } catch (const std::exception& e) {
+                unreadable_.insert(name,
+                                   QStringLiteral("%1“%2”的编号无法读取（%3）")
+                                       .arg(kind, vb::Trim(TextOf(row[1])), QString::fromUtf8(e.what())));
+            }
         }
         return ids;
     }
     void Add(EmpInfo e) {
         // An empty name is no item, even where an item's name is empty.
         const QString dept = NameKey(e.Dept), shift = NameKey(e.Shift);
+        if (e.Unreadable.isEmpty() && unreadable_.contains(dept)) e.Unreadable = unreadable_.value(dept);
+        if (e.Unreadable.isEmpty() && unreadable_.contains(shift)) e.Unreadable = unreadable_.value(shift);
         e.DeptID = dept.isEmpty() ? 0 : depts_.value(dept, 0);
         e.RostCodeID = shift.isEmpty() ? 0 : codes_.value(shift, 0);
         e.ShiftIsPlan = !shift.isEmpty() && plans_.contains(shift);
@@ -84,11 +104,20 @@ private:
     bool loaded_ = false;
     int64_t version_ = -1;
     QHash<QString, int16_t> depts_, codes_;
+    QHash<QString, QString> unreadable_;  // item names whose ids cannot be read, and why
     QSet<QString> plans_;
     QHash<QString, EmpInfo> employees_;
 };
 
 }  // namespace
+
+QString UnreadableEmployeeText(const QString& why) {
+    return QStringLiteral("员工资料中有数据无法读取：%1").arg(why);
+}
+
+QString FieldWorkUnreadableText(const QString& date, const QString& why) {
+    return QStringLiteral("%1的外勤登记中有数据无法读取：%2").arg(date, why);
+}
 
 int64_t DataVersion(ado::Connection& conn) {
     ado::Recordset rs;
@@ -114,6 +143,10 @@ CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& empl
                 out.Cancelled = true;
                 break;
             }
+            if (!listed.Unreadable.isEmpty()) {
+                out.LeftOut.push_back({listed.EmpID, listed.Name, listed.Unreadable});
+                continue;
+            }
             if (listed.IsKQ == 0) continue;
             current = &listed;
             if (batch.BeginEmployee() || !refreshed) {
@@ -130,6 +163,12 @@ CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& empl
             }
             // As stored: a number renumbered meanwhile to other capitals is written as it is spelt now.
             const EmpInfo& emp = *found;
+            if (!emp.Unreadable.isEmpty()) {
+                batch.UndoEmployee();
+                out.LeftOut.push_back({emp.EmpID, emp.Name, emp.Unreadable});
+                current = nullptr;
+                continue;
+            }
             if (emp.IsKQ == 0) {  // taken out of attendance meanwhile
                 batch.UndoEmployee();
                 current = nullptr;

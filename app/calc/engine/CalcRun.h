@@ -30,6 +30,10 @@ struct EmpInfo {
     int16_t DeptID = 0;
     int16_t RostCodeID = 0;
     bool ShiftIsPlan = false;
+    // Why he cannot be calculated as stored (empty when he can): his row, or the id of his department or
+    // rotation code, cannot be read whole. Such an employee is left out, never calculated with what could
+    // be read.
+    QString Unreadable{};
 };
 
 // An employee the run did not calculate, and why.
@@ -87,6 +91,12 @@ using EmployeeStep = std::function<int(const EmpInfo& emp)>;
 CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& employees,
                          const CalcProgress& progress, const std::function<EmployeeStep()>& prepare,
                          int64_t listVersion = -1);
+
+// Why an employee is left out whose stored row cannot be read whole, `why` naming the failure and columns.
+QString UnreadableEmployeeText(const QString& why);
+
+// Why an employee is left out whose field work of `date` cannot be read whole.
+QString FieldWorkUnreadableText(const QString& date, const QString& why);
 
 // SQLite's count of the commits other connections made to the database; throws ado::Error.
 int64_t DataVersion(ado::Connection& conn);

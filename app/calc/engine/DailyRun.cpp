@@ -88,9 +88,11 @@ std::vector<EmpInfo> SelectEmployees(ado::Connection& conn, const CalcScope& sco
         found = emp.DoSearch(err, -1);
     }
     std::vector<EmpInfo> list;
-    if (found != DB_SELOK) return list;
+    // A row that cannot be read whole still names its employee (the number is text), who is then left out.
+    if (!emp.RowFound(found)) return list;
     while (!emp.ISEOF()) {
         list.push_back({emp.FEmpID(), emp.FName(), emp.FDept(), emp.FShift(), emp.FIsKQ()});
+        if (!emp.RowRead()) list.back().Unreadable = UnreadableEmployeeText(emp.RowError());
         emp.MoveNext();
     }
     return list;

@@ -113,7 +113,8 @@ void KQRecordWriter::Write(const EmpInfo& emp, const CalcDate& date, const DayAt
     QString err;
     kq_.FEmpID(emp.EmpID);
     kq_.FDate(date.Text);
-    const bool exists = kq_.DoSearch(err, KQ_BYEMPIDANDDATE) == DB_SELOK && !kq_.ISEOF();
+    // A stored day that cannot be read whole is still his day: it is rewritten, not doubled.
+    const bool exists = kq_.RowFound(kq_.DoSearch(err, KQ_BYEMPIDANDDATE)) && !kq_.ISEOF();
     kq_.FEmpID(emp.EmpID);
     kq_.FName(emp.Name);
     kq_.FDept(emp.Dept);

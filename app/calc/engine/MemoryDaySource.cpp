@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "ado/Command.h"
+#include "calc/engine/CalcRun.h"
 #include "calc/engine/DayCalc.h"
 #include "vbrt/Vb.h"
 
@@ -93,7 +94,22 @@ void MemoryDaySource::LoadEmployee(const QString& empId, int64_t first, int64_t 
     for (const auto& row : fieldWorkCmd_->Rows()) {
         FieldWorkRow r;
         r.Date = row[0].toString();
-        for (int i = 0; i < 6; ++i) r.Cancel[i] = row[i + 1].toInt() != 0;
+        // Read as the field-work class reads them; one that does not fit is not taken as "not cancelled".
+        static const char* const kCancel[6] = {"F_CancelIn1",  "F_CancelOut1", "F_CancelIn2",
+                                               "F_CancelOut2", "F_CancelIn3",  "F_CancelOut3"};
+        QStringList unread;
+        for (int i = 0; i < 6; ++i) {
+            try {
+                r.Cancel[i] = vb::CInt(vb::Val(vb::Text(row[i + 1]))) != 0;
+            } catch (const vb::Overflow&) {
+                unread << QString::fromLatin1(kCancel[i]);
+            }
+        }
+        if (!unread.isEmpty())
+            throw EmployeeLeftOut{FieldWorkUnreadableText(
+                r.Date,
+                QStringLiteral("%1（%2）")
+                    .arg(QString::fromUtf8(vb::Overflow().what()), unread.join(QStringLiteral("、"))))};
         fieldWork_.push_back(r);
     }
 }

@@ -65,7 +65,8 @@ public:
         mtj_.FEmpID(emp.EmpID);
         mtj_.FYear(year_);
         mtj_.FMonth(month_);
-        const bool exists = mtj_.DoSearch(err, MTJ_BYEMPIDANDDATE) == DB_SELOK && !mtj_.ISEOF();
+        // A stored month that cannot be read whole is still his month: it is rewritten, not doubled.
+        const bool exists = mtj_.RowFound(mtj_.DoSearch(err, MTJ_BYEMPIDANDDATE)) && !mtj_.ISEOF();
         mtj_.FYear(year_);
         mtj_.FMonth(month_);
         mtj_.FEmpID(emp.EmpID);

@@ -1,5 +1,7 @@
 #include "calc/engine/RecordDaySource.h"
 
+#include "ado/Error.h"
+#include "calc/engine/CalcRun.h"
 #include "calc/engine/DayCalc.h"
 #include "calc/engine/ShiftTable.h"
 
@@ -17,7 +19,12 @@ bool RecordDaySource::FieldWork(const CalcDate& date, std::array<bool, 6>& cance
     wq_.FEmpID(empId_);
     wq_.FDate(date.Text);
     QString err;
-    if (wq_.DoSearch(err, WQ_BYEMPIDDATE) != DB_SELOK) return false;
+    if (wq_.DoSearch(err, WQ_BYEMPIDDATE) != DB_SELOK) {
+        // A field-work entry that cannot be read is not taken as none.
+        if (!wq_.RowError().isEmpty())
+            throw EmployeeLeftOut{FieldWorkUnreadableText(date.Text, wq_.RowError())};
+        return false;
+    }
     cancel = {wq_.FCancelIn1() != 0,  wq_.FCancelOut1() != 0, wq_.FCancelIn2() != 0,
               wq_.FCancelOut2() != 0, wq_.FCancelIn3() != 0,  wq_.FCancelOut3() != 0};
     return true;
@@ -26,7 +33,10 @@ bool RecordDaySource::FieldWork(const CalcDate& date, std::array<bool, 6>& cance
 const ShiftRule* RecordDaySource::Shift(const QString& name) {
     shift_.FKey(name);
     QString err;
-    if (shift_.DoSearch(err, 0) != DB_SELOK) return nullptr;
+    if (shift_.DoSearch(err, 0) != DB_SELOK) {
+        if (shift_.RowError().isEmpty()) return nullptr;
+        throw ado::Error(ado::hr::Fail, UnreadableShiftText(shift_));
+    }
     rule_ = ShiftRuleOf(shift_);
     return &*rule_;
 }

@@ -5,6 +5,7 @@
 #include "ado/Error.h"
 #include "calc/engine/DayCalc.h"
 #include "core/clsShift.h"
+#include "vbrt/Vb.h"
 
 QString JetKey(const QString& text) {
     QString key = text;
@@ -32,14 +33,20 @@ ShiftRule ShiftRuleOf(const clsShift& s) {
     return r;
 }
 
+QString UnreadableShiftText(const clsShift& s) {
+    return QStringLiteral("班次“%1”的资料中有数据无法读取：%2").arg(vb::Trim(s.FName()), s.RowError());
+}
+
 void ShiftTable::Load(ado::Connection& conn) {
     clsShift shift;
     shift.HConnect(&conn);
     QString err;
     const eDB_RESULT found = shift.DoSearch(err, -1);
-    if (found == DB_SELERR) throw ado::Error(ado::hr::Fail, err);
-    if (found != DB_SELOK) return;
+    if (found == DB_SELERR && !shift.RowFound(found)) throw ado::Error(ado::hr::Fail, err);
+    if (!shift.RowFound(found)) return;
     while (!shift.ISEOF()) {
+        // A shift that cannot be read whole would time every day of it wrongly: the run stops and says so.
+        if (!shift.RowRead()) throw ado::Error(ado::hr::Fail, UnreadableShiftText(shift));
         Add(ShiftRuleOf(shift));
         shift.MoveNext();
     }

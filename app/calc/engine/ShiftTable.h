@@ -13,6 +13,8 @@ class clsShift;
 
 // The rule fields of the shift record's current row.
 ShiftRule ShiftRuleOf(const clsShift& shift);
+// What a run says of a stored shift that cannot be read whole.
+QString UnreadableShiftText(const clsShift& shift);
 
 // Every shift of T_Shift, read once for a run and found by name as the database compares names
 // (ASCII letters without case).

@@ -91,19 +91,26 @@ TEST_F(Log, SearchableFields) {
                                     {"", "", 0}});
 }
 
-TEST_F(Log, NullCountStopsTheLoadAtThatColumn) {
+// The column that cannot be read is emptied; the columns after it are still this row's, never left from
+// what the object held before.
+TEST_F(Log, ANullCountIsEmptiedAndTheRestIsThisRows) {
     conn.Execute(
         "CREATE TEMP VIEW V_Log AS SELECT 5 AS F_ID, '2003-11-01' AS F_Date, '08:00:00' AS F_Time, "
         "NULL AS F_RecCnt, 'op' AS F_Operator, 'n' AS F_Note");
     auto rs = std::make_shared<ado::Recordset>();
     rs->Open("SELECT * FROM V_Log", conn);
     rec.HRecordset(rs);
+    rec.FRecCnt(9);
     rec.FOperator("before");
     EXPECT_EQ(rec.LoadFieldValue(err, 0), DB_FAIL);
     EXPECT_FALSE(err.isEmpty());
     EXPECT_EQ(rec.FID(), 5);
     EXPECT_EQ(rec.FTime(), "08:00:00");
-    EXPECT_EQ(rec.FOperator(), "before");
+    EXPECT_EQ(rec.FRecCnt(), 0);
+    EXPECT_EQ(rec.FOperator(), "op");
+    EXPECT_EQ(rec.FNote(), "n");
+    EXPECT_FALSE(rec.RowRead());
+    EXPECT_EQ(rec.RowError(), "Invalid use of Null（F_RecCnt）");
 }
 
 }  // namespace
