@@ -603,6 +603,13 @@ bool Save(const QString& file, const Changes& changes) {
     if (out == data) return true;
     struct stat now {};
     const bool hasFile = exists && ::stat(QFile::encodeName(target).constData(), &now) == 0;
+    if (hasFile) {
+        // The new file replaces the old one through the folder, which would undo a file made read-only:
+        // it is refused as a write into it would be. A file nobody may write is read-only for the
+        // superuser too.
+        if (::access(QFile::encodeName(target).constData(), W_OK) != 0) return FailWrite(errno, target);
+        if ((now.st_mode & 0222) == 0) return FailWrite(EACCES, target);
+    }
     return Replace(target, out, hasFile ? &now : nullptr);
 }
 
