@@ -612,6 +612,25 @@ TEST_F(EngineTest, AFailedPrintoutToAFileLeavesNoFileAndKeepsTheOneBefore) {
         }
     }
 
+    // A file nobody may write (read-only for the superuser too) is not replaced through its folder.
+    {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(before), before.size());
+        f.close();
+        const QFileDevice::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        ASSERT_TRUE(QFile::setPermissions(pdf, readOnly));
+        messages.clear();
+        EXPECT_FALSE(Print());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].prompt, told);
+        EXPECT_EQ(Bytes(pdf), before);
+        EXPECT_FALSE(QFileInfo(pdf).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"out.pdf"});
+        QFile::setPermissions(pdf, readOnly | QFile::WriteOwner);
+        ASSERT_TRUE(QFile::remove(pdf));
+    }
+
     // A full disk: a small file system with little room left (needs the right to mount one).
     const QString report = InChild([&]() -> QString {
         if (::unshare(CLONE_NEWNS) != 0) return "skip";
