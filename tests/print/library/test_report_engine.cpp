@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <csignal>
 #include <functional>
 
@@ -655,4 +657,37 @@ TEST_F(EngineTest, AFailedPrintoutToAFileLeavesNoFileAndKeepsTheOneBefore) {
     });
     if (report == "skip") GTEST_SKIP() << "no small file system can be mounted here";
     EXPECT_EQ(report, "failed|" + told + "|filler,out.pdf|kept");
+}
+
+// An empty list whose layout draws nothing at all still prints its one page to the file, and that file is
+// checked like any other: cut by a size limit, it is told and not left behind.
+TEST_F(EngineTest, APrintoutThatDrawsNothingStillMakesAndChecksItsFile) {
+    Write("[Common7]\r\nPrintDate=0\r\nPrintPage=0\r\n");
+    const QString dir = folder.Path("prints");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString pdf = dir + "/blank.pdf";
+    SetPrinterOpener([&](const PrinterRequest& r) { return OpenPdfFile(pdf, r); });
+    Start(7, MakeGrid(0));
+    ASSERT_TRUE(Print());
+    EXPECT_TRUE(messages.empty()) << messages.front().prompt.toStdString();
+    EXPECT_EQ(engine.PageCount, 1);
+    ASSERT_TRUE(PrinterSurface::FileComplete(pdf, true));
+    QProcess info;
+    info.start("/usr/bin/pdfinfo", {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("\\nPages: +1\\n")));
+    ASSERT_TRUE(QFile::remove(pdf));
+
+    const QString report = InChild([&]() -> QString {
+        rlimit none{};
+        getrlimit(RLIMIT_FSIZE, &none);
+        none.rlim_cur = 0;
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (setrlimit(RLIMIT_FSIZE, &none) != 0) return "no limit";
+        messages.clear();
+        const bool printed = Print();
+        return (printed ? "printed|" : "failed|") + (messages.empty() ? QString() : messages[0].prompt);
+    });
+    EXPECT_EQ(report, "failed|抱歉!打印未成功\n\n文件没有写完整（磁盘空间不足或文件无法写入），打印的内容没有保存：" + pdf);
+    EXPECT_TRUE(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
 }
