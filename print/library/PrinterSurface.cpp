@@ -28,16 +28,17 @@ QString Destination(const QString& chosen) {
 }
 
 // A new empty file beside `destination`, with the rights and group of the file it will replace; empty
-// when none can be made.
+// when none can be made. Its name is short whatever the chosen name's length.
 QString NewFileBeside(const QString& destination) {
     const QFileInfo fi(destination);
     struct stat old {};
     const bool exists = ::stat(QFile::encodeName(destination).constData(), &old) == 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QLatin1Char('.') +
+        const QString name = fi.absolutePath() + QStringLiteral("/.printout-") +
                              QString::number(QRandomGenerator::global()->generate64() % 0xFFFFFFFFFFULL, 36) +
                              QStringLiteral(".tmp");
-        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd =
+            ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return QString();
@@ -164,8 +165,8 @@ void PrinterSurface::EndDoc() {
 void PrinterSurface::FinishFile() {
     const bool ended = painter_.end();
     // A full disk or a size limit leaves the file empty or cut off without the painter noticing.
-    const bool whole = ended && FileComplete(writing_, printer_->outputFormat() == QPrinter::PdfFormat) &&
-                       Synced(writing_);
+    const bool whole =
+        ended && FileComplete(writing_, printer_->outputFormat() == QPrinter::PdfFormat) && Synced(writing_);
     if (!whole || ::rename(QFile::encodeName(writing_).constData(),
                            QFile::encodeName(Destination(target_)).constData()) != 0) {
         Abandon();

@@ -763,7 +763,8 @@ bool frmPSet::ShowTableHeight(QString* Why) {
     ui->lblTableHeight->setStyleSheet(over ? QStringLiteral("color: #b00000;") : QString());
     if (over && Why) {
         if (byDefault)
-            *Why = QStringLiteral("“每页行数”为空或为 0 时按默认的 %1 行打印，超出纸张：%2。").arg(typed, figures);
+            *Why = QStringLiteral("“每页行数”为空或为 0 时按默认的 %1 行打印，超出纸张：%2。")
+                       .arg(typed, figures);
         else
             *Why = QStringLiteral("“每页行数”%1 超出纸张：%2。").arg(typed, figures);
     }

@@ -148,7 +148,8 @@ QString frmPrint::CutNotice() const {
         notices << QStringLiteral(
                        "每页行数%1超出纸张：纸张高度 %2 毫米，行间距 %3 "
                        "毫米，每页只能打印%4行，其余的行印在后面的页上")
-                       .arg(count, QString::number(l.PrintHeight, 'f', 1), QString::number(l.RowDistance, 'f', 1))
+                       .arg(count, QString::number(l.PrintHeight, 'f', 1),
+                            QString::number(l.RowDistance, 'f', 1))
                        .arg(engine_.PageRows());
     }
     return notices.join(QLatin1Char('\n'));

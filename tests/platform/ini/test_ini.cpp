@@ -451,8 +451,12 @@ TEST(Ini, AReadOnlyFileIsNotReplacedThroughItsFolder) {
         {"WriteString", [&] { return ini::WriteString(f, "PRINT", "TITLE", "x"); }},
         {"DeleteKey", [&] { return ini::DeleteKey(f, "PRINT", "TITLE"); }},
         {"DeleteSection", [&] { return ini::DeleteSection(f, "PRINT"); }},
-        {"AddSection", [&] { return ini::AddSection(f, "Common1", {{"Title", "0,0,表"}}); }},
-        {"Save", [&] {
+        {"AddSection",
+         [&] {
+             return ini::AddSection(f, "Common1", {{"Title", "0,0,表"}});
+         }},
+        {"Save",
+         [&] {
              ini::Changes c;
              c.Write("PRINT", "SIZE", "9");
              c.AddSection("Table1", {{"PrintColHeader", "1"}});

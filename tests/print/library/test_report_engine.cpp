@@ -241,8 +241,9 @@ TEST_F(EngineTest, WithoutHeaderTheFirstDataRowTakesItsPlace) {
 // A list without rows is a report of one page: its title, column headers and footer, previewed and
 // printed alike.
 TEST_F(EngineTest, EmptyGridGivesOnePageWithTitleHeadersAndFooter) {
-    Write("[Common5]\r\nTitle=0,0,空表\r\nPrintName=1\r\nPrintDate=1\r\nPrintPage=1\r\nPagePos=150,5\r\n"
-          "[Table5]\r\nPrintColHeader=1\r\nPrintTableLine=1\r\n");
+    Write(
+        "[Common5]\r\nTitle=0,0,空表\r\nPrintName=1\r\nPrintDate=1\r\nPrintPage=1\r\nPagePos=150,5\r\n"
+        "[Table5]\r\nPrintColHeader=1\r\nPrintTableLine=1\r\n");
     Start(5, MakeGrid(0));
     ASSERT_TRUE(engine.RenderReport(1.0));
     EXPECT_EQ(engine.PageCount, 1);
@@ -254,8 +255,8 @@ TEST_F(EngineTest, EmptyGridGivesOnePageWithTitleHeadersAndFooter) {
     EXPECT_EQ(p.Count(DrawOp::EndDoc), 1);
     const QString date = QDate::currentDate().toString("yyyy-MM-dd");
     for (const Recording* r : std::initializer_list<const Recording*>{preview.Shared().get(), &p}) {
-        for (const QString& text : {QString("远航公司-空表"), QString("姓名"), QString("部门"), QString("日期"),
-                                    QString("第1/1页"), "打印日期:" + date})
+        for (const QString& text : {QString("远航公司-空表"), QString("姓名"), QString("部门"),
+                                    QString("日期"), QString("第1/1页"), "打印日期:" + date})
             EXPECT_NE(r->FindText(text, 1), nullptr) << text.toStdString();
         // The header row is ruled; no empty data rows are.
         int horizontal = 0;
@@ -579,10 +580,12 @@ TEST_F(EngineTest, AFailedPrintoutToAFileLeavesNoFileAndKeepsTheOneBefore) {
     ASSERT_GT(whole, 100000);
     ASSERT_TRUE(QFile::remove(pdf));
 
-    const QString told = "抱歉!打印未成功\n\n文件没有写完整（磁盘空间不足或文件无法写入），打印的内容没有保存：" + pdf;
+    const QString told =
+        "抱歉!打印未成功\n\n文件没有写完整（磁盘空间不足或文件无法写入），打印的内容没有保存：" + pdf;
     const QByteArray before = "%PDF-1.4\n% an earlier printout\n%%EOF\n";
     // A limit a few bytes in, at the first pages' breaks, half-way, and just short of the end.
-    for (const rlim_t limit : {rlim_t(0), rlim_t(3000), rlim_t(whole / 5), rlim_t(whole / 2), rlim_t(whole - 100)}) {
+    for (const rlim_t limit :
+         {rlim_t(0), rlim_t(3000), rlim_t(whole / 5), rlim_t(whole / 2), rlim_t(whole - 100)}) {
         for (const bool existed : {false, true}) {
             SCOPED_TRACE(testing::Message() << "limit " << limit << (existed ? ", file there before" : ""));
             if (existed) {
@@ -627,7 +630,8 @@ TEST_F(EngineTest, AFailedPrintoutToAFileLeavesNoFileAndKeepsTheOneBefore) {
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].prompt, told);
         EXPECT_EQ(Bytes(pdf), before);
-        EXPECT_FALSE(QFileInfo(pdf).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+        EXPECT_FALSE(QFileInfo(pdf).permissions() &
+                     (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
         EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"out.pdf"});
         QFile::setPermissions(pdf, readOnly | QFile::WriteOwner);
         ASSERT_TRUE(QFile::remove(pdf));
@@ -644,7 +648,8 @@ TEST_F(EngineTest, AFailedPrintoutToAFileLeavesNoFileAndKeepsTheOneBefore) {
         QFile filler(dir + "/filler");
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return "no filler";
         const QByteArray block(4096, 'x');
-        for (qint64 room = 1024 * 1024 - whole / 2; room > 0 && filler.write(block) == block.size(); room -= 4096) {
+        for (qint64 room = 1024 * 1024 - whole / 2; room > 0 && filler.write(block) == block.size();
+             room -= 4096) {
         }
         messages.clear();
         const bool printed = Print();
@@ -675,7 +680,8 @@ TEST_F(EngineTest, APrintoutThatDrawsNothingStillMakesAndChecksItsFile) {
     QProcess info;
     info.start("/usr/bin/pdfinfo", {pdf});
     ASSERT_TRUE(info.waitForFinished(30000));
-    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("\\nPages: +1\\n")));
+    EXPECT_TRUE(
+        QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("\\nPages: +1\\n")));
     ASSERT_TRUE(QFile::remove(pdf));
 
     const QString report = InChild([&]() -> QString {
@@ -688,6 +694,8 @@ TEST_F(EngineTest, APrintoutThatDrawsNothingStillMakesAndChecksItsFile) {
         const bool printed = Print();
         return (printed ? "printed|" : "failed|") + (messages.empty() ? QString() : messages[0].prompt);
     });
-    EXPECT_EQ(report, "failed|抱歉!打印未成功\n\n文件没有写完整（磁盘空间不足或文件无法写入），打印的内容没有保存：" + pdf);
+    EXPECT_EQ(
+        report,
+        "failed|抱歉!打印未成功\n\n文件没有写完整（磁盘空间不足或文件无法写入），打印的内容没有保存：" + pdf);
     EXPECT_TRUE(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
 }

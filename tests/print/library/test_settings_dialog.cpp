@@ -532,8 +532,9 @@ TEST_F(DialogTest, AnEmptyRowsPerPageIsRefusedAsTheDefaultThePaperCannotHold) {
         "[Common12]\r\nPrintManner=2\r\nTopMargin=10\r\nFirstRowPos=0,6\r\nRowsPerPage=27\r\n"
         "[Table12]\r\nPrintColHeader=1\r\n");
     const QByteArray before = Raw();
-    const QString refused = "“每页行数”为空或为 0 时按默认的 42 行打印，超出纸张：纸张高度 210.0 毫米，行间距 6.0 毫米，"
-                            "每页最多 28 行。";
+    const QString refused =
+        "“每页行数”为空或为 0 时按默认的 42 行打印，超出纸张：纸张高度 210.0 毫米，行间距 6.0 毫米，"
+        "每页最多 28 行。";
     Run(12, [&](frmPSet* d) {
         C<QTabWidget>(d, "tbsOptions")->setCurrentIndex(0);
         auto* box = C<QLineEdit>(d, "txtPrint_6");
