@@ -472,7 +472,9 @@ TEST(Ini, AReadOnlyFileIsNotReplacedThroughItsFolder) {
         ASSERT_EQ(::stat(QFile::encodeName(f).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0444u);
     }
-    EXPECT_EQ(Leftovers(folder.Path("File")), QStringList());
+    // Nothing is left behind, not even a lock that would keep the file's read-only rights.
+    EXPECT_EQ(QDir(folder.Path("File")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{"ZUZA.ini"});
     EXPECT_TRUE(ini::WriteString(f, "PRINT", "TITLE", "t"));
 }
 
