@@ -584,6 +584,18 @@ bool Changed(const QString& target, const Changes& changes, QByteArray* data, bo
 
 }  // namespace
 
+namespace {
+
+// The new file replaces the old one through the folder, which would undo a file made read-only: it is
+// refused as a write into it would be. A file nobody may write is read-only for the superuser too.
+bool MayReplace(const QString& target, const struct stat& st) {
+    if (::access(QFile::encodeName(target).constData(), W_OK) != 0) return FailWrite(errno, target);
+    if ((st.st_mode & 0222) == 0) return FailWrite(EACCES, target);
+    return true;
+}
+
+}  // namespace
+
 bool Save(const QString& file, const Changes& changes) {
     tLastError.clear();
     const QString target = Resolved(file);
@@ -596,6 +608,8 @@ bool Save(const QString& file, const Changes& changes) {
 
     struct stat before {};
     const bool existed = ::stat(QFile::encodeName(target).constData(), &before) == 0;
+    // Before the lock too: a lock file made for a read-only file would take its rights and stay read-only.
+    if (existed && !MayReplace(target, before)) return false;
     WriteLock lock;
     if (!lock.Take(target, existed ? &before : nullptr)) return false;
     // Again under the lock: what another workstation saved a moment ago is kept.
@@ -603,6 +617,7 @@ bool Save(const QString& file, const Changes& changes) {
     if (out == data) return true;
     struct stat now {};
     const bool hasFile = exists && ::stat(QFile::encodeName(target).constData(), &now) == 0;
+    if (hasFile && !MayReplace(target, now)) return false;
     return Replace(target, out, hasFile ? &now : nullptr);
 }
 

@@ -52,6 +52,12 @@ bool SaveSettings(const QString& app, const QString& section, const QList<QPair<
     if (!QDir().mkpath(info.absolutePath())) return false;
 
     QByteArray old;
+    // The copy replaces the file through its folder: a file made read-only must not be replaced (nobody
+    // may write it: the superuser neither).
+    if (info.exists() &&
+        (!info.isWritable() ||
+         !(info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther))))
+        return false;
     if (info.exists()) {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly)) return false;

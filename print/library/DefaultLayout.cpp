@@ -96,6 +96,27 @@ void FillTowards(std::vector<double>& widths, const std::vector<double>& target,
         if (target[k] > widths[k]) widths[k] = std::floor(widths[k] + (target[k] - widths[k]) * share);
 }
 
+// Widens the columns towards what their fields hold within `room`: where the paper cannot give every
+// field all it holds, each gets the same part of what it holds (a field of 50 characters two and a half
+// times the room of one of 20), never less than it has.
+void FillByHolds(std::vector<double>& widths, const std::vector<double>& holds, double room) {
+    auto widened = [&](double part) {
+        double total = 0;
+        for (size_t k = 0; k < widths.size(); ++k) total += std::max(widths[k], std::floor(holds[k] * part));
+        return total;
+    };
+    double lo = 0, hi = 1;
+    if (widened(hi) > room) {
+        if (widened(lo) >= room) return;
+        for (int i = 0; i < 40; ++i) {
+            const double mid = (lo + hi) / 2;
+            (widened(mid) <= room ? lo : hi) = mid;
+        }
+        hi = lo;
+    }
+    for (size_t k = 0; k < widths.size(); ++k) widths[k] = std::max(widths[k], std::floor(holds[k] * hi));
+}
+
 }  // namespace
 
 bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults& Defaults,
@@ -164,7 +185,8 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
 
     // What each shown column asks for in the table's font, from what it must have to what it may have.
     // The grid sizes its columns for the screen, where a long text is read in full by widening the column;
-    // on paper the texts come before the screen's padding, and what the field can hold takes the rest.
+    // on paper the texts come first, then what the field can hold (a reason typed later prints whole),
+    // and only what is left goes by the screen's widths.
     std::vector<double> base(cols, 0), least(cols, 0), texts(cols, 0), grid(cols, 0), holds(cols, 0);
     for (int k = 0; k < cols; ++k) {
         if (screen[k] <= 0) continue;
@@ -176,8 +198,8 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
         // on screen when the layout is made must not leave the other columns their captions alone.
         least[k] = std::max(base[k], h ? measure.AnyText(std::min(h->Chars, kLeastChars), body) : 0.0);
         texts[k] = std::max(base[k], rowsNeed(k, body));
-        grid[k] = std::max(texts[k], std::floor(screen[k] * scale));
-        holds[k] = std::max(grid[k], h ? measure.AnyText(h->Chars, body) : 0.0);
+        holds[k] = std::max(texts[k], h ? measure.AnyText(h->Chars, body) : 0.0);
+        grid[k] = std::max(holds[k], std::floor(screen[k] * scale));
     }
     std::vector<double> widths = base;
     double baseTotal = 0;
@@ -188,8 +210,8 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
         for (double& w : widths) w = std::floor(w * room / baseTotal);
     FillTowards(widths, least, room);
     FillTowards(widths, texts, room);
+    FillByHolds(widths, holds, room);
     FillTowards(widths, grid, room);
-    FillTowards(widths, holds, room);
     double tableMm = 0;
     for (int k = 0; k < cols; ++k) tableMm += widths[k] / kTwipsPerMm;
 

@@ -10,7 +10,7 @@ class GridSource;
 
 // What the field behind a column can hold, for the column of that caption: up to Chars characters of any
 // kind, or text of the fixed form Form (a date, a time). Form always gets its room; Chars gets what the
-// paper has to spare once the grid's columns and texts have theirs.
+// paper has to spare once the texts have theirs, before the grid's widths.
 struct ColumnHolds {
     QString Caption;
     int Chars = 0;
@@ -41,8 +41,9 @@ constexpr float kDefaultMarginMm = 10;
 // scaled down together with the table font when the grid's widths would be wider than the paper; a column
 // of width 0 is marked not printed. Texts are measured in the font the table prints in. Within the
 // paper's width each column gets, in this order: its caption and fixed form, the texts the grid shows,
-// the grid's own width, and what its field can hold (Defaults.Holds), so that a layout first made from
-// an empty or short list still prints later texts whole. A section that exists is never touched,
+// what its field can hold (Defaults.Holds; each field the same part of it where the paper has not room
+// for all), and the grid's own width, so that a layout first made from an empty or short list still
+// prints later texts whole. A section that exists is never touched,
 // whatever it holds. False, with what to tell the user in *Error, when the file cannot be written.
 bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults& Defaults,
                         const GridSource* Grid, QString* Error = nullptr);

@@ -1,18 +1,80 @@
 #include "library/PrinterSurface.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPrinter>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdlib>
 
 namespace olvaster {
+
+namespace {
+
+// The file a chosen name leads to (a link followed, so the link stays), or the name itself when there is
+// no such file yet.
+QString Destination(const QString& chosen) {
+    if (char* real = ::realpath(QFile::encodeName(chosen).constData(), nullptr)) {
+        const QString out = QFile::decodeName(real);
+        std::free(real);
+        return out;
+    }
+    return QFileInfo(chosen).absoluteFilePath();
+}
+
+// A new empty file beside `destination`, with the rights and group of the file it will replace; empty
+// when none can be made. Its name is short whatever the chosen name's length.
+QString NewFileBeside(const QString& destination) {
+    const QFileInfo fi(destination);
+    struct stat old {};
+    const bool exists = ::stat(QFile::encodeName(destination).constData(), &old) == 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = fi.absolutePath() + QStringLiteral("/.printout-") +
+                             QString::number(QRandomGenerator::global()->generate64() % 0xFFFFFFFFFFULL, 36) +
+                             QStringLiteral(".tmp");
+        const int fd =
+            ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return QString();
+        }
+        if (exists) {
+            (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+            (void)::fchmod(fd, old.st_mode & 07777);
+        }
+        ::close(fd);
+        return name;
+    }
+    return QString();
+}
+
+// The file's bytes on the disk before it takes its name, so a crash cannot leave an empty file there.
+bool Synced(const QString& file) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+void SyncFolderOf(const QString& file) {
+    const int d = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
+                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0) return;
+    (void)::fsync(d);
+    ::close(d);
+}
+
+}  // namespace
 
 PrinterSurface::PrinterSurface(std::unique_ptr<QPrinter> printer) : printer_(std::move(printer)) {}
 
 PrinterSurface::~PrinterSurface() {
-    if (painter_.isActive()) {
-        printer_->abort();
-        painter_.end();
-    }
+    Abandon();
 }
 
 double PrinterSurface::K() const {
@@ -21,11 +83,28 @@ double PrinterSurface::K() const {
 
 QPainter& PrinterSurface::Painter(const QColor& penColor) {
     if (!painter_.isActive()) {
-        if (!painter_.begin(printer_.get())) {
-            const QString where =
-                printer_->outputFileName().isEmpty() ? printer_->printerName() : printer_->outputFileName();
-            throw PrintError(QStringLiteral("无法开始打印: %1").arg(where).toStdString());
+        const QString file = printer_->outputFileName();
+        if (!file.isEmpty()) {
+            target_ = file;
+            const QString destination = Destination(target_);
+            // A file the user may not write (or nobody may: read-only for the superuser too) is not replaced
+            // behind his back through its folder.
+            struct stat st {};
+            if (::stat(QFile::encodeName(destination).constData(), &st) == 0 &&
+                (::access(QFile::encodeName(destination).constData(), W_OK) != 0 || (st.st_mode & 0222) == 0))
+                FailFile();
+            writing_ = NewFileBeside(destination);
+            if (writing_.isEmpty()) FailFile();
+            printer_->setOutputFileName(writing_);
         }
+        if (!painter_.begin(printer_.get())) {
+            if (!writing_.isEmpty()) {
+                Abandon();
+                FailFile();
+            }
+            throw PrintError(QStringLiteral("无法开始打印: %1").arg(printer_->printerName()).toStdString());
+        }
+        begun_ = true;
         ++pagesSent_;
     }
     QPen pen(penColor, std::max(1, drawWidth_));
@@ -58,24 +137,61 @@ void PrinterSurface::StartDoc(double, double, double) {}
 
 void PrinterSurface::NewPage() {
     Painter(foreColor_);
-    if (!printer_->newPage()) throw PrintError("打印机无法换页");
+    if (!printer_->newPage()) {
+        if (!writing_.isEmpty()) {
+            Abandon();
+            FailFile();
+        }
+        throw PrintError("打印机无法换页");
+    }
     ++pagesSent_;
     currentX_ = 0;
     currentY_ = 0;
 }
 
 void PrinterSurface::EndDoc() {
-    if (!painter_.isActive()) return;
+    if (!painter_.isActive()) {
+        // A printout to a file makes its file even when nothing was drawn on its page.
+        if (begun_ || printer_->outputFileName().isEmpty()) return;
+        Painter(foreColor_);
+    }
+    if (!writing_.isEmpty()) {
+        FinishFile();
+        return;
+    }
+    if (!painter_.end()) throw PrintError("打印机无法结束打印");
+}
+
+void PrinterSurface::FinishFile() {
     const bool ended = painter_.end();
-    // A printout to a file is done only when the whole file is on disk: a full disk or a size limit
-    // leaves it empty or cut off without the painter noticing.
-    const QString file = printer_->outputFileName();
-    if (!file.isEmpty() && !FileComplete(file, printer_->outputFormat() == QPrinter::PdfFormat))
-        throw PrintError(
-            QStringLiteral("文件没有写完整（磁盘空间不足或文件无法写入），打印的内容没有保存：%1")
-                .arg(file)
-                .toStdString());
-    if (!ended) throw PrintError("打印机无法结束打印");
+    // A full disk or a size limit leaves the file empty or cut off without the painter noticing.
+    const bool whole =
+        ended && FileComplete(writing_, printer_->outputFormat() == QPrinter::PdfFormat) && Synced(writing_);
+    if (!whole || ::rename(QFile::encodeName(writing_).constData(),
+                           QFile::encodeName(Destination(target_)).constData()) != 0) {
+        Abandon();
+        FailFile();
+    }
+    SyncFolderOf(target_);
+    writing_.clear();
+    printer_->setOutputFileName(target_);
+}
+
+void PrinterSurface::Abandon() {
+    if (painter_.isActive()) {
+        printer_->abort();
+        painter_.end();
+    }
+    if (writing_.isEmpty()) return;
+    ::unlink(QFile::encodeName(writing_).constData());
+    writing_.clear();
+    printer_->setOutputFileName(target_);
+}
+
+void PrinterSurface::FailFile() {
+    throw PrintError(QStringLiteral("文件没有写完整（磁盘空间不足或文件无法写入），打印的内容没有保存：%1")
+                         .arg(target_)
+                         .toStdString());
 }
 
 bool PrinterSurface::FileComplete(const QString& path, bool pdf) {
@@ -88,10 +204,7 @@ bool PrinterSurface::FileComplete(const QString& path, bool pdf) {
 }
 
 void PrinterSurface::KillDoc() {
-    if (painter_.isActive()) {
-        printer_->abort();
-        painter_.end();
-    }
+    Abandon();
 }
 
 void PrinterSurface::Pset(double x, double y, const QColor& color) {

@@ -12,7 +12,8 @@ namespace olvaster {
 // The drawing interface over a Qt printer (a system printer or a PDF file). One document holds every
 // page of a job: the document opens with the first drawing after StartDoc, NewPage starts the next
 // page and EndDoc sends the document. Coordinates are twips from the printable area's corner (from the
-// paper's corner on a PDF file).
+// paper's corner on a PDF file). A printout to a file is written beside it and takes its name only when
+// it is whole: a failed one leaves no file of its own and the file that was there before as it was.
 class PrinterSurface : public SurfaceState {
 public:
     explicit PrinterSurface(std::unique_ptr<QPrinter> printer);
@@ -51,10 +52,18 @@ private:
     double K() const;  // device pixels per twip
     QPointF Map(double x, double y) const { return {x * K(), y * K()}; }
     QPainter& Painter(const QColor& penColor);
+    // Sends the document to the file the user chose; throws the file text when it is not there whole.
+    void FinishFile();
+    // Ends an open document and removes what this printout wrote.
+    void Abandon();
+    [[noreturn]] void FailFile();
 
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;
     int pagesSent_ = 0;
+    bool begun_ = false;
+    QString target_;   // the file the user chose (empty when printing on paper)
+    QString writing_;  // the file being written beside it, until it takes target_'s name
 };
 
 }  // namespace olvaster

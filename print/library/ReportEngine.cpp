@@ -149,12 +149,13 @@ void ReportEngine::RenderPages() {
     const int rpp = PageRows();
     const int pages = dataRows / rpp;
     const int rest = dataRows % rpp;
-    PageCount = rest > 0 ? pages + 1 : pages;
+    // A list without rows is still a report: one page with its title, headers and footer.
+    PageCount = std::max(1, rest > 0 ? pages + 1 : pages);
 
     bool first = true;
     for (int i = 1; i <= PageCount; ++i) {
         if (!IsPrint && i != CurPage) continue;
-        const int rowsOnPage = (i == PageCount && rest > 0) ? rest : rpp;
+        const int rowsOnPage = (i == PageCount && rest > 0) ? rest : std::min(rpp, dataRows);
         // One printer document per job: each report page after the first starts a new sheet.
         if (IsPrint && !first) PrintObj->NewPage();
         first = false;

@@ -754,11 +754,20 @@ bool frmPSet::ShowTableHeight(QString* Why) {
                                 .arg(QString::number(along, 'f', 1), QString::number(distance, 'f', 1))
                                 .arg(fit);
     const bool over = rows > fit;
-    QString text = QStringLiteral("每页 %1 行，%2").arg(typed, figures);
+    // An empty box or 0 prints the default count: the user is told that this is where the figure comes from.
+    const bool byDefault = Lead(TxtPrint(6)->text()) == 0;
+    QString text = QStringLiteral("每页 %1 行%2，%3")
+                       .arg(typed, byDefault ? QStringLiteral("（默认）") : QString(), figures);
     if (over) text += QStringLiteral("：超出 %1 行").arg(QString::number(rows - fit, 'f', 0));
     ui->lblTableHeight->setText(text);
     ui->lblTableHeight->setStyleSheet(over ? QStringLiteral("color: #b00000;") : QString());
-    if (over && Why) *Why = QStringLiteral("“每页行数”%1 超出纸张：%2。").arg(typed, figures);
+    if (over && Why) {
+        if (byDefault)
+            *Why = QStringLiteral("“每页行数”为空或为 0 时按默认的 %1 行打印，超出纸张：%2。")
+                       .arg(typed, figures);
+        else
+            *Why = QStringLiteral("“每页行数”%1 超出纸张：%2。").arg(typed, figures);
+    }
     return !over;
 }
 

@@ -138,13 +138,20 @@ QString frmPrint::CutNotice() const {
                        .arg(cut.size())
                        .arg(cut.join(QStringLiteral("、")));
     const olvaster::PrintLayout& l = engine_.Layout;
-    if (engine_.PageRows() < l.RowsPerPage)
+    if (engine_.PageRows() < l.RowsPerPage) {
+        // A layout without its own count prints the default one: the user finds no such number to change.
+        const bool byDefault =
+            std::nearbyint(olvaster::ReadIniNumber(engine_.Sections.Common, QStringLiteral("RowsPerPage"),
+                                                   engine_.mIniFile)) == 0;
+        const QString count = byDefault ? QStringLiteral("为空或为0时按默认的%1行打印，").arg(l.RowsPerPage)
+                                        : QString::number(l.RowsPerPage);
         notices << QStringLiteral(
                        "每页行数%1超出纸张：纸张高度 %2 毫米，行间距 %3 "
                        "毫米，每页只能打印%4行，其余的行印在后面的页上")
-                       .arg(l.RowsPerPage)
-                       .arg(QString::number(l.PrintHeight, 'f', 1), QString::number(l.RowDistance, 'f', 1))
+                       .arg(count, QString::number(l.PrintHeight, 'f', 1),
+                            QString::number(l.RowDistance, 'f', 1))
                        .arg(engine_.PageRows());
+    }
     return notices.join(QLatin1Char('\n'));
 }
 

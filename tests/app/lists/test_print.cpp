@@ -187,3 +187,32 @@ TEST_F(PrintEntry, ADefaultLayoutTheFileCannotTakeIsTold) {
     EXPECT_TRUE(ini::HasSection(iniPath, "Table1"));
     EXPECT_TRUE(FileBytes(iniPath).startsWith(before));
 }
+
+// A settings file made read-only in a folder the user may write in stays as it is: the first printout's
+// layout is not added behind its back, the user is told as for a folder he may not write in, and the
+// list is printed with the bare layout.
+TEST_F(PrintEntry, AReadOnlySettingsFileIsNotReplacedByAFirstPrintout) {
+    const QString iniPath = IniFilePath();
+    const QByteArray before = FileBytes(iniPath);
+    ASSERT_TRUE(QFile::setPermissions(iniPath, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QFileDevice::Permissions readOnly = QFileInfo(iniPath).permissions();
+
+    testsupport::PressToolButton(list.get(), "BTN_PRINT");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("设置文件%1无法写入（没有写入权限），设置未保存。\n\n"
+                                                  "本次打印使用基本格式。")
+                                       .arg(QFileInfo(iniPath).canonicalFilePath()));
+    EXPECT_EQ(boxes.Last().buttons, ui::vbExclamation);
+    EXPECT_EQ(printJobs, 1);
+    EXPECT_TRUE(PdfText().contains("国庆节"));
+    EXPECT_EQ(FileBytes(iniPath), before);
+    EXPECT_EQ(QFileInfo(iniPath).permissions(), readOnly);
+
+    // Writable again, the next printout adds the layout.
+    ASSERT_TRUE(QFile::setPermissions(iniPath, readOnly | QFile::WriteOwner));
+    boxes.Clear();
+    testsupport::PressToolButton(list.get(), "BTN_PRINT");
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_TRUE(ini::HasSection(iniPath, "Table1"));
+    EXPECT_TRUE(FileBytes(iniPath).startsWith(before));
+}

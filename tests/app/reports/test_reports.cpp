@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -510,4 +511,79 @@ TEST_F(ReportPrints, RowsPerPageBeyondThePaperAreNamedAndNoRowIsLost) {
     EXPECT_TRUE(text.contains("第4/4页")) << text.toStdString();
     // Every word lies on the paper (landscape A4: 595 points high).
     for (const Word& word : Words()) EXPECT_LT(word.y, 595) << word.text.toStdString();
+}
+
+// A list without rows prints and previews one page: the company's title, the column headers, the print
+// date and "第1/1页" — the registers as the lists bound to their data.
+TEST_F(ReportPrints, AnEmptyListPrintsAndPreviewsOnePage) {
+    const struct {
+        Report report;
+        const char* table;
+    } cases[] = {
+        {{"G_TRANSLOST", "frmLost", {}, "异常刷卡记录"}, "T_TransLost"},
+        {{"G_BJ", "frmJiaQi", Leave(QK_BJ), "病假登记表"}, "T_BJ"},
+        {{"G_CC", "frmJiaQi", Leave(QK_CC), "出差登记表"}, "T_CC"},
+        {{"G_XJ", "frmJiaQi", Leave(QK_XJ), "休假登记表"}, "T_XJ"},
+        {{"G_SJ", "frmJiaQi", Leave(QK_SJ), "事假登记表"}, "T_SJ"},
+        {{"G_JB", "frmJBan", {}, "加班登记表"}, "T_JB"},
+        {{"G_WQ", "frmWQin", {}, "外勤登记表"}, "T_WQ"},
+        {{"G_LOG", "frmLog", {}, "日志管理"}, "T_Log"},
+    };
+    const QString date = QDate::currentDate().toString("yyyy-MM-dd");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report.key);
+        conn.Execute(QStringLiteral("delete from %1").arg(c.table));
+        boxes.Clear();
+        QWidget* w = Open(c.report);
+        ASSERT_NE(w, nullptr);
+        boxes.Clear();
+        QStringList shown;
+        testsupport::ModalDriver driver([&](QWidget* window) {
+            ASSERT_NE(qobject_cast<frmPrint*>(window), nullptr);
+            shown << requireChild<QLineEdit>(window, "txtPages")->text()
+                  << requireChild<QLineEdit>(window, "txtCurPage")->text();
+            QTest::mouseClick(requireChild<QToolButton>(window, "cmdReturn"), Qt::LeftButton);
+        });
+        ClickTool(w, "BTN_PREVIEW");
+        ASSERT_TRUE(driver.Done());
+        EXPECT_EQ(shown, QStringList({"1", "1"}));
+
+        const QString text = Print(w, QString::fromLatin1(c.report.key));
+        EXPECT_EQ(boxes.Count(), 0) << boxes.Last().prompt.toStdString();
+        EXPECT_EQ(text.count(QLatin1Char('\f')), 1) << text.toStdString();  // one page
+        EXPECT_TRUE(text.contains(QStringLiteral("远航公司-") + QString::fromUtf8(c.report.title)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains("第1/1页")) << text.toStdString();
+        EXPECT_TRUE(text.contains("打印日期:" + date)) << text.toStdString();
+        auto* grid = w->findChild<grid::FlexGrid*>();
+        ASSERT_NE(grid, nullptr);
+        int captions = 0;
+        for (int col = 0; col < grid->Cols(); ++col) {
+            const QString caption = grid->TextMatrix(0, col).trimmed();
+            if (grid->ColWidth(col) <= 0 || caption.isEmpty()) continue;
+            ++captions;
+            EXPECT_TRUE(text.contains(caption)) << caption.toStdString();
+        }
+        EXPECT_GT(captions, 3);
+    }
+}
+
+// A reason typed after the list's layout was made prints whole up to what its field holds: the reason
+// column has room for it before the other columns get their screen widths.
+TEST_F(ReportPrints, ALongReasonTypedLaterPrintsWhole) {
+    const QString reason = QStringLiteral("Order 2026-1204-0087 WWW MMM 100% 外出办事");
+    ASSERT_EQ(reason.size(), 38);
+    QWidget* w = Open({"G_SJ", "frmJiaQi", Leave(QK_SJ), ""});
+    ASSERT_NE(w, nullptr);
+    Print(w, "first");  // the layout is made from the short reason on screen
+    conn.Execute(QStringLiteral("update T_SJ set F_Reason='%1', F_Ratify='王五'").arg(reason));
+    boxes.Answer(ui::vbYes);
+    ClickTool(w, "BTN_REFRESH");
+    boxes.Clear();
+    const QString text = Print(w, "later");
+    EXPECT_EQ(boxes.Count(), 0) << boxes.Last().prompt.toStdString();
+    EXPECT_TRUE(text.contains(reason)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("…"))) << text.toStdString();
+    for (const char* other : {"张三", "王五", "2026-03-02", "17:00"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(other))) << other;
 }

@@ -434,4 +434,48 @@ TEST(Ini, TheNewFileKeepsTheOldOnesRights) {
     EXPECT_EQ(ini::ReadString(f, "PRINT", "TITLE"), "y");
 }
 
+// A file made read-only (its folder writable) is refused by every kind of write, as a write into it would
+// be, and stays as it was, rights included; a write that changes nothing still succeeds.
+TEST(Ini, AReadOnlyFileIsNotReplacedThroughItsFolder) {
+    testsupport::TempProgramFolder folder;
+    const QString f = folder.IniPath();
+    const QByteArray start = "[DATABASE]\r\nPASSWORD=key\r\n[PRINT]\r\nTITLE=t\r\n";
+    folder.WriteFile("File/ZUZA.ini", start);
+    ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0444), 0);
+    const QString told =
+        QString("设置文件%1无法写入（没有写入权限），设置未保存。").arg(QFileInfo(f).canonicalFilePath());
+    const struct {
+        const char* name;
+        std::function<bool()> write;
+    } cases[] = {
+        {"WriteString", [&] { return ini::WriteString(f, "PRINT", "TITLE", "x"); }},
+        {"DeleteKey", [&] { return ini::DeleteKey(f, "PRINT", "TITLE"); }},
+        {"DeleteSection", [&] { return ini::DeleteSection(f, "PRINT"); }},
+        {"AddSection",
+         [&] {
+             return ini::AddSection(f, "Common1", {{"Title", "0,0,表"}});
+         }},
+        {"Save",
+         [&] {
+             ini::Changes c;
+             c.Write("PRINT", "SIZE", "9");
+             c.AddSection("Table1", {{"PrintColHeader", "1"}});
+             return ini::Save(f, c);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.write());
+        EXPECT_EQ(ini::LastError(), told);
+        EXPECT_EQ(FileBytes(f), start);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(f).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+    }
+    // Nothing is left behind, not even a lock that would keep the file's read-only rights.
+    EXPECT_EQ(QDir(folder.Path("File")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{"ZUZA.ini"});
+    EXPECT_TRUE(ini::WriteString(f, "PRINT", "TITLE", "t"));
+}
+
 }  // namespace

@@ -98,3 +98,26 @@ TEST_F(RegistryTest, ASaveThatCannotBeWrittenWholeChangesNothing) {
     EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QFileInfo(file).fileName()});
 }
+
+// A store made read-only stays so: a save is refused, not made by replacing the file through its folder.
+TEST_F(RegistryTest, AReadOnlyStoreIsNotReplaced) {
+    ASSERT_TRUE(SaveSetting("PELKAM", "Setting", "OwnName", "远大公司"));
+    const QString file =
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "VB and VBA Program Settings", "PELKAM")
+            .fileName();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    const QFileDevice::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(file, readOnly));
+    EXPECT_FALSE(SaveSetting("PELKAM", "Setting", "OwnName", "新公司"));
+    EXPECT_FALSE(QFileInfo(file).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    f.close();
+    EXPECT_EQ(GetSetting("PELKAM", "Setting", "OwnName"), QStringLiteral("远大公司"));
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(file).fileName()});
+    QFile::setPermissions(file, readOnly | QFile::WriteOwner);
+}

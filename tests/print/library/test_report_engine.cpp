@@ -1,10 +1,17 @@
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <csignal>
+#include <functional>
 
 #include "ReportFixture.h"
 #include "library/PrinterSurface.h"
@@ -46,6 +53,36 @@ struct EngineTest : printtest::ReportTest {
         return rows;
     }
 };
+
+// Runs body in a forked child (its own file-size limit, its own mounts) and returns the text body
+// returned, or why the child ended without one.
+QString InChild(const std::function<QString()>& body) {
+    int out[2];
+    if (::pipe(out) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child < 0) return "no fork";
+    if (child == 0) {
+        ::close(out[0]);
+        const QByteArray text = body().toUtf8();
+        const bool sent = ::write(out[1], text.constData(), text.size()) == text.size();
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(out[1]);
+    QByteArray text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, n);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QString("child ended with status %1").arg(status);
+    return QString::fromUtf8(text);
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
 
 }  // namespace
 
@@ -201,15 +238,31 @@ TEST_F(EngineTest, WithoutHeaderTheFirstDataRowTakesItsPlace) {
     EXPECT_TRUE(preview.Lines().empty());
 }
 
-TEST_F(EngineTest, EmptyGridGivesNoPagesAndPrintsNothing) {
+// A list without rows is a report of one page: its title, column headers and footer, previewed and
+// printed alike.
+TEST_F(EngineTest, EmptyGridGivesOnePageWithTitleHeadersAndFooter) {
+    Write(
+        "[Common5]\r\nTitle=0,0,空表\r\nPrintName=1\r\nPrintDate=1\r\nPrintPage=1\r\nPagePos=150,5\r\n"
+        "[Table5]\r\nPrintColHeader=1\r\nPrintTableLine=1\r\n");
     Start(5, MakeGrid(0));
     ASSERT_TRUE(engine.RenderReport(1.0));
-    EXPECT_EQ(engine.PageCount, 0);
-    EXPECT_EQ(preview.Count(DrawOp::StartDoc), 1);  // an empty page
-    EXPECT_TRUE(preview.Texts().empty());
+    EXPECT_EQ(engine.PageCount, 1);
+    EXPECT_EQ(engine.CurPage, 1);
     ASSERT_TRUE(Print());
-    EXPECT_TRUE(printers[0]->Texts().empty());
-    EXPECT_EQ(printers[0]->Count(DrawOp::NewPage), 0);
+    ASSERT_EQ(printers.size(), 1u);
+    const Recording& p = *printers[0];
+    EXPECT_EQ(p.Count(DrawOp::NewPage), 0);
+    EXPECT_EQ(p.Count(DrawOp::EndDoc), 1);
+    const QString date = QDate::currentDate().toString("yyyy-MM-dd");
+    for (const Recording* r : std::initializer_list<const Recording*>{preview.Shared().get(), &p}) {
+        for (const QString& text : {QString("远航公司-空表"), QString("姓名"), QString("部门"),
+                                    QString("日期"), QString("第1/1页"), "打印日期:" + date})
+            EXPECT_NE(r->FindText(text, 1), nullptr) << text.toStdString();
+        // The header row is ruled; no empty data rows are.
+        int horizontal = 0;
+        for (const DrawOp& l : r->Lines(1)) horizontal += l.y1 == l.y2;
+        EXPECT_EQ(horizontal, 2);
+    }
 }
 
 TEST_F(EngineTest, TitleFollowsItsPositionCompanyNameAndUnderline) {
@@ -509,4 +562,140 @@ TEST_F(EngineTest, APdfThatCannotBeWrittenWholeIsTold) {
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_TRUE(messages[0].prompt.contains(inLocked)) << messages[0].prompt.toStdString();
     }
+}
+
+// A printout to a file that fails on its way (a size limit reached at a page break or at its end, a full
+// disk) tells the file text, leaves no file of its own, and a file that was there under the chosen name
+// before stays byte for byte.
+TEST_F(EngineTest, AFailedPrintoutToAFileLeavesNoFileAndKeepsTheOneBefore) {
+    Write("[Common5]\r\nRowsPerPage=40\r\n[Table5]\r\nPrintColHeader=1\r\n");
+    const QString dir = folder.Path("prints");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString pdf = dir + "/out.pdf";
+    SetPrinterOpener([&](const PrinterRequest& r) { return OpenPdfFile(pdf, r); });
+    Start(5, MakeGrid(2000, 5));  // fifty pages
+    ASSERT_TRUE(Print());
+    ASSERT_TRUE(messages.empty()) << messages.front().prompt.toStdString();
+    const qint64 whole = QFileInfo(pdf).size();
+    ASSERT_GT(whole, 100000);
+    ASSERT_TRUE(QFile::remove(pdf));
+
+    const QString told =
+        "抱歉!打印未成功\n\n文件没有写完整（磁盘空间不足或文件无法写入），打印的内容没有保存：" + pdf;
+    const QByteArray before = "%PDF-1.4\n% an earlier printout\n%%EOF\n";
+    // A limit a few bytes in, at the first pages' breaks, half-way, and just short of the end.
+    for (const rlim_t limit :
+         {rlim_t(0), rlim_t(3000), rlim_t(whole / 5), rlim_t(whole / 2), rlim_t(whole - 100)}) {
+        for (const bool existed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "limit " << limit << (existed ? ", file there before" : ""));
+            if (existed) {
+                QFile f(pdf);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                ASSERT_EQ(f.write(before), before.size());
+            }
+            const QString report = InChild([&]() -> QString {
+                rlimit small{};
+                getrlimit(RLIMIT_FSIZE, &small);
+                small.rlim_cur = limit;
+                std::signal(SIGXFSZ, SIG_IGN);
+                if (setrlimit(RLIMIT_FSIZE, &small) != 0) return "no limit";
+                messages.clear();
+                const bool printed = Print();
+                QStringList said;
+                for (const printtest::Shown& m : messages) said << m.prompt;
+                return (printed ? "printed|" : "failed|") + said.join("\n--\n");
+            });
+            EXPECT_EQ(report, "failed|" + told);
+            const QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            if (existed) {
+                EXPECT_EQ(left, QStringList{"out.pdf"});
+                EXPECT_EQ(Bytes(pdf), before);
+                ASSERT_TRUE(QFile::remove(pdf));
+            } else {
+                EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+            }
+        }
+    }
+
+    // A file nobody may write (read-only for the superuser too) is not replaced through its folder.
+    {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(before), before.size());
+        f.close();
+        const QFileDevice::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        ASSERT_TRUE(QFile::setPermissions(pdf, readOnly));
+        messages.clear();
+        EXPECT_FALSE(Print());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].prompt, told);
+        EXPECT_EQ(Bytes(pdf), before);
+        EXPECT_FALSE(QFileInfo(pdf).permissions() &
+                     (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"out.pdf"});
+        QFile::setPermissions(pdf, readOnly | QFile::WriteOwner);
+        ASSERT_TRUE(QFile::remove(pdf));
+    }
+
+    // A full disk: a small file system with little room left (needs the right to mount one).
+    const QString report = InChild([&]() -> QString {
+        if (::unshare(CLONE_NEWNS) != 0) return "skip";
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "skip";
+        if (::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, "size=1m") != 0) return "skip";
+        QFile old(pdf);
+        if (!old.open(QIODevice::WriteOnly) || old.write(before) != before.size()) return "cannot write";
+        old.close();
+        QFile filler(dir + "/filler");
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return "no filler";
+        const QByteArray block(4096, 'x');
+        for (qint64 room = 1024 * 1024 - whole / 2; room > 0 && filler.write(block) == block.size();
+             room -= 4096) {
+        }
+        messages.clear();
+        const bool printed = Print();
+        QStringList said;
+        for (const printtest::Shown& m : messages) said << m.prompt;
+        const QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        return QStringList{printed ? "printed" : "failed", said.join("\n--\n"), left.join(","),
+                           Bytes(pdf) == before ? "kept" : "changed"}
+            .join("|");
+    });
+    if (report == "skip") GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(report, "failed|" + told + "|filler,out.pdf|kept");
+}
+
+// An empty list whose layout draws nothing at all still prints its one page to the file, and that file is
+// checked like any other: cut by a size limit, it is told and not left behind.
+TEST_F(EngineTest, APrintoutThatDrawsNothingStillMakesAndChecksItsFile) {
+    Write("[Common7]\r\nPrintDate=0\r\nPrintPage=0\r\n");
+    const QString dir = folder.Path("prints");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString pdf = dir + "/blank.pdf";
+    SetPrinterOpener([&](const PrinterRequest& r) { return OpenPdfFile(pdf, r); });
+    Start(7, MakeGrid(0));
+    ASSERT_TRUE(Print());
+    EXPECT_TRUE(messages.empty()) << messages.front().prompt.toStdString();
+    EXPECT_EQ(engine.PageCount, 1);
+    ASSERT_TRUE(PrinterSurface::FileComplete(pdf, true));
+    QProcess info;
+    info.start("/usr/bin/pdfinfo", {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(
+        QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("\\nPages: +1\\n")));
+    ASSERT_TRUE(QFile::remove(pdf));
+
+    const QString report = InChild([&]() -> QString {
+        rlimit none{};
+        getrlimit(RLIMIT_FSIZE, &none);
+        none.rlim_cur = 0;
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (setrlimit(RLIMIT_FSIZE, &none) != 0) return "no limit";
+        messages.clear();
+        const bool printed = Print();
+        return (printed ? "printed|" : "failed|") + (messages.empty() ? QString() : messages[0].prompt);
+    });
+    EXPECT_EQ(
+        report,
+        "failed|抱歉!打印未成功\n\n文件没有写完整（磁盘空间不足或文件无法写入），打印的内容没有保存：" + pdf);
+    EXPECT_TRUE(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
 }

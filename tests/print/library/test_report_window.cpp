@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QToolButton>
@@ -253,4 +254,32 @@ TEST_F(WindowTest, ScreenshotShowsThePageItsShadowAndTheZoomList) {
         EXPECT_TRUE(
             QRect(QPoint(0, 0), shot.size()).contains(QRect(cbo->mapTo(w, QPoint(0, 0)), cbo->size())));
     });
+}
+
+// A layout without its own rows per page prints the default 42: where the paper holds fewer, the window
+// says that the 42 come from the missing setting, not from a number the user could find and change.
+TEST_F(WindowTest, RowsBeyondThePaperByDefaultAreNamedAsTheDefault) {
+    const QString paper = "纸张高度 210.0 毫米，行间距 6.0 毫米，每页只能打印28行，其余的行印在后面的页上";
+    const struct {
+        const char* rows;
+        QString notice;
+    } cases[] = {
+        {nullptr, "每页行数为空或为0时按默认的42行打印，超出纸张：" + paper},
+        {"", "每页行数为空或为0时按默认的42行打印，超出纸张：" + paper},
+        {"0", "每页行数为空或为0时按默认的42行打印，超出纸张：" + paper},
+        {"60", "每页行数60超出纸张：" + paper},
+    };
+    const TableGrid grid = MakeGrid(50);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows ? c.rows : "missing");
+        Write(QString("[Common13]\r\nPrintManner=2\r\nTopMargin=10\r\nFirstRowPos=0,6\r\n") +
+              (c.rows ? QString("RowsPerPage=%1\r\n").arg(c.rows) : QString()) +
+              "[Table13]\r\nPrintColHeader=1\r\n");
+        QString shown;
+        Preview(grid, 13, [&](frmPrint* w) {
+            shown = requireChild<QLabel>(w, "lblStatus")->text();
+            EXPECT_EQ(Box(w, "txtPages"), "2");
+        });
+        EXPECT_EQ(shown, c.notice);
+    }
 }

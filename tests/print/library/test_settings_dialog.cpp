@@ -525,6 +525,44 @@ TEST_F(DialogTest, RowsPerPageTooManyForThePaperAreRefusedWithTheFigures) {
     EXPECT_EQ(Get("Common12", "RowDistance"), "2.8");
 }
 
+// An empty or 0 rows-per-page box prints the default 42 rows: where the paper holds fewer, the refusal
+// says that the 42 come from the empty box, and what the paper holds.
+TEST_F(DialogTest, AnEmptyRowsPerPageIsRefusedAsTheDefaultThePaperCannotHold) {
+    Write(
+        "[Common12]\r\nPrintManner=2\r\nTopMargin=10\r\nFirstRowPos=0,6\r\nRowsPerPage=27\r\n"
+        "[Table12]\r\nPrintColHeader=1\r\n");
+    const QByteArray before = Raw();
+    const QString refused =
+        "“每页行数”为空或为 0 时按默认的 42 行打印，超出纸张：纸张高度 210.0 毫米，行间距 6.0 毫米，"
+        "每页最多 28 行。";
+    Run(12, [&](frmPSet* d) {
+        C<QTabWidget>(d, "tbsOptions")->setCurrentIndex(0);
+        auto* box = C<QLineEdit>(d, "txtPrint_6");
+        auto* label = C<QLabel>(d, "lblTableHeight");
+        for (const char* typed : {"", "0"}) {
+            SCOPED_TRACE(typed);
+            messages.clear();
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_Delete);
+            QTest::keyClicks(box, typed);
+            EXPECT_EQ(label->text(),
+                      "每页 42 行（默认），纸张高度 210.0 毫米，行间距 6.0 毫米，每页最多 28 行：超出 14 行");
+            QTest::mouseClick(C<QPushButton>(d, "cmdOK"), Qt::LeftButton);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].prompt, refused);
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(Raw(), before);
+        }
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, "28");
+        EXPECT_EQ(label->text(), "每页 28 行，纸张高度 210.0 毫米，行间距 6.0 毫米，每页最多 28 行");
+        QTest::mouseClick(C<QPushButton>(d, "cmdOK"), Qt::LeftButton);
+    });
+    EXPECT_TRUE(lastOk);
+    EXPECT_EQ(Get("Common12", "RowsPerPage"), "28");
+}
+
 TEST_F(DialogTest, TheTablePageWeighsTheTableAgainstThePaper) {
     Write("[Common5]\r\nLeftMargin=20\r\n[Table5]\r\nCol2=1,0,0\r\n");
     Run(5, [&](frmPSet* d) {
