@@ -661,11 +661,16 @@ namespace {
 // One clearing in one transaction: committed when the deletion reports success, rolled back otherwise.
 template <class Clear>
 DbJobResult ClearInTransaction(ado::Connection& conn, Clear&& clear) {
+    // The clearing class keeps its errors to itself; the connection still notes the one that stopped it.
+    const quint64 before = conn.ErrorCount();
     try {
         ado::Transaction trans(conn);
         clsRpt rpt;
         rpt.HConnect(&conn);
-        if (!clear(rpt)) return DbJobResult{};
+        if (!clear(rpt)) {
+            const QString why = conn.ErrorCount() != before ? conn.LastError().Description : QString();
+            return DbJobResult{false, false, why, QString()};
+        }
         trans.Commit();
         return DbJobResult{true, false, QString(), QString()};
     } catch (const ado::Error& e) {
