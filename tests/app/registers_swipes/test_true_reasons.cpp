@@ -161,7 +161,7 @@ TEST_F(TrueReasons, EachFailureTellsTheSystemsReasonInChinese) {
         SCOPED_TRACE(c.name);
         boxes.Clear();
         Limited(c.limit, c.act);
-        ASSERT_FALSE(boxes.Calls().isEmpty());
+        ASSERT_GT(boxes.Count(), 0);
         const QString told = boxes.Last().prompt;
         EXPECT_EQ(told, c.told);
         // Apart from the file names: no English word and no error number.
