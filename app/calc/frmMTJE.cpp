@@ -1,5 +1,6 @@
 #include "calc/frmMTJE.h"
 
+#include <QLabel>
 #include <QStyle>
 #include <cmath>
 #include <exception>
@@ -20,6 +21,13 @@ namespace {
 double BoxValue(const QLineEdit* box) {
     return vb::Val(box->text());
 }
+
+// What a box holds, as its caption names it ("事假天数:" gives "事假天数").
+QString Caption(const QLabel* label) {
+    QString t = label->text().trimmed();
+    if (t.endsWith(u':') || t.endsWith(u'：')) t.chop(1);
+    return t;
+}
 }  // namespace
 
 frmMTJE::frmMTJE(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmMTJE>()) {
@@ -36,6 +44,26 @@ frmMTJE::frmMTJE(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     keys_->OnEsc = [this] { cmdClose_Click(); };
     keys_->OnF2 = [this] { cmdSaveClose_Click(); };
     const auto days = DayBoxes();
+    // A typed point would be dropped with a beep, and "1.5" become 15: every box of a whole number says so.
+    const QLabel* dayLabels[] = {ui->lblWKDays, ui->lblYCDays, ui->lblGXDays, ui->lblXJDays,
+                                 ui->lblCCDays, ui->lblKGDays, ui->lblBJDays, ui->lblSJDays};
+    for (int i = 0; i < 8; ++i)
+        keys_->DigitRefusals.insert(
+            days[i], QStringLiteral("%1只能输入整数（整天），不能输入小数或其他字符！").arg(Caption(dayLabels[i])));
+    const std::pair<QLineEdit*, const QLabel*> hourBoxes[] = {{ui->txtWKHours, ui->lblWKHours},
+                                                              {ui->txtQJHours, ui->lblQJHours},
+                                                              {ui->txtJBPHours, ui->lblJBPHours},
+                                                              {ui->txtJBXHours, ui->lblJBXHours}};
+    for (const auto& [box, label] : hourBoxes)
+        keys_->DigitRefusals.insert(
+            box, QStringLiteral("%1只能输入整数（整小时），不能输入小数或其他字符！").arg(Caption(label)));
+    const std::pair<QLineEdit*, const QLabel*> countBoxes[] = {{ui->txtCDNum, ui->lblCDNum},
+                                                               {ui->txtCDMinute, ui->lblCDMinute},
+                                                               {ui->txtZTNum, ui->lblZTNum},
+                                                               {ui->txtZTMinute, ui->lblZTMinute}};
+    for (const auto& [box, label] : countBoxes)
+        keys_->DigitRefusals.insert(
+            box, QStringLiteral("%1只能输入整数，不能输入小数或其他字符！").arg(Caption(label)));
     for (int i = 0; i < 8; ++i) {
         keys_->DigitBoxes.insert(days[i]);
         connect(days[i], &QLineEdit::textChanged, this, [this] {
@@ -169,6 +197,7 @@ void frmMTJE::RecalcOvertime() {
 
 bool frmMTJE::SaveRecord() {
     if (!dirty_) return true;
+    if (!DaysFit()) return false;
     try {
         MTJEditValues v;
         v.ID = ID;
@@ -227,6 +256,31 @@ bool frmMTJE::SaveRecord() {
         EditorSaveFailed(this, QString::fromUtf8(e.what()));
     }
     return false;
+}
+
+bool frmMTJE::DaysFit() {
+    // A pasted count is no typed key: a fraction is refused here as the key would be.
+    const auto days = DayBoxes();
+    double sum = 0;
+    for (int i = 0; i < 8; ++i) {
+        const double v = BoxValue(days[i]);
+        if (v != std::floor(v)) {
+            ui::MsgBox(keys_->DigitRefusals.value(days[i]), ui::vbInformation, QStringLiteral("系统提示"));
+            days[i]->setFocus();
+            return false;
+        }
+        sum += v;
+    }
+    // The other days are what the month leaves: counts beyond its days would store a negative rest.
+    if (monthDays_ > 0 && sum > monthDays_) {
+        ui::MsgBox(QStringLiteral("各项天数合计%1天，超过了%2年%3月的%4天（其他天数将为负数），请重新输入！")
+                       .arg(vb::CStrDouble(sum), TJYear, TJMonth)
+                       .arg(monthDays_),
+                   ui::vbInformation, QStringLiteral("系统提示"));
+        ui->txtWKDays->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void frmMTJE::cmdSaveClose_Click() {

@@ -60,6 +60,8 @@ protected:
 
 private:
     bool SaveRecord();
+    // The day counts are whole and together fit the month; else told, and false.
+    bool DaysFit();
     // A write refused because the record changed or went since it was read: told, and read again when
     // the user asks. False for any other result.
     bool Refused(eDB_RESULT r);

@@ -91,6 +91,14 @@ bool CalcFormKeys::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (box && DigitBoxes.contains(box)) {
+        const QString text = ke->text();
+        if (const auto refusal = DigitRefusals.constFind(box); refusal != DigitRefusals.constEnd() &&
+                                                                !(mods & Qt::ControlModifier) && !text.isEmpty() &&
+                                                                text.at(0).isPrint() && !text.at(0).isDigit()) {
+            ui::MsgBox(*refusal, ui::vbInformation, QStringLiteral("系统提示"));
+            box->setFocus();
+            return true;
+        }
         int16_t ascii = ui::KeyAscii(ke);
         if (ascii != 0 && !(mods & Qt::ControlModifier) &&
             FilterKeyAscii(ascii, QStringLiteral("0123456789"), true) == 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -39,6 +40,9 @@ public:
     std::function<void(QLineEdit*)> OnLeave;      // a box of PickerBoxes lost the focus
     QSet<QLineEdit*> PickerBoxes;
     QSet<QLineEdit*> DigitBoxes;
+    // A digit box listed here tells this text for any other printable key (a point, a letter) instead of
+    // only beeping.
+    QHash<QLineEdit*, QString> DigitRefusals;
     QSet<QLineEdit*> NoSelectBoxes;  // boxes that keep the caret where it is on focus
     // A key pressed in one of these boxes (other than Enter and Tab; arrows and Delete included) runs this
     // instead of acting in the box.

@@ -248,7 +248,7 @@ bool frmLost::RefileCurrentRow() {
         }
         switch (outcome) {
             case Outcome::Refused:
-                ui::MsgBox(failed + gDoubleCrLf, ui::vbInformation, windowTitle());
+                ui::MsgBox(failed + gDoubleCrLf + err, ui::vbInformation, windowTitle());
                 return false;
             case Outcome::NotDeleted:
                 regmsg::SayNotDeleted(r, err, true);

@@ -78,7 +78,7 @@ void frmChP::cmdOKClick() {
         }
         detail = err;
     } catch (const ado::Error& e) {
-        detail = e.Description + QStringLiteral(" ") + QString::number(e.Number);
+        detail = e.InOwnWords() ? e.Description : e.Description + QStringLiteral(" ") + QString::number(e.Number);
     } catch (const std::exception& e) {
         detail = QString::fromLocal8Bit(e.what());
     }

@@ -416,7 +416,7 @@ void frmMain::RunMenuCommand(const QString& menuName) {
                 break;
         }
     } catch (const ado::Error& e) {
-        ui::MsgBox(e.Description + QString::number(e.Number), ui::vbCritical | ui::vbOKOnly);
+        ui::MsgBox(e.InOwnWords() ? e.Description : e.Description + QString::number(e.Number), ui::vbCritical | ui::vbOKOnly);
         EndApplication();
     } catch (const std::exception& e) {
         ui::MsgBox(QString::fromLocal8Bit(e.what()), ui::vbCritical | ui::vbOKOnly);

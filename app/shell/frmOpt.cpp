@@ -109,8 +109,7 @@ bool frmOpt::Apply() {
     gWorkHours = static_cast<float>(hours);
     if (!SaveRegister()) {
         std::tie(gCompanyName, gCompanyAddress, OwnPhone, OwnFax, OwnPost, OwnOwner, gWorkHours) = kept;
-        ui::MsgBox(QStringLiteral("公司资料无法写入设置文件（磁盘空间不足或没有写入权限），设置未保存。"),
-                   ui::vbExclamation, windowTitle());
+        ui::MsgBox(QStringLiteral("公司资料没有保存：") + registry::LastError(), ui::vbExclamation, windowTitle());
         return false;
     }
     if (frmMain* main = MainWindow()) main->ShowCompanyName();

@@ -661,11 +661,19 @@ namespace {
 // One clearing in one transaction: committed when the deletion reports success, rolled back otherwise.
 template <class Clear>
 DbJobResult ClearInTransaction(ado::Connection& conn, Clear&& clear) {
+    // The clearing class keeps its errors to itself; the connection still notes the one that stopped it. A
+    // failure of the file (full, not writable, locked elsewhere) is told in the program's words; the
+    // database's own English texts of a damaged schema are not for the user.
+    const quint64 before = conn.ErrorCount();
     try {
         ado::Transaction trans(conn);
         clsRpt rpt;
         rpt.HConnect(&conn);
-        if (!clear(rpt)) return DbJobResult{};
+        if (!clear(rpt)) {
+            const bool told = conn.ErrorCount() != before && conn.LastError().InOwnWords();
+            const QString why = told ? conn.LastError().Description : QString();
+            return DbJobResult{false, false, why, QString()};
+        }
         trans.Commit();
         return DbJobResult{true, false, QString(), QString()};
     } catch (const ado::Error& e) {

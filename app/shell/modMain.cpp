@@ -137,7 +137,7 @@ bool OpenDatabase() {
     try {
         gConn->Open(gDBPath, gDBPassword);
     } catch (const ado::Error& e) {
-        ui::MsgBox(e.Description + QString::number(e.Number), ui::vbOKOnly);
+        ui::MsgBox(e.InOwnWords() ? e.Description : e.Description + QString::number(e.Number), ui::vbOKOnly);
         return false;
     }
     return true;
@@ -157,7 +157,7 @@ void Main() {
         gDoubleCrLf = QStringLiteral("\r\n\r\n");
         gSplash->StartTimer();
     } catch (const ado::Error& e) {
-        ui::MsgBox(e.Description + QString::number(e.Number), ui::vbOKOnly);
+        ui::MsgBox(e.InOwnWords() ? e.Description : e.Description + QString::number(e.Number), ui::vbOKOnly);
         EndApplication();
     } catch (const std::exception& e) {
         ui::MsgBox(QString::fromLocal8Bit(e.what()), ui::vbOKOnly);
@@ -195,7 +195,7 @@ void StartApplication() {
             gSplash->deleteLater();
         }
     } catch (const ado::Error& e) {
-        ui::MsgBox(e.Description + QString::number(e.Number), ui::vbCritical | ui::vbOKOnly);
+        ui::MsgBox(e.InOwnWords() ? e.Description : e.Description + QString::number(e.Number), ui::vbCritical | ui::vbOKOnly);
         EndApplication();
     } catch (const std::exception& e) {
         ui::MsgBox(QString::fromLocal8Bit(e.what()), ui::vbCritical | ui::vbOKOnly);

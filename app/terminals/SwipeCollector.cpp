@@ -123,6 +123,11 @@ QString CollectOutcome::Text() const {
             return total + QStringLiteral("第%1条读取出错，未入库").arg(failedRecord) + kept;
         case State::FilingFailed:
             return total + QStringLiteral("读取%1，写数据库出错，未入库").arg(read) + kept;
+        case State::Refiled: {
+            QString t = total + QStringLiteral("读取%1，重写数据库：入库%2，拒收%3").arg(read).arg(accepted).arg(rejected);
+            if (duplicates > 0) t += QStringLiteral("，重复%1").arg(duplicates);
+            return t + kept;
+        }
         case State::Cancelled:
             return QStringLiteral("已取消") + kept;
         case State::DatabaseError:
@@ -646,8 +651,10 @@ bool SwipeCollector::File(int64_t after, bool refiling, bool lock, FilingCounts&
                 time.clear();
             }
 
+            FilingTally& own = counts.byTerminal[address];
             if ((valid && found(inTrans, card, date, time, address)) || foundSent(sent, address)) {
                 ++counts.duplicates;
+                ++own.duplicates;
                 continue;
             }
             if (valid) {
@@ -676,6 +683,7 @@ bool SwipeCollector::File(int64_t after, bool refiling, bool lock, FilingCounts&
                         .Bind(8, lastDept)
                         .Execute();
                     ++counts.accepted;
+                    ++own.accepted;
                     continue;
                 }
                 reason = lastReason;
@@ -697,6 +705,7 @@ bool SwipeCollector::File(int64_t after, bool refiling, bool lock, FilingCounts&
                 .Bind(11, sent)
                 .Execute();
             ++counts.rejected;
+            ++own.rejected;
         }
         MarkStaged(after, refiling, kFiled);
         tx.Commit();

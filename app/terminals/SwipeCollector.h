@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct CollectOutcome {
         Unfinished,     // what was read is filed, but the reading ended before the last record
         ReadError,      // a record could not be read after its repeats: nothing filed
         FilingFailed,   // the database refused the filing: nothing filed
+        Refiled,        // kept after a failure, filed since by the refiling; the terminal still holds them
         Cancelled,      // the user cancelled while this terminal was being served
         DatabaseError,  // the run itself failed on the database while serving it
     };
@@ -53,10 +55,14 @@ struct CollectOutcome {
 };
 
 // What the filing of staged rows did.
-struct FilingCounts {
+struct FilingTally {
     int32_t accepted = 0;
     int32_t rejected = 0;
     int32_t duplicates = 0;
+};
+struct FilingCounts : FilingTally {
+    // The same for each terminal (by its address as staged) whose rows were filed.
+    std::map<QString, FilingTally> byTerminal;
 };
 
 // What a collection shows while it runs. The form implements it with its grid, its state and the progress

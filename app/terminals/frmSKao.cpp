@@ -138,6 +138,15 @@ void frmSKao::MoveTerminalRows(grid::FlexGrid* source, grid::FlexGrid* target, b
     }
 }
 
+namespace {
+
+// A terminal's address as its staged rows carry it.
+QString AddressKey(const QString& address) {
+    return QString::number(static_cast<long long>(std::nearbyint(vb::Val(address))));
+}
+
+}  // namespace
+
 void frmSKao::cmdAdd_Click() {
     if (!ui->cmdAdd->isEnabled()) return;
     MoveTerminalRows(ui->msfHad, ui->msfSel, false);
@@ -169,7 +178,14 @@ void frmSKao::cmdOK_Click() {
                                          : QStringLiteral("处理失败！"));
         return;
     }
-    // A terminal that kept its records, or did not confirm, is not a finished run.
+    ui->lblState->setText(Problems().isEmpty()
+                              ? QStringLiteral("处理完毕。")
+                              : QStringLiteral("处理完毕，但有考勤机未成功：") + Problems().join(u'、') +
+                                    QStringLiteral("。请查看采集状态，必要时再次采集。"));
+}
+
+// What is left to follow up after the last run: a terminal that kept its records, or did not confirm.
+QStringList frmSKao::Problems() const {
     QStringList problems;
     for (const CollectOutcome& o : outcomes_) {
         if (o.Good()) continue;
@@ -190,6 +206,9 @@ void frmSKao::cmdOK_Click() {
             case CollectOutcome::State::FilingFailed:
                 what = QStringLiteral("写数据库出错，记录未入库");
                 break;
+            case CollectOutcome::State::Refiled:
+                what = QStringLiteral("记录已重写入库，但仍留在考勤机中");
+                break;
             case CollectOutcome::State::Unfinished:
                 what = QStringLiteral("记录未读完");
                 break;
@@ -203,10 +222,7 @@ void frmSKao::cmdOK_Click() {
         }
         if (!problems.contains(what)) problems << what;
     }
-    ui->lblState->setText(problems.isEmpty()
-                              ? QStringLiteral("处理完毕。")
-                              : QStringLiteral("处理完毕，但有考勤机未成功：") + problems.join(u'、') +
-                                    QStringLiteral("。请查看采集状态，必要时再次采集。"));
+    return problems;
 }
 
 void frmSKao::cmdCancel_Click() {
@@ -257,6 +273,7 @@ bool frmSKao::CollectFromTerminals() {
         links.clear();
     }
     std::vector<CollectTerminal> terminals;
+    runAddresses_.clear();
     for (int row = sel->FixedRows(); row < sel->Rows(); ++row) {
         CollectTerminal t;
         t.address = sel->TextMatrix(row, 0);
@@ -271,6 +288,7 @@ bool frmSKao::CollectFromTerminals() {
         t.port = IntegerOf(sel->TextMatrix(row, 4));
         t.speed = IntegerOf(sel->TextMatrix(row, 5));
         terminals.push_back(t);
+        runAddresses_.push_back(AddressKey(t.address));
     }
     SwipeCollector collector(*gConn, gUserName, this, windowTitle());
     running_ = &collector;
@@ -286,8 +304,36 @@ void frmSKao::Command1_Click() {
                                   ui::vbYesNo | ui::vbQuestion, QStringLiteral("警告"));
     if (answer != ui::vbYes || !gConn) return;
     SwipeCollector collector(*gConn, gUserName, this, windowTitle());
-    if (!collector.ProcessCollected())
+    FilingCounts counts;
+    if (!collector.ProcessCollected(&counts)) {
         ui::MsgBox(QStringLiteral("无数据或写数据出错！"), ui::vbInformation, QStringLiteral("系统提示"));
+        return;
+    }
+    // The terminals whose rows a failure kept show what became of them; the terminals still hold those
+    // records, as they were never told the records were taken over.
+    grid::FlexGrid* sel = ui->msfSel;
+    for (std::size_t i = 0; i < outcomes_.size() && i < runAddresses_.size(); ++i) {
+        CollectOutcome& o = outcomes_[i];
+        if (o.state != CollectOutcome::State::FilingFailed && o.state != CollectOutcome::State::ReadError &&
+            o.state != CollectOutcome::State::DatabaseError)
+            continue;
+        const auto it = counts.byTerminal.find(runAddresses_[i]);
+        if (it == counts.byTerminal.end()) continue;
+        o.state = CollectOutcome::State::Refiled;
+        o.accepted = it->second.accepted;
+        o.rejected = it->second.rejected;
+        o.duplicates = it->second.duplicates;
+        for (int row = sel->FixedRows(); row < sel->Rows(); ++row)
+            if (AddressKey(sel->TextMatrix(row, 0)) == it->first) TerminalResult(row - sel->FixedRows(), o.Text());
+    }
+    QString state = QStringLiteral("重写数据库完毕：入库%1，拒收%2").arg(counts.accepted).arg(counts.rejected);
+    if (counts.duplicates > 0) state += QStringLiteral("，重复%1").arg(counts.duplicates);
+    state += QStringLiteral("。");
+    const QStringList problems = Problems();
+    if (!problems.isEmpty())
+        state += QStringLiteral("有考勤机未成功：") + problems.join(u'、') +
+                 QStringLiteral("。请查看采集状态，必要时再次采集。");
+    ui->lblState->setText(state);
 }
 
 void frmSKao::Busy(bool on) {

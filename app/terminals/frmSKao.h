@@ -43,6 +43,7 @@ private:
     void cmdOK_Click();
     void cmdCancel_Click();
     void Command1_Click();
+    QStringList Problems() const;
 
     // CollectView
     void Busy(bool on) override;
@@ -62,5 +63,7 @@ private:
     // The run in progress: while it is set, cmdCancel cancels it instead of closing the form.
     SwipeCollector* running_ = nullptr;
     std::vector<CollectOutcome> outcomes_;
+    // The addresses of the terminals of the last run, in its order (as outcomes_).
+    std::vector<QString> runAddresses_;
     bool cancelled_ = false;
 };

@@ -249,9 +249,7 @@ bool Connection::FileReplaced() const {
 
 void Connection::CheckFile() const {
     if (!FileReplaced()) return;
-    Error e(hr::Fail, ReplacedFileText());
-    e.File = true;
-    Raise(e);
+    Raise(Error(hr::Fail, ReplacedFileText(), true));
 }
 
 QByteArray Connection::Translate(const QString& sql) const {
@@ -264,7 +262,7 @@ QByteArray Connection::Translate(const QString& sql) const {
 
 void Connection::Raise(Error e) const {
     // A text Describe gave for a failure of the file is such a failure wherever it is raised.
-    if (!fileText_.isEmpty() && e.Description == fileText_) e.File = true;
+    if (!fileText_.isEmpty() && e.Description == fileText_ && !e.File) e = Error(e.Number, e.Description, true);
     fileText_.clear();
     ++errorCount_;
     lastError_ = e;

@@ -27,14 +27,17 @@ constexpr int32_t DataTypeMismatch = static_cast<int32_t>(0x80040E07);  // wrong
 
 class Error : public std::exception {
 public:
-    Error(int32_t number, QString description);
+    Error(int32_t number, QString description, bool file = false);
     int32_t Number;
     QString Description;
     // The database file itself failed (full, not writable, not openable, damaged, replaced under the
     // program), not the statement, the data or another workstation's lock: nothing about the record.
     bool File = false;
-    // "description(number)", the form the record layer hands back to the program.
+    // "description(number)", the form the record layer hands back to the program; the program's own texts
+    // (a failure of the file, a lock held elsewhere, a closed connection) alone.
     QString Text() const;
+    // The description is the program's own full sentence (see Text): no number belongs beside it.
+    bool InOwnWords() const;
     const char* what() const noexcept override { return what_.c_str(); }
 
 private:

@@ -32,6 +32,37 @@ QString LibraryReason(lxw_error rc) {
     }
 }
 
+bool IsFileRc(lxw_error rc) {
+    switch (rc) {
+        case LXW_ERROR_CREATING_XLSX_FILE:
+        case LXW_ERROR_CREATING_TMPFILE:
+        case LXW_ERROR_READING_TMPFILE:
+        case LXW_ERROR_ZIP_FILE_OPERATION:
+        case LXW_ERROR_ZIP_FILE_ADD:
+        case LXW_ERROR_ZIP_CLOSE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The system's reasons a file cannot be made or written; errno left by a call that did not fail is none
+// of these.
+bool IsWriteErrno(int err) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+        case EROFS:
+        case EACCES:
+        case EPERM:
+        case EIO:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 bool Workbook::SetText(int row, int col, const QString& text) {
@@ -90,13 +121,16 @@ bool Workbook::Save(const QString& path, QString* error) const {
                                         utf8.constData(), nullptr);
         }
     }
-    // Closing writes the file; it is also what frees the workbook, so it runs after a failed cell too.
+    // Closing writes the file; it is also what frees the workbook, so it runs after a failed cell too. The
+    // library reports a failed write of its files only as such; the system's reason is left in errno.
+    errno = 0;
     const lxw_error closed = workbook_close(book);
+    const int closeErr = errno;
     if (rc == LXW_NO_ERROR) rc = closed;
     if (rc != LXW_NO_ERROR) {
         QFile::remove(temp);
-        return cannotWrite(QFileInfo(target.absolutePath()).isWritable() ? LibraryReason(rc)
-                                                                         : systemReason(EACCES));
+        if (!QFileInfo(target.absolutePath()).isWritable()) return cannotWrite(systemReason(EACCES));
+        return cannotWrite(IsFileRc(rc) && IsWriteErrno(closeErr) ? systemReason(closeErr) : LibraryReason(rc));
     }
     if (std::rename(tempName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         const int err = errno;

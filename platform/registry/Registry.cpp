@@ -3,12 +3,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QSettings>
 #include <QTemporaryFile>
+
+#include "ui/SystemReason.h"
 
 namespace registry {
 
@@ -20,7 +24,63 @@ QString Path(const QString& section, const QString& key) {
     return section + QLatin1Char('/') + key;
 }
 
+thread_local QString tLastError;
+
+// The same words as the settings file's for the same reasons. err 0: the reason is not known.
+bool Fail(int err, const QString& file) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT:
+            tLastError = QStringLiteral("磁盘空间不足，设置未保存。");
+            break;
+        case EFBIG:
+            tLastError = QStringLiteral("设置文件超过了系统允许的文件大小，设置未保存。");
+            break;
+        case 0:
+            tLastError = QStringLiteral("设置文件%1无法写入，设置未保存。").arg(QDir::toNativeSeparators(file));
+            break;
+        default:
+            tLastError = QStringLiteral("设置文件%1无法写入（%2），设置未保存。")
+                             .arg(QDir::toNativeSeparators(file), ui::SystemReason(err, ui::FileUse::Write));
+    }
+    return false;
+}
+
+// Writes all of data to fd; the system's reason when it cannot, else 0.
+int WriteAll(int fd, const QByteArray& data) {
+    const char* p = data.constData();
+    qint64 left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        p += n;
+        left -= n;
+    }
+    return 0;
+}
+
+// QSettings tells only that it failed, not why. Asks the system by writing a scratch file of the size the
+// settings need beside them; its reason, or 0 when such a file can be written.
+int WhyNotWritten(const QString& folder, qint64 size) {
+    const QByteArray name = QFile::encodeName(folder + QStringLiteral("/.settings-probe-XXXXXX"));
+    QByteArray templ = name;
+    const int fd = ::mkstemp(templ.data());
+    if (fd < 0) return errno;
+    int err = WriteAll(fd, QByteArray(static_cast<qsizetype>(size), ' '));
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    ::close(fd);
+    ::unlink(templ.constData());
+    return err;
+}
+
 }  // namespace
+
+QString LastError() {
+    return tLastError;
+}
 
 QString GetSetting(const QString& app, const QString& section, const QString& key, const QString& def) {
     QSettings s(QSettings::NativeFormat, QSettings::UserScope, QLatin1String(kOrganisation), app);
@@ -39,17 +99,18 @@ bool SaveSetting(const QString& app, const QString& section, const QString& key,
 // leave the file cut with the status still clean. So the change is made on a copy beside the file, the copy
 // is read back whole, and only then renamed over the file.
 bool SaveSettings(const QString& app, const QString& section, const QList<QPair<QString, QString>>& values) {
+    tLastError.clear();
     QString file;
     QMap<QString, QVariant> expected;
     {
         const QSettings now(QSettings::NativeFormat, QSettings::UserScope, QLatin1String(kOrganisation), app);
-        if (now.status() != QSettings::NoError) return false;
         file = now.fileName();
+        if (now.status() != QSettings::NoError) return Fail(::access(QFile::encodeName(file).constData(), R_OK) != 0 ? errno : 0, file);
         for (const QString& k : now.allKeys()) expected.insert(k, now.value(k));
     }
     for (const auto& [key, value] : values) expected.insert(Path(section, key), value);
     const QFileInfo info(file);
-    if (!QDir().mkpath(info.absolutePath())) return false;
+    if (!QDir().mkpath(info.absolutePath())) return Fail(errno, file);
 
     QByteArray old;
     // The copy replaces the file through its folder: a file made read-only must not be replaced (nobody
@@ -60,36 +121,41 @@ bool SaveSettings(const QString& app, const QString& section, const QList<QPair<
         return false;
     if (info.exists()) {
         QFile f(file);
-        if (!f.open(QIODevice::ReadOnly)) return false;
+        if (!f.open(QIODevice::ReadOnly)) return Fail(errno, file);
         old = f.readAll();
-        if (f.error() != QFile::NoError) return false;
+        if (f.error() != QFile::NoError) return Fail(EIO, file);
     }
     QTemporaryFile copy(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
                         QStringLiteral(".XXXXXX"));
-    if (!copy.open()) return false;
+    if (!copy.open()) return Fail(errno, file);
     if (info.exists()) copy.setPermissions(QFile(file).permissions());
-    if (copy.write(old) != old.size() || !copy.flush()) return false;
+    if (const int err = WriteAll(copy.handle(), old)) return Fail(err, file);
     copy.close();
     const QString name = copy.fileName();
+    // What the store would hold at most: every value written out escaped, beside what is there.
+    qint64 needed = old.size() + 4096;
+    for (const auto& [key, value] : values) needed += 8 * (section.size() + key.size() + value.size() + 4);
     {
         QSettings edit(name, QSettings::IniFormat);
         for (const auto& [key, value] : values) edit.setValue(Path(section, key), value);
         edit.sync();
-        if (edit.status() != QSettings::NoError) return false;
+        if (edit.status() != QSettings::NoError) return Fail(WhyNotWritten(info.absolutePath(), needed), file);
     }
     {
         const QSettings check(name, QSettings::IniFormat);
-        if (check.status() != QSettings::NoError) return false;
+        if (check.status() != QSettings::NoError) return Fail(WhyNotWritten(info.absolutePath(), needed), file);
         QMap<QString, QVariant> stored;
         for (const QString& k : check.allKeys()) stored.insert(k, check.value(k));
-        if (stored != expected) return false;
+        if (stored != expected) return Fail(WhyNotWritten(info.absolutePath(), needed), file);
     }
     const QByteArray native = QFile::encodeName(name);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return Fail(errno, file);
     const bool synced = ::fsync(fd) == 0;
+    const int syncErr = errno;
     ::close(fd);
-    if (!synced || ::rename(native.constData(), QFile::encodeName(file).constData()) != 0) return false;
+    if (!synced) return Fail(syncErr, file);
+    if (::rename(native.constData(), QFile::encodeName(file).constData()) != 0) return Fail(errno, file);
     copy.setAutoRemove(false);
     return true;
 }

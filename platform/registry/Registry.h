@@ -14,6 +14,8 @@ QString GetSetting(const QString& app, const QString& section, const QString& ke
 bool SaveSetting(const QString& app, const QString& section, const QString& key, const QString& value);
 // Several values of one section saved together: all of them or, when the store cannot be written, none.
 bool SaveSettings(const QString& app, const QString& section, const QList<QPair<QString, QString>>& values);
+// Why the last save of this thread failed, for the user: the system's reason in the program's words.
+QString LastError();
 // An empty key deletes the whole section.
 void DeleteSetting(const QString& app, const QString& section, const QString& key = {});
 

@@ -1,4 +1,6 @@
 // The monthly statistics editor: derived boxes, what a save writes and reports, what it refuses.
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -116,16 +118,72 @@ TEST_F(MTJEditor, UnchangedOrDiscardedEditsWriteNothing) {
     EXPECT_EQ(Row(id), before);
 }
 
-TEST_F(MTJEditor, ValuesBeyondSixteenBitsAreRefusedBeforeTheWrite) {
+TEST_F(MTJEditor, ValuesBeyondTheirRangeAreRefusedBeforeTheWrite) {
     const int id = MTJ("001", 2004, 5);
     const QString before = Row(id);
+    struct Case {
+        const char* box;
+        const char* text;
+        QString told;  // how the message starts
+    };
+    // Days beyond 16 bits are beyond the month first; the late minutes are a 32-bit sum.
+    const Case cases[] = {{"txtWKDays", "40000", "各项天数合计40008天"},
+                          {"txtCDMinute", "99999999999", "保存未成功！"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        Open(id);
+        boxes.Clear();
+        Box(c.box)->setText(c.text);
+        QTest::keyClick(Box(c.box), Qt::Key_F2);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_TRUE(boxes.Last().prompt.startsWith(c.told)) << boxes.Last().prompt.toStdString();
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(Row(id), before);
+        delete editor.data();
+    }
+}
+
+// "1.5" typed into a day count: the point is told, not dropped to make 15; counts beyond the month's days
+// (其他天数 would go below 0) and a pasted fraction are refused on saving; what fits is stored.
+TEST_F(MTJEditor, APointAndDaysBeyondTheMonthAreToldAndNotStored) {
+    const int id = MTJ("001", 2004, 5, "F_WK_Days=20,F_GX_Days=8,F_QT_Days=3");
+    const QString before = Row(id);
     Open(id);
-    Box("txtWKDays")->setText("40000");
-    QTest::keyClick(Box("txtWKDays"), Qt::Key_F2);
-    ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_TRUE(boxes.Last().prompt.startsWith("保存未成功！"));
+    QLineEdit* sj = Box("txtSJDays");
+    sj->setFocus();
+    sj->clear();
+    QTest::keyClicks(sj, "1.");
+    ASSERT_EQ(Prompts(), QStringList{"事假天数只能输入整数（整天），不能输入小数或其他字符！"});
+    EXPECT_EQ(sj->text(), "1");
+    EXPECT_EQ(Box("txtQTDays")->text(), "2");
+    QTest::keyClicks(Box("txtJBPHours"), "a");
+    EXPECT_EQ(boxes.Last().prompt, "平时加班小时只能输入整数（整小时），不能输入小数或其他字符！");
+
+    boxes.Clear();
+    sj->selectAll();
+    QTest::keyClicks(sj, "15");
+    EXPECT_EQ(Box("txtQTDays")->text(), "-12");
+    QTest::keyClick(sj, Qt::Key_F2);
+    ASSERT_EQ(Prompts(), QStringList{"各项天数合计43天，超过了2004年5月的31天（其他天数将为负数），请重新输入！"});
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(Row(id), before);
+
+    boxes.Clear();
+    QApplication::clipboard()->setText("1.5");
+    sj->selectAll();
+    QTest::keyClick(sj, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(sj->text(), "1.5");
+    QTest::keyClick(sj, Qt::Key_F2);
+    ASSERT_EQ(Prompts(), QStringList{"事假天数只能输入整数（整天），不能输入小数或其他字符！"});
+    EXPECT_EQ(Row(id), before);
+
+    boxes.Clear();
+    sj->selectAll();
+    QTest::keyClicks(sj, "3");
+    QTest::keyClick(sj, Qt::Key_F2);
+    EXPECT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select F_WK_Days,F_GX_Days,F_SJ_Days,F_QT_Days from T_MTJ where F_ID=%1").arg(id)),
+              QStringList{"20|8|3|0"});
 }
 
 TEST_F(MTJEditor, RowDeletedMeanwhileIsReportedAndTheEditorStays) {

@@ -53,7 +53,7 @@ TEST_F(ProfileStore, OkThatCannotStoreTheProfileTellsAndChangesNothing) {
 
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().prompt,
-              QStringLiteral("公司资料无法写入设置文件（磁盘空间不足或没有写入权限），设置未保存。"));
+              QStringLiteral("公司资料没有保存：设置文件超过了系统允许的文件大小，设置未保存。"));
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(ReadAll(file), before);
     EXPECT_EQ(gCompanyName, QStringLiteral("远大公司"));

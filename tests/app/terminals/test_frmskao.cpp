@@ -364,3 +364,62 @@ TEST_F(SKao, MainWindowOpensItByName) {
 }
 
 }  // namespace
+
+// A collection whose filing failed, then 重写数据库 once the database takes rows again: the status line and
+// the terminal's row tell what the re-filing did, not the failure that came before it.
+TEST_F(SKao, RefilingAfterAFailedFilingShowsItsOutcome) {
+    struct Case {
+        const char* name;
+        QString trigger;       // makes the run fail, dropped before the re-filing
+        QString failedState;   // the status line after the run
+        QString failedRow;     // the terminal's row after the run
+    };
+    const QString lines = QStringLiteral("。请查看采集状态，必要时再次采集。");
+    const Case cases[] = {
+        {"the filing of the swipes fails",
+         "create trigger Fail before insert on T_Trans begin select raise(abort, '磁盘已满'); end",
+         QStringLiteral("处理完毕，但有考勤机未成功：写数据库出错，记录未入库") + lines,
+         QStringLiteral("共3条：读取3，写数据库出错，未入库，记录留在考勤机中")},
+        {"the log after the staging fails",
+         "create trigger Fail before insert on T_Log when new.F_Note like '完成%' begin select "
+         "raise(abort, '磁盘已满'); end",
+         QStringLiteral("处理失败！"), QStringLiteral("写数据库出错，记录留在考勤机中")},
+    };
+    AddEmployee(QStringLiteral("E01"), QStringLiteral("张三"), QStringLiteral("生产部"),
+                QStringLiteral("0001"));
+    Register(QStringLiteral("1"), QStringLiteral("大门"), 0, 0);
+    // Two swipes of a known card, one of a card nobody holds.
+    const std::vector<std::string> records{termsim::SwipeRecord("0001", 2026, 3, 15, 8, 0),
+                                           termsim::SwipeRecord("0001", 2026, 3, 15, 17, 0),
+                                           termsim::SwipeRecord("9999", 2026, 3, 15, 9, 0)};
+    const std::size_t t = PutTerminal(1, 1, 0, records);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db().Execute(QStringLiteral("delete from T_Trans"));
+        Db().Execute(QStringLiteral("delete from T_TransLost"));
+        Db().Execute(QStringLiteral("delete from T_Collect"));
+        Line(1).WithTerminal(t, [&](termsim::TerminalState& s) {
+            s.records = records;
+            s.delivered = 0;
+        });
+        Db().ExecuteNative(c.trigger);
+        auto form = Open();
+        QTest::mouseClick(Button(form.get(), "cmdAddAll"), Qt::LeftButton);
+        boxes.Clear();
+        QTest::mouseClick(Button(form.get(), "cmdOK"), Qt::LeftButton);
+        ASSERT_EQ(state->text(), c.failedState);
+        ASSERT_EQ(Column(sel, 6), QStringList{c.failedRow});
+        ASSERT_EQ(Count("T_Trans"), 0);
+        ASSERT_EQ(Stored(1, t), 3u) << "the terminal keeps its records";
+
+        Db().ExecuteNative(QStringLiteral("drop trigger Fail"));
+        boxes.Answer(ui::vbYes);
+        QTest::mouseClick(Button(form.get(), "Command1"), Qt::LeftButton);
+        EXPECT_EQ(Rows(QStringLiteral("select F_CardID,F_Time from T_Trans order by F_Time")),
+                  (QStringList{"0001|08:00", "0001|17:00"}));
+        EXPECT_EQ(Rows(QStringLiteral("select F_CardID from T_TransLost")), QStringList{"9999"});
+        EXPECT_EQ(state->text(), QStringLiteral("重写数据库完毕：入库2，拒收1。有考勤机未成功：记录已重写入库，"
+                                                "但仍留在考勤机中") + lines);
+        EXPECT_EQ(Column(sel, 6), QStringList{QStringLiteral("共3条：读取3，重写数据库：入库2，拒收1，记录留在考勤机中")});
+    }
+}

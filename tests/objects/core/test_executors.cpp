@@ -67,7 +67,10 @@ TEST_F(Executors, FailureTable) {
     for (auto& c : cases) {
         QString err = QStringLiteral("before");
         EXPECT_EQ(c.run(err), c.expected) << c.name;
-        if (c.errTouched) {
+        if (c.errTouched && c.number == ado::hr::NotOpen) {
+            // The program's own text stands alone: its number tells the user nothing.
+            EXPECT_EQ(err, ado::ClosedConnectionText()) << c.name;
+        } else if (c.errTouched) {
             EXPECT_TRUE(err.endsWith(QStringLiteral("(%1)").arg(c.number))) << c.name << ": " << err.toStdString();
             EXPECT_FALSE(err.endsWith(QStringLiteral(" (%1)").arg(c.number))) << c.name;  // no blank before "("
         } else {
