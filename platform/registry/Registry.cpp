@@ -105,7 +105,8 @@ bool SaveSettings(const QString& app, const QString& section, const QList<QPair<
     {
         const QSettings now(QSettings::NativeFormat, QSettings::UserScope, QLatin1String(kOrganisation), app);
         file = now.fileName();
-        if (now.status() != QSettings::NoError) return Fail(::access(QFile::encodeName(file).constData(), R_OK) != 0 ? errno : 0, file);
+        if (now.status() != QSettings::NoError)
+            return Fail(::access(QFile::encodeName(file).constData(), R_OK) != 0 ? errno : 0, file);
         for (const QString& k : now.allKeys()) expected.insert(k, now.value(k));
     }
     for (const auto& [key, value] : values) expected.insert(Path(section, key), value);
@@ -118,7 +119,7 @@ bool SaveSettings(const QString& app, const QString& section, const QList<QPair<
     if (info.exists() &&
         (!info.isWritable() ||
          !(info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther))))
-        return false;
+        return Fail(EACCES, file);
     if (info.exists()) {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly)) return Fail(errno, file);

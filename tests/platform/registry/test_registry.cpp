@@ -112,6 +112,9 @@ TEST_F(RegistryTest, AReadOnlyStoreIsNotReplaced) {
     const QFileDevice::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
     ASSERT_TRUE(QFile::setPermissions(file, readOnly));
     EXPECT_FALSE(SaveSetting("PELKAM", "Setting", "OwnName", "新公司"));
+    // Told why, in the settings file's own words.
+    EXPECT_TRUE(LastError().startsWith(QStringLiteral("设置文件"))) << LastError().toStdString();
+    EXPECT_TRUE(LastError().contains(QStringLiteral("没有写入权限"))) << LastError().toStdString();
     EXPECT_FALSE(QFileInfo(file).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
