@@ -151,9 +151,12 @@ void ReportEngine::RenderPages() {
     const int rest = dataRows % rpp;
     PageCount = rest > 0 ? pages + 1 : pages;
 
+    // Every page goes to the printer on this thread: a long printout says how far it is.
+    PrintProgress progress(IsPrint ? PageCount : 0);
     bool first = true;
     for (int i = 1; i <= PageCount; ++i) {
         if (!IsPrint && i != CurPage) continue;
+        progress.Page(i);
         const int rowsOnPage = (i == PageCount && rest > 0) ? rest : rpp;
         // One printer document per job: each report page after the first starts a new sheet.
         if (IsPrint && !first) PrintObj->NewPage();

@@ -113,7 +113,8 @@ TEST_F(Shua, DeletingASelectionTakesTheSameRowsWhicheverWayItWasDragged) {
     }
 }
 
-TEST_F(Shua, ARefusedRowStaysWhileTheOthersGo) {
+// A swipe another workstation deleted meanwhile is told as gone and leaves the list with the others.
+TEST_F(Shua, ARowGoneMeanwhileIsToldAndLeavesTheListWithTheOthers) {
     FiveSwipes();
     Open();
     Refresh();
@@ -125,8 +126,9 @@ TEST_F(Shua, ARefusedRowStaysWhileTheOthersGo) {
     ASSERT_EQ(boxes.Count(), 3) << Prompts().join("/").toStdString();
     EXPECT_EQ(boxes.Last().prompt, QStringLiteral("该记录已被其他工作站删除，请刷新。"));
     EXPECT_EQ(boxes.Last().buttons, ui::vbExclamation);
-    EXPECT_EQ(count->text(), "3");
-    EXPECT_EQ(g->Rows(), 4);
+    EXPECT_EQ(count->text(), "2");
+    EXPECT_EQ(g->Rows(), 3);
+    EXPECT_EQ(Rows("select count(*) from T_Trans"), QStringList{"2"});
 }
 
 TEST_F(Shua, DeletingTheOnlyRowLeavesABlankRowAndThenNothingToDelete) {
