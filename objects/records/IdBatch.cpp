@@ -58,6 +58,8 @@ std::vector<ShownStanding> DeleteShownBatch(ado::Connection& conn, const QString
         QHash<int32_t, size_t> stored;  // F_ID -> its row in `now`
         const auto& data = now.Rows();
         for (size_t k = 0; k < data.size(); ++k) stored.insert(data[k][0].toInt(), k);
+        QHash<QString, int> fieldOf;  // a compared column -> its place in `now`
+        for (const QString& c : columns) fieldOf.insert(c, now.FieldIndex(c));
         holding.clear();
         for (size_t i = at; i < end; ++i) {
             const ShownRecord& r = rows[i];
@@ -66,7 +68,8 @@ std::vector<ShownStanding> DeleteShownBatch(ado::Connection& conn, const QString
             const auto& values = data[*it];
             bool same = true;
             for (qsizetype c = 0; c < r.columns.size() && same; ++c) {
-                const int index = now.FieldIndex(r.columns[c]);
+                const auto known = fieldOf.constFind(r.columns[c]);
+                const int index = known != fieldOf.constEnd() ? *known : now.FieldIndex(r.columns[c]);
                 same = index >= 0 && ShownValueHolds(values[index], r.values.value(c));
             }
             standing[i] = same ? ShownStanding::Deleted : ShownStanding::Changed;
