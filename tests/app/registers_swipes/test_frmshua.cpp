@@ -229,6 +229,12 @@ TEST_F(Shua, ALongDeletionShowsItsProgressAndTakesEverySelectedRow) {
     EXPECT_EQ(count->text(), "3");
     EXPECT_EQ(testsupport::QueryRows(observer, "select F_ID from T_Trans order by F_Date,F_EmpID,F_Time"),
               left);
+    // The rows that moved up were not chosen: nothing is selected, and a second 删除 offers nothing.
+    EXPECT_LT(std::max(g->Row(), g->RowSel()), g->FixedRows());
+    boxes.Clear();
+    Button("BTN_DEL");
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(GridColumn(g, 9), left);
 }
 
 TEST_F(Shua, RightClickShowsTheEditMenuWhoseDeleteWorks) {
