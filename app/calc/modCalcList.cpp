@@ -267,20 +267,21 @@ void CalcListWindow::DeleteSelectedRows() {
     // The selected rows bottom up, so that taking rows off the grid never moves one still to come.
     std::vector<int> rows;
     std::vector<ShownRecord> records;
+    QStringList shownNames, nonZeroNames;  // made once, shared by every row
+    for (const auto& [column, col] : setup_.shownCols) shownNames << QString::fromLatin1(column);
+    for (const auto& [column, col] : setup_.nonZeroCols) nonZeroNames << QString::fromLatin1(column);
     for (int r = bottom; r >= top; --r) {
         const QString idText = vb::Trim(grid_->TextMatrix(r, setup_.idCol));
         if (idText.isEmpty()) continue;  // the blank row of an empty result
         ShownRecord rec;
         rec.id = vb::CLng(vb::Val(idText));
-        for (const auto& [column, col] : setup_.shownCols) {
-            rec.columns << QString::fromLatin1(column);
-            rec.values << vb::Trim(grid_->TextMatrix(r, col));
-        }
+        rec.columns = shownNames;
+        for (const auto& [column, col] : setup_.shownCols) rec.values << vb::Trim(grid_->TextMatrix(r, col));
         // An empty cell of these stands for 0, which the stored value's text does not read as.
-        for (const auto& [column, col] : setup_.nonZeroCols) {
-            const QString text = vb::Trim(grid_->TextMatrix(r, col));
+        for (size_t k = 0; k < setup_.nonZeroCols.size(); ++k) {
+            const QString text = vb::Trim(grid_->TextMatrix(r, setup_.nonZeroCols[k].second));
             if (text.isEmpty()) continue;
-            rec.columns << QString::fromLatin1(column);
+            rec.columns << nonZeroNames[static_cast<qsizetype>(k)];
             rec.values << text;
         }
         rows.push_back(r);
