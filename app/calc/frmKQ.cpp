@@ -24,6 +24,7 @@ frmKQ::frmKQ(QWidget* parent) : CalcListWindow(parent), ui(std::make_unique<Ui::
     setWindowTitle(ResText(1351, QStringLiteral("考勤明细表")));
     Setup s;
     s.kind = QK_KQ;
+    s.table = "T_KQ";
     s.cols = 24;
     s.idCol = kIdCol;
     s.format = ResText(
@@ -68,6 +69,11 @@ void frmKQ::ColourTypeCells() {
     for (int r = g->FixedRows(); r < g->Rows(); ++r)
         ColourTypeCell(r, vb::Trim(g->TextMatrix(r, kTypeCol)), false);
     g->SetRedraw(true);
+}
+
+void frmKQ::AfterRowShown(int row) {
+    if (absent_.isEmpty()) ColourTypeCells();
+    ColourTypeCell(row, vb::Trim(Grid()->TextMatrix(row, kTypeCol)), true);
 }
 
 void frmKQ::OpenEditor(int row) {
@@ -128,13 +134,4 @@ void frmKQ::eFRMEDIT_EForEdit(const KQEditValues& v) {
     for (int k = 0; k < 8; ++k) g->SetTextMatrix(row, 6 + k, v.Times[k]);
     g->SetTextMatrix(row, 22, v.Note);
     ColourTypeCell(row, v.KQType, true);
-}
-
-eDB_RESULT frmKQ::DeleteRecord(int32_t id, const QStringList& columns, const QVariantList& shown,
-                               QString& err) {
-    clsKQ kq;
-    kq.HConnect(gConn.get());
-    kq.FID(id);
-    kq.ExpectShown(columns, shown);
-    return kq.Delete(err, 0);
 }

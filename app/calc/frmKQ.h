@@ -25,9 +25,8 @@ public:
 
 protected:
     void OpenEditor(int row) override;
-    eDB_RESULT DeleteRecord(int32_t id, const QStringList& columns, const QVariantList& shown,
-                            QString& err) override;
     void AfterFill() override { ColourTypeCells(); }
+    void AfterRowShown(int row) override;
 
 private:
     void ColourTypeCells();

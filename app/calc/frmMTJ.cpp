@@ -19,6 +19,7 @@ frmMTJ::frmMTJ(QWidget* parent) : CalcListWindow(parent), ui(std::make_unique<Ui
     setWindowTitle(ResText(1501, QStringLiteral("月统计报表")));
     Setup s;
     s.kind = QK_MTJ;
+    s.table = "T_MTJ";
     s.cols = 25;
     s.idCol = kIdCol;
     s.format = ResText(
@@ -89,13 +90,4 @@ void frmMTJ::eFRMEDIT_EForEdit(const MTJEditValues& v) {
     const int32_t late[] = {v.CD_Num, v.CD_Minute, v.ZT_Num, v.ZT_Minute};
     for (int i = 0; i < 4; ++i) g->SetTextMatrix(row, 19 + i, NumOrEmpty(late[i]));
     g->SetTextMatrix(row, 23, v.Note);
-}
-
-eDB_RESULT frmMTJ::DeleteRecord(int32_t id, const QStringList& columns, const QVariantList& shown,
-                                QString& err) {
-    clsMTJ mtj;
-    mtj.HConnect(gConn.get());
-    mtj.FID(id);
-    mtj.ExpectShown(columns, shown);
-    return mtj.Delete(err, 0);
 }

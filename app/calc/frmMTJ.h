@@ -23,8 +23,6 @@ public:
 
 protected:
     void OpenEditor(int row) override;
-    eDB_RESULT DeleteRecord(int32_t id, const QStringList& columns, const QVariantList& shown,
-                            QString& err) override;
 
 private:
     std::unique_ptr<Ui::frmMTJ> ui;

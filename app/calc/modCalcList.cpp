@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QFrame>
+#include <QHash>
+#include <QSet>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -12,11 +14,16 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <functional>
 
+#include "ado/Connection.h"
 #include "ado/Error.h"
 #include "calc/modCalcForms.h"
+#include "records/IdBatch.h"
 #include "reference/StoredRecord.h"
+#include "registers/RowDeletion.h"
 #include "shell/frmMain.h"
+#include "shell/frmMsg.h"
 #include "shell/frmSql.h"
 #include "shell/modExcel.h"
 #include "shell/modForms.h"
@@ -154,19 +161,24 @@ void CalcListWindow::RoundHourCells() {
     storedHours_.clear();
     if (setup_.hourCols.empty()) return;
     grid_->SetRedraw(false);
-    for (int r = grid_->FixedRows(); r < grid_->Rows(); ++r) {
-        const QString idText = vb::Trim(grid_->TextMatrix(r, setup_.idCol));
-        if (idText.isEmpty()) continue;
-        const int32_t id = vb::CLng(vb::Val(idText));
-        for (int c : setup_.hourCols) {
-            const QString stored = grid_->TextMatrix(r, c);
-            if (vb::Trim(stored).isEmpty()) continue;
-            const double value = vb::Val(stored);
-            storedHours_.insert(HourKey(id, c), value);
-            grid_->SetTextMatrix(r, c, HoursOrEmpty(value));
-        }
-    }
+    for (int r = grid_->FixedRows(); r < grid_->Rows(); ++r) RoundHourRow(r);
     grid_->SetRedraw(true);
+}
+
+void CalcListWindow::RoundHourRow(int r) {
+    const QString idText = vb::Trim(grid_->TextMatrix(r, setup_.idCol));
+    if (idText.isEmpty()) return;
+    const int32_t id = vb::CLng(vb::Val(idText));
+    for (int c : setup_.hourCols) {
+        const QString stored = grid_->TextMatrix(r, c);
+        if (vb::Trim(stored).isEmpty()) {
+            storedHours_.remove(HourKey(id, c));
+            continue;
+        }
+        const double value = vb::Val(stored);
+        storedHours_.insert(HourKey(id, c), value);
+        grid_->SetTextMatrix(r, c, HoursOrEmpty(value));
+    }
 }
 
 double CalcListWindow::HourValue(int row, int col) const {
@@ -218,7 +230,9 @@ void CalcListWindow::FindRecords() {
 
 bool CalcListWindow::HasRecord() const {
     if (grid_->Rows() <= grid_->FixedRows()) return false;
-    if (grid_->Rows() == 2 && vb::Trim(grid_->TextMatrix(grid_->Row(), setup_.idCol)).isEmpty()) return false;
+    if (grid_->Rows() == grid_->FixedRows() + 1 &&
+        vb::Trim(grid_->TextMatrix(grid_->FixedRows(), setup_.idCol)).isEmpty())
+        return false;
     return true;
 }
 
@@ -229,12 +243,13 @@ int CalcListWindow::RowOfId(int32_t id) const {
 }
 
 void CalcListWindow::EditCurrentRow() {
-    if (!HasRecord()) return;
+    // After a deletion no row is current until the user picks one.
+    if (!HasRecord() || grid_->Row() < grid_->FixedRows()) return;
     OpenEditor(grid_->Row());
 }
 
 void CalcListWindow::DeleteSelected() {
-    if (!HasRecord()) return;
+    if (!HasRecord() || std::max(grid_->Row(), grid_->RowSel()) < grid_->FixedRows()) return;
     if (ui::MsgBox(ResText(31, QStringLiteral("数据删除不能恢复，您真的要删除所选的数据吗?")),
                    ui::vbYesNo | ui::vbQuestion, ResText(32, QStringLiteral("删除提示"))) != ui::vbYes)
         return;
@@ -247,50 +262,132 @@ void CalcListWindow::DeleteSelected() {
 void CalcListWindow::DeleteSelectedRows() {
     DeletedCount = 0;
     const QString title = ResText(32, QStringLiteral("删除提示"));
-    const int top = std::min(grid_->Row(), grid_->RowSel());
-    const int bottom = std::max(grid_->Row(), grid_->RowSel());
-    try {
-        // Bottom up, so removing a row never shifts one still to be visited.
-        for (int r = bottom; r >= top; --r) {
-            if (r < grid_->FixedRows() || r >= grid_->Rows()) continue;
-            const QString idText = vb::Trim(grid_->TextMatrix(r, setup_.idCol));
-            if (idText.isEmpty()) continue;  // the blank row of an empty result
-            QStringList columns;
-            QVariantList shown;
-            for (const auto& [column, col] : setup_.shownCols) {
-                columns << QString::fromLatin1(column);
-                shown << vb::Trim(grid_->TextMatrix(r, col));
-            }
-            // An empty cell of these stands for 0, which the stored value's text does not read as.
-            for (const auto& [column, col] : setup_.nonZeroCols) {
-                const QString text = vb::Trim(grid_->TextMatrix(r, col));
-                if (text.isEmpty()) continue;
-                columns << QString::fromLatin1(column);
-                shown << text;
-            }
-            QString err;
-            const eDB_RESULT result = DeleteRecord(vb::CLng(vb::Val(idText)), columns, shown, err);
-            bool reload = false;
-            if (result == DB_DELOK) {
-                RemoveHGridRow(grid_, r);
-                ++DeletedCount;
-            } else if (result == DB_DELINUSE) {
-                ui::MsgBox(ResText(35, QStringLiteral("该资料在被系统使用，不能删除！")), ui::vbExclamation,
-                           title);
-            } else if (stored::TellRefused(result, title, reload)) {
-                // Told; the row stays for the user to refresh.
-            } else {
-                ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + err, ui::vbExclamation,
-                           title);
-            }
+    const int top = std::max(std::min(grid_->Row(), grid_->RowSel()), grid_->FixedRows());
+    const int bottom = std::min(std::max(grid_->Row(), grid_->RowSel()), grid_->Rows() - 1);
+    // The selected rows bottom up, so that taking rows off the grid never moves one still to come.
+    std::vector<int> rows;
+    std::vector<ShownRecord> records;
+    QStringList shownNames, nonZeroNames;  // made once, shared by every row
+    for (const auto& [column, col] : setup_.shownCols) shownNames << QString::fromLatin1(column);
+    for (const auto& [column, col] : setup_.nonZeroCols) nonZeroNames << QString::fromLatin1(column);
+    for (int r = bottom; r >= top; --r) {
+        const QString idText = vb::Trim(grid_->TextMatrix(r, setup_.idCol));
+        if (idText.isEmpty()) continue;  // the blank row of an empty result
+        ShownRecord rec;
+        rec.id = vb::CLng(vb::Val(idText));
+        rec.columns = shownNames;
+        for (const auto& [column, col] : setup_.shownCols) rec.values << vb::Trim(grid_->TextMatrix(r, col));
+        // An empty cell of these stands for 0, which the stored value's text does not read as.
+        for (size_t k = 0; k < setup_.nonZeroCols.size(); ++k) {
+            const QString text = vb::Trim(grid_->TextMatrix(r, setup_.nonZeroCols[k].second));
+            if (text.isEmpty()) continue;
+            rec.columns << nonZeroNames[static_cast<qsizetype>(k)];
+            rec.values << text;
         }
-    } catch (const ado::Error& e) {
-        ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + e.Description,
-                   ui::vbExclamation, title);
-    } catch (const std::exception& e) {
-        ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + QString::fromUtf8(e.what()),
-                   ui::vbExclamation, title);
+        rows.push_back(r);
+        records.push_back(std::move(rec));
     }
+    if (records.empty()) return;
+
+    // Records another workstation changed or deleted since the list read them, bottom up.
+    std::vector<std::pair<int32_t, ShownStanding>> refused;
+    QString failure;
+    {
+        WaitScreen wait(false, QStringLiteral("正在删除记录，请稍候..."));
+        const regrows::LargePageCache cache(*gConn);
+        const auto total = static_cast<int>(records.size());
+        for (size_t at = 0; at < records.size(); at += regrows::kRowsPerBatch) {
+            const size_t end = std::min(records.size(), at + static_cast<size_t>(regrows::kRowsPerBatch));
+            const std::vector<ShownRecord> batch(records.begin() + static_cast<std::ptrdiff_t>(at),
+                                                 records.begin() + static_cast<std::ptrdiff_t>(end));
+            std::vector<ShownStanding> standing;
+            try {
+                // Each batch compares and deletes in one transaction: a record is deleted only as shown.
+                ado::Transaction work(*gConn);
+                standing = DeleteShownBatch(*gConn, QString::fromLatin1(setup_.table), batch);
+                work.Commit();
+            } catch (const ado::Error& e) {
+                failure = e.Description;
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
+            }
+            if (!failure.isEmpty()) break;  // this batch was rolled back; the rows go on showing
+            // The batch's deleted rows leave the grid in blocks of neighbours, highest first.
+            int runLast = -1, runFirst = -1;
+            auto flush = [&] {
+                if (runLast >= 0) regrows::RemoveBlock(grid_, runFirst, runLast, true);
+                runLast = runFirst = -1;
+            };
+            for (size_t i = 0; i < standing.size(); ++i) {
+                const int row = rows[at + i];
+                if (standing[i] != ShownStanding::Deleted) {
+                    refused.emplace_back(batch[i].id, standing[i]);
+                    flush();
+                    continue;
+                }
+                ++DeletedCount;
+                if (runFirst >= 0 && row == runFirst - 1) {
+                    runFirst = row;
+                } else {
+                    flush();
+                    runFirst = runLast = row;
+                }
+            }
+            flush();
+            wait.SetMessage(QStringLiteral("已删除 %1 / %2 条记录").arg(DeletedCount).arg(total));
+            QApplication::processEvents();
+        }
+    }
+    regrows::SelectNoRow(grid_);
+    // Told once nothing is held any more; each refused row then shows its record as stored.
+    std::vector<int32_t> reread;
+    for (const auto& [id, standing] : refused) {
+        bool reload = false;
+        stored::TellRefused(standing == ShownStanding::Gone ? DB_DELNONE : DB_DELCHANGED, title, reload);
+        reread.push_back(id);
+    }
+    if (!failure.isEmpty())
+        ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + failure, ui::vbExclamation, title);
+    if (!reread.empty()) ShowStoredRows(reread);
+}
+
+void CalcListWindow::ShowStoredRows(const std::vector<int32_t>& ids) {
+    QHash<int32_t, int> rowOf;
+    for (int r = grid_->FixedRows(); r < grid_->Rows(); ++r) {
+        const QString idText = vb::Trim(grid_->TextMatrix(r, setup_.idCol));
+        if (!idText.isEmpty()) rowOf.insert(vb::CLng(vb::Val(idText)), r);
+    }
+    QSet<int32_t> found;
+    constexpr size_t kIdsPerRead = 500;
+    for (size_t at = 0; at < ids.size(); at += kIdsPerRead) {
+        QStringList list;
+        for (size_t i = at; i < std::min(ids.size(), at + kIdsPerRead); ++i) list << QString::number(ids[i]);
+        const auto rs = SearchToRecordset(setup_.kind, QStringLiteral(" F_ID IN (%1) ").arg(list.join(',')));
+        if (!rs) return;  // told; the rows stay as they were
+        if (!*rs) continue;
+        const int idField = (*rs)->FieldIndex(QStringLiteral("F_ID"));
+        if (idField < 0) return;
+        for (const auto& values : (*rs)->Rows()) {
+            const int32_t id = values[idField].toInt();
+            const auto it = rowOf.constFind(id);
+            if (it == rowOf.constEnd()) continue;
+            found.insert(id);
+            for (int c = 0; c < static_cast<int>(values.size()) && c < grid_->Cols(); ++c)
+                grid_->SetTextMatrix(*it, c, vb::CStr(values[c]));
+            RoundHourRow(*it);
+            AfterRowShown(*it);
+        }
+    }
+    // Rows whose records are gone leave the list, highest first so the others keep their numbers.
+    std::vector<int> gone;
+    for (int32_t id : ids)
+        if (!found.contains(id) && rowOf.contains(id)) gone.push_back(rowOf.value(id));
+    std::sort(gone.begin(), gone.end(), std::greater<>());
+    for (int r : gone) {
+        regrows::RemoveBlock(grid_, r, r, true);
+        ++DeletedCount;
+    }
+    regrows::SelectNoRow(grid_);
 }
 
 void CalcListWindow::PrintList(bool printAtOnce) {

@@ -52,6 +52,7 @@ public:
 protected:
     struct Setup {
         eQUERY_KIND kind;
+        const char* table;  // the table a deletion takes the rows' records from
         int cols;
         int idCol;
         QString format;
@@ -72,12 +73,10 @@ protected:
               QLabel* lblMsg);
     // Opens the editor for the current row (HasRecord holds).
     virtual void OpenEditor(int row) = 0;
-    // Deletes the record with this id, only while the stored columns still hold the values the row shows
-    // (DB_DELCHANGED otherwise, DB_DELNONE when it is gone).
-    virtual eDB_RESULT DeleteRecord(int32_t id, const QStringList& columns, const QVariantList& shown,
-                                    QString& err) = 0;
     // After every fill (refresh or find).
     virtual void AfterFill() {}
+    // After a row was read again from the database.
+    virtual void AfterRowShown(int /*row*/) {}
     // The data row whose id cell holds id; -1 when none.
     int RowOfId(int32_t id) const;
     // The stored value of an hours cell, whatever its display rounds it to.
@@ -90,7 +89,11 @@ protected:
 private:
     void ShowRecordset(ado::RecordsetPtr rs);
     void DeleteSelectedRows();
+    // Shows the stored records of these ids in their rows again, as a refresh would; a row whose record is
+    // gone leaves the list.
+    void ShowStoredRows(const std::vector<int32_t>& ids);
     void RoundHourCells();
+    void RoundHourRow(int row);
     static qint64 HourKey(int32_t id, int col) { return static_cast<qint64>(id) * 256 + col; }
 
     Setup setup_;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "records/RecordFactory.h"
 #include "registers/RegisterEditor.h"
 #include "registers/RegisterMessages.h"
 #include "registers/RowDeletion.h"
@@ -202,7 +203,8 @@ void RegisterList::tlbMain_ButtonClick(const QString& key) {
 }
 
 void RegisterList::OpenEditor(bool modify) {
-    if (modify && msfGrid->Rows() <= msfGrid->FixedRows()) return;
+    // After a deletion no row is current until the user picks one.
+    if (modify && (msfGrid->Rows() <= msfGrid->FixedRows() || msfGrid->Row() < msfGrid->FixedRows())) return;
     ShowEditor(modify, msfGrid->Row());
     eFRMEDIT = nullptr;
 }
@@ -216,6 +218,7 @@ void RegisterList::PrepareEditor(RegisterEditor& editor) {
 void RegisterList::PutRow(bool modify, const QStringList& cells, int32_t id) {
     if (modify) {
         const int r = msfGrid->Row();
+        if (r < msfGrid->FixedRows()) return;
         for (int c = 0; c < cells.size(); ++c) msfGrid->SetTextMatrix(r, c, cells[c]);
         return;
     }
@@ -225,6 +228,7 @@ void RegisterList::PutRow(bool modify, const QStringList& cells, int32_t id) {
 
 void RegisterList::DeleteRows() {
     if (msfGrid->Rows() <= msfGrid->FixedRows()) return;
+    if (std::max(msfGrid->Row(), msfGrid->RowSel()) < msfGrid->FixedRows()) return;  // nothing chosen
     if (!regmsg::ConfirmDelete(false)) return;
     if (DeleteSelectedRows()) SetCount(msfGrid->Rows() - msfGrid->FixedRows());
 }
@@ -242,7 +246,21 @@ bool RegisterList::DeleteSelectedRows() {
         }
         return DeleteRecord(id, shown, err);
     };
-    const regrows::Outcome out = regrows::DeleteGridRows(msfGrid, low, high, IdColumn(), remove, false, true);
+    // A row whose record changed meanwhile shows the record as stored now.
+    auto reshow = [this](int32_t row, int32_t id) {
+        std::unique_ptr<clsRecord> record = CreateRecordOfKind(Kind());
+        if (!record) return true;
+        record->HConnect(gConn.get());
+        int32_t found = 0;
+        QString text = record->ExeSearch(QStringLiteral(" F_ID=%1 ").arg(id), found, QString());
+        if (found < 1 || text.isEmpty()) return false;
+        if (text.endsWith(QLatin1Char('\r'))) text.chop(1);
+        const QStringList cells = text.split(QLatin1Char('\t'));
+        for (int c = 0; c < cells.size() && c < msfGrid->Cols(); ++c) msfGrid->SetTextMatrix(row, c, cells[c]);
+        return true;
+    };
+    const regrows::Outcome out =
+        regrows::DeleteGridRows(msfGrid, low, high, IdColumn(), remove, false, true, reshow);
     return out.removed > 0;
 }
 

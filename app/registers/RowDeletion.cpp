@@ -4,12 +4,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <algorithm>
 #include <exception>
 #include <memory>
 #include <vector>
 
 #include "ado/Connection.h"
+#include "ado/Error.h"
 #include "grid/FlexGrid.h"
 #include "reference/StoredRecord.h"
 #include "registers/RegisterMessages.h"
@@ -17,49 +19,35 @@
 #include "shell/modMain.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "ui/MsgBox.h"
 #include "vbrt/Vb.h"
 
 namespace regrows {
 
 namespace {
 constexpr qint64 kBatchMs = 250;
-// Rows per transaction of a deletion by id: large enough that syncing the file is rare, small enough that
-// the wait window moves on and other workstations get their turn.
-constexpr int32_t kRowsPerBatch = 25000;
+}  // namespace
 
-// While alive, the connection keeps up to 64 MB of pages in memory. The indexes of a large table then stay
-// there while a batch deletes from them, instead of being encrypted, written out and read back again within
-// the same transaction.
-class LargePageCache {
-public:
-    explicit LargePageCache(ado::Connection& conn) : conn_(conn) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(conn_.Handle(), "PRAGMA cache_size", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW) {
-            before_ = sqlite3_column_int(stmt, 0);
-            known_ = true;
-        }
-        sqlite3_finalize(stmt);
-        if (known_) Set(-65536);
+LargePageCache::LargePageCache(ado::Connection& conn) : conn_(conn) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(conn_.Handle(), "PRAGMA cache_size", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        before_ = sqlite3_column_int(stmt, 0);
+        known_ = true;
     }
-    ~LargePageCache() {
-        if (known_) Set(before_);
-    }
-    LargePageCache(const LargePageCache&) = delete;
-    LargePageCache& operator=(const LargePageCache&) = delete;
+    sqlite3_finalize(stmt);
+    if (known_) Set(-65536);
+}
 
-private:
-    void Set(int pages) {
-        const QByteArray sql = "PRAGMA cache_size=" + QByteArray::number(pages);
-        sqlite3_exec(conn_.Handle(), sql.constData(), nullptr, nullptr, nullptr);
-    }
-    ado::Connection& conn_;
-    int before_ = 0;
-    bool known_ = false;
-};
+LargePageCache::~LargePageCache() {
+    if (known_) Set(before_);
+}
 
-// Takes the rows first..last (all of them data rows) off the grid at once. A bound grid keeps one blank
-// row when no other is left; any grid keeps its fixed rows.
+void LargePageCache::Set(int pages) {
+    const QByteArray sql = "PRAGMA cache_size=" + QByteArray::number(pages);
+    sqlite3_exec(conn_.Handle(), sql.constData(), nullptr, nullptr, nullptr);
+}
+
 void RemoveBlock(grid::FlexGrid* g, int32_t first, int32_t last, bool bound) {
     const int32_t count = last - first + 1;
     if (g->Rows() - g->FixedRows() > count) {
@@ -71,15 +59,27 @@ void RemoveBlock(grid::FlexGrid* g, int32_t first, int32_t last, bool bound) {
     else
         g->SetRows(g->FixedRows());
 }
-}  // namespace
+
+void SelectNoRow(grid::FlexGrid* g) {
+    if (g->FixedRows() > 0 && g->Rows() > 0) g->SetRow(0);
+}
 
 Outcome DeleteGridRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const Deleter& remove,
-                       bool bound, bool sayInUse) {
+                       bool bound, bool sayInUse, const Reshow& reshow) {
     Outcome out;
     std::unique_ptr<ado::Transaction> batch;
     std::vector<int32_t> pending;  // deleted in the open batch; each lower than the one before
     QElapsedTimer age;
+    bool undone = false;  // SQLite rolled the open batch back itself
     auto commit = [&] {
+        if (batch && !gConn->InTransaction()) {
+            // A failure of the file (a full disk) ended the transaction: nothing of the batch was
+            // deleted, and its rows stay.
+            batch.reset();
+            pending.clear();
+            undone = true;
+            return;
+        }
         if (batch) batch->Commit();
         batch.reset();
         for (int32_t row : pending)
@@ -93,15 +93,28 @@ Outcome DeleteGridRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, 
                 age.start();
             }
             QString err;
-            const eDB_RESULT r = remove(row, vb::CLng(vb::Val(g->TextMatrix(row, idCol))), err);
+            const int32_t id = vb::CLng(vb::Val(g->TextMatrix(row, idCol)));
+            const eDB_RESULT r = remove(row, id, err);
             if (r == DB_DELOK) {
                 pending.push_back(row);
                 if (age.elapsed() >= kBatchMs) commit();
-            } else {
-                commit();
-                if (bool reload = false;
-                    !stored::TellRefused(r, ResText(32, QStringLiteral("删除提示")), reload))
-                    regmsg::SayNotDeleted(r, err, sayInUse);
+                continue;
+            }
+            commit();
+            bool reload = false;
+            if (stored::TellRefused(r, ResText(32, QStringLiteral("删除提示")), reload)) {
+                // The row shows at once what is stored: gone, or the record as it stands now.
+                const bool gone = r == DB_DELNONE || (r == DB_DELCHANGED && reshow && !reshow(row, id));
+                if (gone && (bound ? RemoveHGridRow(g, row) : RemoveGridRow(g, row))) ++out.removed;
+                continue;
+            }
+            // The database layer's text says why; its error number means nothing to the user.
+            static const QRegularExpression number(QStringLiteral("\\(-?\\d+\\)\\s*$"));
+            regmsg::SayNotDeleted(r, QString(err).remove(number), sayInUse);
+            if (undone) {
+                // The rest would fail alike.
+                out.completed = false;
+                break;
             }
         }
         commit();
@@ -116,6 +129,7 @@ Outcome DeleteGridRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, 
         regmsg::SayDeleteFailed(e);
         out.completed = false;
     }
+    SelectNoRow(g);
     return out;
 }
 
@@ -127,6 +141,7 @@ Outcome DeleteGridRowsById(grid::FlexGrid* g, int32_t low, int32_t high, int idC
     if (high < low) return out;
     const int32_t total = high - low + 1;
     int32_t last = high;  // the lowest row still to delete is low; the highest is last
+    QString failure;
     {
         WaitScreen wait(false, QStringLiteral("正在删除记录，请稍候..."));
         const LargePageCache cache(*gConn);
@@ -139,9 +154,18 @@ Outcome DeleteGridRowsById(grid::FlexGrid* g, int32_t low, int32_t high, int idC
                 ids.push_back(vb::CLng(vb::Val(g->TextMatrix(row, idCol))));
             try {
                 ado::Transaction batch(*gConn);
-                if (remove.many(ids) != static_cast<int>(ids.size())) break;
+                try {
+                    if (remove.many(ids) != static_cast<int>(ids.size())) break;
+                } catch (const ado::Error& e) {
+                    // A failure of the file (a full disk), not a refusal of a row: nothing of this batch
+                    // was deleted, and row by row would only fail again, in a transaction the database
+                    // may already have rolled back.
+                    if (e.File || !gConn->InTransaction()) failure = e.Description;
+                    break;
+                }
                 batch.Commit();
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                failure = regmsg::ErrorText(e);
                 break;
             }
             RemoveBlock(g, first, last, bound);
@@ -151,12 +175,17 @@ Outcome DeleteGridRowsById(grid::FlexGrid* g, int32_t low, int32_t high, int idC
             QApplication::processEvents();
         }
     }
-    if (last >= low) {
+    if (!failure.isEmpty()) {
+        ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + failure, ui::vbExclamation,
+                   ResText(32, QStringLiteral("删除提示")));
+        out.completed = false;
+    } else if (last >= low) {
         // The batch that stopped was rolled back; its rows and the ones below go one at a time.
         const Outcome rest = DeleteGridRows(g, low, last, idCol, remove.one, bound, sayInUse);
         out.removed += rest.removed;
         out.completed = rest.completed;
     }
+    SelectNoRow(g);
     return out;
 }
 

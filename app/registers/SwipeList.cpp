@@ -227,7 +227,10 @@ void SwipeList::FindRecords() {
 
 void SwipeList::DeleteRecords(bool IsAll) {
     EnableDeleteCommands();
-    if (!MayDelete() || !HasRecord() || !regmsg::ConfirmDelete(IsAll)) return;
+    if (!MayDelete() || !HasRecord()) return;
+    const grid::FlexGrid* g = ui_.msfGrid;
+    if (!IsAll && std::max(g->Row(), g->RowSel()) < g->FixedRows()) return;  // nothing chosen
+    if (!regmsg::ConfirmDelete(IsAll)) return;
     const int32_t before = static_cast<int32_t>(vb::Val(ui_.lblCount->text()));
     const bool completed = DeleteRows(IsAll);
     // The selected rows of a bound list lower its count by the rows that went; otherwise, and after a

@@ -1,12 +1,16 @@
 #include "shell/modPrint.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <exception>
+#include <memory>
 
 #include "core/clsPrn.h"
 #include "library/DefaultLayout.h"
 #include "library/GridAdapter.h"
 #include "library/PrintMessage.h"
 #include "library/clsOut.h"
+#include "shell/frmMsg.h"
 #include "shell/modPrintLayouts.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
@@ -16,6 +20,24 @@
 void RoutePrintMessages() {
     olvaster::SetMessageHandler([](const QString& prompt, int buttons, const QString& title) {
         return ui::MsgBox(prompt, buttons, title);
+    });
+    // A long printout shows the page it prints in the wait window, and the windows stay painted.
+    static std::unique_ptr<WaitScreen> wait;
+    static QElapsedTimer painted;
+    olvaster::SetProgressHandler({
+        [](int) {
+            wait = std::make_unique<WaitScreen>(false, QStringLiteral("正在打印，请稍候..."));
+            painted.start();
+        },
+        [](int page, int pages) {
+            if (!wait) return;
+            wait->SetMessage(QStringLiteral("正在打印第 %1 / %2 页").arg(page).arg(pages));
+            if (page == 1 || painted.elapsed() >= 50) {
+                QApplication::processEvents();
+                painted.restart();
+            }
+        },
+        [] { wait.reset(); },
     });
 }
 

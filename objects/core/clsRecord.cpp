@@ -419,3 +419,5 @@ bool clsRecord::GetSQLField(SQLFieldArray&) { return false; }
 QString clsRecord::ExeSearch(const QString&, int32_t&, const QString&) { return QString(); }
 
 ado::RecordsetPtr clsRecord::ExeSearchWithRecord(const QString&, const QString&) { return nullptr; }
+
+bool ShownValueHolds(const QVariant& stored, const QVariant& shown) { return SameValue(stored, shown); }

@@ -205,5 +205,9 @@ protected:
 // The definition of the table of numbers given, as the database definition holds it.
 extern const char* const kLastIdTableSql;
 
+// A stored value against the text a list's cell shows of it, compared as a deletion from a list compares
+// them.
+bool ShownValueHolds(const QVariant& stored, const QVariant& shown);
+
 // Text of one cell in a row text block: tabs and line breaks inside become blanks, so they never split a row.
 QString RowCell(const QVariant& v);

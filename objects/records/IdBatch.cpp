@@ -1,8 +1,12 @@
 #include "records/IdBatch.h"
 
+#include <QHash>
+#include <QSet>
 #include <algorithm>
 
 #include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "core/clsRecord.h"
 
 namespace {
 // Well below SQLite's statement length limit.
@@ -23,4 +27,55 @@ int DeleteIdBatch(ado::Connection& conn, const QString& table, const std::vector
         deleted += conn.Execute(sql);
     }
     return deleted;
+}
+
+std::vector<ShownStanding> DeleteShownBatch(ado::Connection& conn, const QString& table,
+                                            const std::vector<ShownRecord>& rows) {
+    std::vector<ShownStanding> standing(rows.size(), ShownStanding::Gone);
+    // Every column any row compares, read once per statement.
+    QStringList columns;
+    QSet<QString> seen;
+    for (const ShownRecord& r : rows)
+        for (const QString& c : r.columns)
+            if (!seen.contains(c.toUpper())) {
+                seen.insert(c.toUpper());
+                columns << c;
+            }
+    const QString select = QStringLiteral("SELECT F_ID") +
+                           (columns.isEmpty() ? QString() : QLatin1Char(',') + columns.join(QLatin1Char(','))) +
+                           QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE F_ID IN (");
+    std::vector<int32_t> holding;
+    for (size_t at = 0; at < rows.size(); at += kIdsPerStatement) {
+        const size_t end = std::min(rows.size(), at + kIdsPerStatement);
+        QString sql = select;
+        for (size_t i = at; i < end; ++i) {
+            if (i > at) sql += QLatin1Char(',');
+            sql += QString::number(rows[i].id);
+        }
+        sql += QLatin1Char(')');
+        ado::Recordset now;
+        now.Open(sql, conn);
+        QHash<int32_t, size_t> stored;  // F_ID -> its row in `now`
+        const auto& data = now.Rows();
+        for (size_t k = 0; k < data.size(); ++k) stored.insert(data[k][0].toInt(), k);
+        QHash<QString, int> fieldOf;  // a compared column -> its place in `now`
+        for (const QString& c : columns) fieldOf.insert(c, now.FieldIndex(c));
+        holding.clear();
+        for (size_t i = at; i < end; ++i) {
+            const ShownRecord& r = rows[i];
+            const auto it = stored.constFind(r.id);
+            if (it == stored.constEnd()) continue;  // gone
+            const auto& values = data[*it];
+            bool same = true;
+            for (qsizetype c = 0; c < r.columns.size() && same; ++c) {
+                const auto known = fieldOf.constFind(r.columns[c]);
+                const int index = known != fieldOf.constEnd() ? *known : now.FieldIndex(r.columns[c]);
+                same = index >= 0 && ShownValueHolds(values[index], r.values.value(c));
+            }
+            standing[i] = same ? ShownStanding::Deleted : ShownStanding::Changed;
+            if (same) holding.push_back(r.id);
+        }
+        DeleteIdBatch(conn, table, holding);
+    }
+    return standing;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <cstdint>
 #include <vector>
 
@@ -11,3 +13,19 @@ class Connection;
 // Deletes the rows of table whose F_ID is one of ids, a few hundred ids to a statement; the caller holds
 // the transaction. Returns the rows deleted; throws ado::Error.
 int DeleteIdBatch(ado::Connection& conn, const QString& table, const std::vector<int32_t>& ids);
+
+// A list row's record: its F_ID and the values the row shows of the columns it shows as stored.
+struct ShownRecord {
+    int32_t id = 0;
+    QStringList columns;
+    QVariantList values;
+};
+// Where a shown record stood when its deletion was asked for.
+enum class ShownStanding { Deleted, Changed, Gone };
+
+// Deletes those records of table that still hold what their rows show (the comparison a single deletion
+// from a list makes), reading and deleting a few hundred to a statement; the caller holds the
+// transaction, so nothing changes between the comparison and the deletion. Returns each record's standing
+// in the order given; throws ado::Error.
+std::vector<ShownStanding> DeleteShownBatch(ado::Connection& conn, const QString& table,
+                                            const std::vector<ShownRecord>& rows);

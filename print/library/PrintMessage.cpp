@@ -12,7 +12,37 @@ MessageHandler& Handler() {
     return handler;
 }
 
+ProgressHandler& Progress() {
+    static ProgressHandler handler;
+    return handler;
+}
+
+// Up to this many pages a printout is over before a wait window would be worth showing.
+constexpr int kFewPages = 3;
+
 }  // namespace
+
+void SetProgressHandler(ProgressHandler handler) {
+    Progress() = std::move(handler);
+}
+
+PrintProgress::PrintProgress(int pages) : pages_(pages) {
+    if (pages_ <= kFewPages || !Progress().begin) return;
+    Progress().begin(pages_);
+    shown_ = true;
+}
+
+PrintProgress::~PrintProgress() {
+    if (!shown_ || !Progress().end) return;
+    try {
+        Progress().end();
+    } catch (...) {
+    }
+}
+
+void PrintProgress::Page(int page) {
+    if (shown_ && Progress().page) Progress().page(page, pages_);
+}
 
 void SetMessageHandler(MessageHandler handler) {
     Handler() = std::move(handler);

@@ -26,4 +26,28 @@ using MessageHandler = std::function<int(const QString& prompt, int buttons, con
 void SetMessageHandler(MessageHandler handler);
 int Message(const QString& prompt, int buttons, const QString& title, QWidget* parent = nullptr);
 
+// What the program shows while a printout of many pages goes out: begin with the page count, page before
+// each page is drawn, end once the printout is over (finished or failed). Without a handler nothing is
+// shown.
+struct ProgressHandler {
+    std::function<void(int pages)> begin;
+    std::function<void(int page, int pages)> page;
+    std::function<void()> end;
+};
+void SetProgressHandler(ProgressHandler handler);
+
+// One printout's progress for as long as it lives; shown only for a printout of more than a few pages.
+class PrintProgress {
+public:
+    explicit PrintProgress(int pages);
+    ~PrintProgress();
+    PrintProgress(const PrintProgress&) = delete;
+    PrintProgress& operator=(const PrintProgress&) = delete;
+    void Page(int page);
+
+private:
+    int pages_;
+    bool shown_ = false;
+};
+
 }  // namespace olvaster

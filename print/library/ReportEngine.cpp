@@ -152,9 +152,12 @@ void ReportEngine::RenderPages() {
     // A list without rows is still a report: one page with its title, headers and footer.
     PageCount = std::max(1, rest > 0 ? pages + 1 : pages);
 
+    // Every page goes to the printer on this thread: a long printout says how far it is.
+    PrintProgress progress(IsPrint ? PageCount : 0);
     bool first = true;
     for (int i = 1; i <= PageCount; ++i) {
         if (!IsPrint && i != CurPage) continue;
+        progress.Page(i);
         const int rowsOnPage = (i == PageCount && rest > 0) ? rest : std::min(rpp, dataRows);
         // One printer document per job: each report page after the first starts a new sheet.
         if (IsPrint && !first) PrintObj->NewPage();

@@ -127,7 +127,9 @@ TEST_F(Lists, DeletingASelectedBlockRemovesItBottomUpInEitherDirection) {
     }
 }
 
-TEST_F(Lists, ARowThatCannotBeDeletedStaysAndTheOthersGo) {
+// A row whose record another workstation deleted meanwhile is told as gone and leaves the list with the
+// others.
+TEST_F(Lists, ARowGoneMeanwhileIsToldAndLeavesTheListWithTheOthers) {
     MTJ("001", 2004, 5);
     const int gone = MTJ("002", 2004, 5);
     MTJ("003", 2004, 5);
@@ -143,8 +145,9 @@ TEST_F(Lists, ARowThatCannotBeDeletedStaysAndTheOthersGo) {
     ASSERT_EQ(boxes.Count(), 2);
     EXPECT_EQ(boxes.Last().prompt, "该记录已被删除，请刷新。");
     EXPECT_EQ(boxes.Last().title, "删除提示");
-    EXPECT_EQ(Column(g, 24), QStringList({QString::number(gone)}));
-    EXPECT_EQ(Count(mtj), "1");
+    EXPECT_EQ(Column(g, 24), QStringList({QString()}));
+    EXPECT_EQ(Count(mtj), "0");
+    EXPECT_FALSE(mtj->HasRecord());
     EXPECT_EQ(Scalar("select count(*) from T_MTJ").toInt(), 0);
 }
 
@@ -454,7 +457,8 @@ TEST_F(Lists, ARowDeletedOrChangedElsewhereIsNeitherOpenedNorOverwritten) {
 }
 
 // A deletion from a list loaded earlier: a day or month another workstation recalculated since is not
-// deleted and the user is told; one it deleted is told as gone; the other selected rows go, whatever their
+// deleted, the user is told and the row shows it as stored; one it deleted is told as gone and leaves the
+// list; the other selected rows go, whatever their
 // texts (quotes, blanks, NULLs), their REAL values (a day count or hours no float can show exactly) and
 // whether this list's editor saved them since.
 TEST_F(Lists, AnOlderListDeletesOnlyTheRowsStillAsShown) {
@@ -497,9 +501,12 @@ TEST_F(Lists, AnOlderListDeletesOnlyTheRowsStillAsShown) {
         EXPECT_EQ(Rows("select F_ID,F_In1,F_CDMinute from T_KQ order by F_ID"),
                   (QStringList{QStringLiteral("%1|09:10|5").arg(recalculated),
                                QStringLiteral("%1|08:05|7").arg(late)}));
-        EXPECT_EQ(Column(g, 23), (QStringList{QString::number(recalculated), QString::number(late),
-                                              QString::number(deleted)}));
-        EXPECT_EQ(Count(kq), "3");
+        // The refused rows show at once what is stored; the deleted one is gone from the list.
+        EXPECT_EQ(Column(g, 23), (QStringList{QString::number(recalculated), QString::number(late)}));
+        EXPECT_EQ(g->TextMatrix(1, 5), "异常出勤");
+        EXPECT_EQ(g->TextMatrix(1, 6), "09:10");
+        EXPECT_EQ(g->TextMatrix(2, 19), "7");
+        EXPECT_EQ(Count(kq), "2");
     }
     {
         SCOPED_TRACE("monthly statistics");
@@ -542,12 +549,9 @@ TEST_F(Lists, AnOlderListDeletesOnlyTheRowsStillAsShown) {
         EXPECT_EQ(told, both);
         EXPECT_EQ(Rows("select F_ID,F_WK_Days from T_MTJ"),
                   QStringList{QStringLiteral("%1|21").arg(recalculated)});
-        QStringList left = Column(g, 24);
-        left.sort();
-        QStringList expected{QString::number(recalculated), QString::number(deleted)};
-        expected.sort();
-        EXPECT_EQ(left, expected);
-        EXPECT_EQ(Count(mtj), "2");
+        EXPECT_EQ(Column(g, 24), QStringList{QString::number(recalculated)});
+        EXPECT_EQ(g->TextMatrix(1, 5), "21");
+        EXPECT_EQ(Count(mtj), "1");
     }
 }
 

@@ -284,8 +284,12 @@ TEST_F(TwoStations, AnOlderRegisterListDeletesOnlyTheRecordsStillAsShown) {
                                                  "该记录已被修改，没有删除。请刷新后再确认。"}));
         EXPECT_EQ(Rows(QStringLiteral("select F_ID,%1 from %2").arg(c.dateTo, table)),
                   QStringList{"11|2026-07-01"});
-        EXPECT_EQ(ids(), (QStringList{"11", "12"}));
-        EXPECT_EQ(requireChild<QLabel>(other.get(), "lblCount")->text(), "2");
+        // The changed record shows as stored; the deleted one leaves the list.
+        EXPECT_EQ(ids(), (QStringList{"11"}));
+        bool shown = false;
+        for (int col = 0; col < idCol; ++col) shown = shown || g->TextMatrix(1, col) == "2026-07-01";
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(requireChild<QLabel>(other.get(), "lblCount")->text(), "1");
 
         // A fresh list deletes B's record as it now stands.
         boxes.Answer(ui::vbYes);

@@ -1,9 +1,14 @@
 // The accepted-swipe list and the collection log: the two recordset-bound lists.
+#include <sys/resource.h>
+
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
+#include <csignal>
 #include <QToolBar>
 
 #include "SwipeTest.h"
@@ -113,7 +118,8 @@ TEST_F(Shua, DeletingASelectionTakesTheSameRowsWhicheverWayItWasDragged) {
     }
 }
 
-TEST_F(Shua, ARefusedRowStaysWhileTheOthersGo) {
+// A swipe another workstation deleted meanwhile is told as gone and leaves the list with the others.
+TEST_F(Shua, ARowGoneMeanwhileIsToldAndLeavesTheListWithTheOthers) {
     FiveSwipes();
     Open();
     Refresh();
@@ -125,8 +131,9 @@ TEST_F(Shua, ARefusedRowStaysWhileTheOthersGo) {
     ASSERT_EQ(boxes.Count(), 3) << Prompts().join("/").toStdString();
     EXPECT_EQ(boxes.Last().prompt, QStringLiteral("该记录已被删除，请刷新。"));
     EXPECT_EQ(boxes.Last().buttons, ui::vbExclamation);
-    EXPECT_EQ(count->text(), "3");
-    EXPECT_EQ(g->Rows(), 4);
+    EXPECT_EQ(count->text(), "2");
+    EXPECT_EQ(g->Rows(), 3);
+    EXPECT_EQ(Rows("select count(*) from T_Trans"), QStringList{"2"});
 }
 
 TEST_F(Shua, DeletingTheOnlyRowLeavesABlankRowAndThenNothingToDelete) {
@@ -222,6 +229,12 @@ TEST_F(Shua, ALongDeletionShowsItsProgressAndTakesEverySelectedRow) {
     EXPECT_EQ(count->text(), "3");
     EXPECT_EQ(testsupport::QueryRows(observer, "select F_ID from T_Trans order by F_Date,F_EmpID,F_Time"),
               left);
+    // The rows that moved up were not chosen: nothing is selected, and a second 删除 offers nothing.
+    EXPECT_LT(std::max(g->Row(), g->RowSel()), g->FixedRows());
+    boxes.Clear();
+    Button("BTN_DEL");
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(GridColumn(g, 9), left);
 }
 
 TEST_F(Shua, RightClickShowsTheEditMenuWhoseDeleteWorks) {
@@ -359,6 +372,40 @@ TEST_F(Log, AfterAPartlyRefusedDeleteAllTheCountIsTheRowsLeft) {
     EXPECT_EQ(GridColumn(g, 2), (QStringList{"7", "5"}));
     EXPECT_EQ(Rows("select count(*) from T_Log"), QStringList{"2"});
     EXPECT_EQ(count->text(), "2");
+}
+
+// Deleting every row on a disk that takes no more (a file-size limit on the journal): nothing is deleted,
+// the rows stay listed, and the message gives the database layer's reason in Chinese.
+TEST_F(Log, ADeleteAllOnAFullDiskKeepsEveryRowAndSaysWhyInChinese) {
+    Db().ExecuteNative(
+        "with recursive n(i) as (select 0 union all select i+1 from n where i<299) "
+        "insert into T_Log(F_Date,F_Time,F_RecCnt,F_Operator,F_Note) "
+        "select '2026-03-01', time('08:00:00','+'||i||' seconds'), i, '管理员', '完成提取' from n");
+    Open();
+    Refresh();
+    const QStringList ids = GridColumn(g, 5);
+    ASSERT_EQ(ids.size(), 300);
+    boxes.Clear();
+    boxes.Answer(ui::vbYes);
+    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit before {};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    struct rlimit limit = before;
+    limit.rlim_cur = 2048;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    Button("BTN_DELALL");
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, oldSignal);
+    ASSERT_EQ(boxes.Count(), 2) << Prompts().join(" / ").toStdString();
+    const QString told = boxes.Last().prompt;
+    EXPECT_TRUE(told.startsWith("删除未成功！")) << told.toStdString();
+    EXPECT_TRUE(told.contains("文件超过了系统允许的大小")) << told.toStdString();
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]{3,}|\\(-?\\d+\\)"));
+    EXPECT_FALSE(QString(told).remove(QDir::toNativeSeparators(folder.DbPath())).contains(latin))
+        << told.toStdString();
+    EXPECT_EQ(Rows("select count(*) from T_Log"), QStringList{"300"});
+    EXPECT_EQ(GridColumn(g, 5), ids);
+    EXPECT_EQ(count->text(), "300");
 }
 
 // The log is the collections' audit trail: only a user with the system right deletes from it.

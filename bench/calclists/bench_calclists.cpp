@@ -1,0 +1,139 @@
+// The daily-record list and the monthly list at volume: 2,000 employees with a month of daily records
+// (62,000 rows) and 31 months of monthly rows (62,000 rows), each listed through its refresh button, all
+// selected and deleted through its delete button, on a real database file. Prints the time of each step,
+// the wait window's progress texts, and checks that the database and the grid agree afterwards.
+// Usage: bench_calclists [employees] [days] (default 2000 31).
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLabel>
+#include <cstdio>
+#include <cstdlib>
+
+#include "BenchFolder.h"
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "calc/frmKQ.h"
+#include "calc/frmMTJ.h"
+#include "grid/FlexGrid.h"
+#include "shell/frmMsg.h"
+#include "shell/modPublic.h"
+#include "ui/MsgBox.h"
+
+namespace {
+
+long Count(ado::Connection& conn, const QString& sql) {
+    ado::Recordset rs;
+    rs.Open(sql, conn);
+    return rs.Field(0).toLongLong();
+}
+
+// The wait window's second line each time it is painted.
+class WaitPaints : public QObject {
+public:
+    WaitPaints() { qApp->installEventFilter(this); }
+    ~WaitPaints() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && frmMsg::IsLoaded() && o == frmMsg::Load()->lblMsg()) {
+            const QString text = frmMsg::Load()->lblMsg()->text();
+            if (!text.isEmpty() && (shown.isEmpty() || shown.last() != text)) shown << text;
+        }
+        return false;
+    }
+    QStringList shown;
+};
+
+// Lists every row of the window's table and deletes them all; true when the database and the grid agree.
+bool Run(QApplication& app, CalcListWindow& form, const char* what, const QString& table, int& messages) {
+    form.resize(1000, 620);
+    form.show();
+    app.processEvents();
+    auto* grid = form.Grid();
+    auto* count = form.findChild<QLabel*>(QStringLiteral("lblCount"));
+    QElapsedTimer clock;
+    clock.start();
+    form.findChild<QAction*>(QStringLiteral("BTN_REFRESH"))->trigger();
+    app.processEvents();
+    const double listed = clock.nsecsElapsed() / 1e9;
+    const int shown = grid->Rows() - grid->FixedRows();
+
+    grid->SetRow(grid->Rows() - 1);
+    grid->SetRowSel(grid->FixedRows());
+    messages = 0;
+    WaitPaints wait;
+    clock.restart();
+    form.findChild<QAction*>(QStringLiteral("BTN_DEL"))->trigger();
+    app.processEvents();
+    const double deleted = clock.nsecsElapsed() / 1e9;
+
+    const long stored = Count(*gConn, QStringLiteral("select count(*) from ") + table);
+    const bool agree = stored == 0 && !form.HasRecord() && count->text() == QLatin1String("0") && messages == 1;
+    std::printf("%s\n", what);
+    std::printf("  refresh (list %d rows):  %.3f s\n", shown, listed);
+    std::printf("  delete all %d rows:      %.3f s (%.3f ms a row)\n", shown, deleted, deleted * 1000 / shown);
+    std::printf("  wait window: %s\n", wait.shown.join(QStringLiteral(" | ")).toUtf8().constData());
+    std::printf("  afterwards: %ld stored, count %s, %d message(s) -> %s\n", stored,
+                count->text().toUtf8().constData(), messages, agree ? "agree" : "DISAGREE");
+    return agree && !wait.shown.isEmpty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int employees = argc > 1 ? std::atoi(argv[1]) : 2000;
+    const int days = argc > 2 ? std::atoi(argv[2]) : 31;
+    if (employees < 1 || days < 1 || days > 31) {
+        std::fprintf(stderr, "employees >= 1, 1 <= days <= 31\n");
+        return 2;
+    }
+
+    BenchFolder folder;
+    gConn = std::make_shared<ado::Connection>();
+    gConn->Open(folder.db, folder.key);
+    gUserName = QStringLiteral("管理员");
+    gDoubleCrLf = QStringLiteral("\r\n\r\n");
+
+    // One record a day per employee as a daily run stores it, and one monthly row a month for as many
+    // months as days.
+    {
+        ado::Transaction tx(*gConn);
+        const auto fill = [&](QString sql) {
+            sql.replace(QStringLiteral("{LAST}"), QString::number(employees * days - 1));
+            sql.replace(QStringLiteral("{DAYS}"), QString::number(days));
+            gConn->ExecuteNative(sql);
+        };
+        fill(QStringLiteral(
+            "with recursive n(i) as (select 0 union all select i+1 from n where i<{LAST}) "
+            "insert into T_KQ(F_EmpID,F_Name,F_Dept,F_Date,F_KQType,F_Shift,F_In1,F_Out1,F_SBSJ,F_CDNum,"
+            "F_CDMinute,F_Note) "
+            "select 'E'||substr('0000'||(i/{DAYS}),-4), '员工'||(i/{DAYS}), '部门'||(i/{DAYS}%20), "
+            "date('2026-01-01', '+' || (i%{DAYS}) || ' days'), '正常', '白班', '08:00', '17:00', 8, "
+            "(i%7=0), (i%7=0)*5, '' from n"));
+        fill(QStringLiteral(
+            "with recursive n(i) as (select 0 union all select i+1 from n where i<{LAST}) "
+            "insert into T_MTJ(F_Year,F_Month,F_EmpID,F_Name,F_Dept,F_WK_Days,F_CD_Num) "
+            "select 2024 + (i%{DAYS})/12, (i%{DAYS})%12 + 1, 'E'||substr('0000'||(i/{DAYS}),-4), "
+            "'员工'||(i/{DAYS}), '部门'||(i/{DAYS}%20), 21, (i%7=0) from n"));
+        tx.Commit();
+    }
+
+    int messages = 0;
+    ui::SetMsgBoxHandler([&messages](const ui::MsgBoxCall&) {
+        ++messages;
+        return ui::vbYes;
+    });
+
+    bool ok = true;
+    {
+        frmKQ daily;
+        ok = Run(app, daily, "daily-record list", QStringLiteral("T_KQ"), messages) && ok;
+    }
+    {
+        frmMTJ monthly;
+        ok = Run(app, monthly, "monthly list", QStringLiteral("T_MTJ"), messages) && ok;
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,229 @@
+// Long work on the daily-record and monthly lists: a block deletion in batches with the wait window, the
+// rows another workstation changed or deleted meanwhile, a full disk, and a printout of many pages.
+#include <sys/resource.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
+#include <csignal>
+#include <functional>
+
+#include "CalcFormsTest.h"
+#include "library/DrawSurface.h"
+#include "library/PrinterChoice.h"
+#include "support/Widgets.h"
+
+using testsupport::requireChild;
+
+namespace calcforms {
+namespace {
+
+// The wait window's second line each time it is painted.
+class WaitPaints : public QObject {
+public:
+    WaitPaints() { qApp->installEventFilter(this); }
+    ~WaitPaints() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && frmMsg::IsLoaded() && o == frmMsg::Load()->lblMsg()) {
+            const QString text = frmMsg::Load()->lblMsg()->text();
+            if (!text.isEmpty() && (shown.isEmpty() || shown.last() != text)) shown << text;
+        }
+        return false;
+    }
+    QStringList shown;
+};
+
+class LongWork : public ListWindowsTest {
+protected:
+    // Rows of T_KQ: `count` days of employee 001 from 2001-01-01 on, each with the note "n<i>".
+    void ManyDays(int count) {
+        conn.ExecuteNative(
+            QStringLiteral("with recursive n(i) as (select 0 union all select i+1 from n where i<%1) "
+                           "insert into T_KQ(F_EmpID,F_Name,F_Dept,F_Date,F_KQType,F_Shift,F_In1,F_Out1,F_Note) "
+                           "select '001','张三','生产部',date('2001-01-01','+'||i||' days'),'上班','白班',"
+                           "'08:00','17:00','n'||i from n")
+                .arg(count - 1));
+    }
+    // Rows of T_MTJ: `count` months of employee 001 from 1900-01 on.
+    void ManyMonths(int count) {
+        conn.ExecuteNative(
+            QStringLiteral("with recursive n(i) as (select 0 union all select i+1 from n where i<%1) "
+                           "insert into T_MTJ(F_Year,F_Month,F_EmpID,F_Name,F_Dept,F_WK_Days,F_Note) "
+                           "select 1900+i/12,i%12+1,'001','张三','生产部',20,'n'||i from n")
+                .arg(count - 1));
+    }
+    // A click on a data row's first cell as the user makes it, scrolling the row into view first.
+    static void ClickRow(grid::FlexGrid* g, int row, Qt::KeyboardModifiers mods = {}) {
+        g->SetTopRow(row);
+        QApplication::processEvents();
+        const QModelIndex cell = g->model()->index(row - g->FixedRows(), 1);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, mods, g->visualRect(cell).center());
+    }
+    // Selects the data rows from..to as a click on one and a shift-click on the other.
+    static void SelectRows(grid::FlexGrid* g, int from, int to) {
+        ClickRow(g, from);
+        ClickRow(g, to, Qt::ShiftModifier);
+    }
+    QString PdfText(const QString& pdf) {
+        QProcess text;
+        text.start("/usr/bin/pdftotext", {"-layout", pdf, "-"});
+        if (!text.waitForFinished(60000)) return QString();
+        return QString::fromUtf8(text.readAllStandardOutput());
+    }
+};
+
+// A selected block leaves the database and the list, batch by batch with the wait window showing how far
+// it is; a record another workstation changed meanwhile stays and shows as stored, one it deleted leaves
+// the list; afterwards no row is selected, so a second 删除 offers nothing.
+TEST_F(LongWork, ABlockDeletionTakesExactlyTheChosenRowsAndSelectsNothingAfterwards) {
+    const QString changedText = "该记录已被其他工作站修改，没有删除。请刷新后再确认。";
+    const QString goneText = "该记录已被其他工作站删除，请刷新。";
+    struct Case {
+        const char* what;
+        int rows;
+        std::function<void(int)> fill;
+        std::function<CalcListWindow*()> open;
+        QString table;
+        int idCol, noteCol;
+        QStringList progress;  // the wait window's texts
+    };
+    const Case cases[] = {
+        {"daily records over two batches", 26000, [this](int n) { ManyDays(n); },
+         [this] { return kq = new frmKQ; }, "T_KQ", 23, 22,
+         {"已删除 24998 / 25998 条记录", "已删除 25996 / 25998 条记录"}},
+        {"monthly rows", 40, [this](int n) { ManyMonths(n); }, [this] { return mtj = new frmMTJ; }, "T_MTJ",
+         24, 23, {"已删除 36 / 38 条记录"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.fill(c.rows);
+        CalcListWindow* list = c.open();
+        list->resize(1000, 600);
+        list->show();
+        boxes.Answer(ui::vbYes);
+        Click(list, "BTN_REFRESH");
+        grid::FlexGrid* g = list->Grid();
+        const QStringList ids = Column(g, c.idCol);
+        ASSERT_EQ(ids.size(), c.rows);
+        // Another workstation changes the note of the fourth row from the bottom and deletes the third.
+        const QString changed = ids[c.rows - 4], gone = ids[c.rows - 3];
+        Exec(QStringLiteral("update %1 set F_Note='B改' where F_ID=%2").arg(c.table, changed));
+        Exec(QStringLiteral("delete from %1 where F_ID=%2").arg(c.table, gone));
+        // All rows but the first and the last.
+        SelectRows(g, 2, c.rows - 1);
+        ASSERT_EQ(std::min(g->Row(), g->RowSel()), 2);
+        ASSERT_EQ(std::max(g->Row(), g->RowSel()), c.rows - 1);
+        boxes.Clear();
+        boxes.Answer(ui::vbYes);
+        WaitPaints wait;
+        Click(list, "BTN_DEL");
+        EXPECT_EQ(Prompts(), (QStringList{"数据删除不能恢复，您真的要删除所选的数据吗?", goneText, changedText}));
+        EXPECT_EQ(wait.shown, c.progress);
+        EXPECT_FALSE(frmMsg::IsLoaded());
+        const QStringList left = {ids[0], changed, ids[c.rows - 1]};
+        EXPECT_EQ(Rows(QStringLiteral("select F_ID from %1 order by F_ID").arg(c.table)), left);
+        EXPECT_EQ(Column(g, c.idCol), left);
+        // The kept row shows its record as stored.
+        EXPECT_EQ(g->TextMatrix(2, c.noteCol), "B改");
+        EXPECT_EQ(Count(list), "3");
+        // Nothing is selected: 删除 and 修改 act on no row.
+        EXPECT_LT(std::max(g->Row(), g->RowSel()), g->FixedRows());
+        boxes.Clear();
+        Click(list, "BTN_DEL");
+        QTest::keyClick(g, Qt::Key_D, Qt::ControlModifier);
+        Click(list, "BTN_EDIT");
+        EXPECT_EQ(boxes.Count(), 0);
+        EXPECT_EQ(Rows(QStringLiteral("select F_ID from %1 order by F_ID").arg(c.table)), left);
+        // The user's next choice is taken as made.
+        ClickRow(g, 3);
+        boxes.Answer(ui::vbYes);
+        Click(list, "BTN_DEL");
+        EXPECT_EQ(Rows(QStringLiteral("select F_ID from %1 order by F_ID").arg(c.table)),
+                  (QStringList{ids[0], changed}));
+        EXPECT_EQ(Column(g, c.idCol), (QStringList{ids[0], changed}));
+    }
+}
+
+// A deletion the disk cannot hold (a file-size limit on the journal) keeps every row, in the database and
+// in the list, and says why in the database layer's words.
+TEST_F(LongWork, ADeletionOnAFullDiskKeepsTheRowsAndTellsWhyInChinese) {
+    ManyDays(300);
+    kq = new frmKQ;
+    kq->show();
+    boxes.Answer(ui::vbYes);
+    Click(kq, "BTN_REFRESH");
+    grid::FlexGrid* g = kq->Grid();
+    const QStringList ids = Column(g, 23);
+    g->SetRow(1);
+    g->SetRowSel(300);
+    boxes.Clear();
+    boxes.Answer(ui::vbYes);
+    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit before {};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    struct rlimit limit = before;
+    limit.rlim_cur = 2048;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    Click(kq, "BTN_DEL");
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, oldSignal);
+    ASSERT_EQ(boxes.Count(), 2);
+    const QString told = boxes.Last().prompt;
+    EXPECT_TRUE(told.startsWith("删除未成功！")) << told.toStdString();
+    EXPECT_TRUE(told.contains("文件超过了系统允许的大小")) << told.toStdString();
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]{3,}|\\(-?\\d+\\)"));
+    const QString withoutPath = QString(told).remove(QDir::toNativeSeparators(folder->DbPath()));
+    EXPECT_FALSE(withoutPath.contains(latin)) << told.toStdString();
+    EXPECT_EQ(Rows("select F_ID from T_KQ order by F_ID"), ids);
+    EXPECT_EQ(Column(g, 23), ids);
+    EXPECT_EQ(Count(kq), "300");
+}
+
+// A printout of many pages to PDF through the list's print button shows the page it prints in the wait
+// window, and the file holds every row.
+TEST_F(LongWork, AManyPagePrintoutShowsItsPagesAndThePdfHoldsEveryRow) {
+    ManyDays(400);
+    const QString pdf = folder->Path("days.pdf");
+    int jobs = 0;
+    olvaster::SetPrinterOpener([&](const olvaster::PrinterRequest& r) {
+        ++jobs;
+        return olvaster::OpenPdfFile(pdf, r);
+    });
+    kq = new frmKQ;
+    kq->show();
+    boxes.Answer(ui::vbYes);
+    Click(kq, "BTN_REFRESH");
+    boxes.Clear();
+    WaitPaints wait;
+    Click(kq, "BTN_PRINT");
+    olvaster::SetPrinterOpener({});
+    EXPECT_EQ(jobs, 1);
+    EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().prompt.toStdString() : std::string());
+    EXPECT_FALSE(frmMsg::IsLoaded());
+    ASSERT_GE(wait.shown.size(), 2);
+    static const QRegularExpression shape(QStringLiteral("^正在打印第 (\\d+) / (\\d+) 页$"));
+    const QRegularExpressionMatch first = shape.match(wait.shown.first());
+    const QRegularExpressionMatch last = shape.match(wait.shown.last());
+    ASSERT_TRUE(first.hasMatch()) << wait.shown.first().toStdString();
+    ASSERT_TRUE(last.hasMatch()) << wait.shown.last().toStdString();
+    const int pages = last.captured(2).toInt();
+    EXPECT_GT(pages, 3);
+    EXPECT_EQ(first.captured(1), "1");
+    EXPECT_EQ(last.captured(1).toInt(), pages);
+    const QString text = PdfText(pdf);
+    EXPECT_EQ(text.count(QChar('\f')), pages);
+    for (int i = 0; i < 400; ++i) {
+        const QRegularExpression note(QStringLiteral("\\bn%1\\b").arg(i));
+        ASSERT_TRUE(text.contains(note)) << "n" << i;
+    }
+}
+
+}  // namespace
+}  // namespace calcforms
