@@ -155,7 +155,8 @@ std::vector<EditorForm::Required> frmEmpE::RequiredFields() {
 // An id or a card number another employee holds is refused before anything is written: a second holder
 // of a card would never get a swipe (the collection files each card's swipes under the first).
 bool frmEmpE::ExtraChecks() {
-    const QString id = vb::Trim(ui->txtCode->text());
+    if (!KeyIsPlain(ui->txtCode, ui->lblCode, mIN_EMPID)) return false;
+    const QString id = KeyOfBox(ui->txtCode, mIN_EMPID);
     const QString card = vb::Trim(ui->txtCardID->text());
     const QString self = mIN_ISEDIT ? mIN_EMPID : QString();
     struct Check {
@@ -225,7 +226,7 @@ bool frmEmpE::RenumberingAgreed(const QString& id) {
 }
 
 bool frmEmpE::Assign(clsEmp& e) {
-    const QString id = vb::Trim(ui->txtCode->text());
+    const QString id = KeyOfBox(ui->txtCode, mIN_EMPID);
     e.FKey(mIN_ISEDIT ? mIN_EMPID : id);
     e.FEmpID(id);
     e.FName(vb::Trim(ui->txtName->text()));
@@ -250,7 +251,7 @@ bool frmEmpE::Assign(clsEmp& e) {
 
 QVariantList frmEmpE::SavedValues() {
     auto t = [](const QString& s) { return vb::Trim(s); };
-    return {t(ui->txtCode->text()),
+    return {KeyOfBox(ui->txtCode, mIN_EMPID),
             t(ui->txtName->text()),
             t(ui->txtSpell->text()),
             t(ui->cboDept->currentText()),

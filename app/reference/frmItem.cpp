@@ -28,7 +28,7 @@ void frmItem::ClearEntries() {
 }
 
 QString frmItem::Name() const {
-    return vb::Trim(ui->txtName->text());
+    return KeyOfBox(ui->txtName, mIN_NAME);
 }
 
 QString frmItem::Note() const {
@@ -41,10 +41,11 @@ std::vector<EditorForm::Required> frmItem::RequiredFields() {
 
 // Other tables refer to an item by its name, so two items of one list never share a name.
 bool frmItem::ExtraChecks() {
-    if (Name().isEmpty()) {
+    if (vb::Trim(Name()).isEmpty()) {
         ui::MsgBox(ui::LoadResString(10), ui::vbInformation, windowTitle());
         return false;
     }
+    if (!KeyIsPlain(ui->txtName, ui->lblName, mIN_NAME)) return false;
     clsItem item;
     item.TableIndex(mIN_FORMINDEX);
     static_cast<ClsBase&>(item).HConnect(gConn.get());
@@ -56,7 +57,7 @@ bool frmItem::ExtraChecks() {
     // Employees name a rotation code or a plan in one column: the two kinds never share a name.
     try {
         const QString refused = KeyReferences::ShiftNameRefusal(
-            *gConn, KeyReferences::ShiftKind::RostCode, Name(), mIN_ISEDIT ? vb::Trim(mIN_NAME) : QString());
+            *gConn, KeyReferences::ShiftKind::RostCode, Name(), mIN_ISEDIT ? mIN_NAME : QString());
         return ValueIsFree(DB_OK, !refused.isEmpty(), QString(), refused, ui->txtName);
     } catch (const ado::Error& e) {
         return ValueIsFree(DB_FAIL, false, e.Text(), QString(), ui->txtName);

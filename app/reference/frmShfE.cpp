@@ -260,13 +260,14 @@ bool frmShfE::ExtraChecks() {
         ui->txtName->setFocus();
         return false;
     }
+    if (!KeyIsPlain(ui->txtName, ui->lblName, mIN_NAME)) return false;
     clsShift shift;
-    return NameIsFree(shift, QStringLiteral("班次"), ui->txtName, vb::Trim(ui->txtName->text()),
+    return NameIsFree(shift, QStringLiteral("班次"), ui->txtName, KeyOfBox(ui->txtName, mIN_NAME),
                       mIN_ISEDIT ? mIN_NAME : QString());
 }
 
 bool frmShfE::Assign(clsShift& s) {
-    const QString code = vb::Trim(ui->txtName->text());
+    const QString code = KeyOfBox(ui->txtName, mIN_NAME);
     const QString type = vb::Trim(ui->txtType->text());
     bool use[4];
     int16_t useValue[4], overValue[4];

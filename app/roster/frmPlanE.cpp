@@ -167,8 +167,9 @@ std::vector<EditorForm::Required> frmPlanE::RequiredFields() {
 }
 
 bool frmPlanE::ExtraChecks() {
+    if (!KeyIsPlain(ui->txtName, ui->lblName, mIN_NAME)) return false;
     clsPBSet plan;
-    const QString name = vb::Trim(ui->txtName->text());
+    const QString name = KeyOfBox(ui->txtName, mIN_NAME);
     if (!NameIsFree(plan, QStringLiteral("排班计划"), ui->txtName, name, mIN_ISEDIT ? mIN_NAME : QString()))
         return false;
     // Employees name a rotation code or a plan in one column: the two kinds never share a name.
@@ -210,7 +211,7 @@ std::unique_ptr<ClsBase> frmPlanE::CreateRecord() {
 }
 
 bool frmPlanE::Assign(clsPBSet& plan) {
-    const QString name = vb::Trim(ui->txtName->text());
+    const QString name = KeyOfBox(ui->txtName, mIN_NAME);
     const bool isWeek = ui->optWeek->isChecked();
     // A modified plan is found under its stored name, so a new name renames it.
     plan.FKey(mIN_ISEDIT ? mIN_NAME : name);
