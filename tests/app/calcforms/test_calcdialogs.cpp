@@ -277,6 +277,7 @@ TEST_F(CalcDialogs, ADepartmentStoredWithBlanksAtItsEndsIsComputedByDepartment) 
             grid::FlexGrid* g = qobject_cast<frmMTJ*>(list)->Grid();
             QStringList shown;
             for (int r = g->FixedRows(); r < g->Rows(); ++r) shown << g->TextMatrix(r, 3);
+            shown.sort();  // the list orders by the department as each row spells it
             EXPECT_EQ(shown, c.computed);
         }
         delete list;
