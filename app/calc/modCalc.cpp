@@ -153,8 +153,8 @@ QString UndoneList(const std::vector<EmpInfo>& undone) {
     }
     // One step: a name holding "%1" stays as it is.
     return QStringLiteral("%1 至 %2，共%3名")
-        .arg(Person(undone.front().EmpID, undone.front().Name), Person(undone.back().EmpID, undone.back().Name),
-             QString::number(undone.size()));
+        .arg(Person(undone.front().EmpID, undone.front().Name),
+             Person(undone.back().EmpID, undone.back().Name), QString::number(undone.size()));
 }
 
 }  // namespace

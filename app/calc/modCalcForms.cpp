@@ -248,7 +248,8 @@ QString ScopeCondition(const CalcScope& s) {
     if (s.Value.isEmpty()) return QString();
     if (s.kind == CalcScope::EMP) return QStringLiteral(" and F_EmpID=") + ado::Quote(s.Value);
     // The run takes a department's employees by the name trimmed; the list shows the rows it wrote.
-    if (s.kind == CalcScope::DEPT) return QStringLiteral(" and trim(F_Dept)=") + ado::Quote(vb::Trim(s.Value));
+    if (s.kind == CalcScope::DEPT)
+        return QStringLiteral(" and trim(F_Dept)=") + ado::Quote(vb::Trim(s.Value));
     return QString();
 }
 

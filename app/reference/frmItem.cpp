@@ -56,8 +56,8 @@ bool frmItem::ExtraChecks() {
     if (mIN_FORMINDEX != C_ITEM_ROSTCODE) return true;
     // Employees name a rotation code or a plan in one column: the two kinds never share a name.
     try {
-        const QString refused = KeyReferences::ShiftNameRefusal(
-            *gConn, KeyReferences::ShiftKind::RostCode, Name(), mIN_ISEDIT ? mIN_NAME : QString());
+        const QString refused = KeyReferences::ShiftNameRefusal(*gConn, KeyReferences::ShiftKind::RostCode,
+                                                                Name(), mIN_ISEDIT ? mIN_NAME : QString());
         return ValueIsFree(DB_OK, !refused.isEmpty(), QString(), refused, ui->txtName);
     } catch (const ado::Error& e) {
         return ValueIsFree(DB_FAIL, false, e.Text(), QString(), ui->txtName);

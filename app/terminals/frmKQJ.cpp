@@ -190,8 +190,8 @@ void frmKQJ::eFRMEDIT_EForEdit(bool IsEdit, const QVariantList& v) {
         msfGrid->SetTextMatrix(row, 4, speedName);
         return;
     }
-    msfGrid->AddItem(QStringList{address, RowCell(name), QStringLiteral("未知"), portName, speedName, QString(),
-                                 port, speed}
+    msfGrid->AddItem(QStringList{address, RowCell(name), QStringLiteral("未知"), portName, speedName,
+                                 QString(), port, speed}
                          .join(QLatin1Char('\t')));
     msfGrid->SetRowData(msfGrid->Rows() - 1, name);
     if (msfGrid->Row() < msfGrid->FixedRows()) msfGrid->SetRow(msfGrid->Rows() - 1);

@@ -70,7 +70,8 @@ eDB_RESULT clsItem::TheItemIsNeed(const QString& ItemID, QString& ErrStr, bool& 
                                              Q(ItemID) + QLatin1Char(')'),
                                          ItemIsNeed, ErrStr);
             if (r != DB_OK || ItemIsNeed) return r;
-            return HasRows(select + QStringLiteral(" T_EMP WHERE trim(F_Shift)=") + trimmed, ItemIsNeed, ErrStr);
+            return HasRows(select + QStringLiteral(" T_EMP WHERE trim(F_Shift)=") + trimmed, ItemIsNeed,
+                           ErrStr);
         }
         default:
             return HasRows(select + QStringLiteral("=") + Q(ItemID), ItemIsNeed, ErrStr);

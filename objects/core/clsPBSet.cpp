@@ -30,8 +30,8 @@ QString clsPBSet::GetWhereString(int32_t Rev) {
 
 eDB_RESULT clsPBSet::ThePlanIsNeed(const QString& PlanID, QString& ErrStr, bool& PlanIsNeed) {
     // Trimmed, as the runs match an employee's plan: a plan stored with blanks at its ends is still theirs.
-    return HasRows(QStringLiteral("select * from  T_EMP WHERE trim(F_Shift)=") + Q(vb::Trim(PlanID)), PlanIsNeed,
-                   ErrStr);
+    return HasRows(QStringLiteral("select * from  T_EMP WHERE trim(F_Shift)=") + Q(vb::Trim(PlanID)),
+                   PlanIsNeed, ErrStr);
 }
 
 eDB_RESULT clsPBSet::Update(QString& ErrStr, int32_t ExtraParam) {

@@ -221,7 +221,6 @@ TEST_F(CalcDialogs, AnUnknownEmployeeIdIsRefusedBeforeTheRunAndOpensNoList) {
     EXPECT_EQ(Scalar("select count(*) from T_MTJ").toInt(), 0);
 }
 
-
 // A department stored with blanks at its ends (an older database, an import) is computed by department: the
 // dialog's check finds it as the run does, the run takes its employees whichever way their rows spell it,
 // and the list opened afterwards shows what the run wrote. The monthly run writes a row per employee.

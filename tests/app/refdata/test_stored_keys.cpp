@@ -156,8 +156,9 @@ const ListKind kKinds[] = {
      "F_Name", "甲", "Li"},
     {"terminals", Open<frmKQJ>, "T_KQJ", "F_Name", 1, "txtName",
      [](const QString& key, int n) {
-         return QStringLiteral("insert into T_KQJ(F_Name,F_Address,F_State,F_Comm,F_CommSpeed) "
-                               "values(%1,'%2','未知','1','1')")
+         return QStringLiteral(
+                    "insert into T_KQJ(F_Name,F_Address,F_State,F_Comm,F_CommSpeed) "
+                    "values(%1,'%2','未知','1','1')")
              .arg(ado::Quote(key), QString::number(n));
      },
      [](QWidget* e) {
@@ -238,15 +239,28 @@ TEST_F(StoredKeys, AKeyBoxRefusesAPastedTabAndTrimsTypedBlanks) {
         QString stored;
     };
     const Case cases[] = {
-        {0, "", QStringLiteral("贴\t班"), QStringLiteral("班次编号不能含有制表符、换行符等控制字符，请重新输入！"), {}},
-        {1, "", QStringLiteral("T\t1"), QStringLiteral("编号不能含有制表符、换行符等控制字符，请重新输入！"), {}},
-        {1, "", QStringLiteral("T\r\n1"), QStringLiteral("编号不能含有制表符、换行符等控制字符，请重新输入！"), {}},
+        {0,
+         "",
+         QStringLiteral("贴\t班"),
+         QStringLiteral("班次编号不能含有制表符、换行符等控制字符，请重新输入！"),
+         {}},
+        {1,
+         "",
+         QStringLiteral("T\t1"),
+         QStringLiteral("编号不能含有制表符、换行符等控制字符，请重新输入！"),
+         {}},
+        {1,
+         "",
+         QStringLiteral("T\r\n1"),
+         QStringLiteral("编号不能含有制表符、换行符等控制字符，请重新输入！"),
+         {}},
         {0, "  N1 ", QString(), QString(), QStringLiteral("N1")},
         {1, " E7  ", QString(), QString(), QStringLiteral("E7")},
     };
     for (const Case& c : cases) {
         const ListKind& k = Kind(c.kind);
-        SCOPED_TRACE(std::string(k.what) + " [" + (c.pasted + QString::fromLatin1(c.typed)).toStdString() + "]");
+        SCOPED_TRACE(std::string(k.what) + " [" + (c.pasted + QString::fromLatin1(c.typed)).toStdString() +
+                     "]");
         b.Execute(QStringLiteral("delete from %1").arg(QString::fromLatin1(k.table)));
         list = k.open();
         boxes.Clear();
@@ -297,7 +311,9 @@ TEST_F(StoredKeys, ARefusedDeletionShowsTheStoredRowOrRemovesTheGoneOne) {
         QStringList rows;  // the list's key and type cells after the refusal
     };
     const Case cases[] = {
-        {"changed", "update T_Shift set F_Type='改后' where F_Name='甲班'", testsupport::kChangedNotDeleted,
+        {"changed",
+         "update T_Shift set F_Type='改后' where F_Name='甲班'",
+         testsupport::kChangedNotDeleted,
          {"甲班|改后", "乙班|乙"}},
         {"deleted", "delete from T_Shift where F_Name='甲班'", testsupport::kGoneOnOpen, {"乙班|乙"}},
     };
@@ -368,8 +384,8 @@ TEST_F(StoredKeys, TheDepartmentListKeepsTheStoredNameAndShowsTheStoredRowAfterA
 // A name is put into a message in one step: a "%" in it is never taken for a place of another value.
 TEST_F(StoredKeys, MessagesShowANameHoldingPercentSignsVerbatimAndEachFigureOnce) {
     conn.Execute("insert into T_Dept(F_ID,F_Name) values(9,'在册部')");
-    for (const QString& name : {QStringLiteral("%1"), QStringLiteral("%2组"), QStringLiteral("a%3"),
-                               QStringLiteral("100%")}) {
+    for (const QString& name :
+         {QStringLiteral("%1"), QStringLiteral("%2组"), QStringLiteral("a%3"), QStringLiteral("100%")}) {
         SCOPED_TRACE(name.toStdString());
         const QString quoted = QStringLiteral("“") + name + QStringLiteral("”");
         // The ambiguous rotation-code text names the employees' count once, the name twice.
@@ -393,9 +409,11 @@ TEST_F(StoredKeys, MessagesShowANameHoldingPercentSignsVerbatimAndEachFigureOnce
         EXPECT_TRUE(failure.contains(QStringLiteral("E1 ") + name + QStringLiteral(" 至 E25 ") + name +
                                      QStringLiteral("，共25名")))
             << failure.toStdString();
-        out.LeftOut = {{QStringLiteral("E2"), name, QStringLiteral("部门“") + name + QStringLiteral("”不存在")}};
+        out.LeftOut = {
+            {QStringLiteral("E2"), name, QStringLiteral("部门“") + name + QStringLiteral("”不存在")}};
         const QString leftOut = LeftOutText(out);
-        EXPECT_TRUE(leftOut.startsWith(QStringLiteral("以下1名员工未计算：\nE2 ") + name)) << leftOut.toStdString();
+        EXPECT_TRUE(leftOut.startsWith(QStringLiteral("以下1名员工未计算：\nE2 ") + name))
+            << leftOut.toStdString();
         EXPECT_EQ(leftOut.count(quoted), 1);
     }
 }

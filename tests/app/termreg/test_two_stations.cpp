@@ -265,7 +265,8 @@ TEST_F(TwoStations, AStaleDeletionDeletesNothing) {
         ASSERT_EQ(boxes.Count(), 2);
         EXPECT_EQ(boxes.Last().prompt, c.message);
         EXPECT_EQ(RegisterOfB(), c.after);
-        // The list shows at once what is stored: the changed terminal as it stands now, the gone one not at all.
+        // The list shows at once what is stored: the changed terminal as it stands now, the gone one not at
+        // all.
         const QStringList row = GridRow(QStringLiteral("后门"));
         if (c.after.size() == 1) {
             EXPECT_TRUE(row.isEmpty());
