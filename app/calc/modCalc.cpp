@@ -65,8 +65,9 @@ bool ScopeStillStored(const CalcScope& scope, const QString& title, CalcInput* r
     const bool dept = scope.kind == CalcScope::DEPT;
     const QString value = vb::Trim(scope.Value);
     try {
+        // A department is found as the run finds it: by its name trimmed.
         const QString where =
-            (dept ? QStringLiteral("F_Name=") : QStringLiteral("F_EmpID=")) + ado::Quote(value);
+            (dept ? QStringLiteral("trim(F_Name)=") : QStringLiteral("F_EmpID=")) + ado::Quote(value);
         if (KeyReferences::Count(*gConn, dept ? QStringLiteral("T_Dept") : QStringLiteral("T_Emp"), where) >
             0)
             return true;
@@ -150,11 +151,13 @@ QString UndoneList(const std::vector<EmpInfo>& undone) {
         for (const EmpInfo& e : undone) names << Person(e.EmpID, e.Name);
         return names.join(QStringLiteral("、"));
     }
+    // One step: a name holding "%1" stays as it is.
     return QStringLiteral("%1 至 %2，共%3名")
         .arg(Person(undone.front().EmpID, undone.front().Name),
-             Person(undone.back().EmpID, undone.back().Name))
-        .arg(undone.size());
+             Person(undone.back().EmpID, undone.back().Name), QString::number(undone.size()));
 }
+
+}  // namespace
 
 // The error, the employee in hand, and whose rows of this run the error undid.
 QString FailureText(const CalcOutcome& out) {
@@ -183,8 +186,6 @@ QString LeftOutText(const CalcOutcome& out) {
     return QStringLiteral("以下%1名员工未计算：").arg(out.LeftOut.size()) + QStringLiteral("\n") +
            lines.join(QStringLiteral("\n"));
 }
-
-}  // namespace
 
 CalcSettings CurrentCalcSettings() {
     CalcSettings s;

@@ -25,6 +25,11 @@ bool CalcDayKaoQin(QWidget* form, const QString& startDate, const QString& endDa
 bool CalcMonthStat(QWidget* form, const QString& yearText, const QString& monthText, const CalcScope& scope,
                    CalcInput* refused = nullptr);
 
+// The texts a run's end shows: the failure (the error, the employee in hand, whose rows it undid), and
+// the employees it did not calculate with the reason (empty when none).
+QString FailureText(const CalcOutcome& out);
+QString LeftOutText(const CalcOutcome& out);
+
 // Called after each step a run shows in the wait window, while the run holds the database (tests act there).
 void SetCalcStepObserver(std::function<void()> observer);
 

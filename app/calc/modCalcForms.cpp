@@ -255,7 +255,9 @@ CalcScope ScopeToRun(const ScopeControls& c) {
 QString ScopeCondition(const CalcScope& s) {
     if (s.Value.isEmpty()) return QString();
     if (s.kind == CalcScope::EMP) return QStringLiteral(" and F_EmpID=") + ado::Quote(s.Value);
-    if (s.kind == CalcScope::DEPT) return QStringLiteral(" and F_Dept=") + ado::Quote(s.Value);
+    // The run takes a department's employees by the name trimmed; the list shows the rows it wrote.
+    if (s.kind == CalcScope::DEPT)
+        return QStringLiteral(" and trim(F_Dept)=") + ado::Quote(vb::Trim(s.Value));
     return QString();
 }
 

@@ -243,6 +243,31 @@ QString EditorForm::NameTakenText(const QString& noun, const QString& name) {
     return QStringLiteral("%1“%2”已经存在，请重新输入！").arg(noun, name);
 }
 
+QString EditorForm::KeyOfBox(const QLineEdit* box, const QString& stored) const {
+    if (mIN_ISEDIT && box->text() == stored) return stored;
+    return vb::Trim(box->text());
+}
+
+bool EditorForm::HasControlCharacter(const QString& text) {
+    for (const QChar c : text) {
+        const QChar::Category k = c.category();
+        if (k == QChar::Other_Control || k == QChar::Separator_Line || k == QChar::Separator_Paragraph)
+            return true;
+    }
+    return false;
+}
+
+bool EditorForm::KeyIsPlain(QLineEdit* box, const QLabel* label, const QString& stored) {
+    if (mIN_ISEDIT && box->text() == stored) return true;
+    if (!HasControlCharacter(box->text())) return true;
+    QString caption = label->text();
+    caption.remove(QLatin1Char(':')).remove(QChar(0xFF1A)).remove(QLatin1Char(' '));
+    ui::MsgBox(caption + QStringLiteral("不能含有制表符、换行符等控制字符，请重新输入！"), ui::vbInformation,
+               ui::LoadResString(12));
+    box->setFocus();
+    return false;
+}
+
 bool EditorForm::ValueIsFree(eDB_RESULT lookUp, bool found, const QString& err, const QString& taken,
                              QWidget* box) {
     if (lookUp != DB_OK) {

@@ -190,6 +190,7 @@ void ListForm::InitGrid() {
 void ListForm::LoadList() {
     int32_t count = 0;
     QString text;
+    QStringList keys;
     // A failed read is told and the list keeps what it showed; it is never shown as an empty list.
     const QString failure = FailedRead([&] {
         std::unique_ptr<ClsBase> record = CreateRecord();
@@ -202,6 +203,7 @@ void ListForm::LoadList() {
             if (gConn->ErrorCount() != errors) return false;
             ++count;
             QStringList cells = RowOf(*record);
+            keys << cells.value(setup_.keyCol);
             // A tab or line break inside a value must not split the row.
             for (QString& cell : cells) cell = RowCell(cell);
             text += cells.join(QLatin1Char('\t')) + QLatin1Char('\r');
@@ -218,8 +220,15 @@ void ListForm::LoadList() {
         int32_t rows = count + msfGrid->FixedRows();
         int16_t cols = static_cast<int16_t>(setup_.cols);
         FillGridFromClip(msfGrid, text, rows, cols);
+        for (int i = 0; i < keys.size() && msfGrid->FixedRows() + i < msfGrid->Rows(); ++i)
+            msfGrid->SetRowData(msfGrid->FixedRows() + i, keys[i]);
     }
     ShowCount();
+}
+
+QString ListForm::RowKey(int row) const {
+    const QVariant key = msfGrid->RowData(row);
+    return key.isValid() ? key.toString() : vb::Trim(msfGrid->TextMatrix(row, setup_.keyCol));
 }
 
 void ListForm::ShowCountLabels(bool shown) {
@@ -326,15 +335,49 @@ void ListForm::eFRMEDIT_EForEdit(bool IsEdit, const QVariantList& values) {
         const int row = msfGrid->Row();
         if (row < msfGrid->FixedRows() || row >= msfGrid->Rows()) return;
         for (int c = 0; c < values.size() && c < msfGrid->Cols(); ++c)
-            msfGrid->SetTextMatrix(row, c, values[c].toString());
+            msfGrid->SetTextMatrix(row, c, RowCell(values[c]));
+        msfGrid->SetRowData(row, values.value(setup_.keyCol).toString());
         return;
     }
     QStringList cells;
     for (const QVariant& v : values) cells << RowCell(v);
     msfGrid->AddItem(cells.join(QLatin1Char('\t')));
+    msfGrid->SetRowData(msfGrid->Rows() - 1, values.value(setup_.keyCol).toString());
     // The first row added to an empty list becomes the current row, so that it can be modified at once.
     if (msfGrid->Row() < msfGrid->FixedRows()) msfGrid->SetRow(msfGrid->Rows() - 1);
     ShowCount(true);
+}
+
+void ListForm::ShowStoredRow(int row) {
+    QStringList cells;
+    bool read = false, gone = false;
+    // A failed read leaves the row as it was: the refusal has been told already.
+    const QString failure = FailedRead([&] {
+        std::unique_ptr<ClsBase> record = CreateRecord();
+        record->HConnect(gConn.get());
+        auto* rec = dynamic_cast<clsRecord*>(record.get());
+        if (!rec) return false;
+        SetKeyOf(*record, row);
+        QString err;
+        const eDB_RESULT r = rec->ReadStored(err);
+        if (r == DB_SELEMPTY) {
+            gone = read = true;
+            return true;
+        }
+        if (r != DB_SELOK) return false;
+        cells = RowOf(*record);
+        read = true;
+        return true;
+    });
+    if (!read || !failure.isEmpty() || row < msfGrid->FixedRows() || row >= msfGrid->Rows()) return;
+    if (gone) {
+        RemoveGridRow(msfGrid, row);
+        ShowCount(true);
+        return;
+    }
+    for (int c = 0; c < cells.size() && c < msfGrid->Cols(); ++c)
+        msfGrid->SetTextMatrix(row, c, RowCell(cells[c]));
+    msfGrid->SetRowData(row, cells.value(setup_.keyCol));
 }
 
 bool ListForm::MayDelete(int, bool&) {
@@ -378,6 +421,7 @@ bool ListForm::DeleteSelectedRows() {
         } else if (result == DB_DELINUSE) {
             ui::MsgBox(ui::LoadResString(35), ui::vbExclamation, ui::LoadResString(32));
         } else if (bool reload = false; stored::TellRefused(result, ui::LoadResString(32), reload)) {
+            ShowStoredRow(i);
         } else {
             ui::MsgBox(ui::LoadResString(33) + gDoubleCrLf + err, ui::vbExclamation, ui::LoadResString(32));
         }

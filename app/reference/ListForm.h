@@ -46,6 +46,7 @@ public:
         bool lastColumnFills = true;   // the last column takes the rest of the grid's width
         bool countsRows = false;       // lblCount shows the number of rows loaded
         bool exportShowsWait = false;  // the spreadsheet export shows the wait window
+        int keyCol = 0;                // the column of the record's key
     };
 
     ~ListForm() override;
@@ -56,6 +57,9 @@ public:
 
     // Data rows that are more than a blank placeholder.
     bool HasRecord() const;
+    // The key of grid row `row` exactly as stored (its cell shows a tab or line break as a blank and
+    // is trimmed, so it cannot name the record); the cell's text for a row the list did not load.
+    QString RowKey(int row) const;
 
     void LoadList();
     void mnuEditAdd_Click();
@@ -90,6 +94,9 @@ protected:
     virtual std::vector<std::pair<const char*, int>> ShownColumns() const { return {}; }
     // The list's search (F8, BTN_FIND, mnuEditLook); none by default.
     virtual void Search() {}
+    // Row `row` after its deletion was refused as changed or gone: shows the record as stored now, or
+    // removes the row when no record holds its key any more.
+    void ShowStoredRow(int row);
     // BTN_REFRESH after the question: all rows again.
     virtual void RefreshAll() { LoadList(); }
     // The EForEdit values written into the grid: into columns 0, 1, ... of the current row, or appended.

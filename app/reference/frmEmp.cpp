@@ -102,12 +102,12 @@ QStringList frmEmp::RowValues(clsEmp& e) {
 }
 
 void frmEmp::SetKey(clsEmp& e, int row) {
-    e.FKey(vb::Trim(msfGrid->TextMatrix(row, 0)));
+    e.FKey(RowKey(row));
 }
 
 void frmEmp::HandOverRow(frmEmpE& e, int row) {
     auto cell = [&](int c) { return vb::Trim(msfGrid->TextMatrix(row, c)); };
-    e.mIN_EMPID = cell(0);
+    e.mIN_EMPID = RowKey(row);
     e.mIN_NAME = cell(1);
     e.mIN_SPELL = cell(2);
     e.mIN_DEPT = cell(3);

@@ -154,12 +154,13 @@ std::vector<EditorForm::Required> frmEmpE::RequiredFields() {
 
 // Asked here to tell the user at once, and decided again inside the save (DecidingChecks).
 bool frmEmpE::ExtraChecks() {
+    if (!KeyIsPlain(ui->txtCode, ui->lblCode, mIN_EMPID)) return false;
     try {
         if (!Allowed(DecidingChecks(*gConn))) return false;
     } catch (const ado::Error& e) {
         return ValueIsFree(DB_FAIL, false, e.Text(), QString(), ui->txtCode);
     }
-    const QString id = vb::Trim(ui->txtCode->text());
+    const QString id = KeyOfBox(ui->txtCode, mIN_EMPID);
     if (mIN_ISEDIT && id != mIN_EMPID) return RenumberingAgreed(id);
     return true;
 }
@@ -167,7 +168,7 @@ bool frmEmpE::ExtraChecks() {
 // An id or a card number another employee holds is refused: a second holder of a card would never get a
 // swipe (the collection files each card's swipes under the first).
 EditorForm::Refusal frmEmpE::DecidingChecks(ado::Connection& conn) {
-    const QString id = vb::Trim(ui->txtCode->text());
+    const QString id = KeyOfBox(ui->txtCode, mIN_EMPID);
     const QString card = vb::Trim(ui->txtCardID->text());
     const QString self = mIN_ISEDIT ? mIN_EMPID : QString();
     struct Check {
@@ -232,7 +233,7 @@ bool frmEmpE::RenumberingAgreed(const QString& id) {
 }
 
 bool frmEmpE::Assign(clsEmp& e) {
-    const QString id = vb::Trim(ui->txtCode->text());
+    const QString id = KeyOfBox(ui->txtCode, mIN_EMPID);
     e.FKey(mIN_ISEDIT ? mIN_EMPID : id);
     e.FEmpID(id);
     e.FName(vb::Trim(ui->txtName->text()));
@@ -257,7 +258,7 @@ bool frmEmpE::Assign(clsEmp& e) {
 
 QVariantList frmEmpE::SavedValues() {
     auto t = [](const QString& s) { return vb::Trim(s); };
-    return {t(ui->txtCode->text()),
+    return {KeyOfBox(ui->txtCode, mIN_EMPID),
             t(ui->txtName->text()),
             t(ui->txtSpell->text()),
             t(ui->cboDept->currentText()),

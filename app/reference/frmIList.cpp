@@ -113,6 +113,7 @@ void frmIList::LoadList() {
     clsItem item;
     int32_t count = 0;
     QString text;
+    QStringList names;
     // A failed load is told and the list keeps what it showed.
     const QString failure = FailedRead([&] {
         item.TableIndex(mIN_FORMINDEX);
@@ -124,6 +125,7 @@ void frmIList::LoadList() {
             // A row that cannot be read whole fails the load (told, the list kept).
             if (!item.RowRead()) return false;
             ++count;
+            names << item.FName();
             text += QStringList{RowCell(item.FName()), RowCell(item.FNote()), QString::number(item.FItemID())}
                         .join(QLatin1Char('\t')) +
                     QLatin1Char('\r');
@@ -140,7 +142,40 @@ void frmIList::LoadList() {
         int32_t rows = count + g->FixedRows();
         int16_t cols = kCols;
         FillGridFromClip(g, text, rows, cols);
+        // The name as stored: its cell shows a tab or line break as a blank.
+        for (int i = 0; i < names.size() && g->FixedRows() + i < g->Rows(); ++i)
+            g->SetRowData(g->FixedRows() + i, names[i]);
     }
+}
+
+QString frmIList::StoredName(int row) const {
+    const QVariant name = ui->msfGrid->RowData(row);
+    return name.isValid() ? name.toString() : vb::Trim(ui->msfGrid->TextMatrix(row, 0));
+}
+
+void frmIList::ShowStoredRow(int row) {
+    grid::FlexGrid* g = ui->msfGrid;
+    clsItem item;
+    bool read = false, gone = false;
+    const QString failure = FailedRead([&] {
+        item.TableIndex(mIN_FORMINDEX);
+        static_cast<ClsBase&>(item).HConnect(gConn.get());
+        item.FItemID(IdOfCell(g->TextMatrix(row, 2)));
+        QString err;
+        const eDB_RESULT r = item.ReadStored(err);
+        if (r != DB_SELOK && r != DB_SELEMPTY) return false;
+        gone = r == DB_SELEMPTY;
+        read = true;
+        return true;
+    });
+    if (!read || !failure.isEmpty() || row < g->FixedRows() || row >= g->Rows()) return;
+    if (gone) {
+        RemoveGridRow(g, row);
+        return;
+    }
+    g->SetTextMatrix(row, 0, RowCell(item.FName()));
+    g->SetTextMatrix(row, 1, RowCell(item.FNote()));
+    g->SetRowData(row, item.FName());
 }
 
 void frmIList::EnableListButtons() {
@@ -234,7 +269,7 @@ void frmIList::OpenEditor(bool IsEdit) {
     if (IsEdit) {
         const int row = g->Row();
         editor->mIN_ID = IdOfCell(g->TextMatrix(row, 2));
-        editor->mIN_NAME = vb::Trim(g->TextMatrix(row, 0));
+        editor->mIN_NAME = StoredName(row);
         editor->mIN_NOTE = vb::Trim(g->TextMatrix(row, 1));
         if (!editor->ReadStored()) {
             eFRMITEM_ = nullptr;
@@ -258,11 +293,13 @@ void frmIList::eFRMITEM_EForEdit(bool IsEdit, const QVariantList& values) {
     if (IsEdit) {
         const int row = g->Row();
         if (row >= g->FixedRows() && row < g->Rows()) {
-            g->SetTextMatrix(row, 0, name);
-            g->SetTextMatrix(row, 1, note);
+            g->SetTextMatrix(row, 0, RowCell(name));
+            g->SetTextMatrix(row, 1, RowCell(note));
+            g->SetRowData(row, name);
         }
     } else {
         g->AddItem(QStringList{RowCell(name), RowCell(note), id}.join(QLatin1Char('\t')));
+        g->SetRowData(g->Rows() - 1, name);
         // The first item of an empty list becomes the current row, so that it can be modified at once.
         if (g->Row() < g->FixedRows()) g->SetRow(g->Rows() - 1);
     }
@@ -288,7 +325,7 @@ bool frmIList::DeleteSelectedRows() {
     const int last = std::max(g->Row(), g->RowSel());
     for (int i = last; i >= first; --i) {
         if (i < g->FixedRows() || i >= g->Rows()) continue;
-        const QString name = vb::Trim(g->TextMatrix(i, 0));
+        const QString name = StoredName(i);
         QString err;
         eDB_RESULT result = DB_DELERR;
         try {
@@ -320,6 +357,7 @@ bool frmIList::DeleteSelectedRows() {
         } else if (result == DB_DELINUSE) {
             ui::MsgBox(ui::LoadResString(35), ui::vbExclamation, ui::LoadResString(32));
         } else if (bool reload = false; stored::TellRefused(result, ui::LoadResString(32), reload)) {
+            ShowStoredRow(i);
         } else {
             ui::MsgBox(ui::LoadResString(33) + gDoubleCrLf + err, ui::vbExclamation, ui::LoadResString(32));
         }

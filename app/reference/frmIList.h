@@ -57,6 +57,11 @@ private:
     void EnableListButtons();
     void OpenEditor(bool IsEdit);
     bool DeleteSelectedRows();
+    // The item's name exactly as stored (the cell shows a tab or line break as a blank, trimmed).
+    QString StoredName(int row) const;
+    // Row `row` after its deletion was refused as changed or gone: the item as stored now, or the row
+    // removed when the item is gone.
+    void ShowStoredRow(int row);
     void ReloadItemArrays();
     void eFRMITEM_EForEdit(bool IsEdit, const QVariantList& values);
     QString ReportKey() const;

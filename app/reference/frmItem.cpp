@@ -28,7 +28,7 @@ void frmItem::ClearEntries() {
 }
 
 QString frmItem::Name() const {
-    return vb::Trim(ui->txtName->text());
+    return KeyOfBox(ui->txtName, mIN_NAME);
 }
 
 QString frmItem::Note() const {
@@ -42,10 +42,11 @@ std::vector<EditorForm::Required> frmItem::RequiredFields() {
 // Other tables refer to an item by its name, so two items of one list never share a name. Asked here to
 // tell the user at once, and decided again inside the save (DecidingChecks).
 bool frmItem::ExtraChecks() {
-    if (Name().isEmpty()) {
+    if (vb::Trim(Name()).isEmpty()) {
         ui::MsgBox(ui::LoadResString(10), ui::vbInformation, windowTitle());
         return false;
     }
+    if (!KeyIsPlain(ui->txtName, ui->lblName, mIN_NAME)) return false;
     try {
         return Allowed(DecidingChecks(*gConn));
     } catch (const ado::Error& e) {
@@ -65,7 +66,7 @@ EditorForm::Refusal frmItem::DecidingChecks(ado::Connection& conn) {
     if (mIN_FORMINDEX != C_ITEM_ROSTCODE) return {};
     // Employees name a rotation code or a plan in one column: the two kinds never share a name.
     return {KeyReferences::ShiftNameRefusal(conn, KeyReferences::ShiftKind::RostCode, Name(),
-                                            mIN_ISEDIT ? vb::Trim(mIN_NAME) : QString()),
+                                            mIN_ISEDIT ? mIN_NAME : QString()),
             ui->txtName};
 }
 

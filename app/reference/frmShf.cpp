@@ -107,12 +107,12 @@ QStringList frmShf::RowValues(clsShift& s) {
 }
 
 void frmShf::SetKey(clsShift& s, int row) {
-    s.FKey(vb::Trim(msfGrid->TextMatrix(row, 0)));
+    s.FKey(RowKey(row));
 }
 
 void frmShf::HandOverRow(frmShfE& e, int row) {
     // The editor reads the rest of the row itself.
-    e.mIN_NAME = vb::Trim(msfGrid->TextMatrix(row, 0));
+    e.mIN_NAME = RowKey(row);
 }
 
 void frmShf::eFRMEDIT_EForEdit(bool IsEdit, const QVariantList& values) {

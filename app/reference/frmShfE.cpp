@@ -261,14 +261,15 @@ bool frmShfE::ExtraChecks() {
         ui->txtName->setFocus();
         return false;
     }
+    if (!KeyIsPlain(ui->txtName, ui->lblName, mIN_NAME)) return false;
     clsShift shift;
-    return NameIsFree(shift, QStringLiteral("班次"), ui->txtName, vb::Trim(ui->txtName->text()),
+    return NameIsFree(shift, QStringLiteral("班次"), ui->txtName, KeyOfBox(ui->txtName, mIN_NAME),
                       mIN_ISEDIT ? mIN_NAME : QString());
 }
 
 // The code is asked in ExtraChecks to tell the user at once; decided here, inside the save.
 EditorForm::Refusal frmShfE::DecidingChecks(ado::Connection& conn) {
-    const QString code = vb::Trim(ui->txtName->text());
+    const QString code = KeyOfBox(ui->txtName, mIN_NAME);
     clsShift shift;
     static_cast<ClsBase&>(shift).HConnect(&conn);
     bool found = false;
@@ -280,7 +281,7 @@ EditorForm::Refusal frmShfE::DecidingChecks(ado::Connection& conn) {
 }
 
 bool frmShfE::Assign(clsShift& s) {
-    const QString code = vb::Trim(ui->txtName->text());
+    const QString code = KeyOfBox(ui->txtName, mIN_NAME);
     const QString type = vb::Trim(ui->txtType->text());
     bool use[4];
     int16_t useValue[4], overValue[4];

@@ -62,17 +62,17 @@ QStringList frmPlan::RowValues(clsPBSet& p) {
 }
 
 void frmPlan::SetKey(clsPBSet& p, int row) {
-    p.FKey(vb::Trim(msfGrid->TextMatrix(row, 0)));
+    p.FKey(RowKey(row));
 }
 
 void frmPlan::HandOverRow(frmPlanE& e, int row) {
-    e.mIN_NAME = vb::Trim(msfGrid->TextMatrix(row, 0));
+    e.mIN_NAME = RowKey(row);
     e.mIN_TYPE = vb::Trim(msfGrid->TextMatrix(row, 1));
 }
 
 // A plan that an employee's shift names stays, and the walk ends there.
 bool frmPlan::MayDelete(int row, bool& stop) {
-    const QString name = vb::Trim(msfGrid->TextMatrix(row, 0));
+    const QString name = RowKey(row);
     clsPBSet plan;
     plan.HConnect(gConn.get());
     QString err;

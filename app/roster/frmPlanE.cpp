@@ -168,6 +168,7 @@ std::vector<EditorForm::Required> frmPlanE::RequiredFields() {
 
 // Asked here to tell the user at once, and decided again inside the save (DecidingChecks).
 bool frmPlanE::ExtraChecks() {
+    if (!KeyIsPlain(ui->txtName, ui->lblName, mIN_NAME)) return false;
     try {
         return Allowed(DecidingChecks(*gConn));
     } catch (const ado::Error& e) {
@@ -176,7 +177,7 @@ bool frmPlanE::ExtraChecks() {
 }
 
 EditorForm::Refusal frmPlanE::DecidingChecks(ado::Connection& conn) {
-    const QString name = vb::Trim(ui->txtName->text());
+    const QString name = KeyOfBox(ui->txtName, mIN_NAME);
     clsPBSet plan;
     static_cast<ClsBase&>(plan).HConnect(&conn);
     bool found = false;
@@ -219,7 +220,7 @@ std::unique_ptr<ClsBase> frmPlanE::CreateRecord() {
 }
 
 bool frmPlanE::Assign(clsPBSet& plan) {
-    const QString name = vb::Trim(ui->txtName->text());
+    const QString name = KeyOfBox(ui->txtName, mIN_NAME);
     const bool isWeek = ui->optWeek->isChecked();
     // A modified plan is found under its stored name, so a new name renames it.
     plan.FKey(mIN_ISEDIT ? mIN_NAME : name);

@@ -2,6 +2,7 @@
 
 #include <QMap>
 
+#include "ado/JetSql.h"
 #include "shell/modPub.h"
 #include "vbrt/Vb.h"
 
@@ -59,8 +60,10 @@ QString GoneShiftsText(ado::Connection& conn, const std::vector<DayShift>& days,
     }
     QStringList lines;
     for (const QString& code : codes) {
-        const QString gone =
-            KeyReferences::GoneNameText(conn, QStringLiteral("T_Shift"), QStringLiteral("班次"), code);
+        // Shift codes are matched as they stand by the runs, so a day's code must name a shift exactly.
+        const QString gone = KeyReferences::GoneRowText(conn, QStringLiteral("T_Shift"),
+                                                        QStringLiteral("F_Name=") + ado::Quote(code),
+                                                        QStringLiteral("班次"), code);
         if (!gone.isEmpty())
             lines << gone + QStringLiteral("（") + daysOf[code].join(QStringLiteral("、")) +
                          QStringLiteral("）");

@@ -82,6 +82,17 @@ bool frmUAdd::SaveUser() {
         Box(0)->setFocus();
         return false;
     }
+    // The login is the account's key: a tab or line break in it would show as a blank in the users' list
+    // and could never be typed at the login again.
+    for (const QChar c : userId) {
+        const QChar::Category k = c.category();
+        if (k != QChar::Other_Control && k != QChar::Separator_Line && k != QChar::Separator_Paragraph)
+            continue;
+        ui::MsgBox(QStringLiteral("用户名不能含有制表符、换行符等控制字符，请重新输入！"), ui::vbInformation,
+                   caption);
+        Box(0)->setFocus();
+        return false;
+    }
     const QString password = vb::Trim(Box(2)->text());
     if (password != vb::Trim(Box(3)->text())) {
         ui::MsgBox(ResText(1651, QStringLiteral("确认密码与密码不一样！")), ui::vbInformation, caption);

@@ -37,6 +37,7 @@ ListForm::Setup RegisterSetup() {
     s.captionId = 651;
     s.formatId = 650;
     s.cols = kCols;
+    s.keyCol = 1;
     s.reportKey = QStringLiteral("G_KQJ");
     // No print key: F9 does nothing here.
     s.keys = ListForm::KeyAdd | ListForm::KeyEdit | ListForm::KeyDelete;
@@ -163,11 +164,11 @@ QStringList frmKQJ::RowValues(KQJRegisterRow& r) {
 }
 
 void frmKQJ::SetKey(KQJRegisterRow& record, int row) {
-    record.FKey(vb::Trim(msfGrid->TextMatrix(row, 1)));
+    record.FKey(RowKey(row));
 }
 
 void frmKQJ::HandOverRow(frmKQJE& editor, int row) {
-    editor.mIN_NAME = vb::Trim(msfGrid->TextMatrix(row, 1));
+    editor.mIN_NAME = RowKey(row);
     editor.mIN_ADDRESS = vb::Trim(msfGrid->TextMatrix(row, 0));
     editor.mIN_COMMPORT = CellNumber(msfGrid->TextMatrix(row, kPortCol));
     editor.mIN_COMMSPEED = CellNumber(msfGrid->TextMatrix(row, kSpeedCol));
@@ -181,16 +182,18 @@ void frmKQJ::eFRMEDIT_EForEdit(bool IsEdit, const QVariantList& v) {
         const int row = msfGrid->Row();
         if (row < msfGrid->FixedRows() || row >= msfGrid->Rows()) return;
         msfGrid->SetTextMatrix(row, 0, address);
-        msfGrid->SetTextMatrix(row, 1, name);
+        msfGrid->SetTextMatrix(row, 1, RowCell(name));
+        msfGrid->SetRowData(row, name);
         msfGrid->SetTextMatrix(row, kPortCol, port);
         msfGrid->SetTextMatrix(row, kSpeedCol, speed);
         msfGrid->SetTextMatrix(row, 3, portName);
         msfGrid->SetTextMatrix(row, 4, speedName);
         return;
     }
-    msfGrid->AddItem(
-        QStringList{address, name, QStringLiteral("未知"), portName, speedName, QString(), port, speed}.join(
-            QLatin1Char('\t')));
+    msfGrid->AddItem(QStringList{address, RowCell(name), QStringLiteral("未知"), portName, speedName,
+                                 QString(), port, speed}
+                         .join(QLatin1Char('\t')));
+    msfGrid->SetRowData(msfGrid->Rows() - 1, name);
     if (msfGrid->Row() < msfGrid->FixedRows()) msfGrid->SetRow(msfGrid->Rows() - 1);
 }
 

@@ -93,6 +93,7 @@ std::vector<EditorForm::Required> frmKQJE::RequiredFields() {
 }
 
 bool frmKQJE::ExtraChecks() {
+    if (!KeyIsPlain(ui->txtName, ui->lblName, mIN_NAME)) return false;
     if (!CheckAddress(addr_)) return false;
     if (ui->cboCom->currentIndex() < 0 || ui->cboRate->currentIndex() < 0) {
         ui::MsgBox(QStringLiteral("请选择通讯端口和通讯速率！"), ui::vbInformation, ui::LoadResString(12));
@@ -135,7 +136,7 @@ EditorForm::Refusal frmKQJE::DecidingChecks(ado::Connection& conn) {
 }
 
 bool frmKQJE::Assign(KQJRegisterRow& record) {
-    record.FName(vb::Trim(ui->txtName->text()));
+    record.FName(KeyOfBox(ui->txtName, mIN_NAME));
     record.FAddress(addr_);
     record.FComm(port_);
     record.FCommSpeed(speed_);
@@ -145,7 +146,7 @@ bool frmKQJE::Assign(KQJRegisterRow& record) {
 
 QVariantList frmKQJE::SavedValues() {
     return {addr_,
-            vb::Trim(ui->txtName->text()),
+            KeyOfBox(ui->txtName, mIN_NAME),
             static_cast<int>(port_),
             static_cast<int>(speed_),
             vb::Trim(ui->cboCom->currentText()),

@@ -3,6 +3,7 @@
 #include "ado/Error.h"
 #include "ado/JetSql.h"
 #include "ado/Recordset.h"
+#include "vbrt/Vb.h"
 
 namespace {
 
@@ -127,7 +128,10 @@ QString KeyReferences::ShiftNameRefusal(ado::Connection& conn, ShiftKind kind, c
 
 QString KeyReferences::GoneNameText(ado::Connection& conn, const QString& table, const QString& noun,
                                     const QString& Name) {
-    if (Name.isEmpty() || Count(conn, table, QStringLiteral("F_Name=") + Q(Name)) > 0) return QString();
+    // Trimmed, as the runs match departments, rotation codes and plans: a name stored with blanks at its
+    // ends is still there.
+    if (Name.isEmpty() || Count(conn, table, QStringLiteral("trim(F_Name)=") + Q(vb::Trim(Name))) > 0)
+        return QString();
     return QStringLiteral("%1“%2”已不存在（可能已被改名或删除），请重新选择！").arg(noun, Name);
 }
 
@@ -160,8 +164,7 @@ QString KeyReferences::AmbiguousShiftText(const QString& Name, int64_t employees
                "“%1”既是轮值组合的名称，也是排班计划的名称。有%2名员工的轮值组合为“%"
                "1”，无法分辨他们用的是哪一个，"
                "所以不能改名。请先为这些员工重新选择轮值组合或排班计划。")
-        .arg(Name)
-        .arg(employees);
+        .arg(Name, QString::number(employees));
 }
 
 KeyReferences::Work::Work(ado::Connection& conn) : conn_(conn), nested_(conn.InTransaction()) {

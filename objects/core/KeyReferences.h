@@ -52,7 +52,8 @@ public:
     static QString AmbiguousShiftText(const QString& Name, int64_t employees);
 
     // For a department, rotation code or plan chosen from a list filled earlier: empty when `table` still
-    // holds Name, else the refusal naming it with `noun` (another workstation renamed or deleted it).
+    // holds Name (both trimmed, as the runs match such names), else the refusal naming it with `noun`
+    // (another workstation renamed or deleted it).
     static QString GoneNameText(ado::Connection& conn, const QString& table, const QString& noun,
                                 const QString& Name);
 

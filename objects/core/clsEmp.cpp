@@ -42,7 +42,9 @@ QString clsEmp::GetWhereString(int32_t Rev) {
             return QStringLiteral(" 1=1 ORDER BY F_Dept,F_EmpID ");
         case EMP_UPDSHIFT:
         case EMP_BYDEPT:
-            return QStringLiteral(" F_Dept=") + Q(FDept());
+            // Names compare trimmed, as the runs compare them: a department stored with blanks at its ends
+            // (an older database, an import) still has its employees.
+            return QStringLiteral(" trim(F_Dept)=") + Q(vb::Trim(FDept()));
         case EMP_LOOKRATIFY:
             return QStringLiteral(" F_IsRatifier<>0");
         case EMP_BYCARDID:

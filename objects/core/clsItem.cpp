@@ -44,12 +44,15 @@ eDB_RESULT clsItem::GetMaxID(int32_t TableIndex, int16_t& RetMaxID, QString&) {
 
 eDB_RESULT clsItem::TheItemIsNeed(const QString& ItemID, QString& ErrStr, bool& ItemIsNeed, C_ITEM_INDEX&) {
     const QString select = QStringLiteral("select * from ");
+    // Employees name a department or rotation code as the runs match it, trimmed: one whose name was
+    // stored with blanks at its ends is still theirs.
+    const QString trimmed = Q(vb::Trim(ItemID));
     switch (m_TableIndex) {
         case C_ITEM_BCTYPE:
             return HasRows(select + QStringLiteral(" T_SHIFT WHERE F_TYPE=") + Q(ItemID), ItemIsNeed, ErrStr);
         case C_ITEM_DEPT: {
             const eDB_RESULT r =
-                HasRows(select + QStringLiteral(" T_EMP WHERE F_DEPT=") + Q(ItemID), ItemIsNeed, ErrStr);
+                HasRows(select + QStringLiteral(" T_EMP WHERE trim(F_DEPT)=") + trimmed, ItemIsNeed, ErrStr);
             if (r != DB_OK || ItemIsNeed) return r;
             // Department rosters keep the department's id.
             return HasRows(
@@ -67,7 +70,8 @@ eDB_RESULT clsItem::TheItemIsNeed(const QString& ItemID, QString& ErrStr, bool& 
                                              Q(ItemID) + QLatin1Char(')'),
                                          ItemIsNeed, ErrStr);
             if (r != DB_OK || ItemIsNeed) return r;
-            return HasRows(select + QStringLiteral(" T_EMP WHERE F_Shift=") + Q(ItemID), ItemIsNeed, ErrStr);
+            return HasRows(select + QStringLiteral(" T_EMP WHERE trim(F_Shift)=") + trimmed, ItemIsNeed,
+                           ErrStr);
         }
         default:
             return HasRows(select + QStringLiteral("=") + Q(ItemID), ItemIsNeed, ErrStr);

@@ -29,7 +29,9 @@ QString clsPBSet::GetWhereString(int32_t Rev) {
 }
 
 eDB_RESULT clsPBSet::ThePlanIsNeed(const QString& PlanID, QString& ErrStr, bool& PlanIsNeed) {
-    return HasRows(QStringLiteral("select * from  T_EMP WHERE F_Shift=") + Q(PlanID), PlanIsNeed, ErrStr);
+    // Trimmed, as the runs match an employee's plan: a plan stored with blanks at its ends is still theirs.
+    return HasRows(QStringLiteral("select * from  T_EMP WHERE trim(F_Shift)=") + Q(vb::Trim(PlanID)),
+                   PlanIsNeed, ErrStr);
 }
 
 eDB_RESULT clsPBSet::Update(QString& ErrStr, int32_t ExtraParam) {

@@ -420,4 +420,4 @@ QString clsRecord::ExeSearch(const QString&, int32_t&, const QString&) { return 
 
 ado::RecordsetPtr clsRecord::ExeSearchWithRecord(const QString&, const QString&) { return nullptr; }
 
-bool ShownValueHolds(const QVariant& stored, const QVariant& shown) { return SameValue(stored, shown); }
+bool ShownValueHolds(const QVariant& stored, const QVariant& shown) { return SameValue(stored, shown, false); }

@@ -93,6 +93,16 @@ QString FlexGrid::TextMatrix(int row, int col) const {
     return model_->Text(row, col);
 }
 
+QVariant FlexGrid::RowData(int row) const {
+    CheckCell(row, 0);
+    return model_->Data(row);
+}
+
+void FlexGrid::SetRowData(int row, const QVariant& value) {
+    CheckCell(row, 0);
+    model_->SetData(row, value);
+}
+
 void FlexGrid::SetTextMatrix(int row, int col, const QString& text) {
     CheckCell(row, col);
     model_->SetText(row, col, text);

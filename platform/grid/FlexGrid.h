@@ -72,6 +72,9 @@ public:
     void SetFormatString(const QString& format);
     QString FormatString() const { return formatString_; }
     void AddItem(const QString& item, int index = -1);
+    // A value kept with a data row that no cell shows; it moves with its row and goes with it.
+    QVariant RowData(int row) const;
+    void SetRowData(int row, const QVariant& value);
     // Removes a row. The last data row cannot go (the grid keeps at least one non-fixed row): returns false.
     bool RemoveItem(int index);
     // Removes count rows from index on at once; as RemoveItem, the last data row stays. False when the

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QString>
 #include <QStringView>
+#include <QVariant>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,6 +49,10 @@ public:
     // Replaces all rows and columns at once.
     void Reset(int cols, std::vector<std::vector<QString>> rows);
 
+    // A value kept with a row that no cell shows (the record's key as stored); moves with its row.
+    const QVariant& Data(int row) const { return rows_[row].data; }
+    void SetData(int row, const QVariant& value) { rows_[row].data = value; }
+
     void SetCellStyle(int row, int col, const CellStyle& style);
     CellStyle GetCellStyle(int row, int col) const;
 
@@ -82,6 +87,7 @@ private:
     struct Row {
         std::vector<QString> cells;
         std::unique_ptr<std::vector<CellStyle>> styles;
+        QVariant data;
     };
     bool MergedWithAbove(int gridRow, int col) const;
     Qt::Alignment QtAlign(int flexAlign, const QString& text) const;

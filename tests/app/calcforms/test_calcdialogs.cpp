@@ -221,5 +221,67 @@ TEST_F(CalcDialogs, AnUnknownEmployeeIdIsRefusedBeforeTheRunAndOpensNoList) {
     EXPECT_EQ(Scalar("select count(*) from T_MTJ").toInt(), 0);
 }
 
+// A department stored with blanks at its ends (an older database, an import) is computed by department: the
+// dialog's check finds it as the run does, the run takes its employees whichever way their rows spell it,
+// and the list opened afterwards shows what the run wrote. The monthly run writes a row per employee.
+TEST_F(CalcDialogs, ADepartmentStoredWithBlanksAtItsEndsIsComputedByDepartment) {
+    Exec(QStringLiteral("insert into T_Dept(F_ID,F_Name) values(3,'尾空格部 ')"));
+    Exec(QStringLiteral("insert into T_Dept(F_ID,F_Name) values(4,' 首空格部')"));
+    Emp("E1", "甲", "尾空格部 ", 1);
+    Emp("E2", "乙", "尾空格部", 1);
+    Emp("E3", "丙", " 首空格部", 1);
+    LoadItemArray(C_ITEM_DEPT, gDeptList);
+    struct Case {
+        const char* dialog;
+        const char* list;
+        QString dept;
+        QStringList computed;  // T_MTJ rows of the month, by number (monthly only)
+    };
+    const Case cases[] = {
+        {"frmCalSu", "frmMTJ", "尾空格部", {"E1", "E2"}},
+        {"frmCalSu", "frmMTJ", "首空格部", {"E3"}},
+        {"frmCalLi", "frmKQ", "尾空格部", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog + (" " + c.dept.toStdString()));
+        Exec("delete from T_MTJ");
+        QPointer<QWidget> dialog = forms::Instance(QString::fromLatin1(c.dialog), nullptr);
+        ASSERT_TRUE(dialog);
+        dialog->show();
+        QTest::mouseClick(Child<QRadioButton>(dialog, "optByDept"), Qt::LeftButton);
+        auto* dept = Child<QComboBox>(dialog, "cboDept");
+        int index = -1;
+        for (int i = 0; i < dept->count(); ++i)
+            if (dept->itemText(i).trimmed() == c.dept) index = i;
+        ASSERT_GE(index, 0) << dept->count();
+        dept->setCurrentIndex(index);
+        if (QString::fromLatin1(c.dialog) == "frmCalSu") {
+            Child<QLineEdit>(dialog, "txtYear")->setText("2004");
+            Child<QLineEdit>(dialog, "txtMonth")->setText("05");
+        } else {
+            Child<QDateEdit>(dialog, "dtDateFr")->setDate(QDate(2004, 3, 1));
+            Child<QDateEdit>(dialog, "dtDateTo")->setDate(QDate(2004, 3, 2));
+        }
+        boxes.Clear();
+        QTest::mouseClick(Child<QPushButton>(dialog, "cmdSaveClose"), Qt::LeftButton);
+        EXPECT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(dialog);
+        if (dialog) delete dialog.data();
+        auto* list = forms::Existing(QString::fromLatin1(c.list));
+        ASSERT_TRUE(list) << "the run ended without its list";
+        if (QString::fromLatin1(c.dialog) == "frmCalSu") {
+            EXPECT_EQ(Rows("select F_EmpID from T_MTJ where F_Year=2004 and F_Month=5 order by F_EmpID"),
+                      c.computed);
+            grid::FlexGrid* g = qobject_cast<frmMTJ*>(list)->Grid();
+            QStringList shown;
+            for (int r = g->FixedRows(); r < g->Rows(); ++r) shown << g->TextMatrix(r, 3);
+            shown.sort();  // the list orders by the department as each row spells it
+            EXPECT_EQ(shown, c.computed);
+        }
+        delete list;
+    }
+}
+
 }  // namespace
 }  // namespace calcforms

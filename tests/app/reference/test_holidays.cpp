@@ -383,7 +383,8 @@ TEST_F(HolidayList, AFailedDeletionIsToldAndTheWalkGoesOn) {
     EXPECT_EQ(boxes.Last().buttons, ui::vbExclamation);
     EXPECT_EQ(boxes.Last().title, "删除提示");
     EXPECT_EQ(Rows("select F_ID from T_Holiday order by F_ID"), (QStringList{"1", "5"}));
-    EXPECT_EQ(GridRows(grid, 1), (QStringList{"1", "3", "5"}));
+    // The row of the holiday that was gone leaves the list at once, as the deleted ones do.
+    EXPECT_EQ(GridRows(grid, 1), (QStringList{"1", "5"}));
 }
 
 TEST_F(HolidayList, ToolbarPopupMenuAndRefresh) {

@@ -104,7 +104,10 @@ TEST_F(UserForms, NewUserDialogRefusesWhatItCannotStore) {
     };
     for (const Case& c :
          {Case{"empty id", "  ", "a", "a", "用户名不能为空,请输入！"},
-          Case{"confirmation differs in case", "u1", "Secret", "secret", "确认密码与密码不一样！"}}) {
+          Case{"confirmation differs in case", "u1", "Secret", "secret", "确认密码与密码不一样！"},
+          Case{"tab in the id", "u\t1", "a", "a", "用户名不能含有制表符、换行符等控制字符，请重新输入！"},
+          Case{"line break in the id", "u\r\n1", "a", "a",
+               "用户名不能含有制表符、换行符等控制字符，请重新输入！"}}) {
         SCOPED_TRACE(c.what);
         boxes.Clear();
         frmUAdd add;

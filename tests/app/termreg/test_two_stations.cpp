@@ -265,7 +265,16 @@ TEST_F(TwoStations, AStaleDeletionDeletesNothing) {
         ASSERT_EQ(boxes.Count(), 2);
         EXPECT_EQ(boxes.Last().prompt, c.message);
         EXPECT_EQ(RegisterOfB(), c.after);
-        EXPECT_FALSE(GridRow(QStringLiteral("后门")).isEmpty());  // not taken off as if deleted
+        // The list shows at once what is stored: the changed terminal as it stands now, the gone one not at
+        // all.
+        const QStringList row = GridRow(QStringLiteral("后门"));
+        if (c.after.size() == 1) {
+            EXPECT_TRUE(row.isEmpty());
+        } else {
+            ASSERT_FALSE(row.isEmpty());
+            EXPECT_EQ(row.value(0), c.after.front().section('|', 1, 1));
+        }
+        EXPECT_FALSE(GridRow(QStringLiteral("前门")).isEmpty());
         list.reset();
     }
     // A row that still stands as shown is deleted.

@@ -103,6 +103,9 @@ TEST_F(Item, InUseTests) {
         {C_ITEM_ROSTCODE, "A组", DB_OK, true},  // a roster row holds its id
         {C_ITEM_ROSTCODE, "B组", DB_OK, false},
         {C_ITEM_ROSTCODE, "C组", DB_OK, true},  // an employee holds its name
+        // Names stored with blanks at their ends are held by employees naming them trimmed.
+        {C_ITEM_DEPT, "销售部 ", DB_OK, true},
+        {C_ITEM_ROSTCODE, " C组", DB_OK, true},
         {0, "A组", DB_FAIL, false},
     };
     for (const Case& c : cases) {
@@ -120,7 +123,7 @@ TEST_F(Item, InUseTests) {
     bool inUse = false;
     C_ITEM_INDEX unused = C_ITEM_DEPT;
     ASSERT_EQ(dept->TheItemIsNeed("销售部", err, inUse, unused), DB_OK);
-    EXPECT_EQ(statements.last(), "select * from  T_EMP WHERE F_DEPT='销售部'");
+    EXPECT_EQ(statements.last(), "select * from  T_EMP WHERE trim(F_DEPT)='销售部'");
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(PBSet, PlanInUseTest) {
     bool inUse = true;
     ASSERT_EQ(rec.ThePlanIsNeed("月计划", err, inUse), DB_OK);
     EXPECT_FALSE(inUse);
-    EXPECT_EQ(statements.last(), "select * from  T_EMP WHERE F_Shift='月计划'");
+    EXPECT_EQ(statements.last(), "select * from  T_EMP WHERE trim(F_Shift)='月计划'");
     conn.Execute("INSERT INTO T_Emp (F_EmpID,F_Shift) VALUES ('1','月计划'),('2','O''Hara')");
     ASSERT_EQ(rec.ThePlanIsNeed("月计划", err, inUse), DB_OK);
     EXPECT_TRUE(inUse);

@@ -1,0 +1,419 @@
+// A list acts on a record by its key as stored: a key holding a tab, a line break or blanks at its ends
+// shows as a blank or trimmed in its cell, yet the editor opens on that record, its save lands there, and
+// a deletion removes it and nothing else. An editor refuses such characters when they are typed or pasted.
+// A second connection to the file observes what was stored.
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "RefTest.h"
+#include "ado/JetSql.h"
+#include "calc/modCalc.h"
+#include "core/KeyReferences.h"
+#include "core/mdlConst.h"
+#include "reference/EditorForm.h"
+#include "reference/ListForm.h"
+#include "reference/frmEmp.h"
+#include "reference/frmEmpE.h"
+#include "reference/frmIList.h"
+#include "reference/frmItem.h"
+#include "reference/frmShf.h"
+#include "reference/frmShfE.h"
+#include "roster/frmPlan.h"
+#include "roster/frmPlanE.h"
+#include "shell/frmEmpL.h"
+#include "shell/modForms.h"
+#include "support/StoredTexts.h"
+#include "terminals/frmKQJ.h"
+#include "terminals/frmKQJE.h"
+#include "ui/ResString.h"
+
+using testsupport::requireChild;
+
+namespace {
+
+// One list keyed by a name or number the user types, as the tests drive it.
+struct ListKind {
+    const char* what;
+    std::function<std::unique_ptr<ListForm>()> open;
+    const char* table;
+    const char* keyColumn;
+    int keyCell;         // the grid column showing the key
+    const char* keyBox;  // the editor's box of the key
+    // B's row of `key`; n tells rows apart where another column must be unique.
+    std::function<QString(const QString& key, int n)> insert;
+    // A change of the editor's that the save writes to `field`, giving `changed`.
+    std::function<void(QWidget* editor)> change;
+    const char* field;
+    QString original, changed;  // the other row's value; the record's after the save
+};
+
+template <class List>
+std::unique_ptr<ListForm> Open() {
+    auto list = std::make_unique<List>();
+    list->resize(1000, 520);
+    list->show();
+    return list;
+}
+
+const ListKind& Kind(int i);
+
+class StoredKeys : public RefTest {
+protected:
+    void SetUp() override {
+        RefTest::SetUp();
+        b.Open(folder->DbPath(), testsupport::TestDbKey());
+        b.Execute("insert into T_Dept(F_ID,F_Name) values(1,'生产部')");
+        LoadItemArray(C_ITEM_DEPT, gDeptList);
+    }
+    void TearDown() override {
+        list.reset();
+        frmEmpL::Unload();
+        b.Close();
+        RefTest::TearDown();
+    }
+
+    // B's value of one column, or "(none)" when no row holds the key exactly.
+    QString OfB(const ListKind& k, const char* column, const QString& key) {
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("select %1 from %2 where %3=%4")
+                    .arg(QString::fromLatin1(column), QString::fromLatin1(k.table),
+                         QString::fromLatin1(k.keyColumn), ado::Quote(key)),
+                b);
+        return rs.Eof() ? QStringLiteral("(none)") : rs.Field(0).toString();
+    }
+    QStringList RowsOfB(const QString& sql) { return testsupport::QueryRows(b, sql); }
+    int CountOfB(const char* table) {
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(table)), b);
+        return rs.Field(0).toInt();
+    }
+
+    // Clicks the row whose key cell does not read `other`.
+    int ClickRowNot(const ListKind& k, const QString& other) {
+        grid::FlexGrid* g = list->Grid();
+        for (int r = g->FixedRows(); r < g->Rows(); ++r) {
+            if (g->TextMatrix(r, k.keyCell) == other) continue;
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                              g->visualRect(g->model()->index(g->Model()->ToViewRow(r), k.keyCell)).center());
+            EXPECT_EQ(g->Row(), r);
+            return r;
+        }
+        ADD_FAILURE() << "no row besides " << other.toStdString();
+        return -1;
+    }
+
+    void Delete() {
+        boxes.Clear();
+        boxes.Answer(ui::vbYes);
+        testsupport::PressToolButton(list.get(), "BTN_DEL");
+    }
+
+    // Ctrl+E on the current row; `act` works the editor, which must be closed after it.
+    void Modify(const std::function<void(QWidget*)>& act) {
+        testsupport::ModalDriver driver([&](QWidget* w) {
+            ASSERT_NE(qobject_cast<EditorForm*>(w), nullptr) << w->metaObject()->className();
+            QApplication::setActiveWindow(w);
+            act(w);
+        });
+        QTest::keyClick(list->Grid(), Qt::Key_E, Qt::ControlModifier);
+        EXPECT_TRUE(driver.Done()) << "no editor opened";
+        EXPECT_TRUE(driver.Failure().isEmpty()) << driver.Failure().toStdString();
+    }
+
+    ado::Connection b;
+    std::unique_ptr<ListForm> list;
+};
+
+const ListKind kKinds[] = {
+    {"shifts", Open<frmShf>, "T_Shift", "F_Name", 0, "txtName",
+     [](const QString& key, int) {
+         return QStringLiteral("insert into T_Shift(F_Name,F_Type) values(%1,'白天')").arg(ado::Quote(key));
+     },
+     [](QWidget* e) {
+         auto* type = requireChild<QLineEdit>(e, "txtType");
+         type->setFocus();
+         QTest::keyClick(type, Qt::Key_A, Qt::ControlModifier);
+         QTest::keyClicks(type, "night");
+     },
+     "F_Type", "白天", "night"},
+    {"employees", Open<frmEmp>, "T_Emp", "F_EmpID", 0, "txtCode",
+     [](const QString& key, int) {
+         return QStringLiteral("insert into T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ) values(%1,'甲','生产部',1)")
+             .arg(ado::Quote(key));
+     },
+     [](QWidget* e) {
+         auto* name = requireChild<QLineEdit>(e, "txtName");
+         name->setFocus();
+         QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+         QTest::keyClicks(name, "Li");
+     },
+     "F_Name", "甲", "Li"},
+    {"terminals", Open<frmKQJ>, "T_KQJ", "F_Name", 1, "txtName",
+     [](const QString& key, int n) {
+         return QStringLiteral(
+                    "insert into T_KQJ(F_Name,F_Address,F_State,F_Comm,F_CommSpeed) "
+                    "values(%1,'%2','未知','1','1')")
+             .arg(ado::Quote(key), QString::number(n));
+     },
+     [](QWidget* e) {
+         auto* address = requireChild<QLineEdit>(e, "txtAddress");
+         address->setFocus();
+         QTest::keyClick(address, Qt::Key_A, Qt::ControlModifier);
+         QTest::keyClicks(address, "9");
+     },
+     "F_Address", "2", "9"},
+    {"plans", Open<frmPlan>, "T_PBSet", "F_Name", 0, "txtName",
+     [](const QString& key, int) {
+         return QStringLiteral("insert into T_PBSet(F_Name,F_Type) values(%1,'月')").arg(ado::Quote(key));
+     },
+     [](QWidget* e) { QTest::mouseClick(requireChild<QRadioButton>(e, "optWeek"), Qt::LeftButton); },
+     "F_Type", "月", "周"},
+};
+
+const ListKind& Kind(int i) {
+    return kKinds[i];
+}
+
+const QString kKeys[] = {QStringLiteral("贴\t班"), QStringLiteral("晚班 "), QStringLiteral(" 晚班"),
+                         QStringLiteral("a\r\nb")};
+const QString kOther = QStringLiteral("其他");
+
+}  // namespace
+
+// Each list × each stored key: a deletion from a fresh list; an editor that opens on the stored record and
+// saves a change to it, then a deletion from the same list. The other row is never touched.
+TEST_F(StoredKeys, EveryListModifiesAndDeletesTheRecordItsRowShowsWhateverItsKeyHolds) {
+    for (const ListKind& k : kKinds) {
+        for (const QString& key : kKeys) {
+            for (const bool modifyFirst : {false, true}) {
+                SCOPED_TRACE(std::string(k.what) + " [" + key.toStdString() + "]" +
+                             (modifyFirst ? " modified, then deleted" : " deleted"));
+                b.Execute(QStringLiteral("delete from %1").arg(QString::fromLatin1(k.table)));
+                b.Execute(k.insert(key, 1));
+                b.Execute(k.insert(kOther, 2));
+                list = k.open();
+                ASSERT_EQ(list->Grid()->Rows(), 3);
+                ClickRowNot(k, kOther);
+                if (modifyFirst) {
+                    boxes.Clear();
+                    Modify([&](QWidget* e) {
+                        EXPECT_EQ(requireChild<QLineEdit>(e, k.keyBox)->text(), key);
+                        k.change(e);
+                        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : e,
+                                        Qt::Key_F2);
+                        if (e->isVisible()) {
+                            ADD_FAILURE() << "the save did not close the editor";
+                            e->close();
+                        }
+                    });
+                    EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().prompt.toStdString() : "");
+                    EXPECT_EQ(OfB(k, k.field, key), k.changed);
+                    EXPECT_EQ(CountOfB(k.table), 2);
+                }
+                Delete();
+                EXPECT_EQ(boxes.Count(), 1) << boxes.Last().prompt.toStdString();  // the question only
+                EXPECT_EQ(OfB(k, k.keyColumn, key), "(none)");
+                EXPECT_EQ(OfB(k, k.field, kOther), k.original);
+                EXPECT_EQ(CountOfB(k.table), 1);
+                EXPECT_EQ(list->Grid()->TextMatrix(1, k.keyCell), kOther);
+                list.reset();
+            }
+        }
+    }
+}
+
+// A key typed or pasted with a control character is refused in the editor's words and nothing is stored;
+// one typed with blanks at its ends is stored trimmed, as every name is.
+TEST_F(StoredKeys, AKeyBoxRefusesAPastedTabAndTrimsTypedBlanks) {
+    struct Case {
+        int kind;
+        const char* typed;  // Latin-1 text typed after the paste
+        QString pasted;
+        QString message;  // empty: saved
+        QString stored;
+    };
+    const Case cases[] = {
+        {0,
+         "",
+         QStringLiteral("贴\t班"),
+         QStringLiteral("班次编号不能含有制表符、换行符等控制字符，请重新输入！"),
+         {}},
+        {1,
+         "",
+         QStringLiteral("T\t1"),
+         QStringLiteral("编号不能含有制表符、换行符等控制字符，请重新输入！"),
+         {}},
+        {1,
+         "",
+         QStringLiteral("T\r\n1"),
+         QStringLiteral("编号不能含有制表符、换行符等控制字符，请重新输入！"),
+         {}},
+        {0, "  N1 ", QString(), QString(), QStringLiteral("N1")},
+        {1, " E7  ", QString(), QString(), QStringLiteral("E7")},
+    };
+    for (const Case& c : cases) {
+        const ListKind& k = Kind(c.kind);
+        SCOPED_TRACE(std::string(k.what) + " [" + (c.pasted + QString::fromLatin1(c.typed)).toStdString() +
+                     "]");
+        b.Execute(QStringLiteral("delete from %1").arg(QString::fromLatin1(k.table)));
+        list = k.open();
+        boxes.Clear();
+        testsupport::ModalDriver driver([&](QWidget* e) {
+            QApplication::setActiveWindow(e);
+            if (c.kind == 1) requireChild<QLineEdit>(e, "txtName")->setText(QStringLiteral("甲"));
+            auto* box = requireChild<QLineEdit>(e, k.keyBox);
+            box->setFocus();
+            if (!c.pasted.isEmpty()) {
+                QGuiApplication::clipboard()->setText(c.pasted);
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+                EXPECT_EQ(box->text(), c.pasted);
+            }
+            QTest::keyClicks(box, c.typed);
+            QTest::keyClick(box, Qt::Key_F2);
+            if (c.message.isEmpty()) {
+                EXPECT_FALSE(e->isVisible());
+                return;
+            }
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(boxes.Last().prompt, c.message);
+            EXPECT_TRUE(e->isVisible());
+            EXPECT_EQ(e->focusWidget(), box);
+            boxes.Answer(ui::vbNo);  // leave without saving
+            testsupport::requireChild<QPushButton>(e, "cmdClose")->click();
+        });
+        QTest::keyClick(list->Grid(), Qt::Key_F3);
+        ASSERT_TRUE(driver.Done());
+        EXPECT_TRUE(driver.Failure().isEmpty()) << driver.Failure().toStdString();
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().prompt.toStdString() : "");
+            EXPECT_EQ(OfB(k, k.keyColumn, c.stored), c.stored);
+            EXPECT_EQ(CountOfB(k.table), 1);
+        } else {
+            EXPECT_EQ(CountOfB(k.table), 0);
+        }
+        list.reset();
+    }
+}
+
+// A deletion from an older list that B's change refuses leaves the list true at once: the row shows the
+// stored record when B changed it, and goes when B deleted it; the other rows stay as they were.
+TEST_F(StoredKeys, ARefusedDeletionShowsTheStoredRowOrRemovesTheGoneOne) {
+    struct Case {
+        const char* what;
+        const char* stationB;
+        QString message;
+        QStringList rows;  // the list's key and type cells after the refusal
+    };
+    const Case cases[] = {
+        {"changed",
+         "update T_Shift set F_Type='改后' where F_Name='甲班'",
+         testsupport::kChangedNotDeleted,
+         {"甲班|改后", "乙班|乙"}},
+        {"deleted", "delete from T_Shift where F_Name='甲班'", testsupport::kGoneOnOpen, {"乙班|乙"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        b.Execute("delete from T_Shift");
+        b.Execute("insert into T_Shift(F_Name,F_Type) values('甲班','甲')");
+        b.Execute("insert into T_Shift(F_Name,F_Type) values('乙班','乙')");
+        list = Open<frmShf>();
+        ClickRowNot(Kind(0), QStringLiteral("乙班"));
+        b.Execute(c.stationB);
+        Delete();
+        ASSERT_EQ(boxes.Count(), 2);
+        EXPECT_EQ(boxes.Last().prompt, c.message);
+        EXPECT_EQ(GridRows(list->Grid(), 1), c.rows);
+        EXPECT_EQ(CountOfB("T_Shift"), static_cast<int>(c.rows.size()));
+        list.reset();
+    }
+}
+
+// The code lists do the same, and the department they keep is named as stored: one stored with a blank at
+// its end is in use by the employees that name it trimmed.
+TEST_F(StoredKeys, TheDepartmentListKeepsTheStoredNameAndShowsTheStoredRowAfterARefusal) {
+    b.Execute("delete from T_Dept");
+    b.Execute("insert into T_Dept(F_ID,F_Name) values(1,'尾空格部 ')");
+    b.Execute("insert into T_Dept(F_ID,F_Name) values(2,'财务部')");
+    b.Execute("insert into T_Emp(F_EmpID,F_Name,F_Dept) values('001','甲','尾空格部')");
+    auto items = std::make_unique<frmIList>();
+    ASSERT_TRUE(forms::SetMembers(items.get(), {{"IsEditMode", true}, {"TableIndex", C_ITEM_DEPT}}));
+    items->show();
+    grid::FlexGrid* g = items->Grid();
+    auto select = [&](const QString& shown) {
+        for (int r = g->FixedRows(); r < g->Rows(); ++r)
+            if (g->TextMatrix(r, 0) == shown) {
+                g->SetRow(r);
+                g->SetRowSel(r);
+                return;
+            }
+        ADD_FAILURE() << "no row " << shown.toStdString();
+    };
+    select(QStringLiteral("尾空格部 "));
+    boxes.Clear();
+    boxes.Answer(ui::vbYes);
+    testsupport::requireChild<QPushButton>(items.get(), "cmdDel")->click();
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Last().prompt, ui::LoadResString(35));
+    EXPECT_EQ(RowsOfB("select F_ID,F_Name from T_Dept order by F_ID"),
+              (QStringList{"1|尾空格部 ", "2|财务部"}));
+
+    select(QStringLiteral("财务部"));
+    b.Execute("update T_Dept set F_Name='财务二部' where F_ID=2");
+    boxes.Clear();
+    boxes.Answer(ui::vbYes);
+    testsupport::requireChild<QPushButton>(items.get(), "cmdDel")->click();
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Last().prompt, testsupport::kChangedNotDeleted);
+    EXPECT_EQ(GridRows(g, 0), (QStringList{"财务二部", "尾空格部 "}));
+    b.Execute("delete from T_Dept where F_ID=2");
+    select(QStringLiteral("财务二部"));
+    boxes.Clear();
+    boxes.Answer(ui::vbYes);
+    testsupport::requireChild<QPushButton>(items.get(), "cmdDel")->click();
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Last().prompt, testsupport::kGoneOnOpen);
+    EXPECT_EQ(GridRows(g, 0), QStringList{"尾空格部 "});
+}
+
+// A name is put into a message in one step: a "%" in it is never taken for a place of another value.
+TEST_F(StoredKeys, MessagesShowANameHoldingPercentSignsVerbatimAndEachFigureOnce) {
+    conn.Execute("insert into T_Dept(F_ID,F_Name) values(9,'在册部')");
+    for (const QString& name :
+         {QStringLiteral("%1"), QStringLiteral("%2组"), QStringLiteral("a%3"), QStringLiteral("100%")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString quoted = QStringLiteral("“") + name + QStringLiteral("”");
+        // The ambiguous rotation-code text names the employees' count once, the name twice.
+        const QString ambiguous = KeyReferences::AmbiguousShiftText(name, 7);
+        EXPECT_EQ(ambiguous.count(quoted), 2) << ambiguous.toStdString();
+        EXPECT_EQ(ambiguous.count(QStringLiteral("有7名员工")), 1) << ambiguous.toStdString();
+        for (auto kind : {KeyReferences::ShiftKind::Plan, KeyReferences::ShiftKind::RostCode}) {
+            const QString taken = KeyReferences::ShiftNameTakenText(kind, name);
+            EXPECT_TRUE(taken.startsWith(quoted)) << taken.toStdString();
+        }
+        const QString gone = KeyReferences::GoneNameText(conn, "T_Dept", "部门", name);
+        EXPECT_TRUE(gone.startsWith(QStringLiteral("部门") + quoted)) << gone.toStdString();
+
+        // The failure of a run: the first and the last of the employees whose rows it undid, and their count.
+        CalcOutcome out;
+        out.Ok = false;
+        out.Error = QStringLiteral("磁盘已满");
+        for (int i = 0; i < 25; ++i)
+            out.Undone.push_back({QStringLiteral("E%1").arg(i + 1), name, QString(), QString(), 1});
+        const QString failure = FailureText(out);
+        EXPECT_TRUE(failure.contains(QStringLiteral("E1 ") + name + QStringLiteral(" 至 E25 ") + name +
+                                     QStringLiteral("，共25名")))
+            << failure.toStdString();
+        out.LeftOut = {
+            {QStringLiteral("E2"), name, QStringLiteral("部门“") + name + QStringLiteral("”不存在")}};
+        const QString leftOut = LeftOutText(out);
+        EXPECT_TRUE(leftOut.startsWith(QStringLiteral("以下1名员工未计算：\nE2 ") + name))
+            << leftOut.toStdString();
+        EXPECT_EQ(leftOut.count(quoted), 1);
+    }
+}
