@@ -321,8 +321,8 @@ QString frmRoster::GoneNames(ado::Connection& conn) {
         if (!rs.Eof()) {
             refusedAt_ = ui->txtYM;
             return sameScopeMonth_ +
-                   QStringLiteral(
-                       "的这种排班方式刚被其他工作站保存，本次没有保存。请再保存一次，以决定是否覆盖它。");
+                   QStringLiteral("的这种排班方式刚被保存（另一个窗口或其他工作站），本次没有保存。"
+                                  "请再保存一次，以决定是否覆盖它。");
         }
     }
     if (!pending_.table.isEmpty()) {

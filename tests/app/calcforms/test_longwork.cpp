@@ -83,8 +83,8 @@ protected:
 // it is; a record another workstation changed meanwhile stays and shows as stored, one it deleted leaves
 // the list; afterwards no row is selected, so a second 删除 offers nothing.
 TEST_F(LongWork, ABlockDeletionTakesExactlyTheChosenRowsAndSelectsNothingAfterwards) {
-    const QString changedText = "该记录已被其他工作站修改，没有删除。请刷新后再确认。";
-    const QString goneText = "该记录已被其他工作站删除，请刷新。";
+    const QString changedText = "该记录已被修改，没有删除。请刷新后再确认。";
+    const QString goneText = "该记录已被删除，请刷新。";
     struct Case {
         const char* what;
         int rows;

@@ -308,17 +308,17 @@ TEST_F(CheckInWrite, AnotherWorkstationsWriteBetweenTheCheckAndTheWriteNeverStor
                  return box;
              });
          },
-         "from T_Dept where F_Name=",
+         "from T_Dept where trim(F_Name)=",
          "DELETE FROM T_Dept WHERE F_Name='部门五' AND NOT EXISTS(SELECT 1 FROM T_Emp WHERE F_Dept='部门五')",
          "select count(*) from T_Emp where F_Dept='部门五'",
          "select count(*)=0 from T_Dept where F_Name='部门五'",
-         "部门“部门五”已不存在（可能已被其他工作站改名或删除），请重新选择！",
+         "部门“部门五”已不存在（可能已被改名或删除），请重新选择！",
          {"UPDATE T_Emp SET F_Dept='生产部' WHERE F_EmpID='E05'",
           "INSERT INTO T_Dept(F_ID,F_Name) SELECT 5,'部门五' WHERE NOT EXISTS(SELECT 1 FROM T_Dept WHERE "
           "F_ID=5)"}},
         {"department deleted vs an employee moved into it",
          [&] { DeleteItem(C_ITEM_DEPT, "部门五"); },
-         "T_EMP WHERE F_DEPT=",
+         "T_EMP WHERE trim(F_DEPT)=",
          "UPDATE T_Emp SET F_Dept='部门五' WHERE F_EmpID='E05' AND EXISTS(SELECT 1 FROM T_Dept WHERE "
          "F_Name='部门五')",
          "select count(*)=0 from T_Dept where F_Name='部门五'",
@@ -342,7 +342,7 @@ TEST_F(CheckInWrite, AnotherWorkstationsWriteBetweenTheCheckAndTheWriteNeverStor
              ") AND NOT EXISTS(" + Days("T_PBSet", "晚班") + ")",
          "select count(*) from T_Roster where F_D1='晚班'",
          "select count(*)=0 from T_Shift where F_Name='晚班'",
-         "保存未成功！\r\n\r\n班次“晚班”已不存在（可能已被其他工作站改名或删除），请重新选择！（1日）\r\n\r\n"
+         "保存未成功！\r\n\r\n班次“晚班”已不存在（可能已被改名或删除），请重新选择！（1日）\r\n\r\n"
          "班次列表已刷新，请为以上日子重新选择班次后再保存。",
          {"DELETE FROM T_Roster",
           "INSERT INTO T_Shift(F_Name) SELECT '晚班' WHERE NOT EXISTS(SELECT 1 FROM T_Shift WHERE "
@@ -380,8 +380,8 @@ TEST_F(CheckInWrite, AnotherWorkstationsWriteBetweenTheCheckAndTheWriteNeverStor
          "FSCL_MONTH='202601' AND ROST_TYPE='1')",
          "select count(*) from T_Roster where ROSTER_NUM<>900",
          "select count(*) from T_Roster where ROSTER_NUM=900",
-         "保存未成功！\r\n\r\n202601的这种排班方式刚被其他工作站保存，本次没有保存。请再保存一次，以决定是否"
-         "覆盖它。",
+         "保存未成功！\r\n\r\n202601的这种排班方式刚被保存（另一个窗口或其他工作站），本次没有保存。请再保存"
+         "一次，以决定是否覆盖它。",
          {"DELETE FROM T_Roster"}},
     };
     // Every run starts from the same data.

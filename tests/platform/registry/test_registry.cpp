@@ -113,8 +113,9 @@ TEST_F(RegistryTest, AReadOnlyStoreIsNotReplaced) {
     ASSERT_TRUE(QFile::setPermissions(file, readOnly));
     EXPECT_FALSE(SaveSetting("PELKAM", "Setting", "OwnName", "新公司"));
     // Told why, in the settings file's own words.
-    EXPECT_TRUE(LastError().startsWith(QStringLiteral("设置文件"))) << LastError().toStdString();
-    EXPECT_TRUE(LastError().contains(QStringLiteral("没有写入权限"))) << LastError().toStdString();
+    const QString told = registry::LastError();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("设置文件"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("没有写入权限"))) << told.toStdString();
     EXPECT_FALSE(QFileInfo(file).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
