@@ -20,6 +20,7 @@
 #include "shell/frmMsg.h"
 #include "shell/modPublic.h"
 #include "ui/MsgBox.h"
+#include "WaitPaints.h"
 
 namespace {
 
@@ -28,21 +29,6 @@ long Count(ado::Connection& conn, const QString& sql) {
     rs.Open(sql, conn);
     return rs.Field(0).toLongLong();
 }
-
-// The wait window's second line each time it is painted.
-class WaitPaints : public QObject {
-public:
-    WaitPaints() { qApp->installEventFilter(this); }
-    ~WaitPaints() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint && frmMsg::IsLoaded() && o == frmMsg::Load()->lblMsg()) {
-            const QString text = frmMsg::Load()->lblMsg()->text();
-            if (!text.isEmpty() && (shown.isEmpty() || shown.last() != text)) shown << text;
-        }
-        return false;
-    }
-    QStringList shown;
-};
 
 // Lists every row of the window's table and deletes them all; true when the database and the grid agree.
 bool Run(QApplication& app, CalcListWindow& form, const char* what, const QString& table, int& messages) {
@@ -61,7 +47,7 @@ bool Run(QApplication& app, CalcListWindow& form, const char* what, const QStrin
     grid->SetRow(grid->Rows() - 1);
     grid->SetRowSel(grid->FixedRows());
     messages = 0;
-    WaitPaints wait;
+    testsupport::WaitPaints wait;
     clock.restart();
     form.findChild<QAction*>(QStringLiteral("BTN_DEL"))->trigger();
     app.processEvents();

@@ -19,26 +19,12 @@
 #include "library/DrawSurface.h"
 #include "library/PrinterChoice.h"
 #include "support/Widgets.h"
+#include "support/WaitPaints.h"
 
 using testsupport::requireChild;
 
 namespace calcforms {
 namespace {
-
-// The wait window's second line each time it is painted.
-class WaitPaints : public QObject {
-public:
-    WaitPaints() { qApp->installEventFilter(this); }
-    ~WaitPaints() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint && frmMsg::IsLoaded() && o == frmMsg::Load()->lblMsg()) {
-            const QString text = frmMsg::Load()->lblMsg()->text();
-            if (!text.isEmpty() && (shown.isEmpty() || shown.last() != text)) shown << text;
-        }
-        return false;
-    }
-    QStringList shown;
-};
 
 class LongWork : public ListWindowsTest {
 protected:
@@ -122,7 +108,7 @@ TEST_F(LongWork, ABlockDeletionTakesExactlyTheChosenRowsAndSelectsNothingAfterwa
         ASSERT_EQ(std::max(g->Row(), g->RowSel()), c.rows - 1);
         boxes.Clear();
         boxes.Answer(ui::vbYes);
-        WaitPaints wait;
+        testsupport::WaitPaints wait;
         Click(list, "BTN_DEL");
         EXPECT_EQ(Prompts(), (QStringList{"数据删除不能恢复，您真的要删除所选的数据吗?", goneText, changedText}));
         EXPECT_EQ(wait.shown, c.progress);
@@ -201,7 +187,7 @@ TEST_F(LongWork, AManyPagePrintoutShowsItsPagesAndThePdfHoldsEveryRow) {
     boxes.Answer(ui::vbYes);
     Click(kq, "BTN_REFRESH");
     boxes.Clear();
-    WaitPaints wait;
+    testsupport::WaitPaints wait;
     Click(kq, "BTN_PRINT");
     olvaster::SetPrinterOpener({});
     EXPECT_EQ(jobs, 1);

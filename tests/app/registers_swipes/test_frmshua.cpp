@@ -21,6 +21,7 @@
 #include "support/Screens.h"
 #include "support/Widgets.h"
 #include "terminals/frmSKao.h"
+#include "support/WaitPaints.h"
 
 using testsupport::requireChild;
 
@@ -187,21 +188,6 @@ TEST_F(Shua, DeletingBeyondRow32767TakesExactlyTheSelectedRows) {
     }
 }
 
-// Records the second line of the wait window each time it is painted while alive.
-class WaitPaints : public QObject {
-public:
-    WaitPaints() { qApp->installEventFilter(this); }
-    ~WaitPaints() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint && frmMsg::IsLoaded() && o == frmMsg::Load()->lblMsg()) {
-            const QString text = frmMsg::Load()->lblMsg()->text();
-            if (!text.isEmpty() && (shown.isEmpty() || shown.last() != text)) shown << text;
-        }
-        return false;
-    }
-    QStringList shown;
-};
-
 // A deletion of many rows shows how far it is in the wait window, goes in batches that each leave the
 // grid at once, and leaves the database and the grid agreeing.
 TEST_F(Shua, ALongDeletionShowsItsProgressAndTakesEverySelectedRow) {
@@ -218,7 +204,7 @@ TEST_F(Shua, ALongDeletionShowsItsProgressAndTakesEverySelectedRow) {
     Select(g, kRows - 2, 2);
     boxes.Clear();
     boxes.Answer(ui::vbYes);
-    WaitPaints wait;
+    testsupport::WaitPaints wait;
     Button("BTN_DEL");
     EXPECT_EQ(Prompts(), QStringList{QStringLiteral("数据删除不能恢复，您真的要删除所选的数据吗?")});
     EXPECT_EQ(wait.shown, (QStringList{"已删除 25000 / 60000 条记录", "已删除 50000 / 60000 条记录",

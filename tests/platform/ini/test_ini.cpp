@@ -17,10 +17,12 @@
 #include "ini/Ini.h"
 #include "support/SettingsLock.h"
 #include "support/TestFolder.h"
+#include "support/Child.h"
 
 namespace {
 
 using testsupport::FileBytes;
+using testsupport::InChild;
 
 QByteArray Gbk(const QString& text) {
     QStringEncoder gbk("GB18030");
@@ -36,31 +38,6 @@ QStringList Leftovers(const QString& folder) {
     names.removeAll("ZUZA.ini");
     names.removeAll("ZUZA.ini.lock");
     return names;
-}
-
-// Runs body in a forked child (its own limits, its own mounts) and returns the text body returned, or why
-// the child ended without one.
-QString InChild(const std::function<QString()>& body) {
-    int out[2];
-    if (::pipe(out) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child < 0) return "no fork";
-    if (child == 0) {
-        ::close(out[0]);
-        const QByteArray text = body().toUtf8();
-        const bool sent = ::write(out[1], text.constData(), text.size()) == text.size();
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(out[1]);
-    QByteArray text;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, n);
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QString("child ended with status %1").arg(status);
-    return QString::fromUtf8(text);
 }
 
 TEST(Ini, ReadsLikeTheWindowsProfileFunctions) {

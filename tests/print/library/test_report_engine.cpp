@@ -17,11 +17,13 @@
 #include "library/PrinterSurface.h"
 #include "library/PrnCls.h"
 #include "library/ReportEngine.h"
+#include "support/Child.h"
 
 using namespace olvaster;
 using printtest::MakeGrid;
 
 namespace {
+using testsupport::InChild;
 
 constexpr double mm = 56.7;
 
@@ -53,31 +55,6 @@ struct EngineTest : printtest::ReportTest {
         return rows;
     }
 };
-
-// Runs body in a forked child (its own file-size limit, its own mounts) and returns the text body
-// returned, or why the child ended without one.
-QString InChild(const std::function<QString()>& body) {
-    int out[2];
-    if (::pipe(out) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child < 0) return "no fork";
-    if (child == 0) {
-        ::close(out[0]);
-        const QByteArray text = body().toUtf8();
-        const bool sent = ::write(out[1], text.constData(), text.size()) == text.size();
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(out[1]);
-    QByteArray text;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, n);
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QString("child ended with status %1").arg(status);
-    return QString::fromUtf8(text);
-}
 
 QByteArray Bytes(const QString& path) {
     QFile f(path);
