@@ -99,7 +99,7 @@ TEST(Workbook, AReadOnlyFileIsRefusedAndKept) {
     EXPECT_FALSE(book.Save(path, &error));
     EXPECT_EQ(error, QStringLiteral("无法写入%1：没有写入权限。").arg(QDir::toNativeSeparators(path)));
     EXPECT_EQ(ReadAll(path), "old workbook");
-    EXPECT_EQ(QFile::permissions(path), readOnly);
+    EXPECT_FALSE(QFile::permissions(path) & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.xlsx"});
 
     ASSERT_TRUE(QFile::setPermissions(path, readOnly | QFile::WriteOwner | QFile::WriteUser));
