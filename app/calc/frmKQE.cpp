@@ -60,18 +60,21 @@ frmKQE::frmKQE(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmKQ
     // A typed point or letter would be dropped with a beep ("1.5" becoming 15): every digit box says so. The
     // hour boxes may show a stored fraction; refusing a key leaves it as it is.
     const auto refuse = [this](QLineEdit* box, const QString& what, const QString& unit = QString()) {
-        keys_->DigitRefusals.insert(box, what + QStringLiteral("只能输入整数%1，不能输入小数或其他字符！").arg(unit));
+        keys_->DigitRefusals.insert(
+            box, what + QStringLiteral("只能输入整数%1，不能输入小数或其他字符！").arg(unit));
     };
     for (int k = 0; k < 8; ++k) {
         const QString time = Caption(findChild<QLabel*>(QStringLiteral("lblTime_%1").arg(k)));
         refuse(Time(2 * k), time + QStringLiteral("的小时"));
         refuse(Time(2 * k + 1), time + QStringLiteral("的分钟"));
     }
-    for (const auto& [box, label] : {std::pair{ui->txtCDNum, ui->lblCDNum}, std::pair{ui->txtCDMinute, ui->lblCDMinute},
-                                     std::pair{ui->txtZTNum, ui->lblZTNum}, std::pair{ui->txtZTMinute, ui->lblZTMinute}})
+    for (const auto& [box, label] :
+         {std::pair{ui->txtCDNum, ui->lblCDNum}, std::pair{ui->txtCDMinute, ui->lblCDMinute},
+          std::pair{ui->txtZTNum, ui->lblZTNum}, std::pair{ui->txtZTMinute, ui->lblZTMinute}})
         refuse(box, Caption(label));
-    for (const auto& [box, label] : {std::pair{ui->txtSBSJ, ui->lblSBSJ}, std::pair{ui->txtJBHours, ui->lblJBHours},
-                                     std::pair{ui->txtQJSJ, ui->lblQJSJ}})
+    for (const auto& [box, label] :
+         {std::pair{ui->txtSBSJ, ui->lblSBSJ}, std::pair{ui->txtJBHours, ui->lblJBHours},
+          std::pair{ui->txtQJSJ, ui->lblQJSJ}})
         refuse(box, Caption(label), QStringLiteral("（整小时）"));
     for (int i = 0; i < 16; ++i) {
         keys_->DigitBoxes.insert(Time(i));

@@ -11,8 +11,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <csignal>
 #include <functional>
 

@@ -91,7 +91,8 @@ TEST(Workbook, AReadOnlyFileIsRefusedAndKept) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("old workbook");
     }
-    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions readOnly =
+        QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;
     ASSERT_TRUE(QFile::setPermissions(path, readOnly));
     Workbook book;
     book.SetText(0, 0, "new");
