@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QStyle>
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -211,6 +212,15 @@ bool frmKQE::SaveRecord() {
     for (int i = 0; i < 16; ++i) {
         if (!(i % 2 == 0 ? CheckHourText(Time(i)) : CheckMinuteText(Time(i)))) {
             Time(i)->setFocus();
+            return false;
+        }
+    }
+    // A pasted count is no typed key: a fraction is refused here as the key would be, not rounded.
+    for (QLineEdit* box : {ui->txtCDNum, ui->txtCDMinute, ui->txtZTNum, ui->txtZTMinute}) {
+        const double v = vb::Val(box->text());
+        if (v != std::floor(v)) {
+            ui::MsgBox(keys_->DigitRefusals.value(box), ui::vbInformation, QStringLiteral("系统提示"));
+            box->setFocus();
             return false;
         }
     }

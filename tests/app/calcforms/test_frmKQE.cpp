@@ -1,6 +1,7 @@
 // The daily-record editor: what it shows of a record, what a save writes and reports, and what it refuses.
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -215,7 +216,20 @@ TEST_F(KQEditor, NumericBoxesTakeDigitsOnlyAndTellAPointOrLetter) {
     testsupport::ClickArrow(minute, true);
     EXPECT_EQ(Time(7)->text(), "1");
 
+    // A pasted fraction is refused on saving, not rounded.
     QLineEdit* late = Box("txtCDNum");
+    QApplication::clipboard()->setText("1.5");
+    late->setFocus();
+    late->selectAll();
+    QTest::keyClick(late, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(late->text(), "1.5");
+    boxes.Clear();
+    QTest::keyClick(late, Qt::Key_F2);
+    EXPECT_EQ(Prompts(), QStringList{"迟到次数只能输入整数，不能输入小数或其他字符！"});
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(Rows(QStringLiteral("select F_In1,F_Out2,F_CDNum,F_SBSJ from T_KQ where F_ID=%1").arg(id)),
+              QStringList{"08:05||0|7.5"});
+    late->selectAll();
     QTest::keyClicks(late, "12");
     EXPECT_EQ(late->text(), "12");
     boxes.Clear();

@@ -242,7 +242,9 @@ TEST_F(LongWork, AManyPagePrintoutShowsItsPagesAndThePdfHoldsEveryRow) {
         EXPECT_GT(pages, 3);
         EXPECT_EQ(first.captured(1), "1");
         EXPECT_EQ(last.captured(1).toInt(), pages);
-        if (fromPreview) EXPECT_EQ(previewPages, QString::number(pages));
+        if (fromPreview) {
+            EXPECT_EQ(previewPages, QString::number(pages));
+        }
         const QString text = PdfText(pdf);
         EXPECT_EQ(text.count(QChar('\f')), pages);
         for (int i = 0; i < 400; ++i) {
