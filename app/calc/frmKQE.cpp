@@ -1,8 +1,11 @@
 #include "calc/frmKQE.h"
 
+#include <QLabel>
 #include <QScrollBar>
 #include <QStyle>
+#include <cmath>
 #include <exception>
+#include <utility>
 
 #include "ado/Error.h"
 #include "calc/modCalcForms.h"
@@ -18,6 +21,13 @@
 #include "vbrt/Vb.h"
 
 namespace {
+
+// What a box holds, as its caption names it ("上班1:" gives "上班1").
+QString Caption(const QLabel* label) {
+    QString t = label->text().trimmed();
+    if (t.endsWith(u':') || t.endsWith(u'：')) t.chop(1);
+    return t;
+}
 
 // "08:05" → 8 and 5; a box whose value is 0 stays empty.
 QString TimePart(const QString& text, bool hour) {
@@ -48,6 +58,25 @@ frmKQE::frmKQE(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmKQ
     keys_ = new CalcFormKeys(this);
     keys_->OnEsc = [this] { cmdClose_Click(); };
     keys_->OnF2 = [this] { cmdSaveClose_Click(); };
+    // A typed point or letter would be dropped with a beep ("1.5" becoming 15): every digit box says so. The
+    // hour boxes may show a stored fraction; refusing a key leaves it as it is.
+    const auto refuse = [this](QLineEdit* box, const QString& what, const QString& unit = QString()) {
+        keys_->DigitRefusals.insert(
+            box, what + QStringLiteral("只能输入整数%1，不能输入小数或其他字符！").arg(unit));
+    };
+    for (int k = 0; k < 8; ++k) {
+        const QString time = Caption(findChild<QLabel*>(QStringLiteral("lblTime_%1").arg(k)));
+        refuse(Time(2 * k), time + QStringLiteral("的小时"));
+        refuse(Time(2 * k + 1), time + QStringLiteral("的分钟"));
+    }
+    for (const auto& [box, label] :
+         {std::pair{ui->txtCDNum, ui->lblCDNum}, std::pair{ui->txtCDMinute, ui->lblCDMinute},
+          std::pair{ui->txtZTNum, ui->lblZTNum}, std::pair{ui->txtZTMinute, ui->lblZTMinute}})
+        refuse(box, Caption(label));
+    for (const auto& [box, label] :
+         {std::pair{ui->txtSBSJ, ui->lblSBSJ}, std::pair{ui->txtJBHours, ui->lblJBHours},
+          std::pair{ui->txtQJSJ, ui->lblQJSJ}})
+        refuse(box, Caption(label), QStringLiteral("（整小时）"));
     for (int i = 0; i < 16; ++i) {
         keys_->DigitBoxes.insert(Time(i));
         connect(Time(i), &QLineEdit::textChanged, this, [this] { MarkDirty(); });
@@ -183,6 +212,15 @@ bool frmKQE::SaveRecord() {
     for (int i = 0; i < 16; ++i) {
         if (!(i % 2 == 0 ? CheckHourText(Time(i)) : CheckMinuteText(Time(i)))) {
             Time(i)->setFocus();
+            return false;
+        }
+    }
+    // A pasted count is no typed key: a fraction is refused here as the key would be, not rounded.
+    for (QLineEdit* box : {ui->txtCDNum, ui->txtCDMinute, ui->txtZTNum, ui->txtZTMinute}) {
+        const double v = vb::Val(box->text());
+        if (v != std::floor(v)) {
+            ui::MsgBox(keys_->DigitRefusals.value(box), ui::vbInformation, QStringLiteral("系统提示"));
+            box->setFocus();
             return false;
         }
     }

@@ -1,5 +1,7 @@
 #include "excel/Workbook.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <QDir>
@@ -100,6 +102,14 @@ bool Workbook::Save(const QString& path, QString* error) const {
     const QFileInfo target(path);
     if (target.isDir()) return fail(QStringLiteral("%1是文件夹。").arg(QDir::toNativeSeparators(path)));
     if (!target.absoluteDir().exists()) return cannotWrite(systemReason(ENOENT));
+    // The new workbook replaces the old one through the folder, which would undo a file made read-only: it
+    // is refused as a write into it would be. A file nobody may write is read-only for the superuser too.
+    struct stat st {};
+    const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
+    if (::stat(targetName.constData(), &st) == 0) {
+        if (::access(targetName.constData(), W_OK) != 0) return cannotWrite(systemReason(errno));
+        if ((st.st_mode & 0222) == 0) return cannotWrite(systemReason(EACCES));
+    }
     // A name of fixed length, so that any name the target may have leaves room for it.
     const QString temp =
         QDir(target.absolutePath())
@@ -132,7 +142,7 @@ bool Workbook::Save(const QString& path, QString* error) const {
         if (!QFileInfo(target.absolutePath()).isWritable()) return cannotWrite(systemReason(EACCES));
         return cannotWrite(IsFileRc(rc) && IsWriteErrno(closeErr) ? systemReason(closeErr) : LibraryReason(rc));
     }
-    if (std::rename(tempName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+    if (std::rename(tempName.constData(), targetName.constData()) != 0) {
         const int err = errno;
         QFile::remove(temp);
         return cannotWrite(systemReason(err));

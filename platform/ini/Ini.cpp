@@ -340,16 +340,7 @@ bool Fail(const QString& text) {
 }
 
 bool FailWrite(int err, const QString& file) {
-    switch (err) {
-        case ENOSPC:
-        case EDQUOT:
-            return Fail(QStringLiteral("磁盘空间不足，设置未保存。"));
-        case EFBIG:
-            return Fail(QStringLiteral("设置文件超过了系统允许的文件大小，设置未保存。"));
-        default:
-            return Fail(QStringLiteral("设置文件%1无法写入（%2），设置未保存。")
-                            .arg(QDir::toNativeSeparators(file), ui::SystemReason(err, ui::FileUse::Write)));
-    }
+    return Fail(ui::SettingsNotSaved(err, file));
 }
 
 // The file a name leads to (links followed), so every name of one file shares its lock and the link stays.

@@ -26,23 +26,9 @@ QString Path(const QString& section, const QString& key) {
 
 thread_local QString tLastError;
 
-// The same words as the settings file's for the same reasons. err 0: the reason is not known.
+// The settings' own words, shared with the settings file. err 0: the reason is not known.
 bool Fail(int err, const QString& file) {
-    switch (err) {
-        case ENOSPC:
-        case EDQUOT:
-            tLastError = QStringLiteral("磁盘空间不足，设置未保存。");
-            break;
-        case EFBIG:
-            tLastError = QStringLiteral("设置文件超过了系统允许的文件大小，设置未保存。");
-            break;
-        case 0:
-            tLastError = QStringLiteral("设置文件%1无法写入，设置未保存。").arg(QDir::toNativeSeparators(file));
-            break;
-        default:
-            tLastError = QStringLiteral("设置文件%1无法写入（%2），设置未保存。")
-                             .arg(QDir::toNativeSeparators(file), ui::SystemReason(err, ui::FileUse::Write));
-    }
+    tLastError = ui::SettingsNotSaved(err, file);
     return false;
 }
 

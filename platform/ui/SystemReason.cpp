@@ -1,5 +1,6 @@
 #include "ui/SystemReason.h"
 
+#include <QDir>
 #include <cerrno>
 #include <cstring>
 
@@ -30,6 +31,21 @@ QString SystemReason(int err, FileUse use) {
             return QStringLiteral("磁盘读写出错");
         default:
             return QString::fromLocal8Bit(std::strerror(err));
+    }
+}
+
+QString SettingsNotSaved(int err, const QString& file) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT:
+            return QStringLiteral("磁盘空间不足，设置未保存。");
+        case EFBIG:
+            return QStringLiteral("设置文件超过了系统允许的文件大小，设置未保存。");
+        case 0:
+            return QStringLiteral("设置文件%1无法写入，设置未保存。").arg(QDir::toNativeSeparators(file));
+        default:
+            return QStringLiteral("设置文件%1无法写入（%2），设置未保存。")
+                .arg(QDir::toNativeSeparators(file), SystemReason(err, FileUse::Write));
     }
 }
 

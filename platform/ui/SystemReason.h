@@ -14,4 +14,8 @@ enum class FileUse {
 // else the system's own text.
 QString SystemReason(int err, FileUse use = FileUse::Any);
 
+// Why settings could not be saved to `file`, in the words every settings store of the program uses (the
+// settings file and the per-user store). err 0: the system gave no reason.
+QString SettingsNotSaved(int err, const QString& file);
+
 }  // namespace ui

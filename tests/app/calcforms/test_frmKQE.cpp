@@ -1,5 +1,7 @@
 // The daily-record editor: what it shows of a record, what a save writes and reports, and what it refuses.
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -168,18 +170,38 @@ TEST_F(KQEditor, ClosingAChangedRecordAsksAndNoDiscards) {
     EXPECT_TRUE(Row(id).contains("|y|"));
 }
 
-TEST_F(KQEditor, NumericBoxesTakeDigitsOnly) {
-    const int id = KQ("001", "2004-03-01", "上班");
+// A point or a letter in a digit box is told, not dropped with a beep, and leaves the box as it was: an hour
+// box keeps the fraction it was stored with, and a save stores it unchanged.
+TEST_F(KQEditor, NumericBoxesTakeDigitsOnlyAndTellAPointOrLetter) {
+    const int id = KQ("001", "2004-03-01", "上班", {"08:05"}, "F_SBSJ=7.5");
     Open(id);
     testsupport::BeepCounter beeps;
-    for (const QString& name : {QStringLiteral("txtTime_0"), QStringLiteral("txtSBSJ")}) {
-        QLineEdit* box = Box(name);
-        box->clear();
-        QTest::keyClicks(box, "1.a2");
-        QTest::keyClick(box, Qt::Key_Backspace);
-        EXPECT_EQ(box->text(), "1") << name.toStdString();
+    struct Case {
+        const char* box;
+        const char* told;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"txtTime_0", "上班1的小时只能输入整数，不能输入小数或其他字符！", "8"},
+        {"txtTime_3", "下班1的分钟只能输入整数，不能输入小数或其他字符！", ""},
+        {"txtTime_15", "加班下班的分钟只能输入整数，不能输入小数或其他字符！", ""},
+        {"txtCDNum", "迟到次数只能输入整数，不能输入小数或其他字符！", ""},
+        {"txtZTMinute", "早退分钟只能输入整数，不能输入小数或其他字符！", ""},
+        {"txtSBSJ", "上班小时只能输入整数（整小时），不能输入小数或其他字符！", "7.5"},
+        {"txtQJSJ", "请假小时只能输入整数（整小时），不能输入小数或其他字符！", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        QLineEdit* box = Box(c.box);
+        box->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(box, Qt::Key_End);
+        boxes.Clear();
+        QTest::keyClicks(box, ".a");
+        EXPECT_EQ(Prompts(), (QStringList{c.told, c.told}));
+        EXPECT_EQ(box->text(), c.left);
     }
-    EXPECT_EQ(beeps.Count(), 4);
+    EXPECT_EQ(beeps.Count(), 0);
 
     // The up-downs step their box within the hour or minute range.
     auto* hour = requireChild<QScrollBar>(editor.data(), "VScrollHour_0");
@@ -193,6 +215,28 @@ TEST_F(KQEditor, NumericBoxesTakeDigitsOnly) {
     EXPECT_EQ(Time(7)->text(), "0");
     testsupport::ClickArrow(minute, true);
     EXPECT_EQ(Time(7)->text(), "1");
+
+    // A pasted fraction is refused on saving, not rounded.
+    QLineEdit* late = Box("txtCDNum");
+    QApplication::clipboard()->setText("1.5");
+    late->setFocus();
+    late->selectAll();
+    QTest::keyClick(late, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(late->text(), "1.5");
+    boxes.Clear();
+    QTest::keyClick(late, Qt::Key_F2);
+    EXPECT_EQ(Prompts(), QStringList{"迟到次数只能输入整数，不能输入小数或其他字符！"});
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(Rows(QStringLiteral("select F_In1,F_Out2,F_CDNum,F_SBSJ from T_KQ where F_ID=%1").arg(id)),
+              QStringList{"08:05||0|7.5"});
+    late->selectAll();
+    QTest::keyClicks(late, "12");
+    EXPECT_EQ(late->text(), "12");
+    boxes.Clear();
+    QTest::keyClick(late, Qt::Key_F2);
+    ASSERT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select F_In1,F_Out2,F_CDNum,F_SBSJ from T_KQ where F_ID=%1").arg(id)),
+              QStringList{"23:05|00:01|12|7.5"});
 }
 
 // The day's shift is the copy the run wrote, not a choice from a list: a shift another workstation renames

@@ -12,12 +12,15 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <csignal>
 #include <functional>
 
 #include "CalcFormsTest.h"
 #include "library/DrawSurface.h"
 #include "library/PrinterChoice.h"
+#include "library/frmPrint.h"
+#include "support/ModalDriver.h"
 #include "support/Widgets.h"
 #include "support/WaitPaints.h"
 
@@ -172,42 +175,68 @@ TEST_F(LongWork, ADeletionOnAFullDiskKeepsTheRowsAndTellsWhyInChinese) {
     EXPECT_EQ(Count(kq), "300");
 }
 
-// A printout of many pages to PDF through the list's print button shows the page it prints in the wait
-// window, and the file holds every row.
+// A printout of many pages to PDF shows the page it prints in the wait window, and the file holds every
+// row: through the list's print button and through the preview's. The preview itself draws only the page
+// it shows, so opening it puts up no wait window.
 TEST_F(LongWork, AManyPagePrintoutShowsItsPagesAndThePdfHoldsEveryRow) {
     ManyDays(400);
-    const QString pdf = folder->Path("days.pdf");
-    int jobs = 0;
-    olvaster::SetPrinterOpener([&](const olvaster::PrinterRequest& r) {
-        ++jobs;
-        return olvaster::OpenPdfFile(pdf, r);
-    });
     kq = new frmKQ;
     kq->show();
     boxes.Answer(ui::vbYes);
     Click(kq, "BTN_REFRESH");
-    boxes.Clear();
-    testsupport::WaitPaints wait;
-    Click(kq, "BTN_PRINT");
-    olvaster::SetPrinterOpener({});
-    EXPECT_EQ(jobs, 1);
-    EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().prompt.toStdString() : std::string());
-    EXPECT_FALSE(frmMsg::IsLoaded());
-    ASSERT_GE(wait.shown.size(), 2);
-    static const QRegularExpression shape(QStringLiteral("^正在打印第 (\\d+) / (\\d+) 页$"));
-    const QRegularExpressionMatch first = shape.match(wait.shown.first());
-    const QRegularExpressionMatch last = shape.match(wait.shown.last());
-    ASSERT_TRUE(first.hasMatch()) << wait.shown.first().toStdString();
-    ASSERT_TRUE(last.hasMatch()) << wait.shown.last().toStdString();
-    const int pages = last.captured(2).toInt();
-    EXPECT_GT(pages, 3);
-    EXPECT_EQ(first.captured(1), "1");
-    EXPECT_EQ(last.captured(1).toInt(), pages);
-    const QString text = PdfText(pdf);
-    EXPECT_EQ(text.count(QChar('\f')), pages);
-    for (int i = 0; i < 400; ++i) {
-        const QRegularExpression note(QStringLiteral("\\bn%1\\b").arg(i));
-        ASSERT_TRUE(text.contains(note)) << "n" << i;
+    for (const bool fromPreview : {false, true}) {
+        SCOPED_TRACE(fromPreview ? "from the preview" : "from the list");
+        const QString pdf = folder->Path(fromPreview ? "preview.pdf" : "days.pdf");
+        int jobs = 0;
+        olvaster::SetPrinterOpener([&](const olvaster::PrinterRequest& r) {
+            ++jobs;
+            return olvaster::OpenPdfFile(pdf, r);
+        });
+        boxes.Clear();
+        testsupport::WaitPaints wait;
+        QStringList beforePrint;
+        QString previewPages;
+        if (fromPreview) {
+            testsupport::ModalDriver driver([&](QWidget* window) {
+                ASSERT_NE(qobject_cast<frmPrint*>(window), nullptr);
+                beforePrint = wait.shown;
+                previewPages = requireChild<QLineEdit>(window, "txtPages")->text();
+                boxes.Answer(ui::vbYes);  // "请准备好打印机，按是开始打印..."
+                QTest::mouseClick(requireChild<QToolButton>(window, "cmdPrint"), Qt::LeftButton);
+                QTest::mouseClick(requireChild<QToolButton>(window, "cmdReturn"), Qt::LeftButton);
+            });
+            Click(kq, "BTN_PREVIEW");
+            EXPECT_TRUE(driver.Failure().isEmpty()) << driver.Failure().toStdString();
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_TRUE(boxes.Last().prompt.startsWith("请准备好打印机"));
+            boxes.Clear();
+        } else {
+            Click(kq, "BTN_PRINT");
+        }
+        olvaster::SetPrinterOpener({});
+        EXPECT_EQ(jobs, 1);
+        EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().prompt.toStdString() : std::string());
+        EXPECT_FALSE(frmMsg::IsLoaded());
+        EXPECT_TRUE(beforePrint.isEmpty()) << beforePrint.join('|').toStdString();
+        ASSERT_GE(wait.shown.size(), 2);
+        static const QRegularExpression shape(QStringLiteral("^正在打印第 (\\d+) / (\\d+) 页$"));
+        const QRegularExpressionMatch first = shape.match(wait.shown.first());
+        const QRegularExpressionMatch last = shape.match(wait.shown.last());
+        ASSERT_TRUE(first.hasMatch()) << wait.shown.first().toStdString();
+        ASSERT_TRUE(last.hasMatch()) << wait.shown.last().toStdString();
+        const int pages = last.captured(2).toInt();
+        EXPECT_GT(pages, 3);
+        EXPECT_EQ(first.captured(1), "1");
+        EXPECT_EQ(last.captured(1).toInt(), pages);
+        if (fromPreview) {
+            EXPECT_EQ(previewPages, QString::number(pages));
+        }
+        const QString text = PdfText(pdf);
+        EXPECT_EQ(text.count(QChar('\f')), pages);
+        for (int i = 0; i < 400; ++i) {
+            const QRegularExpression note(QStringLiteral("\\bn%1\\b").arg(i));
+            ASSERT_TRUE(text.contains(note)) << "n" << i;
+        }
     }
 }
 

@@ -81,6 +81,33 @@ TEST(Workbook, AFailedSaveKeepsTheFileThatWasThere) {
     EXPECT_EQ(xlsxtest::Texts(xlsxtest::ReadXlsx(path))[0], QStringList{"new"});
 }
 
+// A read-only workbook in a writable folder is not replaced through the folder: the save is refused with
+// the system's reason and the file stays byte for byte, read-only.
+TEST(Workbook, AReadOnlyFileIsRefusedAndKept) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("keep.xlsx");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old workbook");
+    }
+    const QFile::Permissions readOnly =
+        QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(path, readOnly));
+    Workbook book;
+    book.SetText(0, 0, "new");
+    QString error;
+    EXPECT_FALSE(book.Save(path, &error));
+    EXPECT_EQ(error, QStringLiteral("无法写入%1：没有写入权限。").arg(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(ReadAll(path), "old workbook");
+    EXPECT_FALSE(QFile::permissions(path) & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.xlsx"});
+
+    ASSERT_TRUE(QFile::setPermissions(path, readOnly | QFile::WriteOwner | QFile::WriteUser));
+    ASSERT_TRUE(book.Save(path, &error)) << error.toStdString();
+    EXPECT_EQ(xlsxtest::Texts(xlsxtest::ReadXlsx(path))[0], QStringList{"new"});
+}
+
 TEST(Workbook, NamesTheFileSystemRefusesFailAndLongNamesSave) {
     QTemporaryDir dir;
     Workbook book;
