@@ -85,11 +85,18 @@ void frmEmpL::SearchEmployees() {
     clsEmp emp;
     int32_t count = 0;
     QString rows;
+    QStringList keys;
     // A failed search is told, not shown as nobody found; rows of an earlier search are not offered for
     // the new text.
     const QString failure = FailedRead([&] {
         emp.HConnect(gConn.get());
+        // The search reopens this recordset, so its rows give each employee's number as stored: a cell
+        // shows a tab as a blank and loses the blanks at its ends.
+        emp.HRecordset(std::make_shared<ado::Recordset>());
         rows = emp.ExeSearch(text, ui->chkEdit->isChecked(), count);
+        if (!rows.isEmpty())
+            for (const auto& row : emp.HRecordset()->Rows())
+                keys << vb::Text(row.empty() ? QVariant() : row[0]);
         return !rows.isEmpty();
     });
     g->SetRows(g->FixedRows());
@@ -101,6 +108,8 @@ void frmEmpL::SearchEmployees() {
         int32_t total = count + g->FixedRows();
         int16_t cols = 4;
         FillGridFromClip(g, rows, total, cols);
+        for (int i = 0; i < keys.size() && g->FixedRows() + i < g->Rows(); ++i)
+            g->SetRowData(g->FixedRows() + i, keys[i]);
     }
     const bool found = g->Rows() > g->FixedRows();
     if (found) g->setFocus();
@@ -111,7 +120,8 @@ void frmEmpL::Accept() {
     grid::FlexGrid* g = ui->msfGrid;
     if (g->Rows() <= g->FixedRows()) return;
     const int r = g->Row();
-    RetEmpID = vb::Trim(g->TextMatrix(r, 0));
+    const QVariant key = g->RowData(r);
+    RetEmpID = key.isValid() ? key.toString() : vb::Trim(g->TextMatrix(r, 0));
     RetEmpName = vb::Trim(g->TextMatrix(r, 1));
     RetEmpDept = vb::Trim(g->TextMatrix(r, 2));
     IsSelected = true;

@@ -36,6 +36,19 @@ void Rename(ado::Connection& conn, const QString& table, const QString& column, 
                  Q(to) + QStringLiteral(" where ") + column + QLatin1Char('=') + Q(from));
 }
 
+// A name the runs and editors match trimmed: every row that names it with or without blanks at its ends.
+QString TrimmedIs(const QString& column, const QString& name) {
+    return QStringLiteral("trim(") + column + QStringLiteral(")=") + Q(vb::Trim(name));
+}
+
+// As Rename, for such a name. A name of blanks only names nothing.
+void RenameTrimmed(ado::Connection& conn, const QString& table, const QString& column, const QString& from,
+                   const QString& to) {
+    if (vb::Trim(from).isEmpty()) return;
+    conn.Execute(QStringLiteral("update ") + table + QStringLiteral(" set ") + column + QLatin1Char('=') +
+                 Q(to) + QStringLiteral(" where ") + TrimmedIs(column, from));
+}
+
 }  // namespace
 
 const QStringList& KeyReferences::EmployeeTables() {
@@ -84,16 +97,16 @@ void KeyReferences::CarryShiftCode(ado::Connection& conn, const QString& From, c
 }
 
 void KeyReferences::CarryDeptName(ado::Connection& conn, const QString& From, const QString& To) {
-    Rename(conn, QStringLiteral("T_Emp"), QStringLiteral("F_Dept"), From, To);
+    RenameTrimmed(conn, QStringLiteral("T_Emp"), QStringLiteral("F_Dept"), From, To);
 }
 
 void KeyReferences::CarryShiftType(ado::Connection& conn, const QString& From, const QString& To) {
-    Rename(conn, QStringLiteral("T_Shift"), QStringLiteral("F_Type"), From, To);
+    RenameTrimmed(conn, QStringLiteral("T_Shift"), QStringLiteral("F_Type"), From, To);
 }
 
 void KeyReferences::CarryEmployeeShift(ado::Connection& conn, const QString& From, const QString& To) {
     const QString rostCodes = QStringLiteral("T_RostCode"), plans = QStringLiteral("T_PBSet");
-    const QString isTo = QStringLiteral("F_Name=") + Q(To);
+    const QString isTo = TrimmedIs(QStringLiteral("F_Name"), To);
     const int64_t codesTo = Count(conn, rostCodes, isTo), plansTo = Count(conn, plans, isTo);
     if (codesTo > 0 && plansTo > 0)
         throw ado::Error(
@@ -103,19 +116,19 @@ void KeyReferences::CarryEmployeeShift(ado::Connection& conn, const QString& Fro
     // The renamed row holds To by now: a row still called From is of the other kind. Names compare as the
     // column does, so a rename that changes only the case of Latin letters leaves From equal to To: the
     // renamed row itself is then no other kind's.
-    const QString isFrom = QStringLiteral("F_Name=") + Q(From) + QStringLiteral(" AND NOT ") + isTo;
+    const QString isFrom = TrimmedIs(QStringLiteral("F_Name"), From) + QStringLiteral(" AND NOT ") + isTo;
     if (Count(conn, rostCodes, isFrom) + Count(conn, plans, isFrom) > 0) {
         const int64_t carrying = EmployeesCarrying(conn, From);
         if (carrying > 0) throw ado::Error(ado::hr::Fail, AmbiguousShiftText(From, carrying));
         return;
     }
-    Rename(conn, QStringLiteral("T_Emp"), QStringLiteral("F_Shift"), From, To);
+    RenameTrimmed(conn, QStringLiteral("T_Emp"), QStringLiteral("F_Shift"), From, To);
 }
 
 bool KeyReferences::ShiftNameHeldByOther(ado::Connection& conn, ShiftKind kind, const QString& Name) {
     const QString other =
         kind == ShiftKind::RostCode ? QStringLiteral("T_PBSet") : QStringLiteral("T_RostCode");
-    return Count(conn, other, QStringLiteral("F_Name=") + Q(Name)) > 0;
+    return Count(conn, other, TrimmedIs(QStringLiteral("F_Name"), Name)) > 0;
 }
 
 QString KeyReferences::ShiftNameRefusal(ado::Connection& conn, ShiftKind kind, const QString& Name,
@@ -142,7 +155,7 @@ QString KeyReferences::GoneRowText(ado::Connection& conn, const QString& table, 
 }
 
 int64_t KeyReferences::EmployeesCarrying(ado::Connection& conn, const QString& Name) {
-    return Count(conn, QStringLiteral("T_Emp"), QStringLiteral("F_Shift=") + Q(Name));
+    return Count(conn, QStringLiteral("T_Emp"), TrimmedIs(QStringLiteral("F_Shift"), Name));
 }
 
 QString KeyReferences::ShiftNameTakenText(ShiftKind kind, const QString& Name) {

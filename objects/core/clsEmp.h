@@ -38,6 +38,7 @@ public:
     QString GetBodyString(int32_t Rev = 0) override;
     QString GetValuesString(int32_t Rev = 0) override;
     QString GetWhereString(int32_t Rev = 0) override;
+    QString WrittenKeyWhere() override { return QStringLiteral(" F_EmpID=") + Q(FEmpID()); }
 
     // The mode chooses both the rows and the SET list: EMP_UPDSHIFT gives a whole department one F_Shift.
     // A changed number (FEmpID other than FKey) is carried, in the same transaction, to every row that holds

@@ -44,12 +44,13 @@ eDB_RESULT clsItem::GetMaxID(int32_t TableIndex, int16_t& RetMaxID, QString&) {
 
 eDB_RESULT clsItem::TheItemIsNeed(const QString& ItemID, QString& ErrStr, bool& ItemIsNeed, C_ITEM_INDEX&) {
     const QString select = QStringLiteral("select * from ");
-    // Employees name a department or rotation code as the runs match it, trimmed: one whose name was
-    // stored with blanks at its ends is still theirs.
+    // Employees name a department or rotation code as the runs match it, trimmed, and shifts their type as
+    // the shift editor stores it, trimmed: one whose name was stored with blanks at its ends is still theirs.
     const QString trimmed = Q(vb::Trim(ItemID));
     switch (m_TableIndex) {
         case C_ITEM_BCTYPE:
-            return HasRows(select + QStringLiteral(" T_SHIFT WHERE F_TYPE=") + Q(ItemID), ItemIsNeed, ErrStr);
+            return HasRows(select + QStringLiteral(" T_SHIFT WHERE trim(F_TYPE)=") + trimmed, ItemIsNeed,
+                           ErrStr);
         case C_ITEM_DEPT: {
             const eDB_RESULT r =
                 HasRows(select + QStringLiteral(" T_EMP WHERE trim(F_DEPT)=") + trimmed, ItemIsNeed, ErrStr);
@@ -79,8 +80,11 @@ eDB_RESULT clsItem::TheItemIsNeed(const QString& ItemID, QString& ErrStr, bool& 
 }
 
 eDB_RESULT clsItem::NameExists(const QString& Name, int32_t ExceptID, bool& found, QString& ErrStr) {
-    return HasRows(QStringLiteral("select F_ID from ") + SourceName() + QStringLiteral(" where F_Name=") +
-                       Q(Name) + QStringLiteral(" and F_ID<>") + N(ExceptID),
+    // Trimmed, as employees and shifts name departments, rotation codes and shift types: "X" and "X " would
+    // be one name to them.
+    return HasRows(QStringLiteral("select F_ID from ") + SourceName() +
+                       QStringLiteral(" where trim(F_Name)=") + Q(vb::Trim(Name)) +
+                       QStringLiteral(" and F_ID<>") + N(ExceptID),
                    found, ErrStr);
 }
 

@@ -15,6 +15,7 @@ public:
     QString GetBodyString(int32_t Rev = 0) override;
     QString GetValuesString(int32_t Rev = 0) override;
     QString GetWhereString(int32_t Rev = 0) override;
+    QString WrittenKeyWhere() override { return QStringLiteral(" F_Name=") + Q(FName()); }
 
     // Whether a terminal other than the one named strKey (every terminal when strKey is blank) has the
     // address strAddS, compared as text. DB_FAIL with the description on an error.

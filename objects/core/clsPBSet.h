@@ -21,6 +21,7 @@ public:
     QString GetBodyString(int32_t Rev = 0) override;
     QString GetValuesString(int32_t Rev = 0) override;
     QString GetWhereString(int32_t Rev = 0) override;
+    QString WrittenKeyWhere() override { return QStringLiteral(" F_Name=") + Q(FName()); }
 
     // Whether any employee's F_Shift names the plan PlanID. DB_FAIL with the description on an error.
     eDB_RESULT ThePlanIsNeed(const QString& PlanID, QString& ErrStr, bool& PlanIsNeed);

@@ -214,18 +214,12 @@ bool SameValue(const QVariant& now, const QVariant& expected, bool exact) {
     return now == expected;
 }
 
-// A row this object read from the table itself (ReadStored, or the read-back after its own update) is
-// named by its own row number, with the key condition it was read by when there is one; a row built from a
-// list's cells (ExpectShown) is named by the key condition alone. So the condition tells how to compare.
-const QLatin1String kRowIdPrefix("rowid=");
-
-QString RowIdWhere(const QVariant& rowId, const QString& keyWhere = QString()) {
-    QString where = kRowIdPrefix + QString::number(rowId.toLongLong());
-    if (!keyWhere.isEmpty()) where += QStringLiteral(" AND (") + keyWhere + QLatin1Char(')');
-    return where;
+// A row this object read from the table itself is named by its own row number and the key condition it
+// was read or written by, so a row number given again after a repair can never name another record.
+QString RowIdWhere(const QVariant& rowId, const QString& keyWhere) {
+    return QStringLiteral("rowid=") + QString::number(rowId.toLongLong()) + QStringLiteral(" AND (") +
+           keyWhere + QLatin1Char(')');
 }
-
-bool ReadItself(const clsRecord::StoredRow& row) { return row.where.startsWith(kRowIdPrefix); }
 
 // The row number of the one row `where` names in `table`; null when none or more than one.
 QVariant RowIdOf(ado::Connection& conn, const QString& table, const QString& where) {
@@ -253,6 +247,7 @@ eDB_RESULT clsRecord::ReadStored(QString& ErrStr) {
         if (row->RecordCount() < 1) return DB_SELEMPTY;
         StoredRow read;
         read.where = where;
+        read.exact = true;
         read.columns = row->Columns();
         for (const QVariant& v : row->Rows().front()) read.values << v;
         if (SourceName() != TableName()) {
@@ -282,7 +277,7 @@ clsRecord::Standing clsRecord::StandsAsRead() {
     if (now.RecordCount() > 1) return Standing::Changed;
     for (qsizetype i = 0; i < stored_.columns.size(); ++i) {
         const int index = now.FieldIndex(stored_.columns[i]);
-        if (index < 0 || !SameValue(now.Field(index), stored_.values.value(i), ReadItself(stored_)))
+        if (index < 0 || !SameValue(now.Field(index), stored_.values.value(i), stored_.exact))
             return Standing::Changed;
     }
     return Standing::AsRead;
@@ -310,12 +305,12 @@ eDB_RESULT clsRecord::WriteIfAsRead(bool deleting, QString& ErrStr,
         // and expected by the next write of the same record (an editor that stays open saves again).
         StoredRow written;
         if (!rowId.isNull()) {
+            const QString where = RowIdWhere(rowId, WrittenKeyWhere());
             ado::Recordset row;
-            row.Open(QStringLiteral("SELECT * FROM ") + TableName() + CR + QStringLiteral("WHERE ") +
-                         RowIdWhere(rowId),
+            row.Open(QStringLiteral("SELECT * FROM ") + TableName() + CR + QStringLiteral("WHERE ") + where,
                      *conn_);
             if (row.RecordCount() == 1) {
-                written = StoredRow{RowIdWhere(rowId), row.Columns(), {}};
+                written = StoredRow{where, row.Columns(), {}, true};
                 for (const QVariant& v : row.Rows().front()) written.values << v;
             }
         }

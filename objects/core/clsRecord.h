@@ -93,11 +93,15 @@ public:
     virtual ado::RecordsetPtr ExeSearchWithRecord(const QString& InSql, const QString& strErr = QString());
 
     // The stored row an editor or a list read, as a later Update or Delete of the same record expects to
-    // find it: the condition that named it and every column's value.
+    // find it: the condition that named it and every column's value. Exact when this object read the row
+    // from the table itself (ReadStored, the read-back after its own update): every value then compares
+    // character for character, NULL only as NULL. Otherwise the values are a list's cells, which cannot
+    // show such differences, and compare as the list shows them.
     struct StoredRow {
         QString where;
         QStringList columns;
         QVariantList values;
+        bool exact = false;
         bool Armed() const { return !where.isEmpty(); }
     };
     // Reads the row that GetWhereString(0) names from the table into the properties and keeps it as the row
@@ -111,7 +115,7 @@ public:
     void Expect(const StoredRow& row) { stored_ = row; }
     // For a deletion from a list: the record whose key is set expects the values the list shows of it.
     void ExpectShown(const QStringList& columns, const QVariantList& values) {
-        stored_ = StoredRow{GetWhereString(0), columns, values};
+        stored_ = StoredRow{GetWhereString(0), columns, values, false};
     }
 
 protected:
@@ -150,6 +154,9 @@ protected:
     virtual QString SourceName() const = 0;
     // The table Add, Update and Delete write (the source, unless a class reads a saved query).
     virtual QString TableName() const { return SourceName(); }
+    // The condition that names this record by the key its last update wrote: GetWhereString(0), unless an
+    // update may change the key (a class keyed by FKey names the record by the key it now holds).
+    virtual QString WrittenKeyWhere() { return GetWhereString(0); }
     // The columns in the class's order, bound to the properties they load.
     virtual std::vector<Binding> Columns() = 0;
 

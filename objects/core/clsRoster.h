@@ -22,6 +22,7 @@ public:
     QString GetBodyString(int32_t Rev = 0) override;
     QString GetValuesString(int32_t Rev = 0) override;
     QString GetWhereString(int32_t Rev = 0) override;
+    QString WrittenKeyWhere() override { return QStringLiteral(" ROSTER_NUM=") + N(FRoster_Num()); }
 
     // Largest row number + 1, 1 for an empty table. Throws ado::Error when it fails or overflows.
     eDB_RESULT GetMaxID(int32_t& RetMaxID, QString& strMsg);

@@ -32,8 +32,10 @@ private:                                                                        
 class clsTableRecord : public clsRecord {
 public:
     // For the tables keyed by F_Name: whether a row other than the one named ExceptName (empty when adding)
-    // is named Name, compared as the key compares. DB_OK, or DB_FAIL with the description in ErrStr.
-    eDB_RESULT NameTaken(const QString& Name, const QString& ExceptName, bool& found, QString& ErrStr);
+    // is named Name, compared as the key compares, or trimmed for a name that is matched trimmed elsewhere
+    // (a plan). DB_OK, or DB_FAIL with the description in ErrStr.
+    eDB_RESULT NameTaken(const QString& Name, const QString& ExceptName, bool& found, QString& ErrStr,
+                         bool trimmed = false);
 
 protected:
     // The column names from `from` on, joined by "," without blanks.

@@ -147,3 +147,26 @@ TEST_F(EmpPicker, DoubleClickAcceptsAndAFailingSearchIsToldAndOffersNobody) {
 }
 
 }  // namespace
+
+namespace {
+
+// A number stored with a tab inside or blanks at its ends is shown as the cell can show it, and returned as
+// stored, so the caller finds the employee.
+TEST_F(EmpPicker, ReturnsTheNumberAsStored) {
+    const QString ids[] = {QStringLiteral("07\t1"), QStringLiteral("08 "), QStringLiteral("09\r\n2")};
+    for (const QString& id : ids) AddEmployee(id, QStringLiteral("员工") + id.left(2), "生产部", "YG");
+    for (const QString& id : ids) {
+        testsupport::ModalDriver driver([&](QWidget* w) {
+            Search(w, id.left(2));
+            auto* g = requireChild<grid::FlexGrid>(w, "msfGrid");
+            ASSERT_EQ(g->Rows(), g->FixedRows() + 1) << id.toStdString();
+            regtest::Key(g, Qt::Key_Return);
+        });
+        ASSERT_TRUE(frmEmpL::Pick()) << id.toStdString();
+        EXPECT_EQ(frmEmpL::RetEmpID, id);
+        EXPECT_EQ(frmEmpL::RetEmpName, QStringLiteral("员工") + id.left(2));
+        EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
+    }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "RosterTest.h"
+#include "core/KeyReferences.h"
 #include "roster/frmPlanE.h"
 #include "support/Screens.h"
 
@@ -231,3 +232,41 @@ TEST_F(PlanEditorTest, AMonthPlanSavedInFebruaryKeepsDays29To31) {
 }
 
 }  // namespace
+
+// A plan or rotation code stored with blanks at its ends (an older database, an import) holds the name its
+// employees are matched by, trimmed: a new plan of that name is refused, and a rename of the stored plan
+// reaches every employee carrying it, with or without the blanks.
+TEST_F(PlanEditorTest, ANameStoredWithBlanksAtItsEndsIsTakenAndItsRenameReachesEveryEmployee) {
+    StoreWeekPlan("两班倒 ");
+    Exec("insert into T_RostCode(F_ID,F_Name) values(1,' 夜组')");
+    AddEmployee("P01", "甲", "生产部", "两班倒 ");
+    AddEmployee("P02", "乙", "生产部", "两班倒");
+    AddEmployee("P03", "丙", "生产部", "两班倒三");
+    struct Case {
+        const char* name;
+        QString refusal;
+    } cases[] = {
+        {"两班倒", "排班计划“两班倒”已经存在，请重新输入！"},
+        {"夜组", KeyReferences::ShiftNameTakenText(KeyReferences::ShiftKind::Plan, "夜组")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        Place("早班", {0});
+        boxes.Clear();
+        Save(c.name);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().prompt, c.refusal);
+        EXPECT_TRUE(editor->isVisible());
+        editor.reset();
+    }
+    EXPECT_EQ(Rows("select F_Name from T_PBSet"), QStringList({"两班倒 "}));
+
+    Open(true, "两班倒 ", "周");
+    boxes.Clear();
+    Save("三班倒");
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(Rows("select F_Name from T_PBSet"), QStringList({"三班倒"}));
+    EXPECT_EQ(Rows("select F_EmpID,F_Shift from T_Emp where F_EmpID like 'P%' order by F_EmpID"),
+              QStringList({"P01|三班倒", "P02|三班倒", "P03|两班倒三"}));
+}
