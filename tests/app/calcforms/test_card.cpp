@@ -108,9 +108,10 @@ TEST_F(Card, ADayOrTotalThatCannotBeReadIsToldAndNoCardIsShown) {
         QString sql;  // makes 001's February unreadable
     };
     const Case cases[] = {
-        {"a text in a day's number column", "update T_KQ set F_CDNum='x' where F_EmpID='001'"},
-        {"a day's 16-bit column over its range", "update T_KQ set F_IsWQ=70000 where F_EmpID='001'"},
-        {"a text in the month's number column", "update T_MTJ set F_CD_Num='x' where F_EmpID='001'"},
+        {"a day's late count over its 16-bit column", "update T_KQ set F_CDNum=70000 where F_EmpID='001'"},
+        {"a day's field-work mark over its 16-bit column", "update T_KQ set F_IsWQ=70000 where F_EmpID='001'"},
+        {"the month's late count over its 32-bit column",
+         "update T_MTJ set F_CD_Num=10000000000 where F_EmpID='001'"},
     };
     frmMCard card;
     card.resize(800, 500);

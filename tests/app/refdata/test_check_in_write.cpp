@@ -473,7 +473,21 @@ TEST_F(CheckInWrite, ADepartmentsEmployeesThatCannotBeReadAreToldAsSuch) {
         const char* stored;  // what the save would have stored
     };
     const Case cases[] = {
-        {"overtime by department", [&] { EnterDeptOvertime("生产部"); }, "select count(*) from T_JB"},
+        {"overtime by department",
+         [&] {
+             frmJBanE entry;
+             entry.IsByDept = true;
+             entry.show();
+             QApplication::setActiveWindow(&entry);
+             Choose(requireChild<QComboBox>(&entry, "cboDept"), "生产部");
+             Type(requireChild<QLineEdit>(&entry, "txtHour"), "2");
+             // No approver can be listed without the employee table: typed.
+             auto* ratify = requireChild<QComboBox>(&entry, "cboRatify");
+             ratify->setFocus();
+             QTest::keyClicks(ratify, "900");
+             QTest::mouseClick(requireChild<QPushButton>(&entry, "cmdSaveClose"), Qt::LeftButton);
+         },
+         "select count(*) from T_JB"},
         {"manual swipe by department",
          [&] {
              frmShou entry;
