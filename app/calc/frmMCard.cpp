@@ -17,6 +17,7 @@
 #include "shell/modPrintLayouts.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "shell/modSearch.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
 #include "ui_frmMCard.h"
@@ -143,38 +144,62 @@ void frmMCard::BuildMonthCard() {
         ui->txtMonth->setFocus();
         return;
     }
-    try {
-        const int16_t days = DaysInMonth(year, month);
+    // A day or a month total that cannot be read is told, and the card is not shown: a blank day would
+    // read as a day without swipes, and a printed card as the employee's whole month.
+    const int16_t days = DaysInMonth(year, month);
+    QString text;
+    QString unread;  // a failure that the reads returned but did not note on the connection
+    clsMTJ mtj;
+    bool haveTotals = false;
+    QString failure = FailedRead([&] {
         clsKQ kq;
         kq.HConnect(gConn.get());
-        QString text;
         for (int d = 1; d <= days; ++d) {
             kq.FEmpID(empId);
             kq.FDate(vb::FormatDate(QDate(year, month, d), QStringLiteral("yyyy-mm-dd")));
             text += QString::number(d);
             QString err;
-            if (kq.DoSearch(err, KQ_BYEMPIDANDDATE) == DB_SELOK) {
+            const eDB_RESULT r = kq.DoSearch(err, KQ_BYEMPIDANDDATE);
+            if (r == DB_SELOK) {
                 for (const QString& t : {kq.FIn1(), kq.FOut1(), kq.FIn2(), kq.FOut2(), kq.FIn3(), kq.FOut3(),
                                          kq.FZLIn(), kq.FZLOut()})
                     text += QStringLiteral("\t") + t;
-            } else {
+            } else if (r == DB_SELEMPTY) {
                 text += QString(8, QLatin1Char('\t'));
+            } else {
+                unread = kq.RowError().isEmpty() ? err : kq.RowError();
+                return false;
             }
             if (d < days) text += QStringLiteral("\r");
         }
-        int32_t rows = days + 1;
-        int16_t cols = 10;
-        FillGridFromClip(ui->msfGrid, text, rows, cols);
-        cardFor_ = QStringList{empId, vb::Trim(ui->txtEmpName->text()), vb::Trim(ui->txtDept->text()),
-                               QStringLiteral("%1年%2月").arg(year).arg(month)};
-
-        clsMTJ mtj;
         mtj.HConnect(gConn.get());
         mtj.FEmpID(empId);
         mtj.FYear(year);
         mtj.FMonth(month);
         QString err;
-        if (mtj.DoSearch(err, MTJ_BYEMPIDANDDATE) == DB_SELOK) {
+        const eDB_RESULT r = mtj.DoSearch(err, MTJ_BYEMPIDANDDATE);
+        if (r != DB_SELOK && r != DB_SELEMPTY) {
+            unread = mtj.RowError().isEmpty() ? err : mtj.RowError();
+            return false;
+        }
+        haveTotals = r == DB_SELOK;
+        return true;
+    });
+    if (failure.isEmpty() && !unread.isEmpty()) failure = unread;
+    if (!failure.isEmpty()) {
+        ui->msfGrid->SetRows(ui->msfGrid->FixedRows());
+        ClearMonthTotals();
+        cardFor_.clear();
+        ShowReadFailure(failure);
+        return;
+    }
+    try {
+        int32_t rows = days + 1;
+        int16_t cols = 10;
+        FillGridFromClip(ui->msfGrid, text, rows, cols);
+        cardFor_ = QStringList{empId, vb::Trim(ui->txtEmpName->text()), vb::Trim(ui->txtDept->text()),
+                               QStringLiteral("%1年%2月").arg(year).arg(month)};
+        if (haveTotals) {
             // Hours as a clerk reads them; day counts and minutes as they are.
             const std::pair<QLabel*, QString> totals[] = {
                 {ui->lblWorks, PlainNumber(mtj.FWK_Days())},     {ui->lblYC, PlainNumber(mtj.FYC_Days())},

@@ -7,6 +7,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "core/KeyReferences.h"
 #include "core/clsEmp.h"
@@ -14,6 +16,7 @@
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/MsgBox.h"
 #include "ui_frmJBanE.h"
 #include "vbrt/Vb.h"
 
@@ -226,27 +229,47 @@ bool frmJBanE::SaveRecord() {
             const int32_t id = IsEdit ? RecordID : nextId();
             return store(id, empId, vb::Trim(ui->txtEmpName->text()), QString(), IsEdit);
         }
-        // The department list was filled when the editor opened: a department another workstation renamed
-        // or deleted since would find no employee and end the save without a word.
-        if (const QString gone =
-                KeyReferences::GoneNameText(*gConn, QStringLiteral("T_Dept"), QStringLiteral("部门"), dept);
-            !gone.isEmpty()) {
+        // The department list was filled when the editor opened: another workstation may have renamed or
+        // deleted the department since, or moved its employees out. Whether it is still stored and who is in
+        // it are read in one piece of work, so the two agree; the user is told once the lock is let go.
+        QString gone;
+        bool unreadable = false;
+        QString unread;
+        std::vector<std::pair<QString, QString>> members;  // number and name
+        {
+            KeyReferences::Work work(*gConn);
+            gone = KeyReferences::GoneNameText(*gConn, QStringLiteral("T_Dept"), QStringLiteral("部门"), dept);
+            if (gone.isEmpty()) {
+                clsEmp emp;
+                emp.HConnect(gConn.get());
+                emp.FDept(dept);
+                QString err;
+                const eDB_RESULT found = emp.DoSearch(err, EMP_BYDEPT);
+                // Only the number and name are taken, which every row gives as stored.
+                if (emp.RowFound(found)) {
+                    for (; !emp.ISEOF(); emp.MoveNext()) members.emplace_back(emp.FEmpID(), emp.FName());
+                } else if (found != DB_SELEMPTY) {
+                    unreadable = true;
+                    unread = err;
+                }
+            }
+        }
+        if (!gone.isEmpty()) {
             FillItemList(ui->cboDept, C_ITEM_DEPT, false);
             ui->cboDept->setCurrentIndex(-1);
             return Refuse(gone, ui->cboDept);
         }
-        clsEmp emp;
-        emp.HConnect(gConn.get());
-        emp.FDept(dept);
-        QString err;
-        // Only the number and name are taken, which every row gives as stored.
-        if (!emp.RowFound(emp.DoSearch(err, EMP_BYDEPT))) return false;
-        while (!emp.ISEOF()) {
-            const QString id = emp.FEmpID();
-            const QString name = emp.FName();
-            store(nextId(), id, name, dept, false);
-            emp.MoveNext();
+        if (unreadable) {
+            ShowSaveError(unread);
+            return false;
         }
+        if (members.empty()) {
+            ui::MsgBox(ResText(1204, QStringLiteral("该部门没有员工，保存未成功！")), ui::vbExclamation,
+                       ResText(12, QStringLiteral("系统提示")));
+            ui->cboDept->setFocus();
+            return false;
+        }
+        for (const auto& [id, name] : members) store(nextId(), id, name, dept, false);
         return stored;
     } catch (const std::exception& e) {
         ShowSaveError(e);

@@ -321,8 +321,11 @@ bool frmShou::SaveSwipes() {
             emp.FDept(dept);
             // The swipe takes only the number, card and name, which every row gives as stored (another
             // column it cannot read is no reason to leave the employee out).
-            none = gone.isEmpty() && !emp.RowFound(emp.DoSearch(err, EMP_BYDEPT));
-            while (gone.isEmpty() && !none && !emp.ISEOF()) {
+            const eDB_RESULT found = gone.isEmpty() ? emp.DoSearch(err, EMP_BYDEPT) : DB_SELEMPTY;
+            none = gone.isEmpty() && found == DB_SELEMPTY;
+            // Employees that could not be read are no empty department: told as the failure it is.
+            if (gone.isEmpty() && !none && !emp.RowFound(found)) refused = DB_SELERR;
+            while (gone.isEmpty() && !none && refused == DB_ADDOK && !emp.ISEOF()) {
                 if (emp.FCardID().trimmed().isEmpty()) {
                     noCard = true;
                     break;

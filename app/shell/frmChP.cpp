@@ -60,8 +60,16 @@ void frmChP::cmdOKClick() {
         user.HConnect(gConn.get());
         user.FUserID(userId);
         QString err;
-        if (user.DoSearch(err, USER_BYUSERID) != DB_SELOK) {
+        const eDB_RESULT found = user.DoSearch(err, USER_BYUSERID);
+        if (found == DB_SELEMPTY) {
             ui::MsgBox(ResText(1653, QStringLiteral("不合法的用户名！")), ui::vbExclamation, caption);
+            return;
+        }
+        // A stored row that cannot be read whole is no unknown user: tell it, and compare nothing with it.
+        if (found != DB_SELOK) {
+            ui::MsgBox(QStringLiteral("读取数据未成功！") + gDoubleCrLf +
+                           (user.RowError().isEmpty() ? err : user.RowError()),
+                       ui::vbExclamation, caption);
             return;
         }
         if (!halvune::VerifyPassword(vb::Trim(Pwd(0)->text()), user.FPwd())) {

@@ -56,7 +56,9 @@ void frmLogin::FillUserCombo() {
     user.HConnect(gConn.get());
     QString err;
     try {
-        if (user.DoSearch(err, -1) != DB_SELOK) return;
+        // Only the login names are listed, which every row gives as stored: an account another column of
+        // which cannot be read is still listed (and refused at login), and so are those after it.
+        if (!user.RowFound(user.DoSearch(err, -1))) return;
         while (!user.ISEOF()) {
             ui->cboUser->addItem(user.FUserID());
             if (!user.MoveNext()) break;
@@ -74,6 +76,8 @@ bool frmLogin::CheckUser(const QString& UserID, const QString& Password, int16_t
         user.HConnect(gConn.get());
         user.FUserID(UserID);
         QString err;
+        // A row that cannot be read whole is refused like a wrong password (the reader has noted why on the
+        // connection): none of its columns is taken, so no other account's number or rights either.
         if (user.DoSearch(err, USER_BYUSERID) != DB_SELOK) return false;
         UserNo = user.FID();
         Right = DecodeRightMask(user.FRight());

@@ -98,6 +98,49 @@ TEST_F(Card, ShowsEveryDayOfTheMonthAndTheMonthlyTotals) {
     EXPECT_EQ(Total(&card, "lblJBX"), "0");
 }
 
+// A day or a month total that cannot be read is told, and no card is shown: not the day as blank, not the
+// card built before under the new employee's heading.
+TEST_F(Card, ADayOrTotalThatCannotBeReadIsToldAndNoCardIsShown) {
+    KQ("002", "2004-02-03", "上班", {"09:00"});
+    MTJ("002", 2004, 2, "F_WK_Days=19");
+    struct Case {
+        const char* what;
+        QString sql;  // makes 001's February unreadable
+    };
+    const Case cases[] = {
+        {"a day's late count over its 16-bit column", "update T_KQ set F_CDNum=70000 where F_EmpID='001'"},
+        {"a day's field-work mark over its 16-bit column", "update T_KQ set F_IsWQ=70000 where F_EmpID='001'"},
+        {"the month's late count over its 32-bit column",
+         "update T_MTJ set F_CD_Num=10000000000 where F_EmpID='001'"},
+    };
+    frmMCard card;
+    card.resize(800, 500);
+    card.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("delete from T_KQ where F_EmpID='001'");
+        Exec("delete from T_MTJ where F_EmpID='001'");
+        KQ("001", "2004-02-02", "上班", {"08:01", "12:00"});
+        MTJ("001", 2004, 2, "F_WK_Days=20");
+        Exec(c.sql);
+        // 002's card first, so a card left standing would show.
+        Enter(&card, "002", "2004", "2");
+        QTest::mouseClick(requireChild<QPushButton>(&card, "cmdGetReport"), Qt::LeftButton);
+        ASSERT_EQ(card.Grid()->Rows(), 30);
+        ASSERT_EQ(Total(&card, "lblWorks"), "19");
+        boxes.Clear();
+        const quint64 noted = gConn->ErrorCount();
+        Enter(&card, "001", "2004", "2");
+        QTest::mouseClick(requireChild<QPushButton>(&card, "cmdGetReport"), Qt::LeftButton);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_TRUE(boxes.Last().prompt.startsWith("读取数据未成功！\r\n\r\n")) << boxes.Last().prompt.toStdString();
+        EXPECT_GT(boxes.Last().prompt.size(), QString("读取数据未成功！\r\n\r\n").size());
+        EXPECT_GT(gConn->ErrorCount(), noted);
+        EXPECT_EQ(card.Grid()->Rows(), 1);
+        EXPECT_EQ(Total(&card, "lblWorks"), "0");
+    }
+}
+
 // Hours as a clerk reads them, at most two decimals, whatever the stored sum holds; counts stay whole.
 TEST_F(Card, HoursShowAtMostTwoDecimals) {
     MTJ("001", 2004, 2,

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <functional>
 
@@ -22,6 +23,8 @@
 #include "reference/frmItem.h"
 #include "registers/frmJBanE.h"
 #include "registers/frmJiaQE.h"
+#include "registers/frmShou.h"
+#include "roster/frmPDept.h"
 #include "roster/frmPlanE.h"
 #include "roster/frmRoster.h"
 #include "shell/frmEmpL.h"
@@ -202,6 +205,16 @@ protected:
         QTest::mouseClick(requireChild<QPushButton>(&entry, "cmdSaveClose"), Qt::LeftButton);
     }
 
+    // 按部门排班: `plan` for every employee of `dept`, saved with 保存关闭.
+    void AssignDeptPlan(const QString& dept, const QString& plan) {
+        frmPDept dialog;
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        Choose(requireChild<QComboBox>(&dialog, "cboDept"), dept);
+        Choose(requireChild<QComboBox>(&dialog, "cboPBSet"), plan);
+        QTest::mouseClick(requireChild<QPushButton>(&dialog, "cmdSaveClose"), Qt::LeftButton);
+    }
+
     // 轮值表设定: a new company roster for 2026-01 with `shift` on the 1st, saved with F2.
     void SaveRoster(const QString& shift) {
         frmRoster editor;
@@ -372,6 +385,33 @@ TEST_F(CheckInWrite, AnotherWorkstationsWriteBetweenTheCheckAndTheWriteNeverStor
          {"DELETE FROM T_JB",
           "INSERT INTO T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ) SELECT 'E05','王五','生产部',1 WHERE "
           "NOT EXISTS(SELECT 1 FROM T_Emp WHERE F_EmpID='E05')"}},
+        {"overtime by department vs its department renamed",
+         [&] { EnterDeptOvertime("生产部"); },
+         "from T_Dept where trim(F_Name)=",
+         "BEGIN IMMEDIATE; UPDATE T_Dept SET F_Name='装配部' WHERE F_Name='生产部'; UPDATE T_Emp SET "
+         "F_Dept='装配部' WHERE F_Dept='生产部'; COMMIT",
+         "select count(*) from T_JB where F_EmpID='E05'",
+         "select count(*) from T_Dept where F_Name='装配部'",
+         "部门“生产部”已不存在（可能已被改名或删除），请重新选择！",
+         {"DELETE FROM T_JB", "UPDATE T_Dept SET F_Name='生产部' WHERE F_Name='装配部'",
+          "UPDATE T_Emp SET F_Dept='生产部' WHERE F_Dept='装配部'"}},
+        {"overtime by department vs its only employee moved out",
+         [&] { EnterDeptOvertime("生产部"); },
+         "from T_Dept where trim(F_Name)=",
+         "UPDATE T_Emp SET F_Dept='部门五' WHERE F_Dept='生产部'",
+         "select count(*) from T_JB where F_EmpID='E05'",
+         "select count(*) from T_Emp where F_Dept='部门五'",
+         "该部门没有员工，保存未成功！",
+         {"DELETE FROM T_JB", "UPDATE T_Emp SET F_Dept='生产部' WHERE F_EmpID='E05'"}},
+        {"plan by department vs its department renamed",
+         [&] { AssignDeptPlan("生产部", "两班倒"); },
+         "from T_Dept where trim(F_Name)=",
+         "BEGIN IMMEDIATE; UPDATE T_Dept SET F_Name='装配部' WHERE F_Name='生产部'; UPDATE T_Emp SET "
+         "F_Dept='装配部' WHERE F_Dept='生产部'; COMMIT",
+         "select count(*) from T_Emp where F_Shift='两班倒'",
+         "select count(*) from T_Dept where F_Name='装配部'",
+         "部门“生产部”已不存在（可能已被改名或删除），请重新选择！",
+         {"UPDATE T_Emp SET F_Shift=NULL"}},
         {"roster added vs a roster of the same month and scope added",
          [&] { SaveRoster("早班"); },
          "from T_ROSTER where FSCL_MONTH=",
@@ -422,4 +462,55 @@ TEST_F(CheckInWrite, AnotherWorkstationsWriteBetweenTheCheckAndTheWriteNeverStor
             }
         }
     }
+}
+
+// The employees of a department read for a save by department that cannot be read are told as a failure,
+// not as a department without employees, and nothing is stored.
+TEST_F(CheckInWrite, ADepartmentsEmployeesThatCannotBeReadAreToldAsSuch) {
+    struct Case {
+        const char* name;
+        std::function<void()> save;
+        const char* stored;  // what the save would have stored
+    };
+    const Case cases[] = {
+        {"overtime by department",
+         [&] {
+             frmJBanE entry;
+             entry.IsByDept = true;
+             entry.show();
+             QApplication::setActiveWindow(&entry);
+             Choose(requireChild<QComboBox>(&entry, "cboDept"), "生产部");
+             Type(requireChild<QLineEdit>(&entry, "txtHour"), "2");
+             // No approver can be listed without the employee table: typed.
+             auto* ratify = requireChild<QComboBox>(&entry, "cboRatify");
+             ratify->setFocus();
+             QTest::keyClicks(ratify, "900");
+             QTest::mouseClick(requireChild<QPushButton>(&entry, "cmdSaveClose"), Qt::LeftButton);
+         },
+         "select count(*) from T_JB"},
+        {"manual swipe by department",
+         [&] {
+             frmShou entry;
+             entry.show();
+             QApplication::setActiveWindow(&entry);
+             QTest::mouseClick(requireChild<QRadioButton>(&entry, "optByDept"), Qt::LeftButton);
+             Choose(requireChild<QComboBox>(&entry, "cboDept"), "生产部");
+             QTest::mouseClick(requireChild<QPushButton>(&entry, "cmdSaveClose"), Qt::LeftButton);
+         },
+         "select count(*) from T_Trans"},
+    };
+    // The employee table is out of reach (an older tool renamed it): the department is still stored.
+    conn.ExecuteNative("ALTER TABLE T_Emp RENAME TO T_EmpAway");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = boxes.Count();
+        c.save();
+        const QStringList said = SaidOnSave(before);
+        ASSERT_EQ(said.size(), 1) << said.join("\n").toStdString();
+        EXPECT_TRUE(said[0].startsWith("保存未成功！\r\n\r\n")) << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains("T_Emp")) << said[0].toStdString();
+        EXPECT_FALSE(gConn->InTransaction());
+        EXPECT_EQ(Count(c.stored), 0);
+    }
+    conn.ExecuteNative("ALTER TABLE T_EmpAway RENAME TO T_Emp");
 }

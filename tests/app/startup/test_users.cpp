@@ -487,3 +487,58 @@ TEST_F(UserForms, RightsSavedAfterBsChangeAreRefusedAndReloaded) {
     EXPECT_EQ(Nodes(&list), QStringList{"temp(临时)"});
     EXPECT_EQ(StoredMask("temp"), RIGHT_CC);
 }
+
+// An account row another program wrote and that cannot be read whole: the login refuses it with its one
+// message and takes none of its values, the failure is noted on the connection, the login list still shows
+// every account, and the password change says it could not read the account and changes nothing.
+TEST_F(UserForms, AnAccountThatCannotBeReadIsNeverLoggedInNorChanged) {
+    AddUser("b-user", "pw", 0, {}, 3);
+    struct Case {
+        const char* what;
+        const char* id;  // the stored F_ID, a 16-bit number column
+    };
+    for (const Case& c : {Case{"a text in the number column", "'x'"}, Case{"over the 16-bit column", "70000"}}) {
+        SCOPED_TRACE(c.what);
+        OnB(folder.DbPath(), "delete from T_User where F_UserID='a-clerk'");
+        AddUser("a-clerk", "pw", RIGHT_CC, {}, 7);
+        OnB(folder.DbPath(), QStringLiteral("update T_User set F_ID=%1 where F_UserID='a-clerk'").arg(c.id));
+        const QString pwd = StoredPwd("a-clerk");
+        {
+            frmLogin login;
+            login.IsFirstLogin = true;
+            login.LoginUserNo = -1;
+            login.show();
+            auto* users = requireChild<QComboBox>(&login, "cboUser");
+            QStringList ids;
+            for (int i = 0; i < users->count(); ++i) ids << users->itemText(i);
+            EXPECT_EQ(ids, QStringList({"a-clerk", "b-user", "管理员"}));
+            users->setCurrentIndex(0);
+            QTest::keyClicks(requireChild<QLineEdit>(&login, "txtPassword"), "pw");
+            boxes.Clear();
+            const quint64 noted = gConn->ErrorCount();
+            QTest::mouseClick(requireChild<QPushButton>(&login, "cmdLogin"), Qt::LeftButton);
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(boxes.Last().prompt, "密码有误，请输入正确的密码！");
+            EXPECT_FALSE(login.IsLoginOK);
+            EXPECT_EQ(login.LoginUserNo, -1);
+            EXPECT_EQ(login.LoginRight, 0);
+            EXPECT_GT(gConn->ErrorCount(), noted);
+        }
+        {
+            frmChP dialog;
+            dialog.ChangeUserID = "a-clerk";
+            dialog.show();
+            QTest::keyClicks(requireChild<QLineEdit>(&dialog, "txtPwd_0"), "pw");
+            QTest::keyClicks(requireChild<QLineEdit>(&dialog, "txtPwd_1"), "new");
+            QTest::keyClicks(requireChild<QLineEdit>(&dialog, "txtPwd_2"), "new");
+            boxes.Clear();
+            QTest::mouseClick(requireChild<QPushButton>(&dialog, "cmdOK"), Qt::LeftButton);
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_TRUE(boxes.Last().prompt.startsWith("读取数据未成功！\r\n\r\n")) << boxes.Last().prompt.toStdString();
+            EXPECT_TRUE(dialog.isVisible());
+        }
+        EXPECT_EQ(StoredPwd("a-clerk"), pwd);
+    }
+    // The readable account beside it still logs in.
+    EXPECT_TRUE(LogsIn("b-user", "pw"));
+}
