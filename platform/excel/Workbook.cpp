@@ -17,23 +17,6 @@ namespace excel {
 
 namespace {
 
-// The export library's failures, as the user can act on them.
-QString LibraryReason(lxw_error rc) {
-    switch (rc) {
-        case LXW_ERROR_MEMORY_MALLOC_FAILED:
-            return QStringLiteral("内存不足");
-        case LXW_ERROR_CREATING_XLSX_FILE:
-        case LXW_ERROR_CREATING_TMPFILE:
-        case LXW_ERROR_READING_TMPFILE:
-        case LXW_ERROR_ZIP_FILE_OPERATION:
-        case LXW_ERROR_ZIP_FILE_ADD:
-        case LXW_ERROR_ZIP_CLOSE:
-            return QStringLiteral("文件无法建立或写入");
-        default:
-            return QStringLiteral("错误代码%1").arg(static_cast<int>(rc));
-    }
-}
-
 bool IsFileRc(lxw_error rc) {
     switch (rc) {
         case LXW_ERROR_CREATING_XLSX_FILE:
@@ -46,6 +29,13 @@ bool IsFileRc(lxw_error rc) {
         default:
             return false;
     }
+}
+
+// The export library's failures, as the user can act on them.
+QString LibraryReason(lxw_error rc) {
+    if (rc == LXW_ERROR_MEMORY_MALLOC_FAILED) return QStringLiteral("内存不足");
+    if (IsFileRc(rc)) return QStringLiteral("文件无法建立或写入");
+    return QStringLiteral("错误代码%1").arg(static_cast<int>(rc));
 }
 
 // The system's reasons a file cannot be made or written; errno left by a call that did not fail is none

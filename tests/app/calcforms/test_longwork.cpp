@@ -23,6 +23,7 @@
 #include "support/ModalDriver.h"
 #include "support/Widgets.h"
 #include "support/WaitPaints.h"
+#include "support/FileSizeLimit.h"
 
 using testsupport::requireChild;
 
@@ -154,15 +155,7 @@ TEST_F(LongWork, ADeletionOnAFullDiskKeepsTheRowsAndTellsWhyInChinese) {
     g->SetRowSel(300);
     boxes.Clear();
     boxes.Answer(ui::vbYes);
-    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit before {};
-    ::getrlimit(RLIMIT_FSIZE, &before);
-    struct rlimit limit = before;
-    limit.rlim_cur = 2048;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    Click(kq, "BTN_DEL");
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    ::signal(SIGXFSZ, oldSignal);
+    ASSERT_TRUE(testsupport::WithFileSizeLimit(2048, [&] { Click(kq, "BTN_DEL"); }));
     ASSERT_EQ(boxes.Count(), 2);
     const QString told = boxes.Last().prompt;
     EXPECT_TRUE(told.startsWith("删除未成功！")) << told.toStdString();

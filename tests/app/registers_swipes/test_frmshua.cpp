@@ -22,6 +22,7 @@
 #include "support/Widgets.h"
 #include "terminals/frmSKao.h"
 #include "support/WaitPaints.h"
+#include "support/FileSizeLimit.h"
 
 using testsupport::requireChild;
 
@@ -373,15 +374,7 @@ TEST_F(Log, ADeleteAllOnAFullDiskKeepsEveryRowAndSaysWhyInChinese) {
     ASSERT_EQ(ids.size(), 300);
     boxes.Clear();
     boxes.Answer(ui::vbYes);
-    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit before {};
-    ::getrlimit(RLIMIT_FSIZE, &before);
-    struct rlimit limit = before;
-    limit.rlim_cur = 2048;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    Button("BTN_DELALL");
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    ::signal(SIGXFSZ, oldSignal);
+    ASSERT_TRUE(testsupport::WithFileSizeLimit(2048, [&] { Button("BTN_DELALL"); }));
     ASSERT_EQ(boxes.Count(), 2) << Prompts().join(" / ").toStdString();
     const QString told = boxes.Last().prompt;
     EXPECT_TRUE(told.startsWith("删除未成功！")) << told.toStdString();

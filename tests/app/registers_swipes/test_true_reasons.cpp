@@ -26,6 +26,7 @@
 #include "shell/frmOpt.h"
 #include "support/ModalDriver.h"
 #include "support/Widgets.h"
+#include "support/FileSizeLimit.h"
 
 using testsupport::requireChild;
 
@@ -50,15 +51,7 @@ protected:
     }
     // Runs the step with files limited to `bytes` (the program ignores the signal the limit raises).
     static void Limited(rlim_t bytes, const std::function<void()>& step) {
-        const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit saved {};
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        struct rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-        step();
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        ::signal(SIGXFSZ, oldSignal);
+        ASSERT_TRUE(testsupport::WithFileSizeLimit(bytes, step));
     }
 
     ado::Connection other;
