@@ -292,6 +292,7 @@ void CalcListWindow::DeleteSelectedRows() {
     // Records another workstation changed or deleted since the list read them, bottom up.
     std::vector<std::pair<int32_t, ShownStanding>> refused;
     QString failure;
+    bool failed = false;  // a batch was rolled back (its error may come without a text)
     {
         WaitScreen wait(false, QStringLiteral("正在删除记录，请稍候..."));
         const regrows::LargePageCache cache(*gConn);
@@ -308,10 +309,12 @@ void CalcListWindow::DeleteSelectedRows() {
                 work.Commit();
             } catch (const ado::Error& e) {
                 failure = e.Description;
+                failed = true;
             } catch (const std::exception& e) {
                 failure = QString::fromUtf8(e.what());
+                failed = true;
             }
-            if (!failure.isEmpty()) break;  // this batch was rolled back; the rows go on showing
+            if (failed) break;  // this batch was rolled back; the rows go on showing
             // The batch's deleted rows leave the grid in blocks of neighbours, highest first.
             int runLast = -1, runFirst = -1;
             auto flush = [&] {
@@ -346,7 +349,7 @@ void CalcListWindow::DeleteSelectedRows() {
         stored::TellRefused(standing == ShownStanding::Gone ? DB_DELNONE : DB_DELCHANGED, title, reload);
         reread.push_back(id);
     }
-    if (!failure.isEmpty())
+    if (failed)
         ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + failure, ui::vbExclamation, title);
     if (!reread.empty()) ShowStoredRows(reread);
 }
