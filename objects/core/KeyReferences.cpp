@@ -143,7 +143,7 @@ QString KeyReferences::GoneNameText(ado::Connection& conn, const QString& table,
                                     const QString& Name) {
     // Trimmed, as the runs match departments, rotation codes and plans: a name stored with blanks at its
     // ends is still there.
-    if (Name.isEmpty() || Count(conn, table, QStringLiteral("trim(F_Name)=") + Q(vb::Trim(Name))) > 0)
+    if (Name.isEmpty() || Count(conn, table, TrimmedIs(QStringLiteral("F_Name"), Name)) > 0)
         return QString();
     return QStringLiteral("%1“%2”已不存在（可能已被改名或删除），请重新选择！").arg(noun, Name);
 }
