@@ -71,8 +71,8 @@ struct CalcOutcome {
     // The employees whose rows of this run the error undid, in run order: the one in hand alone, or every
     // employee since the last commit when the database ended the whole transaction (a full disk).
     std::vector<EmpInfo> Undone;
-    // Employees of the list the run did not calculate: the number is gone, or his department or rotation
-    // code names nothing and no roster placed him.
+    // Employees of the list the run did not calculate: the number is gone, his department or rotation
+    // code names nothing and no roster placed him, or a value his rows need cannot be read.
     std::vector<LeftOutEmployee> LeftOut;
 };
 

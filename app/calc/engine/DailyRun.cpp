@@ -11,6 +11,7 @@
 #include "calc/engine/KQWriter.h"
 #include "calc/engine/MemoryDaySource.h"
 #include "calc/engine/RecordDaySource.h"
+#include "calc/engine/RegisterValues.h"
 #include "calc/engine/RosterSource.h"
 #include "calc/engine/ShiftTable.h"
 #include "core/clsEmp.h"
@@ -38,6 +39,7 @@ struct RunParts {
     std::unique_ptr<DaySource> days;
     std::unique_ptr<KQWriter> writer;
     std::function<void(const EmpInfo&)> beginEmployee;
+    std::unique_ptr<regvalues::RegisterCheck> check;
 };
 
 RunParts FastParts(ado::Connection& conn, const ShiftTable& shifts, int64_t first, int64_t last) {
@@ -53,15 +55,26 @@ RunParts FastParts(ado::Connection& conn, const ShiftTable& shifts, int64_t firs
     return p;
 }
 
-RunParts ReferenceParts(ado::Connection& conn) {
+RunParts ReferenceParts(ado::Connection& conn, int64_t first, int64_t last) {
     RunParts p;
     p.roster = std::make_unique<RosterQuerySource>(conn);
     auto records = std::make_unique<RecordDaySource>(conn);
     RecordDaySource* source = records.get();
     p.days = std::move(records);
     p.writer = std::make_unique<KQRecordWriter>(conn);
-    p.beginEmployee = [source](const EmpInfo& emp) { source->SetEmployee(emp.EmpID); };
+    // The record classes would take a value no editor stores as it stands, as 0 or not at all.
+    p.check = std::make_unique<regvalues::RegisterCheck>(conn);
+    regvalues::RegisterCheck* check = p.check.get();
+    p.beginEmployee = [source, check, first, last](const EmpInfo& emp) {
+        source->SetEmployee(emp.EmpID);
+        check->Employee(emp.EmpID, first, last);
+    };
     return p;
+}
+
+// Why a roster day is left out: its entry names no stored shift, so the day could not be timed.
+QString UnknownShiftText(const QString& date, const QString& entry) {
+    return QStringLiteral("排班中%1的班次“%2”不存在").arg(date, entry);
 }
 
 }  // namespace
@@ -149,7 +162,7 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::v
                 parts = FastParts(conn_, shifts, *first, *last);
                 if (together) together->Commit();
             } else {
-                parts = ReferenceParts(conn_);
+                parts = ReferenceParts(conn_, *first, *last);
             }
             return [&](const EmpInfo& emp) {
                 RosterKeys keys;
@@ -175,6 +188,8 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::v
                     const QString entry = roster->value(date.Text.mid(8, 2).toInt() - 1);
                     if (vb::Trim(entry).isEmpty()) continue;  // no roster that day: an existing row stays
                     placed = true;
+                    if (vb::Trim(entry) != settings_.RestName && !parts.days->Shift(entry))
+                        throw EmployeeLeftOut{UnknownShiftText(date.Text, entry)};
                     daycalc::CalcDay(settings_, *parts.days, date, entry, day);
                     parts.writer->Write(emp, date, day);
                     ++rows;

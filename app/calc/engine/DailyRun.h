@@ -15,7 +15,9 @@ class Connection;
 // day of a period, the day's roster entry; for a day that has one, the computed day is stored as the
 // employee's T_KQ row of that date. Each employee's days are one transaction. His department and rotation
 // code are looked up by name as the database holds them when his rows are written; an employee whose
-// department or rotation code names nothing and whom no roster placed on any day is reported as left out.
+// department or rotation code names nothing and whom no roster placed on any day is reported as left out,
+// and so is one whose roster names a shift that is not stored or whose registers hold a value that cannot
+// be read (he gets no rows of the run).
 class DailyRun {
 public:
     DailyRun(ado::Connection& conn, CalcSettings settings);

@@ -6,6 +6,7 @@
 #include "ado/Command.h"
 #include "calc/engine/CalcRun.h"
 #include "calc/engine/DayCalc.h"
+#include "calc/engine/RegisterValues.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -17,21 +18,12 @@ const char* const kLeaveTables[LEAVE_KIND_COUNT] = {"T_BJ", "T_XJ", "T_SJ", "T_C
 MemoryDaySource::MemoryDaySource(ado::Connection& conn, const ShiftTable& shifts) : shifts_(shifts) {
     for (int k = 0; k < LEAVE_KIND_COUNT; ++k)
         leaveCmd_[k] = std::make_unique<ado::Command>(
-            conn, QStringLiteral("SELECT F_DateFr, F_DateTo, F_Hour FROM %1 WHERE F_EmpID=? AND F_DateFr<=? "
-                                 "AND F_DateTo>=?")
-                      .arg(QString::fromLatin1(kLeaveTables[k])));
+            conn, regvalues::LeaveCandidatesSql().arg(QString::fromLatin1(kLeaveTables[k])));
     swipeCmd_ = std::make_unique<ado::Command>(
         conn, QStringLiteral("SELECT F_Date, F_Time FROM T_Trans WHERE F_EmpID=? AND F_Date>=? AND F_Date<=? "
                              "ORDER BY F_Date, F_Time"));
-    fieldWorkCmd_ = std::make_unique<ado::Command>(
-        conn,
-        QStringLiteral("SELECT F_Date, F_CancelIn1, F_CancelOut1, F_CancelIn2, F_CancelOut2, F_CancelIn3, "
-                       "F_CancelOut3 FROM T_WQ WHERE F_EmpID=? AND F_Date>=? AND F_Date<=? "
-                       "ORDER BY F_Date, F_ID"));
-    overtimeCmd_ = std::make_unique<ado::Command>(
-        conn, QStringLiteral("SELECT F_DateFr, F_DateTo, F_KQCheck, F_JBHours, F_TimeFr, F_TimeTo FROM T_JB "
-                             "WHERE F_EmpID=? AND F_DateFr<=? AND (F_DateFr>=? OR F_DateTo>=?) "
-                             "ORDER BY F_ID"));
+    fieldWorkCmd_ = std::make_unique<ado::Command>(conn, regvalues::FieldWorkCandidatesSql());
+    overtimeCmd_ = std::make_unique<ado::Command>(conn, regvalues::OvertimeCandidatesSql());
 }
 
 MemoryDaySource::~MemoryDaySource() = default;
@@ -44,15 +36,21 @@ void MemoryDaySource::LoadEmployee(const QString& empId, int64_t first, int64_t 
         leave_[k].clear();
         auto& cmd = *leaveCmd_[k];
         cmd.Bind(1, empId).Bind(2, lastText).Bind(3, firstText);
-        for (const auto& row : cmd.Rows())
-            leave_[k].push_back(
-                {row[0].toString(), row[1].toString(), row[2].isNull() ? 0.0 : row[2].toDouble()});
+        for (const auto& row : cmd.Rows()) {
+            if (!regvalues::LeaveRowCovers(static_cast<LeaveKind>(k), row[3], row[0], row[1], row[2], first,
+                                           last))
+                continue;
+            leave_[k].push_back({row[0].toString(), row[1].toString(), row[2].toDouble()});
+        }
     }
 
     overtime_.clear();
     overtimeCmd_->Bind(1, empId).Bind(2, lastText).Bind(3, firstText).Bind(4, firstText);
     int64_t recheckFrom = INT64_MAX, recheckTo = INT64_MIN;
     for (const auto& row : overtimeCmd_->Rows()) {
+        if (!regvalues::OvertimeRowCounts(row[6], row[0], row[1], row[4], row[5], row[3], row[2], first,
+                                          last))
+            continue;
         OvertimeRow r{row[0].toString(), row[1].toString(), vb::Val(vb::Text(row[2])) != 0,
                       vb::Val(vb::Text(row[3])),
                       {vb::Text(row[0]), vb::Text(row[4]), vb::Text(row[1]), vb::Text(row[5])}};
@@ -92,6 +90,7 @@ void MemoryDaySource::LoadEmployee(const QString& empId, int64_t first, int64_t 
     fieldWork_.clear();
     fieldWorkCmd_->Bind(1, empId).Bind(2, firstText).Bind(3, lastText);
     for (const auto& row : fieldWorkCmd_->Rows()) {
+        if (!regvalues::FieldWorkRowCounts(row[7], row[0], first, last)) continue;
         FieldWorkRow r;
         r.Date = row[0].toString();
         // Read as the field-work class reads them; one that does not fit is not taken as "not cancelled".

@@ -9,6 +9,7 @@
 #include "ado/Error.h"
 #include "calc/engine/DailyRun.h"
 #include "calc/engine/KQWriter.h"
+#include "calc/engine/RegisterValues.h"
 #include "calc/engine/ShiftTable.h"
 #include "records/clsKQ.h"
 #include "records/clsMTJ.h"
@@ -46,11 +47,13 @@ public:
 class RecordMonthPart : public MonthPart {
 public:
     RecordMonthPart(ado::Connection& conn, const CalcSettings& s, int16_t year, int16_t month)
-        : settings_(s), year_(year), month_(month), days_(QDate(year, month, 1).daysInMonth()) {
+        : settings_(s), year_(year), month_(month), days_(QDate(year, month, 1).daysInMonth()), check_(conn) {
         kq_.HConnect(&conn);
         mtj_.HConnect(&conn);
     }
     MonthFigures Figures(const EmpInfo& emp) override {
+        // The sums would take a value no editor stores as it stands, a text as 0.
+        check_.Employee(emp.EmpID, year_, month_);
         MonthFigures f;
         const QStringList types = CountedTypes(settings_);
         for (int i = 0; i < 8; ++i) kq_.CalcKaoQinDays(year_, month_, types[i], emp.EmpID, *CountSlot(f, i));
@@ -102,6 +105,7 @@ private:
     int days_;
     clsKQ kq_;
     clsMTJ mtj_;
+    regvalues::DailyRowCheck check_;
 };
 
 const char* const kMTJColumns[] = {"F_Year",      "F_Month",    "F_EmpID",   "F_Name",      "F_Dept",
@@ -122,8 +126,10 @@ public:
                                                            where + QStringLiteral(" GROUP BY F_KQType"));
         sums_ = std::make_unique<ado::Command>(
             conn, QStringLiteral("SELECT sum(F_JBHours), sum(F_CDNum), sum(F_CDMinute), sum(F_ZTNum), "
-                                 "sum(F_ZTMinute), sum(F_SBSJ), sum(F_QJSJ)") +
+                                 "sum(F_ZTMinute), sum(F_SBSJ), sum(F_QJSJ), sum(%1)")
+                          .arg(regvalues::DailyRowFaultySql()) +
                       where);
+        check_ = std::make_unique<regvalues::DailyRowCheck>(conn);
         restSum_ = std::make_unique<ado::Command>(
             conn, QStringLiteral("SELECT sum(F_JBHours)") + where + QStringLiteral(" AND F_KQType=?"));
         QStringList sets, cols, marks;
@@ -167,6 +173,8 @@ public:
         bind(*sums_);
         const auto sums = sums_->Rows();
         auto sum = [&](int i) { return sums.empty() || sums[0][i].isNull() ? 0.0 : sums[0][i].toDouble(); };
+        // Only a month holding a record the editor would not store is read row by row, to name it.
+        if (sum(7) > 0) check_->Employee(emp.EmpID, year_, month_);
         f.JB = sum(0);
         f.CDNum = vb::CLng(sum(1));
         f.CDMinute = vb::CLng(sum(2));
@@ -206,6 +214,7 @@ private:
     int16_t year_, month_;
     int days_;
     std::unique_ptr<ado::Command> counts_, sums_, restSum_, update_, insert_;
+    std::unique_ptr<regvalues::DailyRowCheck> check_;
     QHash<QString, qlonglong> ids_;
     QMultiHash<QString, int> typeSlots_;
 };

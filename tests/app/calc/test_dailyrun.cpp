@@ -43,7 +43,6 @@ const DayCase kExpected[] = {
       "白班",
       ""}},
     {"E01 2004-03-13", {"上班", {}, 0, 0, 0, 0, 0, 0, 8, 0, "白班", "手工"}},  // no roster: kept as it was
-    {"E01 2004-03-14", {"", {}, 0, 0, 0, 0, 0, 0, 0, 0, "中班", ""}},          // no such shift
     {"E02 2004-03-01", {"上班", {"08:00", "12:00", "13:00", "17:00"}, 0, 0, 0, 0, 0, 0, 8, 0, "白班", ""}},
     {"E03 2004-03-01", {"公休", {}, 0, 0, 0, 0, 0, 0, 0, 0, "公休", ""}},
     {"E03 2004-03-02", {"旷工", {}, 0, 0, 0, 0, 0, 0, 0, 0, "白班", ""}},
@@ -84,7 +83,7 @@ TEST_P(DailyRunTest, WritesEveryRosteredDayFieldByField) {
     ASSERT_TRUE(out.Ok) << out.Error.toStdString();
     EXPECT_FALSE(out.Cancelled);
     EXPECT_EQ(out.Employees, 6);  // E05 takes no part
-    EXPECT_EQ(out.Rows, 23);
+    EXPECT_EQ(out.Rows, 22);
     ExpectRows(KQRows());
 }
 

@@ -132,16 +132,32 @@ protected:
     }
     static QString Emp(size_t i) { return QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0')); }
 
+    // The case whose registration's dates do not read: the register adds nothing for it, the runs leave
+    // its employee out (his registration might reach any day).
+    static bool DatesDoNotRead(size_t i) {
+        return QLatin1String(kCases[i].name) == "DatesThatDoNotReadAddNothing";
+    }
+
     void RunDays(CalcPath path) {
         DailyRun run = MakeDailyRun(path);
         const CalcScope scope{CalcScope::DEPT, QStringLiteral("加班部")};
-        ASSERT_TRUE(run.Run("2004-06-01", "2004-06-30", scope).Ok);
-        ASSERT_TRUE(run.Run("2004-11-15", "2004-11-21", scope).Ok);
+        for (const auto& [from, to] : {std::pair{"2004-06-01", "2004-06-30"}, {"2004-11-15", "2004-11-21"}}) {
+            const CalcOutcome out = run.Run(from, to, scope);
+            ASSERT_TRUE(out.Ok);
+            ASSERT_EQ(out.LeftOut.size(), 1u);
+            EXPECT_TRUE(DatesDoNotRead(std::stoul(out.LeftOut[0].EmpID.mid(1).toStdString())));
+            EXPECT_TRUE(out.LeftOut[0].Reason.endsWith("的复核日期无法读取：“2004-06-31”不是日期"))
+                << out.LeftOut[0].Reason.toStdString();
+        }
     }
     // Every stored F_JBHours of the case's employee against the table (0 where it names no hours).
     void ExpectStored(size_t i) {
         ado::Recordset rs;
         rs.Open(QStringLiteral("SELECT F_Date, F_JBHours FROM T_KQ WHERE F_EmpID='%1'").arg(Emp(i)), conn);
+        if (DatesDoNotRead(i)) {
+            EXPECT_EQ(rs.Rows().size(), 0u);
+            return;
+        }
         ASSERT_GE(rs.Rows().size(), 37u) << kCases[i].name;
         for (const auto& row : rs.Rows()) {
             const auto it = kCases[i].hours.find(row[0].toString());

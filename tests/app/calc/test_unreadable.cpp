@@ -138,4 +138,176 @@ TEST_F(UnreadableEmployee, AStoredDayOrMonthThatCannotBeReadIsRewrittenNotDouble
     EXPECT_EQ(MTJ(conn), mtj);
 }
 
+// A register value, a roster day or a daily record that no editor would store, written by another program.
+// Each case spoils one employee (two where a shared roster names no shift): both ways of running leave him
+// out, named with the reason, and every other row is the one a copy of the file without him gets.
+TEST_F(UnreadableEmployee, ValuesNoEditorStoresLeaveTheirEmployeeOutNamed) {
+    enum Stage { Registers, DailyRows };  // spoiled before the daily run / between it and the monthly run
+    const struct {
+        const char* what;
+        Stage stage;
+        const char* spoil;
+        QStringList out;  // the employees left out
+        const char* why;
+    } cases[] = {
+        {"leave of -8 hours on a day he worked 8",
+         Registers,
+         "insert into T_SJ (F_ID, F_EmpID, F_DateFr, F_DateTo, F_Hour) values (2, 'E01', '2004-03-01', "
+         "'2004-03-01', -8)",
+         {"E01"},
+         "E01 张三 事假记录（编号2）的每天统计小时无法读取：-8不在0到24之间"},
+        {"leave of 70000 hours",
+         Registers,
+         "insert into T_XJ (F_ID, F_EmpID, F_DateFr, F_DateTo, F_Hour) values (2, 'E02', '2004-03-01', "
+         "'2004-03-01', 70000)",
+         {"E02"},
+         "E02 李四 休假记录（编号2）的每天统计小时无法读取：70000不在0到24之间"},
+        {"leave hours that are no number",
+         Registers,
+         "insert into T_BJ (F_ID, F_EmpID, F_DateFr, F_DateTo, F_Hour) values (2, 'E03', '2004-03-02', "
+         "'2004-03-02', 'x')",
+         {"E03"},
+         "E03 王五 病假记录（编号2）的每天统计小时无法读取：“x”不是数字"},
+        {"a trip whose start is not a date",
+         Registers,
+         "insert into T_CC (F_ID, F_EmpID, F_DateFr, F_DateTo, F_Hour) values (2, 'E04', 'abc', "
+         "'2004-03-01', 8)",
+         {"E04"},
+         "E04 赵六 出差记录（编号2）的起始日期无法读取：“abc”不是日期"},
+        {"a leave whose end is not a date",
+         Registers,
+         "insert into T_SJ (F_ID, F_EmpID, F_DateFr, F_DateTo, F_Hour) values (2, 'E06', '2004-03-01', "
+         "'2004-02-30', 8)",
+         {"E06"},
+         "E06 孙八 事假记录（编号2）的结束日期无法读取：“2004-02-30”不是日期"},
+        {"a leave whose end lies before the period, whatever its start",
+         Registers,
+         "insert into T_SJ (F_ID, F_EmpID, F_DateFr, F_DateTo, F_Hour) values (2, 'E07', 'abc', "
+         "'2003-12-31', 8)",
+         {},
+         ""},
+        {"overtime of 70000 hours",
+         Registers,
+         "insert into T_JB (F_ID, F_EmpID, F_DateFr, F_DateTo, F_TimeFr, F_TimeTo, F_JBHours, F_KQCheck) "
+         "values (3, 'E02', '2004-03-01', '', '', '', 70000, 0)",
+         {"E02"},
+         "E02 李四 加班记录（编号3）的加班小时数无法读取：70000不在0到32767之间"},
+        {"overtime of -5 hours",
+         Registers,
+         "insert into T_JB (F_ID, F_EmpID, F_DateFr, F_DateTo, F_TimeFr, F_TimeTo, F_JBHours, F_KQCheck) "
+         "values (3, 'E06', '2004-03-03', '', '', '', -5, 0)",
+         {"E06"},
+         "E06 孙八 加班记录（编号3）的加班小时数无法读取：-5不在0到32767之间"},
+        {"overtime hours that are no number",
+         Registers,
+         "insert into T_JB (F_ID, F_EmpID, F_DateFr, F_DateTo, F_TimeFr, F_TimeTo, F_JBHours, F_KQCheck) "
+         "values (3, 'E07', '2004-03-01', '', '', '', 'x', 0)",
+         {"E07"},
+         "E07 周九 加班记录（编号3）的加班小时数无法读取：“x”不是数字"},
+        {"an overtime whose re-check flag is no number",
+         Registers,
+         "insert into T_JB (F_ID, F_EmpID, F_DateFr, F_DateTo, F_TimeFr, F_TimeTo, F_JBHours, F_KQCheck) "
+         "values (3, 'E03', '2004-03-02', '2004-03-02', '18:00', '20:00', 2, 'x')",
+         {"E03"},
+         "E03 王五 加班记录（编号3）的是否复核刷卡无法读取：“x”不是数字"},
+        {"a re-checked overtime whose end is no time",
+         Registers,
+         "update T_JB set F_TimeTo='8点' where F_ID=2",
+         {"E01"},
+         "E01 张三 加班记录（编号2）的复核时间无法读取：“8点”不是时间"},
+        {"field work whose date is not a date",
+         Registers,
+         "insert into T_WQ (F_ID, F_EmpID, F_Date) values (2, 'E02', '2004-3-1')",
+         {"E02"},
+         "E02 李四 外勤记录（编号2）的日期无法读取：“2004-3-1”不是日期"},
+        {"the company's roster naming a shift that is not stored",
+         Registers,
+         "update T_Roster set F_D1='ZZ' where ROSTER_NUM=5",
+         {"E04", "E07"},
+         "E04 赵六 排班中2004-03-01的班次“ZZ”不存在\nE07 周九 排班中2004-03-01的班次“ZZ”不存在"},
+        {"a roster day naming a stored shift with a blank after it",
+         Registers,
+         "update T_Roster set F_D1='夜班 ' where ROSTER_NUM=7",
+         {"E06"},
+         "E06 孙八 排班中2004-03-01的班次“夜班 ”不存在"},
+        {"a day of 70000 late arrivals",
+         DailyRows,
+         "update T_KQ set F_CDNum=70000 where F_EmpID='E01' and F_Date='2004-03-02'",
+         {"E01"},
+         "E01 张三 考勤记录（2004-03-02）的迟到次数无法读取：70000不在0到32767之间"},
+        {"a day whose overtime is a text",
+         DailyRows,
+         "update T_KQ set F_JBHours='x' where F_EmpID='E06' and F_Date='2004-03-01'",
+         {"E06"},
+         "E06 孙八 考勤记录（2004-03-01）的加班小时无法读取：“x”不是数字"},
+        {"a day of negative early-leave minutes",
+         DailyRows,
+         "update T_KQ set F_ZTMinute=-10 where F_EmpID='E02' and F_Date='2004-03-01'",
+         {"E02"},
+         "E02 李四 考勤记录（2004-03-01）的早退分钟无法读取：-10不在0到32767之间"},
+        // The daily-record editor stores a day without a type, and so did the daily run on a shift not found.
+        {"a day without a type",
+         DailyRows,
+         "update T_KQ set F_KQType='' where F_EmpID='E03' and F_Date='2004-03-02'",
+         {},
+         ""},
+    };
+    const CalcScope all{};
+    const QString pristine = folder->Path("pristine.mdb");
+    ASSERT_TRUE(QFile::copy(folder->DbPath(), pristine));
+    int n = 0;
+    // A copy of the company's file, changed by `sql`, calculated: the left-out text of the run that reads
+    // the spoiled values and the rows it leaves.
+    auto calculate = [&](const QStringList& sql, Stage stage, CalcPath path, const QString& spoil,
+                         QString& leftOut, QStringList& kq, QStringList& mtj) {
+        const QString file = folder->Path(QStringLiteral("case%1.mdb").arg(++n));
+        ASSERT_TRUE(QFile::copy(pristine, file));
+        ado::Connection c;
+        c.Open(file, testsupport::TestDbKey());
+        for (const QString& s : sql) c.Execute(s);
+        if (stage == Registers && !spoil.isEmpty()) c.Execute(spoil);
+        DailyRun daily(c, CalcSettings{});
+        daily.Path = path;
+        const CalcOutcome d = daily.Run("2004-02-29", "2004-03-14", all);
+        ASSERT_TRUE(d.Ok) << d.Error.toStdString();
+        if (stage == DailyRows && !spoil.isEmpty()) c.Execute(spoil);
+        MonthlyRun monthly(c, CalcSettings{});
+        monthly.Path = path;
+        const CalcOutcome m = monthly.Run(2004, 3, all);
+        ASSERT_TRUE(m.Ok) << m.Error.toStdString();
+        leftOut = stage == Registers ? LeftOut(d) : LeftOut(m);
+        // The other run reads nothing spoiled: nobody is left out there.
+        EXPECT_EQ(stage == Registers ? LeftOut(m) : LeftOut(d), "");
+        kq = KQ(c);
+        mtj = MTJ(c);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList without;
+        for (const QString& e : c.out)
+            without << QStringLiteral("delete from T_Emp where F_EmpID='%1'").arg(e);
+        // A value taken as usual is in both files.
+        const QString usual = c.out.isEmpty() ? QString::fromUtf8(c.spoil) : QString();
+        QString none;
+        QStringList kqWithout, mtjWithout;
+        calculate(without, c.stage, CalcPath::Fast, usual, none, kqWithout, mtjWithout);
+        EXPECT_EQ(none, "");
+        // Not vacuous: the others have days and months.
+        ASSERT_GE(kqWithout.size(), 8);
+        ASSERT_GE(mtjWithout.size(), 4);
+        for (const CalcPath path : {CalcPath::Fast, CalcPath::Reference}) {
+            SCOPED_TRACE(path == CalcPath::Fast ? "fast" : "reference");
+            QString leftOut;
+            QStringList kq, mtj;
+            calculate({}, c.stage, path, QString::fromUtf8(c.spoil), leftOut, kq, mtj);
+            EXPECT_EQ(leftOut, QString::fromUtf8(c.why));
+            // A day-by-day case compares the days; a month case the months (his days stay as they were).
+            if (c.stage == Registers)
+                EXPECT_EQ(kq, kqWithout);
+            else
+                EXPECT_EQ(mtj, mtjWithout);
+        }
+    }
+}
+
 }  // namespace

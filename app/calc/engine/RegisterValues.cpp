@@ -1,0 +1,247 @@
+#include "calc/engine/RegisterValues.h"
+
+#include <QStringList>
+#include <cfloat>
+#include <cmath>
+
+#include "ado/Command.h"
+#include "calc/engine/CalcRun.h"
+#include "calc/engine/DayCalc.h"
+#include "records/ClockTime.h"
+#include "vbrt/Vb.h"
+
+namespace regvalues {
+
+namespace {
+
+const char* const kLeaveTables[LEAVE_KIND_COUNT] = {"T_BJ", "T_XJ", "T_SJ", "T_CC"};
+const char* const kLeaveRecords[LEAVE_KIND_COUNT] = {"病假记录", "休假记录", "事假记录", "出差记录"};
+
+// The leave editors take whole hours from 1 to 24 a day; the overtime editor whole hours as its 16-bit
+// column holds them; the daily-record editor counts as 16-bit whole numbers and hours from 0 on.
+constexpr double kLeaveHoursMax = 24;
+constexpr double kSmallIntMax = 32767;
+constexpr double kSingleMax = FLT_MAX;
+
+QString Quoted(const QVariant& v) {
+    return QStringLiteral("“%1”").arg(vb::Text(v));
+}
+
+QString Number(double d) {
+    return QString::number(d, 'g', 12);
+}
+
+std::optional<int64_t> DateOf(const QVariant& v) {
+    return v.typeId() == QMetaType::QString ? clocktime::JulianDay(v.toString()) : std::nullopt;
+}
+
+// A re-check registration's dates are read trimmed.
+std::optional<int64_t> RecheckDateOf(const QVariant& v) {
+    return v.typeId() == QMetaType::QString ? clocktime::JulianDay(v.toString().trimmed()) : std::nullopt;
+}
+
+[[noreturn]] void Unreadable(const QString& record, const QVariant& id, const QString& field,
+                             const QString& fault) {
+    throw EmployeeLeftOut{RowFaultText(record, id, field, fault)};
+}
+
+}  // namespace
+
+QString NumberFault(const QVariant& v, double lo, double hi, bool whole) {
+    if (v.isNull()) return QStringLiteral("没有值");
+    double d = 0;
+    switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::Double:
+            d = v.toDouble();
+            break;
+        case QMetaType::QString: {
+            bool ok = false;
+            d = v.toString().trimmed().toDouble(&ok);
+            if (!ok) return Quoted(v) + QStringLiteral("不是数字");
+            break;
+        }
+        default:
+            return QStringLiteral("不是数字");
+    }
+    if (!std::isfinite(d) || d < lo || d > hi)
+        return QStringLiteral("%1不在%2到%3之间").arg(vb::Text(v), Number(lo), Number(hi));
+    if (whole && d != std::floor(d)) return vb::Text(v) + QStringLiteral("不是整数");
+    return QString();
+}
+
+QString DateFault(const QVariant& v) {
+    if (v.isNull()) return QStringLiteral("没有值");
+    return DateOf(v) ? QString() : Quoted(v) + QStringLiteral("不是日期");
+}
+
+QString TimeFault(const QVariant& v) {
+    if (v.isNull()) return QString();
+    const bool ok = v.typeId() == QMetaType::QString &&
+                    (v.toString().trimmed().isEmpty() || clocktime::Seconds(v.toString()) >= 0);
+    return ok ? QString() : Quoted(v) + QStringLiteral("不是时间");
+}
+
+QString RowFaultText(const QString& record, const QVariant& key, const QString& field, const QString& fault) {
+    return QStringLiteral("%1（%2）的%3无法读取：%4").arg(record, vb::Text(key), field, fault);
+}
+
+bool LeaveRowCovers(LeaveKind kind, const QVariant& id, const QVariant& from, const QVariant& to,
+                    const QVariant& hours, int64_t first, int64_t last) {
+    const std::optional<int64_t> f = DateOf(from), t = DateOf(to);
+    // A date that reads rules the period out whatever the other one holds.
+    if ((f && *f > last) || (t && *t < first)) return false;
+    const QString record = QString::fromUtf8(kLeaveRecords[kind]);
+    const QVariant key = QStringLiteral("编号%1").arg(vb::Text(id));
+    if (!f) Unreadable(record, key, QStringLiteral("起始日期"), DateFault(from));
+    if (!t) Unreadable(record, key, QStringLiteral("结束日期"), DateFault(to));
+    if (*f > *t) return false;
+    // A business trip's hours are not counted, but hours that do not read would drop the trip itself.
+    const QString fault = NumberFault(hours, 0, kLeaveHoursMax);
+    if (!fault.isEmpty()) Unreadable(record, key, QStringLiteral("每天统计小时"), fault);
+    return true;
+}
+
+bool OvertimeRowCounts(const QVariant& id, const QVariant& dateFr, const QVariant& dateTo,
+                       const QVariant& timeFr, const QVariant& timeTo, const QVariant& hours,
+                       const QVariant& check, int64_t first, int64_t last) {
+    const QString record = QStringLiteral("加班记录");
+    const QVariant key = QStringLiteral("编号%1").arg(vb::Text(id));
+    const std::optional<int64_t> f = DateOf(dateFr), t = DateOf(dateTo);
+    if (f && *f > last) return false;
+    const QString checkFault = NumberFault(check, -kSmallIntMax - 1, kSmallIntMax, true);
+    if (!checkFault.isEmpty()) {
+        // Either kind of registration might be meant: out only when neither could reach the period.
+        if (f && *f < first && t && *t < first) return false;
+        Unreadable(record, key, QStringLiteral("是否复核刷卡"), checkFault);
+    }
+    const bool recheck = check.toDouble() != 0;
+    if (!recheck) {
+        // Entered hours count on the start date alone.
+        if (!f) Unreadable(record, key, QStringLiteral("起始日期"), DateFault(dateFr));
+        if (*f < first) return false;
+        const QString fault = NumberFault(hours, 0, kSmallIntMax);
+        if (!fault.isEmpty()) Unreadable(record, key, QStringLiteral("加班小时数"), fault);
+        return true;
+    }
+    const std::optional<int64_t> rf = RecheckDateOf(dateFr), rt = RecheckDateOf(dateTo);
+    if ((rf && *rf > last) || (rt && *rt < first)) return false;
+    if (!rf) Unreadable(record, key, QStringLiteral("起始日期"), DateFault(dateFr));
+    if (!rt) Unreadable(record, key, QStringLiteral("复核日期"), DateFault(dateTo));
+    QString fault = TimeFault(timeFr);
+    if (!fault.isEmpty()) Unreadable(record, key, QStringLiteral("起始时间"), fault);
+    fault = TimeFault(timeTo);
+    if (!fault.isEmpty()) Unreadable(record, key, QStringLiteral("复核时间"), fault);
+    return true;
+}
+
+bool FieldWorkRowCounts(const QVariant& id, const QVariant& date, int64_t first, int64_t last) {
+    const std::optional<int64_t> d = DateOf(date);
+    if (!d)
+        Unreadable(QStringLiteral("外勤记录"), QStringLiteral("编号%1").arg(vb::Text(id)),
+                   QStringLiteral("日期"), DateFault(date));
+    return first <= *d && *d <= last;
+}
+
+namespace {
+
+// A date column that may hold no date "yyyy-mm-dd": SQLite's date() with a modifier gives back only a valid
+// one unchanged (without, it keeps a 31st of June).
+QString NoDate(const char* column) {
+    return QStringLiteral("%1 IS NULL OR date(%1, '+0 days') IS NOT %1").arg(QString::fromLatin1(column));
+}
+
+}  // namespace
+
+QString LeaveCandidatesSql() {
+    return QStringLiteral(
+               "SELECT F_DateFr, F_DateTo, F_Hour, F_ID FROM %1 WHERE F_EmpID=? AND (F_DateFr<=? AND "
+               "F_DateTo>=? OR ") +
+           NoDate("F_DateFr") + QStringLiteral(" OR ") + NoDate("F_DateTo") + QStringLiteral(")");
+}
+
+QString OvertimeCandidatesSql() {
+    return QStringLiteral(
+               "SELECT F_DateFr, F_DateTo, F_KQCheck, F_JBHours, F_TimeFr, F_TimeTo, F_ID FROM T_JB "
+               "WHERE F_EmpID=? AND (F_DateFr<=? AND (F_DateFr>=? OR F_DateTo>=?) OR ") +
+           NoDate("F_DateFr") + QStringLiteral(" OR typeof(F_KQCheck)<>'integer' OR F_KQCheck<>0 AND (") +
+           NoDate("F_DateTo") + QStringLiteral(")) ORDER BY F_ID");
+}
+
+QString FieldWorkCandidatesSql() {
+    return QStringLiteral(
+               "SELECT F_Date, F_CancelIn1, F_CancelOut1, F_CancelIn2, F_CancelOut2, F_CancelIn3, "
+               "F_CancelOut3, F_ID FROM T_WQ WHERE F_EmpID=? AND (F_Date>=? AND F_Date<=? OR ") +
+           NoDate("F_Date") + QStringLiteral(") ORDER BY F_Date, F_ID");
+}
+
+namespace {
+
+const char* const kDailyCounts[] = {"F_CDNum", "F_CDMinute", "F_ZTNum", "F_ZTMinute"};
+const char* const kDailyHours[] = {"F_JBHours", "F_SBSJ", "F_QJSJ"};
+const char* const kDailyCaptions[] = {"迟到次数", "迟到分钟", "早退次数", "早退分钟",
+                                      "加班小时", "上班小时", "请假小时"};
+
+}  // namespace
+
+QString DailyRowFaultySql() {
+    QStringList fine;
+    for (const char* c : kDailyCounts)
+        fine << QStringLiteral("typeof(%1)='integer' AND %1 BETWEEN 0 AND 32767").arg(QString::fromLatin1(c));
+    for (const char* c : kDailyHours)
+        fine << QStringLiteral("typeof(%1) IN ('integer','real') AND %1 BETWEEN 0 AND %2")
+                    .arg(QString::fromLatin1(c), Number(kSingleMax));
+    return QStringLiteral("NOT (%1)").arg(fine.join(QStringLiteral(" AND ")));
+}
+
+RegisterCheck::RegisterCheck(ado::Connection& conn) {
+    for (int k = 0; k < LEAVE_KIND_COUNT; ++k)
+        leave_[k] = std::make_unique<ado::Command>(
+            conn, LeaveCandidatesSql().arg(QString::fromLatin1(kLeaveTables[k])));
+    overtime_ = std::make_unique<ado::Command>(conn, OvertimeCandidatesSql());
+    fieldWork_ = std::make_unique<ado::Command>(conn, FieldWorkCandidatesSql());
+}
+
+RegisterCheck::~RegisterCheck() = default;
+
+void RegisterCheck::Employee(const QString& empId, int64_t first, int64_t last) {
+    const QString firstText = daycalc::DateText(first), lastText = daycalc::DateText(last);
+    for (int k = 0; k < LEAVE_KIND_COUNT; ++k) {
+        leave_[k]->Bind(1, empId).Bind(2, lastText).Bind(3, firstText);
+        for (const auto& row : leave_[k]->Rows())
+            LeaveRowCovers(static_cast<LeaveKind>(k), row[3], row[0], row[1], row[2], first, last);
+    }
+    overtime_->Bind(1, empId).Bind(2, lastText).Bind(3, firstText).Bind(4, firstText);
+    for (const auto& row : overtime_->Rows())
+        OvertimeRowCounts(row[6], row[0], row[1], row[4], row[5], row[3], row[2], first, last);
+    // The field-work class reads the flags itself; a date it cannot find by is this check's.
+    fieldWork_->Bind(1, empId).Bind(2, firstText).Bind(3, lastText);
+    for (const auto& row : fieldWork_->Rows()) FieldWorkRowCounts(row[7], row[0], first, last);
+}
+
+DailyRowCheck::DailyRowCheck(ado::Connection& conn) {
+    QStringList columns{QStringLiteral("F_Date")};
+    for (const char* c : kDailyCounts) columns << QString::fromLatin1(c);
+    for (const char* c : kDailyHours) columns << QString::fromLatin1(c);
+    rows_ = std::make_unique<ado::Command>(
+        conn, QStringLiteral("SELECT %1 FROM T_KQ WHERE F_EmpID=? AND year(F_Date)=? AND month(F_Date)=? AND "
+                             "%2 ORDER BY F_Date")
+                  .arg(columns.join(QLatin1Char(',')), DailyRowFaultySql()));
+}
+
+DailyRowCheck::~DailyRowCheck() = default;
+
+void DailyRowCheck::Employee(const QString& empId, int year, int month) {
+    rows_->Bind(1, empId).Bind(2, year).Bind(3, month);
+    for (const auto& row : rows_->Rows()) {
+        for (int i = 0; i < 7; ++i) {
+            const QString fault = i < 4 ? NumberFault(row[i + 1], 0, kSmallIntMax, true)
+                                        : NumberFault(row[i + 1], 0, kSingleMax);
+            if (!fault.isEmpty())
+                Unreadable(QStringLiteral("考勤记录"), row[0], QString::fromUtf8(kDailyCaptions[i]), fault);
+        }
+    }
+}
+
+}  // namespace regvalues

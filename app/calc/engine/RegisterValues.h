@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "calc/engine/DaySource.h"
+
+namespace ado {
+class Command;
+class Connection;
+}  // namespace ado
+
+// The register and daily-record values a run uses, read as their editors store them. A value that cannot be
+// read, or that no editor would store, makes the run leave the employee out with the reason
+// (EmployeeLeftOut): counted as 0, as it stands or not at all, it would give him a plausible wrong day.
+namespace regvalues {
+
+// Why a stored value is no number from lo to hi (whole when `whole`): "“x”不是数字", "-8不在0到24之间";
+// empty when it is one.
+QString NumberFault(const QVariant& v, double lo, double hi, bool whole = false);
+// Why a stored value is no date "yyyy-mm-dd"; empty when it is one.
+QString DateFault(const QVariant& v);
+// Why a stored value is no re-check time as the overtime register reads it ("h:mm", hours up to 99, or
+// empty for midnight); empty when it is one.
+QString TimeFault(const QVariant& v);
+
+// "事假记录（编号12）的每天统计小时无法读取：-8不在0到24之间".
+QString RowFaultText(const QString& record, const QVariant& key, const QString& field, const QString& fault);
+
+// A leave row of `kind` (F_ID, F_DateFr, F_DateTo, F_Hour as stored): whether it covers a day of first..last
+// (Julian day numbers). Throws EmployeeLeftOut when a value it needs cannot be read; a date that cannot be
+// read leaves it out unless the other date rules the period out.
+bool LeaveRowCovers(LeaveKind kind, const QVariant& id, const QVariant& from, const QVariant& to,
+                    const QVariant& hours, int64_t first, int64_t last);
+
+// A registered-overtime row (F_ID, F_DateFr, F_DateTo, F_TimeFr, F_TimeTo, F_JBHours, F_KQCheck as
+// stored): whether it may count on a day of first..last, as the register looks it up. Throws
+// EmployeeLeftOut when a value it needs cannot be read.
+bool OvertimeRowCounts(const QVariant& id, const QVariant& dateFr, const QVariant& dateTo,
+                       const QVariant& timeFr, const QVariant& timeTo, const QVariant& hours,
+                       const QVariant& check, int64_t first, int64_t last);
+
+// A field-work row (F_ID, F_Date as stored): whether it is of a day of first..last. Throws EmployeeLeftOut
+// when its date cannot be read.
+bool FieldWorkRowCounts(const QVariant& id, const QVariant& date, int64_t first, int64_t last);
+
+// The rows of a leave table (%1) an employee's run must look at: those covering a day of the period and
+// those whose dates cannot be read. Binds: employee, last day, first day.
+QString LeaveCandidatesSql();
+// The same for T_JB. Binds: employee, last day, first day, first day.
+QString OvertimeCandidatesSql();
+
+// The employee's T_WQ rows of a period and those whose date cannot be read: F_Date, the six cancel flags,
+// F_ID, by date and id. Binds: employee, first day, last day.
+QString FieldWorkCandidatesSql();
+
+// A condition true for a T_KQ row whose summed values the editor would not store.
+QString DailyRowFaultySql();
+
+// The employee's register rows of a period, checked through the candidate queries: the record path's
+// check, which the in-memory path makes while it loads the same rows.
+class RegisterCheck {
+public:
+    explicit RegisterCheck(ado::Connection& conn);  // throws ado::Error
+    ~RegisterCheck();
+    // Throws EmployeeLeftOut naming the first value that cannot be read, ado::Error on a failed read.
+    void Employee(const QString& empId, int64_t first, int64_t last);
+
+private:
+    std::unique_ptr<ado::Command> leave_[LEAVE_KIND_COUNT], overtime_, fieldWork_;
+};
+
+// The employee's daily records of a month as the monthly run sums them.
+class DailyRowCheck {
+public:
+    explicit DailyRowCheck(ado::Connection& conn);  // throws ado::Error
+    ~DailyRowCheck();
+    // Throws EmployeeLeftOut naming the first value of the month's records that cannot be read.
+    void Employee(const QString& empId, int year, int month);
+
+private:
+    std::unique_ptr<ado::Command> rows_;
+};
+
+}  // namespace regvalues
