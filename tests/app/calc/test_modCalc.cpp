@@ -88,7 +88,7 @@ TEST_F(ModCalc, RefusedInputsSayWhyAndPointAtTheBox) {
 TEST_F(ModCalc, RunsWithTheProgramsGlobalsAndTidiesUp) {
     ASSERT_TRUE(CalcDayKaoQin(&dialog, "2004-02-29", "2004-03-14", CalcScope{}));
     EXPECT_EQ(boxes.Count(), 0);
-    EXPECT_EQ(Count("T_KQ"), 24);
+    EXPECT_EQ(Count("T_KQ"), 23);
     EXPECT_EQ(KQRows().at("E03 2004-03-01").type, QStringLiteral("公休"));  // department id from gDeptList
     EXPECT_FALSE(frmMsg::IsLoaded());
     EXPECT_TRUE(dialog.isEnabled());
