@@ -189,9 +189,9 @@ QString DailyRowFaultySql() {
     QStringList fine;
     for (const char* c : kDailyCounts)
         fine << QStringLiteral("typeof(%1)='integer' AND %1 BETWEEN 0 AND 32767").arg(QString::fromLatin1(c));
+    // A text or blob sorts after every number, so the range alone refuses it (the columns are NOT NULL).
     for (const char* c : kDailyHours)
-        fine << QStringLiteral("typeof(%1) IN ('integer','real') AND %1 BETWEEN 0 AND %2")
-                    .arg(QString::fromLatin1(c), Number(kSingleMax));
+        fine << QStringLiteral("%1 BETWEEN 0 AND %2").arg(QString::fromLatin1(c), Number(kSingleMax));
     return QStringLiteral("NOT (%1)").arg(fine.join(QStringLiteral(" AND ")));
 }
 
