@@ -46,6 +46,8 @@ void Pick(QWidget* window, const QString& name) {
     });
     QTest::mouseClick(requireChild<QPushButton>(window, "cmdSel"), Qt::LeftButton);
     EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
 }
 
 class PickedKeys : public FormTest {
@@ -140,8 +142,11 @@ TEST_F(PickedKeys, TheCardShowsThePickedEmployeesMonth) {
 
         // The choice dialog opened on the card's employee hands him back as he is.
         card.Grid()->SetRows(1);
-        testsupport::ModalDriver driver(
-            [](QWidget* w) { QTest::keyClick(requireChild<QLineEdit>(w, "txtEmpID"), Qt::Key_F2); });
+        testsupport::ModalDriver driver([](QWidget* w) {
+            requireChild<QLineEdit>(w, "txtYear")->setText("2004");
+            requireChild<QLineEdit>(w, "txtMonth")->setText("3");
+            QTest::keyClick(requireChild<QLineEdit>(w, "txtEmpID"), Qt::Key_F2);
+        });
         card.ToolBar()->findChild<QAction*>("BTN_ADD")->trigger();
         EXPECT_EQ(driver.Handled(), 1);
         EXPECT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();

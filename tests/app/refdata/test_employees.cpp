@@ -448,7 +448,7 @@ TEST_F(Employees, TheCardBoxRefusesAPastedTab) {
                [&](frmEmpE* e) {
                    QApplication::setActiveWindow(e);
                    Retype(Box(e, "txtCode"), "E9");
-                   Retype(Box(e, "txtName"), "丙");
+                   Box(e, "txtName")->setText(QStringLiteral("丙"));
                    auto* card = Box(e, "txtCardID");
                    card->setFocus();
                    QGuiApplication::clipboard()->setText(QStringLiteral("K\t1"));

@@ -41,6 +41,8 @@ void Pick(QWidget* window, const QString& name) {
     });
     QTest::mouseClick(requireChild<QAbstractButton>(window, "cmdSel"), Qt::LeftButton);
     EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
 }
 
 // Clicks into the box, selects all and types.

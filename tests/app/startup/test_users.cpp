@@ -388,6 +388,7 @@ TEST_F(UserForms, EachActionReachesOnlyTheSelectedOfTwoAccountsDifferingByBlanks
 
     Select(&list, " lead");
     testsupport::ModalDriver rights([](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), "为( lead)设置权限");
         requireChild<QCheckBox>(w, "chkRight_17")->click();
         requireChild<QPushButton>(w, "cmdOK")->click();
     });
