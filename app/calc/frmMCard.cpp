@@ -67,6 +67,7 @@ frmMCard::frmMCard(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::f
     keys_ = new CalcFormKeys(this);
     keys_->OnF9 = [this] { mnuEditPrint_Click(); };
     keys_->PickerBoxes.insert(ui->txtEmpID);
+    ForgetPickOnEdit(ui->txtEmpID, ui->txtEmpName);
     keys_->OnCtrlEnter = [this](QLineEdit*) { PickEmployeeInto(ui->txtEmpID, ui->txtEmpName, ui->txtDept); };
     keys_->OnLeave = [this](QLineEdit*) { LookUpEmployeeBox(ui->txtEmpID, ui->txtEmpName, ui->txtDept); };
     keys_->Attach();
@@ -124,7 +125,7 @@ void frmMCard::ClearMonthTotals() {
 
 void frmMCard::BuildMonthCard() {
     const QString title = ResText(12, QStringLiteral("系统提示"));
-    const QString empId = vb::Trim(ui->txtEmpID->text());
+    const QString empId = EmpIdOfBox(ui->txtEmpID, ui->txtEmpName);
     if (empId.isEmpty()) {
         ui::MsgBox(
             ResText(450, QStringLiteral("员工编号")) + ResText(55, QStringLiteral("不能为空，请输入！")),
@@ -225,6 +226,11 @@ void frmMCard::BuildMonthCard() {
 void frmMCard::ChooseAndBuild() {
     frmMake dialog(this);
     dialog.txtEmpIDBox()->setText(ui->txtEmpID->text());
+    // The employee shown is handed on as picked or looked up: his number as stored.
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("txtEmpName"))) {
+        name->setText(ui->txtEmpName->text());
+        SetBoxTag(name, BoxTag(ui->txtEmpName));
+    }
     dialog.exec();
     if (!dialog.IsOK) return;
     ui->txtEmpID->setText(dialog.RetEmpID);

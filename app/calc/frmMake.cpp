@@ -29,6 +29,7 @@ frmMake::frmMake(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     keys_->OnEsc = [this] { cmdClose_Click(); };
     keys_->OnF2 = [this] { cmdSaveClose_Click(); };
     keys_->PickerBoxes.insert(ui->txtEmpID);
+    ForgetPickOnEdit(ui->txtEmpID, ui->txtEmpName);
     keys_->OnCtrlEnter = [this](QLineEdit*) { PickEmployeeInto(ui->txtEmpID, ui->txtEmpName, ui->txtDept); };
     keys_->OnLeave = [this](QLineEdit*) { LookUpEmployeeBox(ui->txtEmpID, ui->txtEmpName, ui->txtDept); };
     keys_->KeyOpensBoxes.insert(ui->txtYear);
@@ -60,8 +61,8 @@ void frmMake::PickYear() {
 }
 
 void frmMake::cmdSaveClose_Click() {
-    const QString id = vb::Trim(ui->txtEmpID->text());
-    if (id.isEmpty()) {
+    const QString id = EmpIdOfBox(ui->txtEmpID, ui->txtEmpName);
+    if (vb::Trim(id).isEmpty()) {
         ui::MsgBox(
             ResText(450, QStringLiteral("员工编号")) + ResText(55, QStringLiteral("不能为空，请输入！")),
             ui::vbInformation, windowTitle());

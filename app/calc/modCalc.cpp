@@ -63,22 +63,28 @@ private:
 bool ScopeStillStored(const CalcScope& scope, const QString& title, CalcInput* refused) {
     if (scope.kind == CalcScope::ALL || !gConn || !gConn->IsOpen()) return true;
     const bool dept = scope.kind == CalcScope::DEPT;
-    const QString value = vb::Trim(scope.Value);
+    // An employee is the one whose number the dialog gave, exactly as stored.
+    const QString value = dept ? vb::Trim(scope.Value) : scope.Value;
+    QString ambiguous;
     try {
-        // A department is found as the run finds it: by its name trimmed.
-        const QString where =
-            (dept ? QStringLiteral("trim(F_Name)=") : QStringLiteral("F_EmpID=")) + ado::Quote(value);
-        if (KeyReferences::Count(*gConn, dept ? QStringLiteral("T_Dept") : QStringLiteral("T_Emp"), where) >
-            0)
+        // A department is found as the run finds it: by its name trimmed, blind to Latin case. A name that
+        // two departments share so compared would take both one's employees and the other's roster.
+        if (dept) {
+            const QStringList names = KeyReferences::NamesLike(*gConn, QStringLiteral("T_Dept"), value);
+            if (names.size() == 1) return true;
+            if (names.size() > 1) ambiguous = KeyReferences::AmbiguousNameText(QStringLiteral("部门"), names);
+        } else if (KeyReferences::Count(*gConn, QStringLiteral("T_Emp"),
+                                        QStringLiteral("F_EmpID=") + ado::Quote(value)) > 0) {
             return true;
+        }
     } catch (const ado::Error&) {
         return true;  // the run itself reports what fails
     }
-    ui::MsgBox(
-        dept
-            ? QStringLiteral("部门“%1”已不存在（可能已被改名或删除），请重新选择部门。").arg(value)
-            : QStringLiteral("员工编号“%1”已不存在（可能已被改号或删除），请重新输入。").arg(value),
-        ui::vbExclamation, title);
+    QString why = ambiguous;
+    if (why.isEmpty())
+        why = dept ? QStringLiteral("部门“%1”已不存在（可能已被改名或删除），请重新选择部门。").arg(value)
+                   : QStringLiteral("员工编号“%1”已不存在（可能已被改号或删除），请重新输入。").arg(value);
+    ui::MsgBox(why, ui::vbExclamation, title);
     if (refused) *refused = dept ? CalcInput::Dept : CalcInput::EmpID;
     return false;
 }

@@ -137,8 +137,10 @@ void SetBoxTag(QLineEdit* box, const QString& tag) {
 }
 
 void LookUpEmployeeBox(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox) {
+    // The number picked or looked up is kept exactly: only a box typed into since is looked up again.
+    if (idBox->text() == BoxTag(nameBox)) return;
     const QString id = vb::Trim(idBox->text());
-    if (id.isEmpty() || id == vb::Trim(BoxTag(nameBox))) return;
+    if (id.isEmpty()) return;
     // The box loses the focus when a run disables its dialog; the run holds the database meanwhile.
     if (DbOperation::Running()) return;
     try {
@@ -229,6 +231,7 @@ void SetUpScope(const ScopeControls& c, CalcFormKeys* keys) {
     QObject::connect(c.cmdSel, &QPushButton::clicked, c.cmdSel,
                      [c] { PickEmployeeInto(c.txtEmpID, c.txtEmpName); });
     keys->PickerBoxes.insert(c.txtEmpID);
+    ForgetPickOnEdit(c.txtEmpID, c.txtEmpName);
     keys->OnCtrlEnter = [c](QLineEdit*) { PickEmployeeInto(c.txtEmpID, c.txtEmpName); };
     keys->OnLeave = [c](QLineEdit*) { LookUpEmployeeBox(c.txtEmpID, c.txtEmpName); };
     c.optByAll->setChecked(true);
@@ -242,7 +245,7 @@ CalcScope ScopeOf(const ScopeControls& c) {
         s.Value = vb::Trim(c.cboDept->currentText());
     } else if (c.optByEmp->isChecked()) {
         s.kind = CalcScope::EMP;
-        s.Value = vb::Trim(c.txtEmpID->text());
+        s.Value = EmpIdOfBox(c.txtEmpID, c.txtEmpName);
     }
     return s;
 }

@@ -139,9 +139,10 @@ void frmEmp::eFRMEDIT_EForEdit(bool IsEdit, const QVariantList& v) {
 
 void frmEmp::Search() {
     if (!frmEmpL::Pick()) return;
-    const QString id = vb::Trim(frmEmpL::RetEmpID);
+    // The picker hands back the number as stored, and each row keeps its own: 'E06 ' is not 'E06'.
+    const QString id = frmEmpL::RetEmpID;
     for (int r = msfGrid->FixedRows(); r < msfGrid->Rows(); ++r) {
-        if (vb::Trim(msfGrid->TextMatrix(r, 0)) != id) continue;
+        if (RowKey(r) != id) continue;
         msfGrid->SetTopRow(r);
         msfGrid->SetRow(r);
         msfGrid->SetCol(0);

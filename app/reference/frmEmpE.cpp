@@ -1,5 +1,6 @@
 #include "reference/frmEmpE.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 
 namespace {
 
+constexpr int kEmpIdWidth = 10;      // T_Emp.F_EmpID
 constexpr int kPhotoPathWidth = 50;  // what the record keeps of the path
 // A photo is read only from a regular file of at most this size, decoded to at most this many bytes.
 constexpr qint64 kPhotoFileLimit = 10 * 1024 * 1024;
@@ -96,6 +98,9 @@ void frmEmpE::showEvent(QShowEvent* e) {
 }
 
 void frmEmpE::FillFields() {
+    // The box shows a stored number whole, also one longer than the column (an older database): a number
+    // cut by the box would be saved as another.
+    ui->txtCode->setMaxLength(std::max<int>(kEmpIdWidth, static_cast<int>(mIN_EMPID.size())));
     ui->txtCode->setText(mIN_EMPID);
     ui->txtName->setText(mIN_NAME);
     ui->txtSpell->setText(mIN_SPELL);
@@ -155,6 +160,16 @@ std::vector<EditorForm::Required> frmEmpE::RequiredFields() {
 // Asked here to tell the user at once, and decided again inside the save (DecidingChecks).
 bool frmEmpE::ExtraChecks() {
     if (!KeyIsPlain(ui->txtCode, ui->lblCode, mIN_EMPID)) return false;
+    // Swipes are filed by the card number: a tab in it would match no terminal's record.
+    if (!KeyIsPlain(ui->txtCardID, ui->lblCardID, mIN_CARDID)) return false;
+    if (const QString id = KeyOfBox(ui->txtCode, mIN_EMPID); id.size() > kEmpIdWidth) {
+        // The column holds no more: saved, the number would be cut and the employee silently renumbered.
+        ui::MsgBox(QStringLiteral("员工编号“%1”超过%2个字符，保存时会被截短。请输入不超过%2个字符的编号！")
+                       .arg(id, QString::number(kEmpIdWidth)),
+                   ui::vbInformation, ui::LoadResString(12));
+        ui->txtCode->setFocus();
+        return false;
+    }
     try {
         if (!Allowed(DecidingChecks(*gConn))) return false;
     } catch (const ado::Error& e) {
@@ -232,18 +247,25 @@ bool frmEmpE::RenumberingAgreed(const QString& id) {
     return false;
 }
 
+// A department or rotation code left as stored is written back as stored, blanks at its ends and all (the
+// lists show names trimmed); one chosen anew is the list's name.
+QString frmEmpE::KeptName(const QComboBox* box, const QString& stored) const {
+    const QString chosen = vb::Trim(box->currentText());
+    return mIN_ISEDIT && chosen == vb::Trim(stored) ? stored : chosen;
+}
+
 bool frmEmpE::Assign(clsEmp& e) {
     const QString id = KeyOfBox(ui->txtCode, mIN_EMPID);
     e.FKey(mIN_ISEDIT ? mIN_EMPID : id);
     e.FEmpID(id);
     e.FName(vb::Trim(ui->txtName->text()));
     e.FSpell(vb::Trim(ui->txtSpell->text()));
-    e.FDept(vb::Trim(ui->cboDept->currentText()));
+    e.FDept(KeptName(ui->cboDept, mIN_DEPT));
     e.FSex(vb::Trim(ui->cboSex->currentText()));
     e.FCardID(vb::Trim(ui->txtCardID->text()));
     e.FIDCard(vb::Trim(ui->txtIDCard->text()));
     e.FIsKQ(ui->chkIsKQ->isChecked() ? 1 : 0);
-    e.FShift(vb::Trim(ui->cboPBSet->currentText()));
+    e.FShift(KeptName(ui->cboPBSet, mIN_ROSTCODE));
     e.FWork(vb::Trim(ui->txtWork->text()));
     e.FDegree(vb::Trim(ui->txtDegree->text()));
     e.FJoinDate(vb::Trim(ui->txtJoinDate->text()));
@@ -261,12 +283,12 @@ QVariantList frmEmpE::SavedValues() {
     return {KeyOfBox(ui->txtCode, mIN_EMPID),
             t(ui->txtName->text()),
             t(ui->txtSpell->text()),
-            t(ui->cboDept->currentText()),
+            KeptName(ui->cboDept, mIN_DEPT),
             t(ui->cboSex->currentText()),
             t(ui->txtCardID->text()),
             t(ui->txtIDCard->text()),
             ui->chkIsKQ->isChecked() ? 1 : 0,
-            t(ui->cboPBSet->currentText()),
+            KeptName(ui->cboPBSet, mIN_ROSTCODE),
             t(ui->txtWork->text()),
             t(ui->txtDegree->text()),
             t(ui->txtJoinDate->text()),

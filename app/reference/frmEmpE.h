@@ -10,6 +10,7 @@
 namespace Ui {
 class frmEmpE;
 }
+class QComboBox;
 class QFileDialog;
 class clsGetPy;
 
@@ -67,6 +68,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QString KeptName(const QComboBox* box, const QString& stored) const;
     void ShowPhoto(const QString& path);
     void SetPhoto(const QPixmap& picture, const QString& path);
 

@@ -47,6 +47,7 @@ void RegisterEditor::WireEmployee(QLineEdit* empId, QLineEdit* empName, QAbstrac
     empName->setFocusPolicy(Qt::NoFocus);
     WireSelectOnFocus(empId);
     connect(empId, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+    ForgetPickOnEdit(empId, empName);
     connect(picker, &QAbstractButton::clicked, this, [this] { PickEmployee(); });
 }
 
@@ -144,8 +145,10 @@ void RegisterEditor::PickEmployee() {
 }
 
 void RegisterEditor::LookupEmployee() {
+    // The number picked or looked up is kept exactly: only a box typed into since is looked up again.
+    if (empId_->text() == empName_->property(kTag).toString()) return;
     const QString id = vb::Trim(empId_->text());
-    if (id.isEmpty() || id == vb::Trim(empName_->property(kTag).toString())) return;
+    if (id.isEmpty()) return;
     try {
         clsEmp emp;
         emp.HConnect(gConn.get());

@@ -141,7 +141,7 @@ bool frmJBanE::SaveRecord() {
             return Refuse(ResText(351, QStringLiteral("请选择部门名称！")), ui->cboDept);
         dept = vb::Trim(ui->cboDept->currentText());
     } else {
-        empId = vb::Trim(ui->txtEmpID->text());
+        empId = EmpIdOfBox(ui->txtEmpID, ui->txtEmpName);
         if (empId.isEmpty()) return Refuse(ResText(450, QStringLiteral("员工编号")) + notEmpty, ui->txtEmpID);
     }
     const QString dateFr = vb::Trim(DateText(ui->dtDate_0));
@@ -238,7 +238,8 @@ bool frmJBanE::SaveRecord() {
         std::vector<std::pair<QString, QString>> members;  // number and name
         {
             KeyReferences::Work work(*gConn);
-            gone = KeyReferences::GoneNameText(*gConn, QStringLiteral("T_Dept"), QStringLiteral("部门"), dept);
+            gone =
+                KeyReferences::ChosenNameText(*gConn, QStringLiteral("T_Dept"), QStringLiteral("部门"), dept);
             if (gone.isEmpty()) {
                 clsEmp emp;
                 emp.HConnect(gConn.get());

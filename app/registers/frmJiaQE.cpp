@@ -106,7 +106,7 @@ bool frmJiaQE::SaveRecord() {
     if (!CheckTimeBoxes(ui->txtTime_0, ui->txtTime_1, ui->txtTime_2, ui->txtTime_3)) return false;
     if (!IsDirty) return true;
     const QString notEmpty = ResText(55, QStringLiteral("不能为空，请输入！"));
-    const QString empId = vb::Trim(ui->txtEmpID->text());
+    const QString empId = EmpIdOfBox(ui->txtEmpID, ui->txtEmpName);
     if (empId.isEmpty()) return Refuse(ResText(450, QStringLiteral("员工编号")) + notEmpty, ui->txtEmpID);
     const QString dateFr = vb::Trim(DateText(ui->dtDate_0));
     if (dateFr.isEmpty()) return Refuse(ResText(451, QStringLiteral("起始日期")) + notEmpty, ui->dtDate_0);

@@ -56,6 +56,7 @@ frmShou::frmShou(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
         MarkChanged();
     });
     connect(ui->txtEmpID, &QLineEdit::textChanged, this, [this] { MarkChanged(); });
+    ForgetPickOnEdit(ui->txtEmpID, ui->txtEmpName);
     connect(ui->txtTime_0, &QLineEdit::textChanged, this, [this] { MarkChanged(); });
     connect(ui->txtTime_1, &QLineEdit::textChanged, this, [this] { MarkChanged(); });
     connect(ui->dtDate, &QDateEdit::dateChanged, this, [this] { MarkChanged(); });
@@ -126,8 +127,10 @@ void frmShou::ClearChanged() {
 }
 
 void frmShou::LookUpEmployee() {
+    // The number picked or looked up is kept exactly: only a box typed into since is looked up again.
+    if (ui->txtEmpID->text() == ui->txtEmpName->property("Tag").toString()) return;
     const QString id = ui->txtEmpID->text().trimmed();
-    if (id.isEmpty() || id == ui->txtEmpName->property("Tag").toString().trimmed()) return;
+    if (id.isEmpty()) return;
     try {
         clsEmp emp;
         emp.HConnect(gConn.get());
@@ -215,7 +218,7 @@ bool frmShou::SaveSwipes() {
     const QString title = ResText(12, QStringLiteral("系统提示"));
     const QString saveTitle = ResText(4, QStringLiteral("保存提示"));
     const bool byEmp = ui->optByEmp->isChecked();
-    const QString empID = ui->txtEmpID->text().trimmed();
+    const QString empID = EmpIdOfBox(ui->txtEmpID, ui->txtEmpName);
     const QString dept = ui->cboDept->currentText().trimmed();
     if (byEmp && empID.isEmpty()) {
         ui::MsgBox(
@@ -317,7 +320,7 @@ bool frmShou::SaveSwipes() {
         {
             ado::Transaction work(*gConn);
             gone =
-                KeyReferences::GoneNameText(*gConn, QStringLiteral("T_Dept"), QStringLiteral("部门"), dept);
+                KeyReferences::ChosenNameText(*gConn, QStringLiteral("T_Dept"), QStringLiteral("部门"), dept);
             emp.FDept(dept);
             // The swipe takes only the number, card and name, which every row gives as stored (another
             // column it cannot read is no reason to leave the employee out).

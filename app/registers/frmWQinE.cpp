@@ -90,7 +90,7 @@ bool frmWQinE::SaveRecord() {
     if (!IsDirty) return true;
     if (!CheckTimeBoxes(ui->txtTime_0, ui->txtTime_1, ui->txtTime_2, ui->txtTime_3)) return false;
     const QString notEmpty = ResText(55, QStringLiteral("不能为空，请输入！"));
-    const QString empId = vb::Trim(ui->txtEmpID->text());
+    const QString empId = EmpIdOfBox(ui->txtEmpID, ui->txtEmpName);
     if (empId.isEmpty()) return Refuse(ResText(450, QStringLiteral("员工编号")) + notEmpty, ui->txtEmpID);
     const QString date = vb::Trim(DateText(ui->dtDate));
     if (date.isEmpty()) return Refuse(ResText(1050, QStringLiteral("外勤日期")) + notEmpty, ui->dtDate);

@@ -121,7 +121,8 @@ void DayBoard::ClearShifts(int count) {
 
 QString DayBoard::ShiftText(int i) const {
     if (i < 0 || i >= CellCount()) return QString();
-    return cells_[i].shift->text().trimmed();
+    // As stored: '晚班 ' and ' 晚班' are two shifts, and a day left alone is written back as it was.
+    return cells_[i].shift->text();
 }
 
 void DayBoard::CentreShift(int i) {

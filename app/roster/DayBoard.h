@@ -31,7 +31,7 @@ public:
     int CellCount() const { return static_cast<int>(cells_.size()); }
     void ClearShifts(int count);
 
-    // The trimmed caption of the shift label of cell i; empty for a cell that does not exist.
+    // The caption of the shift label of cell i, exactly; empty for a cell that does not exist.
     QString ShiftText(int i) const;
     // Sets the shift label's caption and centres it over its cell again.
     void SetShift(int i, const QString& text);

@@ -58,8 +58,8 @@ bool frmPDept::SaveRecord() {
             for (const auto& [table, noun, name, box] :
                  {std::tuple{"T_Dept", "部门", dept, ui->cboDept},
                   std::tuple{"T_PBSet", "排班计划", plan, ui->cboPBSet}}) {
-                gone = KeyReferences::GoneNameText(*gConn, QString::fromLatin1(table),
-                                                   QString::fromUtf8(noun), name);
+                gone = KeyReferences::ChosenNameText(*gConn, QString::fromLatin1(table),
+                                                     QString::fromUtf8(noun), name);
                 if (gone.isEmpty()) continue;
                 goneBox = box;
                 break;

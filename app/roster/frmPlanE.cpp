@@ -157,7 +157,7 @@ void frmPlanE::MarkChanged(bool relayout) {
 void frmPlanE::CellPressed(int index) {
     board_->Select(index);
     if (ui->chkMod->isChecked()) {
-        board_->SetShift(index, vb::Trim(ui->cboShift->currentText()));
+        board_->SetShift(index, ui->cboShift->currentText());  // a shift code as stored
         MarkChanged(false);
     }
 }

@@ -197,7 +197,7 @@ void frmRoster::LoadRosterCells(int cellCount) {
 void frmRoster::CellPressed(int index) {
     board_->Select(index);
     if (ui->chkMod->isChecked()) {
-        board_->SetShift(index, vb::Trim(ui->cboShift->currentText()));
+        board_->SetShift(index, ui->cboShift->currentText());  // a shift code as stored
         MarkDirty();
     }
 }
@@ -382,7 +382,7 @@ bool frmRoster::Assign(clsRoster& roster) {
         deptName = vb::Trim(ui->cboDept->currentText());
     } else if (ui->optEmpID->isChecked()) {
         type = 4;
-        const QString s = vb::Trim(ui->cboEmpID->currentText());
+        const QString s = ui->cboEmpID->currentText();  // "number | name", the number as stored
         empId = openedAsEdit_ ? mIN_EMPID : GetCodePart(s);
         empName = GetNamePart(s);
     }

@@ -44,7 +44,7 @@ QComboBox* frmSetPreodic::Shift(int i) const {
 }
 
 QString frmSetPreodic::ShiftText(int i) const {
-    return Shift(i)->currentText().trimmed();
+    return Shift(i)->currentText();  // a shift code as stored
 }
 
 QString frmSetPreodic::DaysText() const {

@@ -55,7 +55,8 @@ void frmChP::cmdOKClick() {
     }
     QString detail;
     try {
-        const QString userId = vb::Trim(ui->lblMan->text());
+        // The account as stored (the one chosen, or the one logged in), not its name as the label shows it.
+        const QString userId = ChangeUserID.isEmpty() ? gUserName : ChangeUserID;
         clsUser user;
         user.HConnect(gConn.get());
         user.FUserID(userId);

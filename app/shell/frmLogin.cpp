@@ -90,9 +90,14 @@ bool frmLogin::CheckUser(const QString& UserID, const QString& Password, int16_t
 
 void frmLogin::cmdLoginClick() {
     try {
-        const QString userId = vb::Trim(ui->cboUser->currentText());
+        // A name chosen from the list is the account listed, blanks at its ends and all; a typed one is
+        // taken trimmed (and if no account is so called, the login fails as a wrong password does).
+        const QString shown = ui->cboUser->currentText();
+        const QString userId = ui->cboUser->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0
+                                   ? shown
+                                   : vb::Trim(shown);
         const QString password = vb::Trim(ui->txtPassword->text());
-        if (userId.isEmpty()) {
+        if (vb::Trim(userId).isEmpty()) {
             ui::MsgBox(ResText(1552, QStringLiteral("请输入用户名!")), ui::vbInformation, windowTitle());
             ui->cboUser->setFocus();
             return;

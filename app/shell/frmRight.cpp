@@ -60,7 +60,7 @@ eDB_RESULT frmRight::Read(QString& err) {
     const eDB_RESULT r = user.ReadStored(err);
     if (r != DB_SELOK) return r;
     UserNumber = number;
-    UserID = vb::Trim(user.FUserID());
+    UserID = user.FUserID();  // as stored: the rights are saved on the row of this login name
     mask_ = DecodeRightMask(user.FRight());
     stored_ = user.Stored();
     return DB_SELOK;

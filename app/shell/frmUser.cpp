@@ -88,7 +88,8 @@ QTreeWidgetItem* frmUser::Selected() const {
 
 QString frmUser::SelectedTag() const {
     QTreeWidgetItem* node = Selected();
-    return node ? vb::Trim(node->data(0, kTagRole).toString()) : QString();
+    // The login name as stored: one that differs from another only by blanks at its ends is another account.
+    return node ? node->data(0, kTagRole).toString() : QString();
 }
 
 void frmUser::ExpectSelected(clsUser& user) const {

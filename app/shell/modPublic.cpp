@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <cmath>
 #include <exception>
@@ -273,4 +274,15 @@ void FillKQJCombo(QComboBox* combo) {
 int16_t GetComboItemData(QComboBox* combo) {
     if (!combo || combo->currentIndex() < 0) return 0;
     return static_cast<int16_t>(combo->currentData().toInt());
+}
+
+QString EmpIdOfBox(const QLineEdit* idBox, const QWidget* nameBox) {
+    const QString tag = nameBox ? nameBox->property("Tag").toString() : QString();
+    if (!tag.isEmpty() && idBox->text() == tag) return tag;
+    return vb::Trim(idBox->text());
+}
+
+void ForgetPickOnEdit(QLineEdit* idBox, QWidget* nameBox) {
+    QObject::connect(idBox, &QLineEdit::textEdited, nameBox,
+                     [nameBox] { nameBox->setProperty("Tag", QString()); });
 }

@@ -9,6 +9,7 @@
 #include "core/mdlConst.h"
 
 class QComboBox;
+class QLineEdit;
 class QWidget;
 
 // Process-wide values of the program: the one database connection, the logged-in user, the company
@@ -91,3 +92,12 @@ void FillRatifyCombo(QComboBox* combo, bool keep);
 void FillKQJCombo(QComboBox* combo);
 // The data of the selected entry; 0 when nothing is selected.
 int16_t GetComboItemData(QComboBox* combo);
+
+// The employee number an id box gives. A pick or a look-up keeps the stored number in the name box's
+// "Tag": while the id box shows it unchanged it is that number, blanks at its ends and all (so the employee
+// picked is the one written, even beside a number that differs only by blanks); otherwise the box was typed
+// into and its text is taken trimmed.
+QString EmpIdOfBox(const QLineEdit* idBox, const QWidget* nameBox);
+// Makes the user's editing of idBox forget the number kept in nameBox's tag: what is typed is typed, also
+// when it reads as the number picked.
+void ForgetPickOnEdit(QLineEdit* idBox, QWidget* nameBox);

@@ -58,7 +58,8 @@ void frmKQJE::StoredKey(KQJRegisterRow& record) {
 
 void frmKQJE::TakeStored(KQJRegisterRow& record) {
     mIN_NAME = record.FName();
-    mIN_ADDRESS = vb::Trim(record.FAddress());
+    // As stored: the save finds the terminal by it, and '4 ' is another terminal than '4'.
+    mIN_ADDRESS = record.FAddress();
     mIN_COMMPORT = record.FComm();
     mIN_COMMSPEED = record.FCommSpeed();
     readStored_ = true;
@@ -95,6 +96,8 @@ std::vector<EditorForm::Required> frmKQJE::RequiredFields() {
 bool frmKQJE::ExtraChecks() {
     if (!KeyIsPlain(ui->txtName, ui->lblName, mIN_NAME)) return false;
     if (!CheckAddress(addr_)) return false;
+    // An address left as the stored terminal's is written back as stored (blanks at its ends and all).
+    if (readStored_ && addr_ == vb::Trim(mIN_ADDRESS)) addr_ = mIN_ADDRESS;
     if (ui->cboCom->currentIndex() < 0 || ui->cboRate->currentIndex() < 0) {
         ui::MsgBox(QStringLiteral("请选择通讯端口和通讯速率！"), ui::vbInformation, ui::LoadResString(12));
         (ui->cboCom->currentIndex() < 0 ? ui->cboCom : ui->cboRate)->setFocus();
@@ -105,7 +108,7 @@ bool frmKQJE::ExtraChecks() {
 
     // The address the stored terminal had when the editor read it stays its own: another terminal holding
     // it now means the terminal was changed meanwhile, which the save itself reports.
-    if (readStored_ && addr_ == vb::Trim(mIN_ADDRESS)) return true;
+    if (readStored_ && addr_ == mIN_ADDRESS) return true;
 
     clsKQJ test;
     test.HConnect(gConn.get());
@@ -125,7 +128,7 @@ bool frmKQJE::ExtraChecks() {
 
 // The address is asked in ExtraChecks to tell the user at once; decided here, inside the save.
 EditorForm::Refusal frmKQJE::DecidingChecks(ado::Connection& conn) {
-    if (readStored_ && addr_ == vb::Trim(mIN_ADDRESS)) return {};
+    if (readStored_ && addr_ == mIN_ADDRESS) return {};
     clsKQJ test;
     test.HConnect(&conn);
     bool exists = false;

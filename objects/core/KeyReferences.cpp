@@ -41,12 +41,29 @@ QString TrimmedIs(const QString& column, const QString& name) {
     return QStringLiteral("trim(") + column + QStringLiteral(")=") + Q(vb::Trim(name));
 }
 
-// As Rename, for such a name. A name of blanks only names nothing.
-void RenameTrimmed(ado::Connection& conn, const QString& table, const QString& column, const QString& from,
-                   const QString& to) {
+// Whether two names are one to the program: trimmed, Latin letters without case.
+bool SameName(const QString& a, const QString& b) {
+    const QString x = vb::Trim(a), y = vb::Trim(b);
+    if (x.size() != y.size()) return false;
+    for (qsizetype i = 0; i < x.size(); ++i) {
+        const QChar c = x.at(i), d = y.at(i);
+        if (c == d) continue;
+        const bool latin = c.unicode() < 128 && d.unicode() < 128 && c.isLetter() && d.isLetter();
+        if (!latin || c.toLower() != d.toLower()) return false;
+    }
+    return true;
+}
+
+// As Rename, for a name of the `tables` namespace renamed from `from`: the rows naming it as NamedAs says.
+// A name of blanks only names nothing.
+void RenameTrimmed(ado::Connection& conn, const QStringList& tables, const QString& table,
+                   const QString& column, const QString& from, const QString& to) {
     if (vb::Trim(from).isEmpty()) return;
+    // The renamed record holds `to` by now: it is still among the rows called `from` only when the two are
+    // one name.
     conn.Execute(QStringLiteral("update ") + table + QStringLiteral(" set ") + column + QLatin1Char('=') +
-                 Q(to) + QStringLiteral(" where ") + TrimmedIs(column, from));
+                 Q(to) + QStringLiteral(" where ") +
+                 KeyReferences::NamedAs(tables, column, from, SameName(from, to) ? 1 : 0));
 }
 
 }  // namespace
@@ -97,11 +114,13 @@ void KeyReferences::CarryShiftCode(ado::Connection& conn, const QString& From, c
 }
 
 void KeyReferences::CarryDeptName(ado::Connection& conn, const QString& From, const QString& To) {
-    RenameTrimmed(conn, QStringLiteral("T_Emp"), QStringLiteral("F_Dept"), From, To);
+    RenameTrimmed(conn, {QStringLiteral("T_Dept")}, QStringLiteral("T_Emp"), QStringLiteral("F_Dept"), From,
+                  To);
 }
 
 void KeyReferences::CarryShiftType(ado::Connection& conn, const QString& From, const QString& To) {
-    RenameTrimmed(conn, QStringLiteral("T_Shift"), QStringLiteral("F_Type"), From, To);
+    RenameTrimmed(conn, {QStringLiteral("T_BCType")}, QStringLiteral("T_Shift"), QStringLiteral("F_Type"),
+                  From, To);
 }
 
 void KeyReferences::CarryEmployeeShift(ado::Connection& conn, const QString& From, const QString& To) {
@@ -116,13 +135,15 @@ void KeyReferences::CarryEmployeeShift(ado::Connection& conn, const QString& Fro
     // The renamed row holds To by now: a row still called From is of the other kind. Names compare as the
     // column does, so a rename that changes only the case of Latin letters leaves From equal to To: the
     // renamed row itself is then no other kind's.
-    const QString isFrom = TrimmedIs(QStringLiteral("F_Name"), From) + QStringLiteral(" AND NOT ") + isTo;
+    // A row that differs from From only by blanks at its ends or Latin case is another record: the
+    // employees naming From exactly are the renamed one's, and only they follow (NamedAs).
+    const QString isFrom = QStringLiteral("F_Name=") + Q(From) + QStringLiteral(" AND NOT ") + isTo;
     if (Count(conn, rostCodes, isFrom) + Count(conn, plans, isFrom) > 0) {
         const int64_t carrying = EmployeesCarrying(conn, From);
         if (carrying > 0) throw ado::Error(ado::hr::Fail, AmbiguousShiftText(From, carrying));
         return;
     }
-    RenameTrimmed(conn, QStringLiteral("T_Emp"), QStringLiteral("F_Shift"), From, To);
+    RenameTrimmed(conn, {rostCodes, plans}, QStringLiteral("T_Emp"), QStringLiteral("F_Shift"), From, To);
 }
 
 bool KeyReferences::ShiftNameHeldByOther(ado::Connection& conn, ShiftKind kind, const QString& Name) {
@@ -146,6 +167,41 @@ QString KeyReferences::GoneNameText(ado::Connection& conn, const QString& table,
     if (Name.isEmpty() || Count(conn, table, TrimmedIs(QStringLiteral("F_Name"), Name)) > 0)
         return QString();
     return QStringLiteral("%1“%2”已不存在（可能已被改名或删除），请重新选择！").arg(noun, Name);
+}
+
+QStringList KeyReferences::NamesLike(ado::Connection& conn, const QString& table, const QString& Name) {
+    QStringList names;
+    if (vb::Trim(Name).isEmpty()) return names;
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("select F_Name from ") + table + QStringLiteral(" where ") +
+                TrimmedIs(QStringLiteral("F_Name"), Name) + QStringLiteral(" order by F_Name"),
+            conn);
+    for (const auto& row : rs.Rows()) names << (row[0].isNull() ? QString() : row[0].toString());
+    return names;
+}
+
+QString KeyReferences::AmbiguousNameText(const QString& noun, const QStringList& names) {
+    return QStringLiteral("%1“%2”只差首尾空格或英文字母大小写，按名称无法分辨是哪一个。请先将其中一个改名！")
+        .arg(noun, names.join(QStringLiteral("”、“")));
+}
+
+QString KeyReferences::ChosenNameText(ado::Connection& conn, const QString& table, const QString& noun,
+                                      const QString& Name) {
+    const QString gone = GoneNameText(conn, table, noun, Name);
+    if (!gone.isEmpty()) return gone;
+    const QStringList names = NamesLike(conn, table, Name);
+    return names.size() > 1 ? AmbiguousNameText(noun, names) : QString();
+}
+
+QString KeyReferences::NamedAs(const QStringList& tables, const QString& column, const QString& Name,
+                               int own) {
+    QStringList counts;
+    for (const QString& t : tables)
+        counts << QStringLiteral("(select count(*) from ") + t + QStringLiteral(" where ") +
+                      TrimmedIs(QStringLiteral("F_Name"), Name) + QLatin1Char(')');
+    return QStringLiteral("(") + column + QLatin1Char('=') + Q(Name) + QStringLiteral(" or (") +
+           TrimmedIs(column, Name) + QStringLiteral(" and ") + counts.join(QLatin1Char('+')) +
+           QStringLiteral("<=") + QString::number(own) + QStringLiteral("))");
 }
 
 QString KeyReferences::GoneRowText(ado::Connection& conn, const QString& table, const QString& condition,

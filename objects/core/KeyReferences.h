@@ -57,6 +57,22 @@ public:
     static QString GoneNameText(ado::Connection& conn, const QString& table, const QString& noun,
                                 const QString& Name);
 
+    // As GoneNameText, and also refused (AmbiguousNameText) when more than one row of `table` holds Name as
+    // the program compares names: trimmed, Latin letters without case. For an action that reaches every
+    // row naming the chosen one, so that it cannot reach another record's rows as well.
+    static QString ChosenNameText(ado::Connection& conn, const QString& table, const QString& noun,
+                                  const QString& Name);
+    // The stored names of `table` that are Name as the program compares names.
+    static QStringList NamesLike(ado::Connection& conn, const QString& table, const QString& Name);
+    // "<noun>“A”、“B ”只差首尾空格或英文字母大小写，…": the records one name cannot tell apart.
+    static QString AmbiguousNameText(const QString& noun, const QStringList& names);
+    // The condition on `column` for the rows that name the record called Name of `tables` (one namespace
+    // over one or more tables): trimmed, as the runs match names, while no other record there is so
+    // named; otherwise only the rows naming it exactly (blanks at the ends count), so that the other
+    // record's rows are left alone. `own` is how many of the rows that match Name trimmed are the record
+    // itself (1 while it is stored under Name, 0 once renamed to another name).
+    static QString NamedAs(const QStringList& tables, const QString& column, const QString& Name, int own);
+
     // As GoneNameText, for a row chosen from a list by its key: empty when `table` still has a row where
     // `condition` holds, else the refusal naming it, as the list showed it, with `noun`.
     static QString GoneRowText(ado::Connection& conn, const QString& table, const QString& condition,

@@ -45,15 +45,20 @@ eDB_RESULT clsItem::GetMaxID(int32_t TableIndex, int16_t& RetMaxID, QString&) {
 eDB_RESULT clsItem::TheItemIsNeed(const QString& ItemID, QString& ErrStr, bool& ItemIsNeed, C_ITEM_INDEX&) {
     const QString select = QStringLiteral("select * from ");
     // Employees name a department or rotation code as the runs match it, trimmed, and shifts their type as
-    // the shift editor stores it, trimmed: one whose name was stored with blanks at its ends is still theirs.
-    const QString trimmed = Q(vb::Trim(ItemID));
+    // the shift editor stores it, trimmed: one whose name was stored with blanks at its ends is still theirs
+    // (unless another item is so named too: then only the rows naming this one exactly are its own).
+    const auto named = [&](const QStringList& tables, const QString& column) {
+        return KeyReferences::NamedAs(tables, column, ItemID, 1);
+    };
     switch (m_TableIndex) {
         case C_ITEM_BCTYPE:
-            return HasRows(select + QStringLiteral(" T_SHIFT WHERE trim(F_TYPE)=") + trimmed, ItemIsNeed,
-                           ErrStr);
+            return HasRows(select + QStringLiteral(" T_SHIFT WHERE ") +
+                               named({QStringLiteral("T_BCType")}, QStringLiteral("F_TYPE")),
+                           ItemIsNeed, ErrStr);
         case C_ITEM_DEPT: {
-            const eDB_RESULT r =
-                HasRows(select + QStringLiteral(" T_EMP WHERE trim(F_DEPT)=") + trimmed, ItemIsNeed, ErrStr);
+            const eDB_RESULT r = HasRows(select + QStringLiteral(" T_EMP WHERE ") +
+                                             named({QStringLiteral("T_Dept")}, QStringLiteral("F_DEPT")),
+                                         ItemIsNeed, ErrStr);
             if (r != DB_OK || ItemIsNeed) return r;
             // Department rosters keep the department's id.
             return HasRows(
@@ -71,8 +76,10 @@ eDB_RESULT clsItem::TheItemIsNeed(const QString& ItemID, QString& ErrStr, bool& 
                                              Q(ItemID) + QLatin1Char(')'),
                                          ItemIsNeed, ErrStr);
             if (r != DB_OK || ItemIsNeed) return r;
-            return HasRows(select + QStringLiteral(" T_EMP WHERE trim(F_Shift)=") + trimmed, ItemIsNeed,
-                           ErrStr);
+            return HasRows(select + QStringLiteral(" T_EMP WHERE ") +
+                               named({QStringLiteral("T_RostCode"), QStringLiteral("T_PBSet")},
+                                     QStringLiteral("F_Shift")),
+                           ItemIsNeed, ErrStr);
         }
         default:
             return HasRows(select + QStringLiteral("=") + Q(ItemID), ItemIsNeed, ErrStr);

@@ -29,8 +29,11 @@ QString clsPBSet::GetWhereString(int32_t Rev) {
 }
 
 eDB_RESULT clsPBSet::ThePlanIsNeed(const QString& PlanID, QString& ErrStr, bool& PlanIsNeed) {
-    // Trimmed, as the runs match an employee's plan: a plan stored with blanks at its ends is still theirs.
-    return HasRows(QStringLiteral("select * from  T_EMP WHERE trim(F_Shift)=") + Q(vb::Trim(PlanID)),
+    // Trimmed, as the runs match an employee's plan: a plan stored with blanks at its ends is still theirs
+    // (unless a rotation code or another plan is so named too: then only the rows naming it exactly).
+    return HasRows(QStringLiteral("select * from  T_EMP WHERE ") +
+                       KeyReferences::NamedAs({QStringLiteral("T_RostCode"), QStringLiteral("T_PBSet")},
+                                              QStringLiteral("F_Shift"), PlanID, 1),
                    PlanIsNeed, ErrStr);
 }
 

@@ -20,8 +20,9 @@ QString TextOf(const QVariant& v) {
 // The employees as stored, with the ids their departments and rotation codes have, read again whenever a
 // batch opens its transaction: the transaction holds the database's write lock, so nobody can rename,
 // renumber or delete anything until it commits, and what is read here stays true for every row it writes.
-// Names are compared trimmed and, as the database compares them, blind to the case of Latin letters; when
-// two items share one, the first in name order counts.
+// Names are compared trimmed and, as the database compares them, blind to the case of Latin letters. Where
+// two items share a name so compared, an employee naming one of them exactly (blanks at the ends and all)
+// is that one's; one naming neither exactly is left out with the names that cannot be told apart.
 class StoredEmployees {
 public:
     // Reads again only what another connection may have changed since the last read (SQLite's data
@@ -59,42 +60,90 @@ public:
     }
 
 private:
-    void LoadItems(ado::Connection& conn) {
-        unreadable_.clear();
-        depts_ = Ids(conn, QStringLiteral("T_Dept"), QStringLiteral("部门"));
-        codes_ = Ids(conn, QStringLiteral("T_RostCode"), QStringLiteral("轮值组合"));
-        plans_.clear();
-        ado::Recordset rs;
-        rs.Open(QStringLiteral("SELECT F_Name FROM T_PBSet"), conn);
-        for (const auto& row : rs.Rows()) plans_.insert(NameKey(TextOf(row[0])));
+    // The items of one kind, by their names as stored (Latin case aside) and by their names trimmed.
+    struct Items {
+        QString kind;
+        QHash<QString, int16_t> ids;         // JetKey of the stored name
+        QHash<QString, QString> unreadable;  // JetKey of the stored name: why its id cannot be read
+        QHash<QString, QStringList> byName;  // NameKey: the stored names
+    };
+    // An employee's name of an item: the item named so exactly, else the one item so named trimmed. Empty
+    // when none is; `why` is set when the name cannot be taken (unreadable id, two items).
+    static QString Resolve(const Items& items, const QString& name, QString& why) {
+        const QString exact = JetKey(name);
+        if (!items.byName.contains(NameKey(name))) return QString();
+        QString stored = exact;
+        if (!items.ids.contains(exact) && !items.unreadable.contains(exact)) {
+            const QStringList& names = items.byName.value(NameKey(name));
+            if (names.size() > 1) {
+                if (why.isEmpty())
+                    why = QStringLiteral("%1“%2”只差首尾空格或英文字母大小写，无法分辨是哪一个")
+                              .arg(items.kind, names.join(QStringLiteral("”、“")));
+                return QString();
+            }
+            stored = JetKey(names.front());
+        }
+        if (items.unreadable.contains(stored) && why.isEmpty()) why = items.unreadable.value(stored);
+        return stored;
     }
-    QHash<QString, int16_t> Ids(ado::Connection& conn, const QString& table, const QString& kind) {
-        QHash<QString, int16_t> ids;
+    void LoadItems(ado::Connection& conn) {
+        depts_ = Read(conn, QStringLiteral("T_Dept"), QStringLiteral("部门"), true);
+        codes_ = Read(conn, QStringLiteral("T_RostCode"), QStringLiteral("轮值组合"), true);
+        plans_ = Read(conn, QStringLiteral("T_PBSet"), QStringLiteral("排班计划"), false);
+    }
+    Items Read(ado::Connection& conn, const QString& table, const QString& kind, bool withId) {
+        Items items;
+        items.kind = kind;
         ado::Recordset rs;
-        rs.Open(QStringLiteral("SELECT F_ID, F_Name FROM %1 ORDER BY F_Name").arg(table), conn);
+        rs.Open(withId ? QStringLiteral("SELECT F_ID, F_Name FROM %1 ORDER BY F_Name").arg(table)
+                       : QStringLiteral("SELECT 0, F_Name FROM %1 ORDER BY F_Name").arg(table),
+                conn);
         for (const auto& row : rs.Rows()) {
-            const QString name = NameKey(TextOf(row[1]));
-            if (ids.contains(name) || unreadable_.contains(name)) continue;
+            const QString stored = TextOf(row[1]);
+            const QString exact = JetKey(stored);
+            if (items.ids.contains(exact) || items.unreadable.contains(exact)) continue;
+            items.byName[NameKey(stored)] << stored;
             // An id that is no 16-bit number would find another item's roster (or none): such an item's
             // employees are left out with the reason.
             try {
-                ids.insert(name, vb::CInt(row[0]));
+                items.ids.insert(exact, vb::CInt(row[0]));
             } catch (const std::exception& e) {
-                unreadable_.insert(name,
-                                   QStringLiteral("%1“%2”的编号无法读取（%3）")
-                                       .arg(kind, vb::Trim(TextOf(row[1])), QString::fromUtf8(e.what())));
+                items.unreadable.insert(exact, QStringLiteral("%1“%2”的编号无法读取（%3）")
+                                                   .arg(kind, vb::Trim(stored), QString::fromUtf8(e.what())));
             }
         }
-        return ids;
+        return items;
     }
     void Add(EmpInfo e) {
         // An empty name is no item, even where an item's name is empty.
-        const QString dept = NameKey(e.Dept), shift = NameKey(e.Shift);
-        if (e.Unreadable.isEmpty() && unreadable_.contains(dept)) e.Unreadable = unreadable_.value(dept);
-        if (e.Unreadable.isEmpty() && unreadable_.contains(shift)) e.Unreadable = unreadable_.value(shift);
-        e.DeptID = dept.isEmpty() ? 0 : depts_.value(dept, 0);
-        e.RostCodeID = shift.isEmpty() ? 0 : codes_.value(shift, 0);
-        e.ShiftIsPlan = !shift.isEmpty() && plans_.contains(shift);
+        QString why;
+        const QString dept = NameKey(e.Dept).isEmpty() ? QString() : Resolve(depts_, e.Dept, why);
+        e.DeptID = dept.isEmpty() ? 0 : depts_.ids.value(dept, 0);
+        // Rotation codes and plans share the employee's one name: an exact name of either kind comes first.
+        if (!NameKey(e.Shift).isEmpty()) {
+            const QString exact = JetKey(e.Shift);
+            const bool exactCode = codes_.ids.contains(exact) || codes_.unreadable.contains(exact);
+            const bool exactPlan = plans_.ids.contains(exact);
+            if (exactCode || exactPlan) {
+                const QString code = exactCode ? Resolve(codes_, e.Shift, why) : QString();
+                e.RostCodeID = code.isEmpty() ? 0 : codes_.ids.value(code, 0);
+                e.ShiftIsPlan = exactPlan;
+            } else {
+                const QStringList both =
+                    codes_.byName.value(NameKey(e.Shift)) + plans_.byName.value(NameKey(e.Shift));
+                if (both.size() > 1) {
+                    if (why.isEmpty())
+                        why = QStringLiteral(
+                                  "轮值组合或排班计划“%1”只差首尾空格或英文字母大小写，无法分辨是哪一个")
+                                  .arg(both.join(QStringLiteral("”、“")));
+                } else {
+                    const QString code = Resolve(codes_, e.Shift, why);
+                    e.RostCodeID = code.isEmpty() ? 0 : codes_.ids.value(code, 0);
+                    e.ShiftIsPlan = !Resolve(plans_, e.Shift, why).isEmpty();
+                }
+            }
+        }
+        if (e.Unreadable.isEmpty() && !why.isEmpty()) e.Unreadable = why;
         const QString key = JetKey(e.EmpID);
         employees_.insert(key, std::move(e));
     }
@@ -103,9 +152,7 @@ private:
 
     bool loaded_ = false;
     int64_t version_ = -1;
-    QHash<QString, int16_t> depts_, codes_;
-    QHash<QString, QString> unreadable_;  // item names whose ids cannot be read, and why
-    QSet<QString> plans_;
+    Items depts_, codes_, plans_;
     QHash<QString, EmpInfo> employees_;
 };
 

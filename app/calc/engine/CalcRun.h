@@ -15,7 +15,7 @@ class Connection;
 struct CalcScope {
     enum Kind { ALL, DEPT, EMP };
     Kind kind = ALL;
-    QString Value;  // the department name or the employee id, trimmed by the run
+    QString Value;  // the department name, compared trimmed; the employee number exactly as stored
 };
 
 // One employee as the employee table gives him.

@@ -95,7 +95,7 @@ std::vector<EmpInfo> SelectEmployees(ado::Connection& conn, const CalcScope& sco
         emp.FDept(vb::Trim(scope.Value));
         found = emp.DoSearch(err, EMP_BYDEPT);
     } else if (scope.kind == CalcScope::EMP) {
-        emp.FKey(vb::Trim(scope.Value));
+        emp.FKey(scope.Value);
         found = emp.DoSearch(err, 0);
     } else {
         found = emp.DoSearch(err, -1);

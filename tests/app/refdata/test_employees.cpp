@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -395,4 +396,86 @@ TEST_F(Employees, APhotoThatIsNoRegularPictureFileOpensTheEditorAtOnceWithoutAPh
     watcher.join();
     EXPECT_FALSE(fifoRead);
     EXPECT_EQ(boxes.Count(), 0);
+}
+
+// An employee's values left alone are saved back as stored: a department stored with a trailing blank, a
+// number longer than its column (the box shows it whole, and a save that would cut it is refused).
+TEST_F(Employees, ASaveWritesUntouchedValuesBackAsStoredAndNeverCutsTheNumber) {
+    conn.Execute("insert into T_Dept(F_ID,F_Name) values(3,'尾空格部 ')");
+    Seed("E1", "甲", "尾空格部 ", 1, "");
+    const QString longId = QStringLiteral("12345678901234567");
+    Seed(longId, "乙", "生产部", 1, "");
+    Open();
+    auto rowOf = [&](const QString& name) {
+        for (int r = grid->FixedRows(); r < grid->Rows(); ++r)
+            if (grid->TextMatrix(r, 1) == name) return r;
+        return -1;
+    };
+    grid->SetRow(rowOf("甲"));
+    WithEditor([&] { QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier); },
+               [&](frmEmpE* e) {
+                   QApplication::setActiveWindow(e);
+                   Retype(Box(e, "txtTel"), "123");
+                   QTest::keyClick(Box(e, "txtTel"), Qt::Key_F2);
+               });
+    EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().prompt.toStdString() : "");
+    EXPECT_EQ(Rows("select '['||F_Dept||']'||F_Tel from T_Emp where F_EmpID='E1'"),
+              QStringList{"[尾空格部 ]123"});
+
+    grid->SetRow(rowOf("乙"));
+    WithEditor(
+        [&] { QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier); },
+        [&](frmEmpE* e) {
+            QApplication::setActiveWindow(e);
+            EXPECT_EQ(Box(e, "txtCode")->text(), longId);
+            Retype(Box(e, "txtTel"), "456");
+            boxes.Clear();
+            QTest::keyClick(Box(e, "txtTel"), Qt::Key_F2);
+            EXPECT_EQ(
+                boxes.Count() ? boxes.Last().prompt : QString(),
+                "员工编号“12345678901234567”超过10个字符，保存时会被截短。请输入不超过10个字符的编号！");
+            EXPECT_TRUE(e->isVisible());
+            boxes.Answer(ui::vbNo);
+            QTest::keyClick(Box(e, "txtTel"), Qt::Key_Escape);
+        });
+    EXPECT_EQ(Rows("select F_EmpID||'|'||F_Tel from T_Emp where F_Name='乙'"), QStringList{longId + "|"});
+}
+
+// A card number pasted with a tab is refused as the number box refuses one.
+TEST_F(Employees, TheCardBoxRefusesAPastedTab) {
+    Open();
+    WithEditor([&] { QTest::keyClick(grid, Qt::Key_F3); },
+               [&](frmEmpE* e) {
+                   QApplication::setActiveWindow(e);
+                   Retype(Box(e, "txtCode"), "E9");
+                   Box(e, "txtName")->setText(QStringLiteral("丙"));
+                   auto* card = Box(e, "txtCardID");
+                   card->setFocus();
+                   QGuiApplication::clipboard()->setText(QStringLiteral("K\t1"));
+                   QTest::keyClick(card, Qt::Key_V, Qt::ControlModifier);
+                   ASSERT_EQ(card->text(), QStringLiteral("K\t1"));
+                   boxes.Clear();
+                   QTest::keyClick(card, Qt::Key_F2);
+                   EXPECT_EQ(boxes.Count() ? boxes.Last().prompt : QString(),
+                             "卡号不能含有制表符、换行符等控制字符，请重新输入！");
+                   EXPECT_TRUE(e->isVisible());
+                   boxes.Answer(ui::vbNo);
+                   QTest::keyClick(card, Qt::Key_Escape);
+               });
+    EXPECT_EQ(Rows("select count(*) from T_Emp"), QStringList{"0"});
+}
+
+// 查找 highlights the row of the employee picked, not another whose number differs only by blanks.
+TEST_F(Employees, FindHighlightsThePickedOfTwoNumbersDifferingByBlanks) {
+    Seed("E06", "郑一", "生产部", 1, "");
+    Seed("E06 ", "孙八", "生产部", 1, "");
+    Open();
+    testsupport::ModalDriver picker([](QWidget* w) {
+        requireChild<QLineEdit>(w, "txtEdit")->setText("孙八");
+        qobject_cast<frmEmpL*>(w)->SearchEmployees();
+        requireChild<QPushButton>(w, "Command1_0")->click();
+    });
+    QTest::keyClick(grid, Qt::Key_F8);
+    EXPECT_TRUE(picker.Done());
+    EXPECT_EQ(grid->TextMatrix(grid->Row(), 1), "孙八");
 }

@@ -677,3 +677,34 @@ TEST_F(RosterEditorTest, ALongShiftNameDoesNotCatchThePressesOfTheNextDay) {
     QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(Board(), at));
     EXPECT_EQ(Shifts(Board(), 12).mid(10), (QStringList{longName, QStringLiteral("早班")}));
 }
+
+namespace {
+
+// Shifts '晚班 ' and ' 晚班' are two stored shifts (an older database): days left alone are saved back as
+// stored, and each can be chosen and placed as itself. Read back by a second connection.
+TEST_F(RosterEditorTest, DayCodesDifferingOnlyByBlanksAreSavedAndPlacedExactly) {
+    Exec("insert into T_Shift(F_Name) values('晚班 ')");
+    Exec("insert into T_Shift(F_Name) values(' 晚班')");
+    Exec(
+        "insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,DEPT_ID,EMP_ID,ROST_CODE,F_D1,F_D2,F_D3) "
+        "values(9,'202604','1',0,'',0,'晚班 ',' 晚班','早班')");
+    frmRoster& e = Open(true);
+    e.mIN_ROSTERID = 9;
+    e.mIN_FSCLMONTH = "202604";
+    e.mIN_ROSTTYPE = "1";
+    Show();
+    Place("中班", {2});
+    Place(" 晚班", {3});
+    Place("晚班 ", {4});
+    QTest::keyClick(Child<QComboBox>("cboShift"), Qt::Key_F2);
+    EXPECT_EQ(boxes.Count(), 0) << boxes.Last().prompt.toStdString();
+    EXPECT_FALSE(editor->isVisible());
+    ado::Connection second;
+    second.Open(folder->DbPath(), testsupport::TestDbKey());
+    EXPECT_EQ(testsupport::QueryRows(second,
+                                     "select '['||F_D1||']['||F_D2||']['||F_D3||']['||F_D4||']['||F_D5||']' "
+                                     "from T_Roster"),
+              QStringList{"[晚班 ][ 晚班][中班][ 晚班][晚班 ]"});
+}
+
+}  // namespace

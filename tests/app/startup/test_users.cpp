@@ -360,6 +360,92 @@ TEST_F(UserForms, LoginListsUsersAndChecksThem) {
     EXPECT_FALSE(login.IsLoginOK);
 }
 
+// Accounts ' lead' and 'lead' (an older database): every action of the account list reaches the account
+// selected and no other.
+TEST_F(UserForms, EachActionReachesOnlyTheSelectedOfTwoAccountsDifferingByBlanks) {
+    AddUser(" lead", "p1", RIGHT_LEAVE);
+    AddUser("lead", "p2", 0);
+    frmUser list;
+    list.show();
+    Select(&list, " lead");
+    boxes.Answer(ui::vbYes);
+    requireChild<QPushButton>(&list, "cmdClear")->click();
+    EXPECT_TRUE(LogsIn(" lead", ""));
+    EXPECT_TRUE(LogsIn("lead", "p2"));
+
+    Select(&list, "lead");
+    testsupport::ModalDriver driver([](QWidget* w) {
+        EXPECT_EQ(requireChild<QLabel>(w, "lblMan")->text(), "lead");
+        requireChild<QLineEdit>(w, "txtPwd_0")->setText("p2");
+        requireChild<QLineEdit>(w, "txtPwd_1")->setText("n2");
+        requireChild<QLineEdit>(w, "txtPwd_2")->setText("n2");
+        requireChild<QPushButton>(w, "cmdOK")->click();
+    });
+    requireChild<QPushButton>(&list, "cmdChange")->click();
+    EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
+    EXPECT_TRUE(LogsIn("lead", "n2"));
+    EXPECT_TRUE(LogsIn(" lead", ""));
+
+    Select(&list, " lead");
+    testsupport::ModalDriver rights([](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), "为( lead)设置权限");
+        requireChild<QCheckBox>(w, "chkRight_17")->click();
+        requireChild<QPushButton>(w, "cmdOK")->click();
+    });
+    requireChild<QPushButton>(&list, "cmdRight")->click();
+    EXPECT_TRUE(rights.Done()) << rights.Failure().toStdString();
+    EXPECT_EQ(StoredMask(" lead"), RIGHT_LEAVE | RIGHT_SYS);
+    EXPECT_EQ(StoredMask("lead"), 0);
+
+    boxes.Clear();
+    boxes.Answer(ui::vbYes);
+    requireChild<QPushButton>(&list, "cmdDel")->click();
+    EXPECT_EQ(boxes.Count(), 1) << boxes.Last().prompt.toStdString();
+    EXPECT_FALSE(UserExists(" lead"));
+    EXPECT_TRUE(UserExists("lead"));
+    EXPECT_FALSE(Nodes(&list).contains(" lead"));
+    EXPECT_TRUE(Nodes(&list).contains("lead"));
+}
+
+// A login name chosen from the list is the account listed; one typed is taken trimmed. A failure is always
+// the one message.
+TEST_F(UserForms, TheLoginTakesTheChosenAccountAsListedAndATypedNameTrimmed) {
+    AddUser("管理员 ", "x", 0);
+    struct Case {
+        const char* what;
+        QString choose;  // chosen from the list (empty: typed)
+        QString typed;
+        QString password;
+        QString loggedIn;  // empty: refused
+    };
+    const Case cases[] = {
+        {"chosen, its own password", "管理员 ", {}, "x", "管理员 "},
+        {"chosen, the other's password", "管理员 ", {}, "", {}},
+        {"chosen, the other", "管理员", {}, "", "管理员"},
+        {"typed with blanks", {}, " 管理员  ", "", "管理员"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.Clear();
+        frmLogin login;
+        login.show();
+        auto* users = requireChild<QComboBox>(&login, "cboUser");
+        if (!c.choose.isEmpty()) {
+            users->setCurrentIndex(users->findText(c.choose));
+            ASSERT_EQ(users->currentText(), c.choose);
+        } else {
+            users->setEditText(c.typed);
+        }
+        requireChild<QLineEdit>(&login, "txtPassword")->setText(c.password);
+        requireChild<QPushButton>(&login, "cmdLogin")->click();
+        EXPECT_EQ(login.IsLoginOK, !c.loggedIn.isEmpty());
+        if (c.loggedIn.isEmpty())
+            EXPECT_EQ(boxes.Count() == 1 ? boxes.Last().prompt : QString(), "密码有误，请输入正确的密码！");
+        else
+            EXPECT_EQ(login.LoginName, c.loggedIn);
+    }
+}
+
 // ---- Two workstations: the test's connection is workstation A, AddUser and the Stored* look-ups are B ----
 
 namespace {

@@ -372,6 +372,44 @@ TEST_F(Register_, AddModifyAndDeleteThroughTheEditor) {
               (QStringList{"一号", "三号"}));
 }
 
+// Terminals at '4' and '4 ' (an older database) are two terminals: a modify through the list reaches the
+// one chosen, and an address left as stored is written back as stored (' 3' too).
+TEST_F(Register_, AModifyReachesOnlyTheChosenOfTwoAddressesDifferingByBlanks) {
+    Register(QStringLiteral("4"), QStringLiteral("T4"), 0, 0);
+    Register(QStringLiteral("4 "), QStringLiteral("T5"), 0, 0);
+    Register(QStringLiteral(" 3"), QStringLiteral("T3"), 0, 0);
+    Open();
+    auto modify = [&](const QString& name, const std::function<void(frmKQJE*)>& change) {
+        int row = -1;
+        for (int r = grid->FixedRows(); r < grid->Rows(); ++r)
+            if (grid->TextMatrix(r, 1) == name) row = r;
+        ASSERT_GE(row, 0) << name.toStdString();
+        grid->SetRow(row);
+        WithModal<frmKQJE>([&] { QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier); },
+                           [&](frmKQJE* e) {
+                               change(e);
+                               QTest::keyClick(requireChild<QLineEdit>(e, QStringLiteral("txtName")),
+                                               Qt::Key_F2);
+                           });
+    };
+    const QString table =
+        QStringLiteral("select F_Name||'['||F_Address||']'||F_Comm from T_KQJ order by F_Name");
+    modify(QStringLiteral("T5"), [](frmKQJE* e) {
+        auto* box = requireChild<QLineEdit>(e, QStringLiteral("txtName"));
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("T9"));
+    });
+    EXPECT_EQ(Prompts(), QStringList{});
+    EXPECT_EQ(Rows(table), (QStringList{"T3[ 3]0", "T4[4]0", "T9[4 ]0"}));
+    for (const char* name : {"T9", "T3"}) {
+        boxes.Clear();
+        modify(QString::fromLatin1(name),
+               [](frmKQJE* e) { requireChild<QComboBox>(e, QStringLiteral("cboCom"))->setCurrentIndex(1); });
+        EXPECT_EQ(Prompts(), QStringList{}) << name;
+    }
+    EXPECT_EQ(Rows(table), (QStringList{"T3[ 3]1", "T4[4]0", "T9[4 ]1"}));
+}
+
 TEST_F(Register_, WithoutARowOnlyTheAddressQueryActs) {
     PutTerminal(1, 42, 0);
     Open();

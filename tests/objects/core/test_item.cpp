@@ -123,7 +123,10 @@ TEST_F(Item, InUseTests) {
     bool inUse = false;
     C_ITEM_INDEX unused = C_ITEM_DEPT;
     ASSERT_EQ(dept->TheItemIsNeed("销售部", err, inUse, unused), DB_OK);
-    EXPECT_EQ(statements.last(), "select * from  T_EMP WHERE trim(F_DEPT)='销售部'");
+    EXPECT_EQ(
+        statements.last(),
+        "select * from  T_EMP WHERE (F_DEPT='销售部' or (trim(F_DEPT)='销售部' and (select count(*) from "
+        "T_Dept where trim(F_Name)='销售部')<=1))");
 }
 
 }  // namespace

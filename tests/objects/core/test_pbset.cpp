@@ -99,7 +99,11 @@ TEST_F(PBSet, PlanInUseTest) {
     bool inUse = true;
     ASSERT_EQ(rec.ThePlanIsNeed("月计划", err, inUse), DB_OK);
     EXPECT_FALSE(inUse);
-    EXPECT_EQ(statements.last(), "select * from  T_EMP WHERE trim(F_Shift)='月计划'");
+    EXPECT_EQ(
+        statements.last(),
+        "select * from  T_EMP WHERE (F_Shift='月计划' or (trim(F_Shift)='月计划' and (select count(*) from "
+        "T_RostCode where trim(F_Name)='月计划')+(select count(*) from T_PBSet where "
+        "trim(F_Name)='月计划')<=1))");
     conn.Execute("INSERT INTO T_Emp (F_EmpID,F_Shift) VALUES ('1','月计划'),('2','O''Hara')");
     ASSERT_EQ(rec.ThePlanIsNeed("月计划", err, inUse), DB_OK);
     EXPECT_TRUE(inUse);
@@ -112,6 +116,34 @@ TEST_F(PBSet, PlanInUseTest) {
     EXPECT_FALSE(inUse);
     EXPECT_FALSE(err.isEmpty());
     EXPECT_FALSE(err.endsWith(")")) << "the description alone: " << err.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// Plans 'P1' and 'p1 ' (an older database) are one name to the runs, yet two plans: a rename or a deletion
+// of one reaches only the employees naming it exactly.
+TEST_F(PBSet, OfTwoPlansDifferingByBlanksAndCaseEachReachesOnlyItsOwnEmployees) {
+    conn.Execute("INSERT INTO T_PBSet (F_Name,F_Type) VALUES ('P1','周'),('p1 ','周')");
+    conn.Execute("INSERT INTO T_Emp (F_EmpID,F_Shift) VALUES ('1','P1'),('2','p1 ')");
+    auto plan = Fresh();
+    plan->FKey("p1 ");
+    ASSERT_EQ(plan->DoSearch(err, 0), DB_SELOK);
+    plan->FKey("p1 ");
+    plan->FName("Q");
+    ASSERT_EQ(plan->Update(err, 0), DB_UPDOK) << err.toStdString();
+    EXPECT_EQ(Query("SELECT F_EmpID||'['||F_Shift||']' FROM T_Emp ORDER BY F_EmpID"),
+              (QStringList{"1[P1]", "2[Q]"}));
+
+    conn.Execute("INSERT INTO T_PBSet (F_Name,F_Type) VALUES ('p1 ','周')");
+    auto gone = Fresh();
+    gone->FKey("p1 ");
+    EXPECT_EQ(gone->Delete(err, 0), DB_DELOK) << err.toStdString();
+    auto kept = Fresh();
+    kept->FKey("P1");
+    EXPECT_EQ(kept->Delete(err, 0), DB_DELINUSE);
+    EXPECT_EQ(Query("SELECT F_Name FROM T_PBSet ORDER BY F_Name"), (QStringList{"P1", "Q"}));
 }
 
 }  // namespace

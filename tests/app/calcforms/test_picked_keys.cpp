@@ -1,0 +1,207 @@
+// The calculation dialogs and the personal card act on the employee picked, also beside another whose
+// number differs only by blanks at its ends; a run by a department name two departments share (trimmed,
+// Latin case aside) is refused, and a run over everyone gives each employee his own department's roster.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolBar>
+
+#include "CalcFormsTest.h"
+#include "calc/frmCalLi.h"
+#include "calc/frmCalSu.h"
+#include "calc/frmKQ.h"
+#include "calc/frmMCard.h"
+#include "calc/frmMTJ.h"
+#include "calc/modCalcWindows.h"
+#include "grid/FlexGrid.h"
+#include "shell/frmEmpL.h"
+#include "shell/modForms.h"
+#include "support/ModalDriver.h"
+#include "support/Widgets.h"
+
+using testsupport::requireChild;
+
+namespace calcforms {
+namespace {
+
+// Opens the picker by the window's button and accepts the one employee found by his name.
+void Pick(QWidget* window, const QString& name) {
+    testsupport::ModalDriver driver([&](QWidget* w) {
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        requireChild<QCheckBox>(w, "chkEdit")->setChecked(false);
+        auto* box = requireChild<QLineEdit>(w, "txtEdit");
+        box->setText(name);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+        auto* g = requireChild<grid::FlexGrid>(w, "msfGrid");
+        ASSERT_EQ(g->Rows(), g->FixedRows() + 1) << name.toStdString();
+        QTest::keyClick(g, Qt::Key_Return);
+    });
+    QTest::mouseClick(requireChild<QPushButton>(window, "cmdSel"), Qt::LeftButton);
+    EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+class PickedKeys : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        RegisterCalcWindows();
+        frmEmpL::Unload();
+        Emp("E06", "郑一", "生产部", 1);
+        Emp("E06 ", "孙八", "生产部", 1);
+        Emp(" E07", "钱七", "财务部", 1);
+        Exec("insert into T_Shift(F_Name) values('白班')");
+        Exec("insert into T_Shift(F_Name) values('晚班')");
+    }
+    void TearDown() override {
+        frmEmpL::Unload();
+        for (const char* name : {"frmKQ", "frmMTJ", "frmCalLi", "frmCalSu"})
+            if (QWidget* w = forms::Existing(QString::fromLatin1(name))) delete w;
+        FormTest::TearDown();
+    }
+    // Starts a dialog's run by F2 and closes the list it opens.
+    QStringList Run(QWidget* dialog) {
+        boxes.Clear();
+        QTest::keyClick(dialog, Qt::Key_F2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const char* name : {"frmKQ", "frmMTJ"})
+            if (QWidget* w = forms::Existing(QString::fromLatin1(name))) delete w;
+        return Prompts();
+    }
+    QStringList Numbers(const QString& table) {
+        QStringList rows = Rows(QStringLiteral("select distinct '['||F_EmpID||']' from %1").arg(table));
+        rows.sort();
+        return rows;
+    }
+};
+
+TEST_F(PickedKeys, TheDailyAndMonthlyRunsByEmployeeComputeThePickedEmployee) {
+    Exec(
+        "insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,F_D1,F_D2) "
+        "values(1,'200403','1','白班','白班')");
+    struct Case {
+        const char* who;
+        QString stored;
+    };
+    for (const Case& c : {Case{"孙八", "[E06 ]"}, Case{"钱七", "[ E07]"}, Case{"郑一", "[E06]"}}) {
+        SCOPED_TRACE(c.who);
+        Exec("delete from T_KQ");
+        Exec("delete from T_MTJ");
+        QPointer<QWidget> daily = forms::Instance("frmCalLi", nullptr);
+        ASSERT_TRUE(daily);
+        daily->show();
+        requireChild<QDateEdit>(daily, "dtDateFr")->setDate(QDate(2004, 3, 1));
+        requireChild<QDateEdit>(daily, "dtDateTo")->setDate(QDate(2004, 3, 2));
+        QTest::mouseClick(requireChild<QRadioButton>(daily, "optByEmp"), Qt::LeftButton);
+        Pick(daily, QString::fromUtf8(c.who));
+        EXPECT_EQ(Run(daily), QStringList{});
+        EXPECT_EQ(Numbers("T_KQ"), QStringList{c.stored});
+        EXPECT_EQ(Rows("select count(*) from T_KQ"), QStringList{"2"});
+        if (daily) delete daily.data();
+
+        QPointer<QWidget> monthly = forms::Instance("frmCalSu", nullptr);
+        ASSERT_TRUE(monthly);
+        monthly->show();
+        requireChild<QLineEdit>(monthly, "txtYear")->setText("2004");
+        requireChild<QLineEdit>(monthly, "txtMonth")->setText("3");
+        QTest::mouseClick(requireChild<QRadioButton>(monthly, "optByEmp"), Qt::LeftButton);
+        Pick(monthly, QString::fromUtf8(c.who));
+        EXPECT_EQ(Run(monthly), QStringList{});
+        EXPECT_EQ(Numbers("T_MTJ"), QStringList{c.stored});
+        if (monthly) delete monthly.data();
+    }
+}
+
+TEST_F(PickedKeys, TheCardShowsThePickedEmployeesMonth) {
+    KQ("E06", "2004-03-03", "上班", {"07:59"});
+    KQ("E06 ", "2004-03-03", "上班", {"09:01"});
+    KQ(" E07", "2004-03-03", "上班", {"10:02"});
+    struct Case {
+        const char* who;
+        QString in;
+    };
+    for (const Case& c : {Case{"孙八", "09:01"}, Case{"钱七", "10:02"}, Case{"郑一", "07:59"}}) {
+        SCOPED_TRACE(c.who);
+        frmMCard card;
+        card.show();
+        Pick(&card, QString::fromUtf8(c.who));
+        requireChild<QLineEdit>(&card, "txtYear")->setText("2004");
+        requireChild<QLineEdit>(&card, "txtMonth")->setText("3");
+        QTest::mouseClick(requireChild<QPushButton>(&card, "cmdGetReport"), Qt::LeftButton);
+        ASSERT_EQ(card.Grid()->Rows(), 32);
+        EXPECT_EQ(card.Grid()->TextMatrix(3, 1), c.in);
+
+        // The choice dialog opened on the card's employee hands him back as he is.
+        card.Grid()->SetRows(1);
+        testsupport::ModalDriver driver([](QWidget* w) {
+            requireChild<QLineEdit>(w, "txtYear")->setText("2004");
+            requireChild<QLineEdit>(w, "txtMonth")->setText("3");
+            QTest::keyClick(requireChild<QLineEdit>(w, "txtEmpID"), Qt::Key_F2);
+        });
+        card.ToolBar()->findChild<QAction*>("BTN_ADD")->trigger();
+        EXPECT_EQ(driver.Handled(), 1);
+        EXPECT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
+        ASSERT_EQ(card.Grid()->Rows(), 32);
+        EXPECT_EQ(card.Grid()->TextMatrix(3, 1), c.in);
+    }
+}
+
+// 'IT' and 'it ' are one name to the runs: a run by that name is refused, naming both departments, and
+// computes nobody; a run over everyone gives each employee the roster of the department he names exactly.
+TEST_F(PickedKeys, ARunByAnAmbiguousDepartmentIsRefusedAndEachEmployeeKeepsHisOwnDepartment) {
+    Exec("insert into T_Dept(F_ID,F_Name) values(5,'IT')");
+    Exec("insert into T_Dept(F_ID,F_Name) values(6,'it ')");
+    Emp("E02", "周二", "IT", 1);
+    Emp("E03", "吴三", "it ", 1);
+    Exec(
+        "insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,DEPT_ID,F_D1) values(1,'200403','3',5,'白班')");
+    Exec(
+        "insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,DEPT_ID,F_D1) values(2,'200403','3',6,'晚班')");
+    const QString refusal =
+        "部门“IT”、“it ”只差首尾空格或英文字母大小写，按名称无法分辨是哪一个。请先将其中一个改名！";
+    for (const char* name : {"frmCalLi", "frmCalSu"}) {
+        for (const char* dept : {"IT", "it"}) {
+            SCOPED_TRACE(std::string(name) + " " + dept);
+            QPointer<QWidget> dialog = forms::Instance(QString::fromLatin1(name), nullptr);
+            ASSERT_TRUE(dialog);
+            dialog->show();
+            if (auto* from = dialog->findChild<QDateEdit*>("dtDateFr")) {
+                from->setDate(QDate(2004, 3, 1));
+                requireChild<QDateEdit>(dialog, "dtDateTo")->setDate(QDate(2004, 3, 1));
+            } else {
+                requireChild<QLineEdit>(dialog, "txtYear")->setText("2004");
+                requireChild<QLineEdit>(dialog, "txtMonth")->setText("3");
+            }
+            QTest::mouseClick(requireChild<QRadioButton>(dialog, "optByDept"), Qt::LeftButton);
+            auto* list = requireChild<QComboBox>(dialog, "cboDept");
+            list->setCurrentIndex(list->findText(QString::fromLatin1(dept)));
+            ASSERT_GE(list->currentIndex(), 0);
+            EXPECT_EQ(Run(dialog), QStringList{refusal});
+            if (dialog) delete dialog.data();
+        }
+    }
+    EXPECT_EQ(Rows("select count(*) from T_KQ"), QStringList{"0"});
+    EXPECT_EQ(Rows("select count(*) from T_MTJ"), QStringList{"0"});
+
+    QPointer<QWidget> daily = forms::Instance("frmCalLi", nullptr);
+    ASSERT_TRUE(daily);
+    daily->show();
+    requireChild<QDateEdit>(daily, "dtDateFr")->setDate(QDate(2004, 3, 1));
+    requireChild<QDateEdit>(daily, "dtDateTo")->setDate(QDate(2004, 3, 1));
+    EXPECT_EQ(Run(daily), QStringList{});
+    EXPECT_EQ(Rows("select F_EmpID||'|'||F_Shift from T_KQ where F_EmpID in ('E02','E03') order by F_EmpID"),
+              (QStringList{"E02|白班", "E03|晚班"}));
+    if (daily) delete daily.data();
+}
+
+}  // namespace
+}  // namespace calcforms
