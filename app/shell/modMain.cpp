@@ -22,6 +22,7 @@
 #include "shell/frmMain.h"
 #include "shell/frmOpt.h"
 #include "shell/frmSplash.h"
+#include "shell/LockWait.h"
 #include "shell/modDataBase.h"
 #include "shell/modForms.h"
 #include "shell/modPub.h"
@@ -146,6 +147,7 @@ bool OpenDatabase() {
 void Main() {
     try {
         QDir::setCurrent(AppPath());
+        ShowLockWaits(true);
         forms::RegisterAllWindows();
         gSplash = new frmSplash;
         gSplash->show();

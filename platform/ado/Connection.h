@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -10,6 +11,19 @@
 struct sqlite3;
 
 namespace ado {
+
+// What the program does while a statement waits for another workstation's lock. The database layer knows
+// no windows: the program installs these once. They are called on the statement's thread, inside the
+// database call, so they must not use the database.
+struct LockWaitHook {
+    // The statement has waited waitedMs so far: from kLockWaitToldAfterMs on, every few dozen milliseconds.
+    std::function<void(qint64 waitedMs)> waiting;
+    // The wait that `waiting` was told of is over: the lock came, or the wait gave up.
+    std::function<void()> over;
+};
+inline constexpr int kLockWaitToldAfterMs = 1000;
+// Installs the hook for every connection; returns the one it replaces.
+LockWaitHook SetLockWaitHook(LockWaitHook hook);
 
 // One open database file. Jet SQL is accepted and translated (see JetSql.h); failures throw ado::Error.
 class Connection {
@@ -52,7 +66,12 @@ public:
     void RollbackTrans();
     bool InTransaction() const;
 
+    // How long a statement waits for another workstation's lock before it fails as busy.
     void SetBusyTimeout(int milliseconds);
+    int BusyTimeout() const { return busyTimeoutMs_; }
+    // Ends the lock wait a statement was in (telling the hook when it was told of the wait). Statements of
+    // this layer do it on their way out; a caller that runs SQLite on Handle() itself calls it afterwards.
+    void LockWaitOver() const;
 
     // True when the name no longer leads to the file this connection opened: another workstation's restore
     // or repair put a new file in its place (or removed it). The connection still reads the old file.
@@ -97,7 +116,14 @@ public:
 private:
     enum class Access { Existing, Create, Immutable };
     void OpenImpl(const QString& path, const QString& key, Access access, int busyTimeoutMs, Mark mark);
+    static int OnBusy(void* self, int count);
+    friend class NoLockWait;
     sqlite3* db_ = nullptr;
+    int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
+    int noWait_ = 0;
+    // The lock wait in progress: since when, and whether the hook was told of it.
+    QElapsedTimer waitClock_;
+    mutable bool waitTold_ = false;
     QString path_;
     PresenceLock presence_;
     // The identity of the file opened.
@@ -122,6 +148,31 @@ public:
 private:
     Connection& conn_;
     bool done_ = false;
+};
+
+// Ends on every way out of a statement the lock wait it was in (Connection::LockWaitOver).
+class LockWaitEnd {
+public:
+    explicit LockWaitEnd(const Connection& conn) : conn_(conn) {}
+    ~LockWaitEnd() { conn_.LockWaitOver(); }
+    LockWaitEnd(const LockWaitEnd&) = delete;
+    LockWaitEnd& operator=(const LockWaitEnd&) = delete;
+
+private:
+    const Connection& conn_;
+};
+
+// For its lifetime a statement on the connection that meets another workstation's lock fails at once
+// instead of waiting: for a second try of work that has already waited its time.
+class NoLockWait {
+public:
+    explicit NoLockWait(Connection& conn) : conn_(conn) { ++conn_.noWait_; }
+    ~NoLockWait() { --conn_.noWait_; }
+    NoLockWait(const NoLockWait&) = delete;
+    NoLockWait& operator=(const NoLockWait&) = delete;
+
+private:
+    Connection& conn_;
 };
 
 // The error text of a connection whose file another workstation replaced.
