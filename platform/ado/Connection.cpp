@@ -391,11 +391,13 @@ int Connection::OnBusy(void* self, int count) {
         const LockWaitHook hook = CurrentHook();
         if (hook.waiting) {
             conn->waitTold_ = true;
+            conn->telling_ = true;
             // An exception must not cross SQLite's frames.
             try {
                 hook.waiting(waited);
             } catch (...) {
             }
+            conn->telling_ = false;
         }
     }
     // Short sleeps first, as SQLite's own handler does; never longer than the windows may go unpainted.
@@ -410,10 +412,12 @@ void Connection::LockWaitOver() const {
     waitTold_ = false;
     const LockWaitHook hook = CurrentHook();
     if (!hook.over) return;
+    telling_ = true;
     try {
         hook.over();
     } catch (...) {
     }
+    telling_ = false;
 }
 
 Transaction::Transaction(Connection& conn) : conn_(conn) { conn_.BeginTrans(); }

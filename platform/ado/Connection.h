@@ -22,6 +22,9 @@ struct LockWaitHook {
     std::function<void()> over;
 };
 inline constexpr int kLockWaitToldAfterMs = 1000;
+
+// The error text of a statement that waited the busy time-out for another workstation's write in vain.
+QString BusyText();
 // Installs the hook for every connection; returns the one it replaces.
 LockWaitHook SetLockWaitHook(LockWaitHook hook);
 
@@ -72,6 +75,11 @@ public:
     // Ends the lock wait a statement was in (telling the hook when it was told of the wait). Statements of
     // this layer do it on their way out; a caller that runs SQLite on Handle() itself calls it afterwards.
     void LockWaitOver() const;
+    // Refuses a statement given while the hook is being told of this connection's wait: SQLite is inside
+    // a call on the connection then, and the program's window work must not enter the database.
+    void RefuseInsideWait() const {
+        if (telling_) Raise(Error(hr::Fail, BusyText()));
+    }
 
     // True when the name no longer leads to the file this connection opened: another workstation's restore
     // or repair put a new file in its place (or removed it). The connection still reads the old file.
@@ -124,6 +132,7 @@ private:
     // The lock wait in progress: since when, and whether the hook was told of it.
     QElapsedTimer waitClock_;
     mutable bool waitTold_ = false;
+    mutable bool telling_ = false;
     QString path_;
     PresenceLock presence_;
     // The identity of the file opened.
@@ -153,7 +162,7 @@ private:
 // Ends on every way out of a statement the lock wait it was in (Connection::LockWaitOver).
 class LockWaitEnd {
 public:
-    explicit LockWaitEnd(const Connection& conn) : conn_(conn) {}
+    explicit LockWaitEnd(const Connection& conn) : conn_(conn) { conn.RefuseInsideWait(); }
     ~LockWaitEnd() { conn_.LockWaitOver(); }
     LockWaitEnd(const LockWaitEnd&) = delete;
     LockWaitEnd& operator=(const LockWaitEnd&) = delete;
@@ -177,9 +186,6 @@ private:
 
 // The error text of a connection whose file another workstation replaced.
 QString ReplacedFileText();
-
-// The error text of a statement that waited the busy time-out for another workstation's write in vain.
-QString BusyText();
 
 // The error text of a statement given to a connection that is not open.
 QString ClosedConnectionText();
