@@ -26,7 +26,8 @@ QString Outcome(const QString& message, const DbJobResult& r) {
 // The same clearing for both buttons: the dialog locked and the wait window saying what is being done
 // meanwhile, the outcome shown with the caption.
 template <class Clear>
-bool RunClear(QDialog* dialog, Clear&& clear, const QString& done, const QString& failed, const QString& doing) {
+bool RunClear(QDialog* dialog, Clear&& clear, const QString& done, const QString& failed,
+              const QString& doing) {
     if (RefuseWhileOperationRuns(dialog->windowTitle())) return false;
     DisableForm(dialog);
     DbJobResult r;
@@ -86,8 +87,10 @@ bool frmClear::ClearPeriodData() {
     const QDate end = ui->dtDate_1->date();
     if (!CheckDateRange(DbDateText(start), DbDateText(end))) return false;
     return RunClear(
-        this, [&](ado::Connection& conn, const TablesCleared& told) { return ClearPeriod(conn, start, end, told); },
-        QStringLiteral("清除数据成功！"), QStringLiteral("清除数据未成功"), QStringLiteral("正在清除数据，请稍候..."));
+        this,
+        [&](ado::Connection& conn, const TablesCleared& told) { return ClearPeriod(conn, start, end, told); },
+        QStringLiteral("清除数据成功！"), QStringLiteral("清除数据未成功"),
+        QStringLiteral("正在清除数据，请稍候..."));
 }
 
 bool frmClear::eventFilter(QObject* watched, QEvent* event) {

@@ -703,7 +703,8 @@ DbJobResult ClearInTransaction(ado::Connection& conn, const TablesCleared& told,
 
 }  // namespace
 
-DbJobResult ClearPeriod(ado::Connection& conn, const QDate& start, const QDate& end, const TablesCleared& told) {
+DbJobResult ClearPeriod(ado::Connection& conn, const QDate& start, const QDate& end,
+                        const TablesCleared& told) {
     if (!start.isValid() || !end.isValid())
         return DbJobResult{false, false, QStringLiteral("清除的起止日期无效。"), QString()};
     const QString s = DbDateText(start), e = DbDateText(end);
@@ -711,5 +712,6 @@ DbJobResult ClearPeriod(ado::Connection& conn, const QDate& start, const QDate& 
 }
 
 DbJobResult ClearAll(ado::Connection& conn, const QString& adminUserId, const TablesCleared& told) {
-    return ClearInTransaction(conn, told, [&](clsRpt& rpt) { return rpt.ClearAllData(adminUserId, QString()); });
+    return ClearInTransaction(conn, told,
+                              [&](clsRpt& rpt) { return rpt.ClearAllData(adminUserId, QString()); });
 }

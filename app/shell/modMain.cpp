@@ -18,11 +18,11 @@
 #include <exception>
 
 #include "ado/Error.h"
+#include "shell/LockWait.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMain.h"
 #include "shell/frmOpt.h"
 #include "shell/frmSplash.h"
-#include "shell/LockWait.h"
 #include "shell/modDataBase.h"
 #include "shell/modForms.h"
 #include "shell/modPub.h"

@@ -98,8 +98,8 @@ protected:
         // A large daily table: 300 employees over 333 days of 2024.
         gConn->ExecuteNative(
             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<99899) "
-            "INSERT INTO T_KQ(F_EmpID,F_Date) SELECT printf('%04d',i%300),date('2024-01-01','+'||(i/300)||' days') "
-            "FROM n");
+            "INSERT INTO T_KQ(F_EmpID,F_Date) "
+            "SELECT printf('%04d',i%300),date('2024-01-01','+'||(i/300)||' days') FROM n");
         AddEmployee(*gConn, "0001", "张三");
     }
     void TearDown() override {
@@ -197,7 +197,8 @@ TEST_F(JobWindowTest, RepairAndRestoreShowTheirStepsWhileHalfWay) {
         for (const Paints::Paint& p : paints.shown) halfWay = halfWay || p.halfWay;
         EXPECT_TRUE(halfWay) << "never painted while the compacted copy was being made";
         ASSERT_EQ(boxes.Count(), 2);
-        EXPECT_TRUE(boxes.Last().prompt.startsWith("数据修复与压缩成功！")) << boxes.Last().prompt.toStdString();
+        EXPECT_TRUE(boxes.Last().prompt.startsWith("数据修复与压缩成功！"))
+            << boxes.Last().prompt.toStdString();
         EXPECT_FALSE(frmMsg::IsLoaded());
         EXPECT_EQ(Count("select count(*) from T_KQ"), "99900");
     }

@@ -31,8 +31,9 @@ public:
     OtherWriter(const QString& path, int holdMs) {
         b_.Open(path, testsupport::TestDbKey());
         b_.ExecuteNative("BEGIN IMMEDIATE");
-        b_.Execute("insert into T_Log(F_Date,F_Time,F_RecCnt,F_Operator,F_Note) "
-                   "values('2024-01-01','08:00:00',1,'B','其他工作站')");
+        b_.Execute(
+            "insert into T_Log(F_Date,F_Time,F_RecCnt,F_Operator,F_Note) "
+            "values('2024-01-01','08:00:00',1,'B','其他工作站')");
         thread_ = std::thread([this, holdMs] {
             std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
             released_ = true;
@@ -111,9 +112,9 @@ TEST_F(LockWait, ASaveWaitingForAnotherWorkstationShowsTheWaitWindowThenItsOutco
     const QString waiting = QStringLiteral("正在等待其他工作站…");
     struct Case {
         const char* name;
-        int holdMs;       // how long B keeps the lock
-        int busyMs;       // how long the program waits for it
-        bool stored;      // the save's outcome
+        int holdMs;   // how long B keeps the lock
+        int busyMs;   // how long the program waits for it
+        bool stored;  // the save's outcome
     } cases[] = {
         {"B lets go within the wait: saved", 2000, ado::Connection::kDefaultBusyTimeoutMs, true},
         {"B keeps it beyond the wait: told", 2600, 1500, false},
@@ -165,7 +166,8 @@ TEST_F(LockWait, ASaveWaitingForAnotherWorkstationShowsTheWaitWindowThenItsOutco
             EXPECT_EQ(boxes.Count(), 0);
         } else {
             ASSERT_GE(boxes.Count(), 1);
-            EXPECT_TRUE(boxes.Calls()[0].prompt.contains(ado::BusyText())) << boxes.Calls()[0].prompt.toStdString();
+            EXPECT_TRUE(boxes.Calls()[0].prompt.contains(ado::BusyText()))
+                << boxes.Calls()[0].prompt.toStdString();
         }
         EXPECT_FALSE(frmMsg::IsLoaded());
     }

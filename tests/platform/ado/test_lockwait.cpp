@@ -1,6 +1,5 @@
 // The wait for another workstation's lock, as the program is told of it.
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
