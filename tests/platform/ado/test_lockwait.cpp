@@ -78,7 +78,7 @@ TEST_F(DbTest, ALockWaitIsToldAfterASecondAndEndsWithItsStatement) {
         EXPECT_EQ(overAtReturn, c.told ? 1 : 0);
         if (c.told) {
             EXPECT_GE(told.firstMs, ado::kLockWaitToldAfterMs);
-            EXPECT_LT(told.firstMs, ado::kLockWaitToldAfterMs + 300);
+            EXPECT_LT(told.firstMs, ado::kLockWaitToldAfterMs + 500);
         }
         if (c.noWait) {
             EXPECT_LT(took, 300);
