@@ -119,8 +119,10 @@ Outcome DeleteGridRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, 
         }
         commit();
     } catch (const std::exception& e) {
-        // What the batch deleted before the error stays deleted when it can still be committed.
+        // What the batch deleted before the error stays deleted when it can still be committed; a commit
+        // that has waited its time for another workstation is not made to wait a second time.
         try {
+            const ado::NoLockWait once(*gConn);
             commit();
         } catch (const std::exception&) {
             batch.reset();

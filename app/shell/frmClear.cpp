@@ -4,6 +4,7 @@
 #include <QStyle>
 
 #include "shell/DbOperation.h"
+#include "shell/JobWindow.h"
 #include "shell/modDataBase.h"
 #include "shell/modMaint.h"
 #include "shell/modPub.h"
@@ -22,16 +23,23 @@ QString Outcome(const QString& message, const DbJobResult& r) {
     return r.description.isEmpty() ? message : message + kBlankLine + r.description;
 }
 
-// The same clearing for both buttons: the dialog locked meanwhile, the outcome shown with the caption.
+// The same clearing for both buttons: the dialog locked and the wait window saying what is being done
+// meanwhile, the outcome shown with the caption.
 template <class Clear>
-bool RunClear(QDialog* dialog, Clear&& clear, const QString& done, const QString& failed) {
+bool RunClear(QDialog* dialog, Clear&& clear, const QString& done, const QString& failed,
+              const QString& doing) {
     if (RefuseWhileOperationRuns(dialog->windowTitle())) return false;
     DisableForm(dialog);
     DbJobResult r;
-    if (gConn && gConn->IsOpen())
-        r = clear(*gConn);
-    else
+    if (gConn && gConn->IsOpen()) {
+        JobWindow window(doing);
+        const TablesCleared told = [&window](int n, int total) {
+            window.Step(QStringLiteral("已清除 %1 / %2 个数据表").arg(n).arg(total));
+        };
+        window.Run([&] { r = clear(*gConn, told); });
+    } else {
         r.description = ado::ClosedConnectionText();
+    }
     EnableForm(dialog);
     ui::MsgBox(r.ok ? done : Outcome(failed, r), ui::vbInformation, dialog->windowTitle());
     return r.ok;
@@ -62,8 +70,9 @@ bool frmClear::ClearAllUserData() {
                    QStringLiteral("初始化数据库")) != ui::vbOK)
         return false;
     return RunClear(
-        this, [](ado::Connection& conn) { return ClearAll(conn, kAdmin); },
-        QStringLiteral("初始化数据成功！"), QStringLiteral("初始化数据未成功！"));
+        this, [](ado::Connection& conn, const TablesCleared& told) { return ClearAll(conn, kAdmin, told); },
+        QStringLiteral("初始化数据成功！"), QStringLiteral("初始化数据未成功！"),
+        QStringLiteral("正在初始化数据库，请稍候..."));
 }
 
 bool frmClear::ClearPeriodData() {
@@ -78,8 +87,10 @@ bool frmClear::ClearPeriodData() {
     const QDate end = ui->dtDate_1->date();
     if (!CheckDateRange(DbDateText(start), DbDateText(end))) return false;
     return RunClear(
-        this, [&](ado::Connection& conn) { return ClearPeriod(conn, start, end); },
-        QStringLiteral("清除数据成功！"), QStringLiteral("清除数据未成功"));
+        this,
+        [&](ado::Connection& conn, const TablesCleared& told) { return ClearPeriod(conn, start, end, told); },
+        QStringLiteral("清除数据成功！"), QStringLiteral("清除数据未成功"),
+        QStringLiteral("正在清除数据，请稍候..."));
 }
 
 bool frmClear::eventFilter(QObject* watched, QEvent* event) {

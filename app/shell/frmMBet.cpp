@@ -4,6 +4,7 @@
 #include <QStyle>
 
 #include "shell/DbOperation.h"
+#include "shell/JobWindow.h"
 #include "shell/modDataBase.h"
 #include "shell/modMain.h"
 #include "shell/modMaint.h"
@@ -38,14 +39,19 @@ bool frmMBet::DoRepair() {
     if (RefuseWhileOperationRuns(kTitle)) return false;
     DisableForm(this);
     bool closedHere = false;
-    if (gConn && gConn->IsOpen()) {
-        gConn->Close();
-        gConn.reset();
-        closedHere = true;
+    DbJobResult r;
+    {
+        JobWindow window(QStringLiteral("正在修复和压缩数据，请稍候..."));
+        if (gConn && gConn->IsOpen()) {
+            gConn->Close();
+            gConn.reset();
+            closedHere = true;
+        }
+        // The copy taken before compacting is kept where the backup dialog puts backups.
+        const QString path = gDBPath, key = GetDBPassword();
+        const QString backups = QDir(AppPath()).filePath(QStringLiteral("Data"));
+        window.Run([&] { r = CompactDatabase(path, key, backups, window.Steps()); });
     }
-    // The copy taken before compacting is kept where the backup dialog puts backups.
-    const DbJobResult r =
-        CompactDatabase(gDBPath, GetDBPassword(), QDir(AppPath()).filePath(QStringLiteral("Data")));
     if (r.ok && !OpenDatabase()) {
         EndApplication();
         return false;

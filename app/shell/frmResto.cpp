@@ -4,6 +4,7 @@
 #include <QStyle>
 
 #include "shell/DbOperation.h"
+#include "shell/JobWindow.h"
 #include "shell/modDataBase.h"
 #include "shell/modMain.h"
 #include "shell/modMaint.h"
@@ -60,8 +61,13 @@ bool frmResto::DoRestore() {
         return false;
     }
     DisableForm(this);
-    if (gConn && gConn->IsOpen()) gConn->Close();
-    const DbJobResult r = RestoreDatabase(gDBPath, GetDBPassword(), source);
+    DbJobResult r;
+    {
+        JobWindow window(QStringLiteral("正在恢复数据库，请稍候..."));
+        if (gConn && gConn->IsOpen()) gConn->Close();
+        const QString path = gDBPath, key = GetDBPassword();
+        window.Run([&] { r = RestoreDatabase(path, key, source, window.Steps()); });
+    }
     EnableForm(this);
     if (!OpenDatabase()) {
         EndApplication();

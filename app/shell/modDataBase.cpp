@@ -73,6 +73,7 @@ bool IsBusy(int rc) {
 
 // Runs one statement on the raw handle; a lock not granted within the wait counts as "in use".
 void Exec(ado::Connection& conn, const char* sql) {
+    const ado::LockWaitEnd waitOver(conn);
     const int rc = sqlite3_exec(conn.Handle(), sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK && IsBusy(rc)) Fail(kInUse, true);
     if (rc != SQLITE_OK) Fail(conn.Describe(rc));
@@ -539,7 +540,11 @@ DbJobResult BackupDatabase(const QString& dbPath, const QString& key, const QStr
     });
 }
 
-DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QString& source) {
+DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QString& source,
+                            const JobStep& step) {
+    const auto reached = [&](int n, const QString& what) {
+        if (step) step(n, 4, what);
+    };
     return Run([&] {
         const QFileInfo chosen(source);
         if (chosen.isDir()) Fail(QStringLiteral("%1是文件夹。").arg(QDir::toNativeSeparators(source)));
@@ -548,6 +553,7 @@ DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QSt
         const QString file = DatabaseFile(dbPath);
         if (IsSameFile(source, file)) Fail(QStringLiteral("要恢复的备份就是数据库文件本身。"));
         // No other workstation may hold the database, not even idle: it would go on with the replaced file.
+        reached(1, QStringLiteral("锁定数据库"));
         ado::PresenceLock mark;
         TakeMarkExclusively(mark, file);
         ado::Connection live;
@@ -556,9 +562,12 @@ DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QSt
         RemoveStaleScratch(folder);
         const QString scratch = folder.filePath(kRestoreScratch);
         RemoveOnExit cleanup(scratch);
+        reached(2, QStringLiteral("复制备份文件"));
         CopyBackup(source, scratch, key);
+        reached(3, QStringLiteral("检查备份数据"));
         ValidateBackup(scratch, key);
         for (const QString& suffix : kCompanions) QFile::remove(scratch + suffix);
+        reached(4, QStringLiteral("替换数据库"));
         SwapIn(file, key, scratch, live, state);
         cleanup.Release();
     });
@@ -614,10 +623,15 @@ QString KeepBackupCopy(ado::Connection& live, const QString& dbFile, const QStri
 
 }  // namespace
 
-DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QString& backupFolder) {
+DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QString& backupFolder,
+                            const JobStep& step) {
+    const auto reached = [&](int n, const QString& what) {
+        if (step) step(n, 6, what);
+    };
     QString kept;
     DbJobResult result = Run([&] {
         const QString file = DatabaseFile(dbPath);
+        reached(1, QStringLiteral("锁定数据库"));
         ado::PresenceLock mark;
         TakeMarkExclusively(mark, file);
         ado::Connection live;
@@ -629,19 +643,24 @@ DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QSt
         const QString scratch = folder.filePath(kRepairScratch);
         if (QFileInfo::exists(scratch)) Fail(QStringLiteral("%1无法删除。").arg(scratch));
         RemoveOnExit cleanup(scratch);
+        reached(2, QStringLiteral("备份修复前的数据"));
         kept = KeepBackupCopy(live, file, backupFolder);
+        reached(3, QStringLiteral("复制数据库"));
         {
             QFile out(scratch);
             if (!out.open(QIODevice::WriteOnly)) FailFile(QStringLiteral("无法建立"), scratch);
             CopyOpenDatabase(live, out);
             if (!out.flush()) FailFile(QStringLiteral("无法写入"), scratch);
         }
+        reached(4, QStringLiteral("修复和压缩"));
         {
             ado::Connection compacted;
             OpenWithKey(compacted, scratch, key);
             Exec(compacted, "VACUUM");
         }
+        reached(5, QStringLiteral("检查修复后的数据"));
         Validate(scratch, key);
+        reached(6, QStringLiteral("替换数据库"));
         SwapIn(file, key, scratch, live, Live::Opened);
         cleanup.Release();
     });
@@ -660,7 +679,7 @@ namespace {
 
 // One clearing in one transaction: committed when the deletion reports success, rolled back otherwise.
 template <class Clear>
-DbJobResult ClearInTransaction(ado::Connection& conn, Clear&& clear) {
+DbJobResult ClearInTransaction(ado::Connection& conn, const TablesCleared& told, Clear&& clear) {
     // The clearing class keeps its errors to itself; the connection still notes the one that stopped it. A
     // failure of the file (full, not writable, locked elsewhere) is told in the program's words; the
     // database's own English texts of a damaged schema are not for the user.
@@ -669,6 +688,7 @@ DbJobResult ClearInTransaction(ado::Connection& conn, Clear&& clear) {
         ado::Transaction trans(conn);
         clsRpt rpt;
         rpt.HConnect(&conn);
+        rpt.OnTableCleared(told);
         if (!clear(rpt)) {
             const bool told = conn.ErrorCount() != before && conn.LastError().InOwnWords();
             const QString why = told ? conn.LastError().Description : QString();
@@ -683,13 +703,15 @@ DbJobResult ClearInTransaction(ado::Connection& conn, Clear&& clear) {
 
 }  // namespace
 
-DbJobResult ClearPeriod(ado::Connection& conn, const QDate& start, const QDate& end) {
+DbJobResult ClearPeriod(ado::Connection& conn, const QDate& start, const QDate& end,
+                        const TablesCleared& told) {
     if (!start.isValid() || !end.isValid())
         return DbJobResult{false, false, QStringLiteral("清除的起止日期无效。"), QString()};
     const QString s = DbDateText(start), e = DbDateText(end);
-    return ClearInTransaction(conn, [&](clsRpt& rpt) { return rpt.ClearWorkData(s, e, QString()); });
+    return ClearInTransaction(conn, told, [&](clsRpt& rpt) { return rpt.ClearWorkData(s, e, QString()); });
 }
 
-DbJobResult ClearAll(ado::Connection& conn, const QString& adminUserId) {
-    return ClearInTransaction(conn, [&](clsRpt& rpt) { return rpt.ClearAllData(adminUserId, QString()); });
+DbJobResult ClearAll(ado::Connection& conn, const QString& adminUserId, const TablesCleared& told) {
+    return ClearInTransaction(conn, told,
+                              [&](clsRpt& rpt) { return rpt.ClearAllData(adminUserId, QString()); });
 }

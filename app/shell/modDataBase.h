@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 namespace ado {
 class Connection;
@@ -20,6 +21,12 @@ struct DbJobResult {
     // The backup a repair kept of the database as it was before.
     QString backupPath;
 };
+
+// Told as a job reaches each of its steps: the step's number, how many there are, and what it does. Called
+// on the job's thread.
+using JobStep = std::function<void(int n, int total, const QString& what)>;
+// Told after each table a clearing has done: how many of how many.
+using TablesCleared = std::function<void(int done, int total)>;
 
 // How long a maintenance step waits for another workstation to let go of the database (5 s; tests shorten
 // it). Returns the wait before.
@@ -46,13 +53,15 @@ DbJobResult BackupDatabase(const QString& dbPath, const QString& key, const QStr
 // tables and views and nothing the system does not make (indexes the system added since are built), and
 // is then renamed over it. The old database is kept as ".old" until the new one has opened, and put back
 // when it does not. Any failure before the rename leaves the database untouched.
-DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QString& source);
+DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QString& source,
+                            const JobStep& step = {});
 
 // Compacts the database: under an exclusive lock, a copy is kept as a backup file in backupFolder (named
 // as the backup dialog names today's backup, never over an existing file; reported in backupPath), a
 // second copy (tmpKAO.mdb beside the database) is rebuilt (VACUUM) and checked, then renamed over the
 // database as a restore does. The database is never deleted first.
-DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QString& backupFolder);
+DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QString& backupFolder,
+                            const JobStep& step = {});
 
 // Removes the scratch copies (tmpResto.mdb, tmpKAO.mdb and their journals) that a restore or repair killed
 // half way left beside the database file, when no workstation has the database open: the presence mark is
@@ -67,7 +76,8 @@ QString DbDateText(const QDate& date);
 
 // Deletes the work data of the period (both days included) in one transaction on conn: either every
 // deletion is committed or none.
-DbJobResult ClearPeriod(ado::Connection& conn, const QDate& start, const QDate& end);
+DbJobResult ClearPeriod(ado::Connection& conn, const QDate& start, const QDate& end,
+                        const TablesCleared& told = {});
 // Deletes all work and reference data but the roster plans and layout numbers, and every login but
 // adminUserId, in one transaction.
-DbJobResult ClearAll(ado::Connection& conn, const QString& adminUserId);
+DbJobResult ClearAll(ado::Connection& conn, const QString& adminUserId, const TablesCleared& told = {});

@@ -18,6 +18,7 @@
 #include <exception>
 
 #include "ado/Error.h"
+#include "shell/LockWait.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMain.h"
 #include "shell/frmOpt.h"
@@ -146,6 +147,7 @@ bool OpenDatabase() {
 void Main() {
     try {
         QDir::setCurrent(AppPath());
+        ShowLockWaits(true);
         forms::RegisterAllWindows();
         gSplash = new frmSplash;
         gSplash->show();

@@ -7,6 +7,29 @@ namespace {
 
 const QString kDelete = QStringLiteral("delete * from  ");
 
+// The deletions of the work data, and the further ones of clearing everything.
+constexpr int kWorkDeletions = 12;
+constexpr int kAllDeletions = kWorkDeletions + 9;
+
+// Ends the count of a clearing on every way out of the one that began it.
+class ClearingCount {
+public:
+    ClearingCount(int& done, int& total, int deletions) : total_(total), own_(total == 0) {
+        if (!own_) return;
+        done = 0;
+        total = deletions;
+    }
+    ~ClearingCount() {
+        if (own_) total_ = 0;
+    }
+    ClearingCount(const ClearingCount&) = delete;
+    ClearingCount& operator=(const ClearingCount&) = delete;
+
+private:
+    int& total_;
+    bool own_;
+};
+
 // A where part of up to two bounds; an empty bound is left out.
 QString Range(const QString& fromColumn, const QString& from, const QString& toColumn, const QString& to) {
     QString where;
@@ -72,12 +95,15 @@ void clsRpt::Run(const QString& sql) {
         throw ado::Error(ado::hr::NotOpen,
                          ado::ClosedConnectionText());
     conn_->Execute(sql);
+    ++done_;
+    if (told_) told_(done_, total_);
 }
 
 bool clsRpt::ClearWorkData(const QString& StartDate, const QString& EndDate, QString) {
     // Both bounds are checked before anything is deleted: a bound that is no date refuses the whole clearing.
     QString start, end;
     if (!DateText(StartDate, &start) || !DateText(EndDate, &end)) return false;
+    const ClearingCount count(done_, total_, kWorkDeletions);
     const QString s = TextBound(start), e = TextBound(end);
     const QString ds = DateBound(start), de = DateBound(end);
     try {
@@ -96,6 +122,7 @@ bool clsRpt::ClearWorkData(const QString& StartDate, const QString& EndDate, QSt
 }
 
 bool clsRpt::ClearAllData(const QString& SysAdmin, QString) {
+    const ClearingCount count(done_, total_, kAllDeletions);
     try {
         if (!conn_ || !conn_->IsOpen()) return false;
         if (rs_->State() != ado::adStateClosed) rs_->Close();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
@@ -22,9 +23,15 @@ public:
     // login deletes nothing and returns false, so no clearing can lock everyone out.
     bool ClearAllData(const QString& SysAdmin, QString strErr = QString());
 
+    // Told after each table of a clearing is done: how many of how many.
+    void OnTableCleared(std::function<void(int done, int total)> told) { told_ = std::move(told); }
+
 private:
     void Run(const QString& sql);
 
     ado::Connection* conn_ = nullptr;
+    std::function<void(int, int)> told_;
+    int done_ = 0;
+    int total_ = 0;  // 0 while no clearing runs
     ado::RecordsetPtr rs_;
 };

@@ -74,6 +74,7 @@ Command& Command::Bind(int index, const QVariant& value) {
 
 int Command::Execute() {
     if (!conn_.InTransaction()) conn_.CheckFile();
+    const LockWaitEnd waitOver(conn_);
     int rc;
     while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
     }
@@ -89,6 +90,7 @@ int Command::Execute() {
 
 std::vector<std::vector<QVariant>> Command::Rows() {
     if (!conn_.InTransaction()) conn_.CheckFile();
+    const LockWaitEnd waitOver(conn_);
     std::vector<std::vector<QVariant>> rows;
     const int ncol = sqlite3_column_count(stmt_);
     int rc;

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <mutex>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -53,7 +56,29 @@ QByteArray ImmutableUri(const QString& path) {
     return QByteArray("file://") + QUrl::toPercentEncoding(absolute, "/") + "?immutable=1";
 }
 
+std::mutex& HookLock() {
+    static std::mutex m;
+    return m;
+}
+
+LockWaitHook& Hook() {
+    static LockWaitHook hook;
+    return hook;
+}
+
+LockWaitHook CurrentHook() {
+    const std::lock_guard<std::mutex> lock(HookLock());
+    return Hook();
+}
+
 }  // namespace
+
+LockWaitHook SetLockWaitHook(LockWaitHook hook) {
+    const std::lock_guard<std::mutex> lock(HookLock());
+    LockWaitHook before = std::move(Hook());
+    Hook() = std::move(hook);
+    return before;
+}
 
 QString ReplacedFileText() {
     return QStringLiteral("数据库已被其他工作站恢复或修复，请重新登录。");
@@ -204,9 +229,11 @@ void Connection::OpenImpl(const QString& path, const QString& key, Access access
         }
     }
     // Another workstation may be writing: wait for it at this first read as at every other.
-    sqlite3_busy_timeout(db, busyTimeoutMs);
+    busyTimeoutMs_ = busyTimeoutMs;
+    sqlite3_busy_handler(db, &Connection::OnBusy, this);
     // A wrong key only shows at the first read, so read now.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    LockWaitOver();
     if (rc != SQLITE_OK) {
         const int primary = rc & 0xFF;
         QString msg = FileFailureText(rc, path, sqlite3_system_errno(db));
@@ -233,6 +260,7 @@ void Connection::OpenImpl(const QString& path, const QString& key, Access access
 }
 
 void Connection::Close() {
+    LockWaitOver();
     if (!db_) return;
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -291,6 +319,7 @@ void Connection::Throw(int rc) const {
 
 int Connection::Execute(const QString& sql) {
     if (!db_) Raise(Error(hr::NotOpen, ClosedConnectionText()));
+    const LockWaitEnd waitOver(*this);
     if (!InTransaction()) CheckFile();
     Observe(sql);
     const QByteArray text = Translate(sql);
@@ -326,6 +355,7 @@ int Connection::Execute(const QString& sql) {
 void Connection::ExecuteNative(const QString& sql) {
     if (!db_) Raise(Error(hr::NotOpen, ClosedConnectionText()));
     if (!InTransaction()) CheckFile();
+    const LockWaitEnd waitOver(*this);
     char* err = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
@@ -344,7 +374,50 @@ void Connection::RollbackTrans() { ExecuteNative(QStringLiteral("ROLLBACK")); }
 bool Connection::InTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
 
 void Connection::SetBusyTimeout(int milliseconds) {
-    if (db_) sqlite3_busy_timeout(db_, milliseconds);
+    busyTimeoutMs_ = milliseconds;
+}
+
+// SQLite's own busy time-out, with the program told while the wait lasts. Returns 0 to give up.
+int Connection::OnBusy(void* self, int count) {
+    auto* conn = static_cast<Connection*>(self);
+    if (count == 0) conn->waitClock_.start();
+    const qint64 waited = conn->waitClock_.elapsed();
+    const qint64 left = conn->busyTimeoutMs_ - waited;
+    if (conn->noWait_ > 0 || left <= 0) {
+        conn->LockWaitOver();
+        return 0;
+    }
+    if (conn->waitTold_ || waited >= kLockWaitToldAfterMs) {
+        const LockWaitHook hook = CurrentHook();
+        if (hook.waiting) {
+            conn->waitTold_ = true;
+            conn->telling_ = true;
+            // An exception must not cross SQLite's frames.
+            try {
+                hook.waiting(waited);
+            } catch (...) {
+            }
+            conn->telling_ = false;
+        }
+    }
+    // Short sleeps first, as SQLite's own handler does; never longer than the windows may go unpainted.
+    static constexpr int kSteps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 40};
+    const qint64 step = count < static_cast<int>(std::size(kSteps)) ? kSteps[count] : 40;
+    QThread::msleep(static_cast<unsigned long>(std::min(step, left)));
+    return 1;
+}
+
+void Connection::LockWaitOver() const {
+    if (!waitTold_) return;
+    waitTold_ = false;
+    const LockWaitHook hook = CurrentHook();
+    if (!hook.over) return;
+    telling_ = true;
+    try {
+        hook.over();
+    } catch (...) {
+    }
+    telling_ = false;
 }
 
 Transaction::Transaction(Connection& conn) : conn_(conn) { conn_.BeginTrans(); }

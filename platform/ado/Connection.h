@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -10,6 +11,22 @@
 struct sqlite3;
 
 namespace ado {
+
+// What the program does while a statement waits for another workstation's lock. The database layer knows
+// no windows: the program installs these once. They are called on the statement's thread, inside the
+// database call, so they must not use the database.
+struct LockWaitHook {
+    // The statement has waited waitedMs so far: from kLockWaitToldAfterMs on, every few dozen milliseconds.
+    std::function<void(qint64 waitedMs)> waiting;
+    // The wait that `waiting` was told of is over: the lock came, or the wait gave up.
+    std::function<void()> over;
+};
+inline constexpr int kLockWaitToldAfterMs = 1000;
+
+// The error text of a statement that waited the busy time-out for another workstation's write in vain.
+QString BusyText();
+// Installs the hook for every connection; returns the one it replaces.
+LockWaitHook SetLockWaitHook(LockWaitHook hook);
 
 // One open database file. Jet SQL is accepted and translated (see JetSql.h); failures throw ado::Error.
 class Connection {
@@ -52,7 +69,17 @@ public:
     void RollbackTrans();
     bool InTransaction() const;
 
+    // How long a statement waits for another workstation's lock before it fails as busy.
     void SetBusyTimeout(int milliseconds);
+    int BusyTimeout() const { return busyTimeoutMs_; }
+    // Ends the lock wait a statement was in (telling the hook when it was told of the wait). Statements of
+    // this layer do it on their way out; a caller that runs SQLite on Handle() itself calls it afterwards.
+    void LockWaitOver() const;
+    // Refuses a statement given while the hook is being told of this connection's wait: SQLite is inside
+    // a call on the connection then, and the program's window work must not enter the database.
+    void RefuseInsideWait() const {
+        if (telling_) Raise(Error(hr::Fail, BusyText()));
+    }
 
     // True when the name no longer leads to the file this connection opened: another workstation's restore
     // or repair put a new file in its place (or removed it). The connection still reads the old file.
@@ -97,7 +124,15 @@ public:
 private:
     enum class Access { Existing, Create, Immutable };
     void OpenImpl(const QString& path, const QString& key, Access access, int busyTimeoutMs, Mark mark);
+    static int OnBusy(void* self, int count);
+    friend class NoLockWait;
     sqlite3* db_ = nullptr;
+    int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
+    int noWait_ = 0;
+    // The lock wait in progress: since when, and whether the hook was told of it.
+    QElapsedTimer waitClock_;
+    mutable bool waitTold_ = false;
+    mutable bool telling_ = false;
     QString path_;
     PresenceLock presence_;
     // The identity of the file opened.
@@ -124,11 +159,33 @@ private:
     bool done_ = false;
 };
 
+// Ends on every way out of a statement the lock wait it was in (Connection::LockWaitOver).
+class LockWaitEnd {
+public:
+    explicit LockWaitEnd(const Connection& conn) : conn_(conn) { conn.RefuseInsideWait(); }
+    ~LockWaitEnd() { conn_.LockWaitOver(); }
+    LockWaitEnd(const LockWaitEnd&) = delete;
+    LockWaitEnd& operator=(const LockWaitEnd&) = delete;
+
+private:
+    const Connection& conn_;
+};
+
+// For its lifetime a statement on the connection that meets another workstation's lock fails at once
+// instead of waiting: for a second try of work that has already waited its time.
+class NoLockWait {
+public:
+    explicit NoLockWait(Connection& conn) : conn_(conn) { ++conn_.noWait_; }
+    ~NoLockWait() { --conn_.noWait_; }
+    NoLockWait(const NoLockWait&) = delete;
+    NoLockWait& operator=(const NoLockWait&) = delete;
+
+private:
+    Connection& conn_;
+};
+
 // The error text of a connection whose file another workstation replaced.
 QString ReplacedFileText();
-
-// The error text of a statement that waited the busy time-out for another workstation's write in vain.
-QString BusyText();
 
 // The error text of a statement given to a connection that is not open.
 QString ClosedConnectionText();

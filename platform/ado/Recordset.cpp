@@ -40,6 +40,7 @@ void Recordset::Open(const QString& sql, Connection& conn, int, int) {
     if (open_) throw Error(hr::Fail, QStringLiteral("记录集已打开，不能再次打开。"));
     if (!conn.IsOpen()) conn.Raise(Error(hr::NotOpen, ClosedConnectionText()));
     if (!conn.InTransaction()) conn.CheckFile();
+    const LockWaitEnd waitOver(conn);
     conn.Observe(sql);
     const QByteArray text = conn.Translate(sql);
     sqlite3* db = conn.Handle();

@@ -139,6 +139,61 @@ void DoEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+namespace {
+
+// Holds back what the event flags let through yet could start work: input delivered another way, timers,
+// a window closed by the user.
+class PaintOnly : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Close && e->spontaneous()) {
+            e->ignore();
+            return true;
+        }
+        if (e->type() == QEvent::Timer) return true;  // the timer stays armed and fires later
+        return IsInput(e->type());
+    }
+
+private:
+    static bool IsInput(QEvent::Type t) {
+        switch (t) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::TabletPress:
+            case QEvent::TabletRelease:
+            case QEvent::TabletMove:
+            case QEvent::InputMethod:
+                return true;
+            default:
+                return false;
+        }
+    }
+};
+
+}  // namespace
+
+void RepaintWindows() {
+    if (!QCoreApplication::instance()) return;
+    PaintOnly filter;
+    QCoreApplication::instance()->installEventFilter(&filter);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                    QEventLoop::X11ExcludeTimers);
+    // Updates asked for just now are painted now, not at the next turn of the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCoreApplication::instance()->removeEventFilter(&filter);
+}
+
 void MakeUpDown(QScrollBar* bar, std::function<void(int)> onStep) {
     bar->setInvertedAppearance(true);
     bar->setInvertedControls(true);

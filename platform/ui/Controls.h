@@ -42,6 +42,11 @@ int16_t KeyAscii(const QKeyEvent* event);
 // Lets pending window messages run (VB DoEvents).
 void DoEvents();
 
+// Lets the windows repaint (what was uncovered, what changed) and nothing else: no user input is taken, no
+// timer runs and no window closes meanwhile. For work that must not be entered again while it runs, such
+// as a database call waiting for another workstation.
+void RepaintWindows();
+
 // Makes a vertical scroll bar serve as an up-down: the upper arrow counts up and the lower one down, the
 // handle sits at the top for the maximum, and the wheel turns the same way. QScrollBar's upper arrow always
 // steps towards the minimum (an inverted appearance moves only the handle), so the steps are mirrored.

@@ -1,0 +1,48 @@
+#include "shell/LockWait.h"
+
+#include <QApplication>
+#include <QThread>
+#include <memory>
+
+#include "ado/Connection.h"
+#include "shell/frmMsg.h"
+#include "ui/Controls.h"
+
+namespace {
+
+std::unique_ptr<WaitScreen>& Screen() {
+    static std::unique_ptr<WaitScreen> screen;
+    return screen;
+}
+
+bool OnWindowThread() {
+    return qApp && QThread::currentThread() == qApp->thread();
+}
+
+void Waiting(qint64) {
+    // A wait on a job's own thread is shown by the job's window.
+    if (!OnWindowThread()) return;
+    static bool inside = false;
+    if (inside) return;
+    inside = true;
+    if (!Screen()) {
+        // Joins the window of an operation that is showing; otherwise opens one of its own.
+        const bool own = !frmMsg::IsLoaded();
+        Screen() = std::make_unique<WaitScreen>(false, own ? QStringLiteral("请您稍等...") : QString());
+        Screen()->SetMessage(QStringLiteral("正在等待其他工作站…"));
+    }
+    ui::RepaintWindows();
+    inside = false;
+}
+
+void Over() {
+    if (!OnWindowThread()) return;
+    Screen().reset();
+}
+
+}  // namespace
+
+void ShowLockWaits(bool on) {
+    ado::SetLockWaitHook(on ? ado::LockWaitHook{&Waiting, &Over} : ado::LockWaitHook{});
+    if (!on) Over();
+}

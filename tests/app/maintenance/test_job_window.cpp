@@ -1,0 +1,224 @@
+// Clearing, initialising, repair and restore show the wait window from the moment they start and keep it
+// painted while they run; their outcome stays as it was.
+#include <sqlite3.h>
+
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <atomic>
+
+#include "MaintTest.h"
+#include "mkdb/MakeDatabase.h"
+#include "shell/frmClear.h"
+#include "shell/frmMBet.h"
+#include "shell/frmMsg.h"
+#include "shell/frmResto.h"
+#include "shell/modDataBase.h"
+#include "shell/modMain.h"
+#include "shell/modPublic.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/Widgets.h"
+
+using namespace mainttest;
+using testsupport::requireChild;
+
+namespace {
+
+// Each paint of the wait window's second line: its text, whether the job's scratch file was there (the
+// job was half way) and how many messages had been shown by then.
+class Paints : public QObject {
+public:
+    Paints(QString scratch, const testsupport::MsgBoxRecorder& boxes)
+        : scratch_(std::move(scratch)), boxes_(boxes) {
+        qApp->installEventFilter(this);
+    }
+    ~Paints() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && frmMsg::IsLoaded() && o == frmMsg::Load()->lblMsg()) {
+            const QString text = frmMsg::Load()->lblMsg()->text();
+            if (!text.isEmpty())
+                shown << Paint{text, frmMsg::Load()->lblStatic()->text(),
+                               !scratch_.isEmpty() && QFileInfo::exists(scratch_), boxes_.Count()};
+        }
+        return false;
+    }
+    struct Paint {
+        QString text;
+        QString first;  // the window's first line
+        bool halfWay;
+        int boxes;
+    };
+    QList<Paint> shown;
+
+private:
+    QString scratch_;
+    const testsupport::MsgBoxRecorder& boxes_;
+};
+
+// Every statement the program's connection finishes, with whether the wait window showed meanwhile. The
+// statements run on the job's thread.
+class Statements {
+public:
+    explicit Statements(ado::Connection& conn) : conn_(conn) {
+        sqlite3_trace_v2(conn_.Handle(), SQLITE_TRACE_PROFILE, &Statements::Trace, this);
+    }
+    ~Statements() {
+        if (conn_.Handle()) sqlite3_trace_v2(conn_.Handle(), 0, nullptr, nullptr);
+    }
+    int writes = 0;
+    std::atomic<int> unshownWrites{0};
+
+private:
+    static int Trace(unsigned, void* self, void* statement, void*) {
+        auto* me = static_cast<Statements*>(self);
+        const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).trimmed();
+        if (sql.startsWith("delete", Qt::CaseInsensitive)) {
+            ++me->writes;
+            if (!frmMsg::IsLoaded() || !frmMsg::Load()->isVisible()) ++me->unshownWrites;
+        }
+        return 0;
+    }
+    ado::Connection& conn_;
+};
+
+class JobWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGlobals();
+        SetAppPath(folder.Root());
+        folder.WriteFile("File/ZUZA.ini",
+                         "[DATABASE]\r\nPASSWORD=" + testsupport::TestDbKey().toLatin1() + "\r\n");
+        mkdb::CreateDatabase(folder.DbPath(), testsupport::TestDbKey(), mkdb::Options{.fastHash = true});
+        gDoubleCrLf = QStringLiteral("\r\n\r\n");
+        ASSERT_TRUE(OpenDatabase());
+        previous_ = SetEndApplicationHandler([this] { ++ended; });
+        // A large daily table: 300 employees over 333 days of 2024.
+        gConn->ExecuteNative(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<99899) "
+            "INSERT INTO T_KQ(F_EmpID,F_Date) "
+            "SELECT printf('%04d',i%300),date('2024-01-01','+'||(i/300)||' days') FROM n");
+        AddEmployee(*gConn, "0001", "张三");
+    }
+    void TearDown() override {
+        SetEndApplicationHandler(std::move(previous_));
+        if (gConn) gConn->Close();
+        ResetGlobals();
+        SetAppPath(QString());
+    }
+    // What another connection reads.
+    QString Count(const QString& sql) {
+        ado::Connection observer;
+        observer.Open(folder.DbPath(), testsupport::TestDbKey());
+        return Column(observer, sql).value(0);
+    }
+    static void ExpectSteps(const QList<Paints::Paint>& shown, const QString& first, int total) {
+        ASSERT_FALSE(shown.isEmpty()) << "no wait window";
+        const QRegularExpression step(QStringLiteral("^第 (\\d) / %1 步：").arg(total));
+        int last = 0;
+        for (const Paints::Paint& p : shown) {
+            EXPECT_EQ(p.first, first);
+            const QRegularExpressionMatch m = step.match(p.text);
+            ASSERT_TRUE(m.hasMatch()) << p.text.toStdString();
+            EXPECT_GE(m.captured(1).toInt(), last);
+            last = m.captured(1).toInt();
+            EXPECT_EQ(p.boxes, 1) << "painted after the outcome";
+        }
+    }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::MsgBoxRecorder boxes;
+    int ended = 0;
+
+private:
+    EndHandler previous_;
+};
+
+}  // namespace
+
+TEST_F(JobWindowTest, ClearingAndInitialisingRunEveryDeletionUnderTheWaitWindowCountingTheTables) {
+    struct Case {
+        const char* button;
+        QString first;  // the wait window's first line
+        int tables;
+        QString done;
+        QString kqLeft;
+    } cases[] = {
+        {"cmdCur", "正在清除数据，请稍候...", 12, "清除数据成功！", QString::number(99900 - 31 * 300)},
+        {"cmdIni", "正在初始化数据库，请稍候...", 21, "初始化数据成功！", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        frmClear clear;
+        requireChild<QDateEdit>(&clear, "dtDate_0")->setDate(QDate(2024, 3, 1));
+        requireChild<QDateEdit>(&clear, "dtDate_1")->setDate(QDate(2024, 3, 31));
+        boxes.Clear();
+        boxes.Answer(ui::vbOK);
+        Statements statements(*gConn);
+        Paints paints(QString(), boxes);
+        requireChild<QPushButton>(&clear, c.button)->click();
+        EXPECT_EQ(statements.writes, c.tables);
+        EXPECT_EQ(statements.unshownWrites.load(), 0) << "a deletion ran without the wait window";
+        ASSERT_FALSE(paints.shown.isEmpty()) << "no wait window";
+        const QRegularExpression count(QStringLiteral("^已清除 (\\d+) / %1 个数据表$").arg(c.tables));
+        int last = 0;
+        for (const Paints::Paint& p : paints.shown) {
+            EXPECT_EQ(p.first, c.first);
+            const QRegularExpressionMatch m = count.match(p.text);
+            ASSERT_TRUE(m.hasMatch()) << p.text.toStdString();
+            EXPECT_GE(m.captured(1).toInt(), last);
+            last = m.captured(1).toInt();
+            EXPECT_EQ(p.boxes, 1) << "painted after the outcome";
+        }
+        EXPECT_FALSE(frmMsg::IsLoaded());
+        ASSERT_EQ(boxes.Count(), 2);
+        EXPECT_EQ(boxes.Last().prompt, c.done);
+        EXPECT_EQ(Count("select count(*) from T_KQ"), c.kqLeft);
+        EXPECT_EQ(Count("select count(*) from T_KQ where F_Date between '2024-03-01' and '2024-03-31'"), "0");
+        EXPECT_FALSE(gConn->InTransaction());
+        EXPECT_TRUE(clear.isEnabled());
+    }
+}
+
+TEST_F(JobWindowTest, RepairAndRestoreShowTheirStepsWhileHalfWay) {
+    // The backup to restore: the database with its large table.
+    ASSERT_TRUE(BackupDatabase(folder.DbPath(), testsupport::TestDbKey(), folder.Path("full.bak")).ok);
+    {
+        SCOPED_TRACE("repair");
+        frmMBet repair;
+        boxes.Clear();
+        boxes.Answer(ui::vbOK);
+        Paints paints(folder.Path("Data/tmpKAO.mdb"), boxes);
+        requireChild<QPushButton>(&repair, "cmdOK")->click();
+        ExpectSteps(paints.shown, "正在修复和压缩数据，请稍候...", 6);
+        bool halfWay = false;
+        for (const Paints::Paint& p : paints.shown) halfWay = halfWay || p.halfWay;
+        EXPECT_TRUE(halfWay) << "never painted while the compacted copy was being made";
+        ASSERT_EQ(boxes.Count(), 2);
+        EXPECT_TRUE(boxes.Last().prompt.startsWith("数据修复与压缩成功！"))
+            << boxes.Last().prompt.toStdString();
+        EXPECT_FALSE(frmMsg::IsLoaded());
+        EXPECT_EQ(Count("select count(*) from T_KQ"), "99900");
+    }
+    gConn->Execute("delete from T_KQ");
+    {
+        SCOPED_TRACE("restore");
+        frmResto resto;
+        requireChild<QLineEdit>(&resto, "txtFileName")->setText(folder.Path("full.bak"));
+        boxes.Clear();
+        boxes.Answer(ui::vbOK);
+        Paints paints(folder.Path("Data/tmpResto.mdb"), boxes);
+        requireChild<QPushButton>(&resto, "cmdOK")->click();
+        ExpectSteps(paints.shown, "正在恢复数据库，请稍候...", 4);
+        bool halfWay = false;
+        for (const Paints::Paint& p : paints.shown) halfWay = halfWay || p.halfWay;
+        EXPECT_TRUE(halfWay) << "never painted while the backup's copy was checked";
+        ASSERT_EQ(boxes.Count(), 2);
+        EXPECT_EQ(boxes.Last().prompt, "恢复成功！");
+        EXPECT_FALSE(frmMsg::IsLoaded());
+        EXPECT_EQ(Count("select count(*) from T_KQ"), "99900");
+    }
+    EXPECT_EQ(ended, 0);
+}

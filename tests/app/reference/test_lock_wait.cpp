@@ -1,0 +1,170 @@
+// A save that meets another workstation's write lock, through the real editor: the wait window while it
+// waits, then the save's outcome as without the wait.
+#include <sqlite3.h>
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "ListTest.h"
+#include "ado/Connection.h"
+#include "grid/FlexGrid.h"
+#include "reference/frmHol.h"
+#include "reference/frmHolE.h"
+#include "shell/LockWait.h"
+#include "shell/frmMsg.h"
+#include "support/ModalDriver.h"
+#include "support/Widgets.h"
+
+using testsupport::requireChild;
+
+namespace {
+
+// Workstation B: takes the write lock now and lets it go after holdMs, from a thread of its own.
+class OtherWriter {
+public:
+    OtherWriter(const QString& path, int holdMs) {
+        b_.Open(path, testsupport::TestDbKey());
+        b_.ExecuteNative("BEGIN IMMEDIATE");
+        b_.Execute(
+            "insert into T_Log(F_Date,F_Time,F_RecCnt,F_Operator,F_Note) "
+            "values('2024-01-01','08:00:00',1,'B','其他工作站')");
+        thread_ = std::thread([this, holdMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            released_ = true;
+            sqlite3_exec(b_.Handle(), "COMMIT", nullptr, nullptr, nullptr);
+        });
+    }
+    ~OtherWriter() { thread_.join(); }
+    bool Released() const { return released_; }
+
+private:
+    ado::Connection b_;
+    std::thread thread_;
+    std::atomic<bool> released_{false};
+};
+
+// What was painted while the save ran: each paint of the wait window's second line with its time, whether B
+// still held the lock and how many messages had been shown; and whether the editor behind it repainted
+// while the wait window showed.
+class Paints : public QObject {
+public:
+    Paints(const OtherWriter& b, const testsupport::MsgBoxRecorder& boxes) : b_(b), boxes_(boxes) {
+        qApp->installEventFilter(this);
+        clock_.start();
+    }
+    ~Paints() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Paint) return false;
+        if (frmMsg::IsLoaded() && o == frmMsg::Load()->lblMsg()) {
+            if (frmMsg::Load()->lblMsg()->text().isEmpty()) return false;
+            waits << Wait{frmMsg::Load()->lblMsg()->text(), clock_.elapsed(), b_.Released(), boxes_.Count()};
+            // Something behind the wait window asks to be painted again.
+            if (editor) editor->update();
+        } else if (editor && o == editor && !waits.isEmpty() && frmMsg::IsLoaded()) {
+            editorPainted = true;
+        }
+        return false;
+    }
+    struct Wait {
+        QString text;
+        qint64 ms;
+        bool released;
+        int boxes;
+    };
+    QList<Wait> waits;
+    QWidget* editor = nullptr;
+    bool editorPainted = false;
+
+private:
+    const OtherWriter& b_;
+    const testsupport::MsgBoxRecorder& boxes_;
+    QElapsedTimer clock_;
+};
+
+class LockWait : public ListTest {
+protected:
+    void SetUp() override {
+        ListTest::SetUp();
+        ShowLockWaits(true);
+        list = std::make_unique<frmHol>();
+        list->resize(900, 520);
+        list->show();
+    }
+    void TearDown() override {
+        list.reset();
+        ShowLockWaits(false);
+        ListTest::TearDown();
+    }
+    QStringList Table() { return Rows("select F_Name from T_Holiday order by F_ID"); }
+
+    std::unique_ptr<frmHol> list;
+};
+
+}  // namespace
+
+TEST_F(LockWait, ASaveWaitingForAnotherWorkstationShowsTheWaitWindowThenItsOutcome) {
+    const QString waiting = QStringLiteral("正在等待其他工作站…");
+    struct Case {
+        const char* name;
+        int holdMs;   // how long B keeps the lock
+        int busyMs;   // how long the program waits for it
+        bool stored;  // the save's outcome
+    } cases[] = {
+        {"B lets go within the wait: saved", 2000, ado::Connection::kDefaultBusyTimeoutMs, true},
+        {"B keeps it beyond the wait: not saved, the editor stays", 2600, 1500, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn.Execute("delete from T_Holiday");
+        conn.SetBusyTimeout(c.busyMs);
+        boxes.Clear();
+        testsupport::ModalDriver driver([&](QWidget* w) {
+            auto* name = requireChild<QLineEdit>(w, "txtName");
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, "Golden Week");
+            OtherWriter b(folder->DbPath(), c.holdMs);
+            Paints paints(b, boxes);
+            paints.editor = w;
+            QTest::mouseClick(requireChild<QPushButton>(w, "cmdSaveClose"), Qt::LeftButton);
+            ASSERT_FALSE(paints.waits.isEmpty()) << "no wait window";
+            const Paints::Wait& first = paints.waits.first();
+            EXPECT_EQ(first.text, waiting);
+            // Shown after about a second of waiting, while B still held the lock, before any message.
+            EXPECT_GE(first.ms, 900);
+            EXPECT_LT(first.ms, 1900);
+            for (const Paints::Wait& p : paints.waits) {
+                EXPECT_FALSE(p.released);
+                EXPECT_EQ(p.boxes, 0);
+            }
+            EXPECT_TRUE(paints.editorPainted) << "the windows behind it did not repaint";
+            EXPECT_FALSE(frmMsg::IsLoaded());
+            if (c.stored) {
+                EXPECT_FALSE(w->isVisible());
+            } else {
+                EXPECT_TRUE(w->isVisible());
+                EXPECT_EQ(requireChild<QLineEdit>(w, "txtName")->text(), "Golden Week");
+                boxes.Answer(ui::vbNo);
+                requireChild<QPushButton>(w, "cmdClose")->click();
+            }
+        });
+        QTest::keyClick(requireChild<grid::FlexGrid>(list.get(), "msfGrid"), Qt::Key_F3);
+        EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
+        // Another connection sees what the save stored.
+        ado::Connection observer;
+        observer.Open(folder->DbPath(), testsupport::TestDbKey());
+        ado::Recordset rs;
+        rs.Open("select count(*) from T_Holiday where F_Name='Golden Week'", observer);
+        EXPECT_EQ(rs.Field(0).toInt(), c.stored ? 1 : 0);
+        if (c.stored) {
+            EXPECT_EQ(boxes.Count(), 0);
+        }
+        EXPECT_FALSE(frmMsg::IsLoaded());
+    }
+}
