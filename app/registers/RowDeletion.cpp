@@ -95,7 +95,8 @@ Outcome WalkRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const 
     std::vector<int32_t> pending;  // deleted in the open batch; each lower than the one before
     QElapsedTimer age;
     bool undone = false;  // SQLite rolled the open batch back itself
-    QString failure;      // what broke the walk off
+    bool broke = false;   // an error broke the walk off
+    QString failure;      // and what it said
     auto commit = [&] {
         if (batch && !gConn->InTransaction()) {
             // A failure of the file (a full disk) ended the transaction: nothing of the batch was
@@ -167,6 +168,7 @@ Outcome WalkRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const 
         }
         batch.reset();
         pending.clear();
+        broke = true;
         failure = regmsg::ErrorText(e);
         out.completed = false;
     }
@@ -174,7 +176,7 @@ Outcome WalkRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const 
     // Told once nothing is held any more; the refused rows then show at once what is stored: gone, or the
     // record as it stands now.
     refusals.Tell(ResText(32, QStringLiteral("删除提示")));
-    if (!failure.isEmpty())
+    if (broke)
         ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + failure, ui::vbExclamation,
                    ResText(32, QStringLiteral("删除提示")));
     if (!refused.empty()) {

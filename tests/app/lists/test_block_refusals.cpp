@@ -13,6 +13,7 @@
 #include "reference/frmHol.h"
 #include "registers/frmJiaQi.h"
 #include "registers/frmShua.h"
+#include "support/WaitPaints.h"
 #include "support/Widgets.h"
 
 using testsupport::requireChild;
@@ -270,6 +271,47 @@ TEST_F(BlockRefusals, ACommitThatWaitedForAReaderIsToldAsItEnded) {
         }
         list.reset();
     }
+}
+
+// The wait window is up and painted from the answer on: before the selection's records are compared with
+// the database or any is deleted, not only once the first batch is done.
+TEST_F(BlockRefusals, TheWaitWindowIsPaintedBeforeTheWorkReachesTheDatabase) {
+    conn.Execute("with recursive n(i) as (select 1 union all select i+1 from n where i<300) "
+                 "insert into T_KQ(F_ID,F_EmpID,F_Name,F_Dept,F_Date,F_KQType) "
+                 "select i,'E01','张三','生产部',date('2025-01-01','+'||i||' days'),'上班' from n");
+    frmKQ list;
+    list.resize(1000, 600);
+    list.show();
+    boxes.Answer(ui::vbYes);
+    requireChild<QAction>(&list, "BTN_REFRESH")->trigger();
+    auto* g = list.Grid();
+    ClickRow(g, g->FixedRows());
+    ClickRow(g, g->Rows() - 1, Qt::ShiftModifier);
+    struct Watch {
+        testsupport::WaitPaints* wait;
+        int statements = 0;     // of the deletion on T_KQ
+        int paintedFirst = -1;  // paints of the wait window when the first of them had run
+    };
+    testsupport::WaitPaints wait;
+    Watch watch{&wait};
+    sqlite3_trace_v2(
+        conn.Handle(), SQLITE_TRACE_PROFILE,
+        [](unsigned, void* ctx, void* stmt, void*) {
+            auto* w = static_cast<Watch*>(ctx);
+            const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+            if (sql && QByteArray(sql).contains("T_KQ WHERE F_ID IN") && w->statements++ == 0)
+                w->paintedFirst = static_cast<int>(w->wait->paintedAt.size());
+            return 0;
+        },
+        &watch);
+    boxes.Clear();
+    boxes.Answer(ui::vbYes);
+    requireChild<QAction>(&list, "BTN_DEL")->trigger();
+    sqlite3_trace_v2(conn.Handle(), 0, nullptr, nullptr);
+    ASSERT_GT(watch.statements, 0);
+    EXPECT_GT(watch.paintedFirst, 0);
+    EXPECT_EQ(Stored("select count(*) from T_KQ"), QStringList{"0"});
+    EXPECT_EQ(wait.shown, QStringList{"已删除 300 / 300 条记录"});
 }
 
 }  // namespace
