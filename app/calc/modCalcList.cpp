@@ -303,7 +303,8 @@ void CalcListWindow::DeleteSelectedRows() {
             ShownRecord rec;
             rec.id = vb::CLng(vb::Val(idText));
             rec.values.reserve(cells);
-            for (const auto& [column, col] : setup_.shownCols) rec.values << vb::Trim(grid_->TextMatrix(r, col));
+            for (const auto& [column, col] : setup_.shownCols)
+                rec.values << vb::Trim(grid_->TextMatrix(r, col));
             // An empty cell of these stands for 0, which the stored value's text does not read as.
             uint32_t shown = 0;
             for (size_t k = 0; k < setup_.nonZeroCols.size(); ++k) {
@@ -317,7 +318,8 @@ void CalcListWindow::DeleteSelectedRows() {
             } else {
                 rec.columns = shownNames;
                 for (size_t k = 0; k < setup_.nonZeroCols.size(); ++k)
-                    if (shown & (1u << k)) rec.columns << allNames[static_cast<qsizetype>(setup_.shownCols.size() + k)];
+                    if (shown & (1u << k))
+                        rec.columns << allNames[static_cast<qsizetype>(setup_.shownCols.size() + k)];
             }
             rows.push_back(r);
             records.push_back(std::move(rec));
@@ -328,8 +330,9 @@ void CalcListWindow::DeleteSelectedRows() {
         const auto total = static_cast<int>(records.size());
         for (size_t at = 0; at < records.size(); at += regrows::kRowsPerBatch) {
             const size_t end = std::min(records.size(), at + static_cast<size_t>(regrows::kRowsPerBatch));
-            const std::vector<ShownRecord> batch(std::make_move_iterator(records.begin() + static_cast<std::ptrdiff_t>(at)),
-                                                 std::make_move_iterator(records.begin() + static_cast<std::ptrdiff_t>(end)));
+            const std::vector<ShownRecord> batch(
+                std::make_move_iterator(records.begin() + static_cast<std::ptrdiff_t>(at)),
+                std::make_move_iterator(records.begin() + static_cast<std::ptrdiff_t>(end)));
             std::vector<ShownStanding> standing;
             try {
                 // Each batch compares and deletes in one transaction: a record is deleted only as shown.
@@ -356,7 +359,8 @@ void CalcListWindow::DeleteSelectedRows() {
                 if (standing[i] != ShownStanding::Deleted) {
                     // Every row removed so far lay above it: it is still where it was read.
                     flush();
-                    refusals.Refused(standing[i] == ShownStanding::Gone ? DB_DELNONE : DB_DELCHANGED, RowKey(row));
+                    refusals.Refused(standing[i] == ShownStanding::Gone ? DB_DELNONE : DB_DELCHANGED,
+                                     RowKey(row));
                     reread.push_back(batch[i].id);
                     continue;
                 }

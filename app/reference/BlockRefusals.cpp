@@ -47,13 +47,14 @@ QString BlockRefusals::Line(const Kind& kind, const QString& what) {
 QString BlockRefusals::Text() const {
     if (!Any()) return QString();
     QStringList lines{QStringLiteral("已删除 %1 条记录。").arg(deleted_), QString()};
-    for (const QString& line :
-         {Line(changed_, QStringLiteral("已被修改，没有删除")), Line(gone_, QStringLiteral("在此之前已被删除")),
-          Line(inUse_, QStringLiteral("在被系统使用，不能删除")),
-          Line(failed_, QStringLiteral("删除未成功"))})
+    for (const QString& line : {Line(changed_, QStringLiteral("已被修改，没有删除")),
+                                Line(gone_, QStringLiteral("在此之前已被删除")),
+                                Line(inUse_, QStringLiteral("在被系统使用，不能删除")),
+                                Line(failed_, QStringLiteral("删除未成功"))})
         if (!line.isEmpty()) lines << line;
     if (failed_.count > 0 && !reason_.isEmpty()) lines << reason_;
-    if (changed_.count > 0) lines << QString() << QStringLiteral("被修改的记录现按存储的内容显示，请确认后再删除。");
+    if (changed_.count > 0)
+        lines << QString() << QStringLiteral("被修改的记录现按存储的内容显示，请确认后再删除。");
     return lines.join(QStringLiteral("\r\n"));
 }
 

@@ -16,8 +16,8 @@
 #include <exception>
 
 #include "core/clsRecord.h"
-#include "reference/EditorForm.h"
 #include "reference/BlockRefusals.h"
+#include "reference/EditorForm.h"
 #include "shell/modExcel.h"
 #include "shell/modPrint.h"
 #include "shell/modPub.h"
@@ -429,7 +429,8 @@ bool ListForm::DeleteSelectedRows() {
         }
         // Told together once the walk is over.
         QString key = vb::Trim(msfGrid->TextMatrix(i, setup_.keyCol));
-        if (setup_.keyCol + 1 < msfGrid->Cols()) key += QLatin1Char(' ') + vb::Trim(msfGrid->TextMatrix(i, setup_.keyCol + 1));
+        if (setup_.keyCol + 1 < msfGrid->Cols())
+            key += QLatin1Char(' ') + vb::Trim(msfGrid->TextMatrix(i, setup_.keyCol + 1));
         refusals.Refused(result, key, err);
         if (result == DB_DELCHANGED || result == DB_DELNONE) refused.emplace_back(i, removed);
     }

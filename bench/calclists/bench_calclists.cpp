@@ -16,6 +16,7 @@
 #include <ctime>
 
 #include "BenchFolder.h"
+#include "WaitPaints.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "calc/frmKQ.h"
@@ -24,7 +25,6 @@
 #include "shell/frmMsg.h"
 #include "shell/modPublic.h"
 #include "ui/MsgBox.h"
-#include "WaitPaints.h"
 
 namespace {
 

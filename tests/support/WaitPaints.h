@@ -30,7 +30,8 @@ public:
         if (e->type() != QEvent::Paint || !frmMsg::IsLoaded()) return false;
         frmMsg* w = frmMsg::Load();
         if (o == w || (o->isWidgetType() && w->isAncestorOf(static_cast<QWidget*>(o))))
-            if (paintedAt.empty() || paintedAt.back() != clock_.elapsed()) paintedAt.push_back(clock_.elapsed());
+            if (paintedAt.empty() || paintedAt.back() != clock_.elapsed())
+                paintedAt.push_back(clock_.elapsed());
         if (o == w->lblMsg()) {
             const QString text = w->lblMsg()->text();
             if (!text.isEmpty() && (shown.isEmpty() || shown.last() != text)) shown << text;

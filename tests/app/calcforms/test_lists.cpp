@@ -457,9 +457,9 @@ TEST_F(Lists, ARowDeletedOrChangedElsewhereIsNeitherOpenedNorOverwritten) {
 }
 
 // A deletion from a list loaded earlier: a day or month another workstation recalculated since is not
-// deleted and the row shows it as stored; one it deleted leaves the list; both are told in one message; the other selected rows go, whatever their
-// texts (quotes, blanks, NULLs), their REAL values (a day count or hours no float can show exactly) and
-// whether this list's editor saved them since.
+// deleted and the row shows it as stored; one it deleted leaves the list; both are told in one message; the
+// other selected rows go, whatever their texts (quotes, blanks, NULLs), their REAL values (a day count or
+// hours no float can show exactly) and whether this list's editor saved them since.
 TEST_F(Lists, AnOlderListDeletesOnlyTheRowsStillAsShown) {
     const QString refreshed = "被修改的记录现按存储的内容显示，请确认后再删除。";
     {
@@ -496,9 +496,10 @@ TEST_F(Lists, AnOlderListDeletesOnlyTheRowsStillAsShown) {
         boxes.Answer(ui::vbYes);
         Click(kq, "BTN_DEL");
         EXPECT_EQ(Prompts().mid(1),
-                  QStringList{"已删除 3 条记录。\r\n\r\n2 条记录已被修改，没有删除：001 2004-03-03、001 2004-03-02。"
-                              "\r\n1 条记录在此之前已被删除：001 2004-03-04。\r\n\r\n" +
-                              refreshed});
+                  QStringList{
+                      "已删除 3 条记录。\r\n\r\n2 条记录已被修改，没有删除：001 2004-03-03、001 2004-03-02。"
+                      "\r\n1 条记录在此之前已被删除：001 2004-03-04。\r\n\r\n" +
+                      refreshed});
         EXPECT_EQ(Rows("select F_ID,F_In1,F_CDMinute from T_KQ order by F_ID"),
                   (QStringList{QStringLiteral("%1|09:10|5").arg(recalculated),
                                QStringLiteral("%1|08:05|7").arg(late)}));

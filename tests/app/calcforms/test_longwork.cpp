@@ -21,10 +21,10 @@
 #include "library/DrawSurface.h"
 #include "library/PrinterChoice.h"
 #include "library/frmPrint.h"
-#include "support/ModalDriver.h"
-#include "support/Widgets.h"
-#include "support/WaitPaints.h"
 #include "support/FileSizeLimit.h"
+#include "support/ModalDriver.h"
+#include "support/WaitPaints.h"
+#include "support/Widgets.h"
 
 using testsupport::requireChild;
 
@@ -72,7 +72,8 @@ protected:
 
 // A selected block leaves the database and the list, batch by batch with the wait window showing how far
 // it is; a record another workstation changed meanwhile stays and shows as stored, one it deleted leaves
-// the list, both told in one message after the work; afterwards no row is selected, so a second 删除 offers nothing.
+// the list, both told in one message after the work; afterwards no row is selected, so a second 删除 offers
+// nothing.
 TEST_F(LongWork, ABlockDeletionTakesExactlyTheChosenRowsAndSelectsNothingAfterwards) {
     struct Case {
         const char* what;

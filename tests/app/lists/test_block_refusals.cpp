@@ -94,9 +94,10 @@ TEST_F(BlockRefusals, TheRestGoAndOneMessageCountsAndNamesTheRefused) {
          "BTN_DEL", 23, 22, "update T_KQ set F_Note='B改' where F_ID=%1", "E01 2025-10-28",
          "100 条记录已被修改，没有删除："},
         {"leave register", "T_SJ",
-         n300 + "insert into T_SJ(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_Hour,F_Reason,F_Ratify) "
-                "select i,'E01',date('2025-01-01','+'||i||' days'),'08:00',date('2025-01-01','+'||i||' days'),"
-                "'17:00',8,'事由'||i,'王经理' from n",
+         n300 +
+             "insert into T_SJ(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_Hour,F_Reason,F_Ratify) "
+             "select i,'E01',date('2025-01-01','+'||i||' days'),'08:00',date('2025-01-01','+'||i||' days'),"
+             "'17:00',8,'事由'||i,'王经理' from n",
          [this] {
              auto l = std::make_unique<frmJiaQi>();
              l->setProperty("LeaveKind", static_cast<int>(QK_SJ));
@@ -169,8 +170,9 @@ TEST_F(BlockRefusals, TheRestGoAndOneMessageCountsAndNamesTheRefused) {
             // The list keeps them, each showing the stored record.
             EXPECT_EQ(Column(g, c.idCol), refused);
             const QStringList shown = Column(g, c.changedCol);
-            EXPECT_EQ(shown.count(QStringLiteral("B改")) + shown.filter(QRegularExpression("^B改\\d+$")).size(),
-                      100);
+            EXPECT_EQ(
+                shown.count(QStringLiteral("B改")) + shown.filter(QRegularExpression("^B改\\d+$")).size(),
+                100);
             if (c.counts) {
                 EXPECT_EQ(requireChild<QLabel>(list.get(), "lblCount")->text(), "100");
             }
@@ -185,8 +187,9 @@ TEST_F(BlockRefusals, TheRestGoAndOneMessageCountsAndNamesTheRefused) {
 
 // One chosen row keeps the words its own refusal always had.
 TEST_F(BlockRefusals, OneChosenRowIsToldInItsOwnWords) {
-    conn.Execute("insert into T_Holiday(F_ID,F_Name,F_DateFr,F_DateTo) values(1,'元旦','2025-01-01','2025-01-01'),"
-                 "(2,'春节','2025-01-28','2025-02-04')");
+    conn.Execute(
+        "insert into T_Holiday(F_ID,F_Name,F_DateFr,F_DateTo) values(1,'元旦','2025-01-01','2025-01-01'),"
+        "(2,'春节','2025-01-28','2025-02-04')");
     frmHol list;
     list.show();
     auto* g = requireChild<grid::FlexGrid>(&list, "msfGrid");
@@ -212,9 +215,10 @@ TEST_F(BlockRefusals, ACommitThatWaitedForAReaderIsToldAsItEnded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         conn.Execute("delete from T_SJ");
-        conn.Execute("insert into T_SJ(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_Hour,F_Reason) values"
-                     "(1,'E01','2025-03-01','08:00','2025-03-01','17:00',8,'事由'),"
-                     "(2,'E01','2025-03-02','08:00','2025-03-02','17:00',8,'事由')");
+        conn.Execute(
+            "insert into T_SJ(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_Hour,F_Reason) values"
+            "(1,'E01','2025-03-01','08:00','2025-03-01','17:00',8,'事由'),"
+            "(2,'E01','2025-03-02','08:00','2025-03-02','17:00',8,'事由')");
         auto list = std::make_unique<frmJiaQi>();
         list->setProperty("LeaveKind", static_cast<int>(QK_SJ));
         list->show();
@@ -276,9 +280,10 @@ TEST_F(BlockRefusals, ACommitThatWaitedForAReaderIsToldAsItEnded) {
 // The wait window is up and painted from the answer on: before the selection's records are compared with
 // the database or any is deleted, not only once the first batch is done.
 TEST_F(BlockRefusals, TheWaitWindowIsPaintedBeforeTheWorkReachesTheDatabase) {
-    conn.Execute("with recursive n(i) as (select 1 union all select i+1 from n where i<300) "
-                 "insert into T_KQ(F_ID,F_EmpID,F_Name,F_Dept,F_Date,F_KQType) "
-                 "select i,'E01','张三','生产部',date('2025-01-01','+'||i||' days'),'上班' from n");
+    conn.Execute(
+        "with recursive n(i) as (select 1 union all select i+1 from n where i<300) "
+        "insert into T_KQ(F_ID,F_EmpID,F_Name,F_Dept,F_Date,F_KQType) "
+        "select i,'E01','张三','生产部',date('2025-01-01','+'||i||' days'),'上班' from n");
     frmKQ list;
     list.resize(1000, 600);
     list.show();

@@ -251,8 +251,9 @@ TEST_F(References, AnEmployeeWithRecordsIsNotDeleted) {
     QStringList prompts;
     for (const auto& call : boxes.Calls()) prompts << call.prompt;
     // One message for the block, naming the employees kept.
-    EXPECT_EQ(prompts, (QStringList{"数据删除不能恢复，您真的要删除所选的数据吗?",
-                                    "已删除 1 条记录。\r\n\r\n2 条记录在被系统使用，不能删除：003 王五、001 张三。"}));
+    EXPECT_EQ(prompts,
+              (QStringList{"数据删除不能恢复，您真的要删除所选的数据吗?",
+                           "已删除 1 条记录。\r\n\r\n2 条记录在被系统使用，不能删除：003 王五、001 张三。"}));
     EXPECT_EQ(Seen("select F_EmpID from T_Emp order by F_EmpID"), (QStringList{"001", "003"}));
     EXPECT_EQ(Seen("select F_EmpID from T_Trans"), QStringList{"001"});
     EXPECT_EQ(GridRows(g, 0), (QStringList{"001", "003"}));
