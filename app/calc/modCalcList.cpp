@@ -277,6 +277,10 @@ void CalcListWindow::DeleteSelectedRows() {
     {
         // Shown from the answer on: reading a large selection's cells is part of the work.
         WaitScreen wait(false, QStringLiteral("正在删除记录，请稍候..."));
+        // A window paints only once the windowing system has shown it: without this it would appear only
+        // when the first batch lets events through, the answered question staying painted until then. The
+        // wait window is modal, so no input reaches the list meanwhile.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QString progress;
         QElapsedTimer sincePaint;
         sincePaint.start();

@@ -85,9 +85,6 @@ WaitScreen::WaitScreen(bool showCancel, const QString& staticText) {
         frmMsg* w = frmMsg::Load();
         if (!staticText.isEmpty()) w->lblStatic()->setText(staticText);
         w->show();
-        // A window paints only once the windowing system has shown it: without this the window would
-        // appear only when the work first lets events through, and the answered question stay painted.
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         w->repaint();
         return;
     }
