@@ -39,6 +39,7 @@ frmMTJ::frmMTJ(QWidget* parent) : CalcListWindow(parent), ui(std::make_unique<Ui
                      {"F_CC_Days", 9},   {"F_KG_Days", 10}, {"F_BJ_Days", 11},   {"F_SJ_Days", 12},
                      {"F_QT_Days", 13},  {"F_CD_Num", 19},  {"F_CD_Minute", 20}, {"F_ZT_Num", 21},
                      {"F_ZT_Minute", 22}};
+    s.keyCols = {3, 0, 1};
     Init(s, ui->msfGrid, ui->fraBar, ui->fraList, ui->lblCount, ui->lblMsg);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHash>
@@ -20,7 +21,7 @@
 #include "ado/Error.h"
 #include "calc/modCalcForms.h"
 #include "records/IdBatch.h"
-#include "reference/StoredRecord.h"
+#include "reference/BlockRefusals.h"
 #include "registers/RowDeletion.h"
 #include "shell/frmMain.h"
 #include "shell/frmMsg.h"
@@ -35,6 +36,11 @@
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
 #include "vbrt/Vb.h"
+
+namespace {
+// How long a long piece of work may go without the wait window being painted again.
+constexpr qint64 kPaintMs = 150;
+}  // namespace
 
 CalcListWindow::CalcListWindow(QWidget* parent) : QWidget(parent) {}
 
@@ -264,48 +270,79 @@ void CalcListWindow::DeleteSelectedRows() {
     const QString title = ResText(32, QStringLiteral("删除提示"));
     const int top = std::max(std::min(grid_->Row(), grid_->RowSel()), grid_->FixedRows());
     const int bottom = std::min(std::max(grid_->Row(), grid_->RowSel()), grid_->Rows() - 1);
-    // The selected rows bottom up, so that taking rows off the grid never moves one still to come.
-    std::vector<int> rows;
-    std::vector<ShownRecord> records;
-    QStringList shownNames, nonZeroNames;  // made once, shared by every row
-    for (const auto& [column, col] : setup_.shownCols) shownNames << QString::fromLatin1(column);
-    for (const auto& [column, col] : setup_.nonZeroCols) nonZeroNames << QString::fromLatin1(column);
-    for (int r = bottom; r >= top; --r) {
-        const QString idText = vb::Trim(grid_->TextMatrix(r, setup_.idCol));
-        if (idText.isEmpty()) continue;  // the blank row of an empty result
-        ShownRecord rec;
-        rec.id = vb::CLng(vb::Val(idText));
-        rec.columns = shownNames;
-        for (const auto& [column, col] : setup_.shownCols) rec.values << vb::Trim(grid_->TextMatrix(r, col));
-        // An empty cell of these stands for 0, which the stored value's text does not read as.
-        for (size_t k = 0; k < setup_.nonZeroCols.size(); ++k) {
-            const QString text = vb::Trim(grid_->TextMatrix(r, setup_.nonZeroCols[k].second));
-            if (text.isEmpty()) continue;
-            rec.columns << nonZeroNames[static_cast<qsizetype>(k)];
-            rec.values << text;
-        }
-        rows.push_back(r);
-        records.push_back(std::move(rec));
-    }
-    if (records.empty()) return;
-
-    // Records another workstation changed or deleted since the list read them, bottom up.
-    std::vector<std::pair<int32_t, ShownStanding>> refused;
+    BlockRefusals refusals(bottom - top + 1);
+    std::vector<int32_t> reread;  // records another workstation changed or deleted meanwhile, bottom up
     QString failure;
     bool failed = false;  // a batch was rolled back (its error may come without a text)
     {
+        // Shown from the answer on: reading a large selection's cells is part of the work.
         WaitScreen wait(false, QStringLiteral("正在删除记录，请稍候..."));
+        // A window paints only once the windowing system has shown it: without this it would appear only
+        // when the first batch lets events through, the answered question staying painted until then. The
+        // wait window is modal, so no input reaches the list meanwhile.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QString progress;
+        QElapsedTimer sincePaint;
+        sincePaint.start();
+        // Keeps the wait window painted while a step goes on.
+        auto keepPainted = [&] {
+            if (sincePaint.elapsed() < kPaintMs) return;
+            wait.SetMessage(progress);
+            sincePaint.restart();
+        };
+        // The selected rows bottom up, so that taking rows off the grid never moves one still to come.
+        std::vector<int> rows;
+        std::vector<ShownRecord> records;
+        rows.reserve(static_cast<size_t>(bottom - top + 1));
+        records.reserve(static_cast<size_t>(bottom - top + 1));
+        QStringList shownNames, allNames;  // made once, shared by every row that needs no other
+        for (const auto& [column, col] : setup_.shownCols) shownNames << QString::fromLatin1(column);
+        allNames = shownNames;
+        for (const auto& [column, col] : setup_.nonZeroCols) allNames << QString::fromLatin1(column);
+        const qsizetype cells = static_cast<qsizetype>(setup_.shownCols.size() + setup_.nonZeroCols.size());
+        for (int r = bottom; r >= top; --r) {
+            if ((r & 1023) == 0) keepPainted();
+            const QString idText = vb::Trim(grid_->TextMatrix(r, setup_.idCol));
+            if (idText.isEmpty()) continue;  // the blank row of an empty result
+            ShownRecord rec;
+            rec.id = vb::CLng(vb::Val(idText));
+            rec.values.reserve(cells);
+            for (const auto& [column, col] : setup_.shownCols)
+                rec.values << vb::Trim(grid_->TextMatrix(r, col));
+            // An empty cell of these stands for 0, which the stored value's text does not read as.
+            uint32_t shown = 0;
+            for (size_t k = 0; k < setup_.nonZeroCols.size(); ++k) {
+                QString text = vb::Trim(grid_->TextMatrix(r, setup_.nonZeroCols[k].second));
+                if (text.isEmpty()) continue;
+                shown |= 1u << k;
+                rec.values << std::move(text);
+            }
+            if (shown + 1 == 1u << setup_.nonZeroCols.size()) {
+                rec.columns = allNames;
+            } else {
+                rec.columns = shownNames;
+                for (size_t k = 0; k < setup_.nonZeroCols.size(); ++k)
+                    if (shown & (1u << k))
+                        rec.columns << allNames[static_cast<qsizetype>(setup_.shownCols.size() + k)];
+            }
+            rows.push_back(r);
+            records.push_back(std::move(rec));
+        }
+        if (records.empty()) return;
+
         const regrows::LargePageCache cache(*gConn);
         const auto total = static_cast<int>(records.size());
         for (size_t at = 0; at < records.size(); at += regrows::kRowsPerBatch) {
             const size_t end = std::min(records.size(), at + static_cast<size_t>(regrows::kRowsPerBatch));
-            const std::vector<ShownRecord> batch(records.begin() + static_cast<std::ptrdiff_t>(at),
-                                                 records.begin() + static_cast<std::ptrdiff_t>(end));
+            const std::vector<ShownRecord> batch(
+                std::make_move_iterator(records.begin() + static_cast<std::ptrdiff_t>(at)),
+                std::make_move_iterator(records.begin() + static_cast<std::ptrdiff_t>(end)));
             std::vector<ShownStanding> standing;
             try {
                 // Each batch compares and deletes in one transaction: a record is deleted only as shown.
                 ado::Transaction work(*gConn);
-                standing = DeleteShownBatch(*gConn, QString::fromLatin1(setup_.table), batch);
+                standing = DeleteShownBatch(*gConn, QString::fromLatin1(setup_.table), batch,
+                                            [&](size_t) { keepPainted(); });
                 work.Commit();
             } catch (const ado::Error& e) {
                 failure = e.Description;
@@ -324,8 +361,11 @@ void CalcListWindow::DeleteSelectedRows() {
             for (size_t i = 0; i < standing.size(); ++i) {
                 const int row = rows[at + i];
                 if (standing[i] != ShownStanding::Deleted) {
-                    refused.emplace_back(batch[i].id, standing[i]);
+                    // Every row removed so far lay above it: it is still where it was read.
                     flush();
+                    refusals.Refused(standing[i] == ShownStanding::Gone ? DB_DELNONE : DB_DELCHANGED,
+                                     RowKey(row));
+                    reread.push_back(batch[i].id);
                     continue;
                 }
                 ++DeletedCount;
@@ -337,21 +377,26 @@ void CalcListWindow::DeleteSelectedRows() {
                 }
             }
             flush();
-            wait.SetMessage(QStringLiteral("已删除 %1 / %2 条记录").arg(DeletedCount).arg(total));
+            progress = QStringLiteral("已删除 %1 / %2 条记录").arg(DeletedCount).arg(total);
+            wait.SetMessage(progress);
+            sincePaint.restart();
             QApplication::processEvents();
         }
     }
     regrows::SelectNoRow(grid_);
-    // Told once nothing is held any more; each refused row then shows its record as stored.
-    std::vector<int32_t> reread;
-    for (const auto& [id, standing] : refused) {
-        bool reload = false;
-        stored::TellRefused(standing == ShownStanding::Gone ? DB_DELNONE : DB_DELCHANGED, title, reload);
-        reread.push_back(id);
-    }
+    // Told once nothing is held any more, in one message however many; each refused row then shows its
+    // record as stored.
+    refusals.Deleted(DeletedCount);
+    refusals.Tell(title);
     if (failed)
         ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + failure, ui::vbExclamation, title);
     if (!reread.empty()) ShowStoredRows(reread);
+}
+
+QString CalcListWindow::RowKey(int row) const {
+    QStringList cells;
+    for (int c : setup_.keyCols) cells << vb::Trim(grid_->TextMatrix(row, c));
+    return cells.join(QLatin1Char(' '));
 }
 
 void CalcListWindow::ShowStoredRows(const std::vector<int32_t>& ids) {

@@ -67,6 +67,7 @@ protected:
         // (rounded), formatted dates and yes/no flags are not among them.
         std::vector<std::pair<const char*, int>> shownCols;
         std::vector<std::pair<const char*, int>> nonZeroCols;
+        std::vector<int> keyCols;  // the cells that name a row in a message (an employee and his day)
     };
     // Call from the derived constructor after its setupUi.
     void Init(const Setup& setup, grid::FlexGrid* grid, QFrame* fraBar, QFrame* fraList, QLabel* lblCount,
@@ -92,6 +93,8 @@ private:
     // Shows the stored records of these ids in their rows again, as a refresh would; a row whose record is
     // gone leaves the list.
     void ShowStoredRows(const std::vector<int32_t>& ids);
+    // A row as a message names it.
+    QString RowKey(int row) const;
     void RoundHourCells();
     void RoundHourRow(int row);
     static qint64 HourKey(int32_t id, int col) { return static_cast<qint64>(id) * 256 + col; }

@@ -16,8 +16,8 @@
 #include <exception>
 
 #include "core/clsRecord.h"
+#include "reference/BlockRefusals.h"
 #include "reference/EditorForm.h"
-#include "reference/StoredRecord.h"
 #include "shell/modExcel.h"
 #include "shell/modPrint.h"
 #include "shell/modPub.h"
@@ -390,6 +390,11 @@ bool ListForm::DeleteSelectedRows() {
     // upwards covers the same rows as one dragged downwards.
     const int first = std::min(msfGrid->Row(), msfGrid->RowSel());
     const int last = std::max(msfGrid->Row(), msfGrid->RowSel());
+    BlockRefusals refusals(std::min(last, msfGrid->Rows() - 1) - std::max(first, msfGrid->FixedRows()) + 1);
+    // Rows refused as changed or gone, with how many rows had been deleted when each was refused: the ones
+    // deleted after it lay below it, and each moved it up by one.
+    std::vector<std::pair<int, int>> refused;
+    int removed = 0;
     for (int i = last; i >= first; --i) {
         if (i < msfGrid->FixedRows() || i >= msfGrid->Rows()) continue;
         bool stop = false;
@@ -418,15 +423,21 @@ bool ListForm::DeleteSelectedRows() {
         if (result == DB_DELOK) {
             ok = true;
             RemoveGridRow(msfGrid, i);
-        } else if (result == DB_DELINUSE) {
-            ui::MsgBox(ui::LoadResString(35), ui::vbExclamation, ui::LoadResString(32));
-        } else if (bool reload = false; stored::TellRefused(result, ui::LoadResString(32), reload)) {
-            ShowStoredRow(i);
-        } else {
-            ui::MsgBox(ui::LoadResString(33) + gDoubleCrLf + err, ui::vbExclamation, ui::LoadResString(32));
+            ++removed;
+            refusals.Deleted();
+            continue;
         }
+        // Told together once the walk is over.
+        QString key = vb::Trim(msfGrid->TextMatrix(i, setup_.keyCol));
+        if (setup_.keyCol + 1 < msfGrid->Cols())
+            key += QLatin1Char(' ') + vb::Trim(msfGrid->TextMatrix(i, setup_.keyCol + 1));
+        refusals.Refused(result, key, err);
+        if (result == DB_DELCHANGED || result == DB_DELNONE) refused.emplace_back(i, removed);
     }
     if (ok) ShowCount(true);
+    refusals.Tell(ui::LoadResString(32));
+    // Highest first: a gone row leaving moves none still to come.
+    for (const auto& [row, before] : refused) ShowStoredRow(row - (removed - before));
     return ok;
 }
 

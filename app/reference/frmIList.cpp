@@ -10,7 +10,7 @@
 #include "core/clsRecord.h"
 #include "core/mdlConst.h"
 #include "grid/FlexGrid.h"
-#include "reference/StoredRecord.h"
+#include "reference/BlockRefusals.h"
 #include "reference/frmItem.h"
 #include "shell/modPrint.h"
 #include "shell/modPub.h"
@@ -323,6 +323,11 @@ bool frmIList::DeleteSelectedRows() {
     // upwards covers the same rows as one dragged downwards.
     const int first = std::min(g->Row(), g->RowSel());
     const int last = std::max(g->Row(), g->RowSel());
+    BlockRefusals refusals(std::min(last, g->Rows() - 1) - std::max(first, g->FixedRows()) + 1);
+    // Rows refused as changed or gone, with how many rows had been deleted when each was refused: the ones
+    // deleted after it lay below it, and each moved it up by one.
+    std::vector<std::pair<int, int>> refused;
+    int removed = 0;
     for (int i = last; i >= first; --i) {
         if (i < g->FixedRows() || i >= g->Rows()) continue;
         const QString name = StoredName(i);
@@ -354,14 +359,17 @@ bool frmIList::DeleteSelectedRows() {
         if (result == DB_DELOK) {
             ok = true;
             RemoveGridRow(g, i);
-        } else if (result == DB_DELINUSE) {
-            ui::MsgBox(ui::LoadResString(35), ui::vbExclamation, ui::LoadResString(32));
-        } else if (bool reload = false; stored::TellRefused(result, ui::LoadResString(32), reload)) {
-            ShowStoredRow(i);
-        } else {
-            ui::MsgBox(ui::LoadResString(33) + gDoubleCrLf + err, ui::vbExclamation, ui::LoadResString(32));
+            ++removed;
+            refusals.Deleted();
+            continue;
         }
+        // Told together once the walk is over.
+        refusals.Refused(result, name, err);
+        if (result == DB_DELCHANGED || result == DB_DELNONE) refused.emplace_back(i, removed);
     }
+    refusals.Tell(ui::LoadResString(32));
+    // Highest first: a gone row leaving moves none still to come.
+    for (const auto& [row, before] : refused) ShowStoredRow(row - (removed - before));
     return ok;
 }
 

@@ -259,8 +259,14 @@ bool RegisterList::DeleteSelectedRows() {
         for (int c = 0; c < cells.size() && c < msfGrid->Cols(); ++c) msfGrid->SetTextMatrix(row, c, cells[c]);
         return true;
     };
+    // A row is named by its employee and when it starts.
+    auto key = [this](int32_t row) {
+        return QStringList{vb::Trim(msfGrid->TextMatrix(row, 0)), vb::Trim(msfGrid->TextMatrix(row, 2)),
+                           vb::Trim(msfGrid->TextMatrix(row, 3))}
+            .join(QLatin1Char(' '));
+    };
     const regrows::Outcome out =
-        regrows::DeleteGridRows(msfGrid, low, high, IdColumn(), remove, false, true, reshow);
+        regrows::DeleteGridRows(msfGrid, low, high, IdColumn(), remove, false, true, reshow, key);
     return out.removed > 0;
 }
 

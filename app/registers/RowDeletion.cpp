@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <exception>
@@ -13,7 +14,7 @@
 #include "ado/Connection.h"
 #include "ado/Error.h"
 #include "grid/FlexGrid.h"
-#include "reference/StoredRecord.h"
+#include "reference/BlockRefusals.h"
 #include "registers/RegisterMessages.h"
 #include "shell/frmMsg.h"
 #include "shell/modMain.h"
@@ -64,13 +65,40 @@ void SelectNoRow(grid::FlexGrid* g) {
     if (g->FixedRows() > 0 && g->Rows() > 0) g->SetRow(0);
 }
 
-Outcome DeleteGridRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const Deleter& remove,
-                       bool bound, bool sayInUse, const Reshow& reshow) {
+namespace {
+
+// Commits a batch. A commit that waited in vain for another workstation's reading is tried once more at
+// once, without a second wait (the reader is often done by then); whatever it ends in is the batch's
+// outcome: committed, or rolled back with the error thrown.
+void CommitBatch(ado::Transaction& batch) {
+    try {
+        batch.Commit();
+    } catch (const ado::Error&) {
+        if (!gConn->InTransaction()) throw;
+        const ado::NoLockWait once(*gConn);
+        batch.Commit();
+    }
+}
+
+// The rows still in the grid by the ids in idCol.
+QHash<int32_t, int32_t> RowsById(const grid::FlexGrid* g, int idCol) {
+    QHash<int32_t, int32_t> rows;
+    for (int32_t r = g->FixedRows(); r < g->Rows(); ++r)
+        rows.insert(vb::CLng(vb::Val(g->TextMatrix(r, idCol))), r);
+    return rows;
+}
+
+// The walk of DeleteGridRows, noting in refusals (which may hold earlier rows of the same deletion).
+Outcome WalkRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const Deleter& remove, bool bound,
+                 bool sayInUse, const Reshow& reshow, const KeyOf& keyOf, BlockRefusals& refusals) {
     Outcome out;
+    std::vector<std::pair<int32_t, eDB_RESULT>> refused;  // ids refused as changed or gone, highest row first
     std::unique_ptr<ado::Transaction> batch;
     std::vector<int32_t> pending;  // deleted in the open batch; each lower than the one before
     QElapsedTimer age;
     bool undone = false;  // SQLite rolled the open batch back itself
+    bool broke = false;   // an error broke the walk off
+    QString failure;      // and what it said
     auto commit = [&] {
         if (batch && !gConn->InTransaction()) {
             // A failure of the file (a full disk) ended the transaction: nothing of the batch was
@@ -80,10 +108,20 @@ Outcome DeleteGridRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, 
             undone = true;
             return;
         }
-        if (batch) batch->Commit();
-        batch.reset();
+        if (batch) {
+            std::unique_ptr<ado::Transaction> done = std::move(batch);
+            try {
+                CommitBatch(*done);
+            } catch (...) {
+                pending.clear();  // rolled back as `done` goes: the rows stay
+                throw;
+            }
+        }
         for (int32_t row : pending)
-            if (bound ? RemoveHGridRow(g, row) : RemoveGridRow(g, row)) ++out.removed;
+            if (bound ? RemoveHGridRow(g, row) : RemoveGridRow(g, row)) {
+                ++out.removed;
+                refusals.Deleted();
+            }
         pending.clear();
     };
     try {
@@ -100,17 +138,18 @@ Outcome DeleteGridRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, 
                 if (age.elapsed() >= kBatchMs) commit();
                 continue;
             }
-            commit();
-            bool reload = false;
-            if (stored::TellRefused(r, ResText(32, QStringLiteral("删除提示")), reload)) {
-                // The row shows at once what is stored: gone, or the record as it stands now.
-                const bool gone = r == DB_DELNONE || (r == DB_DELCHANGED && reshow && !reshow(row, id));
-                if (gone && (bound ? RemoveHGridRow(g, row) : RemoveGridRow(g, row))) ++out.removed;
+            // Rows deleted so far in this walk lie above this one: it is still where it was read.
+            const QString key = keyOf ? keyOf(row) : QString::number(id);
+            if (r == DB_DELCHANGED || r == DB_DELNONE || (r == DB_DELINUSE && sayInUse)) {
+                // Told with the others once the work is over.
+                refusals.Refused(r, key);
+                if (r != DB_DELINUSE) refused.emplace_back(id, r);
                 continue;
             }
+            commit();
             // The database layer's text says why; its error number means nothing to the user.
             static const QRegularExpression number(QStringLiteral("\\(-?\\d+\\)\\s*$"));
-            regmsg::SayNotDeleted(r, QString(err).remove(number), sayInUse);
+            refusals.Refused(r, key, QString(err).remove(number));
             if (undone) {
                 // The rest would fail alike.
                 out.completed = false;
@@ -119,24 +158,55 @@ Outcome DeleteGridRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, 
         }
         commit();
     } catch (const std::exception& e) {
-        // What the batch deleted before the error stays deleted when it can still be committed; a commit
-        // that has waited its time for another workstation is not made to wait a second time.
-        try {
-            const ado::NoLockWait once(*gConn);
-            commit();
-        } catch (const std::exception&) {
-            batch.reset();
-            pending.clear();
+        // What the batch deleted before the error stays deleted when it can still be committed (an error
+        // of a row's own deletion, not of the commit); a statement that has waited its time for another
+        // workstation is not followed by a second wait.
+        if (batch && gConn->InTransaction()) {
+            try {
+                const ado::NoLockWait once(*gConn);
+                commit();
+            } catch (const std::exception&) {
+                batch.reset();
+                pending.clear();
+            }
         }
-        regmsg::SayDeleteFailed(e);
+        batch.reset();
+        pending.clear();
+        broke = true;
+        failure = regmsg::ErrorText(e);
         out.completed = false;
     }
     SelectNoRow(g);
+    // Told once nothing is held any more; the refused rows then show at once what is stored: gone, or the
+    // record as it stands now.
+    refusals.Tell(ResText(32, QStringLiteral("删除提示")));
+    if (broke)
+        ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + failure, ui::vbExclamation,
+                   ResText(32, QStringLiteral("删除提示")));
+    if (!refused.empty()) {
+        const QHash<int32_t, int32_t> rowOf = RowsById(g, idCol);
+        // Highest first, so a row leaving moves none still to come.
+        for (const auto& [id, r] : refused) {
+            const auto it = rowOf.constFind(id);
+            if (it == rowOf.constEnd()) continue;
+            const bool gone = r == DB_DELNONE || (reshow && !reshow(*it, id));
+            if (gone && (bound ? RemoveHGridRow(g, *it) : RemoveGridRow(g, *it))) ++out.removed;
+        }
+        SelectNoRow(g);
+    }
     return out;
 }
 
+}  // namespace
+
+Outcome DeleteGridRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const Deleter& remove,
+                       bool bound, bool sayInUse, const Reshow& reshow, const KeyOf& keyOf) {
+    BlockRefusals refusals(high - low + 1, sayInUse);
+    return WalkRows(g, low, high, idCol, remove, bound, sayInUse, reshow, keyOf, refusals);
+}
+
 Outcome DeleteGridRowsById(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const Deleters& remove,
-                           bool bound, bool sayInUse) {
+                           bool bound, bool sayInUse, const KeyOf& keyOf) {
     Outcome out;
     low = std::max(low, static_cast<int32_t>(g->FixedRows()));
     high = std::min(high, static_cast<int32_t>(g->Rows() - 1));
@@ -183,7 +253,9 @@ Outcome DeleteGridRowsById(grid::FlexGrid* g, int32_t low, int32_t high, int idC
         out.completed = false;
     } else if (last >= low) {
         // The batch that stopped was rolled back; its rows and the ones below go one at a time.
-        const Outcome rest = DeleteGridRows(g, low, last, idCol, remove.one, bound, sayInUse);
+        BlockRefusals refusals(total, sayInUse);
+        refusals.Deleted(out.removed);
+        const Outcome rest = WalkRows(g, low, last, idCol, remove.one, bound, sayInUse, {}, keyOf, refusals);
         out.removed += rest.removed;
         out.completed = rest.completed;
     }

@@ -28,6 +28,8 @@ using BatchDeleter = std::function<int(const std::vector<int32_t>& ids)>;
 // Shows the record of a grid row as stored now, after its deletion was refused as changed; false when it is
 // no longer stored (the row then leaves the grid).
 using Reshow = std::function<bool(int32_t row, int32_t id)>;
+// How a grid row is named to the user in a message about many rows (an employee and a date, say).
+using KeyOf = std::function<QString(int32_t row)>;
 // Both ways of deleting a list's records.
 struct Deleters {
     Deleter one;
@@ -67,24 +69,26 @@ struct Outcome {
 
 // Deletes the records of grid rows high down to low by the id in idCol, last first so that removing a row
 // leaves the numbers of the rows still to come, and removes each deleted row from the grid (a bound grid
-// keeps one blank row). A refusal is reported and its row stays (in use as its own message only with
-// sayInUse; a record changed or deleted by another workstation since the list read it in the words every
-// list uses, and its row then leaves the grid when gone or shows the stored record through reshow). The
-// deletions reach the disk in batches, one commit for many rows: a batch is committed after at most a
-// quarter of a second and before any message, so that no lock is held while the user reads it, and a row
-// leaves the grid only once its batch is committed. A failure that made the database roll the batch back
-// (a full disk) keeps the batch's rows, is told in the database's words and ends the walk. Afterwards no
-// row is selected.
+// keeps one blank row). The deletions reach the disk in batches, one commit for many rows: a batch is
+// committed after at most a quarter of a second, and a row leaves the grid only once its batch is
+// committed. Refusals (a record changed or deleted by another workstation since the list read it, one in
+// use when sayInUse, a row's own failure) are told together in one message once the walk is over and
+// nothing is held, naming a few rows by keyOf (the id without it); a single chosen row keeps its own
+// words. Then a gone row leaves the grid and a changed one shows the stored record through reshow (it
+// leaves too when reshow finds it gone). A failure that made the database roll the batch back (a full
+// disk) keeps the batch's rows, is told in the database's words and ends the walk. A commit that goes
+// through after waiting for another workstation is a commit like any other. Afterwards no row is
+// selected.
 Outcome DeleteGridRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const Deleter& remove,
-                       bool bound, bool sayInUse, const Reshow& reshow = {});
+                       bool bound, bool sayInUse, const Reshow& reshow = {}, const KeyOf& keyOf = {});
 
 // The same walk for lists of many rows whose records go by id alone: each batch of rows is one
 // transaction of a few statements, and leaves the grid as one block once committed. The wait window shows
 // how far the deletion is and stays painted. A batch that does not delete each of its rows (one refused,
 // or gone already) is rolled back, and from there on the rows left go one by one as DeleteGridRows takes
-// them, which tells each refusal once its transaction is over. A batch that fails is told and ends the
-// deletion; its rows stay.
+// them, which tells the refusals together at the end. A batch that fails is told and ends the deletion;
+// its rows stay.
 Outcome DeleteGridRowsById(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const Deleters& remove,
-                           bool bound, bool sayInUse);
+                           bool bound, bool sayInUse, const KeyOf& keyOf = {});
 
 }  // namespace regrows

@@ -256,8 +256,14 @@ bool SwipeList::DeleteRows(bool IsAll) {
         regmsg::SayDeleteFailed(e);
         return false;
     }
+    // A row is named by its first cells: the swipe's date and time, and what follows them.
+    auto key = [g](int32_t row) {
+        QStringList cells;
+        for (int c = 0; c < std::min(3, g->Cols()); ++c) cells << vb::Trim(g->TextMatrix(row, c));
+        return cells.join(QLatin1Char(' '));
+    };
     const regrows::Outcome out =
-        regrows::DeleteGridRowsById(g, low, high, setup_.idCol, remove, setup_.bound, !IsAll);
+        regrows::DeleteGridRowsById(g, low, high, setup_.idCol, remove, setup_.bound, !IsAll, key);
     DeletedCount = out.removed;
     return out.completed;
 }

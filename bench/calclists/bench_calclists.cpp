@@ -1,7 +1,10 @@
 // The daily-record list and the monthly list at volume: 2,000 employees with a month of daily records
 // (62,000 rows) and 31 months of monthly rows (62,000 rows), each listed through its refresh button, all
-// selected and deleted through its delete button, on a real database file. Prints the time of each step,
-// the wait window's progress texts, and checks that the database and the grid agree afterwards.
+// selected and deleted through its delete button, on a real database file. Prints the time of each step
+// (wall clock, and the processor time of the program's thread, which a busy machine does not stretch), the
+// wait window's progress texts, the longest stretch from the answered question to the end in which the
+// wait window was not painted (nothing told, nothing moving), and checks that the database and the grid
+// agree afterwards.
 // Usage: bench_calclists [employees] [days] (default 2000 31).
 #include <QAction>
 #include <QApplication>
@@ -10,8 +13,10 @@
 #include <QLabel>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "BenchFolder.h"
+#include "WaitPaints.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "calc/frmKQ.h"
@@ -20,9 +25,18 @@
 #include "shell/frmMsg.h"
 #include "shell/modPublic.h"
 #include "ui/MsgBox.h"
-#include "WaitPaints.h"
 
 namespace {
+
+// When the delete question was answered, on the wait recorder's clock; -1 before.
+testsupport::WaitPaints* gWait = nullptr;
+qint64 gAnsweredAt = -1;
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 long Count(ado::Connection& conn, const QString& sql) {
     ado::Recordset rs;
@@ -48,16 +62,25 @@ bool Run(QApplication& app, CalcListWindow& form, const char* what, const QStrin
     grid->SetRowSel(grid->FixedRows());
     messages = 0;
     testsupport::WaitPaints wait;
+    gWait = &wait;
+    gAnsweredAt = -1;
+    const double cpu = ThreadSeconds();
     clock.restart();
     form.findChild<QAction*>(QStringLiteral("BTN_DEL"))->trigger();
+    const qint64 end = wait.Now();
     app.processEvents();
     const double deleted = clock.nsecsElapsed() / 1e9;
+    const double deletedCpu = ThreadSeconds() - cpu;
+    gWait = nullptr;
+    const double silent = gAnsweredAt < 0 ? deleted : wait.LongestUnpainted(gAnsweredAt, end) / 1e3;
 
     const long stored = Count(*gConn, QStringLiteral("select count(*) from ") + table);
     const bool agree = stored == 0 && !form.HasRecord() && count->text() == QLatin1String("0") && messages == 1;
     std::printf("%s\n", what);
     std::printf("  refresh (list %d rows):  %.3f s\n", shown, listed);
-    std::printf("  delete all %d rows:      %.3f s (%.3f ms a row)\n", shown, deleted, deleted * 1000 / shown);
+    std::printf("  delete all %d rows:      %.3f s (%.3f ms a row), processor %.3f s\n", shown, deleted,
+                deleted * 1000 / shown, deletedCpu);
+    std::printf("  longest stretch without the wait window painted: %.3f s\n", silent);
     std::printf("  wait window: %s\n", wait.shown.join(QStringLiteral(" | ")).toUtf8().constData());
     std::printf("  afterwards: %ld stored, count %s, %d message(s) -> %s\n", stored,
                 count->text().toUtf8().constData(), messages, agree ? "agree" : "DISAGREE");
@@ -108,6 +131,7 @@ int main(int argc, char** argv) {
 
     int messages = 0;
     ui::SetMsgBoxHandler([&messages](const ui::MsgBoxCall&) {
+        if (gWait && gAnsweredAt < 0) gAnsweredAt = gWait->Now();
         ++messages;
         return ui::vbYes;
     });

@@ -370,6 +370,11 @@ bool clsRecord::FillSQLField(SQLFieldArray& MySql, std::initializer_list<SQLFiel
 
 QString RowCell(const QVariant& v) {
     QString t = vb::Text(v);
+    // Most texts hold no tab or line break; those stay shared rather than copied.
+    const auto control = [](QChar c) {
+        return c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    };
+    if (std::none_of(t.cbegin(), t.cend(), control)) return t;
     for (QChar& c : t)
         if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) c = QLatin1Char(' ');
     return t;

@@ -30,7 +30,8 @@ int DeleteIdBatch(ado::Connection& conn, const QString& table, const std::vector
 }
 
 std::vector<ShownStanding> DeleteShownBatch(ado::Connection& conn, const QString& table,
-                                            const std::vector<ShownRecord>& rows) {
+                                            const std::vector<ShownRecord>& rows,
+                                            const std::function<void(size_t done)>& progress) {
     std::vector<ShownStanding> standing(rows.size(), ShownStanding::Gone);
     // Every column any row compares, read once per statement.
     QStringList columns;
@@ -76,6 +77,7 @@ std::vector<ShownStanding> DeleteShownBatch(ado::Connection& conn, const QString
             if (same) holding.push_back(r.id);
         }
         DeleteIdBatch(conn, table, holding);
+        if (progress) progress(end);
     }
     return standing;
 }

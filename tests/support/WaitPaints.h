@@ -1,32 +1,62 @@
 #pragma once
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QObject>
 #include <QStringList>
+#include <algorithm>
+#include <vector>
 
 #include "shell/frmMsg.h"
 
 namespace testsupport {
 
 // Records the second line of the program's wait window each time it is painted while alive, so a caller
-// sees what a user saw during a long piece of work (a text set and replaced before any paint is not seen).
+// sees what a user saw during a long piece of work (a text set and replaced before any paint is not seen),
+// and when the window was painted at all, so a caller can tell how long the user saw nothing move.
 // Header only: it needs the program's wait window, which only the program's own tests and benchmarks link.
 class WaitPaints : public QObject {
 public:
-    WaitPaints() { qApp->installEventFilter(this); }
+    WaitPaints() {
+        clock_.start();
+        qApp->installEventFilter(this);
+    }
     ~WaitPaints() override { qApp->removeEventFilter(this); }
     WaitPaints(const WaitPaints&) = delete;
     WaitPaints& operator=(const WaitPaints&) = delete;
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint && frmMsg::IsLoaded() && o == frmMsg::Load()->lblMsg()) {
-            const QString text = frmMsg::Load()->lblMsg()->text();
+        if (e->type() != QEvent::Paint || !frmMsg::IsLoaded()) return false;
+        frmMsg* w = frmMsg::Load();
+        if (o == w || (o->isWidgetType() && w->isAncestorOf(static_cast<QWidget*>(o))))
+            if (paintedAt.empty() || paintedAt.back() != clock_.elapsed())
+                paintedAt.push_back(clock_.elapsed());
+        if (o == w->lblMsg()) {
+            const QString text = w->lblMsg()->text();
             if (!text.isEmpty() && (shown.isEmpty() || shown.last() != text)) shown << text;
         }
         return false;
     }
+    // Milliseconds on this recorder's clock (started when it was made).
+    qint64 Now() const { return clock_.elapsed(); }
+    // The longest time between from and to (on this recorder's clock) in which the wait window was not
+    // painted: before its first paint, between two paints, after its last.
+    qint64 LongestUnpainted(qint64 from, qint64 to) const {
+        qint64 longest = 0, last = from;
+        for (qint64 at : paintedAt) {
+            if (at < from || at > to) continue;
+            longest = std::max(longest, at - last);
+            last = at;
+        }
+        return std::max(longest, to - last);
+    }
+
     QStringList shown;
+    std::vector<qint64> paintedAt;  // every paint of the wait window or a part of it
+
+private:
+    QElapsedTimer clock_;
 };
 
 }  // namespace testsupport

@@ -143,7 +143,7 @@ TEST_F(Lists, ARowGoneMeanwhileIsToldAndLeavesTheListWithTheOthers) {
     boxes.Answer(ui::vbYes);
     Click(mtj, "BTN_DEL");
     ASSERT_EQ(boxes.Count(), 2);
-    EXPECT_EQ(boxes.Last().prompt, "该记录已被删除，请刷新。");
+    EXPECT_EQ(boxes.Last().prompt, "已删除 2 条记录。\r\n\r\n1 条记录在此之前已被删除：002 2004 5。");
     EXPECT_EQ(boxes.Last().title, "删除提示");
     EXPECT_EQ(Column(g, 24), QStringList({QString()}));
     EXPECT_EQ(Count(mtj), "0");
@@ -457,13 +457,11 @@ TEST_F(Lists, ARowDeletedOrChangedElsewhereIsNeitherOpenedNorOverwritten) {
 }
 
 // A deletion from a list loaded earlier: a day or month another workstation recalculated since is not
-// deleted, the user is told and the row shows it as stored; one it deleted is told as gone and leaves the
-// list; the other selected rows go, whatever their
-// texts (quotes, blanks, NULLs), their REAL values (a day count or hours no float can show exactly) and
-// whether this list's editor saved them since.
+// deleted and the row shows it as stored; one it deleted leaves the list; both are told in one message; the
+// other selected rows go, whatever their texts (quotes, blanks, NULLs), their REAL values (a day count or
+// hours no float can show exactly) and whether this list's editor saved them since.
 TEST_F(Lists, AnOlderListDeletesOnlyTheRowsStillAsShown) {
-    const QString changed = "该记录已被修改，没有删除。请刷新后再确认。";
-    const QString gone = "该记录已被删除，请刷新。";
+    const QString refreshed = "被修改的记录现按存储的内容显示，请确认后再删除。";
     {
         SCOPED_TRACE("daily records");
         const int plain = KQ("001", "2004-03-01", "上班", {"08:00", "17:00"},
@@ -497,7 +495,11 @@ TEST_F(Lists, AnOlderListDeletesOnlyTheRowsStillAsShown) {
         g->SetRowSel(6);
         boxes.Answer(ui::vbYes);
         Click(kq, "BTN_DEL");
-        EXPECT_EQ(Prompts().mid(1), (QStringList{gone, changed, changed}));
+        EXPECT_EQ(Prompts().mid(1),
+                  QStringList{
+                      "已删除 3 条记录。\r\n\r\n2 条记录已被修改，没有删除：001 2004-03-03、001 2004-03-02。"
+                      "\r\n1 条记录在此之前已被删除：001 2004-03-04。\r\n\r\n" +
+                      refreshed});
         EXPECT_EQ(Rows("select F_ID,F_In1,F_CDMinute from T_KQ order by F_ID"),
                   (QStringList{QStringLiteral("%1|09:10|5").arg(recalculated),
                                QStringLiteral("%1|08:05|7").arg(late)}));
@@ -542,11 +544,11 @@ TEST_F(Lists, AnOlderListDeletesOnlyTheRowsStillAsShown) {
         g->SetRowSel(5);
         boxes.Answer(ui::vbYes);
         Click(mtj, "BTN_DEL");
-        QStringList told = Prompts().mid(1);
-        told.sort();
-        QStringList both{gone, changed};
-        both.sort();
-        EXPECT_EQ(told, both);
+        const QStringList told = Prompts().mid(1);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].startsWith("已删除 3 条记录。")) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains("1 条记录已被修改，没有删除：002 2004 3。")) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains("1 条记录在此之前已被删除：003 2004 3。")) << told[0].toStdString();
         EXPECT_EQ(Rows("select F_ID,F_WK_Days from T_MTJ"),
                   QStringList{QStringLiteral("%1|21").arg(recalculated)});
         EXPECT_EQ(Column(g, 24), QStringList{QString::number(recalculated)});

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -20,10 +21,10 @@
 #include "library/DrawSurface.h"
 #include "library/PrinterChoice.h"
 #include "library/frmPrint.h"
-#include "support/ModalDriver.h"
-#include "support/Widgets.h"
-#include "support/WaitPaints.h"
 #include "support/FileSizeLimit.h"
+#include "support/ModalDriver.h"
+#include "support/WaitPaints.h"
+#include "support/Widgets.h"
 
 using testsupport::requireChild;
 
@@ -71,10 +72,9 @@ protected:
 
 // A selected block leaves the database and the list, batch by batch with the wait window showing how far
 // it is; a record another workstation changed meanwhile stays and shows as stored, one it deleted leaves
-// the list; afterwards no row is selected, so a second 删除 offers nothing.
+// the list, both told in one message after the work; afterwards no row is selected, so a second 删除 offers
+// nothing.
 TEST_F(LongWork, ABlockDeletionTakesExactlyTheChosenRowsAndSelectsNothingAfterwards) {
-    const QString changedText = "该记录已被修改，没有删除。请刷新后再确认。";
-    const QString goneText = "该记录已被删除，请刷新。";
     struct Case {
         const char* what;
         int rows;
@@ -114,7 +114,18 @@ TEST_F(LongWork, ABlockDeletionTakesExactlyTheChosenRowsAndSelectsNothingAfterwa
         boxes.Answer(ui::vbYes);
         testsupport::WaitPaints wait;
         Click(list, "BTN_DEL");
-        EXPECT_EQ(Prompts(), (QStringList{"数据删除不能恢复，您真的要删除所选的数据吗?", goneText, changedText}));
+        // One message for the whole block, naming the rows by employee and day or month.
+        auto key = [&](int i) {
+            return c.table == "T_KQ" ? "001 " + QDate(2001, 1, 1).addDays(i).toString("yyyy-MM-dd")
+                                     : QStringLiteral("001 %1 %2").arg(1900 + i / 12).arg(i % 12 + 1);
+        };
+        EXPECT_EQ(Prompts(),
+                  (QStringList{"数据删除不能恢复，您真的要删除所选的数据吗?",
+                               QStringLiteral("已删除 %1 条记录。\r\n\r\n1 条记录已被修改，没有删除：%2。\r\n"
+                                              "1 条记录在此之前已被删除：%3。\r\n\r\n"
+                                              "被修改的记录现按存储的内容显示，请确认后再删除。")
+                                   .arg(c.rows - 4)
+                                   .arg(key(c.rows - 4), key(c.rows - 3))}));
         EXPECT_EQ(wait.shown, c.progress);
         EXPECT_FALSE(frmMsg::IsLoaded());
         const QStringList left = {ids[0], changed, ids[c.rows - 1]};

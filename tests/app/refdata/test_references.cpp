@@ -233,7 +233,8 @@ TEST_F(References, ANumberThatRecordsAlreadyHoldIsRefused) {
     }
 }
 
-// The employee list deletes only employees nothing refers to; the others stay with their records.
+// The employee list deletes only employees nothing refers to; the others stay with their records, told in one
+// message.
 TEST_F(References, AnEmployeeWithRecordsIsNotDeleted) {
     Exec("insert into T_Emp(F_EmpID,F_Name,F_Dept) values('001','张三','A')");
     Exec("insert into T_Emp(F_EmpID,F_Name,F_Dept) values('002','李四','A')");
@@ -249,7 +250,10 @@ TEST_F(References, AnEmployeeWithRecordsIsNotDeleted) {
     QTest::keyClick(g, Qt::Key_D, Qt::ControlModifier);
     QStringList prompts;
     for (const auto& call : boxes.Calls()) prompts << call.prompt;
-    EXPECT_EQ(prompts, (QStringList{"数据删除不能恢复，您真的要删除所选的数据吗?", kInUse, kInUse}));
+    // One message for the block, naming the employees kept.
+    EXPECT_EQ(prompts,
+              (QStringList{"数据删除不能恢复，您真的要删除所选的数据吗?",
+                           "已删除 1 条记录。\r\n\r\n2 条记录在被系统使用，不能删除：003 王五、001 张三。"}));
     EXPECT_EQ(Seen("select F_EmpID from T_Emp order by F_EmpID"), (QStringList{"001", "003"}));
     EXPECT_EQ(Seen("select F_EmpID from T_Trans"), QStringList{"001"});
     EXPECT_EQ(GridRows(g, 0), (QStringList{"001", "003"}));

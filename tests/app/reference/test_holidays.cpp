@@ -379,7 +379,7 @@ TEST_F(HolidayList, AFailedDeletionIsToldAndTheWalkGoesOn) {
     boxes.Answer(ui::vbYes);
     Key(Qt::Key_D, Qt::ControlModifier);
     ASSERT_EQ(boxes.Count(), 2);
-    EXPECT_EQ(boxes.Last().prompt, "该记录已被删除，请刷新。");
+    EXPECT_EQ(boxes.Last().prompt, "已删除 2 条记录。\r\n\r\n1 条记录在此之前已被删除：3 假期3。");
     EXPECT_EQ(boxes.Last().buttons, ui::vbExclamation);
     EXPECT_EQ(boxes.Last().title, "删除提示");
     EXPECT_EQ(Rows("select F_ID from T_Holiday order by F_ID"), (QStringList{"1", "5"}));

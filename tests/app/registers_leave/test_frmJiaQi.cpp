@@ -155,13 +155,14 @@ TEST_F(LeaveList, DeletesTheSelectedRowsWhicheverWayTheyWereSelected) {
     EXPECT_EQ(Rows("select F_ID from T_XJ order by F_ID"), (QStringList{"1", "2", "6"}));
     EXPECT_EQ(Count(list.get()), "3");
 
-    // A record the database will not let go stays, with its message; the others are deleted.
+    // A record the database will not let go stays, told with the count of the others, which are deleted.
     Sql("create trigger keep_2 before delete on T_XJ when old.F_ID=2 begin select raise(abort,'1'); end");
     g->SetRow(1);
     g->SetRowSel(3);
     boxes.Answer(ui::vbYes);
     testsupport::PressToolButton(list.get(), "BTN_DEL");
-    EXPECT_EQ(boxes.Last().prompt, "该资料在被系统使用，不能删除！");
+    EXPECT_EQ(boxes.Last().prompt,
+              "已删除 2 条记录。\r\n\r\n1 条记录在被系统使用，不能删除：002 2026-03-01 08:00。");
     EXPECT_EQ(boxes.Last().title, "删除提示");
     EXPECT_EQ(Column(g, 10), QStringList{"2"});
     EXPECT_EQ(Rows("select F_ID from T_XJ"), QStringList{"2"});

@@ -280,8 +280,12 @@ TEST_F(TwoStations, AnOlderRegisterListDeletesOnlyTheRecordsStillAsShown) {
         g->SetRowSel(4);
         boxes.Answer(ui::vbYes);
         regtest::Key(g, Qt::Key_D, Qt::ControlModifier);
-        EXPECT_EQ(Prompts().mid(1), (QStringList{"该记录已被删除，请刷新。",
-                                                 "该记录已被修改，没有删除。请刷新后再确认。"}));
+        // One message after the walk, naming each row by its employee and start.
+        const QStringList told = Prompts().mid(1);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].startsWith("已删除 2 条记录。")) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains("1 条记录已被修改，没有删除：001 2026-0")) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains("1 条记录在此之前已被删除：001 2026-0")) << told[0].toStdString();
         EXPECT_EQ(Rows(QStringLiteral("select F_ID,%1 from %2").arg(c.dateTo, table)),
                   QStringList{"11|2026-07-01"});
         // The changed record shows as stored; the deleted one leaves the list.

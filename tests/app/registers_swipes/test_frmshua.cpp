@@ -131,7 +131,8 @@ TEST_F(Shua, ARowGoneMeanwhileIsToldAndLeavesTheListWithTheOthers) {
     boxes.Answer(ui::vbYes);
     Button("BTN_DEL");
     ASSERT_EQ(boxes.Count(), 3) << Prompts().join("/").toStdString();
-    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("该记录已被删除，请刷新。"));
+    EXPECT_EQ(boxes.Last().prompt,
+              QStringLiteral("已删除 2 条记录。\r\n\r\n1 条记录在此之前已被删除：2026-03-01 17:00 C001。"));
     EXPECT_EQ(boxes.Last().buttons, ui::vbExclamation);
     EXPECT_EQ(count->text(), "2");
     EXPECT_EQ(g->Rows(), 3);
@@ -355,7 +356,10 @@ TEST_F(Log, AfterAPartlyRefusedDeleteAllTheCountIsTheRowsLeft) {
     boxes.Clear();
     boxes.Answer(ui::vbYes);
     Button("BTN_DELALL");
-    EXPECT_EQ(boxes.Count(), 3);  // the question and one refusal per kept row
+    // The question and one message for the kept rows.
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_TRUE(boxes.Last().prompt.startsWith("已删除 2 条记录。\r\n\r\n2 条记录删除未成功："))
+        << boxes.Last().prompt.toStdString();
     EXPECT_EQ(GridColumn(g, 2), (QStringList{"7", "5"}));
     EXPECT_EQ(Rows("select count(*) from T_Log"), QStringList{"2"});
     EXPECT_EQ(count->text(), "2");

@@ -1,0 +1,75 @@
+#include "reference/BlockRefusals.h"
+
+#include "reference/StoredRecord.h"
+#include "shell/modPublic.h"
+#include "ui/MsgBox.h"
+#include "ui/ResString.h"
+
+namespace {
+// Enough to find the rows again; the rest are counted.
+constexpr int kNamed = 5;
+}  // namespace
+
+void BlockRefusals::Note(Kind& kind, const QString& key) {
+    ++kind.count;
+    if (kind.keys.size() < kNamed) kind.keys << key.simplified();
+}
+
+void BlockRefusals::Refused(eDB_RESULT result, const QString& key, const QString& reason) {
+    single_ = result;
+    switch (result) {
+        case DB_DELCHANGED:
+            Note(changed_, key);
+            break;
+        case DB_DELNONE:
+            Note(gone_, key);
+            break;
+        case DB_DELINUSE:
+            if (sayInUse_) {
+                Note(inUse_, key);
+                break;
+            }
+            [[fallthrough]];
+        default:
+            Note(failed_, key);
+            if (reason_.isEmpty()) reason_ = reason;
+            break;
+    }
+}
+
+QString BlockRefusals::Line(const Kind& kind, const QString& what) {
+    if (kind.count == 0) return QString();
+    QString keys = kind.keys.join(QStringLiteral("、"));
+    if (kind.count > kind.keys.size()) keys += QStringLiteral(" 等");
+    return QStringLiteral("%1 条记录%2：%3。").arg(kind.count).arg(what, keys);
+}
+
+QString BlockRefusals::Text() const {
+    if (!Any()) return QString();
+    QStringList lines{QStringLiteral("已删除 %1 条记录。").arg(deleted_), QString()};
+    for (const QString& line : {Line(changed_, QStringLiteral("已被修改，没有删除")),
+                                Line(gone_, QStringLiteral("在此之前已被删除")),
+                                Line(inUse_, QStringLiteral("在被系统使用，不能删除")),
+                                Line(failed_, QStringLiteral("删除未成功"))})
+        if (!line.isEmpty()) lines << line;
+    if (failed_.count > 0 && !reason_.isEmpty()) lines << reason_;
+    if (changed_.count > 0)
+        lines << QString() << QStringLiteral("被修改的记录现按存储的内容显示，请确认后再删除。");
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+void BlockRefusals::Tell(const QString& title) const {
+    if (!Any()) return;
+    const int refused = changed_.count + gone_.count + inUse_.count + failed_.count;
+    if (chosen_ <= 1 && refused == 1 && deleted_ == 0) {
+        // One row chosen: its own words.
+        bool reload = false;
+        if (stored::TellRefused(single_, title, reload)) return;
+        if (inUse_.count > 0)
+            ui::MsgBox(ui::LoadResString(35), ui::vbExclamation, title);
+        else
+            ui::MsgBox(ui::LoadResString(33) + gDoubleCrLf + reason_, ui::vbExclamation, title);
+        return;
+    }
+    ui::MsgBox(Text(), ui::vbExclamation, title);
+}

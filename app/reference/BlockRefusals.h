@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "core/mdlConst.h"
+
+// The refusals of one deletion of many rows, told together once the work is over: how many rows went,
+// and how many were changed, gone already, in use or failed, a few of each named by their key. A user who
+// chose a thousand rows reads one message, not one a row. A deletion of one chosen row keeps the words
+// its own refusal always had.
+class BlockRefusals {
+public:
+    // chosen: how many rows the user chose. Without sayInUse a record in use counts as a failure.
+    explicit BlockRefusals(int chosen, bool sayInUse = true) : chosen_(chosen), sayInUse_(sayInUse) {}
+
+    void Deleted(int count = 1) { deleted_ += count; }
+    // A row not deleted: DB_DELCHANGED, DB_DELNONE, DB_DELINUSE, or a failure with its reason.
+    void Refused(eDB_RESULT result, const QString& key, const QString& reason = QString());
+
+    int DeletedCount() const { return deleted_; }
+    bool Any() const { return changed_.count + gone_.count + inUse_.count + failed_.count > 0; }
+    // The block's message; empty when nothing was refused.
+    QString Text() const;
+    // Shows the refusals in one message box (none when nothing was refused).
+    void Tell(const QString& title) const;
+
+private:
+    struct Kind {
+        int count = 0;
+        QStringList keys;  // the first few
+    };
+    static void Note(Kind& kind, const QString& key);
+    static QString Line(const Kind& kind, const QString& what);
+
+    int chosen_ = 0;
+    bool sayInUse_ = true;
+    int deleted_ = 0;
+    Kind changed_, gone_, inUse_, failed_;
+    eDB_RESULT single_ = DB_DELERR;  // the one refusal's result, for a single chosen row
+    QString reason_;                 // the first failure's reason
+};
