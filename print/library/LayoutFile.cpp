@@ -1,8 +1,11 @@
 #include "library/LayoutFile.h"
 
+#include <sys/stat.h>
+
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "ini/Ini.h"
 #include "library/GridSource.h"
@@ -46,17 +49,76 @@ float MmOr(double value, float def) {
         std::clamp(value, static_cast<double>(kMinPaperMm), static_cast<double>(kMaxPaperMm)));
 }
 
+using SectionList = QList<QPair<QString, QList<QPair<QString, QString>>>>;
+
+std::map<QString, SectionList>& Unsaved() {
+    static std::map<QString, SectionList> kept;
+    return kept;
+}
+
+// The settings file as last read, read again only when it has changed: a layout reads many keys, and each
+// read of a key on its own reads the whole file (slow when the file holds a very long line).
+struct ReadFile {
+    QString path;
+    bool exists = false;
+    struct stat st {};
+    ini::Snapshot snapshot;
+};
+
+bool SameFile(const ReadFile& r, bool exists, const struct stat& st) {
+    if (r.exists != exists) return false;
+    if (!exists) return true;
+    return r.st.st_dev == st.st_dev && r.st.st_ino == st.st_ino && r.st.st_size == st.st_size &&
+           r.st.st_mtim.tv_sec == st.st_mtim.tv_sec && r.st.st_mtim.tv_nsec == st.st_mtim.tv_nsec &&
+           r.st.st_ctim.tv_sec == st.st_ctim.tv_sec && r.st.st_ctim.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+ReadFile& Last() {
+    static ReadFile last;
+    return last;
+}
+
+const ini::Snapshot& Current(const QString& file) {
+    ReadFile& last = Last();
+    const QString path = QFileInfo(file).absoluteFilePath();
+    struct stat st {};
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    if (last.path == path && SameFile(last, exists, st)) return last.snapshot;
+    last.path = path;
+    last.exists = exists;
+    last.st = st;
+    last.snapshot = ini::Snapshot(path);
+    const auto kept = Unsaved().find(path);
+    if (kept != Unsaved().end())
+        for (const auto& [section, keys] : kept->second) last.snapshot.AddSection(section, keys);
+    return last.snapshot;
+}
+
 }  // namespace
 
+void KeepUnsavedSections(const QString& File, const SectionList& Sections) {
+    const QString path = QFileInfo(File).absoluteFilePath();
+    if (Sections.isEmpty())
+        Unsaved().erase(path);
+    else
+        Unsaved()[path] = Sections;
+    // Read afresh with (or without) them.
+    Last() = ReadFile{};
+}
+
+QStringList ReadIniKeys(const QString& Section, const QString& File) {
+    return Current(File).Keys(Section);
+}
+
 QString ReadIniString(const QString& Section, const QString& Key, const QString& File) {
-    QString v = ini::ReadString(File, Section, Key, QString());
+    QString v = Current(File).ReadString(Section, Key, QString());
     const qsizetype nul = v.indexOf(QChar(0));
     if (nul >= 0) v.truncate(nul);
     return CutTo255Bytes(v);
 }
 
 double ReadIniNumber(const QString& Section, const QString& Key, const QString& File) {
-    const QString v = CutTo255Bytes(ini::ReadString(File, Section, Key, QStringLiteral("None")));
+    const QString v = CutTo255Bytes(Current(File).ReadString(Section, Key, QStringLiteral("None")));
     const double n = vb::Val(v);
     return std::isfinite(n) ? n : 0;
 }

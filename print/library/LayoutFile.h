@@ -19,6 +19,13 @@ double ReadIniNumber(const QString& Section, const QString& Key, const QString& 
 // Returns false when the file cannot be written.
 bool WriteIniString(const QString& Section, const QString& Key, const QString& Value, const QString& File);
 bool FileExists(const QString& Path);
+// The keys of a section, as the reads above see them.
+QStringList ReadIniKeys(const QString& Section, const QString& File);
+
+// Layout sections File could not take (section → keys): the reads above see them where File lacks them, for
+// the rest of the program's run, so a printout keeps its layout when the settings file cannot be written.
+void KeepUnsavedSections(const QString& File,
+                         const QList<QPair<QString, QList<QPair<QString, QString>>>>& Sections);
 
 // Splits "x,y" and "x,y,text": X before the first comma, Y between the first and the second, Rest
 // everything after the second (untrimmed). Without any comma Rest is the trimmed text.

@@ -35,7 +35,7 @@ int CountOf(double value) {
 // The keys of a section, upper-cased, so items that were never written are skipped without a read.
 QSet<QString> KeysOf(const QString& file, const QString& section) {
     QSet<QString> keys;
-    for (const QString& k : ini::Keys(file, section)) keys.insert(k.toUpper());
+    for (const QString& k : ReadIniKeys(section, file)) keys.insert(k.toUpper());
     return keys;
 }
 
