@@ -1,7 +1,5 @@
 #include "library/LayoutFile.h"
 
-#include <sys/stat.h>
-
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -56,45 +54,15 @@ std::map<QString, SectionList>& Unsaved() {
     return kept;
 }
 
-// The settings file as last read, read again only when it has changed: a layout reads many keys, and each
-// read of a key on its own reads the whole file (slow when the file holds a very long line).
-struct ReadFile {
-    QString path;
-    bool exists = false;
-    struct stat st {};
-    ini::Snapshot snapshot;
-};
-
-bool SameFile(const ReadFile& r, bool exists, const struct stat& st) {
-    if (r.exists != exists) return false;
-    if (!exists) return true;
-    return r.st.st_dev == st.st_dev && r.st.st_ino == st.st_ino && r.st.st_size == st.st_size &&
-           r.st.st_mtim.tv_sec == st.st_mtim.tv_sec && r.st.st_mtim.tv_nsec == st.st_mtim.tv_nsec &&
-           r.st.st_ctim.tv_sec == st.st_ctim.tv_sec && r.st.st_ctim.tv_nsec == st.st_ctim.tv_nsec;
-}
-
-ReadFile& Last() {
-    static ReadFile last;
-    return last;
-}
-
-const ini::Snapshot& Current(const QString& file) {
-    ReadFile& last = Last();
-    const QString path = QFileInfo(file).absoluteFilePath();
-    struct stat st {};
-    const bool exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
-    if (last.path == path && SameFile(last, exists, st)) return last.snapshot;
-    last.path = path;
-    last.exists = exists;
-    last.st = st;
-    last.snapshot = ini::Snapshot(path);
-    const auto kept = Unsaved().find(path);
-    if (kept != Unsaved().end())
-        for (const auto& [section, keys] : kept->second) last.snapshot.AddSection(section, keys);
-    return last.snapshot;
-}
-
 }  // namespace
+
+ini::Snapshot ReadSettings(const QString& File) {
+    ini::Snapshot settings(File);
+    const auto kept = Unsaved().find(QFileInfo(File).absoluteFilePath());
+    if (kept != Unsaved().end())
+        for (const auto& [section, keys] : kept->second) settings.AddSection(section, keys);
+    return settings;
+}
 
 void KeepUnsavedSections(const QString& File, const SectionList& Sections) {
     const QString path = QFileInfo(File).absoluteFilePath();
@@ -102,25 +70,31 @@ void KeepUnsavedSections(const QString& File, const SectionList& Sections) {
         Unsaved().erase(path);
     else
         Unsaved()[path] = Sections;
-    // Read afresh with (or without) them.
-    Last() = ReadFile{};
 }
 
-QStringList ReadIniKeys(const QString& Section, const QString& File) {
-    return Current(File).Keys(Section);
+QStringList ReadIniKeys(const QString& Section, const ini::Snapshot& Settings) {
+    return Settings.Keys(Section);
 }
 
-QString ReadIniString(const QString& Section, const QString& Key, const QString& File) {
-    QString v = Current(File).ReadString(Section, Key, QString());
+QString ReadIniString(const QString& Section, const QString& Key, const ini::Snapshot& Settings) {
+    QString v = Settings.ReadString(Section, Key, QString());
     const qsizetype nul = v.indexOf(QChar(0));
     if (nul >= 0) v.truncate(nul);
     return CutTo255Bytes(v);
 }
 
-double ReadIniNumber(const QString& Section, const QString& Key, const QString& File) {
-    const QString v = CutTo255Bytes(Current(File).ReadString(Section, Key, QStringLiteral("None")));
+double ReadIniNumber(const QString& Section, const QString& Key, const ini::Snapshot& Settings) {
+    const QString v = CutTo255Bytes(Settings.ReadString(Section, Key, QStringLiteral("None")));
     const double n = vb::Val(v);
     return std::isfinite(n) ? n : 0;
+}
+
+QString ReadIniString(const QString& Section, const QString& Key, const QString& File) {
+    return ReadIniString(Section, Key, ReadSettings(File));
+}
+
+double ReadIniNumber(const QString& Section, const QString& Key, const QString& File) {
+    return ReadIniNumber(Section, Key, ReadSettings(File));
 }
 
 bool WriteIniString(const QString& Section, const QString& Key, const QString& Value, const QString& File) {
@@ -162,6 +136,11 @@ SectionNames ReadSectionNames(int ModeIndex) {
 }
 
 PrintLayout ReadLayout(const QString& File, const SectionNames& Sections, const GridSource* Grid,
+                       bool OnlyCustom) {
+    return ReadLayout(ReadSettings(File), Sections, Grid, OnlyCustom);
+}
+
+PrintLayout ReadLayout(const ini::Snapshot& File, const SectionNames& Sections, const GridSource* Grid,
                        bool OnlyCustom) {
     PrintLayout l;
     const QString& c = Sections.Common;
