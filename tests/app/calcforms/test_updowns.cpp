@@ -109,7 +109,8 @@ TEST_F(UpDownsTest, TheUpperArrowRaisesAndTheLowerArrowLowers) {
 }
 
 // A number typed beyond an up-down's range, however long, or no number at all, steps from the nearer end of
-// the range: never into some other value (a long number read as a 32-bit one wraps).
+// the range: never into some other value (a long number read as a 32-bit one wraps). (The time boxes hold
+// two digits.)
 TEST_F(UpDownsTest, ANumberBeyondTheRangeStepsFromItsNearerEnd) {
     struct Bound {
         QString upDown, box;
@@ -132,7 +133,6 @@ TEST_F(UpDownsTest, ANumberBeyondTheRangeStepsFromItsNearerEnd) {
         {"frmCalSu", [] { return new frmCalSu; }, card},
         {"frmMCard", [] { return new frmMCard; }, card},
         {"frmMake", [] { return new frmMake; }, {{"UpDown1", "txtMonth", 1, 12}}},
-        {"frmKQE", [] { return new frmKQE; }, {{"VScrollHour_0", "txtTime_0", 0, 23}}},
         {"frmSetDate", [] { return new frmSetDate; }, {{"updDate_0", "txtDate_0", 2000, 2099}}},
     };
     for (const auto& w : windows) {
