@@ -17,6 +17,8 @@ frmCalLi::frmCalLi(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
     keys_->OnEsc = [this] { cmdClose_Click(); };
     keys_->OnF2 = [this] { cmdSaveClose_Click(); };
     SetUpScope(Scope(), keys_);
+    // The date boxes select themselves when tabbed into; a click leaves the caret where it was put.
+    keys_->NoSelectBoxes << ui->dtDateFr << ui->dtDateTo;
     const QDate today = QDate::currentDate();
     ui->dtDateFr->setDate(today);
     ui->dtDateTo->setDate(today);
@@ -61,6 +63,7 @@ void frmCalLi::SetShortcutDates(const QString& which, const QDate& today) {
 }
 
 void frmCalLi::cmdSaveClose_Click() {
+    if (!ui::DateBox::CommitAll(this)) return;
     const QString from = vb::FormatDate(ui->dtDateFr->date(), QStringLiteral("yyyy-mm-dd"));
     const QString to = vb::FormatDate(ui->dtDateTo->date(), QStringLiteral("yyyy-mm-dd"));
     CalcInput refused = CalcInput::None;

@@ -113,8 +113,7 @@ QLineEdit* frmKQE::Time(int i) const {
 // The up-down beside a box steps its number within the hour or minute range.
 void frmKQE::StepTime(int i, int delta) {
     const int max = i % 2 == 0 ? 23 : 59;
-    const int v = std::clamp(static_cast<int>(vb::Val(Time(i)->text())) + delta, 0, max);
-    Time(i)->setText(QString::number(v));
+    Time(i)->setText(QString::number(ui::UpDownStep(vb::Val(Time(i)->text()), delta, 0, max)));
 }
 
 void frmKQE::showEvent(QShowEvent* e) {

@@ -116,9 +116,8 @@ void ShowShortcut(QAction* item, const QKeySequence& key) {
 
 void AttachUpDown(QScrollBar* upDown, QLineEdit* box) {
     ui::MakeUpDown(upDown, [upDown, box](int delta) {
-        const int v =
-            std::clamp(static_cast<int>(vb::Val(box->text())) + delta, upDown->minimum(), upDown->maximum());
-        box->setText(QString::number(v));
+        box->setText(QString::number(
+            ui::UpDownStep(vb::Val(box->text()), delta, upDown->minimum(), upDown->maximum())));
     });
 }
 

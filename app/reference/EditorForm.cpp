@@ -25,6 +25,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/DateBox.h"
 #include "ui/MsgBox.h"
 #include "ui/ResString.h"
 #include "vbrt/Vb.h"
@@ -51,7 +52,10 @@ void EditorForm::WireControls() {
 
 void EditorForm::Track(QWidget* control) {
     auto mark = [this] { MarkDirty(); };
-    if (auto* box = qobject_cast<QLineEdit*>(control)) {
+    if (auto* day = qobject_cast<ui::DateBox*>(control)) {
+        // A date box changes when it takes a date, not with every key typed into it.
+        connect(day, &ui::DateBox::dateChanged, this, mark);
+    } else if (auto* box = qobject_cast<QLineEdit*>(control)) {
         // The line edit inside a spin box or combo box is tracked through its owner.
         if (qobject_cast<QAbstractSpinBox*>(box->parentWidget()) ||
             qobject_cast<QComboBox*>(box->parentWidget()))
@@ -142,6 +146,7 @@ void EditorForm::MarkDirty() {
 }
 
 bool EditorForm::SaveRecord() {
+    if (!ui::DateBox::CommitAll(this)) return false;
     if (!IsDirty) return true;
 
     for (const Required& r : RequiredFields()) {
@@ -291,6 +296,7 @@ void EditorForm::cmdSaveClose_Click() {
 }
 
 void EditorForm::cmdClose_Click() {
+    if (!ui::DateBox::CommitAll(this)) return;
     if (IsDirty) {
         const int answer = ui::MsgBox(ui::LoadResString(3), ui::vbYesNo | ui::vbQuestion, windowTitle());
         if (answer == ui::vbYes && !SaveRecord()) return;
@@ -336,7 +342,9 @@ bool EditorForm::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (event->type() == QEvent::FocusIn) {
         auto* box = qobject_cast<QLineEdit*>(watched);
-        if (box && !qobject_cast<QAbstractSpinBox*>(box->parentWidget()) &&
+        // A date box selects itself when tabbed into; a click leaves the caret where it was put.
+        if (box && !qobject_cast<ui::DateBox*>(box) &&
+            !qobject_cast<QAbstractSpinBox*>(box->parentWidget()) &&
             !qobject_cast<QComboBox*>(box->parentWidget())) {
             // After the focus change has settled, or a mouse click would undo the selection.
             QTimer::singleShot(0, box, [box] { SelectAllText(box); });

@@ -10,7 +10,7 @@
 namespace {
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
-void SetDate(QDateEdit* picker, const QString& text) {
+void SetDate(ui::DateBox* picker, const QString& text) {
     const QDate d = QDate::fromString(vb::Trim(text), kDateFormat);
     if (d.isValid()) picker->setDate(d);
 }

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +21,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/DateBox.h"
 #include "ui/MsgBox.h"
 #include "vbrt/Vb.h"
 
@@ -91,9 +91,9 @@ void RegisterEditor::LimitRatify(QComboBox* ratify) {
     if (ratify->lineEdit()) ratify->lineEdit()->setMaxLength(kRatifyWidth);
 }
 
-void RegisterEditor::WireDate(QDateEdit* date) {
+void RegisterEditor::WireDate(ui::DateBox* date) {
     date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    connect(date, &QDateEdit::dateChanged, this, [this] { MarkDirty(); });
+    connect(date, &ui::DateBox::dateChanged, this, [this] { MarkDirty(); });
 }
 
 void RegisterEditor::WireButtons(QPushButton* saveNew, QPushButton* saveClose, QPushButton* close) {
@@ -186,11 +186,11 @@ void RegisterEditor::LoadTime(const QString& text, QLineEdit* hour, QLineEdit* m
     minute->setText(vb::CStrDouble(vb::Val(vb::Mid(text, 4))));
 }
 
-QString RegisterEditor::DateText(const QDateEdit* date) {
+QString RegisterEditor::DateText(const ui::DateBox* date) {
     return date->date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-void RegisterEditor::SetDate(QDateEdit* date, const QString& text) {
+void RegisterEditor::SetDate(ui::DateBox* date, const QString& text) {
     const QDate d = vb::ParseDate(vb::Trim(text));
     if (d.isValid()) date->setDate(d);
 }
@@ -296,16 +296,17 @@ void RegisterEditor::SetEditorCaption() {
 }
 
 void RegisterEditor::cmdSaveCloseClick() {
-    if (SaveRecord()) QDialog::done(QDialog::Accepted);
+    if (ui::DateBox::CommitAll(this) && SaveRecord()) QDialog::done(QDialog::Accepted);
 }
 
 void RegisterEditor::cmdSaveNewClick() {
-    if (!SaveRecord()) return;
+    if (!ui::DateBox::CommitAll(this) || !SaveRecord()) return;
     ClearForNew();
     if (empId_ && empId_->isVisible()) empId_->setFocus();
 }
 
 void RegisterEditor::cmdCloseClick() {
+    if (!ui::DateBox::CommitAll(this)) return;
     if (IsDirty) {
         if (ui::MsgBox(ResText(3, QStringLiteral("数据有改变，是否保存？")), ui::vbYesNo | ui::vbQuestion,
                        windowTitle()) == ui::vbYes &&

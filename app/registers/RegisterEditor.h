@@ -12,7 +12,9 @@
 
 class QAbstractButton;
 class QComboBox;
-class QDateEdit;
+namespace ui {
+class DateBox;
+}
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
@@ -65,7 +67,7 @@ protected:
     void WireRatify(QComboBox* ratify);
     // The approver box takes no more than its column holds.
     static void LimitRatify(QComboBox* ratify);
-    void WireDate(QDateEdit* date);
+    void WireDate(ui::DateBox* date);
     void WireButtons(QPushButton* saveNew, QPushButton* saveClose, QPushButton* close);
     // Lets the form see every key before its controls; call after every control exists.
     void WatchKeys();
@@ -87,8 +89,8 @@ protected:
     // The boxes from a time text: the number of its first two characters and of the rest from the fourth.
     static void LoadTime(const QString& text, QLineEdit* hour, QLineEdit* minute);
     // Dates are kept as "yyyy-mm-dd", so that the stored texts order as the dates do.
-    static QString DateText(const QDateEdit* date);
-    static void SetDate(QDateEdit* date, const QString& text);
+    static QString DateText(const ui::DateBox* date);
+    static void SetDate(ui::DateBox* date, const QString& text);
     static QString Today();
 
     // The range checks of the four time boxes (hour, minute, hour, minute); focus on the first failing.

@@ -1,7 +1,6 @@
 #include "registers/frmJBanE.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>

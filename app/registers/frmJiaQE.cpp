@@ -1,7 +1,6 @@
 #include "registers/frmJiaQE.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <exception>
 

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
@@ -22,6 +21,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/DateBox.h"
 #include "ui/MsgBox.h"
 #include "ui_frmShou.h"
 #include "vbrt/Vb.h"
@@ -59,7 +59,7 @@ frmShou::frmShou(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     ForgetPickOnEdit(ui->txtEmpID, ui->txtEmpName);
     connect(ui->txtTime_0, &QLineEdit::textChanged, this, [this] { MarkChanged(); });
     connect(ui->txtTime_1, &QLineEdit::textChanged, this, [this] { MarkChanged(); });
-    connect(ui->dtDate, &QDateEdit::dateChanged, this, [this] { MarkChanged(); });
+    connect(ui->dtDate, &ui::DateBox::dateChanged, this, [this] { MarkChanged(); });
     // Another department is another swipe to store, so choosing one counts as a change.
     connect(ui->cboDept, &QComboBox::currentIndexChanged, this, [this] { MarkChanged(); });
     connect(ui->cmdSel, &QPushButton::clicked, this, [this] { SelectEmployee(); });
@@ -183,8 +183,7 @@ bool frmShou::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             if (watched == ui->txtEmpID || watched == ui->txtEmpName || watched == ui->txtDept ||
-                watched == ui->txtTime_0 || watched == ui->txtTime_1 || watched == ui->dtDate ||
-                (ui->dtDate && watched->parent() == ui->dtDate)) {
+                watched == ui->txtTime_0 || watched == ui->txtTime_1 || watched == ui->dtDate) {
                 EnterToTab(code);
                 return true;
             }
@@ -230,6 +229,10 @@ bool frmShou::SaveSwipes() {
     if (!byEmp && dept.isEmpty()) {
         ui::MsgBox(ResText(1201, QStringLiteral("请选择部门！")), ui::vbInformation, title);
         ui->cboDept->setFocus();
+        return false;
+    }
+    if (!ui->dtDate->Commit()) {
+        ui->dtDate->setFocus();
         return false;
     }
     const QString date = vb::FormatDate(ui->dtDate->date(), QStringLiteral("yyyy-mm-dd"));
@@ -381,6 +384,7 @@ void frmShou::cmdSaveClose_Click() {
 }
 
 void frmShou::cmdClose_Click() {
+    if (!ui::DateBox::CommitAll(this)) return;
     if (IsChanged) {
         const int answer = ui::MsgBox(ResText(3, QStringLiteral("数据有改变，是否保存？")),
                                       ui::vbYesNo | ui::vbQuestion, windowTitle());

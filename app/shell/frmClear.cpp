@@ -41,7 +41,8 @@ bool RunClear(QDialog* dialog, Clear&& clear, const QString& done, const QString
         r.description = ado::ClosedConnectionText();
     }
     EnableForm(dialog);
-    ui::MsgBox(r.ok ? done : Outcome(failed, r), ui::vbInformation, dialog->windowTitle());
+    ui::MsgBox(r.ok ? done : Outcome(failed, r), r.ok ? ui::vbInformation : ui::vbExclamation,
+               dialog->windowTitle());
     return r.ok;
 }
 
@@ -76,6 +77,7 @@ bool frmClear::ClearAllUserData() {
 }
 
 bool frmClear::ClearPeriodData() {
+    if (!ui::DateBox::CommitAll(this)) return false;
     const QString question = QStringLiteral("注意:此极其操作危险!一般禁止使用!") + kBlankLine +
                              QStringLiteral("此举将清除本期该日期范围内所有数据!") + kBlankLine +
                              QStringLiteral("您确定要进行此操作吗？");

@@ -47,6 +47,6 @@ bool ReportDbJob(const DbJobResult& r, const QString& done, const QString& faile
         ui::MsgBox(done, ui::vbInformation, title);
         return true;
     }
-    ui::MsgBox(failed + r.description, ui::vbInformation, title);
+    ui::MsgBox(failed + r.description, ui::vbExclamation, title);
     return false;
 }

@@ -278,6 +278,8 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
     view_->Busy(true);
     staged_ = 0;
     std::size_t current = 0;
+    // A failed filing has told its failure; the same failure met again by what follows it is not told twice.
+    bool filingTold = false;
     try {
         EnsureSchema();
         // Only this workstation's earlier rows (and those of versions that did not mark them): another
@@ -460,6 +462,7 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
             } else {
                 FilingCounts counts;
                 filed = File(mark, false, false, counts);
+                filingTold = !filed;
                 o.state = filed ? CollectOutcome::State::Filed : CollectOutcome::State::FilingFailed;
                 o.accepted = counts.accepted;
                 o.rejected = counts.rejected;
@@ -469,6 +472,7 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
             // The terminal keeps what it is told was not taken over: a later collection reads those records
             // again, and the refiling files these rows should the terminal never deliver them.
             if (!filed) MarkStaged(mark, false, kKept);
+            filingTold = false;
             o.acknowledged = acknowledge(filed && complete ? 0 : 1);
             show(i);
         }
@@ -482,7 +486,8 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
         hand();
         view_->CloseProgress();
         view_->Busy(false);
-        view_->Message(Res(1, "保存未成功！") + gDoubleCrLf + e.Description, ui::vbInformation, title_);
+        if (!filingTold)
+            view_->Message(Res(1, "保存未成功！") + gDoubleCrLf + e.Description, ui::vbInformation, title_);
         return false;
     }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/Controls.h"
 #include "vbrt/Vb.h"
 
 UpDown::UpDown(QWidget* parent) : QWidget(parent) {
@@ -35,9 +36,7 @@ void UpDown::SetRange(int min, int max) {
 
 void UpDown::Step(bool up) {
     if (!buddy_) return;
-    const double read = std::nearbyint(vb::Val(buddy_->text()));
     // A box holding no number or one outside the range starts from the nearer end.
-    const int current = static_cast<int>(std::clamp(read, double(min_), double(max_)));
-    const int next = std::clamp(current + (up ? step_ : -step_), min_, max_);
+    const int next = ui::UpDownStep(vb::Val(buddy_->text()), up ? step_ : -step_, min_, max_);
     buddy_->setText(QStringLiteral("%1").arg(next, digits_, 10, QLatin1Char('0')));
 }

@@ -712,4 +712,59 @@ bool HasSection(const QString& file, const QString& section) {
     return FindSection(doc.lines, section) >= 0;
 }
 
+Snapshot::Snapshot(const QString& file) {
+    Document doc;
+    if (!Load(file, &doc)) return;
+    Part* current = nullptr;
+    for (const Line& l : doc.lines) {
+        const QString s = SectionName(l.text);
+        if (!s.isNull()) {
+            parts_.push_back(Part{s, {}});
+            current = &parts_.back();
+            continue;
+        }
+        QString k, v;
+        if (current && SplitKey(l.text, &k, &v)) current->keys.append({k, v});
+    }
+}
+
+const Snapshot::Part* Snapshot::Find(const QString& section) const {
+    const QString name = section.trimmed();
+    for (const Part& p : parts_)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0) return &p;
+    return nullptr;
+}
+
+QString Snapshot::ReadString(const QString& section, const QString& key, const QString& def) const {
+    const Part* p = Find(section);
+    if (!p) return def;
+    const QString name = key.trimmed();
+    for (const auto& [k, v] : p->keys) {
+        if (k.compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (v.size() >= 2 && ((v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) ||
+                              (v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))))
+            return v.mid(1, v.size() - 2);
+        return v;
+    }
+    return def;
+}
+
+QStringList Snapshot::Keys(const QString& section) const {
+    QStringList out;
+    if (const Part* p = Find(section))
+        for (const auto& kv : p->keys) out << kv.first;
+    return out;
+}
+
+bool Snapshot::HasSection(const QString& section) const {
+    return Find(section) != nullptr;
+}
+
+void Snapshot::AddSection(const QString& section, const QList<QPair<QString, QString>>& keys) {
+    if (HasSection(section)) return;
+    Part p{section.trimmed(), {}};
+    for (const auto& [k, v] : keys) p.keys.append({k.trimmed(), OneLine(v).trimmed()});
+    parts_.push_back(std::move(p));
+}
+
 }  // namespace ini

@@ -65,6 +65,28 @@ private:
 };
 bool Save(const QString& file, const Changes& changes);
 
+// A file read once, for many keys: each ReadString of the functions above reads the whole file again, which
+// a file holding a very long line makes slow. Gives what those functions give for the file as it was read;
+// AddSection adds a section to the snapshot only (as AddSection would to the file: not when it is there).
+class Snapshot {
+public:
+    Snapshot() = default;
+    explicit Snapshot(const QString& file);
+
+    QString ReadString(const QString& section, const QString& key, const QString& def = {}) const;
+    QStringList Keys(const QString& section) const;
+    bool HasSection(const QString& section) const;
+    void AddSection(const QString& section, const QList<QPair<QString, QString>>& keys);
+
+private:
+    struct Part {
+        QString name;
+        QList<QPair<QString, QString>> keys;  // as written, the value trimmed
+    };
+    const Part* Find(const QString& section) const;
+    std::vector<Part> parts_;
+};
+
 // Why the last failed write of this thread failed, as the user is told it, e.g. "磁盘空间不足，设置未保存。";
 // empty after a write that succeeded.
 QString LastError();

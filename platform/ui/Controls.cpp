@@ -223,6 +223,12 @@ void MakeUpDown(QScrollBar* bar, std::function<void(int)> onStep) {
     });
 }
 
+int UpDownStep(double read, int step, int min, int max) {
+    const double r = std::isnan(read) ? double(min) : std::nearbyint(read);
+    const qint64 current = static_cast<qint64>(std::clamp(r, double(min), double(max)));
+    return static_cast<int>(std::clamp<qint64>(current + step, min, max));
+}
+
 QIcon GlyphTile(const QString& glyph, uint32_t rgb, int size) {
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);

@@ -54,4 +54,9 @@ void RepaintWindows();
 // gives plus or minus the page step) for callers that step a box rather than follow the bar's value.
 void MakeUpDown(QScrollBar* bar, std::function<void(int)> onStep = {});
 
+// The number an up-down writes into its box after one step, from `read`, the box's number as read (VB Val
+// of its text): a number outside min..max, however long, or none at all starts from the nearer end, so a
+// step never turns it into some other value.
+int UpDownStep(double read, int step, int min, int max);
+
 }  // namespace ui

@@ -1,6 +1,10 @@
 #include "ui/SystemReason.h"
 
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+
 #include <QDir>
+#include <QFile>
 #include <cerrno>
 #include <cstring>
 
@@ -32,6 +36,17 @@ QString SystemReason(int err, FileUse use) {
         default:
             return QString::fromLocal8Bit(std::strerror(err));
     }
+}
+
+int ShortWriteReason(const QString& folder, quint64 size) {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size >= limit.rlim_cur)
+        return EFBIG;
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) == 0 &&
+        quint64(fs.f_bavail) * fs.f_frsize <= size)
+        return ENOSPC;
+    return 0;
 }
 
 QString SettingsNotSaved(int err, const QString& file) {

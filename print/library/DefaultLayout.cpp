@@ -277,8 +277,16 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
     changes.AddSection(names.Common, common);
     changes.AddSection(names.Table, table);
     if (!Defaults.Custom.isEmpty()) changes.AddSection(names.Custom, Defaults.Custom);
-    if (ini::Save(File, changes)) return true;
+    if (ini::Save(File, changes)) {
+        KeepUnsavedSections(File, {});
+        return true;
+    }
     if (Error) *Error = ini::LastError();
+    // This run prints with the layout all the same; the file gets it when it can be written.
+    QList<QPair<QString, QList<QPair<QString, QString>>>> unsaved{{names.Common, common},
+                                                                  {names.Table, table}};
+    if (!Defaults.Custom.isEmpty()) unsaved.append({names.Custom, Defaults.Custom});
+    KeepUnsavedSections(File, unsaved);
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "ini/Ini.h"
 #include "library/GridSource.h"
@@ -46,19 +47,54 @@ float MmOr(double value, float def) {
         std::clamp(value, static_cast<double>(kMinPaperMm), static_cast<double>(kMaxPaperMm)));
 }
 
+using SectionList = QList<QPair<QString, QList<QPair<QString, QString>>>>;
+
+std::map<QString, SectionList>& Unsaved() {
+    static std::map<QString, SectionList> kept;
+    return kept;
+}
+
 }  // namespace
 
-QString ReadIniString(const QString& Section, const QString& Key, const QString& File) {
-    QString v = ini::ReadString(File, Section, Key, QString());
+ini::Snapshot ReadSettings(const QString& File) {
+    ini::Snapshot settings(File);
+    const auto kept = Unsaved().find(QFileInfo(File).absoluteFilePath());
+    if (kept != Unsaved().end())
+        for (const auto& [section, keys] : kept->second) settings.AddSection(section, keys);
+    return settings;
+}
+
+void KeepUnsavedSections(const QString& File, const SectionList& Sections) {
+    const QString path = QFileInfo(File).absoluteFilePath();
+    if (Sections.isEmpty())
+        Unsaved().erase(path);
+    else
+        Unsaved()[path] = Sections;
+}
+
+QStringList ReadIniKeys(const QString& Section, const ini::Snapshot& Settings) {
+    return Settings.Keys(Section);
+}
+
+QString ReadIniString(const QString& Section, const QString& Key, const ini::Snapshot& Settings) {
+    QString v = Settings.ReadString(Section, Key, QString());
     const qsizetype nul = v.indexOf(QChar(0));
     if (nul >= 0) v.truncate(nul);
     return CutTo255Bytes(v);
 }
 
-double ReadIniNumber(const QString& Section, const QString& Key, const QString& File) {
-    const QString v = CutTo255Bytes(ini::ReadString(File, Section, Key, QStringLiteral("None")));
+double ReadIniNumber(const QString& Section, const QString& Key, const ini::Snapshot& Settings) {
+    const QString v = CutTo255Bytes(Settings.ReadString(Section, Key, QStringLiteral("None")));
     const double n = vb::Val(v);
     return std::isfinite(n) ? n : 0;
+}
+
+QString ReadIniString(const QString& Section, const QString& Key, const QString& File) {
+    return ReadIniString(Section, Key, ReadSettings(File));
+}
+
+double ReadIniNumber(const QString& Section, const QString& Key, const QString& File) {
+    return ReadIniNumber(Section, Key, ReadSettings(File));
 }
 
 bool WriteIniString(const QString& Section, const QString& Key, const QString& Value, const QString& File) {
@@ -100,6 +136,11 @@ SectionNames ReadSectionNames(int ModeIndex) {
 }
 
 PrintLayout ReadLayout(const QString& File, const SectionNames& Sections, const GridSource* Grid,
+                       bool OnlyCustom) {
+    return ReadLayout(ReadSettings(File), Sections, Grid, OnlyCustom);
+}
+
+PrintLayout ReadLayout(const ini::Snapshot& File, const SectionNames& Sections, const GridSource* Grid,
                        bool OnlyCustom) {
     PrintLayout l;
     const QString& c = Sections.Common;

@@ -4,6 +4,10 @@
 #include <QStringList>
 #include <vector>
 
+namespace ini {
+class Snapshot;
+}
+
 namespace olvaster {
 
 class GridSource;
@@ -19,6 +23,18 @@ double ReadIniNumber(const QString& Section, const QString& Key, const QString& 
 // Returns false when the file cannot be written.
 bool WriteIniString(const QString& Section, const QString& Key, const QString& Value, const QString& File);
 bool FileExists(const QString& Path);
+
+// The settings file read once, with the unsaved sections below: a layout and a report read their keys from
+// it (each read by file name reads the whole file again, slow when the file holds a very long line).
+ini::Snapshot ReadSettings(const QString& File);
+QString ReadIniString(const QString& Section, const QString& Key, const ini::Snapshot& Settings);
+double ReadIniNumber(const QString& Section, const QString& Key, const ini::Snapshot& Settings);
+QStringList ReadIniKeys(const QString& Section, const ini::Snapshot& Settings);
+
+// Layout sections File could not take (section → keys): the reads above see them where File lacks them, for
+// the rest of the program's run, so a printout keeps its layout when the settings file cannot be written.
+void KeepUnsavedSections(const QString& File,
+                         const QList<QPair<QString, QList<QPair<QString, QString>>>>& Sections);
 
 // Splits "x,y" and "x,y,text": X before the first comma, Y between the first and the second, Rest
 // everything after the second (untrimmed). Without any comma Rest is the trimmed text.
@@ -83,6 +99,8 @@ constexpr double kMaxColWidth = 1000000;
 // Reads one layout. Grid is the report grid (for the column tables); nullptr or OnlyCustom leaves
 // the column tables with their single element.
 PrintLayout ReadLayout(const QString& File, const SectionNames& Sections, const GridSource* Grid,
+                       bool OnlyCustom);
+PrintLayout ReadLayout(const ini::Snapshot& File, const SectionNames& Sections, const GridSource* Grid,
                        bool OnlyCustom);
 
 // How many data rows a page holds above the paper's bottom edge less the top margin (the width check

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "ui/SystemReason.h"
+
 namespace olvaster {
 
 namespace {
@@ -90,17 +92,19 @@ QPainter& PrinterSurface::Painter(const QColor& penColor) {
             // A file the user may not write (or nobody may: read-only for the superuser too) is not replaced
             // behind his back through its folder.
             struct stat st {};
-            if (::stat(QFile::encodeName(destination).constData(), &st) == 0 &&
-                (::access(QFile::encodeName(destination).constData(), W_OK) != 0 || (st.st_mode & 0222) == 0))
-                FailFile();
+            if (::stat(QFile::encodeName(destination).constData(), &st) == 0) {
+                if (::access(QFile::encodeName(destination).constData(), W_OK) != 0) FailFile(errno);
+                if ((st.st_mode & 0222) == 0) FailFile(EACCES);
+            }
             writing_ = NewFileBeside(destination);
-            if (writing_.isEmpty()) FailFile();
+            if (writing_.isEmpty()) FailFile(errno);
             printer_->setOutputFileName(writing_);
         }
         if (!painter_.begin(printer_.get())) {
             if (!writing_.isEmpty()) {
+                const int err = ShortReason();
                 Abandon();
-                FailFile();
+                FailFile(err);
             }
             throw PrintError(QStringLiteral("无法开始打印: %1").arg(printer_->printerName()).toStdString());
         }
@@ -139,8 +143,9 @@ void PrinterSurface::NewPage() {
     Painter(foreColor_);
     if (!printer_->newPage()) {
         if (!writing_.isEmpty()) {
+            const int err = ShortReason();
             Abandon();
-            FailFile();
+            FailFile(err);
         }
         throw PrintError("打印机无法换页");
     }
@@ -167,10 +172,16 @@ void PrinterSurface::FinishFile() {
     // A full disk or a size limit leaves the file empty or cut off without the painter noticing.
     const bool whole =
         ended && FileComplete(writing_, printer_->outputFormat() == QPrinter::PdfFormat) && Synced(writing_);
-    if (!whole || ::rename(QFile::encodeName(writing_).constData(),
-                           QFile::encodeName(Destination(target_)).constData()) != 0) {
+    if (!whole) {
+        const int err = ShortReason();
         Abandon();
-        FailFile();
+        FailFile(err);
+    }
+    if (::rename(QFile::encodeName(writing_).constData(),
+                 QFile::encodeName(Destination(target_)).constData()) != 0) {
+        const int err = errno;
+        Abandon();
+        FailFile(err);
     }
     SyncFolderOf(target_);
     writing_.clear();
@@ -188,10 +199,28 @@ void PrinterSurface::Abandon() {
     printer_->setOutputFileName(target_);
 }
 
-void PrinterSurface::FailFile() {
-    throw PrintError(QStringLiteral("文件没有写完整（磁盘空间不足或文件无法写入），打印的内容没有保存：%1")
-                         .arg(target_)
-                         .toStdString());
+int PrinterSurface::ShortReason() const {
+    return ui::ShortWriteReason(QFileInfo(writing_).absolutePath(),
+                                quint64(std::max<qint64>(0, QFileInfo(writing_).size())));
+}
+
+void PrinterSurface::FailFile(int err) {
+    QString text;
+    switch (err) {
+        case 0:
+            text = QStringLiteral("文件没有写完整（磁盘空间不足或文件无法写入）");
+            break;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+        case EIO:
+            text = QStringLiteral("文件没有写完整（%1）").arg(ui::SystemReason(err, ui::FileUse::Write));
+            break;
+        default:
+            text = QStringLiteral("文件无法写入（%1）").arg(ui::SystemReason(err, ui::FileUse::Write));
+            break;
+    }
+    throw PrintError(QStringLiteral("%1，打印的内容没有保存：%2").arg(text, target_).toStdString());
 }
 
 bool PrinterSurface::FileComplete(const QString& path, bool pdf) {

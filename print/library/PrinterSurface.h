@@ -56,7 +56,10 @@ private:
     void FinishFile();
     // Ends an open document and removes what this printout wrote.
     void Abandon();
-    [[noreturn]] void FailFile();
+    // Throws the file text with the system's reason err (0: none known).
+    [[noreturn]] void FailFile(int err);
+    // The reason a file written through the printer came out short, asked before it is removed.
+    int ShortReason() const;
 
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;

@@ -33,9 +33,9 @@ int CountOf(double value) {
 }
 
 // The keys of a section, upper-cased, so items that were never written are skipped without a read.
-QSet<QString> KeysOf(const QString& file, const QString& section) {
+QSet<QString> KeysOf(const ini::Snapshot& settings, const QString& section) {
     QSet<QString> keys;
-    for (const QString& k : ini::Keys(file, section)) keys.insert(k.toUpper());
+    for (const QString& k : ReadIniKeys(section, settings)) keys.insert(k.toUpper());
     return keys;
 }
 
@@ -64,7 +64,13 @@ void ReportEngine::LoadLayout() {
 }
 
 void ReportEngine::ReadLayoutAgain() {
-    Layout = ReadLayout(mIniFile, Sections, ReportGrid, IsOnlyCustom);
+    Settings = std::make_shared<const ini::Snapshot>(ReadSettings(mIniFile));
+    Layout = ReadLayout(*Settings, Sections, ReportGrid, IsOnlyCustom);
+}
+
+const ini::Snapshot& ReportEngine::SettingsRead() const {
+    if (!Settings) Settings = std::make_shared<const ini::Snapshot>(ReadSettings(mIniFile));
+    return *Settings;
 }
 
 int ReportEngine::KeepFontSize() const {
@@ -236,12 +242,12 @@ void ReportEngine::PrintPlacedText(const QString& Spec, bool IsCustom, const QSt
 void ReportEngine::PrintTitles() {
     const int keep = KeepFontSize();
     PrintObj->SetFontSize(Layout.AddSize);
-    const int count = CountOf(ReadIniNumber(Sections.AddString, "StringRows", mIniFile));
-    const QSet<QString> keys = count > 0 ? KeysOf(mIniFile, Sections.AddString) : QSet<QString>();
+    const int count = CountOf(ReadIniNumber(Sections.AddString, "StringRows", SettingsRead()));
+    const QSet<QString> keys = count > 0 ? KeysOf(SettingsRead(), Sections.AddString) : QSet<QString>();
     for (int i = 1; i <= count; ++i) {
         const QString key = "String" + QString::number(i);
         if (!keys.contains(key.toUpper())) continue;
-        PrintPlacedText(ReadIniString(Sections.AddString, key, mIniFile), false, QString());
+        PrintPlacedText(ReadIniString(Sections.AddString, key, SettingsRead()), false, QString());
     }
     RestoreFontSize(keep);
 }
@@ -249,13 +255,13 @@ void ReportEngine::PrintTitles() {
 void ReportEngine::PrintLines() {
     const int keep = KeepFontSize();
     PrintObj->SetFontSize(Layout.AddSize);
-    const int count = CountOf(ReadIniNumber(Sections.AddLine, "LineRows", mIniFile));
-    const QSet<QString> keys = count > 0 ? KeysOf(mIniFile, Sections.AddLine) : QSet<QString>();
+    const int count = CountOf(ReadIniNumber(Sections.AddLine, "LineRows", SettingsRead()));
+    const QSet<QString> keys = count > 0 ? KeysOf(SettingsRead(), Sections.AddLine) : QSet<QString>();
     for (int i = 1; i <= count; ++i) {
         const QString key = "Line" + QString::number(i);
         if (!keys.contains(key.toUpper())) continue;
         float x1, y1, x2, y2;
-        SplitLine(ReadIniString(Sections.AddLine, key, mIniFile), x1, y1, x2, y2);
+        SplitLine(ReadIniString(Sections.AddLine, key, SettingsRead()), x1, y1, x2, y2);
         // A line whose ends coincide (also an empty value) draws nothing.
         if (x1 == x2 && y1 == y2) continue;
         PrintObj->PrintLine(Twips(x1), Twips(y1), Twips(x2), Twips(y2));
@@ -275,7 +281,7 @@ void ReportEngine::PrintCustomItems() {
         if (key.isEmpty()) continue;
         // A value the caller did not give prints as empty text.
         const QString value = k < values.size() ? vb::Text(values.at(k)) : QString();
-        PrintPlacedText(ReadIniString(Sections.Custom, key, mIniFile), true, value);
+        PrintPlacedText(ReadIniString(Sections.Custom, key, SettingsRead()), true, value);
     }
     RestoreFontSize(keep);
 }
@@ -389,7 +395,7 @@ void ReportEngine::PrintFooter(int pageNo) {
             if (key.isEmpty()) continue;
             float itemX, itemY;
             QString label;
-            SplitPos(ReadIniString(Sections.Custom, key, mIniFile), itemX, itemY, label);
+            SplitPos(ReadIniString(Sections.Custom, key, SettingsRead()), itemX, itemY, label);
             if (itemX == 0 && itemY == 0) continue;
             y = std::max(y, Y0() + Twips(itemY) + RD());
         }

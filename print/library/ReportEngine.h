@@ -37,6 +37,8 @@ public:
 
     SectionNames Sections;
     PrintLayout Layout;
+    // The settings file as the layout was read from it.
+    mutable std::shared_ptr<const ini::Snapshot> Settings;
 
     // Page boxes: the page count and the current page (0 until the first drawing).
     int PageCount = 0;
@@ -46,6 +48,8 @@ public:
     void LoadLayout();
     // ReadLayout again with the section names kept (after the settings dialog).
     void ReadLayoutAgain();
+    // The settings file as the layout was read from it (read now when no layout was).
+    const ini::Snapshot& SettingsRead() const;
     // Draws the report; a failure is shown to the user and returns false. A print the user cancelled
     // (no file chosen) returns true and prints nothing.
     bool RenderReport(double Zoom);

@@ -142,7 +142,7 @@ QString frmPrint::CutNotice() const {
         // A layout without its own count prints the default one: the user finds no such number to change.
         const bool byDefault =
             std::nearbyint(olvaster::ReadIniNumber(engine_.Sections.Common, QStringLiteral("RowsPerPage"),
-                                                   engine_.mIniFile)) == 0;
+                                                   engine_.SettingsRead())) == 0;
         const QString count = byDefault ? QStringLiteral("为空或为0时按默认的%1行打印，").arg(l.RowsPerPage)
                                         : QString::number(l.RowsPerPage);
         notices << QStringLiteral(

@@ -1,7 +1,6 @@
 // The two calculation dialogs: date shortcuts, scope controls, employee lookup, refused starts, and a run
 // that opens its list on the period and scope it calculated.
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -18,6 +17,7 @@
 #include "shell/modForms.h"
 #include "support/Screens.h"
 #include "support/Widgets.h"
+#include "ui/DateBox.h"
 
 using testsupport::requireChild;
 
@@ -57,9 +57,9 @@ TEST_F(CalcDialogs, DateShortcutsGiveThePeriodsOfTheirDay) {
     };
     for (const Case& c : table) {
         dialog.SetShortcutDates(c.which, QDate::fromString(c.today, Qt::ISODate));
-        EXPECT_EQ(Child<QDateEdit>(&dialog, "dtDateFr")->date().toString(Qt::ISODate), c.from)
+        EXPECT_EQ(Child<ui::DateBox>(&dialog, "dtDateFr")->date().toString(Qt::ISODate), c.from)
             << c.which.toStdString() << " " << c.today.toStdString();
-        EXPECT_EQ(Child<QDateEdit>(&dialog, "dtDateTo")->date().toString(Qt::ISODate), c.to);
+        EXPECT_EQ(Child<ui::DateBox>(&dialog, "dtDateTo")->date().toString(Qt::ISODate), c.to);
     }
 }
 
@@ -126,13 +126,13 @@ TEST_F(CalcDialogs, RefusedStartKeepsTheDialogAndPointsAtTheBox) {
 
     frmCalLi daily;
     daily.show();
-    Child<QDateEdit>(&daily, "dtDateFr")->setDate(QDate(2004, 3, 2));
-    Child<QDateEdit>(&daily, "dtDateTo")->setDate(QDate(2004, 3, 1));
+    Child<ui::DateBox>(&daily, "dtDateFr")->setDate(QDate(2004, 3, 2));
+    Child<ui::DateBox>(&daily, "dtDateTo")->setDate(QDate(2004, 3, 1));
     boxes.Clear();
     QTest::keyClick(&daily, Qt::Key_F2);
     EXPECT_EQ(boxes.Count(), 1);
     EXPECT_TRUE(daily.isVisible());
-    EXPECT_EQ(daily.focusWidget(), Child<QDateEdit>(&daily, "dtDateFr"));
+    EXPECT_EQ(daily.focusWidget(), Child<ui::DateBox>(&daily, "dtDateFr"));
     EXPECT_EQ(Scalar("select count(*) from T_KQ").toInt(), 0);
 }
 
@@ -175,8 +175,8 @@ TEST_F(CalcDialogs, DailyRunOpensTheListOnItsPeriodAndEmployee) {
     QPointer<frmCalLi> dialog = qobject_cast<frmCalLi*>(forms::Instance("frmCalLi", nullptr));
     ASSERT_TRUE(dialog);
     dialog->show();
-    Child<QDateEdit>(dialog, "dtDateFr")->setDate(QDate(2004, 3, 1));
-    Child<QDateEdit>(dialog, "dtDateTo")->setDate(QDate(2004, 3, 2));
+    Child<ui::DateBox>(dialog, "dtDateFr")->setDate(QDate(2004, 3, 1));
+    Child<ui::DateBox>(dialog, "dtDateTo")->setDate(QDate(2004, 3, 2));
     Child<QRadioButton>(dialog, "optByEmp")->click();
     Child<QLineEdit>(dialog, "txtEmpID")->setText("001");
     testsupport::SaveScreenshot(dialog, "frmCalLi");
@@ -259,8 +259,8 @@ TEST_F(CalcDialogs, ADepartmentStoredWithBlanksAtItsEndsIsComputedByDepartment) 
             Child<QLineEdit>(dialog, "txtYear")->setText("2004");
             Child<QLineEdit>(dialog, "txtMonth")->setText("05");
         } else {
-            Child<QDateEdit>(dialog, "dtDateFr")->setDate(QDate(2004, 3, 1));
-            Child<QDateEdit>(dialog, "dtDateTo")->setDate(QDate(2004, 3, 2));
+            Child<ui::DateBox>(dialog, "dtDateFr")->setDate(QDate(2004, 3, 1));
+            Child<ui::DateBox>(dialog, "dtDateTo")->setDate(QDate(2004, 3, 2));
         }
         boxes.Clear();
         QTest::mouseClick(Child<QPushButton>(dialog, "cmdSaveClose"), Qt::LeftButton);

@@ -1,7 +1,6 @@
 // While a calculation runs, its wait window is the only window that takes input: the main window's menus
 // open nothing, the maintenance commands refuse, and an editor's save waits until the run has ended.
 #include <QApplication>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -28,6 +27,7 @@
 #include "support/Arrows.h"
 #include "support/TransactionWatch.h"
 #include "support/Widgets.h"
+#include "ui/DateBox.h"
 
 using testsupport::requireChild;
 using testsupport::UserClick;
@@ -87,8 +87,8 @@ TEST_F(RunGuard, NothingElseTouchesTheDatabaseWhileARunHoldsIt) {
     auto* dialog = qobject_cast<frmCalLi*>(forms::Instance("frmCalLi", nullptr));
     ASSERT_TRUE(dialog);
     dialog->show();
-    requireChild<QDateEdit>(dialog, "dtDateFr")->setDate(QDate(2004, 3, 1));
-    requireChild<QDateEdit>(dialog, "dtDateTo")->setDate(QDate(2004, 3, 31));
+    requireChild<ui::DateBox>(dialog, "dtDateFr")->setDate(QDate(2004, 3, 1));
+    requireChild<ui::DateBox>(dialog, "dtDateTo")->setDate(QDate(2004, 3, 31));
 
     int steps = 0;
     const QString backup = QDir(folder->Root()).filePath("run.bak");

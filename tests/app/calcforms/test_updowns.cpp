@@ -108,5 +108,50 @@ TEST_F(UpDownsTest, TheUpperArrowRaisesAndTheLowerArrowLowers) {
     }
 }
 
+// A number typed beyond an up-down's range, however long, or no number at all, steps from the nearer end of
+// the range: never into some other value (a long number read as a 32-bit one wraps). (The time boxes hold
+// two digits.)
+TEST_F(UpDownsTest, ANumberBeyondTheRangeStepsFromItsNearerEnd) {
+    struct Bound {
+        QString upDown, box;
+        int min, max;
+    };
+    struct Case {
+        const char* typed;
+        bool upper;
+        bool toMax;  // the box then holds the range's maximum (else one above its minimum or the minimum)
+    };
+    const Case cases[] = {{"99999999999", true, true},  {"2147483647", true, true},
+                          {"4294967297", false, true},  {"-99999999999", false, false},
+                          {"-2147483649", true, false}, {"", true, false}};
+    const std::vector<Bound> card{{"UpDown2", "txtYear", 1900, 2999}, {"UpDown1", "txtMonth", 1, 12}};
+    const struct {
+        const char* name;
+        std::function<QWidget*()> make;
+        std::vector<Bound> bounds;
+    } windows[] = {
+        {"frmCalSu", [] { return new frmCalSu; }, card},
+        {"frmMCard", [] { return new frmMCard; }, card},
+        {"frmMake", [] { return new frmMake; }, {{"UpDown1", "txtMonth", 1, 12}}},
+        {"frmSetDate", [] { return new frmSetDate; }, {{"updDate_0", "txtDate_0", 2000, 2099}}},
+    };
+    for (const auto& w : windows) {
+        std::unique_ptr<QWidget> form(w.make());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get())) << w.name;
+        for (const Bound& b : w.bounds) {
+            auto* upDown = requireChild<QWidget>(form.get(), b.upDown);
+            auto* box = requireChild<QLineEdit>(form.get(), b.box);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(w.name) + " " + b.box.toStdString() + " " + c.typed);
+                box->setText(QString::fromLatin1(c.typed));
+                testsupport::ClickArrow(upDown, c.upper);
+                const int expected = c.toMax ? (c.upper ? b.max : b.max - 1) : (c.upper ? b.min + 1 : b.min);
+                EXPECT_EQ(box->text().toInt(), expected) << box->text().toStdString();
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace calcforms

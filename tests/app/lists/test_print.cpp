@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -204,9 +205,26 @@ TEST_F(PrintEntry, AReadOnlySettingsFileIsNotReplacedByAFirstPrintout) {
                                        .arg(QFileInfo(iniPath).canonicalFilePath()));
     EXPECT_EQ(boxes.Last().buttons, ui::vbExclamation);
     EXPECT_EQ(printJobs, 1);
-    EXPECT_TRUE(PdfText().contains("国庆节"));
+    // The layout the file could not take is the one printed: title, column headers, date and page label.
+    const QString text = PdfText();
+    for (const char* part : {"国庆节", "全年假期管理", "假期名称", "第1/1页"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QDate::currentDate().toString("yyyy-MM-dd"))) << text.toStdString();
     EXPECT_EQ(FileBytes(iniPath), before);
     EXPECT_EQ(QFileInfo(iniPath).permissions(), readOnly);
+
+    // An empty list prints its title, headers and page label too, not a blank page.
+    conn.Execute("delete from T_Holiday");
+    list = std::make_unique<frmHol>();
+    list->show();
+    boxes.Clear();
+    testsupport::PressToolButton(list.get(), "BTN_PRINT");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(printJobs, 2);
+    const QString empty = PdfText();
+    for (const char* part : {"全年假期管理", "假期名称", "第1/1页"})
+        EXPECT_TRUE(empty.contains(QString::fromUtf8(part))) << part << "\n" << empty.toStdString();
+    EXPECT_FALSE(empty.contains("国庆节"));
 
     // Writable again, the next printout adds the layout.
     ASSERT_TRUE(QFile::setPermissions(iniPath, readOnly | QFile::WriteOwner));

@@ -1,5 +1,4 @@
 // The four maintenance dialogs driven as the user drives them, on the program's own connection.
-#include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -24,6 +23,7 @@
 #include "support/MsgBoxRecorder.h"
 #include "support/Screens.h"
 #include "support/Widgets.h"
+#include "ui/DateBox.h"
 #include "ui/MsgBox.h"
 
 using namespace mainttest;
@@ -169,6 +169,7 @@ TEST_F(MaintFormTest, BackupAsksBeforeOverwritingAndReportsFailuresAndGoesOn) {
     ASSERT_EQ(boxes.Count(), 2);
     EXPECT_TRUE(boxes.Last().prompt.startsWith("备份未成功！"));
     EXPECT_GT(boxes.Last().prompt.size(), QString("备份未成功！").size());
+    EXPECT_EQ(boxes.Last().buttons, ui::vbExclamation);
     EXPECT_EQ(boxes.Last().title, "数据备份");
     ExpectConnectionWorks();
     EXPECT_TRUE(bak.isEnabled());
@@ -378,8 +379,8 @@ TEST_F(MaintFormTest, ClearingAPeriodAsksChecksAndDeletesExactlyThePeriod) {
         gConn->Execute(QStringLiteral("insert into T_KQ(F_EmpID,F_Date) values('001','%1')").arg(d));
     frmClear clear;
     EXPECT_EQ(clear.windowTitle(), "");
-    auto* from = requireChild<QDateEdit>(&clear, "dtDate_0");
-    auto* to = requireChild<QDateEdit>(&clear, "dtDate_1");
+    auto* from = requireChild<ui::DateBox>(&clear, "dtDate_0");
+    auto* to = requireChild<ui::DateBox>(&clear, "dtDate_1");
     auto* cmdCur = requireChild<QPushButton>(&clear, "cmdCur");
     const auto count = [&] { return Column(*gConn, "select count(*) from T_KQ").value(0); };
 
@@ -422,6 +423,7 @@ TEST_F(MaintFormTest, InitialisingLeavesOnlyTheAdministratorAndReportsAFailedRun
               "注意：此操作极其危险！若非系统刚启用,一般不用.\r\n\r\n此举将清空数据库所有用户数据！"
               "\r\n\r\n您确定要进行此操作吗？");
     EXPECT_EQ(boxes.Last().prompt, "初始化数据成功！");
+    EXPECT_EQ(boxes.Last().buttons, ui::vbInformation);
     EXPECT_EQ(Column(*gConn, "select F_UserID from T_User"), QStringList{"管理员"});
     EXPECT_EQ(Employees(), QStringList());
 
@@ -433,6 +435,8 @@ TEST_F(MaintFormTest, InitialisingLeavesOnlyTheAdministratorAndReportsAFailedRun
     boxes.Answer(ui::vbOK);
     requireChild<QPushButton>(&clear, "cmdIni")->click();
     EXPECT_EQ(boxes.Last().prompt, "初始化数据未成功！");
+    // A failure carries the warning icon, as the program's other failures do.
+    EXPECT_EQ(boxes.Last().buttons, ui::vbExclamation);
     EXPECT_EQ(Employees(), QStringList{"002"});
     EXPECT_FALSE(gConn->InTransaction());
 
@@ -442,6 +446,7 @@ TEST_F(MaintFormTest, InitialisingLeavesOnlyTheAdministratorAndReportsAFailedRun
     boxes.Answer(ui::vbOK);
     requireChild<QPushButton>(&clear, "cmdIni")->click();
     EXPECT_EQ(boxes.Last().prompt, "初始化数据未成功！\r\n\r\n数据库连接已关闭，不能执行此操作。");
+    EXPECT_EQ(boxes.Last().buttons, ui::vbExclamation);
 }
 
 TEST_F(MaintFormTest, EscapeClosesEveryDialogAndF2AsksWhatOKAsks) {

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +34,7 @@
 #include "support/TestFolder.h"
 #include "support/Widgets.h"
 #include "support/WriteBetween.h"
+#include "ui/DateBox.h"
 #include "ui/MsgBox.h"
 
 using testsupport::requireChild;
@@ -183,8 +183,8 @@ protected:
         entry.show();
         QApplication::setActiveWindow(&entry);
         Type(requireChild<QLineEdit>(&entry, "txtEmpID"), id);
-        requireChild<QDateEdit>(&entry, "dtDate_0")->setDate(QDate(2026, 5, 4));
-        requireChild<QDateEdit>(&entry, "dtDate_1")->setDate(QDate(2026, 5, 5));
+        requireChild<ui::DateBox>(&entry, "dtDate_0")->setDate(QDate(2026, 5, 4));
+        requireChild<ui::DateBox>(&entry, "dtDate_1")->setDate(QDate(2026, 5, 5));
         Type(requireChild<QLineEdit>(&entry, "txtHour"), "2");
         Type(requireChild<QLineEdit>(&entry, "txtTime_0"), "08");
         Type(requireChild<QLineEdit>(&entry, "txtTime_2"), "17");
@@ -198,8 +198,8 @@ protected:
         entry.show();
         QApplication::setActiveWindow(&entry);
         Choose(requireChild<QComboBox>(&entry, "cboDept"), dept);
-        requireChild<QDateEdit>(&entry, "dtDate_0")->setDate(QDate(2026, 5, 4));
-        requireChild<QDateEdit>(&entry, "dtDate_1")->setDate(QDate(2026, 5, 4));
+        requireChild<ui::DateBox>(&entry, "dtDate_0")->setDate(QDate(2026, 5, 4));
+        requireChild<ui::DateBox>(&entry, "dtDate_1")->setDate(QDate(2026, 5, 4));
         Type(requireChild<QLineEdit>(&entry, "txtHour"), "2");
         Type(requireChild<QLineEdit>(&entry, "txtReason"), "赶工");
         QTest::mouseClick(requireChild<QPushButton>(&entry, "cmdSaveClose"), Qt::LeftButton);

@@ -1,8 +1,6 @@
-#include <cstdio>
-#include <QFile>
 #include <QAction>
 #include <QApplication>
-#include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <cstdio>
 #include <functional>
 
 #include "ListTest.h"
@@ -19,6 +18,7 @@
 #include "shell/modForms.h"
 #include "support/ModalDriver.h"
 #include "support/Widgets.h"
+#include "ui/DateBox.h"
 
 using testsupport::requireChild;
 
@@ -66,8 +66,8 @@ protected:
     }
 
     static QLineEdit* Name(QWidget* e) { return requireChild<QLineEdit>(e, "txtName"); }
-    static QDateEdit* From(QWidget* e) { return requireChild<QDateEdit>(e, "dtDateFr"); }
-    static QDateEdit* To(QWidget* e) { return requireChild<QDateEdit>(e, "dtDateTo"); }
+    static ui::DateBox* From(QWidget* e) { return requireChild<ui::DateBox>(e, "dtDateFr"); }
+    static ui::DateBox* To(QWidget* e) { return requireChild<ui::DateBox>(e, "dtDateTo"); }
     static void Click(QWidget* e, const char* name) { requireChild<QPushButton>(e, name)->click(); }
     static void Fill(QWidget* e, const QString& name, QDate from, QDate to) {
         Name(e)->setText(name);

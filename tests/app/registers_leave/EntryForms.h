@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTest>
@@ -14,6 +13,7 @@
 #include "registers/frmJiaQE.h"
 #include "registers/frmWQinE.h"
 #include "support/Widgets.h"
+#include "ui/DateBox.h"
 
 namespace regtest {
 
@@ -57,8 +57,8 @@ protected:
     static void FillAllButTimes(QDialog* f) {
         TypeInto(testsupport::requireChild<QLineEdit>(f, "txtEmpID"), "001");
         for (const char* date : {"dtDate", "dtDate_0"})
-            if (auto* d = f->findChild<QDateEdit*>(date)) d->setDate(QDate(2026, 5, 4));
-        if (auto* d = f->findChild<QDateEdit*>("dtDate_1")) d->setDate(QDate(2026, 5, 5));
+            if (auto* d = f->findChild<ui::DateBox*>(date)) d->setDate(QDate(2026, 5, 4));
+        if (auto* d = f->findChild<ui::DateBox*>("dtDate_1")) d->setDate(QDate(2026, 5, 5));
         if (auto* h = f->findChild<QLineEdit*>("txtHour")) TypeInto(h, "2");
     }
 };

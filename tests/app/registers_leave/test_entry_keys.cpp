@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -12,9 +11,10 @@
 #include "EntryForms.h"
 #include "ado/Connection.h"
 #include "shell/modPublic.h"
-#include "support/TestFolder.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/TestFolder.h"
 #include "support/Widgets.h"
+#include "ui/DateBox.h"
 #include "ui/MsgBox.h"
 
 using testsupport::requireChild;

@@ -2,7 +2,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +13,7 @@
 #include "support/ModalDriver.h"
 #include "support/Screens.h"
 #include "support/Widgets.h"
+#include "ui/DateBox.h"
 #include "ui/MsgBox.h"
 
 using testsupport::requireChild;
@@ -83,7 +83,7 @@ TEST_F(FieldWork, EntryRefusesBadEntriesAndStoresFlagsAndTimes) {
     requireChild<QCheckBox>(&f, "chkCancelOut3")->click();
     EXPECT_TRUE(f.Dirty());
     Box(&f, "txtEmpID")->setText("002");
-    requireChild<QDateEdit>(&f, "dtDate")->setDate(QDate(2026, 6, 3));
+    requireChild<ui::DateBox>(&f, "dtDate")->setDate(QDate(2026, 6, 3));
     Box(&f, "txtTime_0")->setText("9");
     Box(&f, "txtTime_2")->setText("10");
     requireChild<QCheckBox>(&f, "chkCancelIn1")->click();

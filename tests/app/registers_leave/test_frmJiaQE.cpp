@@ -1,7 +1,6 @@
 // The leave entry form, driven by its controls against a real database.
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +12,7 @@
 #include "registers/frmJiaQE.h"
 #include "support/Screens.h"
 #include "support/Widgets.h"
+#include "ui/DateBox.h"
 #include "ui/MsgBox.h"
 
 using testsupport::requireChild;
@@ -49,8 +49,8 @@ protected:
     }
     static QLineEdit* Box(QWidget* f, const char* name) { return requireChild<QLineEdit>(f, name); }
     static void SetDates(QWidget* f, const QString& from, const QString& to) {
-        requireChild<QDateEdit>(f, "dtDate_0")->setDate(QDate::fromString(from, Qt::ISODate));
-        requireChild<QDateEdit>(f, "dtDate_1")->setDate(QDate::fromString(to, Qt::ISODate));
+        requireChild<ui::DateBox>(f, "dtDate_0")->setDate(QDate::fromString(from, Qt::ISODate));
+        requireChild<ui::DateBox>(f, "dtDate_1")->setDate(QDate::fromString(to, Qt::ISODate));
     }
     // A complete new entry for employee 001.
     void FillValid(QWidget* f) {
@@ -74,8 +74,8 @@ TEST_F(LeaveEntry, OpensForAddingWithDefaultsAndSavesWhatWasEntered) {
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");
     EXPECT_EQ(f->windowTitle(), "出差登记表--添加");
     EXPECT_EQ(requireChild<QLabel>(f.get(), "lblReason")->text(), "出差事由");
-    EXPECT_EQ(requireChild<QDateEdit>(f.get(), "dtDate_0")->date().toString("yyyy-MM-dd"), today);
-    EXPECT_EQ(requireChild<QDateEdit>(f.get(), "dtDate_1")->date().toString("yyyy-MM-dd"), today);
+    EXPECT_EQ(requireChild<ui::DateBox>(f.get(), "dtDate_0")->date().toString("yyyy-MM-dd"), today);
+    EXPECT_EQ(requireChild<ui::DateBox>(f.get(), "dtDate_1")->date().toString("yyyy-MM-dd"), today);
     EXPECT_EQ(Box(f.get(), "txtTime_0")->text() + Box(f.get(), "txtTime_1")->text() + "-" +
                   Box(f.get(), "txtTime_2")->text() + Box(f.get(), "txtTime_3")->text(),
               "80-170");
@@ -220,7 +220,7 @@ TEST_F(LeaveEntry, ModifiesTheSameRecordAndAsksBeforeDiscarding) {
     // Shown again with what it held: F3 in modify mode saves, clears the employee and keeps the id; Esc
     // with Yes saves the same record again.
     f->show();
-    requireChild<QDateEdit>(f.get(), "dtDate_1")->setDate(QDate(2026, 1, 9));
+    requireChild<ui::DateBox>(f.get(), "dtDate_1")->setDate(QDate(2026, 1, 9));
     regtest::Key(Box(f.get(), "txtReason"), Qt::Key_F3);
     EXPECT_EQ(Box(f.get(), "txtEmpID")->text(), "");
     Box(f.get(), "txtEmpID")->setText("002");

@@ -1,7 +1,6 @@
 // The leave register list: opening per kind, refresh, add and modify through the editor, deletion.
 #include <QAction>
 #include <QApplication>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolBar>
@@ -13,6 +12,7 @@
 #include "support/ModalDriver.h"
 #include "support/Screens.h"
 #include "support/Widgets.h"
+#include "ui/DateBox.h"
 #include "ui/MsgBox.h"
 
 using testsupport::requireChild;
@@ -105,8 +105,8 @@ TEST_F(LeaveList, EditorSavesAppendAndRewriteRows) {
     // Two records with save-and-add-new, then Esc.
     testsupport::ModalDriver driver([](QWidget* w) {
         EXPECT_EQ(w->windowTitle(), "事假登记表--添加");
-        requireChild<QDateEdit>(w, "dtDate_0")->setDate(QDate(2026, 4, 1));
-        requireChild<QDateEdit>(w, "dtDate_1")->setDate(QDate(2026, 4, 2));
+        requireChild<ui::DateBox>(w, "dtDate_0")->setDate(QDate(2026, 4, 1));
+        requireChild<ui::DateBox>(w, "dtDate_1")->setDate(QDate(2026, 4, 2));
         requireChild<QLineEdit>(w, "txtHour")->setText("4");
         requireChild<QLineEdit>(w, "txtEmpID")->setText("001");
         regtest::Key(requireChild<QLineEdit>(w, "txtHour"), Qt::Key_F3);

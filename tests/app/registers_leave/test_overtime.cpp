@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +16,7 @@
 #include "support/ModalDriver.h"
 #include "support/Screens.h"
 #include "support/Widgets.h"
+#include "ui/DateBox.h"
 #include "ui/MsgBox.h"
 
 using testsupport::requireChild;
@@ -59,8 +59,8 @@ protected:
     }
     static QLineEdit* Box(QWidget* f, const char* name) { return requireChild<QLineEdit>(f, name); }
     static void Dates(QWidget* f, const QString& from, const QString& to) {
-        requireChild<QDateEdit>(f, "dtDate_0")->setDate(QDate::fromString(from, Qt::ISODate));
-        requireChild<QDateEdit>(f, "dtDate_1")->setDate(QDate::fromString(to, Qt::ISODate));
+        requireChild<ui::DateBox>(f, "dtDate_0")->setDate(QDate::fromString(from, Qt::ISODate));
+        requireChild<ui::DateBox>(f, "dtDate_1")->setDate(QDate::fromString(to, Qt::ISODate));
     }
     QStringList Table() {
         return Rows(
@@ -74,7 +74,7 @@ TEST_F(Overtime, EnteredHoursAndRecheckAreStoredAsTheirMode) {
     auto f = Open();
     EXPECT_EQ(f->windowTitle(), "加班登记表--添加");
     EXPECT_TRUE(requireChild<QRadioButton>(f.get(), "optHour")->isChecked());
-    EXPECT_FALSE(requireChild<QDateEdit>(f.get(), "dtDate_1")->isEnabled());
+    EXPECT_FALSE(requireChild<ui::DateBox>(f.get(), "dtDate_1")->isEnabled());
     EXPECT_FALSE(requireChild<QWidget>(f.get(), "fraDept")->isVisible());
     testsupport::SaveScreenshot(f.get(), "frmJBanE");
     Box(f.get(), "txtEmpID")->setText("001");
@@ -86,12 +86,12 @@ TEST_F(Overtime, EnteredHoursAndRecheckAreStoredAsTheirMode) {
     EXPECT_EQ(boxes.Count(), 0) << Prompts().join("|").toStdString();
     // Re-check for the next employee; a 0 in the hours box is stored as it is.
     requireChild<QRadioButton>(f.get(), "optCheck")->click();
-    EXPECT_TRUE(requireChild<QDateEdit>(f.get(), "dtDate_1")->isEnabled());
+    EXPECT_TRUE(requireChild<ui::DateBox>(f.get(), "dtDate_1")->isEnabled());
     Box(f.get(), "txtEmpID")->setText("002");
     Box(f.get(), "txtHour")->setText("0");
     regtest::Key(Box(f.get(), "txtReason"), Qt::Key_F3);
     // After save-and-new the re-check boxes stay usable while the re-check is chosen.
-    EXPECT_TRUE(requireChild<QDateEdit>(f.get(), "dtDate_1")->isEnabled());
+    EXPECT_TRUE(requireChild<ui::DateBox>(f.get(), "dtDate_1")->isEnabled());
     EXPECT_EQ(Table(), (QStringList{"1|001|2026-05-01|08:00|||3|赶工|王经理|0",
                                     "2|002|2026-05-01|08:00|2026-05-03|17:00|0|赶工|王经理|1"}));
     ASSERT_EQ(events.size(), 2u);

@@ -1,7 +1,6 @@
 // Two workstations on one register: the program's connection is workstation A, the test's own connection
 // workstation B.
 #include <QAction>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +18,7 @@
 #include "registers/frmWQin.h"
 #include "support/ModalDriver.h"
 #include "support/Widgets.h"
+#include "ui/DateBox.h"
 #include "ui/MsgBox.h"
 
 using testsupport::requireChild;
@@ -123,8 +123,8 @@ TEST_F(TwoStations, TheLeaveEditorShowsTheStoredRecordAndNeverUndoesBsChange) {
 TEST_F(TwoStations, ANewLeaveDoesNotTakeTheNumberOfTheDeletedLargest) {
     auto add = [&](const char* emp) {
         testsupport::ModalDriver driver([emp](QWidget* w) {
-            requireChild<QDateEdit>(w, "dtDate_0")->setDate(QDate(2026, 4, 1));
-            requireChild<QDateEdit>(w, "dtDate_1")->setDate(QDate(2026, 4, 2));
+            requireChild<ui::DateBox>(w, "dtDate_0")->setDate(QDate(2026, 4, 1));
+            requireChild<ui::DateBox>(w, "dtDate_1")->setDate(QDate(2026, 4, 2));
             TypeInto(Box(w, "txtHour"), "4");
             TypeInto(Box(w, "txtEmpID"), emp);
             regtest::Key(Box(w, "txtHour"), Qt::Key_F2);

@@ -1,6 +1,5 @@
 // A time entered with its hour alone is stored whole in every entry form of the registers.
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -9,6 +8,7 @@
 
 #include "EntryForms.h"
 #include "support/Widgets.h"
+#include "ui/DateBox.h"
 #include "ui/MsgBox.h"
 
 using testsupport::requireChild;

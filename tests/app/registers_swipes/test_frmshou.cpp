@@ -3,7 +3,6 @@
 
 #include <QComboBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +17,7 @@
 #include "support/Screens.h"
 #include "support/TransactionWatch.h"
 #include "support/Widgets.h"
+#include "ui/DateBox.h"
 
 using testsupport::requireChild;
 
@@ -48,7 +48,7 @@ protected:
         empName = requireChild<QLineEdit>(form.get(), "txtEmpName");
         dept = requireChild<QLineEdit>(form.get(), "txtDept");
         cbo = requireChild<QComboBox>(form.get(), "cboDept");
-        date = requireChild<QDateEdit>(form.get(), "dtDate");
+        date = requireChild<ui::DateBox>(form.get(), "dtDate");
         hour = requireChild<QLineEdit>(form.get(), "txtTime_0");
         minute = requireChild<QLineEdit>(form.get(), "txtTime_1");
     }
@@ -69,7 +69,7 @@ protected:
     std::unique_ptr<frmShou> form;
     QLineEdit *empID = nullptr, *empName = nullptr, *dept = nullptr, *hour = nullptr, *minute = nullptr;
     QComboBox* cbo = nullptr;
-    QDateEdit* date = nullptr;
+    ui::DateBox* date = nullptr;
 };
 
 TEST_F(Shou, OpensUnchangedInEmployeeModeWithTodayAndEightOClock) {

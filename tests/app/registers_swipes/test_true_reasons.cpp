@@ -3,8 +3,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <QComboBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QComboBox>
 #include <QSettings>
 #include <QTest>
 #include <functional>
@@ -24,9 +23,10 @@
 #include "registry/Registry.h"
 #include "shell/frmClear.h"
 #include "shell/frmOpt.h"
+#include "support/FileSizeLimit.h"
 #include "support/ModalDriver.h"
 #include "support/Widgets.h"
-#include "support/FileSizeLimit.h"
+#include "ui/DateBox.h"
 
 using testsupport::requireChild;
 

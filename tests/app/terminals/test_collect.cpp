@@ -405,6 +405,24 @@ TEST_F(Collect, FailedFilingIsUndoneAndTheTerminalKeepsItsRecords) {
     EXPECT_EQ(Count("T_Trans"), 1);
 }
 
+// A full disk fails the filing and then the mark that keeps the terminal's records for a later collection:
+// the one failure is told once.
+TEST_F(Collect, AFilingAndItsMarkFailingOnAFullDiskAreToldOnce) {
+    const std::size_t t = PutTerminal(1, 1, 0, {SwipeRecord("9999", 2026, 3, 15, 8, 31)});
+    Db().ExecuteNative(QStringLiteral(
+        "create trigger NoLost before insert on T_TransLost begin select raise(abort, '磁盘已满'); end"));
+    Db().ExecuteNative(
+        QStringLiteral("create trigger NoMark before update on T_Collect when new.F_Flag in (3,'3') begin "
+                       "select raise(abort, '磁盘已满'); end"));
+    std::vector<QString> results;
+    EXPECT_FALSE(Run({T("1", "大门", 0, 0)}, &results));
+    EXPECT_EQ(view.events.filter(QStringLiteral("message:")),
+              QStringList{QStringLiteral("message:考勤机刷卡:保存未成功！\r\n\r\n磁盘已满")});
+    EXPECT_EQ(results[0], QStringLiteral("写数据库出错，记录留在考勤机中"));
+    EXPECT_TRUE(StopFlags(1, t).empty());
+    EXPECT_EQ(Count("T_Trans") + Count("T_TransLost"), 0);
+}
+
 TEST_F(Collect, NothingChosenOrNoLibrary) {
     EXPECT_FALSE(Run({}));
     EXPECT_TRUE(view.events.isEmpty());

@@ -6,6 +6,8 @@
 
 #include "XlsxReader.h"
 #include "excel/Workbook.h"
+#include "support/Child.h"
+#include "support/FileSizeLimit.h"
 #include "support/Printers.h"
 
 using excel::Workbook;
@@ -125,4 +127,45 @@ TEST(Workbook, NamesTheFileSystemRefusesFailAndLongNamesSave) {
     const QString longName = QString(240, QChar('a')) + ".xlsx";
     ASSERT_TRUE(book.Save(dir.filePath(longName), &error)) << error.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{longName});
+}
+
+// A workbook of 2,000 rows saved under file-size limits, in a forked child (the limit is the child's own):
+// either the save is refused with the system's reason and no file is there, or the file holds the whole
+// sheet. The library's own temporary files are cut by the limit too, and it does not hear of it.
+TEST(Workbook, ASaveUnderAFileSizeLimitIsRefusedWithItsReasonOrHoldsTheWholeSheet) {
+    constexpr int kRows = 2000, kCols = 6;
+    Workbook book;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            ASSERT_TRUE(book.SetText(r, c, QStringLiteral("行%1列%2").arg(r).arg(c)));
+    for (const rlim_t limit :
+         {rlim_t(20000), rlim_t(60000), rlim_t(150000), rlim_t(400000), rlim_t(4000000)}) {
+        SCOPED_TRACE(limit);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sheet.xlsx");
+        const QString told = testsupport::InChild([&] {
+            QString error = QStringLiteral("not run");
+            bool saved = false;
+            testsupport::WithFileSizeLimit(limit, [&] { saved = book.Save(path, &error); });
+            return saved ? QStringLiteral("saved") : error;
+        });
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        if (limit >= 4000000) {
+            EXPECT_EQ(told, "saved");
+        }
+        if (told != "saved") {
+            EXPECT_EQ(told, QStringLiteral("无法写入%1：文件超过了系统允许的大小。").arg(path));
+            EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+            continue;
+        }
+        EXPECT_EQ(left, QStringList{"sheet.xlsx"});
+        QString error;
+        const auto texts = xlsxtest::Texts(xlsxtest::ReadXlsx(path, &error));
+        ASSERT_EQ(texts.size(), size_t(kRows)) << error.toStdString();
+        for (int r = 0; r < kRows; r += 199) {
+            ASSERT_EQ(texts[r].size(), kCols);
+            EXPECT_EQ(texts[r][kCols - 1], QStringLiteral("行%1列%2").arg(r).arg(kCols - 1));
+        }
+        EXPECT_EQ(texts[kRows - 1][0], QStringLiteral("行%1列0").arg(kRows - 1));
+    }
 }

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <QFileInfo>
 
 #include "library/LayoutFile.h"
 #include "library/TableGrid.h"
@@ -181,4 +185,47 @@ TEST_F(LayoutFileTest, ColumnTablesFollowTheGridAndTextsAreCut) {
     const PrintLayout custom = Read(2, &grid, true);
     EXPECT_EQ(custom.ColPrinted.size(), 1u);
     EXPECT_EQ(custom.TableWidth, 0);
+}
+
+// A layout reads its settings file once, however many keys it takes: a file holding a very long line (a
+// pasted text of 20 MB) took minutes when every key read the whole file again. The opens are counted by the
+// system (inotify), not by the program.
+TEST_F(LayoutFileTest, ALayoutReadsItsSettingsFileOnce) {
+    const QByteArray text = "[Other]\r\nNote=" + QByteArray(20 * 1024 * 1024, 'x') +
+                            "\r\n[Common5]\r\nPrintWidth=148\r\nPrintDate=1\r\nTitle=0,0,考勤月报表\r\n"
+                            "[Table5]\r\nPrintColHeader=1\r\nCol1=0,0,2\r\n";
+    folder.WriteFile("File/ZUZA.ini", text);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(QFileInfo(ini).absolutePath()).constData(), IN_OPEN),
+              0);
+    auto opens = [&] {
+        int n = 0;
+        alignas(inotify_event) char buf[4096];
+        for (ssize_t len; (len = ::read(watch, buf, sizeof buf)) > 0;) {
+            for (char* p = buf; p < buf + len;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len > 0 && QString::fromUtf8(e->name) == QFileInfo(ini).fileName()) ++n;
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+        return n;
+    };
+    TableGrid grid(1, 3);
+    PrintLayout l = Read(5, &grid);
+    EXPECT_EQ(opens(), 1);
+    EXPECT_FLOAT_EQ(l.PrintWidth, 148);
+    EXPECT_TRUE(l.PrintDate && l.PrintColHeader);
+    EXPECT_EQ(l.TitleSpec, "0,0,考勤月报表");
+    EXPECT_EQ(l.ColAlign, std::vector<short>({2, 0, 0}));
+    // Each layout read reads the file once.
+    l = Read(5, &grid);
+    EXPECT_EQ(opens(), 1);
+    EXPECT_FLOAT_EQ(l.PrintWidth, 148);
+
+    Write("[Common5]\r\nPrintWidth=100\r\n");
+    opens();  // the write's own
+    EXPECT_FLOAT_EQ(Read(5, &grid).PrintWidth, 100);
+    EXPECT_EQ(opens(), 1);
+    ::close(watch);
 }

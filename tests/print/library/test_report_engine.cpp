@@ -542,8 +542,8 @@ TEST_F(EngineTest, APdfThatCannotBeWrittenWholeIsTold) {
 }
 
 // A printout to a file that fails on its way (a size limit reached at a page break or at its end, a full
-// disk) tells the file text, leaves no file of its own, and a file that was there under the chosen name
-// before stays byte for byte.
+// disk, a read-only earlier file) tells the file text with the system's reason, leaves no file of its own,
+// and a file that was there under the chosen name before stays byte for byte.
 TEST_F(EngineTest, AFailedPrintoutToAFileLeavesNoFileAndKeepsTheOneBefore) {
     Write("[Common5]\r\nRowsPerPage=40\r\n[Table5]\r\nPrintColHeader=1\r\n");
     const QString dir = folder.Path("prints");
@@ -557,8 +557,12 @@ TEST_F(EngineTest, AFailedPrintoutToAFileLeavesNoFileAndKeepsTheOneBefore) {
     ASSERT_GT(whole, 100000);
     ASSERT_TRUE(QFile::remove(pdf));
 
+    // Each failure tells the system's reason, as the export does.
     const QString told =
-        "抱歉!打印未成功\n\n文件没有写完整（磁盘空间不足或文件无法写入），打印的内容没有保存：" + pdf;
+        "抱歉!打印未成功\n\n文件没有写完整（文件超过了系统允许的大小），打印的内容没有保存：" + pdf;
+    const QString readOnlyTold =
+        "抱歉!打印未成功\n\n文件无法写入（没有写入权限），打印的内容没有保存：" + pdf;
+    const QString fullTold = "抱歉!打印未成功\n\n文件没有写完整（磁盘空间不足），打印的内容没有保存：" + pdf;
     const QByteArray before = "%PDF-1.4\n% an earlier printout\n%%EOF\n";
     // A limit a few bytes in, at the first pages' breaks, half-way, and just short of the end.
     for (const rlim_t limit :
@@ -605,7 +609,7 @@ TEST_F(EngineTest, AFailedPrintoutToAFileLeavesNoFileAndKeepsTheOneBefore) {
         messages.clear();
         EXPECT_FALSE(Print());
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].prompt, told);
+        EXPECT_EQ(messages[0].prompt, readOnlyTold);
         EXPECT_EQ(Bytes(pdf), before);
         EXPECT_FALSE(QFileInfo(pdf).permissions() &
                      (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
@@ -638,7 +642,7 @@ TEST_F(EngineTest, AFailedPrintoutToAFileLeavesNoFileAndKeepsTheOneBefore) {
             .join("|");
     });
     if (report == "skip") GTEST_SKIP() << "no small file system can be mounted here";
-    EXPECT_EQ(report, "failed|" + told + "|filler,out.pdf|kept");
+    EXPECT_EQ(report, "failed|" + fullTold + "|filler,out.pdf|kept");
 }
 
 // An empty list whose layout draws nothing at all still prints its one page to the file, and that file is
@@ -673,6 +677,6 @@ TEST_F(EngineTest, APrintoutThatDrawsNothingStillMakesAndChecksItsFile) {
     });
     EXPECT_EQ(
         report,
-        "failed|抱歉!打印未成功\n\n文件没有写完整（磁盘空间不足或文件无法写入），打印的内容没有保存：" + pdf);
+        "failed|抱歉!打印未成功\n\n文件没有写完整（文件超过了系统允许的大小），打印的内容没有保存：" + pdf);
     EXPECT_TRUE(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
 }
