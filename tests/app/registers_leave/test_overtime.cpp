@@ -77,7 +77,10 @@ protected:
         for (int i = 0; i < list->count() && list->currentText() != dept; ++i) QTest::keyClick(list, Qt::Key_Down);
         ASSERT_EQ(list->currentText(), dept);
         TypeInto(Box(f, "txtHour"), hours);
-        TypeInto(Box(f, "txtReason"), "赶工");
+        QLineEdit* reason = Box(f, "txtReason");
+        reason->setFocus();
+        QTest::keyClick(reason, Qt::Key_A, Qt::ControlModifier);
+        reason->insert("赶工");  // typed through the input method
     }
     QStringList Table() {
         return Rows(
@@ -217,7 +220,9 @@ TEST_F(Overtime, DepartmentModeNamesTheEmployeeTheStoreRefusedAndStoresTheOthers
         {
             const auto b = c.meanwhile();
             regtest::Key(Box(f.get(), "txtReason"), Qt::Key_F2);
-            if (b) EXPECT_TRUE(b->Stored());
+            if (b) {
+                EXPECT_TRUE(b->Stored());
+            }
         }
         ASSERT_EQ(boxes.Count(), 1) << Prompts().join("|").toStdString();
         EXPECT_EQ(boxes.Last().prompt,
