@@ -229,6 +229,11 @@ TEST_F(Overtime, DepartmentModeNamesTheEmployeeTheStoreRefusedAndStoresTheOthers
                   "已保存2名员工的加班记录；以下1名员工的加班记录没有保存：\n002 李四：" + c.reason);
         EXPECT_FALSE(f->isVisible());
         EXPECT_EQ(Rows("select F_EmpID,F_JBHours from T_JB order by F_ID"), (QStringList{"001|2", "003|2"}));
+        // The three numbers were taken as one block; the refused record's is not given again.
+        EXPECT_EQ(
+            Rows("select max(F_ID)-min(F_ID), (select F_LastID from T_LastID where F_Table='T_JB')-max(F_ID) "
+                 "from T_JB"),
+            QStringList{"2|0"});
         ASSERT_EQ(events.size(), 2u);
         EXPECT_EQ(events[1].texts.mid(0, 3), (QStringList{"003", "王五", "生产部"}));
         Sql("drop trigger if exists refuse_002");
