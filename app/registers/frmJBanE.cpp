@@ -1,17 +1,23 @@
 #include "registers/frmJBanE.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "ado/Connection.h"
 #include "core/KeyReferences.h"
 #include "core/clsEmp.h"
 #include "records/clsJB.h"
+#include "registers/RegisterMessages.h"
+#include "shell/frmMsg.h"
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
@@ -23,6 +29,19 @@ namespace {
 
 // Overtime hours are stored as a whole number.
 const QString kWholeHours = QStringLiteral("加班小时数只能输入整数（整小时），不能输入小数或其他字符！");
+
+// A department's save shows the wait window once it has taken this long, and repaints this often.
+constexpr qint64 kMomentMs = 300;
+constexpr qint64 kPaintMs = 50;
+
+// Whether a write that failed since the connection had raised `errorsBefore` errors failed for the database
+// (a lock held elsewhere, the file, a transaction the database ended) rather than for its record.
+bool DatabaseFailed(quint64 errorsBefore) {
+    if (!gConn->InTransaction()) return true;
+    if (gConn->ErrorCount() == errorsBefore) return false;
+    const ado::Error& e = gConn->LastError();
+    return e.File || e.Number == ado::hr::NotOpen || e.Description == ado::BusyText();
+}
 
 }  // namespace
 
@@ -184,9 +203,7 @@ bool frmJBanE::SaveRecord() {
         jb.HConnect(gConn.get());
         const QString reason = vb::Trim(ui->txtReason->text());
         const int16_t kqCheck = recheck ? 1 : 0;
-        // Stores one record; false when the store refused it (the user has been told).
-        auto store = [&](int32_t id, const QString& emp, const QString& name, const QString& deptName,
-                         bool modify) {
+        auto fill = [&](int32_t id, const QString& emp) {
             jb.FID(id);
             jb.FEmpID(emp);
             jb.FDateFr(dateFr);
@@ -197,10 +214,15 @@ bool frmJBanE::SaveRecord() {
             jb.FReason(reason);
             jb.FRatify(ratify);
             jb.FKQCheck(kqCheck);
+        };
+        // Stores one record; false when the store refused it (the user has been told).
+        auto store = [&](int32_t id, const QString& emp, const QString& name, const QString& deptName,
+                         bool modify) {
+            fill(id, emp);
             QString err;
             if (modify) jb.Expect(stored_);
-            // Each employee is checked inside the write of his record, also one of a department read just
-            // before: another workstation may delete him in between.
+            // The employee is checked inside the write of his record: another workstation may delete him
+            // in between.
             const std::optional<eDB_RESULT> written =
                 WriteForEmployee(emp, !modify || emp != EmpID,
                                  [&] { return modify ? jb.Update(err, 0) : jb.Add(err, 0); });
@@ -269,10 +291,90 @@ bool frmJBanE::SaveRecord() {
             ui->cboDept->setFocus();
             return false;
         }
-        for (const auto& [id, name] : members) store(nextId(), id, name, dept, false);
-        return stored;
+        return SaveDepartment(jb, fill, dept, members);
     } catch (const std::exception& e) {
         ShowSaveError(e);
     }
     return stored;
+}
+
+bool frmJBanE::SaveDepartment(clsJB& jb, const std::function<void(int32_t, const QString&)>& fill,
+                              const QString& dept, const std::vector<std::pair<QString, QString>>& members) {
+    // Every employee's record in one piece of work, the ids taken as one block: a failure of the database
+    // (another workstation's lock, a full disk) stores none of them and the entry stays for another try. An
+    // employee the store refuses on his own is left out, checked inside the same work (another workstation
+    // may have deleted him since the department was read), and named afterwards.
+    const auto total = static_cast<int32_t>(members.size());
+    struct Written {
+        int32_t id;
+        QString emp, name;
+    };
+    std::vector<Written> written;
+    QStringList refused;             // "number name：reason"
+    std::optional<QString> failure;  // the database's reason: nothing was stored
+    {
+        // Shown once the work takes longer than a moment; the windows repaint meanwhile.
+        std::optional<WaitScreen> wait;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 painted = 0;
+        try {
+            KeyReferences::Work work(*gConn);
+            int32_t first = 0;
+            QString msg;
+            if (jb.GetIDBlock(total, first, msg) != DB_OK) throw std::runtime_error(msg.toStdString());
+            for (int32_t i = 0; i < total; ++i) {
+                const auto& [emp, name] = members[i];
+                fill(first + i, emp);
+                QString err;
+                const quint64 errors = gConn->ErrorCount();
+                const std::optional<eDB_RESULT> result =
+                    WriteForEmployee(emp, true, [&] { return jb.Add(err, 0); });
+                const QString who = vb::Trim(name).isEmpty() ? emp : emp + QStringLiteral(" ") + name;
+                if (!result) {
+                    refused << who + QStringLiteral("：员工库中没有该员工！");
+                } else if (*result == DB_ADDOK) {
+                    written.push_back({first + i, jb.FEmpID(), name});
+                } else if (DatabaseFailed(errors)) {
+                    failure = err.isEmpty() ? gConn->LastError().Text() : err;
+                    break;
+                } else {
+                    refused << who + QStringLiteral("：") +
+                                   (*result == DB_SQLERR ? ResText(303, QStringLiteral("数据有误！")) : err);
+                }
+                if (clock.elapsed() - painted >= kPaintMs) {
+                    painted = clock.elapsed();
+                    if (!wait && painted >= kMomentMs)
+                        wait.emplace(false, QStringLiteral("正在保存加班记录，请稍候..."));
+                    if (wait) {
+                        wait->SetMessage(QStringLiteral("正在保存第 %1 / %2 名员工").arg(i + 1).arg(total));
+                        QApplication::processEvents();
+                    }
+                }
+            }
+            if (!failure) work.Commit();
+        } catch (const std::exception& e) {
+            failure = regmsg::ErrorText(e);
+        }
+    }
+    if (failure) {
+        ShowSaveError(*failure);
+        return false;
+    }
+    // Told only once stored: the list shows no record that a failure took back.
+    if (IsRaiseEvent)
+        for (const Written& w : written)
+            emit EForEdit(false, w.id, w.emp, w.name, dept, jb.FDateFr(), jb.FTimeFr(), jb.FDateTo(),
+                          jb.FTimeTo(), jb.FReason(), jb.FRatify(), jb.FJBHours(), jb.FKQCheck());
+    if (!refused.isEmpty()) {
+        constexpr qsizetype kShown = 30;  // a message box, not a report
+        QStringList lines = refused.mid(0, kShown);
+        if (refused.size() > kShown) lines << QStringLiteral("……另有%1名").arg(refused.size() - kShown);
+        ui::MsgBox(QStringLiteral("已保存%1名员工的加班记录；以下%2名员工的加班记录没有保存：")
+                           .arg(written.size())
+                           .arg(refused.size()) +
+                       QStringLiteral("\n") + lines.join(QStringLiteral("\n")),
+                   ui::vbExclamation, ResText(4, QStringLiteral("保存提示")));
+    }
+    return !written.empty();
 }

@@ -2,9 +2,14 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "registers/RegisterEditor.h"
+
+class clsJB;
 
 namespace Ui {
 class frmJBanE;
@@ -48,6 +53,10 @@ private:
     void FormLoad() override;
     void EnableRecheck(bool on);
     void OptionClick();
+    // Adds the record `fill` gives to every employee of `members` (number and name) of the department
+    // `dept`; true when any was stored (the user has been told of the others).
+    bool SaveDepartment(clsJB& jb, const std::function<void(int32_t, const QString&)>& fill,
+                        const QString& dept, const std::vector<std::pair<QString, QString>>& members);
 
     std::unique_ptr<Ui::frmJBanE> ui;
 };

@@ -333,7 +333,7 @@ QString clsRecord::D(const QString& v) {
     return QStringLiteral("#invalid date#");
 }
 
-int64_t clsRecord::NextId(const QString& keyColumn, const QString& table, int64_t maxValue) {
+int64_t clsRecord::NextId(const QString& keyColumn, const QString& table, int64_t maxValue, int64_t count) {
     ado::Connection& conn = Open(conn_);
     KeyReferences::Work work(conn);
     conn.ExecuteNative(QStringLiteral("CREATE TABLE IF NOT EXISTS ") +
@@ -352,14 +352,16 @@ int64_t clsRecord::NextId(const QString& keyColumn, const QString& table, int64_
         if (rs.RecordCount() > 0) given = vb::Val(vb::Text(rs.Field(QStringLiteral("F_LastID"))));
     }
     const double d = std::max(largest, given) + 1;
-    if (d > static_cast<double>(maxValue)) throw ado::Error(ado::hr::Overflow, QString::fromUtf8(vb::Overflow().what()));
-    const auto next = static_cast<int64_t>(d);
+    if (d + static_cast<double>(std::max<int64_t>(count, 1) - 1) > static_cast<double>(maxValue))
+        throw ado::Error(ado::hr::Overflow, QString::fromUtf8(vb::Overflow().what()));
+    const auto first = static_cast<int64_t>(d);
+    const int64_t next = first + std::max<int64_t>(count, 1) - 1;
     if (conn.Execute(QStringLiteral("update T_LastID set F_LastID=") + N(next) +
                      QStringLiteral(" where F_Table=") + Q(table)) == 0)
         conn.Execute(QStringLiteral("insert into T_LastID (F_Table,F_LastID) values (") + Q(table) +
                      QLatin1Char(',') + N(next) + QLatin1Char(')'));
     work.Commit();
-    return next;
+    return first;
 }
 
 bool clsRecord::FillSQLField(SQLFieldArray& MySql, std::initializer_list<SQLField> fields, bool exact) {

@@ -178,8 +178,9 @@ protected:
     // A number never given before for `table`: one above both its largest key and the largest number ever
     // given for it (kept in T_LastID, made when an older database lacks it), so a deleted record's number
     // is not given to a new one. The number is taken at once, in a piece of work of its own or inside the
-    // caller's. Throws ado::Error on any failure, including an id beyond maxValue (Overflow).
-    int64_t NextId(const QString& keyColumn, const QString& table, int64_t maxValue);
+    // caller's. Throws ado::Error on any failure, including an id beyond maxValue (Overflow). With a count,
+    // that many successive numbers are taken at once and the first is returned.
+    int64_t NextId(const QString& keyColumn, const QString& table, int64_t maxValue, int64_t count = 1);
 
     // Where the row this object expects stands now (inside the caller's transaction, so nothing can change
     // it before the write that follows): as read, changed, or gone. AsRead when nothing is expected.

@@ -60,6 +60,12 @@ eDB_RESULT clsJB::GetMaxID(int32_t& RetMaxID, QString&) {
     return DB_OK;
 }
 
+eDB_RESULT clsJB::GetIDBlock(int32_t Count, int32_t& RetFirstID, QString&) {
+    RetFirstID = static_cast<int32_t>(
+        NextId(QStringLiteral("F_ID"), QStringLiteral("T_JB"), std::numeric_limits<int32_t>::max(), Count));
+    return DB_OK;
+}
+
 bool clsJB::GetSQLField(SQLFieldArray& MySql) {
     return FillSQLField(MySql, {{"F_EmpID", "员工编号", FT_CHAR},
                                 {"F_EmpName", "员工姓名", FT_CHAR},

@@ -381,7 +381,7 @@ TEST_F(CheckInWrite, AnotherWorkstationsWriteBetweenTheCheckAndTheWriteNeverStor
          "DELETE FROM T_Emp WHERE F_EmpID='E05' AND NOT EXISTS(SELECT 1 FROM T_JB WHERE F_EmpID='E05')",
          "select count(*) from T_JB where F_EmpID='E05'",
          "select count(*)=0 from T_Emp where F_EmpID='E05'",
-         "员工库中没有该员工！",
+         "已保存0名员工的加班记录；以下1名员工的加班记录没有保存：\nE05 王五：员工库中没有该员工！",
          {"DELETE FROM T_JB",
           "INSERT INTO T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ) SELECT 'E05','王五','生产部',1 WHERE "
           "NOT EXISTS(SELECT 1 FROM T_Emp WHERE F_EmpID='E05')"}},

@@ -7,15 +7,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 #include <functional>
+#include <memory>
 
 #include "RegTest.h"
 #include "registers/frmJBan.h"
 #include "registers/frmJBanE.h"
+#include "shell/frmMsg.h"
 #include "support/ModalDriver.h"
 #include "support/Screens.h"
+#include "support/WaitPaints.h"
 #include "support/Widgets.h"
+#include "support/WriteBetween.h"
 #include "ui/DateBox.h"
 #include "ui/MsgBox.h"
 
@@ -61,6 +67,20 @@ protected:
     static void Dates(QWidget* f, const QString& from, const QString& to) {
         requireChild<ui::DateBox>(f, "dtDate_0")->setDate(QDate::fromString(from, Qt::ISODate));
         requireChild<ui::DateBox>(f, "dtDate_1")->setDate(QDate::fromString(to, Qt::ISODate));
+    }
+    // Chooses the department by keys and types the hours and a reason.
+    static void EnterDepartment(QWidget* f, const QString& dept, const QString& hours) {
+        QApplication::setActiveWindow(f);
+        auto* list = requireChild<QComboBox>(f, "cboDept");
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < list->count() && list->currentText() != dept; ++i) QTest::keyClick(list, Qt::Key_Down);
+        ASSERT_EQ(list->currentText(), dept);
+        TypeInto(Box(f, "txtHour"), hours);
+        QLineEdit* reason = Box(f, "txtReason");
+        reason->setFocus();
+        QTest::keyClick(reason, Qt::Key_A, Qt::ControlModifier);
+        reason->insert("赶工");  // typed through the input method
     }
     QStringList Table() {
         return Rows(
@@ -163,24 +183,61 @@ TEST_F(Overtime, APointTypedIntoTheHoursIsTold) {
     EXPECT_TRUE(Table().isEmpty());
 }
 
-TEST_F(Overtime, DepartmentModeAddsOneRecordPerEmployeeAndGoesOnAfterARefusal) {
-    // The store refuses the second employee's record; the others are still added.
-    Sql("create trigger refuse_002 before insert on T_JB when new.F_EmpID='002' begin "
-        "select raise(abort,'1'); end");
-    auto f = Open(true);
-    EXPECT_FALSE(requireChild<QWidget>(f.get(), "fraPerson")->isVisible());
-    auto* dept = requireChild<QComboBox>(f.get(), "cboDept");
-    ASSERT_EQ(dept->count(), 2);
-    dept->setCurrentIndex(dept->findText("生产部"));
-    Box(f.get(), "txtHour")->setText("2");
-    regtest::Key(Box(f.get(), "txtReason"), Qt::Key_F2);
-    EXPECT_FALSE(f->isVisible());
-    ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_TRUE(boxes.Last().prompt.startsWith("保存未成功！\r\n\r\n"));
-    // The refused record's number was given and is not given again.
-    EXPECT_EQ(Rows("select F_ID,F_EmpID from T_JB order by F_ID"), (QStringList{"1|001", "3|003"}));
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[1].texts.mid(0, 3), (QStringList{"003", "王五", "生产部"}));
+// An employee the store refuses on his own (a record the database rejects for him; deleted by another
+// workstation after the department was read): the others are stored, and one message afterwards names
+// him and says how many were stored.
+TEST_F(Overtime, DepartmentModeNamesTheEmployeeTheStoreRefusedAndStoresTheOthers) {
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<testsupport::WriteBetween>()> meanwhile;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"his record refused",
+         [&] {
+             Sql("create trigger refuse_002 before insert on T_JB when new.F_EmpID='002' begin "
+                 "select raise(abort,'不接受'); end");
+             return nullptr;
+         },
+         "不接受(-2147467259)"},
+        // The department's employees are read in a piece of work of their own; B comes as it ends.
+        {"deleted by another workstation",
+         [&] {
+             return std::make_unique<testsupport::WriteBetween>(*gConn, folder->DbPath(),
+                                                                testsupport::TestDbKey(), "ROLLBACK",
+                                                                "DELETE FROM T_Emp WHERE F_EmpID='002'", 1);
+         },
+         "员工库中没有该员工！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.Clear();
+        events.clear();
+        Sql("delete from T_JB");
+        auto f = Open(true);
+        EXPECT_FALSE(requireChild<QWidget>(f.get(), "fraPerson")->isVisible());
+        EnterDepartment(f.get(), "生产部", "2");
+        {
+            const auto b = c.meanwhile();
+            regtest::Key(Box(f.get(), "txtReason"), Qt::Key_F2);
+            if (b) {
+                EXPECT_TRUE(b->Stored());
+            }
+        }
+        ASSERT_EQ(boxes.Count(), 1) << Prompts().join("|").toStdString();
+        EXPECT_EQ(boxes.Last().prompt,
+                  "已保存2名员工的加班记录；以下1名员工的加班记录没有保存：\n002 李四：" + c.reason);
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_EQ(Rows("select F_EmpID,F_JBHours from T_JB order by F_ID"), (QStringList{"001|2", "003|2"}));
+        // The three numbers were taken as one block; the refused record's is not given again.
+        EXPECT_EQ(
+            Rows("select max(F_ID)-min(F_ID), (select F_LastID from T_LastID where F_Table='T_JB')-max(F_ID) "
+                 "from T_JB"),
+            QStringList{"2|0"});
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events[1].texts.mid(0, 3), (QStringList{"003", "王五", "生产部"}));
+        Sql("drop trigger if exists refuse_002");
+    }
 
     // No department chosen.
     boxes.Clear();
@@ -189,6 +246,88 @@ TEST_F(Overtime, DepartmentModeAddsOneRecordPerEmployeeAndGoesOnAfterARefusal) {
     Box(g.get(), "txtHour")->setText("2");
     EXPECT_FALSE(g->SaveRecord());
     EXPECT_EQ(boxes.Last().prompt, "请选择部门名称！");
+}
+
+// Another workstation takes the database after each statement the program's save runs, in turn, and keeps
+// it: the department's records are stored all or none. Nothing stored is told with the reason and leaves
+// the entry in the editor; once the other workstation lets go, saving again stores each employee once.
+TEST_F(Overtime, ADepartmentIsStoredWholeOrNotAtAllWhileAnotherWorkstationHoldsTheDatabase) {
+    gConn->SetBusyTimeout(100);
+    const QStringList all{"001|2|赶工", "002|2|赶工", "003|2|赶工"};
+    int nothing = 0;
+    for (int at = 1;; ++at) {
+        SCOPED_TRACE(at);
+        boxes.Clear();
+        events.clear();
+        Sql("delete from T_JB");
+        auto f = Open(true);
+        EnterDepartment(f.get(), "生产部", "2");
+        bool tried = false;
+        {
+            // B starts a write; while the program holds the write lock it gets only as far as reading,
+            // which still keeps the program from finishing its write.
+            testsupport::WriteBetween b(*gConn, folder->DbPath(), testsupport::TestDbKey(), QString(),
+                                        "BEGIN; SELECT count(*) FROM T_JB; UPDATE T_Dept SET F_Name=F_Name "
+                                        "WHERE F_ID=2",
+                                        at);
+            regtest::Key(Box(f.get(), "txtReason"), Qt::Key_F2);
+            tried = b.Tried();
+            EXPECT_EQ(b.Failure(), QString());
+            EXPECT_FALSE(gConn->InTransaction());
+            const QStringList stored = Rows("select F_EmpID,F_JBHours,F_Reason from T_JB order by F_EmpID");
+            if (!tried || !f->isVisible()) {
+                // B came after the program's last statement.
+                EXPECT_EQ(stored, all);
+                EXPECT_EQ(boxes.Count(), 0) << Prompts().join("|").toStdString();
+                EXPECT_EQ(events.size(), 3u);
+                if (!tried) break;
+                continue;
+            }
+            ++nothing;
+            EXPECT_EQ(stored, QStringList{});
+            EXPECT_EQ(Prompts(), QStringList{"保存未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。"});
+            EXPECT_EQ(events.size(), 0u);
+            EXPECT_EQ(Box(f.get(), "txtHour")->text(), "2");
+            EXPECT_EQ(Box(f.get(), "txtReason")->text(), "赶工");
+        }
+        // B has let go: the same entry saved again.
+        boxes.Clear();
+        regtest::Key(Box(f.get(), "txtReason"), Qt::Key_F2);
+        EXPECT_EQ(boxes.Count(), 0) << Prompts().join("|").toStdString();
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_EQ(Rows("select F_EmpID,F_JBHours,F_Reason from T_JB order by F_EmpID"), all);
+        EXPECT_EQ(events.size(), 3u);
+    }
+    // Every statement of the read and of the write was a place B came in.
+    EXPECT_GE(nothing, 15);
+}
+
+// A department whose save takes longer than a moment shows the wait window, counting the employees.
+TEST_F(Overtime, ALargeDepartmentShowsItsProgressInTheWaitWindow) {
+    Sql("with recursive n(i) as (select 1 union all select i+1 from n where i<300) "
+        "insert into T_Emp(F_EmpID,F_Name,F_Dept) select 'E'||substr('000'||i,-3), '员工'||i, '大部门' from n");
+    Sql("insert into T_Dept(F_ID,F_Name) values(3,'大部门')");
+    auto f = Open(true);
+    EnterDepartment(f.get(), "大部门", "2");
+    // A slow disk: every statement of the program takes a millisecond more.
+    gConn->SetStatementObserver([](const QString&) { QThread::msleep(1); });
+    testsupport::WaitPaints wait;
+    regtest::Key(Box(f.get(), "txtReason"), Qt::Key_F2);
+    gConn->SetStatementObserver(nullptr);
+    EXPECT_EQ(boxes.Count(), 0) << Prompts().join("|").toStdString();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_FALSE(frmMsg::IsLoaded());
+    EXPECT_EQ(Rows("select count(*),count(distinct F_EmpID) from T_JB"), QStringList{"300|300"});
+    ASSERT_FALSE(wait.shown.isEmpty());
+    static const QRegularExpression progress("^正在保存第 (\\d+) / 300 名员工$");
+    int last = 0;
+    for (const QString& text : wait.shown) {
+        const auto m = progress.match(text);
+        ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+        EXPECT_GT(m.captured(1).toInt(), last);
+        last = m.captured(1).toInt();
+    }
+    EXPECT_GE(wait.shown.size(), 2);
 }
 
 // Another workstation (the fixture's own connection) renames the chosen department after the editor filled
