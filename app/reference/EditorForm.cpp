@@ -145,6 +145,12 @@ void EditorForm::MarkDirty() {
     IsDirty = true;
 }
 
+void EditorForm::UnexpectedError(const std::exception& e) {
+    const auto* db = dynamic_cast<const ado::Error*>(&e);
+    ui::MsgBox(ui::LoadResString(1) + gDoubleCrLf + (db ? db->Text() : QString::fromLocal8Bit(e.what())),
+               ui::vbExclamation, windowTitle());
+}
+
 bool EditorForm::SaveRecord() {
     if (!ui::DateBox::CommitAll(this)) return false;
     if (!IsDirty) return true;

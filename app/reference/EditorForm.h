@@ -109,8 +109,9 @@ protected:
     virtual int32_t SaveMode() const { return 0; }
     // Controls whose changes do not count (a read-only box filled by a lookup).
     virtual bool TracksChanges(QWidget*) const { return true; }
-    // An error thrown during the save; the save ends with ok False. Shows nothing by default.
-    virtual void UnexpectedError(const std::exception&) {}
+    // An error thrown during the save (the database in use past its wait, a full disk); the save ends with
+    // ok False. By default "保存未成功！" and the reason.
+    virtual void UnexpectedError(const std::exception& e);
 
     void Form_Load();
     void ClearFields();

@@ -150,6 +150,10 @@ TEST_F(LockWait, ASaveWaitingForAnotherWorkstationShowsTheWaitWindowThenItsOutco
             } else {
                 EXPECT_TRUE(w->isVisible());
                 EXPECT_EQ(requireChild<QLineEdit>(w, "txtName")->text(), "Golden Week");
+                // The save that gave up says so, with the reason.
+                ASSERT_EQ(boxes.Count(), 1);
+                EXPECT_TRUE(boxes.Last().prompt.startsWith(QStringLiteral("保存未成功！")));
+                EXPECT_TRUE(boxes.Last().prompt.contains(QStringLiteral("其他工作站"))) << boxes.Last().prompt.toStdString();
                 boxes.Answer(ui::vbNo);
                 requireChild<QPushButton>(w, "cmdClose")->click();
             }
