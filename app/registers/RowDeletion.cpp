@@ -13,6 +13,7 @@
 #include "ado/Connection.h"
 #include "ado/Error.h"
 #include "grid/FlexGrid.h"
+#include "records/IdBatch.h"
 #include "reference/StoredRecord.h"
 #include "registers/RegisterMessages.h"
 #include "shell/frmMsg.h"
@@ -93,7 +94,7 @@ Outcome DeleteGridRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, 
                 age.start();
             }
             QString err;
-            const int32_t id = vb::CLng(vb::Val(g->TextMatrix(row, idCol)));
+            const int64_t id = RecordIdOf(g->TextMatrix(row, idCol));
             const eDB_RESULT r = remove(row, id, err);
             if (r == DB_DELOK) {
                 pending.push_back(row);
@@ -145,13 +146,13 @@ Outcome DeleteGridRowsById(grid::FlexGrid* g, int32_t low, int32_t high, int idC
     {
         WaitScreen wait(false, QStringLiteral("正在删除记录，请稍候..."));
         const LargePageCache cache(*gConn);
-        std::vector<int32_t> ids;
+        std::vector<int64_t> ids;
         while (last >= low) {
             const int32_t first = std::max(low, last - kRowsPerBatch + 1);
             ids.clear();
             ids.reserve(last - first + 1);
             for (int32_t row = first; row <= last; ++row)
-                ids.push_back(vb::CLng(vb::Val(g->TextMatrix(row, idCol))));
+                ids.push_back(RecordIdOf(g->TextMatrix(row, idCol)));
             try {
                 ado::Transaction batch(*gConn);
                 try {

@@ -101,7 +101,8 @@ void frmJBanE::FormLoad() {
         ui->cboRatify->setEditText(Ratify);
         (KQCheck != 0 ? ui->optCheck : ui->optHour)->setChecked(true);
         OptionClick();
-        ui->txtHour->setText(QString::number(JBHours));
+        ui->txtHour->setText(unread_.contains(QStringLiteral("F_JBHours")) ? QString()
+                                                                           : QString::number(JBHours));
     } else {
         ClearForNew();
         SetDate(ui->dtDate_0, Today());
@@ -186,7 +187,7 @@ bool frmJBanE::SaveRecord() {
         const QString reason = vb::Trim(ui->txtReason->text());
         const int16_t kqCheck = recheck ? 1 : 0;
         // Stores one record; false when the store refused it (the user has been told).
-        auto store = [&](int32_t id, const QString& emp, const QString& name, const QString& deptName,
+        auto store = [&](int64_t id, const QString& emp, const QString& name, const QString& deptName,
                          bool modify) {
             jb.FID(id);
             jb.FEmpID(emp);
@@ -226,7 +227,7 @@ bool frmJBanE::SaveRecord() {
             return id;
         };
         if (!IsByDept) {
-            const int32_t id = IsEdit ? RecordID : nextId();
+            const int64_t id = IsEdit ? RecordID : nextId();
             return store(id, empId, vb::Trim(ui->txtEmpName->text()), QString(), IsEdit);
         }
         // The department list was filled when the editor opened: another workstation may have renamed or

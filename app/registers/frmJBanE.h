@@ -20,7 +20,7 @@ public:
     ~frmJBanE() override;
 
     // The record being modified. The id is kept whole: records beyond 32767 stay editable.
-    int32_t RecordID = 0;
+    int64_t RecordID = 0;
     QString EmpID;
     QString EmpName;
     int16_t KQCheck = 0;
@@ -37,7 +37,7 @@ public:
     bool ReadStored() override;
 
 signals:
-    void EForEdit(bool IsEdit, int32_t id, const QString& empId, const QString& empName, const QString& dept,
+    void EForEdit(bool IsEdit, int64_t id, const QString& empId, const QString& empName, const QString& dept,
                   const QString& dateFr, const QString& timeFr, const QString& dateTo, const QString& timeTo,
                   const QString& reason, const QString& ratify, int16_t hours, int16_t kqCheck);
 
