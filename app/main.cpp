@@ -1,10 +1,10 @@
-#include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <csignal>
 
 #include "shell/modMain.h"
+#include "ui/Application.h"
 #include "ui/MsgBox.h"
 #include "utils/MessageHook.h"
 
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     // A second start by the same user from the same program folder ends at once, without a word.
     if (!AcquireInstanceLock(DefaultInstanceLockPath(RunningProgramFolder()))) return 0;
 
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("考勤"));
     // Windows come and go during start-up (splash, login); only EndApplication ends the program.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "records/IdBatch.h"
 #include "records/clsKQ.h"
 #include "shell/frmMain.h"
 #include "shell/modMain.h"
@@ -78,36 +79,11 @@ void frmKQ::AfterRowShown(int row) {
 }
 
 void frmKQ::OpenEditor(int row) {
-    grid::FlexGrid* g = Grid();
-    auto text = [g, row](int col) { return vb::Trim(g->TextMatrix(row, col)); };
-    auto number = [g, row](int col) { return vb::Val(g->TextMatrix(row, col)); };
     // Owned by the main window, not the list: closing the list leaves an open editor open.
     auto* e = new frmKQE(MainWindow());
-    try {
-        e->IsRaiseEvent = true;
-        e->Dept = text(0);
-        e->EmpID = text(1);
-        e->EmpName = text(2);
-        e->Shift = text(3);
-        e->KQDate = text(4);
-        e->KQType = text(5);
-        QString* times[] = {&e->In1, &e->Out1, &e->In2, &e->Out2, &e->In3, &e->Out3, &e->ZLIn, &e->ZLOut};
-        for (int k = 0; k < 8; ++k) *times[k] = text(6 + k);
-        e->IsWQ = text(14).isEmpty() ? 0 : 1;
-        e->SBSJ = static_cast<float>(HourValue(row, 15));
-        e->JBHours = static_cast<float>(HourValue(row, 16));
-        e->QJSJ = static_cast<float>(HourValue(row, 17));
-        e->CDNum = vb::CInt(number(18));
-        e->CDMinute = vb::CInt(number(19));
-        e->ZTNum = vb::CInt(number(20));
-        e->ZTMinute = vb::CInt(number(21));
-        e->Note = text(22);
-        e->ID = vb::CLng(number(kIdCol));
-    } catch (const std::exception&) {
-        // A cell the editor's members cannot hold: the row is not opened.
-        delete e;
-        return;
-    }
+    e->IsRaiseEvent = true;
+    // The editor shows the stored record, not the row's cells; what it cannot take it tells.
+    e->ID = RecordIdOf(Grid()->TextMatrix(row, kIdCol));
     if (!e->ReadStored()) {
         delete e;
         return;

@@ -164,6 +164,10 @@ bool frmKQE::ReadStored() {
     kq.FID(ID);
     QString err;
     const eDB_RESULT r = kq.ReadStored(err);
+    if (r == DB_SELERR && !kq.RowError().isEmpty()) {
+        stored::TellUncalculable(kq.RowError(), ResText(1400, QStringLiteral("修改考勤记录")));
+        return false;
+    }
     if (r != DB_SELOK) {
         stored::TellUnread(r, err, ResText(1400, QStringLiteral("修改考勤记录")));
         return false;

@@ -18,7 +18,7 @@ class frmKQE;
 
 // The values of a saved daily record, exactly as written, in the order the list rewrites its row.
 struct KQEditValues {
-    int32_t ID = 0;
+    int64_t ID = 0;
     QString KQType;
     int16_t IsWQ = 0;
     int16_t CDNum = 0, CDMinute = 0, ZTNum = 0, ZTMinute = 0;
@@ -43,7 +43,7 @@ public:
     float SBSJ = 0, JBHours = 0, QJSJ = 0;
     int16_t CDNum = 0, CDMinute = 0, ZTNum = 0, ZTMinute = 0;
     QString Note;
-    int32_t ID = 0;
+    int64_t ID = 0;
 
     // Fills the controls from the members; runs once when the editor is first shown.
     void Form_Load();

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "calc/modCalcForms.h"
+#include "records/IdBatch.h"
 #include "records/clsMTJ.h"
 #include "shell/frmMain.h"
 #include "shell/modMain.h"
@@ -46,31 +47,11 @@ frmMTJ::frmMTJ(QWidget* parent) : CalcListWindow(parent), ui(std::make_unique<Ui
 frmMTJ::~frmMTJ() = default;
 
 void frmMTJ::OpenEditor(int row) {
-    grid::FlexGrid* g = Grid();
-    auto text = [g, row](int col) { return vb::Trim(g->TextMatrix(row, col)); };
-    auto number = [g, row](int col) { return vb::Val(g->TextMatrix(row, col)); };
     // Owned by the main window, not the list: closing the list leaves an open editor open.
     auto* e = new frmMTJE(MainWindow());
-    try {
-        e->IsRaiseEvent = true;
-        e->ID = vb::CLng(number(kIdCol));
-        e->EmpID = text(3);
-        e->EmpName = text(4);
-        e->Dept = text(2);
-        e->TJYear = text(0);
-        e->TJMonth = text(1);
-        int16_t* days[] = {&e->WK_Days, &e->YC_Days, &e->GX_Days, &e->XJ_Days, &e->CC_Days,
-                           &e->KG_Days, &e->BJ_Days, &e->SJ_Days, &e->QT_Days};
-        for (int i = 0; i < 9; ++i) *days[i] = vb::CInt(number(5 + i));
-        float* hours[] = {&e->WK_Hours, &e->QJ_Hours, &e->JBP_Hours, &e->JBX_Hours, &e->JB_Hours};
-        for (int i = 0; i < 5; ++i) *hours[i] = static_cast<float>(HourValue(row, 14 + i));
-        int32_t* late[] = {&e->CD_Num, &e->CD_Minute, &e->ZT_Num, &e->ZT_Minute};
-        for (int i = 0; i < 4; ++i) *late[i] = vb::CLng(number(19 + i));
-        e->Note = text(23);
-    } catch (const std::exception&) {
-        delete e;
-        return;
-    }
+    e->IsRaiseEvent = true;
+    // The editor shows the stored record, not the row's cells; what it cannot take it tells.
+    e->ID = RecordIdOf(Grid()->TextMatrix(row, kIdCol));
     if (!e->ReadStored()) {
         delete e;
         return;

@@ -145,6 +145,10 @@ bool frmMTJE::ReadStored() {
     mtj.FID(ID);
     QString err;
     const eDB_RESULT r = mtj.ReadStored(err);
+    if (r == DB_SELERR && !mtj.RowError().isEmpty()) {
+        stored::TellUncalculable(mtj.RowError(), ResText(1502, QStringLiteral("修改统计月记录")));
+        return false;
+    }
     if (r != DB_SELOK) {
         stored::TellUnread(r, err, ResText(1502, QStringLiteral("修改统计月记录")));
         return false;
@@ -159,7 +163,17 @@ bool frmMTJE::ReadStored() {
                           mtj.FKG_Days(), mtj.FBJ_Days(), mtj.FSJ_Days(), mtj.FQT_Days()};
     int16_t* to[] = {&WK_Days, &YC_Days, &GX_Days, &XJ_Days, &CC_Days,
                      &KG_Days, &BJ_Days, &SJ_Days, &QT_Days};
-    for (int i = 0; i < 9; ++i) *to[i] = vb::CInt(days[i]);
+    static const char* const dayColumns[] = {"F_WK_Days", "F_YC_Days", "F_GX_Days", "F_XJ_Days", "F_CC_Days",
+                                             "F_KG_Days", "F_BJ_Days", "F_SJ_Days", "F_QT_Days"};
+    for (int i = 0; i < 9; ++i) {
+        // The day boxes hold whole 16-bit counts; a stored count beyond them is told, never cut.
+        if (!(std::fabs(days[i]) < 32767.5f)) {
+            stored::TellUncalculable(QStringLiteral("溢出（%1）").arg(QLatin1String(dayColumns[i])),
+                                     ResText(1502, QStringLiteral("修改统计月记录")));
+            return false;
+        }
+        *to[i] = vb::CInt(days[i]);
+    }
     WK_Hours = mtj.FWK_Hours();
     QJ_Hours = mtj.FQJ_Hours();
     JBP_Hours = mtj.FJBP_Hours();

@@ -18,7 +18,7 @@ class frmMTJE;
 
 // The values of a saved monthly row, in the order of the list's columns 5 to 23.
 struct MTJEditValues {
-    int32_t ID = 0;
+    int64_t ID = 0;
     std::array<int16_t, 9> Days{};  // WK, YC, GX, XJ, CC, KG, BJ, SJ, QT
     std::array<float, 5> Hours{};   // WK, QJ, JBP, JBX, JB
     int32_t CD_Num = 0, CD_Minute = 0, ZT_Num = 0, ZT_Minute = 0;
@@ -41,7 +41,7 @@ public:
     float WK_Hours = 0, QJ_Hours = 0, JBP_Hours = 0, JBX_Hours = 0, JB_Hours = 0;
     int32_t CD_Num = 0, CD_Minute = 0, ZT_Num = 0, ZT_Minute = 0;
     QString Note;
-    int32_t ID = 0;
+    int64_t ID = 0;
 
     // Fills the boxes from the members; runs once when the editor is first shown.
     void Form_Load();

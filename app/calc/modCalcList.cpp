@@ -174,7 +174,7 @@ void CalcListWindow::RoundHourCells() {
 void CalcListWindow::RoundHourRow(int r) {
     const QString idText = vb::Trim(grid_->TextMatrix(r, setup_.idCol));
     if (idText.isEmpty()) return;
-    const int32_t id = vb::CLng(vb::Val(idText));
+    const int64_t id = RecordIdOf(idText);
     for (int c : setup_.hourCols) {
         const QString stored = grid_->TextMatrix(r, c);
         if (vb::Trim(stored).isEmpty()) {
@@ -188,13 +188,13 @@ void CalcListWindow::RoundHourRow(int r) {
 }
 
 double CalcListWindow::HourValue(int row, int col) const {
-    const int32_t id = vb::CLng(vb::Val(grid_->TextMatrix(row, setup_.idCol)));
+    const int64_t id = RecordIdOf(grid_->TextMatrix(row, setup_.idCol));
     const auto it = storedHours_.constFind(HourKey(id, col));
     return it != storedHours_.constEnd() ? *it : vb::Val(grid_->TextMatrix(row, col));
 }
 
 void CalcListWindow::SetHourCell(int row, int col, double value) {
-    const int32_t id = vb::CLng(vb::Val(grid_->TextMatrix(row, setup_.idCol)));
+    const int64_t id = RecordIdOf(grid_->TextMatrix(row, setup_.idCol));
     storedHours_.insert(HourKey(id, col), value);
     grid_->SetTextMatrix(row, col, HoursOrEmpty(value));
 }
@@ -242,9 +242,9 @@ bool CalcListWindow::HasRecord() const {
     return true;
 }
 
-int CalcListWindow::RowOfId(int32_t id) const {
+int CalcListWindow::RowOfId(int64_t id) const {
     for (int r = grid_->FixedRows(); r < grid_->Rows(); ++r)
-        if (vb::Val(grid_->TextMatrix(r, setup_.idCol)) == id) return r;
+        if (RecordIdOf(grid_->TextMatrix(r, setup_.idCol)) == id) return r;
     return -1;
 }
 
@@ -271,7 +271,7 @@ void CalcListWindow::DeleteSelectedRows() {
     const int top = std::max(std::min(grid_->Row(), grid_->RowSel()), grid_->FixedRows());
     const int bottom = std::min(std::max(grid_->Row(), grid_->RowSel()), grid_->Rows() - 1);
     BlockRefusals refusals(bottom - top + 1);
-    std::vector<int32_t> reread;  // records another workstation changed or deleted meanwhile, bottom up
+    std::vector<int64_t> reread;  // records another workstation changed or deleted meanwhile, bottom up
     QString failure;
     bool failed = false;  // a batch was rolled back (its error may come without a text)
     {
@@ -305,7 +305,7 @@ void CalcListWindow::DeleteSelectedRows() {
             const QString idText = vb::Trim(grid_->TextMatrix(r, setup_.idCol));
             if (idText.isEmpty()) continue;  // the blank row of an empty result
             ShownRecord rec;
-            rec.id = vb::CLng(vb::Val(idText));
+            rec.id = RecordIdOf(idText);
             rec.values.reserve(cells);
             for (const auto& [column, col] : setup_.shownCols)
                 rec.values << vb::Trim(grid_->TextMatrix(r, col));
@@ -399,13 +399,13 @@ QString CalcListWindow::RowKey(int row) const {
     return cells.join(QLatin1Char(' '));
 }
 
-void CalcListWindow::ShowStoredRows(const std::vector<int32_t>& ids) {
-    QHash<int32_t, int> rowOf;
+void CalcListWindow::ShowStoredRows(const std::vector<int64_t>& ids) {
+    QHash<int64_t, int> rowOf;
     for (int r = grid_->FixedRows(); r < grid_->Rows(); ++r) {
         const QString idText = vb::Trim(grid_->TextMatrix(r, setup_.idCol));
-        if (!idText.isEmpty()) rowOf.insert(vb::CLng(vb::Val(idText)), r);
+        if (!idText.isEmpty()) rowOf.insert(RecordIdOf(idText), r);
     }
-    QSet<int32_t> found;
+    QSet<int64_t> found;
     constexpr size_t kIdsPerRead = 500;
     for (size_t at = 0; at < ids.size(); at += kIdsPerRead) {
         QStringList list;
@@ -416,7 +416,7 @@ void CalcListWindow::ShowStoredRows(const std::vector<int32_t>& ids) {
         const int idField = (*rs)->FieldIndex(QStringLiteral("F_ID"));
         if (idField < 0) return;
         for (const auto& values : (*rs)->Rows()) {
-            const int32_t id = values[idField].toInt();
+            const int64_t id = values[idField].toLongLong();
             const auto it = rowOf.constFind(id);
             if (it == rowOf.constEnd()) continue;
             found.insert(id);
@@ -428,7 +428,7 @@ void CalcListWindow::ShowStoredRows(const std::vector<int32_t>& ids) {
     }
     // Rows whose records are gone leave the list, highest first so the others keep their numbers.
     std::vector<int> gone;
-    for (int32_t id : ids)
+    for (int64_t id : ids)
         if (!found.contains(id) && rowOf.contains(id)) gone.push_back(rowOf.value(id));
     std::sort(gone.begin(), gone.end(), std::greater<>());
     for (int r : gone) {

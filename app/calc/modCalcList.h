@@ -79,7 +79,7 @@ protected:
     // After a row was read again from the database.
     virtual void AfterRowShown(int /*row*/) {}
     // The data row whose id cell holds id; -1 when none.
-    int RowOfId(int32_t id) const;
+    int RowOfId(int64_t id) const;
     // The stored value of an hours cell, whatever its display rounds it to.
     double HourValue(int row, int col) const;
     // Shows an edited hours value and keeps it as the stored one.
@@ -92,12 +92,12 @@ private:
     void DeleteSelectedRows();
     // Shows the stored records of these ids in their rows again, as a refresh would; a row whose record is
     // gone leaves the list.
-    void ShowStoredRows(const std::vector<int32_t>& ids);
+    void ShowStoredRows(const std::vector<int64_t>& ids);
     // A row as a message names it.
     QString RowKey(int row) const;
     void RoundHourCells();
     void RoundHourRow(int row);
-    static qint64 HourKey(int32_t id, int col) { return static_cast<qint64>(id) * 256 + col; }
+    static std::pair<qint64, int> HourKey(qint64 id, int col) { return {id, col}; }
 
     Setup setup_;
     grid::FlexGrid* grid_ = nullptr;
@@ -107,5 +107,5 @@ private:
     QMenu* mnuEdit_ = nullptr;
     QFileDialog* cmDialog_ = nullptr;
     CalcFormKeys* keys_ = nullptr;
-    QHash<qint64, double> storedHours_;  // (id, column) -> the hours cell's value as stored
+    QHash<std::pair<qint64, int>, double> storedHours_;  // (id, column) -> the hours cell's value as stored
 };

@@ -92,9 +92,10 @@ void EditorForm::Form_Load() {
     ui::SetBackColor(this, ui::kLightGrey);
     for (QWidget* frame : Frames()) ui::SetBackColor(frame, ui::kLightGrey);
     if (cmdSaveNew) cmdSaveNew->setEnabled(!mIN_ISEDIT);
-    if (mIN_ISEDIT)
+    if (mIN_ISEDIT) {
         FillFields();
-    else
+        if (!unread_.isEmpty()) EmptyUnread(unread_);
+    } else
         ClearFields();
     setWindowTitle(CaptionFirstPart() + CaptionSeparator() + ui::LoadResString(mIN_ISEDIT ? 103 : 102));
     IsDirty = false;
@@ -114,6 +115,14 @@ bool EditorForm::ReadStored() {
         auto* rec = dynamic_cast<clsRecord*>(record.get());
         if (!rec) return true;  // a record kind that is read otherwise
         result = rec->ReadStored(err);
+        unread_.clear();
+        if (result == DB_SELERR && !rec->RowError().isEmpty()) {
+            // The record is there with values the editor cannot take: it opens without them (so it can
+            // be corrected), and the user is told which.
+            stored::TellUnreadFields(rec->RowError(), title);
+            unread_ = rec->RowUnread();
+            result = DB_SELOK;
+        }
     } catch (const std::exception& e) {
         err = QString::fromUtf8(e.what());
     }

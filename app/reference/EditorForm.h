@@ -78,6 +78,10 @@ protected:
     virtual bool ReadsStored() const { return false; }
     virtual void SetStoredKeyOf(ClsBase&) {}
     virtual void TakeStoredOf(ClsBase&) {}
+    // After FillFields of a record read with columns it could not take: empties their fields, so the save
+    // asks for them again.
+    virtual void EmptyUnread(const QStringList& /*columns*/) {}
+    QStringList unread_;
     // Shows the record read again after a refused save; FillFields unless the pair loads otherwise.
     virtual void Refill() { FillFields(); }
 

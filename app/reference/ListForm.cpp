@@ -191,19 +191,26 @@ void ListForm::LoadList() {
     int32_t count = 0;
     QString text;
     QStringList keys;
-    // A failed read is told and the list keeps what it showed; it is never shown as an empty list.
-    const QString failure = FailedRead([&] {
+    // A row that cannot be read whole is listed with what could be read and named afterwards, so it can
+    // be opened, corrected or deleted; any other failed read is told and the list keeps what it showed.
+    QStringList unread;
+    int named = 0;
+    const QString failure = FailedRead(&named, [&] {
         std::unique_ptr<ClsBase> record = CreateRecord();
         record->HConnect(gConn.get());
+        auto* rec = dynamic_cast<clsRecord*>(record.get());
         QString err;
         const quint64 errors = gConn->ErrorCount();
-        if (record->DoSearch(err, LoadMode()) != DB_SELOK) return false;
+        const eDB_RESULT first = record->DoSearch(err, LoadMode());
+        if (first != DB_SELOK && !(rec && rec->RowFound(first))) return false;
         while (!record->ISEOF()) {
-            // A row that cannot be read whole fails the load (told, the list kept).
-            if (gConn->ErrorCount() != errors) return false;
+            const bool whole = !rec || rec->RowRead();
+            if (!whole) ++named;
+            if (gConn->ErrorCount() != errors + static_cast<quint64>(named)) return false;
             ++count;
             QStringList cells = RowOf(*record);
             keys << cells.value(setup_.keyCol);
+            if (!whole) unread << vb::Trim(UnreadRowName(cells)) + QStringLiteral("：") + rec->RowError();
             // A tab or line break inside a value must not split the row.
             for (QString& cell : cells) cell = RowCell(cell);
             text += cells.join(QLatin1Char('\t')) + QLatin1Char('\r');
@@ -224,6 +231,7 @@ void ListForm::LoadList() {
             msfGrid->SetRowData(msfGrid->FixedRows() + i, keys[i]);
     }
     ShowCount();
+    TellUnreadRows(unread);
 }
 
 QString ListForm::RowKey(int row) const {
@@ -364,7 +372,8 @@ void ListForm::ShowStoredRow(int row) {
             gone = read = true;
             return true;
         }
-        if (r != DB_SELOK) return false;
+        // A row with a value that cannot be read shows the rest; its editor tells the value.
+        if (r != DB_SELOK && rec->RowError().isEmpty()) return false;
         cells = RowOf(*record);
         read = true;
         return true;

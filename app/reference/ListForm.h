@@ -92,6 +92,8 @@ protected:
     // The stored columns the grid shows as they are stored, with their grid column: a deletion acts only
     // while the record still holds what its row shows. None by default.
     virtual std::vector<std::pair<const char*, int>> ShownColumns() const { return {}; }
+    // How the message after a load names a row it could not read whole, from the row's cells: its key.
+    virtual QString UnreadRowName(const QStringList& cells) const { return cells.value(setup_.keyCol); }
     // The list's search (F8, BTN_FIND, mnuEditLook); none by default.
     virtual void Search() {}
     // Row `row` after its deletion was refused as changed or gone: shows the record as stored now, or

@@ -19,6 +19,18 @@ void TellUnread(eDB_RESULT result, const QString& err, const QString& title) {
         ui::MsgBox(ui::LoadResString(1) + gDoubleCrLf + err, ui::vbExclamation, title);
 }
 
+void TellUnreadFields(const QString& reason, const QString& title) {
+    ui::MsgBox(QStringLiteral("读取数据未成功！") + gDoubleCrLf + reason + gDoubleCrLf +
+                   QStringLiteral("编辑窗口中该项没有显示存储的内容，请输入正确的值后再保存。"),
+               ui::vbExclamation, title);
+}
+
+void TellUncalculable(const QString& reason, const QString& title) {
+    ui::MsgBox(QStringLiteral("读取数据未成功！") + gDoubleCrLf + reason + gDoubleCrLf +
+                   QStringLiteral("该记录由计算生成，可重新计算或删除该记录。"),
+               ui::vbExclamation, title);
+}
+
 QString RefiledOrGoneText() {
     return QStringLiteral("该记录已被转存或删除，请刷新。");
 }

@@ -16,6 +16,12 @@ QString GoneText();
 QString RefiledOrGoneText();
 // The read of a record for an editor failed: gone (DB_SELEMPTY) or the database's error. Tells the user.
 void TellUnread(eDB_RESULT result, const QString& err, const QString& title);
+// The record read for an editor holds values it cannot take (reason names them, with their columns): the
+// editor opens without them and the user is told to enter them again before saving.
+void TellUnreadFields(const QString& reason, const QString& title);
+// A calculated record (a day or month) holds values its editor cannot take: told, and the editor does
+// not open; the record is corrected by calculating it again, or deleted.
+void TellUncalculable(const QString& reason, const QString& title);
 // A write refused because the stored record is no longer as read. Returns true when the result was such a
 // refusal (the user was told); reload is set when the user asked to read the record again (only offered
 // when it was changed, not deleted).

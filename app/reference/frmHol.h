@@ -15,6 +15,8 @@ protected:
         return {{"F_Name", 1}, {"F_DateFr", 2}, {"F_DateTo", 3}};
     }
     QStringList RowValues(clsHoliday& record) override;
+    // By its name: the number may be what could not be read.
+    QString UnreadRowName(const QStringList& cells) const override { return cells.value(1); }
     void SetKey(clsHoliday& record, int row) override;
     void HandOverRow(frmHolE& editor, int row) override;
 };

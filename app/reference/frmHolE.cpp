@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include "reference/StoredRecord.h"
 #include "ui/MsgBox.h"
 #include "ui/ResString.h"
 #include "ui_frmHolE.h"
@@ -13,6 +14,18 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 void SetDate(ui::DateBox* picker, const QString& text) {
     const QDate d = QDate::fromString(vb::Trim(text), kDateFormat);
     if (d.isValid()) picker->setDate(d);
+}
+
+// A picker showing no date: a stored date it could not take is never shown as some other day.
+void ShowNoDate(QDateEdit* picker) {
+    picker->setSpecialValueText(QStringLiteral(" "));
+    picker->setDate(picker->minimumDate());
+}
+
+// The picker's date as stored text; empty while it shows no date.
+QString DateOf(const QDateEdit* picker) {
+    if (!picker->specialValueText().isEmpty() && picker->date() == picker->minimumDate()) return QString();
+    return vb::Trim(picker->date().toString(kDateFormat));
 }
 }  // namespace
 
@@ -40,10 +53,10 @@ QString frmHolE::Name() const {
     return vb::Trim(ui->txtName->text());
 }
 QString frmHolE::DateFr() const {
-    return vb::Trim(ui->dtDateFr->date().toString(kDateFormat));
+    return DateOf(ui->dtDateFr);
 }
 QString frmHolE::DateTo() const {
-    return vb::Trim(ui->dtDateTo->date().toString(kDateFormat));
+    return DateOf(ui->dtDateTo);
 }
 
 std::vector<EditorForm::Required> frmHolE::RequiredFields() {
@@ -98,4 +111,20 @@ void frmHolE::TakeStored(clsHoliday& h) {
     mIN_NAME = h.FName();
     mIN_DATEFR = h.FDateFr();
     mIN_DATETO = h.FDateTo();
+    // Another program may have stored a text that is no date: told, and the picker shows no date (not
+    // today), so the save asks for one.
+    QStringList notDates;
+    if (!QDate::fromString(vb::Trim(mIN_DATEFR), kDateFormat).isValid())
+        notDates << QStringLiteral("F_DateFr");
+    if (!QDate::fromString(vb::Trim(mIN_DATETO), kDateFormat).isValid())
+        notDates << QStringLiteral("F_DateTo");
+    if (notDates.isEmpty()) return;
+    stored::TellUnreadFields(QStringLiteral("不是日期（%1）").arg(notDates.join(QStringLiteral("、"))),
+                             mIN_CAPTION);
+    unread_ << notDates;
+}
+
+void frmHolE::EmptyUnread(const QStringList& columns) {
+    if (columns.contains(QStringLiteral("F_DateFr"))) ShowNoDate(ui->dtDateFr);
+    if (columns.contains(QStringLiteral("F_DateTo"))) ShowNoDate(ui->dtDateTo);
 }

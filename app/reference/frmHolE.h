@@ -35,6 +35,7 @@ protected:
     bool ReadsStored() const override { return true; }
     void StoredKey(clsHoliday& record) override;
     void TakeStored(clsHoliday& record) override;
+    void EmptyUnread(const QStringList& columns) override;
 
 private:
     QString Name() const;

@@ -114,16 +114,21 @@ void frmIList::LoadList() {
     int32_t count = 0;
     QString text;
     QStringList names;
-    // A failed load is told and the list keeps what it showed.
-    const QString failure = FailedRead([&] {
+    // A row that cannot be read whole is listed with what could be read and named afterwards; any other
+    // failed load is told and the list keeps what it showed.
+    QStringList unread;
+    int named = 0;
+    const QString failure = FailedRead(&named, [&] {
         item.TableIndex(mIN_FORMINDEX);
         ClsBase& base = item;
         base.HConnect(gConn.get());
         QString err;
-        if (base.DoSearch(err, -1) != DB_SELOK) return false;
+        if (!item.RowFound(base.DoSearch(err, -1))) return false;
         while (!base.ISEOF()) {
-            // A row that cannot be read whole fails the load (told, the list kept).
-            if (!item.RowRead()) return false;
+            if (!item.RowRead()) {
+                ++named;
+                unread << vb::Trim(item.FName()) + QStringLiteral("：") + item.RowError();
+            }
             ++count;
             names << item.FName();
             text += QStringList{RowCell(item.FName()), RowCell(item.FNote()), QString::number(item.FItemID())}
@@ -146,6 +151,7 @@ void frmIList::LoadList() {
         for (int i = 0; i < names.size() && g->FixedRows() + i < g->Rows(); ++i)
             g->SetRowData(g->FixedRows() + i, names[i]);
     }
+    TellUnreadRows(unread);
 }
 
 QString frmIList::StoredName(int row) const {

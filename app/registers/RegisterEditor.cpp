@@ -243,7 +243,13 @@ bool RegisterEditor::RefuseUnknownEmployee() {
 bool RegisterEditor::ReadInto(clsRecord& record) {
     QString err;
     const eDB_RESULT r = record.ReadStored(err);
-    if (r != DB_SELOK) {
+    unread_.clear();
+    if (r == DB_SELERR && !record.RowError().isEmpty()) {
+        // The record is there with values the form cannot take: it opens without them, so they can be
+        // entered again, and says which.
+        stored::TellUnreadFields(record.RowError(), OwnerCaption);
+        unread_ = record.RowUnread();
+    } else if (r != DB_SELOK) {
         stored::TellUnread(r, err, OwnerCaption);
         return false;
     }

@@ -129,6 +129,7 @@ protected:
     bool IsDirty = false;
     bool IsLoading = false;
     clsRecord::StoredRow stored_;  // the row read for a modify
+    QStringList unread_;           // its columns the form could not take: their boxes open empty
     QLineEdit* empId_ = nullptr;
     QLineEdit* empName_ = nullptr;
     QPushButton* saveNew_ = nullptr;

@@ -215,7 +215,7 @@ void RegisterList::PrepareEditor(RegisterEditor& editor) {
     editor.OwnerCaption = windowTitle();
 }
 
-void RegisterList::PutRow(bool modify, const QStringList& cells, int32_t id) {
+void RegisterList::PutRow(bool modify, const QStringList& cells, int64_t id) {
     if (modify) {
         const int r = msfGrid->Row();
         if (r < msfGrid->FixedRows()) return;
@@ -238,7 +238,7 @@ bool RegisterList::DeleteSelectedRows() {
     const int32_t high = std::max(msfGrid->Row(), msfGrid->RowSel());
     const int32_t low = std::max(std::min(msfGrid->Row(), msfGrid->RowSel()), msfGrid->FixedRows());
     const auto columns = ShownColumns();
-    auto remove = [this, &columns](int32_t row, int32_t id, QString& err) {
+    auto remove = [this, &columns](int32_t row, int64_t id, QString& err) {
         Shown shown;
         for (const auto& [column, col] : columns) {
             shown.columns << QString::fromLatin1(column);
@@ -247,7 +247,7 @@ bool RegisterList::DeleteSelectedRows() {
         return DeleteRecord(id, shown, err);
     };
     // A row whose record changed meanwhile shows the record as stored now.
-    auto reshow = [this](int32_t row, int32_t id) {
+    auto reshow = [this](int32_t row, int64_t id) {
         std::unique_ptr<clsRecord> record = CreateRecordOfKind(Kind());
         if (!record) return true;
         record->HConnect(gConn.get());

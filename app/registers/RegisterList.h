@@ -63,7 +63,7 @@ protected:
     };
     // Deletes the record with this id through the list's class, only while its stored columns still hold
     // what the row shows (DB_DELCHANGED otherwise, DB_DELNONE when it is gone).
-    virtual eDB_RESULT DeleteRecord(int32_t id, const Shown& shown, QString& err) = 0;
+    virtual eDB_RESULT DeleteRecord(int64_t id, const Shown& shown, QString& err) = 0;
     // The columns of the list's table that the grid shows verbatim (the cell's text is the stored text),
     // by grid column: what a deletion expects to find. Names, departments and flags a list shows through a
     // join or a yes/no are not among them.
@@ -79,7 +79,7 @@ protected:
     // Sets up caption, grid and lines for the list's kind (on load, and when the kind changes).
     void FormLoad();
     // Writes the cells 0.. of the current row (modify) or appends a row with the id last (add), counted.
-    void PutRow(bool modify, const QStringList& cells, int32_t id);
+    void PutRow(bool modify, const QStringList& cells, int64_t id);
     int IdColumn() const { return Columns() - 1; }
     void SetCount(int32_t n);
 

@@ -14,6 +14,7 @@
 #include "ado/Connection.h"
 #include "ado/Error.h"
 #include "grid/FlexGrid.h"
+#include "records/IdBatch.h"
 #include "reference/BlockRefusals.h"
 #include "registers/RegisterMessages.h"
 #include "shell/frmMsg.h"
@@ -81,10 +82,10 @@ void CommitBatch(ado::Transaction& batch) {
 }
 
 // The rows still in the grid by the ids in idCol.
-QHash<int32_t, int32_t> RowsById(const grid::FlexGrid* g, int idCol) {
-    QHash<int32_t, int32_t> rows;
+QHash<int64_t, int32_t> RowsById(const grid::FlexGrid* g, int idCol) {
+    QHash<int64_t, int32_t> rows;
     for (int32_t r = g->FixedRows(); r < g->Rows(); ++r)
-        rows.insert(vb::CLng(vb::Val(g->TextMatrix(r, idCol))), r);
+        rows.insert(RecordIdOf(g->TextMatrix(r, idCol)), r);
     return rows;
 }
 
@@ -92,7 +93,7 @@ QHash<int32_t, int32_t> RowsById(const grid::FlexGrid* g, int idCol) {
 Outcome WalkRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const Deleter& remove, bool bound,
                  bool sayInUse, const Reshow& reshow, const KeyOf& keyOf, BlockRefusals& refusals) {
     Outcome out;
-    std::vector<std::pair<int32_t, eDB_RESULT>> refused;  // ids refused as changed or gone, highest row first
+    std::vector<std::pair<int64_t, eDB_RESULT>> refused;  // ids refused as changed or gone, highest row first
     std::unique_ptr<ado::Transaction> batch;
     std::vector<int32_t> pending;  // deleted in the open batch; each lower than the one before
     QElapsedTimer age;
@@ -131,7 +132,7 @@ Outcome WalkRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const 
                 age.start();
             }
             QString err;
-            const int32_t id = vb::CLng(vb::Val(g->TextMatrix(row, idCol)));
+            const int64_t id = RecordIdOf(g->TextMatrix(row, idCol));
             const eDB_RESULT r = remove(row, id, err);
             if (r == DB_DELOK) {
                 pending.push_back(row);
@@ -184,7 +185,7 @@ Outcome WalkRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const 
         ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + failure, ui::vbExclamation,
                    ResText(32, QStringLiteral("删除提示")));
     if (!refused.empty()) {
-        const QHash<int32_t, int32_t> rowOf = RowsById(g, idCol);
+        const QHash<int64_t, int32_t> rowOf = RowsById(g, idCol);
         // Highest first, so a row leaving moves none still to come.
         for (const auto& [id, r] : refused) {
             const auto it = rowOf.constFind(id);
@@ -217,13 +218,13 @@ Outcome DeleteGridRowsById(grid::FlexGrid* g, int32_t low, int32_t high, int idC
     {
         WaitScreen wait(false, QStringLiteral("正在删除记录，请稍候..."));
         const LargePageCache cache(*gConn);
-        std::vector<int32_t> ids;
+        std::vector<int64_t> ids;
         while (last >= low) {
             const int32_t first = std::max(low, last - kRowsPerBatch + 1);
             ids.clear();
             ids.reserve(last - first + 1);
             for (int32_t row = first; row <= last; ++row)
-                ids.push_back(vb::CLng(vb::Val(g->TextMatrix(row, idCol))));
+                ids.push_back(RecordIdOf(g->TextMatrix(row, idCol)));
             try {
                 ado::Transaction batch(*gConn);
                 try {

@@ -21,13 +21,13 @@ namespace regrows {
 inline constexpr int32_t kRowsPerBatch = 25000;
 
 // Deletes the stored record of a grid row's id (the row for a list that checks what the row shows).
-using Deleter = std::function<eDB_RESULT(int32_t row, int32_t id, QString& err)>;
+using Deleter = std::function<eDB_RESULT(int32_t row, int64_t id, QString& err)>;
 // Deletes the stored records of many ids at once inside the caller's transaction and returns how many
 // went; throws ado::Error.
-using BatchDeleter = std::function<int(const std::vector<int32_t>& ids)>;
+using BatchDeleter = std::function<int(const std::vector<int64_t>& ids)>;
 // Shows the record of a grid row as stored now, after its deletion was refused as changed; false when it is
 // no longer stored (the row then leaves the grid).
-using Reshow = std::function<bool(int32_t row, int32_t id)>;
+using Reshow = std::function<bool(int32_t row, int64_t id)>;
 // How a grid row is named to the user in a message about many rows (an employee and a date, say).
 using KeyOf = std::function<QString(int32_t row)>;
 // Both ways of deleting a list's records.

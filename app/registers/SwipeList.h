@@ -110,11 +110,11 @@ protected:
         auto record = std::make_shared<Record>();
         record->HConnect(gConn.get());
         const QString table = Named().Table();
-        return {[record](int32_t, int32_t id, QString& err) {
+        return {[record](int32_t, int64_t id, QString& err) {
                     record->FID(id);
                     return record->Delete(err, 0);
                 },
-                [table](const std::vector<int32_t>& ids) { return DeleteIdBatch(*gConn, table, ids); }};
+                [table](const std::vector<int64_t>& ids) { return DeleteIdBatch(*gConn, table, ids); }};
     }
 
     // An item of the Edit menu, named, with its shortcut shown.

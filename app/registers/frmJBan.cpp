@@ -1,5 +1,6 @@
 #include "registers/frmJBan.h"
 
+#include "records/IdBatch.h"
 #include "records/clsJB.h"
 #include "registers/frmJBanE.h"
 #include "shell/modMain.h"
@@ -30,7 +31,7 @@ QString frmJBan::HeaderFormat() const {
     return ResText(500, QString());
 }
 
-eDB_RESULT frmJBan::DeleteRecord(int32_t id, const Shown& shown, QString& err) {
+eDB_RESULT frmJBan::DeleteRecord(int64_t id, const Shown& shown, QString& err) {
     clsJB jb;
     jb.HConnect(gConn.get());
     jb.FID(id);
@@ -55,14 +56,13 @@ void frmJBan::ShowEditor(bool modify, int row) {
     editor.IsByDept = false;
     if (modify) {
         auto cell = [&](int c) { return vb::Trim(msfGrid->TextMatrix(row, c)); };
-        editor.RecordID = vb::CLng(vb::Val(cell(11)));
+        editor.RecordID = RecordIdOf(cell(11));
         editor.EmpID = cell(0);
         editor.EmpName = cell(1);
         editor.DateFr = cell(2);
         editor.TimeFr = cell(3);
         editor.DateTo = cell(5);
         editor.TimeTo = cell(6);
-        editor.JBHours = vb::CInt(vb::Val(cell(7)));
         editor.Reason = cell(8);
         editor.Ratify = cell(9);
         editor.KQCheck = cell(4) == QStringLiteral("是") ? 1 : 0;
@@ -75,7 +75,7 @@ void frmJBan::ShowEditor(bool modify, int row) {
 void frmJBan::RunEditor(frmJBanE& editor) {
     PrepareEditor(editor);
     connect(&editor, &frmJBanE::EForEdit, this,
-            [this](bool IsEdit, int32_t id, const QString& empId, const QString& empName, const QString& dept,
+            [this](bool IsEdit, int64_t id, const QString& empId, const QString& empName, const QString& dept,
                    const QString& dateFr, const QString& timeFr, const QString& dateTo, const QString& timeTo,
                    const QString& reason, const QString& ratify, int16_t hours, int16_t kqCheck) {
                 const QString check = kqCheck == 0 ? QStringLiteral("否") : QStringLiteral("是");

@@ -20,7 +20,7 @@ protected:
     int Columns() const override { return 12; }
     eQUERY_KIND Kind() const override { return QK_JB; }
     QString ReportKey() const override { return QStringLiteral("G_JB"); }
-    eDB_RESULT DeleteRecord(int32_t id, const Shown& shown, QString& err) override;
+    eDB_RESULT DeleteRecord(int64_t id, const Shown& shown, QString& err) override;
     std::vector<std::pair<const char*, int>> ShownColumns() const override {
         return {{"F_EmpID", 0},  {"F_DateFr", 2},  {"F_TimeFr", 3}, {"F_DateTo", 5},
                 {"F_TimeTo", 6}, {"F_JBHours", 7}, {"F_Reason", 8}, {"F_Ratify", 9}};

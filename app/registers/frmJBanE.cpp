@@ -119,7 +119,8 @@ void frmJBanE::FormLoad() {
         ui->cboRatify->setEditText(Ratify);
         (KQCheck != 0 ? ui->optCheck : ui->optHour)->setChecked(true);
         OptionClick();
-        ui->txtHour->setText(QString::number(JBHours));
+        ui->txtHour->setText(unread_.contains(QStringLiteral("F_JBHours")) ? QString()
+                                                                           : QString::number(JBHours));
     } else {
         ClearForNew();
         SetDate(ui->dtDate_0, Today());
@@ -203,7 +204,7 @@ bool frmJBanE::SaveRecord() {
         jb.HConnect(gConn.get());
         const QString reason = vb::Trim(ui->txtReason->text());
         const int16_t kqCheck = recheck ? 1 : 0;
-        auto fill = [&](int32_t id, const QString& emp) {
+        auto fill = [&](int64_t id, const QString& emp) {
             jb.FID(id);
             jb.FEmpID(emp);
             jb.FDateFr(dateFr);
@@ -216,7 +217,7 @@ bool frmJBanE::SaveRecord() {
             jb.FKQCheck(kqCheck);
         };
         // Stores one record; false when the store refused it (the user has been told).
-        auto store = [&](int32_t id, const QString& emp, const QString& name, const QString& deptName,
+        auto store = [&](int64_t id, const QString& emp, const QString& name, const QString& deptName,
                          bool modify) {
             fill(id, emp);
             QString err;
@@ -247,7 +248,7 @@ bool frmJBanE::SaveRecord() {
             return id;
         };
         if (!IsByDept) {
-            const int32_t id = IsEdit ? RecordID : nextId();
+            const int64_t id = IsEdit ? RecordID : nextId();
             return store(id, empId, vb::Trim(ui->txtEmpName->text()), QString(), IsEdit);
         }
         // The department list was filled when the editor opened: another workstation may have renamed or
@@ -298,7 +299,7 @@ bool frmJBanE::SaveRecord() {
     return stored;
 }
 
-bool frmJBanE::SaveDepartment(clsJB& jb, const std::function<void(int32_t, const QString&)>& fill,
+bool frmJBanE::SaveDepartment(clsJB& jb, const std::function<void(int64_t, const QString&)>& fill,
                               const QString& dept, const std::vector<std::pair<QString, QString>>& members) {
     // Every employee's record in one piece of work, the ids taken as one block: a failure of the database
     // (another workstation's lock, a full disk) stores none of them and the entry stays for another try. An

@@ -25,7 +25,7 @@ public:
     ~frmJBanE() override;
 
     // The record being modified. The id is kept whole: records beyond 32767 stay editable.
-    int32_t RecordID = 0;
+    int64_t RecordID = 0;
     QString EmpID;
     QString EmpName;
     int16_t KQCheck = 0;
@@ -42,7 +42,7 @@ public:
     bool ReadStored() override;
 
 signals:
-    void EForEdit(bool IsEdit, int32_t id, const QString& empId, const QString& empName, const QString& dept,
+    void EForEdit(bool IsEdit, int64_t id, const QString& empId, const QString& empName, const QString& dept,
                   const QString& dateFr, const QString& timeFr, const QString& dateTo, const QString& timeTo,
                   const QString& reason, const QString& ratify, int16_t hours, int16_t kqCheck);
 
@@ -55,7 +55,7 @@ private:
     void OptionClick();
     // Adds the record `fill` gives to every employee of `members` (number and name) of the department
     // `dept`; true when any was stored (the user has been told of the others).
-    bool SaveDepartment(clsJB& jb, const std::function<void(int32_t, const QString&)>& fill,
+    bool SaveDepartment(clsJB& jb, const std::function<void(int64_t, const QString&)>& fill,
                         const QString& dept, const std::vector<std::pair<QString, QString>>& members);
 
     std::unique_ptr<Ui::frmJBanE> ui;

@@ -69,7 +69,7 @@ void frmJiaQE::FormLoad() {
         LoadTime(TimeTo, ui->txtTime_2, ui->txtTime_3);
         ui->txtReason->setText(Reason);
         ui->cboRatify->setEditText(Ratify);
-        ui->txtHour->setText(QString::number(Hour));
+        ui->txtHour->setText(unread_.contains(QStringLiteral("F_Hour")) ? QString() : QString::number(Hour));
     } else {
         ClearForNew();
         SetDate(ui->dtDate_0, Today());
@@ -131,12 +131,14 @@ bool frmJiaQE::SaveRecord() {
         std::unique_ptr<clsLeave> leave = LeaveOfKind(LeaveKind);
         if (!leave) throw std::invalid_argument("leave kind");
         leave->HConnect(gConn.get());
-        int32_t id = RecordID;
+        int64_t id = RecordID;
+        int32_t newId = 0;
         QString err;
-        if (!IsEdit && leave->GetMaxID(id, err) != DB_OK) {
+        if (!IsEdit && leave->GetMaxID(newId, err) != DB_OK) {
             ShowSaveError(QString());
             return false;
         }
+        if (!IsEdit) id = newId;
         const QString reason = vb::Trim(ui->txtReason->text());
         const int16_t hour = vb::CInt(vb::Val(ui->txtHour->text()));
         leave->FID(id);

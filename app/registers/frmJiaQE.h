@@ -25,7 +25,7 @@ public:
     ~frmJiaQE() override;
 
     // The record being modified (IsEdit), as the list's row holds it.
-    int32_t RecordID = 0;
+    int64_t RecordID = 0;
     QString EmpID;
     QString EmpName;
     QString DeptName;
@@ -43,7 +43,7 @@ public:
     bool ReadStored() override;
 
 signals:
-    void EForEdit(bool IsEdit, int32_t id, const QString& empId, const QString& empName, const QString& dept,
+    void EForEdit(bool IsEdit, int64_t id, const QString& empId, const QString& empName, const QString& dept,
                   const QString& dateFr, const QString& timeFr, const QString& dateTo, const QString& timeTo,
                   const QString& reason, const QString& ratify, int16_t hour);
 

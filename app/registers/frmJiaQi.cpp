@@ -1,5 +1,6 @@
 #include "registers/frmJiaQi.h"
 
+#include "records/IdBatch.h"
 #include "records/clsLeave.h"
 #include "registers/frmJiaQE.h"
 #include "shell/modMain.h"
@@ -62,7 +63,7 @@ QString frmJiaQi::ReportKey() const {
     return QString::fromLatin1(TextOf(LeaveKind).report);
 }
 
-eDB_RESULT frmJiaQi::DeleteRecord(int32_t id, const Shown& shown, QString& err) {
+eDB_RESULT frmJiaQi::DeleteRecord(int64_t id, const Shown& shown, QString& err) {
     // LeaveKind is always one of the four leave kinds.
     std::unique_ptr<clsLeave> leave = LeaveOfKind(LeaveKind);
     leave->HConnect(gConn.get());
@@ -78,21 +79,20 @@ void frmJiaQi::ShowEditor(bool modify, int row) {
     editor.IsEdit = modify;
     if (modify) {
         auto cell = [&](int c) { return vb::Trim(msfGrid->TextMatrix(row, c)); };
-        editor.RecordID = vb::CLng(vb::Val(cell(10)));
+        editor.RecordID = RecordIdOf(cell(10));
         editor.EmpID = cell(0);
         editor.EmpName = cell(1);
         editor.DateFr = cell(2);
         editor.TimeFr = cell(3);
         editor.DateTo = cell(4);
         editor.TimeTo = cell(5);
-        editor.Hour = vb::CInt(vb::Val(cell(6)));
         editor.Reason = cell(7);
         editor.Ratify = cell(8);
         editor.DeptName = cell(9);
         if (!editor.ReadStored()) return;
     }
     connect(&editor, &frmJiaQE::EForEdit, this,
-            [this](bool IsEdit, int32_t id, const QString& empId, const QString& empName, const QString& dept,
+            [this](bool IsEdit, int64_t id, const QString& empId, const QString& empName, const QString& dept,
                    const QString& dateFr, const QString& timeFr, const QString& dateTo, const QString& timeTo,
                    const QString& reason, const QString& ratify, int16_t hour) {
                 PutRow(IsEdit,

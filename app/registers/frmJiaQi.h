@@ -25,7 +25,7 @@ protected:
     int Columns() const override { return 11; }
     eQUERY_KIND Kind() const override { return static_cast<eQUERY_KIND>(LeaveKind); }
     QString ReportKey() const override;
-    eDB_RESULT DeleteRecord(int32_t id, const Shown& shown, QString& err) override;
+    eDB_RESULT DeleteRecord(int64_t id, const Shown& shown, QString& err) override;
     std::vector<std::pair<const char*, int>> ShownColumns() const override {
         return {{"F_EmpID", 0},  {"F_DateFr", 2}, {"F_TimeFr", 3}, {"F_DateTo", 4},
                 {"F_TimeTo", 5}, {"F_Hour", 6},   {"F_Reason", 7}, {"F_Ratify", 8}};

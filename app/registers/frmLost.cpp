@@ -15,6 +15,7 @@
 #include "core/KeyReferences.h"
 #include "core/clsEmp.h"
 #include "grid/FlexGrid.h"
+#include "records/IdBatch.h"
 #include "records/clsTrans.h"
 #include "records/clsTransLost.h"
 #include "reference/StoredRecord.h"
@@ -185,9 +186,9 @@ bool frmLost::RefileCurrentRow() {
         QString err;
         {
             ado::Transaction work(*gConn);
-            const int32_t id = static_cast<int32_t>(vb::Val(g->TextMatrix(row, kIdCol)));
+            const int64_t id = RecordIdOf(g->TextMatrix(row, kIdCol));
             ado::Command lostRow(*gConn, QStringLiteral("select F_Sent from T_TransLost where F_ID=?"));
-            lostRow.Bind(1, id);
+            lostRow.Bind(1, static_cast<qlonglong>(id));
             const auto lostRows = lostRow.Rows();
             if (lostRows.empty()) {
                 outcome = Outcome::Gone;

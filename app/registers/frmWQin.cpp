@@ -1,5 +1,6 @@
 #include "registers/frmWQin.h"
 
+#include "records/IdBatch.h"
 #include "records/clsWQ.h"
 #include "registers/frmWQinE.h"
 #include "shell/modMain.h"
@@ -29,7 +30,7 @@ QString frmWQin::HeaderFormat() const {
     return ResText(1000, QString());
 }
 
-eDB_RESULT frmWQin::DeleteRecord(int32_t id, const Shown& shown, QString& err) {
+eDB_RESULT frmWQin::DeleteRecord(int64_t id, const Shown& shown, QString& err) {
     clsWQ wq;
     wq.HConnect(gConn.get());
     wq.FID(id);
@@ -44,7 +45,7 @@ void frmWQin::ShowEditor(bool modify, int row) {
     if (modify) {
         auto cell = [&](int c) { return vb::Trim(msfGrid->TextMatrix(row, c)); };
         auto flag = [&](int c) -> int16_t { return cell(c) == QStringLiteral("是") ? 1 : 0; };
-        editor.RecordID = vb::CLng(vb::Val(cell(14)));
+        editor.RecordID = RecordIdOf(cell(14));
         editor.EmpID = cell(0);
         editor.EmpName = cell(1);
         editor.WQDate = cell(2);
@@ -62,7 +63,7 @@ void frmWQin::ShowEditor(bool modify, int row) {
         if (!editor.ReadStored()) return;
     }
     connect(&editor, &frmWQinE::EForEdit, this,
-            [this](bool IsEdit, int32_t id, const QString& empId, const QString& empName, const QString& dept,
+            [this](bool IsEdit, int64_t id, const QString& empId, const QString& empName, const QString& dept,
                    const QString& date, const QString& timeFr, const QString& timeTo, const QString& reason,
                    const QString& ratify, const frmWQinE::Flags& flags) {
                 QStringList cells{empId, empName, date, timeFr, timeTo};

@@ -17,7 +17,7 @@ protected:
     int Columns() const override { return 15; }
     eQUERY_KIND Kind() const override { return QK_WQ; }
     QString ReportKey() const override { return QStringLiteral("G_WQ"); }
-    eDB_RESULT DeleteRecord(int32_t id, const Shown& shown, QString& err) override;
+    eDB_RESULT DeleteRecord(int64_t id, const Shown& shown, QString& err) override;
     std::vector<std::pair<const char*, int>> ShownColumns() const override {
         return {{"F_EmpID", 0},  {"F_Date", 2},    {"F_TimeFr", 3},
                 {"F_TimeTo", 4}, {"F_Reason", 11}, {"F_Ratify", 12}};

@@ -105,12 +105,14 @@ bool frmWQinE::SaveRecord() {
     try {
         clsWQ wq;
         wq.HConnect(gConn.get());
-        int32_t id = RecordID;
+        int64_t id = RecordID;
+        int32_t newId = 0;
         QString err;
-        if (!IsEdit && wq.GetMaxID(id, err) != DB_OK) {
+        if (!IsEdit && wq.GetMaxID(newId, err) != DB_OK) {
             ShowSaveError(QString());
             return false;
         }
+        if (!IsEdit) id = newId;
         Flags flags{};
         const auto checks = Checks();
         for (size_t i = 0; i < checks.size(); ++i) flags[i] = checks[i]->isChecked() ? 1 : 0;

@@ -23,7 +23,7 @@ public:
     ~frmWQinE() override;
 
     // The record being modified. The id is kept whole: records beyond 32767 stay editable.
-    int32_t RecordID = 0;
+    int64_t RecordID = 0;
     QString EmpID;
     QString EmpName;
     QString DeptName;
@@ -46,7 +46,7 @@ public:
     using Flags = std::array<int16_t, 6>;
 
 signals:
-    void EForEdit(bool IsEdit, int32_t id, const QString& empId, const QString& empName, const QString& dept,
+    void EForEdit(bool IsEdit, int64_t id, const QString& empId, const QString& empName, const QString& dept,
                   const QString& date, const QString& timeFr, const QString& timeTo, const QString& reason,
                   const QString& ratify, const frmWQinE::Flags& flags);
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <cmath>
 #include <exception>
 
 #include "ado/JetSql.h"
@@ -24,6 +25,12 @@
 #include "vbrt/Vb.h"
 
 namespace {
+// The whole number of a handed-over cell; -1 (no such item) for one beyond 16 bits.
+int CellNumber(const QString& text) {
+    const double v = vb::Val(text);
+    return std::fabs(v) < 32767.5 ? vb::CInt(v) : -1;
+}
+
 // Board geometry of this editor, in twips.
 constexpr int kHeaderTop = 240;
 constexpr int kCellTop = 560;
@@ -102,17 +109,17 @@ void frmRoster::FormLoad() {
         ui->txtYM->setText(mIN_FSCLMONTH);
         ui->txtYM->setEnabled(false);
         ui::SetBackColor(ui->txtYM, ui::kLightGrey);
-        switch (vb::CInt(vb::Val(mIN_ROSTTYPE))) {
+        switch (CellNumber(mIN_ROSTTYPE)) {
             case 1:
                 ui->optAll->setChecked(true);
                 break;
             case 2:
                 ui->optRostCode->setChecked(true);
-                SelectComboByItemData(ui->cboRostCode, vb::CInt(vb::Val(mIN_ROSTCODE)));
+                SelectComboByItemData(ui->cboRostCode, CellNumber(mIN_ROSTCODE));
                 break;
             case 3:
                 ui->optDept->setChecked(true);
-                SelectComboByItemData(ui->cboDept, vb::CInt(vb::Val(mIN_DEPTID)));
+                SelectComboByItemData(ui->cboDept, CellNumber(mIN_DEPTID));
                 break;
             case 4:
                 ui->optEmpID->setChecked(true);

@@ -54,6 +54,10 @@ QString ReadFailureText(const ado::Error& e) {
 }  // namespace
 
 QString FailedRead(const std::function<bool()>& read) {
+    return FailedRead(nullptr, read);
+}
+
+QString FailedRead(const int* named, const std::function<bool()>& read) {
     const quint64 before = gConn ? gConn->ErrorCount() : 0;
     try {
         if (!gConn || !gConn->IsOpen()) return ado::ClosedConnectionText();
@@ -68,7 +72,15 @@ QString FailedRead(const std::function<bool()>& read) {
     } catch (const std::exception& e) {
         return QStringLiteral("数据无法读取：%1").arg(QString::fromLocal8Bit(e.what()));
     }
-    return gConn && gConn->ErrorCount() != before ? ReadFailureText(gConn->LastError()) : QString();
+    const quint64 expected = before + (named ? static_cast<quint64>(*named) : 0);
+    return gConn && gConn->ErrorCount() != expected ? ReadFailureText(gConn->LastError()) : QString();
+}
+
+void TellUnreadRows(const QStringList& rows) {
+    if (rows.isEmpty()) return;
+    ShowReadFailure(QStringLiteral("以下记录有数据无法读取，其余记录已全部列出：") + QStringLiteral("\r\n") +
+                    rows.join(QStringLiteral("\r\n")) + gDoubleCrLf +
+                    QStringLiteral("可打开该记录更正无法读取的数据，或删除该记录。"));
 }
 
 void ShowReadFailure(const QString& description) {

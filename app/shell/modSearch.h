@@ -32,6 +32,12 @@ bool HasRecordsetSearch(eQUERY_KIND kind);
 // read produced nothing (read returns whether it did). Empty when the read did not fail. A database file
 // replaced under the program fails the read before it starts.
 QString FailedRead(const std::function<bool()>& read);
+// The same for a reader that lists the rows it could not read whole and names them itself (TellUnreadRows):
+// the one failure noted for each of them, counted in *named, is no failure of the read.
+QString FailedRead(const int* named, const std::function<bool()>& read);
+// Tells the rows a list showed but could not read whole, one line each ("key：reason (columns)"), so the
+// user can open, correct or delete them.
+void TellUnreadRows(const QStringList& rows);
 
 // Tells the user that a read of the database failed, with the reason (the database layer's own words: a
 // replaced file says so alone).

@@ -4,6 +4,7 @@
 
 #include "ado/Command.h"
 #include "ado/Error.h"
+#include "vbrt/Vb.h"
 
 std::vector<clsRecord::Binding> KQJRegisterRow::Columns() {
     std::vector<Binding> cols = clsKQJ::Columns();
@@ -14,8 +15,26 @@ std::vector<clsRecord::Binding> KQJRegisterRow::Columns() {
 }
 
 QString KQJRegisterRow::GetWhereString(int32_t Rev) {
-    if (Rev == -1) return QStringLiteral(" 1=1  order by cint(F_Address)");
+    // In the numeric order of the addresses; one that is no number (another program wrote it) sorts
+    // first instead of failing the whole list.
+    if (Rev == -1) return QStringLiteral(" 1=1  order by val(F_Address), F_Address");
     return clsKQJ::GetWhereString(Rev);
+}
+
+bool KQJRegisterRow::UsableAddress(const QString& address) {
+    bool ok = false;
+    const int value = vb::Trim(address).toInt(&ok);
+    return ok && value >= 1 && value <= 255;
+}
+
+eDB_RESULT KQJRegisterRow::LoadFieldValue(QString& ErrStr, int32_t ExtraParam) {
+    eDB_RESULT r = clsKQJ::LoadFieldValue(ErrStr, ExtraParam);
+    if (!UsableAddress(FAddress())) {
+        MarkUnread("F_Address", QStringLiteral("地址不是1到255之间的整数"));
+        ErrStr = RowError();
+        r = DB_FAIL;
+    }
+    return r;
 }
 
 namespace {

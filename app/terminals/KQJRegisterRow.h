@@ -19,6 +19,10 @@ public:
     void FOldAddress(const QString& v) { m_FOldAddress = v; }
 
     QString GetWhereString(int32_t Rev = 0) override;
+    // An address the register cannot use (not a whole number 1..255) is read as unread.
+    eDB_RESULT LoadFieldValue(QString& ErrStr, int32_t ExtraParam = 0) override;
+    // Whether an address text is one a terminal can have.
+    static bool UsableAddress(const QString& address);
     eDB_RESULT Add(QString& ErrStr, int32_t ExtraParam = 0) override;
     eDB_RESULT Update(QString& ErrStr, int32_t ExtraParam = 0) override;
 

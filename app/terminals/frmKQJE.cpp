@@ -52,6 +52,10 @@ void frmKQJE::FillFields() {
     ui->cboCom->setCurrentIndex(ui->cboCom->findData(mIN_COMMPORT));
 }
 
+void frmKQJE::EmptyUnread(const QStringList& columns) {
+    if (columns.contains(QStringLiteral("F_Address"))) ui->txtAddress->clear();
+}
+
 void frmKQJE::StoredKey(KQJRegisterRow& record) {
     record.FKey(mIN_NAME);
 }

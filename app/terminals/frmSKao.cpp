@@ -76,8 +76,8 @@ void frmSKao::LoadTerminals() {
     if (!gConn) return;
     try {
         ado::Recordset rs;
-        rs.Open(QStringLiteral("select * from T_KQJ  order by cint(F_Address)"), *gConn, ado::adOpenStatic,
-                ado::adLockReadOnly);
+        rs.Open(QStringLiteral("select * from T_KQJ  order by val(F_Address), F_Address"), *gConn,
+                ado::adOpenStatic, ado::adLockReadOnly);
         QString text;
         int32_t lines = 0;
         while (!rs.Eof()) {

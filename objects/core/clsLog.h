@@ -5,7 +5,7 @@
 // The log of the collection runs: the collection writes it with its own statement; this class reads,
 // lists and searches it. The database numbers the rows.
 class clsLog : public clsTableRecord {
-    TS_NUM(int32_t, FID)
+    TS_NUM(int64_t, FID)
     TS_TEXT(FDate, 10)
     TS_TEXT(FTime, 8)
     TS_NUM(int32_t, FRecCnt)

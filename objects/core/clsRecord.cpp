@@ -35,6 +35,7 @@ ado::Connection* clsRecord::HConnect() { return cursor_.HConnect(); }
 eDB_RESULT clsRecord::DoSearch(QString& ErrStr, int32_t ExtraParam) {
     rowRead_ = false;
     rowError_.clear();
+    rowUnread_.clear();
     const eDB_RESULT r = SelectRecords(SourceName(), GetWhereString(ExtraParam), GetSelString(0), conn_, rs_, ErrStr);
     if (r == DB_SELOK) {
         cursor_.HRecordset(rs_);
@@ -56,6 +57,7 @@ void clsRecord::ClearBinding(const Binding& b) {
     if (b.i32) *b.i32 = 0;
     if (b.f32) *b.f32 = 0;
     if (b.u8) *b.u8 = 0;
+    if (b.i64) *b.i64 = 0;
 }
 
 void clsRecord::LoadBinding(const Binding& b, const QVariant& v) {
@@ -79,10 +81,21 @@ void clsRecord::LoadBinding(const Binding& b, const QVariant& v) {
         case Conv::NumText: {
             double d = 0;
             if (b.conv == Conv::NumText) {
-                d = vb::Val(vb::Text(v));
+                // A text that is no number is no 0: it is told, not counted.
+                if (!v.isNull() && !vb::Trim(vb::Text(v)).isEmpty()) d = vb::CDbl(v);
             } else {
                 if (v.isNull()) throw ado::Error(94, NullUse());
                 d = vb::CDbl(v);
+            }
+            if (b.i64) {
+                // A record number: SQLite's own integer is taken as it is.
+                const auto type = v.typeId();
+                if (type == QMetaType::LongLong || type == QMetaType::Int) {
+                    *b.i64 = v.toLongLong();
+                } else {
+                    if (!(std::abs(d) < 9.2e18)) throw vb::Overflow();
+                    *b.i64 = static_cast<int64_t>(std::llround(d));
+                }
             }
             if (b.i16) *b.i16 = vb::CInt(d);
             if (b.i32) *b.i32 = vb::CLng(d);
@@ -129,6 +142,7 @@ eDB_RESULT clsRecord::LoadFieldValue(QString& ErrStr, int32_t) {
         ClearBinding(b);
         unread << QString::fromLatin1(b.column);
     }
+    rowUnread_ = unread;
     if (!first) {
         rowRead_ = true;
         rowError_.clear();
@@ -138,6 +152,16 @@ eDB_RESULT clsRecord::LoadFieldValue(QString& ErrStr, int32_t) {
     ErrStr = first->Description;
     if (conn_) conn_->Note(ado::Error(first->Number, rowError_));
     return DB_FAIL;
+}
+
+void clsRecord::MarkUnread(const char* column, const QString& reason) {
+    const bool first = rowRead_;
+    rowRead_ = false;
+    rowUnread_ << QString::fromLatin1(column);
+    const QString text = QStringLiteral("%1（%2）").arg(reason, QString::fromLatin1(column));
+    rowError_ = rowError_.isEmpty() ? text : rowError_ + QStringLiteral("；") + text;
+    // One note per row, as for a value that cannot be converted.
+    if (first && conn_) conn_->Note(ado::Error(ado::hr::TypeMismatch, rowError_));
 }
 
 bool clsRecord::MovePrevious() {
@@ -236,6 +260,9 @@ const char* const kLastIdTableSql =
     "CREATE TABLE T_LastID (F_Table VARCHAR(30) NOT NULL PRIMARY KEY, F_LastID INTEGER NOT NULL DEFAULT 0)";
 
 eDB_RESULT clsRecord::ReadStored(QString& ErrStr) {
+    rowRead_ = false;
+    rowError_.clear();
+    rowUnread_.clear();
     try {
         const QString key = GetWhereString(0);
         const QVariant rowId = RowIdOf(Open(conn_), TableName(), key);
@@ -257,8 +284,14 @@ eDB_RESULT clsRecord::ReadStored(QString& ErrStr) {
             row = rs_;
         }
         HRecordset(row);
-        if (LoadFieldValue(ErrStr, 0) != DB_OK) return DB_SELERR;
+        // A row with a column that cannot be read is still the stored row: its writes expect it as it
+        // stands, and RowError names the columns, so an editor can tell them and have them typed again.
+        const bool whole = LoadFieldValue(ErrStr, 0) == DB_OK;
         stored_ = read;
+        if (!whole) {
+            ErrStr = rowError_;
+            return DB_SELERR;
+        }
         return DB_SELOK;
     } catch (const ado::Error& e) {
         ErrStr = e.Text();

@@ -76,6 +76,8 @@ public:
     // the row, so a caller walking every row may go on past it; a move still returns true.
     bool RowRead() const { return rowRead_; }
     const QString& RowError() const { return rowError_; }
+    // The columns the last load could not read (empty when it read the row whole).
+    const QStringList& RowUnread() const { return rowUnread_; }
     // Whether a DoSearch that returned r found a row, read whole or not: for callers that take only columns
     // every row gives as stored (texts), or ask only whether the record exists.
     bool RowFound(eDB_RESULT r) const { return r == DB_SELOK || (r == DB_SELERR && !rowError_.isEmpty()); }
@@ -106,7 +108,9 @@ public:
     };
     // Reads the row that GetWhereString(0) names from the table into the properties and keeps it as the row
     // this object's Update and Delete expect. DB_SELOK; DB_SELEMPTY when no such row is stored (another
-    // workstation deleted it); DB_SELERR with the error's text in ErrStr.
+    // workstation deleted it); DB_SELERR with the error's text in ErrStr. A row found with columns that
+    // cannot be read is DB_SELERR with RowError (also in ErrStr) naming them: the others are loaded, those
+    // are empty, and the row is kept as the one later writes expect.
     eDB_RESULT ReadStored(QString& ErrStr);
     const StoredRow& Stored() const { return stored_; }
     // From now on Update and Delete write only while the row stands as `row` says; an unarmed row expects
@@ -125,7 +129,8 @@ protected:
         TextTrim,  // as Text, blanks trimmed
         Direct,    // number converted directly (null fails)
         Flag,      // 1 when the stored value is true (not 0), else 0
-        NumText,   // numeric value of the value's text (null reads as 0), then converted
+        NumText,   // numeric value of the value's text (null and blank read as 0; other text fails), then
+                   // converted
     };
     struct Binding {
         const char* column;
@@ -135,6 +140,7 @@ protected:
         int32_t* i32 = nullptr;
         float* f32 = nullptr;
         uint8_t* u8 = nullptr;
+        int64_t* i64 = nullptr;
     };
     static void LoadBinding(const Binding& b, const QVariant& v);  // throws on a value it cannot convert
     static void ClearBinding(const Binding& b);
@@ -149,6 +155,13 @@ protected:
     static Binding Bind(const char* column, uint8_t& p, Conv c = Conv::Direct) {
         return {column, c, nullptr, nullptr, nullptr, nullptr, &p};
     }
+    static Binding Bind(const char* column, int64_t& p, Conv c = Conv::Direct) {
+        return {column, c, nullptr, nullptr, nullptr, nullptr, nullptr, &p};
+    }
+
+    // After a load: marks `column`, read as stored but holding a value no editor writes, as unread for the
+    // reason given, as a value that cannot be converted would be (noted on the connection with the first).
+    void MarkUnread(const char* column, const QString& reason);
 
     // The table or saved query DoSearch reads.
     virtual QString SourceName() const = 0;
@@ -208,6 +221,7 @@ protected:
     StoredRow stored_;
     bool rowRead_ = false;
     QString rowError_;
+    QStringList rowUnread_;
 };
 
 // The definition of the table of numbers given, as the database definition holds it.

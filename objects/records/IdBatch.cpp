@@ -7,13 +7,14 @@
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "core/clsRecord.h"
+#include "vbrt/Vb.h"
 
 namespace {
 // Well below SQLite's statement length limit.
 constexpr size_t kIdsPerStatement = 500;
 }  // namespace
 
-int DeleteIdBatch(ado::Connection& conn, const QString& table, const std::vector<int32_t>& ids) {
+int DeleteIdBatch(ado::Connection& conn, const QString& table, const std::vector<int64_t>& ids) {
     int deleted = 0;
     for (size_t at = 0; at < ids.size(); at += kIdsPerStatement) {
         const size_t end = std::min(ids.size(), at + kIdsPerStatement);
@@ -45,7 +46,7 @@ std::vector<ShownStanding> DeleteShownBatch(ado::Connection& conn, const QString
     const QString select = QStringLiteral("SELECT F_ID") +
                            (columns.isEmpty() ? QString() : QLatin1Char(',') + columns.join(QLatin1Char(','))) +
                            QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE F_ID IN (");
-    std::vector<int32_t> holding;
+    std::vector<int64_t> holding;
     for (size_t at = 0; at < rows.size(); at += kIdsPerStatement) {
         const size_t end = std::min(rows.size(), at + kIdsPerStatement);
         QString sql = select;
@@ -56,9 +57,9 @@ std::vector<ShownStanding> DeleteShownBatch(ado::Connection& conn, const QString
         sql += QLatin1Char(')');
         ado::Recordset now;
         now.Open(sql, conn);
-        QHash<int32_t, size_t> stored;  // F_ID -> its row in `now`
+        QHash<int64_t, size_t> stored;  // F_ID -> its row in `now`
         const auto& data = now.Rows();
-        for (size_t k = 0; k < data.size(); ++k) stored.insert(data[k][0].toInt(), k);
+        for (size_t k = 0; k < data.size(); ++k) stored.insert(data[k][0].toLongLong(), k);
         QHash<QString, int> fieldOf;  // a compared column -> its place in `now`
         for (const QString& c : columns) fieldOf.insert(c, now.FieldIndex(c));
         holding.clear();
@@ -80,4 +81,10 @@ std::vector<ShownStanding> DeleteShownBatch(ado::Connection& conn, const QString
         if (progress) progress(end);
     }
     return standing;
+}
+
+int64_t RecordIdOf(const QString& cell) {
+    bool ok = false;
+    const qlonglong id = vb::Trim(cell).toLongLong(&ok);
+    return ok ? id : 0;
 }

@@ -13,11 +13,15 @@ class Connection;
 
 // Deletes the rows of table whose F_ID is one of ids, a few hundred ids to a statement; the caller holds
 // the transaction. Returns the rows deleted; throws ado::Error.
-int DeleteIdBatch(ado::Connection& conn, const QString& table, const std::vector<int32_t>& ids);
+int DeleteIdBatch(ado::Connection& conn, const QString& table, const std::vector<int64_t>& ids);
+
+// The record number a list's id cell shows (SQLite's 64-bit row number); 0, which names no record, when
+// the cell holds none.
+int64_t RecordIdOf(const QString& cell);
 
 // A list row's record: its F_ID and the values the row shows of the columns it shows as stored.
 struct ShownRecord {
-    int32_t id = 0;
+    int64_t id = 0;
     QStringList columns;
     QVariantList values;
 };

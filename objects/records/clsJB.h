@@ -7,7 +7,7 @@ enum eLOOK_JB : int32_t { JB_N0RMAL = 1, JB_UPDTJ = 2 };
 // An overtime registration: entered hours on a start date (F_KQCheck 0), or a span from a start date and time
 // to a re-check date and time that is checked against the employee's swipes (F_KQCheck not 0).
 class clsJB : public clsRecord {
-    TS_NUM(int32_t, FID)
+    TS_NUM(int64_t, FID)
     TS_TEXT(FEmpID, 10)
     TS_TEXT_FREE(FDateFr)
     TS_TEXT_FREE(FDateTo)

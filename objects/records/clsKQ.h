@@ -6,7 +6,7 @@ enum eLOOK_KQ : int32_t { KQ_N0RMAL = 1, KQ_UPDTJ = 2, KQ_BYEMPIDANDDATE = 3 };
 
 // The daily attendance record: one row per employee and day, with the month's sums over those rows.
 class clsKQ : public clsRecord {
-    TS_NUM(int32_t, FID)
+    TS_NUM(int64_t, FID)
     TS_TEXT(FEmpID, 10)
     TS_TEXT(FName, 20)
     TS_TEXT(FDept, 50)

@@ -6,7 +6,7 @@
 // on each day of it. Business trips, personal leave, vacation and sick leave share this design and differ
 // only in their table and saved query (clsCC, clsSJ, clsXJ, clsBJ).
 class clsLeave : public clsRecord {
-    TS_NUM(int32_t, FID)
+    TS_NUM(int64_t, FID)
     TS_TEXT(FEmpID, 10)
     TS_TEXT_FREE(FDateFr)
     TS_TEXT_FREE(FTimeFr)

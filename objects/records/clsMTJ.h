@@ -7,7 +7,7 @@ enum eLOOK_MTJ : int32_t { MTJ_BYEMPIDANDDATE = 3 };
 // The monthly statistics of one employee: day counts per attendance type, overtime, late and early-leave
 // figures, worked and leave hours.
 class clsMTJ : public clsRecord {
-    TS_NUM(int32_t, FID)
+    TS_NUM(int64_t, FID)
     TS_NUM(int16_t, FYear)
     TS_NUM(int16_t, FMonth)
     TS_TEXT(FEmpID, 10)

@@ -6,7 +6,7 @@ enum eLOOK_TRANS : int32_t { TRANS_N0RMAL = 1, TRANS_UPDTJ = 2 };
 
 // An accepted card swipe, filed against an employee.
 class clsTrans : public clsRecord {
-    TS_NUM(int32_t, FID)
+    TS_NUM(int64_t, FID)
     TS_TEXT_FREE(FDate)
     TS_TEXT_FREE(FTime)
     TS_TEXT(FCardID, 10)

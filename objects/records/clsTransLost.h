@@ -6,7 +6,7 @@ enum eLOOK_TRANSLOST : int32_t { TRANSLOST_N0RMAL = 1, TRANSLOST_DELALL = 2 };
 
 // A swipe the collection could not file against an employee, with the reason and the moment of filing.
 class clsTransLost : public clsRecord {
-    TS_NUM(int32_t, FID)
+    TS_NUM(int64_t, FID)
     TS_TEXT_FREE(FLoadDate)
     TS_TEXT(FErrMsg, 50)
     TS_TEXT(FCardID, 10)

@@ -6,7 +6,7 @@ enum eLOOK_WQ : int32_t { WQ_N0RMAL = 1, WQ_UPDTJ = 2, WQ_BYEMPIDDATE = 3 };
 
 // A day of field work of one employee, naming the day's swipes it excuses.
 class clsWQ : public clsRecord {
-    TS_NUM(int32_t, FID)
+    TS_NUM(int64_t, FID)
     TS_TEXT(FEmpID, 10)
     TS_TEXT_FREE(FDate)
     TS_TEXT_FREE(FTimeFr)

@@ -6,11 +6,13 @@
 #include <QTranslator>
 
 #include "support/TransactionWatch.h"
+#include "ui/Application.h"
 
 int main(int argc, char** argv) {
     // Tests never open a real window; the offscreen platform is forced unless the caller chose another.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The program's own application object: an exception out of a handler is told, as in the program.
+    ui::Application app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QTranslator qtbase;
     if (qtbase.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",

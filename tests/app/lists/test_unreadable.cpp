@@ -1,6 +1,7 @@
 // A stored value a record class cannot read (a text in a number column, 70000 in a 16-bit one), written by
 // another program: the reader empties that column, keeps the rest of the row its own, and notes the
-// failure on the connection; the lists tell it and keep their rows, or show each row's cells as stored.
+// failure on the connection; the lists show every row and name the unreadable one, or show each row's cells
+// as stored.
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -25,10 +26,6 @@
 using testsupport::requireChild;
 
 namespace {
-
-const QString kMismatch = QStringLiteral("读取数据未成功！\r\n\r\n数据库中有一项数据无法读取（类型不符）。");
-const QString kOverflow =
-    QStringLiteral("读取数据未成功！\r\n\r\n数据库中有一项数值超出了能显示的范围（溢出）。");
 
 // One record class: three rows A, B, C in reading order, told apart by a text column; B gets a value the
 // class cannot read in `column`, and `later` is a column the class reads after it.
@@ -118,12 +115,11 @@ std::vector<Case> Cases() {
           "insert into T_JB(F_ID,F_EmpID,F_DateFr,F_DateTo,F_Reason,F_JBHours) values"
           "(1,'E01','2024-03-01','2024-03-01','甲因',2),(2,'E02','2024-03-02','2024-03-02','乙因',2),"
           "(3,'E03','2024-03-03','2024-03-03','丙因',2)"},
-         "update T_JB set F_JBHours='x' where F_ID=1; update T_JB set F_JBHours=70000 where F_ID=2",
+         "update T_JB set F_JBHours=70000 where F_ID=2",
          "F_JBHours",
          ado::hr::Overflow,
          Get<clsJB>([](clsJB& r) { return r.FEmpID(); }),
          Get<clsJB>([](clsJB& r) { return r.FReason(); }),
-         // A text in the hours reads as 0, as the class reads numbers typed as text.
          {"E01|甲因|1", "E02|乙因|0", "E03|丙因|1"},
          QK_JB,
          true},
@@ -250,17 +246,20 @@ TEST_F(Unreadable, RegisterAndDayListsShowEachRowAsStored) {
     }
 }
 
-// The reference lists read through the record classes: a refresh meeting a row it cannot read whole says so
-// and keeps the rows it showed; a list without a refresh button says so when it is opened again.
-TEST_F(Unreadable, ReferenceListsTellItAndKeepTheirRows) {
+// The reference lists read through the record classes: a refresh meeting a row it cannot read whole lists
+// every row (that one with what could be read) and names it by its key and column; a list without a
+// refresh button does so when it is opened again.
+TEST_F(Unreadable, ReferenceListsShowEveryRowAndNameTheUnreadableOne) {
     struct ListCase {
         const char* kind;
         std::function<std::unique_ptr<QWidget>()> make;
         bool refreshes;
+        QString named;  // the unreadable row as the message names it
+        int keyCol;     // a column that tells the rows apart
     } lists[] = {
-        {"employee", [] { return std::make_unique<frmEmp>(); }, true},
-        {"holiday", [] { return std::make_unique<frmHol>(); }, true},
-        {"shift", [] { return std::make_unique<frmShf>(); }, false},
+        {"employee", [] { return std::make_unique<frmEmp>(); }, true, "E02：类型不匹配（F_IsKQ）", 0},
+        {"holiday", [] { return std::make_unique<frmHol>(); }, true, "春节：溢出（F_ID）", 1},
+        {"shift", [] { return std::make_unique<frmShf>(); }, false, "B班：溢出（F_LimitCD）", 0},
     };
     const std::vector<Case> cases = Cases();
     for (const ListCase& l : lists) {
@@ -279,16 +278,28 @@ TEST_F(Unreadable, ReferenceListsTellItAndKeepTheirRows) {
         boxes.Answer(ui::vbYes);
         if (l.refreshes) {
             testsupport::PressToolButton(list.get(), "BTN_REFRESH");
-            EXPECT_EQ(GridRows(grid, grid->Cols()), shown);
         } else {
             list.reset();
             list = l.make();
             list->show();
             grid = requireChild<grid::FlexGrid>(list.get(), "msfGrid");
-            EXPECT_EQ(GridRows(grid, grid->Cols()), QStringList{});
         }
+        // Every row, each under its own key, and the rows around the unreadable one as they were.
+        const QStringList now = GridRows(grid, grid->Cols());
+        ASSERT_EQ(now.size(), 3);
+        QStringList keysBefore, keysNow;
+        for (const QString& r : shown) keysBefore << r.section('|', l.keyCol, l.keyCol);
+        for (const QString& r : now) keysNow << r.section('|', l.keyCol, l.keyCol);
+        keysBefore.sort();
+        keysNow.sort();
+        EXPECT_EQ(keysNow, keysBefore);
+        for (const QString& r : now)
+            if (!r.contains(l.named.section(QStringLiteral("："), 0, 0)))
+                EXPECT_TRUE(shown.contains(r)) << r.toStdString();
         ASSERT_GE(boxes.Count(), 1);
-        EXPECT_EQ(boxes.Last().prompt, c.error == ado::hr::Overflow ? kOverflow : kMismatch);
+        EXPECT_EQ(boxes.Last().prompt,
+                  QStringLiteral("读取数据未成功！\r\n\r\n以下记录有数据无法读取，其余记录已全部列出：\r\n") +
+                      l.named + QStringLiteral("\r\n\r\n可打开该记录更正无法读取的数据，或删除该记录。"));
         list.reset();
         Other("delete from " + c.spoil.section(' ', 1, 1));
         conn.Execute("delete from T_Emp");

@@ -320,15 +320,20 @@ TEST_F(Register_, ListsTheTerminalsInAddressOrder) {
     EXPECT_TRUE(boxes.Calls().empty());
 }
 
-// A stored address that is no number cannot be listed: the load says so rather than showing an empty list
-// as if no terminal were registered.
-TEST_F(Register_, AnAddressThatIsNoNumberIsToldAndLeavesTheListEmpty) {
+// A stored address that is no number is listed with the other terminals (first: it has no numeric place)
+// and named, so that it can be corrected or deleted.
+TEST_F(Register_, AnAddressThatIsNoNumberIsListedAndNamed) {
     Register(QStringLiteral("1"), QStringLiteral("一号"), 0, 0);
     Register(QStringLiteral("x"), QStringLiteral("坏"), 0, 0);
     Open();
-    EXPECT_EQ(grid->Rows(), grid->FixedRows());
+    ASSERT_EQ(grid->Rows(), grid->FixedRows() + 2);
+    EXPECT_EQ(grid->TextMatrix(grid->FixedRows(), 1), "坏");
+    EXPECT_EQ(grid->TextMatrix(grid->FixedRows() + 1, 1), "一号");
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].prompt, "读取数据未成功！\r\n\r\n数据库中有一项数据无法读取（类型不符）。");
+    EXPECT_EQ(
+        boxes.Calls()[0].prompt,
+        "读取数据未成功！\r\n\r\n以下记录有数据无法读取，其余记录已全部列出：\r\n"
+        "坏：地址不是1到255之间的整数（F_Address）\r\n\r\n可打开该记录更正无法读取的数据，或删除该记录。");
 }
 
 TEST_F(Register_, AddModifyAndDeleteThroughTheEditor) {
