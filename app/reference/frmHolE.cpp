@@ -17,14 +17,13 @@ void SetDate(ui::DateBox* picker, const QString& text) {
 }
 
 // A picker showing no date: a stored date it could not take is never shown as some other day.
-void ShowNoDate(QDateEdit* picker) {
-    picker->setSpecialValueText(QStringLiteral(" "));
-    picker->setDate(picker->minimumDate());
+void ShowNoDate(ui::DateBox* picker) {
+    picker->setNoDate();
 }
 
 // The picker's date as stored text; empty while it shows no date.
-QString DateOf(const QDateEdit* picker) {
-    if (!picker->specialValueText().isEmpty() && picker->date() == picker->minimumDate()) return QString();
+QString DateOf(const ui::DateBox* picker) {
+    if (!picker->hasDate()) return QString();
     return vb::Trim(picker->date().toString(kDateFormat));
 }
 }  // namespace

@@ -37,10 +37,16 @@ DateBox::~DateBox() = default;
 void DateBox::setDate(QDate date) {
     if (!date.isValid()) return;
     date = std::clamp(date, min_, max_);
-    const bool changed = date != date_;
+    const bool changed = date != date_ || empty_;
     date_ = date;
+    empty_ = false;
     Show();
     if (changed) emit dateChanged(date_);
+}
+
+void DateBox::setNoDate() {
+    empty_ = true;
+    Show();
 }
 
 void DateBox::setMinimumDate(QDate min) {
@@ -77,7 +83,7 @@ void DateBox::setCalendarPopup(bool on) {
 }
 
 void DateBox::Show() {
-    setText(date_.toString(format_));
+    setText(empty_ ? QString() : date_.toString(format_));
 }
 
 QDate DateBox::Parse(const QString& typed) const {
@@ -95,7 +101,7 @@ QDate DateBox::Parse(const QString& typed) const {
 
 bool DateBox::Commit() {
     const QString typed = text();
-    if (typed == date_.toString(format_)) return true;
+    if (empty_ ? typed.trimmed().isEmpty() : typed == date_.toString(format_)) return true;
     const QDate d = Parse(typed);
     if (d.isValid() && d >= min_ && d <= max_) {
         setDate(d);
@@ -112,7 +118,8 @@ bool DateBox::Commit() {
         why = QStringLiteral("“%1”不是正确的日期，请按年月日输入，如2026-03-15、20260315或2026/03/15。")
                   .arg(typed.trimmed());
     telling_ = true;
-    MsgBox(why + QStringLiteral("日期仍为%1。").arg(Shown(date_)), vbInformation, LoadResString(12));
+    MsgBox(why + (empty_ ? QStringLiteral("请重新输入。") : QStringLiteral("日期仍为%1。").arg(Shown(date_))),
+           vbInformation, LoadResString(12));
     telling_ = false;
     return false;
 }

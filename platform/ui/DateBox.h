@@ -29,6 +29,10 @@ public:
     QDate date() const { return date_; }
     // An invalid date is ignored; one outside the range is moved to its nearer end (as QDateEdit does).
     void setDate(QDate date);
+    // Shows no date (a stored value that is no date is never shown as some other day) until one is set or
+    // typed; hasDate() tells.
+    void setNoDate();
+    bool hasDate() const { return !empty_; }
 
     QDate minimumDate() const { return min_; }
     QDate maximumDate() const { return max_; }
@@ -71,6 +75,7 @@ private:
     QString format_ = QStringLiteral("yyyy-MM-dd");
     bool popup_ = false;
     bool telling_ = false;
+    bool empty_ = false;
     QAction* calendarAction_ = nullptr;
     QPointer<QWidget> calendarFrame_;
 };

@@ -4,7 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "ui/DateBox.h"
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -99,8 +99,8 @@ TEST_F(PickedKeys, TheDailyAndMonthlyRunsByEmployeeComputeThePickedEmployee) {
         QPointer<QWidget> daily = forms::Instance("frmCalLi", nullptr);
         ASSERT_TRUE(daily);
         daily->show();
-        requireChild<QDateEdit>(daily, "dtDateFr")->setDate(QDate(2004, 3, 1));
-        requireChild<QDateEdit>(daily, "dtDateTo")->setDate(QDate(2004, 3, 2));
+        requireChild<ui::DateBox>(daily, "dtDateFr")->setDate(QDate(2004, 3, 1));
+        requireChild<ui::DateBox>(daily, "dtDateTo")->setDate(QDate(2004, 3, 2));
         QTest::mouseClick(requireChild<QRadioButton>(daily, "optByEmp"), Qt::LeftButton);
         Pick(daily, QString::fromUtf8(c.who));
         EXPECT_EQ(Run(daily), QStringList{});
@@ -174,9 +174,9 @@ TEST_F(PickedKeys, ARunByAnAmbiguousDepartmentIsRefusedAndEachEmployeeKeepsHisOw
             QPointer<QWidget> dialog = forms::Instance(QString::fromLatin1(name), nullptr);
             ASSERT_TRUE(dialog);
             dialog->show();
-            if (auto* from = dialog->findChild<QDateEdit*>("dtDateFr")) {
+            if (auto* from = dialog->findChild<ui::DateBox*>("dtDateFr")) {
                 from->setDate(QDate(2004, 3, 1));
-                requireChild<QDateEdit>(dialog, "dtDateTo")->setDate(QDate(2004, 3, 1));
+                requireChild<ui::DateBox>(dialog, "dtDateTo")->setDate(QDate(2004, 3, 1));
             } else {
                 requireChild<QLineEdit>(dialog, "txtYear")->setText("2004");
                 requireChild<QLineEdit>(dialog, "txtMonth")->setText("3");
@@ -195,8 +195,8 @@ TEST_F(PickedKeys, ARunByAnAmbiguousDepartmentIsRefusedAndEachEmployeeKeepsHisOw
     QPointer<QWidget> daily = forms::Instance("frmCalLi", nullptr);
     ASSERT_TRUE(daily);
     daily->show();
-    requireChild<QDateEdit>(daily, "dtDateFr")->setDate(QDate(2004, 3, 1));
-    requireChild<QDateEdit>(daily, "dtDateTo")->setDate(QDate(2004, 3, 1));
+    requireChild<ui::DateBox>(daily, "dtDateFr")->setDate(QDate(2004, 3, 1));
+    requireChild<ui::DateBox>(daily, "dtDateTo")->setDate(QDate(2004, 3, 1));
     EXPECT_EQ(Run(daily), QStringList{});
     EXPECT_EQ(Rows("select F_EmpID||'|'||F_Shift from T_KQ where F_EmpID in ('E02','E03') order by F_EmpID"),
               (QStringList{"E02|白班", "E03|晚班"}));

@@ -5,7 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QDateEdit>
+#include "ui/DateBox.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -110,8 +110,8 @@ TEST_F(PickedKeys, EachRegisterEditorWritesThePickedEmployee) {
             c.choose(f.get());
             EXPECT_EQ(requireChild<QLineEdit>(f.get(), "txtEmpName")->text(), c.name);
             for (const char* date : {"dtDate", "dtDate_0"})
-                if (auto* d = f->findChild<QDateEdit*>(date)) d->setDate(QDate(2026, 5, 4));
-            if (auto* d = f->findChild<QDateEdit*>("dtDate_1")) d->setDate(QDate(2026, 5, 5));
+                if (auto* d = f->findChild<ui::DateBox*>(date)) d->setDate(QDate(2026, 5, 4));
+            if (auto* d = f->findChild<ui::DateBox*>("dtDate_1")) d->setDate(QDate(2026, 5, 5));
             if (auto* h = f->findChild<QLineEdit*>("txtHour")) TypeInto(h, "2");
             TypeInto(requireChild<QLineEdit>(f.get(), "txtTime_0"), "08");
             TypeInto(requireChild<QLineEdit>(f.get(), "txtTime_2"), "17");
@@ -188,7 +188,7 @@ TEST_F(PickedKeys, ADepartmentWideEntryByAnAmbiguousNameIsRefused) {
             emit list->activated(index);
             if (auto* h = f->findChild<QLineEdit*>("txtHour")) Type(h, "2");
             for (const char* date : {"dtDate", "dtDate_0"})
-                if (auto* d = f->findChild<QDateEdit*>(date)) d->setDate(QDate(2026, 5, 4));
+                if (auto* d = f->findChild<ui::DateBox*>(date)) d->setDate(QDate(2026, 5, 4));
             QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
             if (QString::fromUtf8(dept) == "二部") {
                 EXPECT_EQ(Prompts(), QStringList{});
