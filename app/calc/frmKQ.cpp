@@ -58,9 +58,20 @@ void frmKQ::ColourTypeCell(int row, const QString& type, bool whiteOtherwise) {
         colour = kCyan;
     else if (!whiteOtherwise)
         return;
+    // The colour goes to the current cell; the user's choice (or that no row is chosen) stays as it was.
+    const int row0 = g->Row(), col0 = g->Col(), rowSel0 = g->RowSel(), colSel0 = g->ColSel();
+    const bool none = g->NothingChosen();
     g->SetRow(row);
     g->SetCol(kTypeCol);
     g->SetCellBackColor(colour);
+    if (none) {
+        g->SelectNone();
+        return;
+    }
+    g->SetRow(row0);
+    g->SetCol(col0);
+    g->SetRowSel(rowSel0);
+    g->SetColSel(colSel0);
 }
 
 void frmKQ::ColourTypeCells() {
@@ -111,4 +122,5 @@ void frmKQ::eFRMEDIT_EForEdit(const KQEditValues& v) {
     for (int k = 0; k < 8; ++k) g->SetTextMatrix(row, 6 + k, v.Times[k]);
     g->SetTextMatrix(row, 22, v.Note);
     ColourTypeCell(row, v.KQType, true);
+    ShowSavedRow(v.ID);
 }

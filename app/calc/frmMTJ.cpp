@@ -72,4 +72,5 @@ void frmMTJ::eFRMEDIT_EForEdit(const MTJEditValues& v) {
     const int32_t late[] = {v.CD_Num, v.CD_Minute, v.ZT_Num, v.ZT_Minute};
     for (int i = 0; i < 4; ++i) g->SetTextMatrix(row, 19 + i, NumOrEmpty(late[i]));
     g->SetTextMatrix(row, 23, v.Note);
+    ShowSavedRow(v.ID);
 }

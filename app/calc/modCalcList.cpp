@@ -6,10 +6,10 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QHash>
-#include <QSet>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QSet>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -21,7 +21,9 @@
 #include "ado/Error.h"
 #include "calc/modCalcForms.h"
 #include "records/IdBatch.h"
+#include "records/RecordFactory.h"
 #include "reference/BlockRefusals.h"
+#include "reference/StoredRecord.h"
 #include "registers/RowDeletion.h"
 #include "shell/frmMain.h"
 #include "shell/frmMsg.h"
@@ -197,6 +199,32 @@ void CalcListWindow::SetHourCell(int row, int col, double value) {
     const int64_t id = RecordIdOf(grid_->TextMatrix(row, setup_.idCol));
     storedHours_.insert(HourKey(id, col), value);
     grid_->SetTextMatrix(row, col, HoursOrEmpty(value));
+}
+
+void CalcListWindow::ShowSavedRow(int64_t id) {
+    const int row = RowOfId(id);
+    if (row < 0) return;
+    ado::RecordsetPtr rs;
+    const QString failure = FailedRead([&] {
+        std::unique_ptr<clsRecord> record = CreateRecordOfKind(setup_.kind);
+        if (!record) return true;
+        record->HConnect(gConn.get());
+        rs = record->ExeSearchWithRecord(QStringLiteral(" F_ID=%1 ").arg(id), QString());
+        return true;
+    });
+    if (!failure.isEmpty()) {
+        ShowReadFailure(failure);
+        return;
+    }
+    if (!rs) return;
+    const int idField = rs->FieldIndex(QStringLiteral("F_ID"));
+    for (const auto& values : rs->Rows()) {
+        if (idField < 0 || values[idField].toLongLong() != id) continue;
+        for (int c = 0; c < static_cast<int>(values.size()) && c < grid_->Cols(); ++c)
+            grid_->SetTextMatrix(row, c, vb::CStr(values[c]));
+        RoundHourRow(row);
+        AfterRowShown(row);
+    }
 }
 
 void CalcListWindow::DoRefresh(QString& where) {

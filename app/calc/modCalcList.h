@@ -84,6 +84,10 @@ protected:
     double HourValue(int row, int col) const;
     // Shows an edited hours value and keeps it as the stored one.
     void SetHourCell(int row, int col, double value);
+    // After an editor's save: the row of that record shows it as stored, every column read again through
+    // the list's own search (a number renumbered meanwhile, the stored name). A failed read is told and the
+    // row keeps what it shows.
+    void ShowSavedRow(int64_t id);
 
     int32_t DeletedCount = 0;
 

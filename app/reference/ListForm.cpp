@@ -266,9 +266,13 @@ void ListForm::mnuEditMod_Click() {
 
 void ListForm::mnuEditDel_Click() {
     if (msfGrid->Rows() <= msfGrid->FixedRows()) return;
+    // After a deletion no row is chosen until the user picks one.
+    if (std::max(msfGrid->Row(), msfGrid->RowSel()) < msfGrid->FixedRows()) return;
     if (ui::MsgBox(ui::LoadResString(31), ui::vbYesNo | ui::vbQuestion, ui::LoadResString(32)) == ui::vbNo)
         return;
     DeleteSelectedRows();
+    // The rows that moved up into the deleted ones' place were not chosen.
+    msfGrid->SelectNone();
 }
 
 // F9 and the menu's print item print like BTN_PRINT; the preview is BTN_PREVIEW's.

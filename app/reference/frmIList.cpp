@@ -316,9 +316,13 @@ void frmIList::eFRMITEM_EForEdit(bool IsEdit, const QVariantList& values) {
 void frmIList::cmdDel_Click() {
     if (!ui->cmdDel->isEnabled()) return;
     if (ui->msfGrid->Rows() <= ui->msfGrid->FixedRows()) return;
+    // After a deletion no row is chosen until the user picks one.
+    if (std::max(ui->msfGrid->Row(), ui->msfGrid->RowSel()) < ui->msfGrid->FixedRows()) return;
     if (ui::MsgBox(ui::LoadResString(31), ui::vbYesNo | ui::vbQuestion, ui::LoadResString(32)) == ui::vbNo)
         return;
     if (DeleteSelectedRows()) mOUT_ISCHNAGE = true;
+    // The rows that moved up into the deleted ones' place were not chosen.
+    ui->msfGrid->SelectNone();
     EnableListButtons();
 }
 

@@ -261,7 +261,13 @@ void RegisterEditor::TakeSaved(const clsRecord& record, const QString& savedEmpI
                                QString& empName) {
     stored_ = record.Stored();
     empId = savedEmpId;
-    if (empName_) empName = vb::Trim(empName_->text());
+    // The stored employee's name: the name box follows the number box only when that loses the focus, and
+    // F2 may come first.
+    try {
+        empName = EmployeeName(savedEmpId);
+    } catch (const std::exception&) {
+        empName.clear();  // unknown rather than whoever the box still names
+    }
 }
 
 QString RegisterEditor::EmployeeName(const QString& id) {

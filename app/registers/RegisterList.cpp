@@ -216,13 +216,31 @@ void RegisterList::PrepareEditor(RegisterEditor& editor) {
 }
 
 void RegisterList::PutRow(bool modify, const QStringList& cells, int64_t id) {
+    // The row shows the record as stored, every column read back through the list's own search: the
+    // employee's stored name (the editor's name box follows its number box only when that loses the
+    // focus, and F2 may come first) and department. The editor's values stand in only for a failed read,
+    // which is told.
+    QStringList row = cells + QStringList{QString::number(id)};
+    QStringList stored;
+    const QString failure = FailedRead([&] {
+        std::unique_ptr<clsRecord> record = CreateRecordOfKind(Kind());
+        if (!record) return true;
+        record->HConnect(gConn.get());
+        int32_t found = 0;
+        QString text = record->ExeSearch(QStringLiteral(" F_ID=%1 ").arg(id), found, QString());
+        if (text.endsWith(QLatin1Char('\r'))) text.chop(1);
+        if (found > 0 && !text.isEmpty()) stored = text.split(QLatin1Char('\t'));
+        return true;
+    });
+    if (!failure.isEmpty()) ShowReadFailure(failure);
+    if (!stored.isEmpty()) row = stored;
     if (modify) {
         const int r = msfGrid->Row();
         if (r < msfGrid->FixedRows()) return;
-        for (int c = 0; c < cells.size(); ++c) msfGrid->SetTextMatrix(r, c, cells[c]);
+        for (int c = 0; c < row.size() && c < msfGrid->Cols(); ++c) msfGrid->SetTextMatrix(r, c, row[c]);
         return;
     }
-    msfGrid->AddItem((cells + QStringList{QString::number(id)}).join(QLatin1Char('\t')));
+    msfGrid->AddItem(row.join(QLatin1Char('\t')));
     SetCount(msfGrid->Rows() - msfGrid->FixedRows());
 }
 

@@ -78,7 +78,9 @@ protected:
     void PrepareEditor(RegisterEditor& editor);
     // Sets up caption, grid and lines for the list's kind (on load, and when the kind changes).
     void FormLoad();
-    // Writes the cells 0.. of the current row (modify) or appends a row with the id last (add), counted.
+    // After an editor's save: the current row (modify) or a new row (add, counted) shows the record of id
+    // as stored; cells (without the id) are the editor's values, shown only when the stored row cannot be
+    // read.
     void PutRow(bool modify, const QStringList& cells, int64_t id);
     int IdColumn() const { return Columns() - 1; }
     void SetCount(int32_t n);

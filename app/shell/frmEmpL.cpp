@@ -118,7 +118,8 @@ void frmEmpL::SearchEmployees() {
 
 void frmEmpL::Accept() {
     grid::FlexGrid* g = ui->msfGrid;
-    if (g->Rows() <= g->FixedRows()) return;
+    // The header row is no employee: with no row chosen nothing is picked.
+    if (g->Rows() <= g->FixedRows() || g->Row() < g->FixedRows()) return;
     const int r = g->Row();
     const QVariant key = g->RowData(r);
     RetEmpID = key.isValid() ? key.toString() : vb::Trim(g->TextMatrix(r, 0));

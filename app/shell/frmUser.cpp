@@ -176,6 +176,9 @@ void frmUser::cmdDelClick() {
         result = user.Delete(err, USER_BYUSERID);
         if (result == DB_DELOK) {
             delete node;
+            // The tree highlights the next account in the deleted one's place; nobody chose it.
+            ui->tvwList->clearSelection();
+            ui->tvwList->setCurrentItem(nullptr);
             return;
         }
     } catch (const std::exception& e) {

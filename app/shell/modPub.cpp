@@ -199,6 +199,8 @@ void SetHGridSelColors(grid::FlexGrid* grid) {
 
 void FillGridFromClip(grid::FlexGrid* grid, const QString& text, int32_t& rows, int16_t& cols) {
     if (!grid) return;
+    // A list refilled after a deletion still has no row chosen: the user picks one.
+    const bool noneChosen = grid->NothingChosen();
     grid->SetRows(grid->FixedRows());
     if (rows <= grid->FixedRows()) return;
     if (grid->Redraw()) grid->SetRedraw(false);
@@ -211,6 +213,7 @@ void FillGridFromClip(grid::FlexGrid* grid, const QString& text, int32_t& rows, 
     grid->SetClip(text);
     grid->SetRow(grid->FixedRows());
     grid->SetCol(0);
+    if (noneChosen) grid->SelectNone();
     grid->SetRedraw(true);
 }
 

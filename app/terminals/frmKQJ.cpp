@@ -198,7 +198,8 @@ void frmKQJ::eFRMEDIT_EForEdit(bool IsEdit, const QVariantList& v) {
 }
 
 bool frmKQJ::GetSelectedAddress(int16_t& addr) const {
-    if (msfGrid->Rows() <= msfGrid->FixedRows()) return false;
+    // After a deletion no row is chosen until the user picks one.
+    if (msfGrid->Rows() <= msfGrid->FixedRows() || msfGrid->Row() < msfGrid->FixedRows()) return false;
     addr = CellNumber(msfGrid->TextMatrix(msfGrid->Row(), 0));
     return true;
 }

@@ -28,6 +28,8 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new GridModel(t
     verticalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
+    // A click on a caption chooses no rows: they are chosen in the grid's body only.
+    horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setMinimumSectionSize(0);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -187,6 +189,7 @@ void FlexGrid::SetRow(int row) {
     CheckCell(row, std::max(0, std::min(col_, Cols() - 1)));
     row_ = rowSel_ = row;
     colSel_ = col_;
+    noneChosen_ = row < FixedRows();
     SyncView();
 }
 
@@ -200,6 +203,7 @@ void FlexGrid::SetCol(int col) {
 void FlexGrid::SetRowSel(int row) {
     CheckCell(row, std::max(0, std::min(col_, Cols() - 1)));
     rowSel_ = row;
+    noneChosen_ = std::max(row_, rowSel_) < FixedRows();
     SyncView();
 }
 
@@ -217,6 +221,14 @@ int FlexGrid::TopRow() const {
 void FlexGrid::SetTopRow(int row) {
     const int v = model_->ToViewRow(row);
     if (v >= 0) verticalScrollBar()->setValue(v);
+}
+
+void FlexGrid::SelectNone() {
+    if (FixedRows() <= 0 || Rows() <= 0) return;
+    row_ = rowSel_ = 0;
+    colSel_ = col_;
+    noneChosen_ = true;
+    SyncView();
 }
 
 void FlexGrid::SetSelectionMode(int mode) {
@@ -461,7 +473,7 @@ void FlexGrid::SetRecordset(ado::RecordsetPtr rs) {
     colWidth_.resize(cols, -1);
     for (int c = 0; c < cols; ++c) setColumnHidden(c, false);
     ApplyColWidths();
-    row_ = rowSel_ = fixed;
+    row_ = rowSel_ = noneChosen_ ? 0 : fixed;
     col_ = colSel_ = 0;
     ClampSelection();
     SyncView();
@@ -541,23 +553,64 @@ void FlexGrid::SyncView() {
 void FlexGrid::OnViewSelection() {
     if (syncing_) return;
     const QModelIndex cur = selectionModel()->currentIndex();
-    if (!cur.isValid()) return;
+    const QItemSelection selection = selectionModel()->selection();
     const int oldRow = row_, oldCol = col_, oldRowSel = rowSel_, oldColSel = colSel_;
-    const int curRow = model_->ToGridRow(cur.row());
-    rowSel_ = curRow;
-    colSel_ = cur.column();
-    row_ = curRow;
-    col_ = cur.column();
-    // The user's selection: the current index is its moving end, the opposite corner its anchor.
-    for (const QItemSelectionRange& r : selectionModel()->selection()) {
-        if (!r.contains(cur)) continue;
-        row_ = model_->ToGridRow(cur.row() == r.top() ? r.bottom() : r.top());
-        col_ = cur.column() == r.left() ? r.right() : r.left();
+    // What the grid takes as chosen is what the view highlights. The range that holds the current cell,
+    // else (a step of the view between moving the cursor and highlighting) the one range there is.
+    const QItemSelectionRange* range = nullptr;
+    for (const QItemSelectionRange& r : selection) {
+        if (cur.isValid() && r.contains(cur)) {
+            range = &r;
+            break;
+        }
+    }
+    if (!range && !selection.isEmpty()) range = &selection.first();
+    if (range) {
+        const QItemSelectionRange& r = *range;
+        const bool inRange = cur.isValid() && r.contains(cur);
+        // The current index is the moving end of the user's selection, the opposite corner its anchor; a
+        // current cell inside the block (the whole grid selected) keeps the block whole.
+        if (inRange && (cur.row() == r.top() || cur.row() == r.bottom())) {
+            rowSel_ = model_->ToGridRow(cur.row());
+            row_ = model_->ToGridRow(cur.row() == r.top() ? r.bottom() : r.top());
+        } else {
+            row_ = model_->ToGridRow(r.top());
+            rowSel_ = model_->ToGridRow(r.bottom());
+        }
+        if (inRange && (cur.column() == r.left() || cur.column() == r.right())) {
+            colSel_ = cur.column();
+            col_ = cur.column() == r.left() ? r.right() : r.left();
+        } else {
+            col_ = r.left();
+            colSel_ = r.right();
+        }
         if (selectionMode_ == flexSelectionByRow) {
             col_ = 0;
             colSel_ = Cols() - 1;
         }
-        break;
+        noneChosen_ = false;
+        if (!cur.isValid()) {
+            // A click after nothing was chosen: the keys go on from the cell chosen.
+            syncing_ = true;
+            selectionModel()->setCurrentIndex(model_->index(model_->ToViewRow(rowSel_), colSel_),
+                                              QItemSelectionModel::NoUpdate);
+            syncing_ = false;
+        }
+    } else if (FixedRows() > 0) {
+        // Nothing highlighted (the view made its first cell current by itself when it got the focus by the
+        // keyboard, or the highlight went with a click beside the rows): no row is chosen, and the arrow
+        // keys start from the top again.
+        row_ = rowSel_ = 0;
+        colSel_ = col_;
+        noneChosen_ = true;
+        if (cur.isValid()) {
+            syncing_ = true;
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+            syncing_ = false;
+        }
+    } else if (cur.isValid()) {
+        row_ = rowSel_ = model_->ToGridRow(cur.row());
+        col_ = colSel_ = cur.column();
     }
     if (row_ != oldRow || col_ != oldCol) emit RowColChange();
     if (row_ != oldRow || col_ != oldCol || rowSel_ != oldRowSel || colSel_ != oldColSel) emit SelChange();

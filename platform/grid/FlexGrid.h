@@ -94,6 +94,12 @@ public:
     void SetTopRow(int row);
     int SelectionMode() const { return selectionMode_; }
     void SetSelectionMode(int mode);
+    // No row chosen: Row and RowSel stand on the header row and nothing is highlighted. It lasts until the
+    // user highlights a cell (a click, the arrow keys) or the program sets Row to a data row; the grid's
+    // getting the focus, a click on the header and a refill (SetRecordset) leave it. A grid without fixed
+    // rows always has a current row.
+    void SelectNone();
+    bool NothingChosen() const { return noneChosen_; }
 
     // Columns and rows
     int ColWidth(int col) const;  // twips; 0 = hidden
@@ -207,6 +213,7 @@ private:
     int fillStyle_ = flexFillSingle;
     bool redraw_ = true;
     bool syncing_ = false;
+    bool noneChosen_ = false;
     bool pendingSync_ = false;
     std::vector<int> colWidth_;  // twips; -1 = default
     int rowHeightMin_ = 0;

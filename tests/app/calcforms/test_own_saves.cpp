@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <functional>
 
 #include "CalcFormsTest.h"
 #include "calc/frmKQE.h"
@@ -112,6 +113,62 @@ TEST_F(OwnSaves, TwoMonthlyEditorsFromOneListEachRewriteTheirOwnRow) {
     EXPECT_EQ(DeleteRow(mtj, g, 24, first).size(), 1);
     EXPECT_EQ(DeleteRow(mtj, g, 24, second).size(), 1);
     EXPECT_EQ(Rows("select count(*) from T_MTJ"), QStringList{"0"});
+}
+
+}  // namespace
+}  // namespace calcforms
+
+namespace calcforms {
+namespace {
+
+// The employee renumbered (001 → 091, carried into the daily and monthly rows) after the list was read:
+// the editor opened from the older row saves, and the row then shows the record as stored, the new
+// number with it, and deletes without a refusal.
+TEST_F(OwnSaves, AfterARenumberingTheSavedRowShowsTheStoredNumber) {
+    struct Case {
+        const char* name;
+        std::function<int()> add;
+        std::function<CalcListWindow*()> open;
+        std::function<QWidget*()> editor;
+        const char* table;
+        int idCol, noteCol, empCol;  // the name follows the number
+    };
+    const Case cases[] = {
+        {"daily",
+         [this] {
+             return KQ("001", "2004-03-01", "上班", {"08:00", "17:00"});
+         },
+         [this] { return kq = new frmKQ; }, [this]() -> QWidget* { return kq->Editor(); }, "T_KQ", 23, 22, 1},
+        {"monthly", [this] { return MTJ("001", 2004, 3, "F_WK_Days=20"); },
+         [this] { return mtj = new frmMTJ; }, [this]() -> QWidget* { return mtj->Editor(); }, "T_MTJ", 24, 23,
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int id = c.add();
+        CalcListWindow* list = c.open();
+        list->show();
+        boxes.Answer(ui::vbYes);
+        Click(list, "BTN_REFRESH");
+        grid::FlexGrid* g = list->Grid();
+        ASSERT_EQ(g->TextMatrix(1, c.empCol), "001");
+        Exec("update T_Emp set F_EmpID='091' where F_EmpID='001'");
+        Exec(QStringLiteral("update %1 set F_EmpID='091' where F_EmpID='001'").arg(c.table));
+        OpenRow(list, g, c.idCol, id);
+        QPointer<QWidget> editor = c.editor();
+        ASSERT_TRUE(editor);
+        boxes.Clear();
+        SaveNote(editor, "after");
+        EXPECT_EQ(Prompts(), QStringList{});
+        EXPECT_EQ(Rows(QStringLiteral("select F_EmpID,F_Note from %1").arg(c.table)),
+                  QStringList{"091|after"});
+        EXPECT_EQ(g->TextMatrix(1, c.empCol), "091");
+        EXPECT_EQ(g->TextMatrix(1, c.empCol + 1), "张三");
+        EXPECT_EQ(g->TextMatrix(1, c.noteCol), "after");
+        EXPECT_EQ(DeleteRow(list, g, c.idCol, id).size(), 1);
+        EXPECT_EQ(Rows(QStringLiteral("select count(*) from %1").arg(c.table)), QStringList{"0"});
+        Exec("update T_Emp set F_EmpID='001' where F_EmpID='091'");
+    }
 }
 
 }  // namespace

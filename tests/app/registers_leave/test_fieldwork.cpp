@@ -140,7 +140,7 @@ TEST_F(FieldWork, ListAddsModifiesAndCountsItsRows) {
     testsupport::PressToolButton(&list, "BTN_EDIT");
     EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
     EXPECT_EQ(Row(list.Grid(), 1), (QStringList{"001", "张三", "2026-06-01", "08:30", "12:00", "", "", "", "",
-                                                "", "是", "展会", "王经理", "", "3"}));
+                                                "", "是", "展会", "王经理", "生产部", "3"}));
     EXPECT_EQ(Rows("select F_CancelIn3,F_CancelOut3 from T_WQ where F_ID=3"), QStringList{"0|1"});
 }
 

@@ -132,7 +132,7 @@ TEST_F(LeaveList, EditorSavesAppendAndRewriteRows) {
     regtest::Key(list->Grid(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
     EXPECT_EQ(list->Grid()->TextMatrix(1, 7), "家事");
-    EXPECT_EQ(list->Grid()->TextMatrix(1, 9), "");
+    EXPECT_EQ(list->Grid()->TextMatrix(1, 9), "生产部");  // the stored employee's department, read back
     EXPECT_EQ(list->Grid()->TextMatrix(1, 10), "5");
     EXPECT_EQ(Rows("select F_Reason from T_SJ where F_ID=5"), QStringList{"家事"});
 }

@@ -400,7 +400,7 @@ TEST_F(Overtime, ListAddsByDepartmentAndModifiesInTheirMode) {
     emit list.Grid()->DblClick();
     EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
     EXPECT_EQ(list.Grid()->TextMatrix(1, 4), "否");
-    EXPECT_EQ(list.Grid()->TextMatrix(1, 10), "");
+    EXPECT_EQ(list.Grid()->TextMatrix(1, 10), "财务部");  // the stored employee's department, read back
     EXPECT_EQ(Rows("select F_KQCheck,F_DateTo,F_TimeTo,F_JBHours from T_JB where F_ID=4"),
               QStringList{"0|||3"});
 }

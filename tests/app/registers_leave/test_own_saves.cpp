@@ -3,11 +3,16 @@
 // second workstation).
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QMap>
+#include <QProcess>
 #include <QTest>
 #include <functional>
 
 #include "RegTest.h"
+#include "library/DrawSurface.h"
+#include "library/PrinterChoice.h"
 #include "reference/frmEmp.h"
 #include "reference/frmEmpE.h"
 #include "registers/frmJBan.h"
@@ -259,4 +264,103 @@ TEST_F(OwnSaves, ChangesAListCouldNotShowRefuseTheEditorsSave) {
         EXPECT_EQ(Rows("select F_Reason,F_TimeTo,F_Hour from T_SJ where F_ID=5"),
                   QStringList{QString::fromUtf8(c.kept) + "|8"});
     }
+}
+
+namespace {
+
+// The list's rows as a fresh list shows them after a refresh, by record number (the last column).
+QMap<QString, QStringList> FreshRows(const std::function<std::unique_ptr<QWidget>()>& open,
+                                     testsupport::MsgBoxRecorder& boxes) {
+    std::unique_ptr<QWidget> list = open();
+    list->show();
+    boxes.Answer(ui::vbYes);
+    testsupport::PressToolButton(list.get(), "BTN_REFRESH");
+    auto* g = requireChild<grid::FlexGrid>(list.get(), "msfGrid");
+    QMap<QString, QStringList> out;
+    for (int r = g->FixedRows(); r < g->Rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g->Cols(); ++c) cells << g->TextMatrix(r, c);
+        out.insert(cells.last(), cells);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The employee's number typed and F2 pressed at once, before the number box has looked up his name: in
+// modify mode, after F3 in modify mode, and in a new entry, the list's row shows the record as stored (the
+// employee's stored name and department with his number), as a refresh would, and so does its printout.
+TEST_F(OwnSaves, ANumberTypedAndSavedAtOnceShowsTheStoredEmployeeInTheRowAndThePrintout) {
+    AddEmployee("003", "王五", "财务部");
+    const QString pdf = folder->Path("list.pdf");
+    olvaster::SetPrinterOpener(
+        [&](const olvaster::PrinterRequest& r) { return olvaster::OpenPdfFile(pdf, r); });
+    for (const Register& r : kRegisters) {
+        SCOPED_TRACE(r.name);
+        Sql(QString::fromUtf8(r.insert));
+        std::unique_ptr<QWidget> list = r.open();
+        ShowAll(list.get());
+        ASSERT_TRUE(Select(list.get(), 5));
+        boxes.Clear();
+        Modify(list.get(), [&](QWidget* w) {
+            TypeInto(Box(w, "txtEmpID"), "002");
+            ASSERT_EQ(Box(w, "txtEmpName")->text(), "张三");  // not looked up yet
+            regtest::Key(Box(w, "txtEmpID"), Qt::Key_F2);
+        });
+        EXPECT_EQ(Rows(QStringLiteral("select F_EmpID from %1 where F_ID=5").arg(r.table)),
+                  QStringList{"002"});
+        auto fresh = FreshRows(r.open, boxes);
+        EXPECT_EQ(RowCells(list.get()), fresh.value("5"));
+        EXPECT_EQ(RowCells(list.get()).mid(0, 2), (QStringList{"002", "李四"}));
+
+        // F3 in modify mode empties the employee; typed again and saved at once.
+        Modify(list.get(), [&](QWidget* w) {
+            TypeInto(Box(w, r.box), r.box == QByteArray("txtHour") ? "2" : "again");
+            regtest::Key(Box(w, r.box), Qt::Key_F3);
+            TypeInto(Box(w, "txtEmpID"), "003");
+            EXPECT_EQ(Box(w, "txtEmpName")->text(), "");
+            regtest::Key(Box(w, "txtEmpID"), Qt::Key_F2);
+        });
+        fresh = FreshRows(r.open, boxes);
+        EXPECT_EQ(RowCells(list.get()), fresh.value("5"));
+        EXPECT_EQ(RowCells(list.get()).mid(0, 2), (QStringList{"003", "王五"}));
+
+        // A new entry: everything filled, the employee last, F2 at once.
+        boxes.Clear();
+        testsupport::ModalDriver driver([&](QWidget* w) {
+            for (const auto& [box, text] :
+                 {std::pair{"txtTime_0", "8"}, {"txtTime_2", "12"}, {"txtHour", "3"}})
+                if (auto* b = w->findChild<QLineEdit*>(box); b && b->isEnabled()) TypeInto(b, text);
+            auto* ratify = requireChild<QComboBox>(w, "cboRatify");
+            ratify->setCurrentIndex(ratify->findText("王经理"));
+            ASSERT_EQ(ratify->currentText(), "王经理");
+            TypeInto(Box(w, "txtEmpID"), "002");
+            regtest::Key(Box(w, "txtEmpID"), Qt::Key_F2);
+        });
+        regtest::Key(Grid(list.get()), Qt::Key_F3);
+        ASSERT_TRUE(driver.Done()) << driver.Failure().toStdString();
+        EXPECT_EQ(Prompts(), QStringList{});
+        const QStringList ids = Rows(QStringLiteral("select F_ID from %1 where F_EmpID='002'").arg(r.table));
+        ASSERT_EQ(ids.size(), 1);
+        fresh = FreshRows(r.open, boxes);
+        grid::FlexGrid* g = Grid(list.get());
+        ASSERT_EQ(g->Rows(), g->FixedRows() + 2);
+        QStringList added;
+        for (int c = 0; c < g->Cols(); ++c) added << g->TextMatrix(g->Rows() - 1, c);
+        EXPECT_EQ(added, fresh.value(ids[0]));
+        EXPECT_EQ(added.mid(0, 2), (QStringList{"002", "李四"}));
+
+        // The printout takes the rows as shown.
+        QFile::remove(pdf);
+        testsupport::PressToolButton(list.get(), "BTN_PRINT");
+        QProcess text;
+        text.start("/usr/bin/pdftotext", {"-layout", pdf, "-"});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(printed.contains("王五")) << printed.toStdString();
+        EXPECT_TRUE(printed.contains("李四")) << printed.toStdString();
+        EXPECT_FALSE(printed.contains("张三")) << printed.toStdString();
+        Sql(QStringLiteral("delete from %1").arg(r.table));
+    }
+    olvaster::SetPrinterOpener({});
 }

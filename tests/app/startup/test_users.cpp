@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -176,6 +177,27 @@ TEST_F(UserForms, DeletingAskesFirstAndNeverTakesTheLoggedInUser) {
     EXPECT_EQ(boxes.Last().prompt, "不能删除正在登录的用户！");
     EXPECT_TRUE(UserExists("管理员"));
     EXPECT_EQ(Nodes(&list).size(), 2);
+}
+
+// After a deletion no account is selected: the next account that took the deleted one's place was not
+// chosen, so a second 删除 (or 撤消密码) asks nothing, also once the focus is back on the tree.
+TEST_F(UserForms, AfterADeletionNoAccountIsSelected) {
+    for (const char* id : {"a-user", "b-user", "c-user"}) AddUser(id, "pw", 0);
+    frmUser list;
+    list.show();
+    QApplication::setActiveWindow(&list);
+    auto* tree = requireChild<QTreeWidget>(&list, "tvwList");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->findItems("b-user", Qt::MatchExactly).first()).center());
+    boxes.Answer(ui::vbYes);
+    requireChild<QPushButton>(&list, "cmdDel")->click();
+    ASSERT_FALSE(UserExists("b-user"));
+    EXPECT_TRUE(tree->selectedItems().isEmpty());
+    tree->setFocus(Qt::TabFocusReason);
+    boxes.Clear();
+    for (const char* b : {"cmdDel", "cmdClear"}) requireChild<QPushButton>(&list, b)->click();
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_TRUE(UserExists("a-user") && UserExists("c-user"));
 }
 
 TEST_F(UserForms, ListOpenedByAnotherUserIsEmptyAndItsButtonsWaitForASelection) {

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include "ado/Connection.h"
@@ -250,4 +255,129 @@ TEST(FlexGrid, FitColumnWidthWidensToTheTextButNeverNarrows) {
     g.FitColumnWidth(0, date);
     EXPECT_GE(ui::TwipsToPixels(g.ColWidth(0)), g.fontMetrics().horizontalAdvance(date));
     EXPECT_THROW(g.FitColumnWidth(2, date), std::out_of_range);
+}
+
+namespace {
+
+// A grid in a window after a text box, as the lists have it: the box first in the tab order.
+struct GridWindow {
+    GridWindow() {
+        window.resize(400, 300);
+        box = new QLineEdit(&window);
+        box->setGeometry(0, 0, 100, 20);
+        g = new FlexGrid(&window);
+        g->setGeometry(0, 30, 400, 260);
+        g->SetCols(3);
+        g->SetRows(5);
+        for (int r = 1; r < 5; ++r) g->SetTextMatrix(r, 0, QString::number(r));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        box->setFocus(Qt::OtherFocusReason);
+    }
+    // Grid rows highlighted in the view.
+    QList<int> Highlighted() const {
+        QList<int> rows;
+        for (const QModelIndex& i : g->selectionModel()->selectedIndexes())
+            if (!rows.contains(g->Model()->ToGridRow(i.row()))) rows << g->Model()->ToGridRow(i.row());
+        return rows;
+    }
+    QPoint CellCentre(int gridRow, int col) const {
+        return g->visualRect(g->Model()->index(g->Model()->ToViewRow(gridRow), col)).center();
+    }
+    QWidget window;
+    QLineEdit* box = nullptr;
+    FlexGrid* g = nullptr;
+};
+
+}  // namespace
+
+// No row chosen stays so through whatever the user did not aim at a row: the focus coming by Tab or by the
+// window being activated again, a click on a caption, a click beside the rows, rows added. Only a row the
+// user highlights is chosen, and then Row and RowSel name it.
+TEST(FlexGrid, NothingChosenLastsUntilTheUserHighlightsARow) {
+    GridWindow w;
+    FlexGrid& g = *w.g;
+    g.SetRow(2);
+    g.SelectNone();
+    const auto none = [&](const char* after) {
+        EXPECT_TRUE(g.NothingChosen()) << after;
+        EXPECT_EQ(g.Row(), 0) << after;
+        EXPECT_EQ(g.RowSel(), 0) << after;
+        EXPECT_TRUE(w.Highlighted().isEmpty()) << after;
+        EXPECT_FALSE(g.selectionModel()->currentIndex().isValid()) << after;
+    };
+    none("SelectNone");
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+    };
+    QWidget other;
+    other.show();
+    const Step steps[] = {
+        {"Tab", [&] { QTest::keyClick(w.box, Qt::Key_Tab); }},
+        {"window activated again",
+         [&] {
+             QApplication::setActiveWindow(&other);
+             QApplication::setActiveWindow(&w.window);
+         }},
+        {"click on a caption",
+         [&] {
+             QHeaderView* h = g.horizontalHeader();
+             QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                               QPoint(h->sectionViewportPosition(1) + 5, 5));
+         }},
+        {"click beside the rows",
+         [&] { QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, QPoint(390, 250)); }},
+        {"rows added", [&] { g.AddItem("5"), g.SetRows(8); }},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        if (QByteArray(s.name) != "rows added") EXPECT_TRUE(g.hasFocus()) << s.name;
+        none(s.name);
+    }
+    // The arrow key starts from the first row and highlights it.
+    QTest::keyClick(&g, Qt::Key_Down);
+    EXPECT_FALSE(g.NothingChosen());
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(w.Highlighted(), QList<int>{1});
+    // A click on a row chooses it; a click beside the rows takes the highlight and the choice away.
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, w.CellCentre(3, 1));
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_EQ(g.RowSel(), 3);
+    EXPECT_EQ(w.Highlighted(), QList<int>{3});
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, QPoint(390, 250));
+    none("click beside the rows after a choice");
+    // After a click from no choice the arrow keys go on from the row clicked.
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, w.CellCentre(2, 0));
+    QTest::keyClick(&g, Qt::Key_Down);
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_EQ(w.Highlighted(), QList<int>{3});
+    // Shift+click from a chosen row chooses the block between.
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, w.CellCentre(2, 0));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::ShiftModifier, w.CellCentre(4, 0));
+    EXPECT_EQ(std::min(g.Row(), g.RowSel()), 2);
+    EXPECT_EQ(std::max(g.Row(), g.RowSel()), 4);
+    EXPECT_EQ(w.Highlighted(), (QList<int>{2, 3, 4}));
+    // The whole grid highlighted with the current cell in its middle is chosen whole.
+    QTest::keyClick(&g, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(std::min(g.Row(), g.RowSel()), 1);
+    EXPECT_EQ(std::max(g.Row(), g.RowSel()), g.Rows() - 1);
+}
+
+// A refill keeps no row chosen; a grid that had a row chosen starts its new rows on the first, as before.
+TEST_F(BoundGrid, ARefillKeepsNoRowChosen) {
+    auto rs = std::make_shared<ado::Recordset>();
+    rs->Open("select a, b from T", conn);
+    FlexGrid g;
+    g.SetRecordset(rs);
+    EXPECT_EQ(g.Row(), 1);
+    g.SelectNone();
+    g.SetRecordset(rs);
+    EXPECT_TRUE(g.NothingChosen());
+    EXPECT_EQ(g.Row(), 0);
+    EXPECT_TRUE(g.selectionModel()->selectedIndexes().isEmpty());
+    g.SetRow(2);
+    EXPECT_FALSE(g.NothingChosen());
+    g.SetRecordset(rs);
+    EXPECT_EQ(g.Row(), 1);
 }
