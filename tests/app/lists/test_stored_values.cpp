@@ -4,7 +4,8 @@
 // editors tell what they cannot take and let it be entered again, every row deletes, and the program goes
 // on.
 #include <QAction>
-#include <QDateEdit>
+#include "ui/DateBox.h"
+#include "ui/ResString.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -331,7 +332,7 @@ TEST_F(StoredValues, AReferenceListShowsEveryRowAndNamesTheUnreadableOne) {
 
 // A holiday whose dates are no dates: its editor says so and shows no date (never today); saving asks for
 // the dates and stores nothing until they are given.
-TEST_F(StoredValues, DISABLED_AHolidayWhoseDatesAreNoDatesOpensWithoutThemAndIsNotSavedAsToday) {
+TEST_F(StoredValues, AHolidayWhoseDatesAreNoDatesOpensWithoutThemAndIsNotSavedAsToday) {
     Other(
         "insert into T_Holiday(F_ID,F_Name,F_DateFr,F_DateTo) values(1,'元旦','2026-01-01','2026-01-01'),"
         "(2,'厂庆','abc','2026-13-40')");
@@ -341,21 +342,26 @@ TEST_F(StoredValues, DISABLED_AHolidayWhoseDatesAreNoDatesOpensWithoutThemAndIsN
     ASSERT_TRUE(Select(list.get(), 0, "2"));
     boxes.Clear();
     testsupport::ModalDriver driver([&](QWidget* w) {
-        auto* from = requireChild<QDateEdit>(w, "dtDateFr");
+        auto* from = requireChild<ui::DateBox>(w, "dtDateFr");
         EXPECT_EQ(vb::Trim(from->text()), "");
-        EXPECT_EQ(vb::Trim(requireChild<QDateEdit>(w, "dtDateTo")->text()), "");
+        EXPECT_EQ(vb::Trim(requireChild<ui::DateBox>(w, "dtDateTo")->text()), "");
         auto* name = requireChild<QLineEdit>(w, "txtName");
         TypeInto(name, "Founders Day");
         QTest::keyClick(name, Qt::Key_F2);
         EXPECT_TRUE(w->isVisible());
         QTest::mouseClick(requireChild<QPushButton>(w, "cmdClose"), Qt::LeftButton);
     });
+    // The read failure, the refused save, then "save the changes?" on closing: no.
+    boxes.Answer(ui::vbOK);
+    boxes.Answer(ui::vbOK);
     boxes.Answer(ui::vbNo);
     Press(list.get(), "BTN_EDIT");
     EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
     ASSERT_GE(boxes.Count(), 2);
     EXPECT_TRUE(boxes.Calls()[0].prompt.startsWith("读取数据未成功！\r\n\r\n不是日期（F_DateFr、F_DateTo）"))
         << boxes.Calls()[0].prompt.toStdString();
+    // The save asked for the start date rather than storing some other day.
+    EXPECT_TRUE(boxes.Calls()[1].prompt.endsWith(ui::LoadResString(55))) << boxes.Calls()[1].prompt.toStdString();
     EXPECT_EQ(testsupport::QueryRows(conn, "select F_Name,F_DateFr,F_DateTo from T_Holiday where F_ID=2"),
               QStringList{"厂庆|abc|2026-13-40"});
 }

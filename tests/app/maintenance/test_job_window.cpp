@@ -2,7 +2,7 @@
 // painted while they run; their outcome stays as it was.
 #include <sqlite3.h>
 
-#include <QDateEdit>
+#include "ui/DateBox.h"
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -152,8 +152,8 @@ TEST_F(JobWindowTest, ClearingAndInitialisingRunEveryDeletionUnderTheWaitWindowC
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         frmClear clear;
-        requireChild<QDateEdit>(&clear, "dtDate_0")->setDate(QDate(2024, 3, 1));
-        requireChild<QDateEdit>(&clear, "dtDate_1")->setDate(QDate(2024, 3, 31));
+        requireChild<ui::DateBox>(&clear, "dtDate_0")->setDate(QDate(2024, 3, 1));
+        requireChild<ui::DateBox>(&clear, "dtDate_1")->setDate(QDate(2024, 3, 31));
         boxes.Clear();
         boxes.Answer(ui::vbOK);
         Statements statements(*gConn);

@@ -83,7 +83,7 @@ TEST_F(Shift, FlagsFoldToOneAndNumbersReadThroughTheirText) {
     conn.Execute(
         "INSERT INTO T_Shift "
         "(F_Name,F_Type,F_Use1,F_Use2,F_Use3,F_IsOver4,F_LimitIn,F_LimitCD,F_LimitZT,F_In1_H) "
-        "VALUES ('A',NULL,-1,5,0,-1,NULL,2.5,3.5,'7x')");
+        "VALUES ('A',NULL,-1,5,0,-1,NULL,2.5,3.5,' 7')");
     rec.FKey("A");
     ASSERT_EQ(rec.DoSearch(err, 0), DB_SELOK);
     EXPECT_EQ(rec.FUse1(), 1);
@@ -94,7 +94,13 @@ TEST_F(Shift, FlagsFoldToOneAndNumbersReadThroughTheirText) {
     EXPECT_EQ(rec.FLimitIn(), 0);  // null
     EXPECT_EQ(rec.FLimitCD(), 2);  // halves round to the even neighbour
     EXPECT_EQ(rec.FLimitZT(), 4);
-    EXPECT_EQ(rec.FIn1_H(), 7);  // the number at the start of the text
+    EXPECT_EQ(rec.FIn1_H(), 7);  // a number stored as text
+    // A text that is no number is not read as the number it starts with: the row names the column.
+    conn.Execute("UPDATE T_Shift SET F_In1_H='7x' WHERE F_Name='A'");
+    EXPECT_EQ(rec.DoSearch(err, 0), DB_SELERR);
+    EXPECT_EQ(rec.RowUnread(), QStringList{"F_In1_H"});
+    EXPECT_EQ(rec.FIn1_H(), 0);
+    EXPECT_EQ(rec.FLimitCD(), 2);
 }
 
 TEST_F(Shift, RenameThroughTheKeyAndKeysAreNotCut) {

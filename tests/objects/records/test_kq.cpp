@@ -89,13 +89,18 @@ TEST_F(KQ, CountedFlagUpdateTouchesNothingElse) {
 
 TEST_F(KQ, LoadReadsNumbersThroughTheirText) {
     Seed("E01", "2003-05-01", "上班", "F_IsWQ=-1");
-    Exec("UPDATE T_KQ SET F_Note=NULL, F_CDNum='2.5', F_JBHours='1.25abc'");
+    Exec("UPDATE T_KQ SET F_Note=NULL, F_CDNum='2.5', F_JBHours='1.25'");
     QString err;
     ASSERT_EQ(kq.DoSearch(err, -1), DB_SELOK);
     EXPECT_EQ(kq.FIsWQ(), -1);
     EXPECT_EQ(kq.FCDNum(), 2);  // half to even
     EXPECT_FLOAT_EQ(kq.FJBHours(), 1.25f);
     EXPECT_EQ(kq.FNote(), QString());
+    // Text that is no number is told with its column, never read as the number it starts with.
+    Exec("UPDATE T_KQ SET F_JBHours='1.25abc'");
+    EXPECT_EQ(kq.DoSearch(err, -1), DB_SELERR);
+    EXPECT_EQ(kq.RowUnread(), QStringList{"F_JBHours"});
+    EXPECT_EQ(kq.FCDNum(), 2);
     kq.FEmpID("E0123456789");
     kq.FDept(QString(60, QLatin1Char('d')));
     EXPECT_EQ(kq.FEmpID(), QStringLiteral("E012345678"));
