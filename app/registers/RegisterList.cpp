@@ -274,7 +274,8 @@ bool RegisterList::DeleteSelectedRows() {
         if (found < 1 || text.isEmpty()) return false;
         if (text.endsWith(QLatin1Char('\r'))) text.chop(1);
         const QStringList cells = text.split(QLatin1Char('\t'));
-        for (int c = 0; c < cells.size() && c < msfGrid->Cols(); ++c) msfGrid->SetTextMatrix(row, c, cells[c]);
+        for (int c = 0; c < cells.size() && c < msfGrid->Cols(); ++c)
+            msfGrid->SetTextMatrix(row, c, cells[c]);
         return true;
     };
     // A row is named by its employee and when it starts.

@@ -84,8 +84,7 @@ void CommitBatch(ado::Transaction& batch) {
 // The rows still in the grid by the ids in idCol.
 QHash<int64_t, int32_t> RowsById(const grid::FlexGrid* g, int idCol) {
     QHash<int64_t, int32_t> rows;
-    for (int32_t r = g->FixedRows(); r < g->Rows(); ++r)
-        rows.insert(RecordIdOf(g->TextMatrix(r, idCol)), r);
+    for (int32_t r = g->FixedRows(); r < g->Rows(); ++r) rows.insert(RecordIdOf(g->TextMatrix(r, idCol)), r);
     return rows;
 }
 

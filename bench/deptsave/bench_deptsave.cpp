@@ -50,11 +50,11 @@ int main(int argc, char** argv) {
     {
         ado::Transaction tx(*gConn);
         gConn->ExecuteNative(QStringLiteral("insert into T_Dept(F_ID,F_Name) values(1,'大部门')"));
-        gConn->ExecuteNative(QStringLiteral(
-            "with recursive n(i) as (select 1 union all select i+1 from n where i<%1) "
-            "insert into T_Emp(F_EmpID,F_Name,F_Dept,F_IsRatifier) "
-            "select 'E'||substr('00000'||i,-5), '员工'||i, '大部门', i=1 from n")
-                                 .arg(employees));
+        gConn->ExecuteNative(
+            QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<%1) "
+                           "insert into T_Emp(F_EmpID,F_Name,F_Dept,F_IsRatifier) "
+                           "select 'E'||substr('00000'||i,-5), '员工'||i, '大部门', i=1 from n")
+                .arg(employees));
         tx.Commit();
     }
 
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     std::printf("overtime by department, %d employees\n", employees);
     std::printf("  save and close:  %.3f s (%.3f ms an employee)\n", seconds, seconds * 1000 / employees);
     std::printf("  wait window: %s\n", wait.shown.join(QStringLiteral(" | ")).toUtf8().constData());
-    std::printf("  afterwards: %ld records, %ld employees, %d rows in the list, %d message(s) -> %s\n", stored,
-                once, shown, messages, agree ? "agree" : "DISAGREE");
+    std::printf("  afterwards: %ld records, %ld employees, %d rows in the list, %d message(s) -> %s\n",
+                stored, once, shown, messages, agree ? "agree" : "DISAGREE");
     return agree && seconds >= 0 ? 0 : 1;
 }

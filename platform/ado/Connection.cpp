@@ -4,18 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <iterator>
-#include <mutex>
-
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
+#include <mutex>
 
 #include "ado/JetFunctions.h"
 #include "ado/JetSql.h"

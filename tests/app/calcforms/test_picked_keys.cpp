@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include "ui/DateBox.h"
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -22,32 +21,18 @@
 #include "grid/FlexGrid.h"
 #include "shell/frmEmpL.h"
 #include "shell/modForms.h"
+#include "support/EmployeePicker.h"
 #include "support/ModalDriver.h"
 #include "support/Widgets.h"
+#include "ui/DateBox.h"
 
 using testsupport::requireChild;
 
 namespace calcforms {
 namespace {
 
-// Opens the picker by the window's button and accepts the one employee found by his name.
 void Pick(QWidget* window, const QString& name) {
-    testsupport::ModalDriver driver([&](QWidget* w) {
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-        requireChild<QCheckBox>(w, "chkEdit")->setChecked(false);
-        auto* box = requireChild<QLineEdit>(w, "txtEdit");
-        box->setText(name);
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_Return);
-        auto* g = requireChild<grid::FlexGrid>(w, "msfGrid");
-        ASSERT_EQ(g->Rows(), g->FixedRows() + 1) << name.toStdString();
-        QTest::keyClick(g, Qt::Key_Return);
-    });
-    QTest::mouseClick(requireChild<QPushButton>(window, "cmdSel"), Qt::LeftButton);
-    EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
-    window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    testsupport::PickEmployee(window, name);
 }
 
 class PickedKeys : public FormTest {

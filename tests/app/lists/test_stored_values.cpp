@@ -4,8 +4,6 @@
 // editors tell what they cannot take and let it be entered again, every row deletes, and the program goes
 // on.
 #include <QAction>
-#include "ui/DateBox.h"
-#include "ui/ResString.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -28,6 +26,8 @@
 #include "support/Widgets.h"
 #include "terminals/frmKQJ.h"
 #include "ui/Application.h"
+#include "ui/DateBox.h"
+#include "ui/ResString.h"
 #include "vbrt/Vb.h"
 
 using testsupport::requireChild;
@@ -361,7 +361,8 @@ TEST_F(StoredValues, AHolidayWhoseDatesAreNoDatesOpensWithoutThemAndIsNotSavedAs
     EXPECT_TRUE(boxes.Calls()[0].prompt.startsWith("读取数据未成功！\r\n\r\n不是日期（F_DateFr、F_DateTo）"))
         << boxes.Calls()[0].prompt.toStdString();
     // The save asked for the start date rather than storing some other day.
-    EXPECT_TRUE(boxes.Calls()[1].prompt.endsWith(ui::LoadResString(55))) << boxes.Calls()[1].prompt.toStdString();
+    EXPECT_TRUE(boxes.Calls()[1].prompt.endsWith(ui::LoadResString(55)))
+        << boxes.Calls()[1].prompt.toStdString();
     EXPECT_EQ(testsupport::QueryRows(conn, "select F_Name,F_DateFr,F_DateTo from T_Holiday where F_ID=2"),
               QStringList{"厂庆|abc|2026-13-40"});
 }

@@ -2,7 +2,6 @@
 // painted while they run; their outcome stays as it was.
 #include <sqlite3.h>
 
-#include "ui/DateBox.h"
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +20,7 @@
 #include "shell/modPublic.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/Widgets.h"
+#include "ui/DateBox.h"
 
 using namespace mainttest;
 using testsupport::requireChild;

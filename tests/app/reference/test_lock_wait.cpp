@@ -153,7 +153,8 @@ TEST_F(LockWait, ASaveWaitingForAnotherWorkstationShowsTheWaitWindowThenItsOutco
                 // The save that gave up says so, with the reason.
                 ASSERT_EQ(boxes.Count(), 1);
                 EXPECT_TRUE(boxes.Last().prompt.startsWith(QStringLiteral("保存未成功！")));
-                EXPECT_TRUE(boxes.Last().prompt.contains(QStringLiteral("其他工作站"))) << boxes.Last().prompt.toStdString();
+                EXPECT_TRUE(boxes.Last().prompt.contains(QStringLiteral("其他工作站")))
+                    << boxes.Last().prompt.toStdString();
                 boxes.Answer(ui::vbNo);
                 requireChild<QPushButton>(w, "cmdClose")->click();
             }

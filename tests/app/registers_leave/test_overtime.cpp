@@ -74,7 +74,8 @@ protected:
         auto* list = requireChild<QComboBox>(f, "cboDept");
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Home);
-        for (int i = 0; i < list->count() && list->currentText() != dept; ++i) QTest::keyClick(list, Qt::Key_Down);
+        for (int i = 0; i < list->count() && list->currentText() != dept; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
         ASSERT_EQ(list->currentText(), dept);
         TypeInto(Box(f, "txtHour"), hours);
         QLineEdit* reason = Box(f, "txtReason");
@@ -305,7 +306,8 @@ TEST_F(Overtime, ADepartmentIsStoredWholeOrNotAtAllWhileAnotherWorkstationHoldsT
 // A department whose save takes longer than a moment shows the wait window, counting the employees.
 TEST_F(Overtime, ALargeDepartmentShowsItsProgressInTheWaitWindow) {
     Sql("with recursive n(i) as (select 1 union all select i+1 from n where i<300) "
-        "insert into T_Emp(F_EmpID,F_Name,F_Dept) select 'E'||substr('000'||i,-3), '员工'||i, '大部门' from n");
+        "insert into T_Emp(F_EmpID,F_Name,F_Dept) select 'E'||substr('000'||i,-3), '员工'||i, '大部门' from "
+        "n");
     Sql("insert into T_Dept(F_ID,F_Name) values(3,'大部门')");
     auto f = Open(true);
     EnterDepartment(f.get(), "大部门", "2");

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include "ui/DateBox.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,31 +17,17 @@
 #include "registers/frmJBanE.h"
 #include "registers/frmShou.h"
 #include "shell/frmEmpL.h"
+#include "support/EmployeePicker.h"
 #include "support/ModalDriver.h"
 #include "support/Widgets.h"
+#include "ui/DateBox.h"
 
 using testsupport::requireChild;
 
 namespace {
 
-// Opens the picker by the window's button and accepts the one employee found by his name.
 void Pick(QWidget* window, const QString& name) {
-    testsupport::ModalDriver driver([&](QWidget* w) {
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-        requireChild<QCheckBox>(w, "chkEdit")->setChecked(false);
-        auto* box = requireChild<QLineEdit>(w, "txtEdit");
-        box->setText(name);
-        box->setFocus();
-        regtest::Key(box, Qt::Key_Return);
-        auto* g = requireChild<grid::FlexGrid>(w, "msfGrid");
-        ASSERT_EQ(g->Rows(), g->FixedRows() + 1) << name.toStdString();
-        regtest::Key(g, Qt::Key_Return);
-    });
-    QTest::mouseClick(requireChild<QAbstractButton>(window, "cmdSel"), Qt::LeftButton);
-    EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
-    window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    testsupport::PickEmployee(window, name);
 }
 
 // Clicks into the box, selects all and types.
