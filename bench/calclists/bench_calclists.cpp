@@ -100,10 +100,7 @@ int main(int argc, char** argv) {
     }
 
     BenchFolder folder;
-    gConn = std::make_shared<ado::Connection>();
-    gConn->Open(folder.db, folder.key);
-    gUserName = QStringLiteral("管理员");
-    gDoubleCrLf = QStringLiteral("\r\n\r\n");
+    folder.ConnectAsProgram();
 
     // One record a day per employee as a daily run stores it, and one monthly row a month for as many
     // months as days.

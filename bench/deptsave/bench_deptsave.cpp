@@ -43,10 +43,7 @@ int main(int argc, char** argv) {
     }
 
     BenchFolder folder;
-    gConn = std::make_shared<ado::Connection>();
-    gConn->Open(folder.db, folder.key);
-    gUserName = QStringLiteral("管理员");
-    gDoubleCrLf = QStringLiteral("\r\n\r\n");
+    folder.ConnectAsProgram();
     {
         ado::Transaction tx(*gConn);
         gConn->ExecuteNative(QStringLiteral("insert into T_Dept(F_ID,F_Name) values(1,'大部门')"));

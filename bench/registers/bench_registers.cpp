@@ -39,10 +39,7 @@ int main(int argc, char** argv) {
     }
 
     BenchFolder folder;
-    gConn = std::make_shared<ado::Connection>();
-    gConn->Open(folder.db, folder.key);
-    gUserName = QStringLiteral("管理员");
-    gDoubleCrLf = QStringLiteral("\r\n\r\n");
+    folder.ConnectAsProgram();
 
     // 200 employees swiping four times a day, as many days as the rows need.
     {

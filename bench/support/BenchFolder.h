@@ -4,6 +4,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
+#include "ado/Connection.h"
 #include "mkdb/MakeDatabase.h"
 #include "shell/modPublic.h"
 
@@ -22,4 +25,12 @@ struct BenchFolder {
         mkdb::CreateDatabase(db, key, mkdb::Options{.fastHash = true});
     }
     QString path() const { return dir.path(); }
+
+    // Opens the database as the program's connection, logged in as the administrator.
+    void ConnectAsProgram() const {
+        gConn = std::make_shared<ado::Connection>();
+        gConn->Open(db, key);
+        gUserName = QStringLiteral("管理员");
+        gDoubleCrLf = QStringLiteral("\r\n\r\n");
+    }
 };
