@@ -243,6 +243,14 @@ bool SplitKey(const QString& line, QString* key, QString* value) {
     return true;
 }
 
+// A value in matching quotes is given without them, as the Windows functions do.
+QString Unquoted(const QString& value) {
+    if (value.size() >= 2 && ((value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) ||
+                              (value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))))
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
 using Lines = std::vector<Line>;
 
 // Index of the section header line, or -1.
@@ -629,11 +637,7 @@ QString ReadString(const QString& file, const QString& section, const QString& k
     if (k < 0) return def;
     QString name, value;
     SplitKey(doc.lines[k].text, &name, &value);
-    // A value in matching quotes is given without them, as the Windows functions do.
-    if (value.size() >= 2 && ((value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) ||
-                              (value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))))
-        value = value.mid(1, value.size() - 2);
-    return value;
+    return Unquoted(value);
 }
 
 int ReadInt(const QString& file, const QString& section, const QString& key, int def) {
@@ -740,11 +744,7 @@ QString Snapshot::ReadString(const QString& section, const QString& key, const Q
     if (!p) return def;
     const QString name = key.trimmed();
     for (const auto& [k, v] : p->keys) {
-        if (k.compare(name, Qt::CaseInsensitive) != 0) continue;
-        if (v.size() >= 2 && ((v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) ||
-                              (v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))))
-            return v.mid(1, v.size() - 2);
-        return v;
+        if (k.compare(name, Qt::CaseInsensitive) == 0) return Unquoted(v);
     }
     return def;
 }

@@ -63,6 +63,11 @@ void DateBox::setDateRange(QDate min, QDate max) {
     if (!min.isValid() || !max.isValid()) return;
     min_ = std::min(min, max);
     max_ = std::max(min, max);
+    // A box showing no date keeps showing none: a new range is no date the user gave.
+    if (empty_) {
+        date_ = std::clamp(date_, min_, max_);
+        return;
+    }
     setDate(date_);
 }
 
