@@ -1,5 +1,6 @@
 #include "ui/Application.h"
 
+#include <QtGlobal>
 #include <exception>
 
 #include "ui/MsgBox.h"
@@ -22,7 +23,17 @@ bool Application::notify(QObject* receiver, QEvent* event) {
         what = QString::fromUtf8(e.what());
     } catch (...) {
     }
-    MsgBox(UnhandledText(what), vbExclamation);
+    const QString text = UnhandledText(what);
+    qCritical("%s", qUtf8Printable(text));
+    // The message's own event loop may deliver the failing event again (a paint, a timer): while one is
+    // shown, a further exception is only written to the log, so messages do not pile up without end.
+    static bool telling = false;
+    if (telling) return false;
+    struct Telling {
+        Telling() { telling = true; }
+        ~Telling() { telling = false; }
+    } guard;
+    MsgBox(text, vbExclamation);
     return false;
 }
 

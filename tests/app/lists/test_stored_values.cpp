@@ -277,6 +277,28 @@ TEST_F(StoredValues, AnExceptionOutOfAHandlerIsToldAndTheProgramGoesOn) {
     EXPECT_EQ(boxes.Count(), 1);
 }
 
+// An event that fails again while its message is up (the message's own loop delivers it) is not told in a
+// message of its own: one message, and the program goes on.
+TEST_F(StoredValues, AnExceptionWhileItsMessageIsUpIsNotToldAgain) {
+    QPushButton button(QStringLiteral("试"));
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] {
+        ++clicks;
+        vb::CInt(70000.0);
+    });
+    button.show();
+    QStringList told;
+    const ui::MsgBoxHandler before = ui::SetMsgBoxHandler([&](const ui::MsgBoxCall& call) {
+        told << call.prompt;
+        if (told.size() < 5) QTest::mouseClick(&button, Qt::LeftButton);
+        return ui::vbOK;
+    });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ui::SetMsgBoxHandler(before);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(told, QStringList{ui::UnhandledText("溢出")});
+}
+
 // A reference list with one row it cannot read whole lists every row and then names that row by its key
 // and column; its editor tells the value, opens with that field empty and saves a value typed into it.
 TEST_F(StoredValues, AReferenceListShowsEveryRowAndNamesTheUnreadableOne) {
