@@ -308,3 +308,33 @@ TEST_F(TwoStations, AnOlderRegisterListDeletesOnlyTheRecordsStillAsShown) {
         EXPECT_EQ(Rows(QStringLiteral("select count(*) from %1").arg(table)), QStringList{"0"});
     }
 }
+
+// A changed record whose stored row cannot be read again is not taken for gone: its row stays and the
+// failed read is told once.
+TEST_F(TwoStations, AChangedRowThatCannotBeReadAgainStaysInTheList) {
+    Sql("insert into T_JB(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_JBHours,F_Reason,F_Ratify,"
+        "F_KQCheck) values"
+        "(11,'001','2026-05-01','18:00','2026-05-01','21:00',3,'盘点','王经理',0),"
+        "(12,'001','2026-05-02','18:00','2026-05-02','21:00',3,'盘点','王经理',0)");
+    frmJBan list;
+    ShowAll(&list);
+    auto* g = requireChild<grid::FlexGrid>(&list, "msfGrid");
+    const int idCol = g->Cols() - 1;
+    ASSERT_EQ(g->Rows() - g->FixedRows(), 2);
+    // Workstation B changes both records; the list's own read of them then fails.
+    Sql("update T_JB set F_Reason='B改的'");
+    Sql("drop view Q_JB");
+    boxes.Clear();
+    g->SetRow(1);
+    g->SetRowSel(2);
+    boxes.Answer(ui::vbYes);
+    regtest::Key(g, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(Rows("select count(*) from T_JB"), QStringList{"2"});
+    ASSERT_EQ(g->Rows() - g->FixedRows(), 2);
+    EXPECT_EQ(g->TextMatrix(1, idCol), "11");
+    EXPECT_EQ(g->TextMatrix(2, idCol), "12");
+    // The refusal, then the failed read, told once.
+    const QStringList told = Prompts().mid(1);
+    ASSERT_EQ(told.size(), 2) << told.join("\n").toStdString();
+    EXPECT_TRUE(told[0].contains("2 条记录已被修改，没有删除")) << told[0].toStdString();
+}
