@@ -213,6 +213,7 @@ Outcome DeleteGridRowsById(grid::FlexGrid* g, int32_t low, int32_t high, int idC
     if (high < low) return out;
     const int32_t total = high - low + 1;
     int32_t last = high;  // the lowest row still to delete is low; the highest is last
+    bool failed = false;  // a batch failed as a whole (its error may come without a text)
     QString failure;
     {
         WaitScreen wait(false, QStringLiteral("正在删除记录，请稍候..."));
@@ -232,11 +233,15 @@ Outcome DeleteGridRowsById(grid::FlexGrid* g, int32_t low, int32_t high, int idC
                     // A failure of the file (a full disk), not a refusal of a row: nothing of this batch
                     // was deleted, and row by row would only fail again, in a transaction the database
                     // may already have rolled back.
-                    if (e.File || !gConn->InTransaction()) failure = e.Description;
+                    if (e.File || !gConn->InTransaction()) {
+                        failed = true;
+                        failure = e.Description;
+                    }
                     break;
                 }
                 batch.Commit();
             } catch (const std::exception& e) {
+                failed = true;
                 failure = regmsg::ErrorText(e);
                 break;
             }
@@ -247,9 +252,10 @@ Outcome DeleteGridRowsById(grid::FlexGrid* g, int32_t low, int32_t high, int idC
             QApplication::processEvents();
         }
     }
-    if (!failure.isEmpty()) {
-        ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + failure, ui::vbExclamation,
-                   ResText(32, QStringLiteral("删除提示")));
+    if (failed) {
+        const QString title = ResText(32, QStringLiteral("删除提示"));
+        const QString notDeleted = ResText(33, QStringLiteral("删除未成功！"));
+        ui::MsgBox(failure.isEmpty() ? notDeleted : notDeleted + gDoubleCrLf + failure, ui::vbExclamation, title);
         out.completed = false;
     } else if (last >= low) {
         // The batch that stopped was rolled back; its rows and the ones below go one at a time.
