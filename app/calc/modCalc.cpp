@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@
 namespace {
 
 const QString kDailyTitle = QStringLiteral("计算和生成考勤明细报表");
+const QString kDailyFailed = QStringLiteral("计算考勤记录未成功！");
 
 std::function<void()>& StepObserver() {
     static std::function<void()> observer;
@@ -60,7 +62,9 @@ private:
 
 // The department or employee chosen in the dialog, looked up as stored now: another workstation may have
 // renamed, renumbered or deleted it since the dialog filled its lists, and a run over nobody says nothing.
-bool ScopeStillStored(const CalcScope& scope, const QString& title, CalcInput* refused) {
+// A look-up that fails is told under the run's failure heading: the run has not started.
+bool ScopeStillStored(const CalcScope& scope, const QString& title, const QString& failed,
+                      CalcInput* refused) {
     if (scope.kind == CalcScope::ALL || !gConn || !gConn->IsOpen()) return true;
     const bool dept = scope.kind == CalcScope::DEPT;
     // An employee is the one whose number the dialog gave, exactly as stored.
@@ -77,8 +81,9 @@ bool ScopeStillStored(const CalcScope& scope, const QString& title, CalcInput* r
                                         QStringLiteral("F_EmpID=") + ado::Quote(value)) > 0) {
             return true;
         }
-    } catch (const ado::Error&) {
-        return true;  // the run itself reports what fails
+    } catch (const ado::Error& e) {
+        ui::MsgBox(failed + FailureText(ListFailure(e)), ui::vbExclamation);
+        return false;
     }
     QString why = ambiguous;
     if (why.isEmpty())
@@ -89,7 +94,7 @@ bool ScopeStillStored(const CalcScope& scope, const QString& title, CalcInput* r
     return false;
 }
 
-bool ScopeAccepted(const CalcScope& scope, const QString& title, CalcInput* refused) {
+bool ScopeAccepted(const CalcScope& scope, const QString& title, const QString& failed, CalcInput* refused) {
     if (scope.kind == CalcScope::DEPT && vb::Trim(scope.Value).isEmpty()) {
         ui::MsgBox(QStringLiteral("若想按部门统计，请先选择部门。"), ui::vbOKOnly, title);
         if (refused) *refused = CalcInput::Dept;
@@ -100,7 +105,7 @@ bool ScopeAccepted(const CalcScope& scope, const QString& title, CalcInput* refu
         if (refused) *refused = CalcInput::EmpID;
         return false;
     }
-    return ScopeStillStored(scope, title, refused);
+    return ScopeStillStored(scope, title, failed, refused);
 }
 
 // The leading number of a box's text as a 16-bit whole number; nullopt beyond 16 bits.
@@ -149,23 +154,52 @@ QString Person(const QString& id, const QString& name) {
     return vb::Trim(name).isEmpty() ? id : id + QStringLiteral(" ") + name;
 }
 
-// The employees whose rows a failure undid: all of them when few, else the first and the last in run order.
-QString UndoneList(const std::vector<EmpInfo>& undone) {
-    constexpr size_t kNamed = 20;
-    QStringList names;
-    if (undone.size() <= kNamed) {
-        for (const EmpInfo& e : undone) names << Person(e.EmpID, e.Name);
-        return names.join(QStringLiteral("、"));
+bool IsDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Employee numbers in the order a reader expects: digits by their value, so E2 comes before E10.
+bool ByNumber(const QString& a, const QString& b) {
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (!IsDigit(a[i]) || !IsDigit(b[j])) {
+            if (a[i] != b[j]) return a[i] < b[j];
+            ++i;
+            ++j;
+            continue;
+        }
+        qsizetype endA = i, endB = j;
+        while (endA < a.size() && IsDigit(a[endA])) ++endA;
+        while (endB < b.size() && IsDigit(b[endB])) ++endB;
+        while (i + 1 < endA && a[i] == QLatin1Char('0')) ++i;
+        while (j + 1 < endB && b[j] == QLatin1Char('0')) ++j;
+        if (endA - i != endB - j) return endA - i < endB - j;
+        const int c = QStringView(a).mid(i, endA - i).compare(QStringView(b).mid(j, endB - j));
+        if (c != 0) return c < 0;
+        i = endA;
+        j = endB;
     }
-    // One step: a name holding "%1" stays as it is.
-    return QStringLiteral("%1 至 %2，共%3名")
-        .arg(Person(undone.front().EmpID, undone.front().Name),
-             Person(undone.back().EmpID, undone.back().Name), QString::number(undone.size()));
+    if (i < a.size() || j < b.size()) return j < b.size();
+    return a < b;  // E02 and E2: equal in value, still one order
+}
+
+// Employees by number: all of them when they fit on a screen, else the first ones and how many more.
+QString EmployeeList(std::vector<EmpInfo> employees) {
+    constexpr size_t kNamed = 20;
+    std::stable_sort(employees.begin(), employees.end(),
+                     [](const EmpInfo& a, const EmpInfo& b) { return ByNumber(a.EmpID, b.EmpID); });
+    QStringList names;
+    for (size_t i = 0; i < employees.size() && i < kNamed; ++i)
+        names << Person(employees[i].EmpID, employees[i].Name);
+    QString text = names.join(QStringLiteral("、"));
+    if (employees.size() > kNamed) text += QStringLiteral("……另有%1名").arg(employees.size() - kNamed);
+    return text;
 }
 
 }  // namespace
 
-// The error, the employee in hand, and whose rows of this run the error undid.
+// The error, the employee in hand, and what the run had done when it stopped: how many employees keep
+// their computed rows, whose rows of this run the error undid, and whom the run never reached.
 QString FailureText(const CalcOutcome& out) {
     QString text = out.Error.isEmpty() ? QStringLiteral("(%1)").arg(out.ErrorNumber) : out.Error;
     const bool onlyHim =
@@ -173,10 +207,18 @@ QString FailureText(const CalcOutcome& out) {
     if (!out.FailedEmpID.isEmpty())
         text += gDoubleCrLf + QStringLiteral("出错的员工：") + Person(out.FailedEmpID, out.FailedEmpName) +
                 (onlyHim ? QStringLiteral("（该员工本次计算的记录已撤销）") : QString());
+    // A run that failed before its list was read has nothing more to tell.
+    if (out.Employees == 0 && out.Undone.empty() && out.NotReached.empty()) return text;
+    text += gDoubleCrLf + QStringLiteral("已计算并保存%1名员工的记录。").arg(out.Employees);
     if (!onlyHim && !out.Undone.empty())
         text += gDoubleCrLf +
-                QStringLiteral("数据库撤销了自上次保存以来的全部计算结果，以下员工本次计算的记录已撤销：") +
-                UndoneList(out.Undone);
+                QStringLiteral("数据库撤销了自上次保存以来的全部计算结果，以下%1名员工本次计算的记录已撤销：")
+                    .arg(out.Undone.size()) +
+                EmployeeList(out.Undone);
+    if (!out.NotReached.empty())
+        text += gDoubleCrLf +
+                QStringLiteral("计算在此停止，以下%1名员工没有计算：").arg(out.NotReached.size()) +
+                EmployeeList(out.NotReached);
     return text;
 }
 
@@ -213,7 +255,7 @@ bool CalcDayKaoQin(QWidget* form, const QString& startDate, const QString& endDa
         if (refused) *refused = CalcInput::Dates;
         return false;
     }
-    if (!ScopeAccepted(scope, kDailyTitle, refused)) return false;
+    if (!ScopeAccepted(scope, kDailyTitle, kDailyFailed, refused)) return false;
 
     const CalcOutcome out =
         RunOnScreen(form, false, [&](ado::Connection& conn, const CalcProgress& progress) {
@@ -224,8 +266,7 @@ bool CalcDayKaoQin(QWidget* form, const QString& startDate, const QString& endDa
         if (!leftOut.isEmpty()) ui::MsgBox(leftOut, ui::vbExclamation, kDailyTitle);
         return true;
     }
-    ui::MsgBox(QStringLiteral("计算考勤记录未成功！") + FailureText(out) +
-                   (leftOut.isEmpty() ? QString() : gDoubleCrLf + leftOut),
+    ui::MsgBox(kDailyFailed + FailureText(out) + (leftOut.isEmpty() ? QString() : gDoubleCrLf + leftOut),
                ui::vbExclamation);
     return false;
 }
@@ -245,7 +286,7 @@ bool CalcMonthStat(QWidget* form, const QString& yearText, const QString& monthT
         if (refused) *refused = CalcInput::Month;
         return false;
     }
-    if (!ScopeAccepted(scope, ui::LoadResString(1450), refused)) return false;
+    if (!ScopeAccepted(scope, ui::LoadResString(1450), ui::LoadResString(1454), refused)) return false;
 
     const CalcOutcome out = RunOnScreen(form, true, [&](ado::Connection& conn, const CalcProgress& progress) {
         return MonthlyRun(conn, CurrentCalcSettings()).Run(*year, *month, scope, progress);

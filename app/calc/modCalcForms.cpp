@@ -147,11 +147,13 @@ void LookUpEmployeeBox(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox)
         emp.HConnect(gConn.get());
         emp.FKey(id);
         QString err;
-        if (emp.RowFound(emp.DoSearch(err, 0))) {
+        const eDB_RESULT found = emp.DoSearch(err, 0);
+        if (emp.RowFound(found)) {
             nameBox->setText(emp.FName());
             SetBoxTag(nameBox, id);
             if (deptBox) deptBox->setText(emp.FDept());
-        } else {
+        } else if (found != DB_SELERR) {
+            // Not stored. A search that failed is no answer: the number typed stays for the run to look up.
             idBox->clear();
             nameBox->clear();
             SetBoxTag(nameBox, QString());

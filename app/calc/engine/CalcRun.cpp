@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 
+#include "ado/Connection.h"
 #include "ado/Error.h"
 #include "ado/Recordset.h"
 #include "calc/engine/EmployeeBatch.h"
@@ -166,6 +167,23 @@ QString FieldWorkUnreadableText(const QString& date, const QString& why) {
     return QStringLiteral("%1的外勤登记中有数据无法读取：%2").arg(date, why);
 }
 
+void ThrowReadFailure(ado::Connection& conn, quint64 errorsBefore, const QString& otherwise) {
+    if (conn.ErrorCount() != errorsBefore) throw conn.LastError();
+    throw ado::Error(ado::hr::Fail, otherwise);
+}
+
+CalcOutcome ListFailure(const std::exception& e) {
+    CalcOutcome out;
+    out.Ok = false;
+    if (const auto* db = dynamic_cast<const ado::Error*>(&e)) {
+        out.Error = db->Description;
+        out.ErrorNumber = db->Number;
+    } else {
+        out.Error = QString::fromUtf8(e.what());
+    }
+    return out;
+}
+
 int64_t DataVersion(ado::Connection& conn) {
     ado::Recordset rs;
     rs.Open(QStringLiteral("PRAGMA data_version"), conn);
@@ -181,6 +199,8 @@ CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& empl
     std::vector<const EmpInfo*> pending;
     int pendingRows = 0;
     EmployeeBatch batch(conn);
+    // The employees from here on were not reached.
+    size_t reached = 0;
     try {
         StoredEmployees stored;
         bool refreshed = false;
@@ -190,6 +210,7 @@ CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& empl
                 out.Cancelled = true;
                 break;
             }
+            ++reached;
             if (!listed.Unreadable.isEmpty()) {
                 out.LeftOut.push_back({listed.EmpID, listed.Name, listed.Unreadable});
                 continue;
@@ -263,5 +284,7 @@ CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& empl
         out.Rows -= pendingRows;
     }
     if (current) out.Undone.push_back(*current);
+    for (size_t i = reached; i < employees.size(); ++i)
+        if (employees[i].IsKQ != 0) out.NotReached.push_back(employees[i]);
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -71,6 +72,8 @@ struct CalcOutcome {
     // The employees whose rows of this run the error undid, in run order: the one in hand alone, or every
     // employee since the last commit when the database ended the whole transaction (a full disk).
     std::vector<EmpInfo> Undone;
+    // The employees of the list who take part in attendance and whom the error kept the run from reaching.
+    std::vector<EmpInfo> NotReached;
     // Employees of the list the run did not calculate: the number is gone, his department or rotation
     // code names nothing and no roster placed him, or a value his rows need cannot be read.
     std::vector<LeftOutEmployee> LeftOut;
@@ -97,6 +100,13 @@ QString UnreadableEmployeeText(const QString& why);
 
 // Why an employee is left out whose field work of `date` cannot be read whole.
 QString FieldWorkUnreadableText(const QString& date, const QString& why);
+
+// A record class answered a failure: the error the connection raised for it since `errorsBefore`, else
+// `otherwise`. A failed read is never taken as "none".
+[[noreturn]] void ThrowReadFailure(ado::Connection& conn, quint64 errorsBefore, const QString& otherwise);
+
+// The outcome of a run that failed before it reached any employee (its list could not be read).
+CalcOutcome ListFailure(const std::exception& e);
 
 // SQLite's count of the commits other connections made to the database; throws ado::Error.
 int64_t DataVersion(ado::Connection& conn);

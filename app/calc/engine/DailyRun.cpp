@@ -80,13 +80,7 @@ QString UnknownShiftText(const QString& date, const QString& entry) {
 }  // namespace
 
 std::vector<EmpInfo> SelectEmployees(ado::Connection& conn, const CalcScope& scope, int64_t* version) {
-    if (version) {
-        *version = -1;
-        try {
-            *version = DataVersion(conn);
-        } catch (const std::exception&) {
-        }
-    }
+    if (version) *version = DataVersion(conn);
     clsEmp emp;
     emp.HConnect(&conn);
     QString err;
@@ -101,6 +95,8 @@ std::vector<EmpInfo> SelectEmployees(ado::Connection& conn, const CalcScope& sco
         found = emp.DoSearch(err, -1);
     }
     std::vector<EmpInfo> list;
+    // A failed search is no empty scope: a run over nobody would be told as done.
+    if (found == DB_SELERR && !emp.RowFound(found)) throw ado::Error(ado::hr::Fail, err);
     // A row that cannot be read whole still names its employee (the number is text), who is then left out.
     if (!emp.RowFound(found)) return list;
     while (!emp.ISEOF()) {
@@ -114,7 +110,12 @@ std::vector<EmpInfo> SelectEmployees(ado::Connection& conn, const CalcScope& sco
 CalcOutcome DailyRun::Run(const QString& start, const QString& end, const CalcScope& scope,
                           const CalcProgress& progress) {
     int64_t version = -1;
-    const std::vector<EmpInfo> list = SelectEmployees(conn_, scope, &version);
+    std::vector<EmpInfo> list;
+    try {
+        list = SelectEmployees(conn_, scope, &version);
+    } catch (const std::exception& e) {
+        return ListFailure(e);
+    }
     return Run(start, end, list, progress, version);
 }
 

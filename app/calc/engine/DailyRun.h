@@ -38,7 +38,7 @@ private:
 };
 
 // The employees of a scope through the employee records: all (by department, then id), one department,
-// or one employee. Empty when none matches or the search fails. version (when given) gets the database's
-// DataVersion from just before the read (-1 when it cannot be read).
+// or one employee. Empty when none matches; a failed read throws ado::Error. version (when given) gets the
+// database's DataVersion from just before the read.
 std::vector<EmpInfo> SelectEmployees(ado::Connection& conn, const CalcScope& scope,
                                      int64_t* version = nullptr);

@@ -114,7 +114,10 @@ void KQRecordWriter::Write(const EmpInfo& emp, const CalcDate& date, const DayAt
     kq_.FEmpID(emp.EmpID);
     kq_.FDate(date.Text);
     // A stored day that cannot be read whole is still his day: it is rewritten, not doubled.
-    const bool exists = kq_.RowFound(kq_.DoSearch(err, KQ_BYEMPIDANDDATE)) && !kq_.ISEOF();
+    const eDB_RESULT found = kq_.DoSearch(err, KQ_BYEMPIDANDDATE);
+    // A search that failed is no "not stored": adding would give the day twice.
+    if (found == DB_SELERR && !kq_.RowFound(found)) throw ado::Error(ado::hr::Fail, err);
+    const bool exists = kq_.RowFound(found) && !kq_.ISEOF();
     kq_.FEmpID(emp.EmpID);
     kq_.FName(emp.Name);
     kq_.FDept(emp.Dept);

@@ -47,7 +47,12 @@ public:
 class RecordMonthPart : public MonthPart {
 public:
     RecordMonthPart(ado::Connection& conn, const CalcSettings& s, int16_t year, int16_t month)
-        : settings_(s), year_(year), month_(month), days_(QDate(year, month, 1).daysInMonth()), check_(conn) {
+        : conn_(conn),
+          settings_(s),
+          year_(year),
+          month_(month),
+          days_(QDate(year, month, 1).daysInMonth()),
+          check_(conn) {
         kq_.HConnect(&conn);
         mtj_.HConnect(&conn);
     }
@@ -56,10 +61,17 @@ public:
         check_.Employee(emp.EmpID, year_, month_);
         MonthFigures f;
         const QStringList types = CountedTypes(settings_);
-        for (int i = 0; i < 8; ++i) kq_.CalcKaoQinDays(year_, month_, types[i], emp.EmpID, *CountSlot(f, i));
-        kq_.CalcJBHours(year_, month_, settings_.RestName, emp.EmpID, f.JB, f.JBX);
-        kq_.CalcQTMTJ(year_, month_, emp.EmpID, f.CDNum, f.CDMinute, f.ZTNum, f.ZTMinute, f.WKHours,
-                      f.QJHours);
+        // A sum that failed is no 0: the month would be stored with it.
+        const quint64 errors = conn_.ErrorCount();
+        auto summed = [&](eDB_RESULT r) {
+            if (r != DB_OK)
+                ThrowReadFailure(conn_, errors, QStringLiteral("员工%1的考勤明细无法合计").arg(emp.EmpID));
+        };
+        for (int i = 0; i < 8; ++i)
+            summed(kq_.CalcKaoQinDays(year_, month_, types[i], emp.EmpID, *CountSlot(f, i)));
+        summed(kq_.CalcJBHours(year_, month_, settings_.RestName, emp.EmpID, f.JB, f.JBX));
+        summed(kq_.CalcQTMTJ(year_, month_, emp.EmpID, f.CDNum, f.CDMinute, f.ZTNum, f.ZTMinute, f.WKHours,
+                             f.QJHours));
         Finish(f, days_);
         return f;
     }
@@ -69,7 +81,10 @@ public:
         mtj_.FYear(year_);
         mtj_.FMonth(month_);
         // A stored month that cannot be read whole is still his month: it is rewritten, not doubled.
-        const bool exists = mtj_.RowFound(mtj_.DoSearch(err, MTJ_BYEMPIDANDDATE)) && !mtj_.ISEOF();
+        const eDB_RESULT found = mtj_.DoSearch(err, MTJ_BYEMPIDANDDATE);
+        // A search that failed is no "not stored": adding would give the month twice.
+        if (found == DB_SELERR && !mtj_.RowFound(found)) throw ado::Error(ado::hr::Fail, err);
+        const bool exists = mtj_.RowFound(found) && !mtj_.ISEOF();
         mtj_.FYear(year_);
         mtj_.FMonth(month_);
         mtj_.FEmpID(emp.EmpID);
@@ -100,6 +115,7 @@ public:
     }
 
 private:
+    ado::Connection& conn_;
     const CalcSettings& settings_;
     int16_t year_, month_;
     int days_;
@@ -227,7 +243,12 @@ MonthlyRun::MonthlyRun(ado::Connection& conn, CalcSettings settings)
 CalcOutcome MonthlyRun::Run(int16_t year, int16_t month, const CalcScope& scope,
                             const CalcProgress& progress) {
     int64_t version = -1;
-    const std::vector<EmpInfo> list = SelectEmployees(conn_, scope, &version);
+    std::vector<EmpInfo> list;
+    try {
+        list = SelectEmployees(conn_, scope, &version);
+    } catch (const std::exception& e) {
+        return ListFailure(e);
+    }
     return Run(year, month, list, progress, version);
 }
 

@@ -1,28 +1,32 @@
 #include "calc/engine/RecordDaySource.h"
 
+#include "ado/Connection.h"
 #include "ado/Error.h"
 #include "calc/engine/CalcRun.h"
 #include "calc/engine/DayCalc.h"
 #include "calc/engine/ShiftTable.h"
 
-RecordDaySource::RecordDaySource(ado::Connection& conn) {
+RecordDaySource::RecordDaySource(ado::Connection& conn) : conn_(conn) {
     for (ClsBase* r : std::initializer_list<ClsBase*>{&bj_, &xj_, &sj_, &cc_, &wq_, &shift_, &trans_, &jb_})
         r->HConnect(&conn);
 }
 
 eDB_RESULT RecordDaySource::Leave(LeaveKind kind, const CalcDate& date, bool& hasIt, int16_t& hours) {
     clsLeave* registers[LEAVE_KIND_COUNT] = {&bj_, &xj_, &sj_, &cc_};
-    return registers[kind]->HasTheHoliday(date.Text, empId_, hasIt, hours);
+    const quint64 errors = conn_.ErrorCount();
+    return Answered(errors, registers[kind]->HasTheHoliday(date.Text, empId_, hasIt, hours));
 }
 
 bool RecordDaySource::FieldWork(const CalcDate& date, std::array<bool, 6>& cancel) {
     wq_.FEmpID(empId_);
     wq_.FDate(date.Text);
     QString err;
-    if (wq_.DoSearch(err, WQ_BYEMPIDDATE) != DB_SELOK) {
-        // A field-work entry that cannot be read is not taken as none.
+    const eDB_RESULT found = wq_.DoSearch(err, WQ_BYEMPIDDATE);
+    if (found != DB_SELOK) {
+        // A field-work entry that cannot be read is not taken as none, nor is a search that failed.
         if (!wq_.RowError().isEmpty())
             throw EmployeeLeftOut{FieldWorkUnreadableText(date.Text, wq_.RowError())};
+        if (found == DB_SELERR) throw ado::Error(ado::hr::Fail, err);
         return false;
     }
     cancel = {wq_.FCancelIn1() != 0,  wq_.FCancelOut1() != 0, wq_.FCancelIn2() != 0,
@@ -33,9 +37,11 @@ bool RecordDaySource::FieldWork(const CalcDate& date, std::array<bool, 6>& cance
 const ShiftRule* RecordDaySource::Shift(const QString& name) {
     shift_.FKey(name);
     QString err;
-    if (shift_.DoSearch(err, 0) != DB_SELOK) {
-        if (shift_.RowError().isEmpty()) return nullptr;
-        throw ado::Error(ado::hr::Fail, UnreadableShiftText(shift_));
+    const eDB_RESULT found = shift_.DoSearch(err, 0);
+    if (found != DB_SELOK) {
+        if (!shift_.RowError().isEmpty()) throw ado::Error(ado::hr::Fail, UnreadableShiftText(shift_));
+        if (found == DB_SELERR) throw ado::Error(ado::hr::Fail, err);  // not "no such shift"
+        return nullptr;
     }
     rule_ = ShiftRuleOf(shift_);
     return &*rule_;
@@ -43,10 +49,20 @@ const ShiftRule* RecordDaySource::Shift(const QString& name) {
 
 eDB_RESULT RecordDaySource::Swipe(CalcMoment from, CalcMoment to, bool isIn, bool& hasIt, QString& retTime) {
     auto dayOf = [](CalcMoment m) { return (m >= 0 ? m : m - (kMinutesPerDay - 1)) / kMinutesPerDay; };
-    return trans_.HasTrans(daycalc::DateText(dayOf(from)), daycalc::DateText(dayOf(to)), empId_,
-                           daycalc::ClockText(from), daycalc::ClockText(to), isIn, hasIt, retTime);
+    const quint64 errors = conn_.ErrorCount();
+    return Answered(errors,
+                    trans_.HasTrans(daycalc::DateText(dayOf(from)), daycalc::DateText(dayOf(to)), empId_,
+                                    daycalc::ClockText(from), daycalc::ClockText(to), isIn, hasIt, retTime));
 }
 
 eDB_RESULT RecordDaySource::Overtime(const CalcDate& date, int16_t hoursPerDay, bool& hasIt, float& retHour) {
-    return jb_.HasTheHoliday(date.Text, hoursPerDay, empId_, hasIt, retHour);
+    const quint64 errors = conn_.ErrorCount();
+    return Answered(errors, jb_.HasTheHoliday(date.Text, hoursPerDay, empId_, hasIt, retHour));
+}
+
+// The day calculation takes any answer but DB_OK as "none" (a swipe without a time, hours beyond 16 bits);
+// a statement that failed meanwhile is no such answer and ends the run with its error.
+eDB_RESULT RecordDaySource::Answered(quint64 errorsBefore, eDB_RESULT r) const {
+    if (r != DB_OK && conn_.ErrorCount() != errorsBefore) throw conn_.LastError();
+    return r;
 }

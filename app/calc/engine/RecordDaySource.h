@@ -31,6 +31,8 @@ public:
     eDB_RESULT Overtime(const CalcDate& date, int16_t hoursPerDay, bool& hasIt, float& retHour) override;
 
 private:
+    eDB_RESULT Answered(quint64 errorsBefore, eDB_RESULT r) const;
+    ado::Connection& conn_;
     QString empId_;
     clsBJ bj_;
     clsXJ xj_;

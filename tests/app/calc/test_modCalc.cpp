@@ -1,14 +1,30 @@
 // The calculations as a dialog starts them: input checks with their messages, the wait window and its
 // Cancel button, the program's globals, the failure message.
+#include <sqlite3.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include "CalcFixture.h"
+#include "ado/Connection.h"
 #include "calc/modCalc.h"
+#include "calc/modCalcWindows.h"
 #include "shell/frmMsg.h"
+#include "shell/modForms.h"
 #include "shell/modPublic.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/Widgets.h"
+#include "ui/DateBox.h"
 #include "ui/ResString.h"
 
 namespace calctest {
@@ -222,6 +238,294 @@ TEST_F(ModCalc, AFailureThatEndsTheTransactionNamesEveryEmployeeItUndid) {
         if (lastNamed > 0 && prompt.contains(order[0].EmpID + " " + order[0].Name)) {
             EXPECT_TRUE(prompt.contains("数据库撤销了自上次保存以来的全部计算结果")) << prompt.toStdString();
         }
+    }
+}
+
+}  // namespace
+}  // namespace calctest
+
+namespace calctest {
+namespace {
+
+// Another workstation takes the database at one moment of the program's work and lets go at the next:
+// it takes it as the program's `at`-th statement begins outside a transaction of the program's own (the
+// only moments another connection can take it), and lets go as the program's next statement begins. The
+// program's statement of that moment waits in vain; the ones after it find the database free.
+class HeldAtOneMoment {
+public:
+    HeldAtOneMoment(ado::Connection& program, ado::Connection& other, int at, std::function<bool()> counting)
+        : program_(program), other_(other), at_(at), counting_(std::move(counting)) {
+        sqlite3_busy_timeout(other_.Handle(), 0);  // it takes the database only when it is free at once
+        sqlite3_trace_v2(program_.Handle(), SQLITE_TRACE_STMT, &HeldAtOneMoment::Trace, this);
+    }
+    ~HeldAtOneMoment() {
+        sqlite3_trace_v2(program_.Handle(), 0, nullptr, nullptr);
+        LetGo();
+    }
+    HeldAtOneMoment(const HeldAtOneMoment&) = delete;
+    HeldAtOneMoment& operator=(const HeldAtOneMoment&) = delete;
+
+    bool Reached() const { return moments_ >= at_; }  // the program came as far as the moment
+    bool Held() const { return held_; }               // and the database was taken then
+
+private:
+    static int Trace(unsigned type, void* self, void* statement, void*) {
+        auto* me = static_cast<HeldAtOneMoment*>(self);
+        if (type != SQLITE_TRACE_STMT) return 0;
+        // A trigger's statements are part of the statement that fired it.
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (sql && sql[0] == '-' && sql[1] == '-') return 0;
+        if (me->holding_) me->LetGo();
+        if (!me->counting_() || sqlite3_get_autocommit(me->program_.Handle()) == 0) return 0;
+        if (++me->moments_ != me->at_) return 0;
+        me->holding_ =
+            sqlite3_exec(me->other_.Handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        me->held_ = me->holding_;
+        return 0;
+    }
+    void LetGo() {
+        if (!holding_) return;
+        holding_ = false;
+        sqlite3_exec(other_.Handle(), "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+    ado::Connection& program_;
+    ado::Connection& other_;
+    const int at_;
+    std::function<bool()> counting_;
+    int moments_ = 0;
+    bool holding_ = false, held_ = false;
+};
+
+class RunWindows : public ModCalc {
+protected:
+    void SetUp() override {
+        ModCalc::SetUp();
+        RegisterCalcWindows();
+    }
+    void TearDown() override {
+        CloseWindows();
+        ModCalc::TearDown();
+    }
+    static void CloseWindows() {
+        for (const char* name : {"frmKQ", "frmMTJ", "frmCalLi", "frmCalSu"})
+            if (QWidget* w = forms::Existing(QString::fromLatin1(name))) delete w;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static void SelectAllAndType(QWidget* box, const QString& keys) {
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, keys);
+    }
+
+    struct Run {
+        bool monthly;
+        CalcScope scope;
+    };
+    // Opens the run's dialog and fills it in as a user does; the run starts with a click on 开始计算.
+    QPointer<QWidget> Fill(const Run& r) {
+        QPointer<QWidget> dialog =
+            forms::Instance(QString::fromLatin1(r.monthly ? "frmCalSu" : "frmCalLi"), nullptr);
+        if (!dialog) return dialog;
+        dialog->show();
+        if (r.monthly) {
+            SelectAllAndType(testsupport::requireChild<QLineEdit>(dialog, "txtYear"), "2004");
+            SelectAllAndType(testsupport::requireChild<QLineEdit>(dialog, "txtMonth"), "3");
+        } else {
+            SelectAllAndType(testsupport::requireChild<ui::DateBox>(dialog, "dtDateFr"), "2004-03-01");
+            SelectAllAndType(testsupport::requireChild<ui::DateBox>(dialog, "dtDateTo"), "2004-03-14");
+        }
+        if (r.scope.kind == CalcScope::DEPT) {
+            QTest::mouseClick(testsupport::requireChild<QRadioButton>(dialog, "optByDept"), Qt::LeftButton);
+            auto* dept = testsupport::requireChild<QComboBox>(dialog, "cboDept");
+            dept->setCurrentIndex(dept->findText(r.scope.Value));
+        } else if (r.scope.kind == CalcScope::EMP) {
+            QTest::mouseClick(testsupport::requireChild<QRadioButton>(dialog, "optByEmp"), Qt::LeftButton);
+            SelectAllAndType(testsupport::requireChild<QLineEdit>(dialog, "txtEmpID"), r.scope.Value);
+        }
+        return dialog;
+    }
+    static void Start(QWidget* dialog) {
+        QTest::mouseClick(testsupport::requireChild<QPushButton>(dialog, "cmdSaveClose"), Qt::LeftButton);
+    }
+    QStringList Stored(bool monthly) { return monthly ? MTJTable(false) : KQTable(false); }
+    void Clear() {
+        conn.Execute("DELETE FROM T_KQ WHERE F_Note<>'手工'");
+        conn.Execute("DELETE FROM T_MTJ");
+    }
+};
+
+// Another workstation holds the database at one moment of a run started from its window, in turn at
+// every moment the run gives it, and lets go at the next: the run either computes what it computes
+// undisturbed and opens its list, or says it did not compute with the reason and opens no list. Never a
+// list opened as if the run had computed what it did not.
+TEST_F(RunWindows, ARunWhoseReadIsRefusedByAnotherWorkstationSaysSoAndOpensNoList) {
+    gConn->SetBusyTimeout(50);
+    ado::Connection other;
+    other.Open(folder->DbPath(), testsupport::TestDbKey());
+    const Run runs[] = {
+        {false, CalcScope{}},
+        {false, CalcScope{CalcScope::DEPT, QStringLiteral("生产部")}},
+        {true, CalcScope{}},
+        {true, CalcScope{CalcScope::EMP, QStringLiteral("E01")}},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE((r.monthly ? "monthly " : "daily ") + r.scope.Value.toStdString());
+        const QString failed =
+            r.monthly ? QStringLiteral("计算月统计报表未成功！") : QStringLiteral("计算考勤记录未成功！");
+        const char* listName = r.monthly ? "frmMTJ" : "frmKQ";
+        // Undisturbed, as a second connection reads it.
+        Clear();
+        const QStringList before = Stored(r.monthly);
+        QPointer<QWidget> dialog = Fill(r);
+        ASSERT_TRUE(dialog);
+        Start(dialog);
+        ASSERT_EQ(boxes.Count(), 0) << boxes.Last().prompt.toStdString();
+        ASSERT_TRUE(forms::Existing(QString::fromLatin1(listName)));
+        const QStringList computed = Stored(r.monthly);
+        ASSERT_NE(computed, before);
+        CloseWindows();
+
+        int told = 0;
+        for (int at = 1;; ++at) {
+            SCOPED_TRACE(at);
+            Clear();
+            boxes.Clear();
+            dialog = Fill(r);
+            ASSERT_TRUE(dialog);
+            bool reached = false, held = false;
+            {
+                // Only the run's own moments: once its dialog has gone the list reads for itself.
+                HeldAtOneMoment b(*gConn, other, at, [&dialog] { return dialog && dialog->isVisible(); });
+                Start(dialog);
+                reached = b.Reached();
+                held = b.Held();
+            }
+            if (!reached) {
+                CloseWindows();
+                break;
+            }
+            EXPECT_FALSE(gConn->InTransaction());
+            const QStringList stored = Stored(r.monthly);
+            if (boxes.Count() == 0) {
+                // Nothing in the run's way, or a read that could wait for its turn.
+                EXPECT_EQ(stored, computed);
+                EXPECT_TRUE(forms::Existing(QString::fromLatin1(listName)));
+                EXPECT_FALSE(dialog && dialog->isVisible());
+            } else {
+                ++told;
+                EXPECT_TRUE(held);
+                ASSERT_EQ(boxes.Count(), 1);
+                const QString prompt = boxes.Last().prompt;
+                EXPECT_TRUE(prompt.startsWith(failed + "数据库正被其他工作站使用，请稍后再试。"))
+                    << prompt.toStdString();
+                // The moments before any employee was written: nothing of the run is stored.
+                EXPECT_EQ(stored, before) << prompt.toStdString();
+                EXPECT_FALSE(forms::Existing(QString::fromLatin1(listName)));
+                EXPECT_TRUE(dialog && dialog->isVisible() && dialog->isEnabled());
+            }
+            CloseWindows();
+        }
+        // Reading the employees, the data version and the names, and opening the run's transactions.
+        EXPECT_GE(told, 3);
+    }
+}
+
+// A run that a full disk stops part-way says how many employees keep their computed rows, which ones the
+// failure undid and which ones the run never reached, each by number, however the run ordered them.
+TEST_F(ModCalc, ARunStoppedPartWayCountsWhoKeepsWhoLostAndWhoWasNeverReached) {
+    // 60 more employees in two departments: the run goes department by department, the message by number.
+    {
+        ado::Transaction tx(conn);
+        for (int i = 1; i <= 60; ++i)
+            conn.Execute(QStringLiteral("INSERT INTO T_Emp (F_EmpID, F_Name, F_Dept, F_IsKQ) VALUES "
+                                        "('M%1', '员工%1', '%2', 1)")
+                             .arg(i, 2, 10, QLatin1Char('0'))
+                             .arg(i % 2 ? QStringLiteral("质检部") : QStringLiteral("生产部")));
+        tx.Commit();
+    }
+    std::vector<EmpInfo> order;
+    for (const EmpInfo& e : SelectEmployees(conn, CalcScope{}))
+        if (e.IsKQ != 0) order.push_back(e);
+    ASSERT_EQ(order.size(), 66u);
+    const size_t slow = 10, failing = 40;  // in run order
+    // The names a message gives: by number, the first 20 and how many more.
+    auto named = [](std::vector<EmpInfo> list) {
+        std::sort(list.begin(), list.end(),
+                  [](const EmpInfo& a, const EmpInfo& b) { return a.EmpID < b.EmpID; });
+        QStringList names;
+        for (size_t i = 0; i < list.size() && i < 20; ++i) names << list[i].EmpID + " " + list[i].Name;
+        return names.join("、") +
+               (list.size() > 20 ? QStringLiteral("……另有%1名").arg(list.size() - 20) : QString());
+    };
+    struct Case {
+        bool monthly;
+        QString table;
+    };
+    for (const Case& c : {Case{false, "T_KQ"}, Case{true, "T_MTJ"}}) {
+        SCOPED_TRACE(c.table.toStdString());
+        conn.Execute("DELETE FROM T_KQ WHERE F_Note<>'手工'");
+        conn.Execute("DELETE FROM T_MTJ");
+        boxes.Clear();
+        // The disk fills up as the failing employee's first row is written; the run stops there and the
+        // database undoes everything since the last commit.
+        conn.ExecuteNative(QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON %1 WHEN NEW.F_EmpID='%2' "
+                                          "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END")
+                               .arg(c.table, order[failing].EmpID));
+        // A slow moment at the start of an early employee: the run commits the employees finished by then.
+        struct Slow {
+            QByteArray id;
+            bool done = false;
+        } pause{"'" + order[slow].EmpID.toUtf8() + "'"};
+        sqlite3_trace_v2(
+            gConn->Handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* self, void* statement, void*) {
+                auto* p = static_cast<Slow*>(self);
+                if (p->done) return 0;
+                char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+                if (sql && QByteArray(sql).contains(p->id)) {
+                    p->done = true;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                }
+                sqlite3_free(sql);
+                return 0;
+            },
+            &pause);
+        const bool done = c.monthly ? CalcMonthStat(&dialog, "2004", "3", CalcScope{})
+                                    : CalcDayKaoQin(&dialog, "2004-03-01", "2004-03-03", CalcScope{});
+        sqlite3_trace_v2(gConn->Handle(), 0, nullptr, nullptr);
+        conn.ExecuteNative("DROP TRIGGER full");
+        EXPECT_FALSE(done);
+        EXPECT_TRUE(pause.done);
+
+        // Who keeps rows of the run, as a second connection reads them: the employees before the last commit.
+        QStringList keeping = testsupport::QueryRows(
+            conn, c.monthly ? QStringLiteral("SELECT DISTINCT F_EmpID FROM T_MTJ")
+                            : QStringLiteral("SELECT DISTINCT F_EmpID FROM T_KQ WHERE F_Note<>'手工'"));
+        size_t kept = 0;
+        while (kept < order.size() && keeping.contains(order[kept].EmpID)) ++kept;
+        EXPECT_EQ(size_t(keeping.size()), kept) << "only a first part of the run keeps rows";
+        ASSERT_GT(kept, slow);
+        ASSERT_LT(kept, failing);
+        const std::vector<EmpInfo> undone(order.begin() + long(kept), order.begin() + long(failing) + 1);
+        const std::vector<EmpInfo> never(order.begin() + long(failing) + 1, order.end());
+
+        ASSERT_EQ(boxes.Count(), 1);
+        const QString prompt = boxes.Last().prompt;
+        const QString heading =
+            c.monthly ? QStringLiteral("计算月统计报表未成功！") : QStringLiteral("计算考勤记录未成功！");
+        EXPECT_TRUE(prompt.startsWith(heading)) << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains("出错的员工：" + order[failing].EmpID + " " + order[failing].Name))
+            << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(QStringLiteral("已计算并保存%1名员工的记录。").arg(kept)))
+            << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(QStringLiteral("以下%1名员工本次计算的记录已撤销：").arg(undone.size()) +
+                                    named(undone)))
+            << prompt.toStdString();
+        EXPECT_TRUE(
+            prompt.contains(QStringLiteral("以下%1名员工没有计算：").arg(never.size()) + named(never)))
+            << prompt.toStdString();
+        EXPECT_FALSE(prompt.contains(" 至 ")) << prompt.toStdString();
     }
 }
 

@@ -399,15 +399,17 @@ TEST_F(StoredKeys, MessagesShowANameHoldingPercentSignsVerbatimAndEachFigureOnce
         const QString gone = KeyReferences::GoneNameText(conn, "T_Dept", "部门", name);
         EXPECT_TRUE(gone.startsWith(QStringLiteral("部门") + quoted)) << gone.toStdString();
 
-        // The failure of a run: the first and the last of the employees whose rows it undid, and their count.
+        // The failure of a run: their count, then the first 20 employees whose rows it undid by number.
         CalcOutcome out;
         out.Ok = false;
         out.Error = QStringLiteral("磁盘已满");
-        for (int i = 0; i < 25; ++i)
-            out.Undone.push_back({QStringLiteral("E%1").arg(i + 1), name, QString(), QString(), 1});
+        for (int i = 25; i > 0; --i)
+            out.Undone.push_back({QStringLiteral("E%1").arg(i), name, QString(), QString(), 1});
+        QStringList first;
+        for (int i = 1; i <= 20; ++i) first << QStringLiteral("E%1 ").arg(i) + name;
         const QString failure = FailureText(out);
-        EXPECT_TRUE(failure.contains(QStringLiteral("E1 ") + name + QStringLiteral(" 至 E25 ") + name +
-                                     QStringLiteral("，共25名")))
+        EXPECT_TRUE(failure.contains(QStringLiteral("以下25名员工本次计算的记录已撤销：") +
+                                     first.join(QStringLiteral("、")) + QStringLiteral("……另有5名")))
             << failure.toStdString();
         out.LeftOut = {
             {QStringLiteral("E2"), name, QStringLiteral("部门“") + name + QStringLiteral("”不存在")}};
