@@ -8,6 +8,7 @@
 #include "shell/modKao.h"
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
+#include "shell/modSearch.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
 #include "ui_frmMake.h"
@@ -82,18 +83,27 @@ void frmMake::cmdSaveClose_Click() {
         return;
     }
     bool found = false;
+    QString failure;
     try {
         clsEmp emp;
         emp.HConnect(gConn.get());
         emp.FKey(id);
         QString err;
-        if (emp.RowFound(emp.DoSearch(err, 0))) {
+        const eDB_RESULT result = emp.DoSearch(err, 0);
+        if (emp.RowFound(result)) {
             found = true;
             RetEmpName = emp.FName();
             RetEmpDept = emp.FDept();
+        } else if (result == DB_SELERR) {
+            failure = err;
         }
-    } catch (const std::exception&) {
-        found = false;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    // A search that failed is no "not stored".
+    if (!failure.isEmpty()) {
+        ShowReadFailure(failure);
+        return;
     }
     if (!found) {
         ui::MsgBox(QStringLiteral("该[员工编号]不存在"), ui::vbInformation, windowTitle());

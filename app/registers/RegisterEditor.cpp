@@ -154,11 +154,13 @@ void RegisterEditor::LookupEmployee() {
         emp.HConnect(gConn.get());
         emp.FKey(id);
         QString err;
-        if (emp.RowFound(emp.DoSearch(err, 0))) {
+        const eDB_RESULT found = emp.DoSearch(err, 0);
+        if (emp.RowFound(found)) {
             empName_->setText(emp.FName());
             empName_->setProperty(kTag, id);
             return;
         }
+        if (found == DB_SELERR) return;  // a search that failed is no "not stored"
     } catch (const std::exception&) {
         // A failed lookup leaves the boxes as they were.
         return;

@@ -136,11 +136,12 @@ void frmShou::LookUpEmployee() {
         emp.HConnect(gConn.get());
         emp.FKey(id);
         QString err;
-        if (emp.RowFound(emp.DoSearch(err, 0))) {
+        const eDB_RESULT found = emp.DoSearch(err, 0);
+        if (emp.RowFound(found)) {
             ui->txtEmpName->setText(emp.FName());
             ui->txtEmpName->setProperty("Tag", id);
             ui->txtDept->setText(emp.FDept());
-        } else {
+        } else if (found != DB_SELERR) {  // a search that failed is no "not stored"
             ui->txtEmpID->clear();
             ui->txtEmpName->clear();
             ui->txtEmpName->setProperty("Tag", QString());
