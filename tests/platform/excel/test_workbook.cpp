@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -392,4 +395,67 @@ TEST(Workbook, AnExportKilledHalfWayLeavesNothingOnceTheFolderIsExportedIntoAgai
         qunsetenv("TMPDIR");
     else
         qputenv("TMPDIR", oldTemp);
+}
+
+// A workbook written over another keeps that file's rights and group, and a chosen name that is a link
+// stays a link to the new workbook, as a printout does.
+TEST(Workbook, AWorkbookWrittenOverAnotherKeepsItsRightsGroupAndLink) {
+    QTemporaryDir dir;
+    const QString real = dir.filePath("real.xlsx"), link = dir.filePath("link.xlsx");
+    {
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old workbook");
+    }
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+    // A group other than the writer's own where the system lets it be given (the superuser may).
+    const gid_t group =
+        ::chown(QFile::encodeName(real).constData(), uid_t(-1), 1234) == 0 ? 1234 : ::getgid();
+    Workbook book;
+    book.SetText(0, 0, "new");
+    for (const QString& chosen : {real, link}) {
+        SCOPED_TRACE(chosen.toStdString());
+        QString error;
+        ASSERT_TRUE(book.Save(chosen, &error)) << error.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(st.st_gid, group);
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
+        EXPECT_EQ(xlsxtest::Texts(xlsxtest::ReadXlsx(link))[0], QStringList{"new"});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+                  (QStringList{"link.xlsx", "real.xlsx"}));
+    }
+}
+
+// A folder on a read-only file system: the export says so, as a printout does.
+TEST(Workbook, ASaveOnAReadOnlyDiskSaysTheDiskIsReadOnly) {
+    QTemporaryDir dir;
+    const QString ro = dir.filePath("ro");
+    ASSERT_TRUE(QDir().mkpath(ro));
+    {
+        QFile f(ro + "/there.xlsx");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    Workbook book;
+    book.SetText(0, 0, "x");
+    const QString report = testsupport::InChild([&]() -> QString {
+        const QByteArray native = QFile::encodeName(ro);
+        if (!testsupport::OwnMounts() ||
+            ::mount(native.constData(), native.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, native.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            return "skip";
+        QStringList told;
+        for (const QString name : {"new.xlsx", "there.xlsx"}) {
+            QString error;
+            told << (book.Save(ro + "/" + name, &error) ? QStringLiteral("saved") : error);
+        }
+        return told.join('|');
+    });
+    if (report == "skip") GTEST_SKIP() << "no read-only file system can be mounted here";
+    EXPECT_EQ(
+        report,
+        QStringLiteral("无法写入%1/new.xlsx：磁盘是只读的。|无法写入%1/there.xlsx：磁盘是只读的。").arg(ro));
+    EXPECT_EQ(Listing(ro), "there.xlsx");
 }
