@@ -410,7 +410,7 @@ TEST_F(DialogTest, MissingSettingsFileEndsTheDialogBeforeItShows) {
     EXPECT_FALSE(dialog.mOUT_OK);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].prompt, "打印配置文件找不到,您不能进入[打印设置]啦!");
-    EXPECT_EQ(messages[0].buttons, vbExclamation);
+    EXPECT_EQ(messages[0].buttons, vbCritical);
     EXPECT_FALSE(QFile::exists(gIniFile));
 }
 
