@@ -305,10 +305,9 @@ bool Workbook::Save(const QString& path, QString* error) const {
         parts.Remove();
         const quint64 need = LargestPart(rows_);
         if (std::max(RoomIn(systemTemp), RoomIn(folder)) >= qint64(need)) return systemReason(err);
-        return QStringLiteral(
-                   "磁盘空间不足（导出时要先写出约%1未压缩的临时数据，临时文件夹%"
-                   "2和目标文件夹的可用空间都不够）")
-            .arg(SizeText(need), QDir::toNativeSeparators(systemTemp));
+        const QString text = QStringLiteral("磁盘空间不足（导出时要先写出约%1未压缩的临时数据，") +
+                             QStringLiteral("临时文件夹%2和目标文件夹的可用空间都不够）");
+        return text.arg(SizeText(need), QDir::toNativeSeparators(systemTemp));
     };
 
     const QByteArray tmpdir = QFile::encodeName(parts.Path());
