@@ -559,8 +559,9 @@ TEST_F(MaintFormTest, ARepairKilledHalfWayIsNamedAtTheNextStartAndItsUnfinishedC
     gConn->Execute("insert into T_Dept(F_ID,F_Name) values(1,'生产部')");
     // Enough data that the copy takes a moment.
     gConn->Execute("create table Filler(x)");
-    for (int i = 0; i < 200; ++i)
-        gConn->Execute(QStringLiteral("insert into Filler values(randomblob(16000))"));
+    gConn->Execute(
+        "insert into Filler with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+        "select randomblob(16000) from n");
     gConn->Close();
     const QString data = folder.Path("Data");
     const auto backups = [&] {
@@ -589,7 +590,7 @@ TEST_F(MaintFormTest, ARepairKilledHalfWayIsNamedAtTheNextStartAndItsUnfinishedC
             if (p.step == 0) {
                 std::thread watch([&] {
                     for (;;) {
-                        if (QFileInfo(data + "/" + today + ".part").size() > 100000)
+                        if (QFileInfo(data + "/" + today + ".part").size() > 1000000)
                             ::kill(::getpid(), SIGKILL);
                         ::usleep(50);
                     }

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -309,6 +310,18 @@ QStringList ExportScratch(const QString& folder) {
                                   QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// Whether a write lock on the file is held (through another open of it).
+bool HeldByAnother(const QString& file) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
 qint64 WrittenSoFar(const QString& folder) {
     qint64 most = -1;
     for (const QFileInfo& f : QDir(folder).entryInfoList({".xlsx-*.tmp"}, QDir::Files | QDir::Hidden))
@@ -347,7 +360,16 @@ TEST(Workbook, AnExportKilledHalfWayLeavesNothingOnceTheFolderIsExportedIntoAgai
     QTemporaryDir dir;
     const QString temp = dir.filePath("temp"), target = dir.filePath("target");
     ASSERT_TRUE(QDir().mkpath(temp) && QDir().mkpath(target));
-    const QByteArray oldTemp = qgetenv("TMPDIR");
+    // The program's temporary folder for this test alone.
+    struct TempFolder {
+        const QByteArray before = qgetenv("TMPDIR");
+        ~TempFolder() {
+            if (before.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", before);
+        }
+    } restored;
     qputenv("TMPDIR", QFile::encodeName(temp));
     const QStringList notOurs = {"tmp.Ab3dE5fG7h", ".xlsx-1234.tmp.bak", "notes.tmp", ".printout-x.pdf"};
     for (const QString& name : notOurs) {
@@ -361,7 +383,11 @@ TEST(Workbook, AnExportKilledHalfWayLeavesNothingOnceTheFolderIsExportedIntoAgai
     };
     const Point points[] = {
         {"the workbook's file made, nothing zipped yet",
-         [&] { return WrittenSoFar(target) == 0 && !ExportScratch(target).filter(".parts").isEmpty(); }},
+         [&] {
+             const QStringList parts = ExportScratch(target).filter(".parts");
+             return WrittenSoFar(target) == 0 && !parts.isEmpty() &&
+                    HeldByAnother(target + "/" + parts[0] + "/lock");
+         }},
         {"the workbook half zipped", [&] { return WrittenSoFar(target) >= 100 * 1024; }},
     };
     for (const Point& p : points) {
@@ -391,10 +417,6 @@ TEST(Workbook, AnExportKilledHalfWayLeavesNothingOnceTheFolderIsExportedIntoAgai
     ASSERT_TRUE(book.Save(daily, &error)) << error.toStdString();
     ExpectWholeDailyList(daily, book, kRows);
     EXPECT_EQ(Listing(temp), "");
-    if (oldTemp.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", oldTemp);
 }
 
 // A workbook written over another keeps that file's rights and group, and a chosen name that is a link
