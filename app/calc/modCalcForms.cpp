@@ -287,7 +287,7 @@ bool EditorSaved(eDB_RESULT r, const QString& err, QWidget* focusOnError) {
 }
 
 void EditorSaveFailed(QWidget* editor, const QString& what) {
-    ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + what, ui::vbInformation,
+    ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + what, ui::vbExclamation,
                editor->windowTitle());
 }
 

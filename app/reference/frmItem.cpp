@@ -102,7 +102,7 @@ QWidget* frmItem::FirstField() {
 }
 
 void frmItem::UnexpectedError(const std::exception& e) {
-    ui::MsgBox(ui::LoadResString(1) + gDoubleCrLf + QString::fromUtf8(e.what()), ui::vbInformation,
+    ui::MsgBox(ui::LoadResString(1) + gDoubleCrLf + QString::fromUtf8(e.what()), ui::vbExclamation,
                windowTitle());
 }
 

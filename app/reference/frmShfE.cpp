@@ -369,7 +369,7 @@ QWidget* frmShfE::FirstField() {
 }
 
 void frmShfE::UnexpectedError(const std::exception& e) {
-    ui::MsgBox(ui::LoadResString(1) + gDoubleCrLf + QString::fromUtf8(e.what()), ui::vbInformation,
+    ui::MsgBox(ui::LoadResString(1) + gDoubleCrLf + QString::fromUtf8(e.what()), ui::vbExclamation,
                windowTitle());
 }
 

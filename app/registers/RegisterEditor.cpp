@@ -296,7 +296,7 @@ void RegisterEditor::ShowStoreFailure(eDB_RESULT result, const QString& err, boo
 }
 
 void RegisterEditor::ShowSaveError(const QString& description) {
-    ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + description, ui::vbInformation,
+    ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + description, ui::vbExclamation,
                windowTitle());
 }
 

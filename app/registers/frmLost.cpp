@@ -249,7 +249,7 @@ bool frmLost::RefileCurrentRow() {
         }
         switch (outcome) {
             case Outcome::Refused:
-                ui::MsgBox(failed + gDoubleCrLf + err, ui::vbInformation, windowTitle());
+                ui::MsgBox(failed + gDoubleCrLf + err, ui::vbExclamation, windowTitle());
                 return false;
             case Outcome::NotDeleted:
                 regmsg::SayNotDeleted(r, err, true);
@@ -283,7 +283,7 @@ bool frmLost::RefileCurrentRow() {
         ShowCount();
         return true;
     } catch (const std::exception& e) {
-        ui::MsgBox(failed + gDoubleCrLf + regmsg::ErrorText(e), ui::vbInformation, windowTitle());
+        ui::MsgBox(failed + gDoubleCrLf + regmsg::ErrorText(e), ui::vbExclamation, windowTitle());
         return false;
     }
 }

@@ -366,7 +366,7 @@ bool frmShou::SaveSwipes() {
         return added(refused, err);
     } catch (const std::exception& e) {
         ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + regmsg::ErrorText(e),
-                   ui::vbInformation, windowTitle());
+                   ui::vbExclamation, windowTitle());
         return false;
     }
 }

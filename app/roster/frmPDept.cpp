@@ -99,7 +99,7 @@ bool frmPDept::SaveRecord() {
     } catch (const std::exception& e) {
         ui::MsgBox(
             ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + QString::fromLocal8Bit(e.what()),
-            ui::vbInformation, windowTitle());
+            ui::vbExclamation, windowTitle());
     }
     return false;
 }

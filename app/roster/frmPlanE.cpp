@@ -207,7 +207,7 @@ void frmPlanE::UnexpectedError(const std::exception& e) {
                    (dbError ? dbError->Description
                     : gone  ? gone->description
                             : QString::fromLocal8Bit(e.what())),
-               ui::vbInformation, windowTitle());
+               ui::vbExclamation, windowTitle());
     if (gone) ui->cboShift->setFocus();
 }
 

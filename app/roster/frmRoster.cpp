@@ -310,7 +310,7 @@ void frmRoster::UnexpectedError(const std::exception& e) {
                                 : gone      ? gone->description
                                             : QString::fromLocal8Bit(e.what());
     if (gone) RefreshLists();
-    ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + description, ui::vbInformation,
+    ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + description, ui::vbExclamation,
                windowTitle());
     if (gone && refusedAt_ && refusedAt_->isEnabled()) refusedAt_->setFocus();
 }

@@ -91,7 +91,7 @@ void frmChP::cmdOKClick() {
     } catch (const std::exception& e) {
         detail = QString::fromLocal8Bit(e.what());
     }
-    ui::MsgBox(ResText(1654, QStringLiteral("修改口令未成功！")) + gDoubleCrLf + detail, ui::vbInformation,
+    ui::MsgBox(ResText(1654, QStringLiteral("修改口令未成功！")) + gDoubleCrLf + detail, ui::vbExclamation,
                caption);
 }
 

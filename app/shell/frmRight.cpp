@@ -136,7 +136,7 @@ bool frmRight::SaveRight() {
         if (reload && ReadStored()) ShowRights();
         return false;
     }
-    ui::MsgBox(ResText(1657, QStringLiteral("设置权限未成功！")) + gDoubleCrLf + err, ui::vbInformation,
+    ui::MsgBox(ResText(1657, QStringLiteral("设置权限未成功！")) + gDoubleCrLf + err, ui::vbExclamation,
                windowTitle());
     return false;
 }

@@ -140,7 +140,7 @@ bool frmUAdd::SaveUser() {
     } catch (const std::exception& e) {
         ui::MsgBox(
             ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + QString::fromLocal8Bit(e.what()),
-            ui::vbInformation, caption);
+            ui::vbExclamation, caption);
         return false;
     }
 }

@@ -150,7 +150,7 @@ void frmUser::cmdClearClick() {
         if (result != DB_UPDCHANGED || reload) Refresh();
         return;
     }
-    ui::MsgBox(ResText(1603, QStringLiteral("撤消密码未成功！")) + gDoubleCrLf + err, ui::vbInformation,
+    ui::MsgBox(ResText(1603, QStringLiteral("撤消密码未成功！")) + gDoubleCrLf + err, ui::vbExclamation,
                windowTitle());
 }
 
@@ -188,7 +188,7 @@ void frmUser::cmdDelClick() {
         Refresh();
         return;
     }
-    ui::MsgBox(ResText(1607, QStringLiteral("删除未成功")) + gDoubleCrLf + err, ui::vbInformation,
+    ui::MsgBox(ResText(1607, QStringLiteral("删除未成功")) + gDoubleCrLf + err, ui::vbExclamation,
                windowTitle());
 }
 

@@ -100,7 +100,6 @@ void OpenWaiting(ado::Connection& conn, const QString& path, const QString& key)
     }
 }
 
-
 // Opens the database with its key for a maintenance step.
 void OpenWithKey(ado::Connection& conn, const QString& path, const QString& key) {
     try {
@@ -108,7 +107,8 @@ void OpenWithKey(ado::Connection& conn, const QString& path, const QString& key)
     } catch (const ado::Error& e) {
         if (IsLockedError(e)) Fail(kInUse, true);
         if (e.Number == ado::hr::BadPassword)
-            Fail(QStringLiteral("%1无法用本系统的数据库密钥打开，或不是数据库文件。").arg(QFileInfo(path).fileName()));
+            Fail(QStringLiteral("%1无法用本系统的数据库密钥打开，或不是数据库文件。")
+                     .arg(QFileInfo(path).fileName()));
         Fail(e.Description);
     }
 }
@@ -137,7 +137,8 @@ void TakeMarkExclusively(ado::PresenceLock& mark, const QString& file) {
 qint64 PragmaNumber(ado::Connection& conn, const char* sql) {
     sqlite3_stmt* stmt = nullptr;
     qint64 n = -1;
-    if (sqlite3_prepare_v2(conn.Handle(), sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(conn.Handle(), sql, -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
         n = sqlite3_column_int64(stmt, 0);
     sqlite3_finalize(stmt);
     return n;
@@ -178,7 +179,8 @@ void CopyOpenDatabase(ado::Connection& conn, QFileDevice& out) {
         const int rc = file->pMethods->xRead(file, buffer.data(), n, offset);
         if (rc != SQLITE_OK)
             Fail(QStringLiteral("数据库文件无法读取：%1")
-                     .arg((rc & 0xFF) == SQLITE_IOERR ? ui::SystemReason(EIO) : QString::fromUtf8(sqlite3_errstr(rc))));
+                     .arg((rc & 0xFF) == SQLITE_IOERR ? ui::SystemReason(EIO)
+                                                      : QString::fromUtf8(sqlite3_errstr(rc))));
         WriteAll(out, buffer.constData(), n);
         offset += n;
     }
@@ -401,7 +403,8 @@ void OpenBackup(ado::Connection& conn, const QString& path, const QString& key) 
     try {
         conn.Open(path, key, ado::Connection::kDefaultBusyTimeoutMs, ado::Connection::Mark::None);
     } catch (const ado::Error& e) {
-        if (e.Number == ado::hr::BadPassword) Fail(kNotOurs + QStringLiteral("它无法用本系统的数据库密钥打开。"));
+        if (e.Number == ado::hr::BadPassword)
+            Fail(kNotOurs + QStringLiteral("它无法用本系统的数据库密钥打开。"));
         if (e.Description == ado::FileFailureText(SQLITE_CORRUPT, path, 0))
             Fail(QStringLiteral("该文件不是完整的数据库文件（已损坏或不完整）。"));
         Fail(QStringLiteral("该文件无法作为数据库打开：%1").arg(e.Description));
@@ -424,7 +427,8 @@ qint64 ProbeBackup(const QString& source, const QString& key) {
         probe.OpenImmutable(source, key);
     } catch (const ado::Error& e) {
         // A wrong key or no database at all is what the copy would show too: no need to copy it first.
-        if (e.Number == ado::hr::BadPassword) Fail(kNotOurs + QStringLiteral("它无法用本系统的数据库密钥打开。"));
+        if (e.Number == ado::hr::BadPassword)
+            Fail(kNotOurs + QStringLiteral("它无法用本系统的数据库密钥打开。"));
         return -1;
     }
     return DatabaseBytes(probe);
@@ -443,7 +447,8 @@ void CopyBackup(const QString& source, const QString& scratch, const QString& ke
     if (bound >= 0 && size > bound) FailPadded(size, bound);
     {
         QFile out(scratch);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) FailFile(QStringLiteral("无法建立"), scratch);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            FailFile(QStringLiteral("无法建立"), scratch);
         QByteArray buffer(1 << 20, Qt::Uninitialized);
         const QByteArray zeros(buffer.size(), '\0');
         for (qint64 offset = 0;;) {
@@ -573,13 +578,44 @@ DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QSt
     });
 }
 
-bool RemoveScratchLeftovers(const QString& dbPath) {
+namespace {
+
+// A repair keeps its backup under a second name, "<backup>.part", until it has ended, so one killed half
+// way leaves that name. Without a backup of its own beside it, it is a copy never finished and goes; with
+// one, that backup may be all that is left of the data as they were before the repair: it stays, and is
+// named in *kept (when given). Only while no repair can run. True when any name was removed.
+bool SweepRepairCopies(const QString& folder, QStringList* kept) {
+    const QDir dir(folder);
+    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
+    const QStringList parts = dir.entryList({QStringLiteral("*.bak.part")}, files);
+    const QStringList backups =
+        parts.isEmpty() ? QStringList() : dir.entryList({QStringLiteral("*.bak")}, files);
+    for (const QString& part : parts) {
+        struct stat st {};
+        if (::lstat(Native(dir.filePath(part)).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        for (const QString& backup : backups) {
+            struct stat b {};
+            if (st.st_nlink > 1 && kept && ::lstat(Native(dir.filePath(backup)).constData(), &b) == 0 &&
+                b.st_dev == st.st_dev && b.st_ino == st.st_ino)
+                *kept << dir.filePath(backup);
+        }
+        QFile::remove(dir.filePath(part));
+    }
+    return !parts.isEmpty();
+}
+
+}  // namespace
+
+bool RemoveScratchLeftovers(const QString& dbPath, const QString& backupFolder,
+                            QStringList* unfinishedBackups) {
     const QString file = DatabaseFile(dbPath);
     if (!QFileInfo(file).isFile()) return false;
     ado::PresenceLock mark;
     // Held: another workstation has the database open or a job runs; its files are not ours to judge.
     if (mark.TryExclusive(file) != ado::PresenceLock::Result::Locked) return false;
-    return RemoveStaleScratch(QFileInfo(file).dir());
+    const bool scratch = RemoveStaleScratch(QFileInfo(file).dir());
+    const bool copies = !backupFolder.isEmpty() && SweepRepairCopies(backupFolder, unfinishedBackups);
+    return scratch || copies;
 }
 
 QString DefaultBackupFileName(const QDate& day) {
@@ -591,29 +627,31 @@ namespace {
 
 // Copies the locked database to a new backup file in folder, named as the backup dialog names today's
 // backup; a name already taken gets a number ("2024512-2.bak"), so no earlier backup is replaced. The copy
-// is complete and on the disk before it appears under its name.
-QString KeepBackupCopy(ado::Connection& live, const QString& dbFile, const QString& folder) {
+// is complete and on the disk before it appears under its name. It keeps its first name, *part, beside
+// that one until the repair has ended.
+QString KeepBackupCopy(ado::Connection& live, const QString& dbFile, const QString& folder, QString* part) {
     const QString base = DefaultBackupFileName(QDate::currentDate());
-    const QString part = QDir(folder).filePath(base + QStringLiteral(".part"));
-    // A repair stopped half way on another day left its unfinished copy; the database lock keeps every
-    // other repair out meanwhile.
-    for (const QString& stale : QDir(folder).entryList({QStringLiteral("*.bak.part")}, QDir::Files))
-        QFile::remove(QDir(folder).filePath(stale));
-    RemoveOnExit cleanup(part);
+    *part = QDir(folder).filePath(base + QStringLiteral(".part"));
+    // What a repair stopped half way left; the database lock keeps every other repair out meanwhile. (Its
+    // backup, if it got one, stays; the next start of the program names it.)
+    SweepRepairCopies(folder, nullptr);
+    RemoveOnExit cleanup(*part);
     {
-        QFile out(part);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) FailFile(QStringLiteral("无法建立"), part);
+        QFile out(*part);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            FailFile(QStringLiteral("无法建立"), *part);
         out.setPermissions(QFile::permissions(dbFile));
         CopyOpenDatabase(live, out);
-        if (!out.flush()) FailFile(QStringLiteral("无法写入"), part);
+        if (!out.flush()) FailFile(QStringLiteral("无法写入"), *part);
     }
-    SyncFile(part);
+    SyncFile(*part);
     for (int n = 1; n < 1000; ++n) {
         const QString name = n == 1 ? base : base.chopped(4) + QStringLiteral("-%1.bak").arg(n);
         const QString target = QDir(folder).filePath(name);
         // link(2) never replaces an existing file.
-        if (::link(Native(part).constData(), Native(target).constData()) == 0) {
+        if (::link(Native(*part).constData(), Native(target).constData()) == 0) {
             SyncFolder(folder);
+            cleanup.Release();
             return target;
         }
         if (errno != EEXIST) FailFile(QStringLiteral("无法建立"), target);
@@ -628,7 +666,7 @@ DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QSt
     const auto reached = [&](int n, const QString& what) {
         if (step) step(n, 6, what);
     };
-    QString kept;
+    QString kept, keptPart;
     DbJobResult result = Run([&] {
         const QString file = DatabaseFile(dbPath);
         reached(1, QStringLiteral("锁定数据库"));
@@ -644,7 +682,7 @@ DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QSt
         if (QFileInfo::exists(scratch)) Fail(QStringLiteral("%1无法删除。").arg(scratch));
         RemoveOnExit cleanup(scratch);
         reached(2, QStringLiteral("备份修复前的数据"));
-        kept = KeepBackupCopy(live, file, backupFolder);
+        kept = KeepBackupCopy(live, file, backupFolder, &keptPart);
         reached(3, QStringLiteral("复制数据库"));
         {
             QFile out(scratch);
@@ -667,6 +705,8 @@ DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QSt
     // The copy is kept only as the backup of a repair that went through; a failed one left the database as
     // it was.
     if (!result.ok && !kept.isEmpty()) QFile::remove(kept);
+    // The repair has ended: its backup no longer needs the name that marks it as a repair's.
+    if (!keptPart.isEmpty()) QFile::remove(keptPart);
     if (result.ok) result.backupPath = kept;
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace ado {
@@ -64,9 +65,12 @@ DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QSt
                             const JobStep& step = {});
 
 // Removes the scratch copies (tmpResto.mdb, tmpKAO.mdb and their journals) that a restore or repair killed
-// half way left beside the database file, when no workstation has the database open: the presence mark is
-// taken exclusively for the moment, so a job running elsewhere keeps its files. True when any were removed.
-bool RemoveScratchLeftovers(const QString& dbPath);
+// half way left beside the database file, and the unfinished copies of such a repair in backupFolder, when
+// no workstation has the database open: the presence mark is taken exclusively for the moment, so a job
+// running elsewhere keeps its files. A backup such a repair had already made is kept and named in
+// *unfinishedBackups (when given). True when any file was removed.
+bool RemoveScratchLeftovers(const QString& dbPath, const QString& backupFolder = QString(),
+                            QStringList* unfinishedBackups = nullptr);
 
 // The backup dialog's name for a backup made on `day`: year, month and day without leading zeros, ".bak".
 QString DefaultBackupFileName(const QDate& day);

@@ -30,6 +30,7 @@
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
 #include "ui/ResString.h"
+#include "ui/ScratchFile.h"
 
 namespace {
 
@@ -133,7 +134,17 @@ bool OpenDatabase() {
     // The key stays out of every text that could be shown or handed on.
     gConnString = QStringLiteral("Data Source=") + gDBPath;
     // A restore or repair killed half way leaves its scratch copies; they go while nobody uses the database.
-    RemoveScratchLeftovers(gDBPath);
+    // The backup such a repair had made of the data before it stays, and the user learns where it is.
+    QStringList unfinished;
+    RemoveScratchLeftovers(gDBPath, QDir(AppPath()).filePath(QStringLiteral("Data")), &unfinished);
+    for (const QString& backup : unfinished)
+        ui::MsgBox(
+            QStringLiteral("上次的数据修复与压缩没有完成。修复前的数据备份在：\r\n\r\n") +
+                QDir::toNativeSeparators(backup) + QStringLiteral("\r\n\r\n") +
+                QStringLiteral("如需要修复前的数据，可用[数据库恢复]恢复该备份；不需要时可删除该文件。"),
+            ui::vbExclamation, QStringLiteral("数据修复与压缩"));
+    // Exports and printouts killed half way leave scratch files in the temporary folder too.
+    ui::RemoveDeadScratch(QDir::tempPath());
     gConn = std::make_shared<ado::Connection>();
     try {
         gConn->Open(gDBPath, gDBPassword);
@@ -197,7 +208,8 @@ void StartApplication() {
             gSplash->deleteLater();
         }
     } catch (const ado::Error& e) {
-        ui::MsgBox(e.InOwnWords() ? e.Description : e.Description + QString::number(e.Number), ui::vbCritical | ui::vbOKOnly);
+        ui::MsgBox(e.InOwnWords() ? e.Description : e.Description + QString::number(e.Number),
+                   ui::vbCritical | ui::vbOKOnly);
         EndApplication();
     } catch (const std::exception& e) {
         ui::MsgBox(QString::fromLocal8Bit(e.what()), ui::vbCritical | ui::vbOKOnly);

@@ -487,7 +487,7 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
         view_->CloseProgress();
         view_->Busy(false);
         if (!filingTold)
-            view_->Message(Res(1, "保存未成功！") + gDoubleCrLf + e.Description, ui::vbInformation, title_);
+            view_->Message(Res(1, "保存未成功！") + gDoubleCrLf + e.Description, ui::vbExclamation, title_);
         return false;
     }
 
@@ -717,7 +717,7 @@ bool SwipeCollector::File(int64_t after, bool refiling, bool lock, FilingCounts&
     } catch (const ado::Error& e) {
         if (locked) view_->Busy(false);
         view_->CloseProgress();
-        view_->Message(Res(1, "保存未成功！") + gDoubleCrLf + e.Description, ui::vbInformation, title_);
+        view_->Message(Res(1, "保存未成功！") + gDoubleCrLf + e.Description, ui::vbExclamation, title_);
         return false;
     }
     if (locked) view_->Busy(false);

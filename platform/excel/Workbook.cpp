@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 #include <zlib.h>
@@ -9,13 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
+#include <QHash>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <map>
 
+#include "ui/ScratchFile.h"
 #include "ui/SystemReason.h"
 
 namespace excel {
@@ -128,10 +130,11 @@ bool PartIsWhole(const QByteArray& zip, qsizetype data, quint32 compressed, quin
 
 // Reads a written package back: its directory, every part present, each inflating to its recorded size and
 // checksum and reading as a whole XML document, and the sheet holding the rows and cells given to it.
-PackageCheck CheckPackage(const QString& path, bool hasTexts) {
+PackageCheck CheckPackage(int fd, bool hasTexts) {
     PackageCheck check;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return check;
+    QFile f;
+    if (::lseek(fd, 0, SEEK_SET) != 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return check;
     const QByteArray zip = f.readAll();
     check.fileSize = quint64(zip.size());
     // The end record: 22 bytes and a comment of at most 65535.
@@ -171,13 +174,60 @@ PackageCheck CheckPackage(const QString& path, bool hasTexts) {
     return check;
 }
 
-// Forces the file to the disk, so a file system that reports a failed write only then is heard.
-int SyncFile(const QByteArray& name) {
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    const int rc = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return rc;
+// The rename reaches the disk with its folder.
+void SyncFolder(const QString& folder) {
+    const int d = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0) return;
+    (void)::fsync(d);
+    ::close(d);
+}
+
+// The room left on the disk of folder, in bytes; -1 when nothing can be written into it.
+qint64 RoomIn(const QString& folder) {
+    const QByteArray name = QFile::encodeName(folder);
+    struct statvfs fs {};
+    if (::access(name.constData(), W_OK | X_OK) != 0 || ::statvfs(name.constData(), &fs) != 0) return -1;
+    return qint64(fs.f_bavail) * qint64(fs.f_frsize);
+}
+
+int Digits(quint64 n) {
+    int d = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++d;
+    }
+    return d;
+}
+
+// About the size of the largest part the library writes for these rows before zipping: the sheet (a
+// cell element per text) or the table of distinct texts. Used only to tell how much room is needed.
+quint64 LargestPart(const std::vector<std::vector<QString>>& rows) {
+    QHash<QString, quint64> index;
+    quint64 sheet = 1024, texts = 256;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        bool any = false;
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            const QString& t = rows[r][c];
+            if (t.isEmpty()) continue;
+            any = true;
+            auto it = index.constFind(t);
+            if (it == index.constEnd()) {
+                it = index.insert(t, index.size());
+                const qsizetype escaped = t.count(QLatin1Char('&')) * 4 + t.count(QLatin1Char('<')) * 3 +
+                                          t.count(QLatin1Char('>')) * 3;
+                texts += 36 + quint64(t.toUtf8().size() + escaped);
+            }
+            sheet += 25 + 3 + Digits(r + 1) + Digits(*it);
+        }
+        if (any) sheet += 35 + Digits(r + 1) + 2 * Digits(rows[r].size());
+    }
+    return std::max(sheet, texts);
+}
+
+QString SizeText(quint64 bytes) {
+    constexpr quint64 kKB = 1024, kMB = 1024 * 1024;
+    if (bytes < kMB) return QStringLiteral("%1 KB").arg((bytes + kKB - 1) / kKB);
+    return QStringLiteral("%1 MB").arg((bytes + kMB - 1) / kMB);
 }
 
 }  // namespace
@@ -217,26 +267,54 @@ bool Workbook::Save(const QString& path, QString* error) const {
     const QFileInfo target(path);
     if (target.isDir()) return fail(QStringLiteral("%1是文件夹。").arg(QDir::toNativeSeparators(path)));
     if (!target.absoluteDir().exists()) return cannotWrite(systemReason(ENOENT));
+    // A chosen name that is a link keeps leading to the new workbook.
+    const QString destination = ui::FileBehind(target.absoluteFilePath());
+    const QString folder = QFileInfo(destination).absolutePath();
     // The new workbook replaces the old one through the folder, which would undo a file made read-only: it
     // is refused as a write into it would be. A file nobody may write is read-only for the superuser too.
     struct stat st {};
-    const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
-    if (::stat(targetName.constData(), &st) == 0) {
+    const QByteArray targetName = QFile::encodeName(destination);
+    const bool replaces = ::stat(targetName.constData(), &st) == 0;
+    if (replaces) {
         if (::access(targetName.constData(), W_OK) != 0) return cannotWrite(systemReason(errno));
         if ((st.st_mode & 0222) == 0) return cannotWrite(systemReason(EACCES));
     }
-    // A name of fixed length, so that any name the target may have leaves room for it.
-    const QString temp =
-        QDir(target.absolutePath())
-            .filePath(QStringLiteral(".xlsx-%1.tmp").arg(QUuid::createUuid().toString(QUuid::Id128)));
-    const QByteArray tempName = QFile::encodeName(temp);
+    // What an export or printout killed half way left here or in the temporary folder goes first.
+    const QString systemTemp = QDir::tempPath();
+    ui::RemoveDeadScratch(folder);
+    if (QFileInfo(systemTemp).canonicalFilePath() != QFileInfo(folder).canonicalFilePath())
+        ui::RemoveDeadScratch(systemTemp);
+    // The workbook is written beside the target, with the rights and group of the file it replaces.
+    ui::ScratchFile package;
+    if (!package.MakeFile(folder, QStringLiteral("xlsx"), replaces ? &st : nullptr))
+        return cannotWrite(systemReason(errno));
+    // The library first writes each part whole and uncompressed to a file of its own (the sheet many times
+    // the workbook's size), then zips them: they go where there is more room.
+    ui::ScratchFile parts;
+    QString partsHome = RoomIn(systemTemp) > RoomIn(folder) ? systemTemp : folder;
+    if (!parts.MakeFolder(partsHome, QStringLiteral("xlsx"))) {
+        const int err = errno;
+        partsHome = folder;
+        if (partsHome == systemTemp || !parts.MakeFolder(partsHome, QStringLiteral("xlsx")))
+            return cannotWrite(systemReason(partsHome == systemTemp ? err : errno));
+    }
+    // Said when the room ran out: whether the parts could have been written anywhere.
+    auto reasonOf = [&](int err) {
+        if (err != ENOSPC && err != EDQUOT) return systemReason(err);
+        package.Remove();
+        parts.Remove();
+        const quint64 need = LargestPart(rows_);
+        if (std::max(RoomIn(systemTemp), RoomIn(folder)) >= qint64(need)) return systemReason(err);
+        const QString text = QStringLiteral("磁盘空间不足（导出时要先写出约%1未压缩的临时数据，") +
+                             QStringLiteral("临时文件夹%2和目标文件夹的可用空间都不够）");
+        return text.arg(SizeText(need), QDir::toNativeSeparators(systemTemp));
+    };
 
-    // The library writes each part to a temporary file of its own before it zips them; they go into the
-    // target's folder, so they meet the same room and limits as the workbook itself.
-    QByteArray tmpdir = QFile::encodeName(target.absolutePath());
+    const QByteArray tmpdir = QFile::encodeName(parts.Path());
+    const QByteArray packageName = QFile::encodeName(package.Path());
     lxw_workbook_options options{};
-    options.tmpdir = tmpdir.data();
-    lxw_workbook* book = workbook_new_opt(tempName.constData(), &options);
+    options.tmpdir = const_cast<char*>(tmpdir.constData());
+    lxw_workbook* book = workbook_new_opt(packageName.constData(), &options);
     if (!book) {
         const int err = errno;
         return cannotWrite(systemReason(err));
@@ -258,9 +336,8 @@ bool Workbook::Save(const QString& path, QString* error) const {
     const int closeErr = errno;
     if (rc == LXW_NO_ERROR) rc = closed;
     if (rc != LXW_NO_ERROR) {
-        QFile::remove(temp);
-        if (!QFileInfo(target.absolutePath()).isWritable()) return cannotWrite(systemReason(EACCES));
-        return cannotWrite(IsFileRc(rc) && IsWriteErrno(closeErr) ? systemReason(closeErr) : LibraryReason(rc));
+        const QString why = IsFileRc(rc) && IsWriteErrno(closeErr) ? reasonOf(closeErr) : LibraryReason(rc);
+        return cannotWrite(why);
     }
     // The library does not hear of a failed write into its own temporary files: the package is read back
     // whole before it takes the chosen name.
@@ -270,26 +347,19 @@ bool Workbook::Save(const QString& path, QString* error) const {
         cells += filled;
         rows += filled > 0;
     }
-    const PackageCheck check = CheckPackage(temp, cells > 0);
+    const PackageCheck check = CheckPackage(package.Fd(), cells > 0);
     if (!check.whole || check.rows != rows || check.cells != cells) {
-        QFile::remove(temp);
         // The system's reason for the library's failed write is still in errno when nothing changed it
-        // since; else the limits and the folder's free room tell it.
-        const int err =
-            IsWriteErrno(closeErr)
-                ? closeErr
-                : ui::ShortWriteReason(target.absolutePath(), std::max(check.fileSize, check.allParts));
-        return cannotWrite(err ? systemReason(err) : QStringLiteral("文件没有写完整"));
+        // since; else the limits and the room of the folders tell it.
+        int err = IsWriteErrno(closeErr) ? closeErr : ui::ShortWriteReason(folder, check.fileSize);
+        if (!err) err = ui::ShortWriteReason(partsHome, LargestPart(rows_));
+        return cannotWrite(err ? reasonOf(err) : QStringLiteral("文件没有写完整"));
     }
-    if (const int err = SyncFile(tempName)) {
-        QFile::remove(temp);
-        return cannotWrite(systemReason(err));
-    }
-    if (std::rename(tempName.constData(), targetName.constData()) != 0) {
-        const int err = errno;
-        QFile::remove(temp);
-        return cannotWrite(systemReason(err));
-    }
+    if (::fsync(package.Fd()) != 0) return cannotWrite(reasonOf(errno));
+    if (std::rename(packageName.constData(), targetName.constData()) != 0)
+        return cannotWrite(systemReason(errno));
+    package.Release();
+    SyncFolder(folder);
     return true;
 }
 

@@ -20,8 +20,9 @@ public:
     QString Text(int row, int col) const;
 
     // Writes the workbook to path. The file is first written beside the target under a temporary name and
-    // then renamed over it, so a failed save leaves an existing file as it was. False with a readable
-    // reason in error when the file cannot be written.
+    // then renamed over it, so a failed save leaves an existing file as it was; a file replaced keeps its
+    // rights and group, and a name that is a link stays one. False with a readable reason in error when the
+    // file cannot be written.
     bool Save(const QString& path, QString* error = nullptr) const;
 
 private:

@@ -102,10 +102,12 @@ bool SaveSettings(const QString& app, const QString& section, const QList<QPair<
     QByteArray old;
     // The copy replaces the file through its folder: a file made read-only must not be replaced (nobody
     // may write it: the superuser neither).
-    if (info.exists() &&
-        (!info.isWritable() ||
-         !(info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther))))
-        return Fail(EACCES, file);
+    if (info.exists()) {
+        // The system's reason: a file on a read-only disk is told as such.
+        if (::access(QFile::encodeName(file).constData(), W_OK) != 0) return Fail(errno, file);
+        if (!(info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)))
+            return Fail(EACCES, file);
+    }
     if (info.exists()) {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly)) return Fail(errno, file);

@@ -8,52 +8,14 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPrinter>
-#include <QRandomGenerator>
 #include <cerrno>
-#include <cstdlib>
 
+#include "ui/ScratchFile.h"
 #include "ui/SystemReason.h"
 
 namespace olvaster {
 
 namespace {
-
-// The file a chosen name leads to (a link followed, so the link stays), or the name itself when there is
-// no such file yet.
-QString Destination(const QString& chosen) {
-    if (char* real = ::realpath(QFile::encodeName(chosen).constData(), nullptr)) {
-        const QString out = QFile::decodeName(real);
-        std::free(real);
-        return out;
-    }
-    return QFileInfo(chosen).absoluteFilePath();
-}
-
-// A new empty file beside `destination`, with the rights and group of the file it will replace; empty
-// when none can be made. Its name is short whatever the chosen name's length.
-QString NewFileBeside(const QString& destination) {
-    const QFileInfo fi(destination);
-    struct stat old {};
-    const bool exists = ::stat(QFile::encodeName(destination).constData(), &old) == 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = fi.absolutePath() + QStringLiteral("/.printout-") +
-                             QString::number(QRandomGenerator::global()->generate64() % 0xFFFFFFFFFFULL, 36) +
-                             QStringLiteral(".tmp");
-        const int fd =
-            ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return QString();
-        }
-        if (exists) {
-            (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-            (void)::fchmod(fd, old.st_mode & 07777);
-        }
-        ::close(fd);
-        return name;
-    }
-    return QString();
-}
 
 // The file's bytes on the disk before it takes its name, so a crash cannot leave an empty file there.
 bool Synced(const QString& file) {
@@ -88,16 +50,24 @@ QPainter& PrinterSurface::Painter(const QColor& penColor) {
         const QString file = printer_->outputFileName();
         if (!file.isEmpty()) {
             target_ = file;
-            const QString destination = Destination(target_);
+            const QString destination = ui::FileBehind(target_);
             // A file the user may not write (or nobody may: read-only for the superuser too) is not replaced
             // behind his back through its folder.
             struct stat st {};
-            if (::stat(QFile::encodeName(destination).constData(), &st) == 0) {
+            const bool replaces = ::stat(QFile::encodeName(destination).constData(), &st) == 0;
+            if (replaces) {
                 if (::access(QFile::encodeName(destination).constData(), W_OK) != 0) FailFile(errno);
                 if ((st.st_mode & 0222) == 0) FailFile(EACCES);
             }
-            writing_ = NewFileBeside(destination);
-            if (writing_.isEmpty()) FailFile(errno);
+            const QString folder = QFileInfo(destination).absolutePath();
+            // What a printout or export killed half way left there goes first.
+            ui::RemoveDeadScratch(folder);
+            // Written beside the chosen file, with the rights and group of the one it replaces, and locked
+            // while this printout lives.
+            scratch_ = std::make_unique<ui::ScratchFile>();
+            if (!scratch_->MakeFile(folder, QStringLiteral("printout"), replaces ? &st : nullptr))
+                FailFile(errno);
+            writing_ = scratch_->Path();
             printer_->setOutputFileName(writing_);
         }
         if (!painter_.begin(printer_.get())) {
@@ -178,11 +148,12 @@ void PrinterSurface::FinishFile() {
         FailFile(err);
     }
     if (::rename(QFile::encodeName(writing_).constData(),
-                 QFile::encodeName(Destination(target_)).constData()) != 0) {
+                 QFile::encodeName(ui::FileBehind(target_)).constData()) != 0) {
         const int err = errno;
         Abandon();
         FailFile(err);
     }
+    scratch_->Release();
     SyncFolderOf(target_);
     writing_.clear();
     printer_->setOutputFileName(target_);
@@ -194,7 +165,7 @@ void PrinterSurface::Abandon() {
         painter_.end();
     }
     if (writing_.isEmpty()) return;
-    ::unlink(QFile::encodeName(writing_).constData());
+    scratch_->Remove();
     writing_.clear();
     printer_->setOutputFileName(target_);
 }

@@ -6,6 +6,9 @@
 #include "library/SurfaceState.h"
 
 class QPrinter;
+namespace ui {
+class ScratchFile;
+}
 
 namespace olvaster {
 
@@ -67,6 +70,7 @@ private:
     bool begun_ = false;
     QString target_;   // the file the user chose (empty when printing on paper)
     QString writing_;  // the file being written beside it, until it takes target_'s name
+    std::unique_ptr<ui::ScratchFile> scratch_;  // writing_, locked while this printout writes it
 };
 
 }  // namespace olvaster

@@ -973,13 +973,13 @@ bool frmPSet::SaveSettings() {
         if (loaded_[kCustom]) CustomSettings(false);
     } catch (const std::exception&) {
         pending_ = nullptr;
-        Message(QStringLiteral("打印配置文件无法写入,设置没有保存!") + "\n\n" + mIniFile, vbCritical,
+        Message(QStringLiteral("打印配置文件无法写入,设置没有保存!") + "\n\n" + mIniFile, vbExclamation,
                 QStringLiteral("提示"), this);
         return false;
     }
     pending_ = nullptr;
     if (!ini::Save(mIniFile, changes)) {
-        Message(ini::LastError() + "\n\n" + mIniFile, vbCritical, QStringLiteral("提示"), this);
+        Message(ini::LastError() + "\n\n" + mIniFile, vbExclamation, QStringLiteral("提示"), this);
         return false;
     }
     return true;

@@ -1,4 +1,8 @@
 // The four maintenance dialogs driven as the user drives them, on the program's own connection.
+#include <signal.h>
+#include <unistd.h>
+
+#include <QDate>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -7,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <thread>
 
 #include "MaintTest.h"
 #include "mkdb/MakeDatabase.h"
@@ -19,6 +24,7 @@
 #include "shell/modForms.h"
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
+#include "support/Child.h"
 #include "support/ModalDriver.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/Screens.h"
@@ -545,6 +551,90 @@ TEST_F(MaintFormTest, StartRemovesLeftScratchCopiesWhenNobodyElseUsesTheDatabase
     EXPECT_EQ(left(), QStringList{});
     EXPECT_EQ(Column(*gConn, "select F_Name from T_Dept"), QStringList{"生产部"});
     EXPECT_TRUE(QFileInfo::exists(folder.DbPath()));
+}
+
+// A repair killed half way (SIGKILL at a chosen point, in a forked child): the next start removes a copy it
+// had not finished, keeps the backup it had made of the data before and names it to the user.
+TEST_F(MaintFormTest, ARepairKilledHalfWayIsNamedAtTheNextStartAndItsUnfinishedCopyRemoved) {
+    gConn->Execute("insert into T_Dept(F_ID,F_Name) values(1,'生产部')");
+    // Enough data that the copy takes a moment.
+    gConn->Execute("create table Filler(x)");
+    gConn->Execute(
+        "insert into Filler with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+        "select randomblob(16000) from n");
+    gConn->Close();
+    const QString data = folder.Path("Data");
+    const auto backups = [&] {
+        return QDir(data).entryList({"*.bak", "*.part"}, QDir::Files | QDir::Hidden | QDir::System,
+                                    QDir::Name);
+    };
+    const auto sorted = [](QStringList names) {
+        names.sort();
+        return names;
+    };
+    const QString today = DefaultBackupFileName(QDate::currentDate());
+    struct Point {
+        const char* what;
+        int step;  // killed as the repair reaches it; 0: while the backup is being copied
+        QString backup;
+    };
+    const Point points[] = {
+        {"the backup being copied", 0, QString()},
+        {"compacting", 4, today},
+        {"replacing the database", 6, today.chopped(4) + "-2.bak"},
+    };
+    QStringList kept;
+    for (const Point& p : points) {
+        SCOPED_TRACE(p.what);
+        const QString report = testsupport::InChild([&]() -> QString {
+            if (p.step == 0) {
+                std::thread watch([&] {
+                    for (;;) {
+                        if (QFileInfo(data + "/" + today + ".part").size() > 1000000)
+                            ::kill(::getpid(), SIGKILL);
+                        ::usleep(50);
+                    }
+                });
+                watch.detach();
+            }
+            const DbJobResult r = CompactDatabase(folder.DbPath(), testsupport::TestDbKey(), data,
+                                                  [&](int n, int, const QString&) {
+                                                      if (n == p.step) ::kill(::getpid(), SIGKILL);
+                                                  });
+            return r.ok ? "repaired" : r.description;
+        });
+        ASSERT_EQ(report, QStringLiteral("child ended with status %1").arg(SIGKILL));
+        EXPECT_EQ(backups(),
+                  sorted(QStringList(kept)
+                         << (p.backup.isEmpty() ? QStringList() : QStringList{p.backup}) << today + ".part"));
+
+        boxes.Clear();
+        ASSERT_TRUE(OpenDatabase());
+        if (!p.backup.isEmpty()) {
+            kept << p.backup;
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(boxes.Last().prompt,
+                      QStringLiteral("上次的数据修复与压缩没有完成。修复前的数据备份在：\r\n\r\n%1\r\n\r\n"
+                                     "如需要修复前的数据，可用[数据库恢复]恢复该备份；不需要时可删除该文件。")
+                          .arg(QDir::toNativeSeparators(data + "/" + p.backup)));
+            EXPECT_EQ(boxes.Last().buttons, ui::vbExclamation);
+        } else {
+            EXPECT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
+        }
+        EXPECT_EQ(backups(), sorted(kept));
+        // The backup kept is the data as they were.
+        ado::Connection backup;
+        if (!p.backup.isEmpty()) {
+            backup.Open(data + "/" + p.backup, testsupport::TestDbKey());
+            EXPECT_EQ(Column(backup, "select F_Name from T_Dept"), QStringList{"生产部"});
+        }
+        EXPECT_EQ(Column(*gConn, "select F_Name from T_Dept"), QStringList{"生产部"});
+        gConn->Close();
+    }
+    // Started again: nothing more to tell.
+    boxes.Clear();
+    ASSERT_TRUE(OpenDatabase());
+    EXPECT_EQ(boxes.Count(), 0);
 }
 
 }  // namespace

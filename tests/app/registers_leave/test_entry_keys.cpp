@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -11,6 +13,7 @@
 #include "EntryForms.h"
 #include "ado/Connection.h"
 #include "shell/modPublic.h"
+#include "support/FileSizeLimit.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestFolder.h"
 #include "support/Widgets.h"
@@ -139,35 +142,63 @@ TEST_F(EntryKeys, LeaveHoursTakeWholeHoursUpTo24Only) {
     EXPECT_EQ(Rows("select F_Hour from T_SJ"), QStringList{"24"});
 }
 
-// A save on a full disk says so in the program's words, not SQLite's, and stores nothing.
+// A save on a full disk says so in the program's words, not SQLite's, with the warning icon, stores
+// nothing and keeps the form open: every entry form, whether the database finds no room for the record
+// (told at the statement) or the system refuses to let the file grow (told as the work is committed).
 TEST_F(EntryKeys, ASaveOnAFullDiskIsToldInChinese) {
-    // The database file may grow no further (SQLite's own "database or disk is full"): fill the leave table's
-    // last page through the program's connection first.
-    gConn->ExecuteNative("PRAGMA max_page_count=" +
-                         testsupport::QueryRows(*gConn, "PRAGMA page_count").value(0));
-    int filled = 0;
-    try {
-        for (int i = 1000; i < 5000; ++i, ++filled)
-            gConn->Execute(QStringLiteral("insert into T_SJ(F_ID,F_EmpID,F_DateFr,F_DateTo,F_Reason) values(%1,'009',"
-                                          "'2020-01-01','2020-01-01','%2')")
-                               .arg(i)
-                               .arg(QString(40, QLatin1Char('x'))));
-    } catch (const ado::Error&) {
+    const QString dbFile = folder->DbPath(), db = QDir::toNativeSeparators(dbFile);
+    struct Way {
+        const char* name;
+        bool fileLimit;
+        QString told;
+    };
+    const Way ways[] = {
+        {"no room in the database", false, QStringLiteral("磁盘空间不足，数据没有写入数据库文件")},
+        {"the file may not grow", true,
+         QStringLiteral("读写数据库文件%1时出错：文件超过了系统允许的大小。").arg(db)},
+    };
+    for (const regtest::EntryForm& form : regtest::kEntryForms) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(testing::Message() << form.name << ", " << way.name);
+            const QString table = QString::fromLatin1(form.stored).section(' ', -1);
+            // Every page of the form's table filled through the program's connection, so the record needs
+            // the file to grow.
+            const QString pages = testsupport::QueryRows(*gConn, "PRAGMA page_count").value(0);
+            gConn->ExecuteNative("PRAGMA max_page_count=" + pages);
+            int filled = 0;
+            try {
+                for (int i = 1000 + 5000 * int(way.fileLimit); i < 5000 * (1 + int(way.fileLimit));
+                     ++i, ++filled)
+                    gConn->Execute(
+                        QStringLiteral("insert into %1(F_ID,F_EmpID,F_Reason) values(%2,'009','%3')")
+                            .arg(table)
+                            .arg(i)
+                            .arg(QString(40, QLatin1Char('x'))));
+            } catch (const ado::Error&) {
+            }
+            ASSERT_LT(filled, 4000);
+            if (way.fileLimit) gConn->ExecuteNative("PRAGMA max_page_count=1000000");
+            const QString before = Rows("select count(*) from " + table).value(0);
+            std::unique_ptr<QDialog> f = Shown(form.open());
+            FillAllButTimes(f.get());
+            TypeInto(requireChild<QLineEdit>(f.get(), "txtReason"), QString(40, QLatin1Char('y')));
+            boxes.Clear();
+            const auto save = [&] {
+                QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
+            };
+            if (way.fileLimit)
+                ASSERT_TRUE(testsupport::WithFileSizeLimit(rlim_t(QFileInfo(dbFile).size()), save));
+            else
+                save();
+            ASSERT_EQ(boxes.Count(), 1) << Prompts().join("\n").toStdString();
+            EXPECT_TRUE(boxes.Last().prompt.startsWith("保存未成功！")) << boxes.Last().prompt.toStdString();
+            EXPECT_TRUE(boxes.Last().prompt.contains(way.told)) << boxes.Last().prompt.toStdString();
+            EXPECT_FALSE(boxes.Last().prompt.contains("full"));
+            EXPECT_EQ(boxes.Last().buttons, ui::vbExclamation);
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ(Rows("select count(*) from " + table).value(0), before);
+        }
     }
-    ASSERT_LT(filled, 4000);
-    const QString before = Rows("select count(*) from T_SJ").value(0);
-    std::unique_ptr<QDialog> f = Shown(regtest::kEntryForms[0].open());
-    TypeInto(requireChild<QLineEdit>(f.get(), "txtEmpID"), "001");
-    TypeInto(requireChild<QLineEdit>(f.get(), "txtHour"), "4");
-    TypeInto(requireChild<QLineEdit>(f.get(), "txtReason"), QString(40, QLatin1Char('y')));
-    boxes.Clear();
-    QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
-    ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_TRUE(boxes.Last().prompt.startsWith("保存未成功！")) << boxes.Last().prompt.toStdString();
-    EXPECT_TRUE(boxes.Last().prompt.contains("磁盘空间不足，数据没有写入数据库文件")) << boxes.Last().prompt.toStdString();
-    EXPECT_FALSE(boxes.Last().prompt.contains("full"));
-    EXPECT_TRUE(f->isVisible());
-    EXPECT_EQ(Rows("select count(*) from T_SJ").value(0), before);
 }
 
 }  // namespace

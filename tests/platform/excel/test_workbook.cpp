@@ -1,14 +1,26 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
+#include <thread>
 
 #include "XlsxReader.h"
 #include "excel/Workbook.h"
 #include "support/Child.h"
 #include "support/FileSizeLimit.h"
 #include "support/Printers.h"
+#include "support/SmallDisk.h"
 
 using excel::Workbook;
 
@@ -168,4 +180,304 @@ TEST(Workbook, ASaveUnderAFileSizeLimitIsRefusedWithItsReasonOrHoldsTheWholeShee
         }
         EXPECT_EQ(texts[kRows - 1][0], QStringLiteral("行%1列0").arg(kRows - 1));
     }
+}
+
+namespace {
+
+// A list as the program exports it: many rows of few distinct texts, so the sheet the library writes out
+// before zipping is many times the size of the workbook.
+Workbook DailyList(int rows) {
+    Workbook book;
+    for (int r = 0; r < rows; ++r) {
+        const int emp = r % 300;
+        const QStringList cells = {QStringLiteral("E%1").arg(emp, 5, 10, QChar('0')),
+                                   QStringLiteral("员工%1").arg(emp),
+                                   QStringLiteral("2026-%1-%2")
+                                       .arg(r / 300 % 12 + 1, 2, 10, QChar('0'))
+                                       .arg(r / 3600 % 28 + 1, 2, 10, QChar('0')),
+                                   QStringLiteral("正常班"),
+                                   QStringLiteral("08:00"),
+                                   QStringLiteral("17:30"),
+                                   r % 7 ? QStringLiteral("正常") : QStringLiteral("迟到")};
+        for (int c = 0; c < cells.size(); ++c) book.SetText(r, c, cells[c]);
+    }
+    return book;
+}
+
+QString Listing(const QString& dir) {
+    return QDir(dir)
+        .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
+        .join(',');
+}
+
+// The size of one part of a written package, as its zip directory gives it.
+qint64 PartSize(const QString& xlsx, const QString& part) {
+    QProcess py;
+    py.start("/usr/bin/python3",
+             {"-c", "import sys,zipfile;print(zipfile.ZipFile(sys.argv[1]).getinfo(sys.argv[2]).file_size)",
+              xlsx, part});
+    return py.waitForFinished(60000) && py.exitCode() == 0 ? py.readAllStandardOutput().trimmed().toLongLong()
+                                                           : -1;
+}
+
+// Every row of DailyList(rows) read back from the file by openpyxl.
+void ExpectWholeDailyList(const QString& xlsx, const Workbook& book, int rows) {
+    QString error;
+    const auto texts = xlsxtest::Texts(xlsxtest::ReadXlsx(xlsx, &error));
+    ASSERT_EQ(texts.size(), size_t(rows)) << error.toStdString();
+    for (int r = 0; r < rows; r += 997) {
+        ASSERT_EQ(texts[r].size(), 7) << r;
+        for (int c = 0; c < 7; ++c) EXPECT_EQ(texts[r][c], book.Text(r, c)) << r << "," << c;
+    }
+    EXPECT_EQ(texts[rows - 1][0], book.Text(rows - 1, 0));
+}
+
+}  // namespace
+
+// The target folder and the temporary folder each on a small file system of their own (in a child with
+// mounts of its own): a workbook that fits in the target is written whole wherever the library's parts
+// find room; with room for them nowhere, the save is refused saying what needs the room, and neither
+// folder keeps anything.
+TEST(Workbook, AWorkbookThatFitsIsWrittenWhereverItsPartsFindRoom) {
+    constexpr int kRows = 20000;
+    constexpr qint64 kMB = 1024 * 1024;
+    const Workbook book = DailyList(kRows);
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        qint64 target, temp;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"the target holds the workbook but not the parts; the temporary folder has room", 2 * kMB, 48 * kMB,
+         true},
+        {"the temporary folder is small; the target has room for both", 48 * kMB, 1 * kMB, true},
+        {"room for the parts nowhere", 2 * kMB, 2 * kMB, false},
+    };
+    qint64 sheetPart = -1;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const QString target = dir.filePath(QStringLiteral("target%1").arg(i));
+        const QString temp = dir.filePath(QStringLiteral("temp%1").arg(i));
+        const QString copy = dir.filePath(QStringLiteral("copy%1.xlsx").arg(i));
+        ASSERT_TRUE(QDir().mkpath(target) && QDir().mkpath(temp));
+        const QString path = target + "/daily.xlsx";
+        const QString report = testsupport::InChild([&]() -> QString {
+            if (!testsupport::OwnMounts() || !testsupport::MountSmallDisk(target, c.target) ||
+                !testsupport::MountSmallDisk(temp, c.temp))
+                return "skip";
+            qputenv("TMPDIR", QFile::encodeName(temp));
+            QString error;
+            const bool saved = book.Save(path, &error);
+            QStringList out{saved ? QStringLiteral("saved") : error, Listing(target), Listing(temp)};
+            // The file leaves the small file systems with the child.
+            if (saved && !QFile::copy(path, copy)) out << "not copied";
+            return out.join('|');
+        });
+        if (report == "skip") GTEST_SKIP() << "no small file system can be mounted here";
+        const QStringList told = report.split('|');
+        ASSERT_EQ(told.size(), 3) << report.toStdString();
+        EXPECT_EQ(told[2], "");
+        if (c.saved) {
+            EXPECT_EQ(told[0], "saved");
+            EXPECT_EQ(told[1], "daily.xlsx");
+            ExpectWholeDailyList(copy, book, kRows);
+            if (sheetPart < 0) sheetPart = PartSize(copy, "xl/worksheets/sheet1.xml");
+            continue;
+        }
+        const QRegularExpression refused(
+            QStringLiteral(
+                "^无法写入%1：磁盘空间不足（导出时要先写出约(\\d+) MB未压缩的临时数据，临时文件夹%2和"
+                "目标文件夹的可用空间都不够）。$")
+                .arg(QRegularExpression::escape(path), QRegularExpression::escape(temp)));
+        const QRegularExpressionMatch m = refused.match(told[0]);
+        ASSERT_TRUE(m.hasMatch()) << told[0].toStdString();
+        EXPECT_EQ(told[1], "");
+        // What is said to be needed is the sheet part the library writes, to within a fifth.
+        ASSERT_GT(sheetPart, 2 * kMB);
+        const qint64 said = m.captured(1).toLongLong() * kMB;
+        EXPECT_GE(said, sheetPart);
+        EXPECT_LE(said, sheetPart * 6 / 5 + kMB);
+    }
+}
+
+namespace {
+
+// Scratch files of an export in folder: the workbook being written and the folder of the library's parts.
+QStringList ExportScratch(const QString& folder) {
+    return QDir(folder).entryList({".xlsx-*.tmp", ".xlsx-*.parts"},
+                                  QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Whether a write lock on the file is held (through another open of it).
+bool HeldByAnother(const QString& file) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+qint64 WrittenSoFar(const QString& folder) {
+    qint64 most = -1;
+    for (const QFileInfo& f : QDir(folder).entryInfoList({".xlsx-*.tmp"}, QDir::Files | QDir::Hidden))
+        most = std::max(most, f.size());
+    return most;
+}
+
+// Saves book to path in a forked child that stops itself as soon as `reached` holds; the child's pid once
+// it has stopped there, -1 when it got through (or died) first.
+pid_t SaveStoppedWhen(const Workbook& book, const QString& path, const std::function<bool()>& reached) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::thread watch([&] {
+            while (!reached()) ::usleep(100);
+            ::kill(::getpid(), SIGSTOP);
+        });
+        watch.detach();
+        book.Save(path);
+        ::_exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) return -1;
+    return child;
+}
+
+}  // namespace
+
+// An export killed half way (SIGKILL) leaves its scratch files; the next export into that folder removes
+// them, but never those of an export still running (here stopped at the same point), nor files of that
+// kind of name that are not the program's.
+TEST(Workbook, AnExportKilledHalfWayLeavesNothingOnceTheFolderIsExportedIntoAgain) {
+    constexpr int kRows = 20000;
+    const Workbook book = DailyList(kRows);
+    Workbook small;
+    small.SetText(0, 0, "小");
+    QTemporaryDir dir;
+    const QString temp = dir.filePath("temp"), target = dir.filePath("target");
+    ASSERT_TRUE(QDir().mkpath(temp) && QDir().mkpath(target));
+    // The program's temporary folder for this test alone.
+    struct TempFolder {
+        const QByteArray before = qgetenv("TMPDIR");
+        ~TempFolder() {
+            if (before.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", before);
+        }
+    } restored;
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const QStringList notOurs = {"tmp.Ab3dE5fG7h", ".xlsx-1234.tmp.bak", "notes.tmp", ".printout-x.pdf"};
+    for (const QString& name : notOurs) {
+        QFile f(target + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString daily = target + "/daily.xlsx";
+    struct Point {
+        const char* what;
+        std::function<bool()> reached;
+    };
+    const Point points[] = {
+        {"the workbook's file made, nothing zipped yet",
+         [&] {
+             const QStringList parts = ExportScratch(target).filter(".parts");
+             return WrittenSoFar(target) == 0 && !parts.isEmpty() &&
+                    HeldByAnother(target + "/" + parts[0] + "/lock");
+         }},
+        {"the workbook half zipped", [&] { return WrittenSoFar(target) >= 100 * 1024; }},
+    };
+    for (const Point& p : points) {
+        SCOPED_TRACE(p.what);
+        const pid_t running = SaveStoppedWhen(book, daily, p.reached);
+        ASSERT_GT(running, 0) << "the export did not stop at the point";
+        const QStringList scratch = ExportScratch(target) + ExportScratch(temp);
+        ASSERT_EQ(scratch.size(), 2) << scratch.join(' ').toStdString();
+
+        // Another export into the folder meanwhile: the running one's files stay.
+        QString error;
+        ASSERT_TRUE(small.Save(target + "/small.xlsx", &error)) << error.toStdString();
+        EXPECT_EQ(ExportScratch(target) + ExportScratch(temp), scratch);
+
+        ::kill(running, SIGKILL);
+        ::waitpid(running, nullptr, 0);
+        EXPECT_EQ(ExportScratch(target) + ExportScratch(temp), scratch);
+        ASSERT_TRUE(small.Save(target + "/small.xlsx", &error)) << error.toStdString();
+        EXPECT_EQ(ExportScratch(target) + ExportScratch(temp), QStringList());
+        EXPECT_EQ(Listing(temp), "");
+        EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{".printout-x.pdf", ".xlsx-1234.tmp.bak", "notes.tmp", "small.xlsx",
+                               "tmp.Ab3dE5fG7h"}));
+    }
+    // The workbook is written whole after all.
+    QString error;
+    ASSERT_TRUE(book.Save(daily, &error)) << error.toStdString();
+    ExpectWholeDailyList(daily, book, kRows);
+    EXPECT_EQ(Listing(temp), "");
+}
+
+// A workbook written over another keeps that file's rights and group, and a chosen name that is a link
+// stays a link to the new workbook, as a printout does.
+TEST(Workbook, AWorkbookWrittenOverAnotherKeepsItsRightsGroupAndLink) {
+    QTemporaryDir dir;
+    const QString real = dir.filePath("real.xlsx"), link = dir.filePath("link.xlsx");
+    {
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old workbook");
+    }
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+    // A group other than the writer's own where the system lets it be given (the superuser may).
+    const gid_t group =
+        ::chown(QFile::encodeName(real).constData(), uid_t(-1), 1234) == 0 ? 1234 : ::getgid();
+    Workbook book;
+    book.SetText(0, 0, "new");
+    for (const QString& chosen : {real, link}) {
+        SCOPED_TRACE(chosen.toStdString());
+        QString error;
+        ASSERT_TRUE(book.Save(chosen, &error)) << error.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(st.st_gid, group);
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
+        EXPECT_EQ(xlsxtest::Texts(xlsxtest::ReadXlsx(link))[0], QStringList{"new"});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+                  (QStringList{"link.xlsx", "real.xlsx"}));
+    }
+}
+
+// A folder on a read-only file system: the export says so, as a printout does.
+TEST(Workbook, ASaveOnAReadOnlyDiskSaysTheDiskIsReadOnly) {
+    QTemporaryDir dir;
+    const QString ro = dir.filePath("ro");
+    ASSERT_TRUE(QDir().mkpath(ro));
+    {
+        QFile f(ro + "/there.xlsx");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    Workbook book;
+    book.SetText(0, 0, "x");
+    const QString report = testsupport::InChild([&]() -> QString {
+        const QByteArray native = QFile::encodeName(ro);
+        if (!testsupport::OwnMounts() ||
+            ::mount(native.constData(), native.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, native.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            return "skip";
+        QStringList told;
+        for (const QString name : {"new.xlsx", "there.xlsx"}) {
+            QString error;
+            told << (book.Save(ro + "/" + name, &error) ? QStringLiteral("saved") : error);
+        }
+        return told.join('|');
+    });
+    if (report == "skip") GTEST_SKIP() << "no read-only file system can be mounted here";
+    EXPECT_EQ(
+        report,
+        QStringLiteral("无法写入%1/new.xlsx：磁盘是只读的。|无法写入%1/there.xlsx：磁盘是只读的。").arg(ro));
+    EXPECT_EQ(Listing(ro), "there.xlsx");
 }

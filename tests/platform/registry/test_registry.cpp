@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +11,9 @@
 #include <QSettings>
 
 #include "registry/Registry.h"
+#include "support/Child.h"
 #include "support/SettingsStore.h"
+#include "support/SmallDisk.h"
 
 using registry::GetSetting;
 using registry::SaveSetting;
@@ -124,4 +127,25 @@ TEST_F(RegistryTest, AReadOnlyStoreIsNotReplaced) {
     EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QFileInfo(file).fileName()});
     QFile::setPermissions(file, readOnly | QFile::WriteOwner);
+}
+
+// A store on a read-only disk says so, as the export and the printout do, and keeps what it held.
+TEST_F(RegistryTest, AStoreOnAReadOnlyDiskSaysTheDiskIsReadOnly) {
+    ASSERT_TRUE(SaveSetting("PELKAM", "Setting", "OwnName", "远大公司"));
+    const QString file =
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "VB and VBA Program Settings", "PELKAM")
+            .fileName();
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+    const QString report = testsupport::InChild([&]() -> QString {
+        if (!testsupport::OwnMounts() ||
+            ::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, folder.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            return "skip";
+        const bool saved = SaveSetting("PELKAM", "Setting", "OwnName", "新公司");
+        return (saved ? QStringLiteral("saved|") : QStringLiteral("refused|")) + registry::LastError();
+    });
+    if (report == "skip") GTEST_SKIP() << "no read-only file system can be mounted here";
+    EXPECT_TRUE(report.startsWith(QStringLiteral("refused|设置文件"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("（磁盘是只读的）"))) << report.toStdString();
+    EXPECT_EQ(GetSetting("PELKAM", "Setting", "OwnName"), QStringLiteral("远大公司"));
 }

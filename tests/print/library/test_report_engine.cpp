@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <csignal>
 #include <functional>
+#include <thread>
 
 #include "ReportFixture.h"
 #include "library/PrinterSurface.h"
@@ -643,6 +644,45 @@ TEST_F(EngineTest, AFailedPrintoutToAFileLeavesNoFileAndKeepsTheOneBefore) {
     });
     if (report == "skip") GTEST_SKIP() << "no small file system can be mounted here";
     EXPECT_EQ(report, "failed|" + fullTold + "|filler,out.pdf|kept");
+}
+
+// A printout to a file killed half way (SIGKILL) leaves its hidden file; the next printout into that
+// folder removes it and writes its own whole.
+TEST_F(EngineTest, APrintoutKilledHalfWayLeavesNothingOnceTheFolderIsPrintedIntoAgain) {
+    Write("[Common5]\r\nRowsPerPage=40\r\n[Table5]\r\nPrintColHeader=1\r\n");
+    const QString dir = folder.Path("prints");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString pdf = dir + "/out.pdf";
+    SetPrinterOpener([&](const PrinterRequest& r) { return OpenPdfFile(pdf, r); });
+    Start(5, MakeGrid(2000, 5));  // fifty pages
+    const auto scratch = [&] {
+        return QDir(dir).entryInfoList({".printout-*.tmp"}, QDir::Files | QDir::Hidden | QDir::System);
+    };
+    for (const qint64 point : {qint64(0), qint64(50000)}) {
+        SCOPED_TRACE(testing::Message() << "killed at " << point << " bytes");
+        const QString report = InChild([&]() -> QString {
+            std::thread watch([&] {
+                for (;;) {
+                    const auto files = scratch();
+                    if (!files.isEmpty() && files[0].size() >= point) ::kill(::getpid(), SIGKILL);
+                    ::usleep(100);
+                }
+            });
+            watch.detach();
+            Print();
+            return "printed";
+        });
+        EXPECT_EQ(report, QStringLiteral("child ended with status %1").arg(SIGKILL));
+        ASSERT_EQ(scratch().size(), 1);
+        ASSERT_FALSE(QFileInfo::exists(pdf));
+
+        messages.clear();
+        ASSERT_TRUE(Print());
+        EXPECT_TRUE(messages.empty()) << messages.front().prompt.toStdString();
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"out.pdf"});
+        EXPECT_TRUE(PrinterSurface::FileComplete(pdf, true));
+        ASSERT_TRUE(QFile::remove(pdf));
+    }
 }
 
 // An empty list whose layout draws nothing at all still prints its one page to the file, and that file is

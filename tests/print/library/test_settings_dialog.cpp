@@ -354,7 +354,7 @@ TEST_F(DialogTest, WriteTheFileRefusesIsReportedNotSuccess) {
             << messages[0].prompt.toStdString();
         EXPECT_TRUE(messages[0].prompt.endsWith("），设置未保存。\n\n/proc/version"))
             << messages[0].prompt.toStdString();
-        EXPECT_EQ(messages[0].buttons, vbCritical);
+        EXPECT_EQ(messages[0].buttons, vbExclamation);
         EXPECT_TRUE(d->isVisible());
         Press(d, "cmdCancel");
     });
@@ -390,7 +390,7 @@ TEST_F(DialogTest, OkThatCannotWriteTheWholeFileTellsAndChangesNothing) {
         }
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].prompt, "设置文件超过了系统允许的文件大小，设置未保存。\n\n" + ini);
-        EXPECT_EQ(messages[0].buttons, vbCritical);
+        EXPECT_EQ(messages[0].buttons, vbExclamation);
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(Raw(), start);
         EXPECT_EQ(Text(d, "txtTitle_2"), title);

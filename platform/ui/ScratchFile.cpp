@@ -1,0 +1,200 @@
+#include "ui/ScratchFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+namespace ui {
+
+namespace {
+
+const QString kLockName = QStringLiteral("lock");
+// Without locks on the file system a writer can only be judged by its silence.
+constexpr time_t kSilentWithoutLocks = 24 * 60 * 60;
+// A folder whose lock file is not there yet was made a moment before it; without one for this long, its
+// writer never got that far.
+constexpr time_t kFolderWithoutLock = 60 * 60;
+
+// 0 when this descriptor now holds the write lock on its whole file, EAGAIN when another does, else
+// the reason the file system gives none.
+int TryLock(int fd) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return 0;
+    return errno == EACCES ? EAGAIN : errno;
+}
+
+bool SameFile(int fd, const QByteArray& name) {
+    struct stat a {
+    }, b{};
+    return ::fstat(fd, &a) == 0 && ::lstat(name.constData(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+QString NewName(const QString& folder, const QString& kind, const char* suffix) {
+    return QDir(folder).filePath(
+        QStringLiteral(".%1-%2%3")
+            .arg(kind, QUuid::createUuid().toString(QUuid::Id128), QLatin1String(suffix)));
+}
+
+// Opens the lock of a new scratch file (or a folder's lock file) and takes it; -1 with errno set. A
+// sweep may have taken the fresh file for a dead one before its lock was held: then its name is gone or
+// no longer this file, and the writer tries another.
+int OpenLocked(const QByteArray& name, mode_t mode, bool* swept) {
+    *swept = false;
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    const int rc = TryLock(fd);
+    if (rc == EAGAIN || !SameFile(fd, name)) {
+        ::close(fd);
+        *swept = true;
+        return -1;
+    }
+    return fd;
+}
+
+bool Older(const struct stat& st, time_t seconds) {
+    return std::time(nullptr) - st.st_mtime >= seconds;
+}
+
+// Whether the writer of the file `lock` stands for is gone; true leaves its lock held on *fd.
+bool WriterGone(const QByteArray& lock, const struct stat& judged, int* fd) {
+    *fd = ::open(lock.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (*fd < 0) return false;
+    const int rc = TryLock(*fd);
+    const bool gone = rc == 0 ? SameFile(*fd, lock) : rc != EAGAIN && Older(judged, kSilentWithoutLocks);
+    if (!gone) {
+        ::close(*fd);
+        *fd = -1;
+    }
+    return gone;
+}
+
+}  // namespace
+
+bool ScratchFile::MakeFile(const QString& folder, const QString& kind, const struct stat* like) {
+    Remove();
+    const mode_t mode = like ? (like->st_mode & 07777) : 0666;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = NewName(folder, kind, ".tmp");
+        const QByteArray native = QFile::encodeName(name);
+        bool swept = false;
+        const int fd = OpenLocked(native, mode, &swept);
+        if (fd < 0) {
+            if (swept || errno == EEXIST) continue;
+            return false;
+        }
+        if (like) {
+            // The rights and group of the file it replaces; the owner stays whoever writes it.
+            (void)::fchown(fd, static_cast<uid_t>(-1), like->st_gid);
+            (void)::fchmod(fd, mode);
+        }
+        path_ = name;
+        fd_ = fd;
+        folder_ = false;
+        return true;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+bool ScratchFile::MakeFolder(const QString& folder, const QString& kind) {
+    Remove();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = NewName(folder, kind, ".parts");
+        const QByteArray native = QFile::encodeName(name);
+        if (::mkdir(native.constData(), 0700) != 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        bool swept = false;
+        const int fd = OpenLocked(QFile::encodeName(QDir(name).filePath(kLockName)), 0600, &swept);
+        if (fd < 0) {
+            const int err = errno;
+            QDir(name).removeRecursively();
+            if (swept || err == ENOENT) continue;
+            errno = err;
+            return false;
+        }
+        path_ = name;
+        fd_ = fd;
+        folder_ = true;
+        return true;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+void ScratchFile::Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    path_.clear();
+}
+
+void ScratchFile::Remove() {
+    if (path_.isEmpty()) return;
+    // Removed while the lock is still held, so no sweep takes it meanwhile.
+    if (folder_)
+        QDir(path_).removeRecursively();
+    else
+        ::unlink(QFile::encodeName(path_).constData());
+    Release();
+}
+
+QString FileBehind(const QString& chosen) {
+    if (char* real = ::realpath(QFile::encodeName(chosen).constData(), nullptr)) {
+        const QString out = QFile::decodeName(real);
+        std::free(real);
+        return out;
+    }
+    return QFileInfo(chosen).absoluteFilePath();
+}
+
+int RemoveDeadScratch(const QString& folder) {
+    static const QRegularExpression kOurs(
+        QStringLiteral("^\\.(xlsx|printout)-[0-9a-z]{1,32}\\.(tmp|parts)$"));
+    const QDir dir(folder);
+    int removed = 0;
+    const QStringList names =
+        dir.entryList({QStringLiteral(".xlsx-*"), QStringLiteral(".printout-*")},
+                      QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch m = kOurs.match(name);
+        if (!m.hasMatch()) continue;
+        const QString path = dir.filePath(name);
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st {};
+        if (::lstat(native.constData(), &st) != 0) continue;
+        const bool isFolder = m.captured(2) == QLatin1String("parts");
+        if (isFolder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) continue;
+        int fd = -1;
+        if (!isFolder) {
+            if (!WriterGone(native, st, &fd)) continue;
+            // Removed while the lock is held: the writer it was left by cannot come back to it.
+            if (::unlink(native.constData()) == 0) ++removed;
+            ::close(fd);
+            continue;
+        }
+        const QByteArray lock = QFile::encodeName(QDir(path).filePath(kLockName));
+        struct stat lockSt {};
+        if (::lstat(lock.constData(), &lockSt) != 0) {
+            if (errno == ENOENT && Older(st, kFolderWithoutLock) && QDir(path).removeRecursively()) ++removed;
+            continue;
+        }
+        if (!WriterGone(lock, lockSt, &fd)) continue;
+        if (QDir(path).removeRecursively()) ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
+
+}  // namespace ui

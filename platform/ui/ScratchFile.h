@@ -1,0 +1,51 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <QString>
+
+namespace ui {
+
+// A file or folder the program writes only for the time of one piece of work (a workbook or printout
+// before it takes its name, the export library's parts), named ".<kind>-<32 hex digits>.tmp" (a folder:
+// ".parts") and locked for as long as its writer holds it. The lock goes with the writer's process, so
+// a file left by a writer that was killed can be told from one another program or workstation is still
+// writing (the database is shared through the same locks).
+class ScratchFile {
+public:
+    ScratchFile() = default;
+    ~ScratchFile() { Remove(); }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    // A new empty file in folder, with the rights and group of `like` when given (the file it is to
+    // replace). False with errno set when none can be made.
+    bool MakeFile(const QString& folder, const QString& kind, const struct stat* like = nullptr);
+    // A new empty folder in folder, for this process alone. False with errno set when none can be made.
+    bool MakeFolder(const QString& folder, const QString& kind);
+
+    bool IsHeld() const { return !path_.isEmpty(); }
+    const QString& Path() const { return path_; }
+    // The file's descriptor, open for reading and writing (-1 for a folder).
+    int Fd() const { return folder_ ? -1 : fd_; }
+
+    // The file has taken its final name: its lock is let go and nothing is removed.
+    void Release();
+    // Removes the file, or the folder with all it holds.
+    void Remove();
+
+private:
+    QString path_;
+    int fd_ = -1;  // the file itself, or the lock file inside the folder
+    bool folder_ = false;
+};
+
+// The file a chosen name leads to (a link followed, so the link stays when the file is replaced), or the
+// name itself when there is no such file yet.
+QString FileBehind(const QString& chosen);
+
+// Removes from folder the scratch files and folders whose writer is gone: nobody holds their lock (on a
+// file system without locks: unchanged for a day). Returns how many were removed.
+int RemoveDeadScratch(const QString& folder);
+
+}  // namespace ui
