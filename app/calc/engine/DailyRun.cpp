@@ -40,6 +40,7 @@ struct RunParts {
     std::unique_ptr<KQWriter> writer;
     std::function<void(const EmpInfo&)> beginEmployee;
     std::unique_ptr<regvalues::RegisterCheck> check;
+    std::unique_ptr<regvalues::DailyDateCheck> dates;
 };
 
 RunParts FastParts(ado::Connection& conn, const ShiftTable& shifts, int64_t first, int64_t last) {
@@ -75,6 +76,16 @@ RunParts ReferenceParts(ado::Connection& conn, int64_t first, int64_t last) {
 // Why a roster day is left out: its entry names no stored shift, so the day could not be timed.
 QString UnknownShiftText(const QString& date, const QString& entry) {
     return QStringLiteral("排班中%1的班次“%2”不存在").arg(date, entry);
+}
+
+// The shift a roster day names; null when none is stored. One that cannot be read leaves the employee out,
+// named with the day.
+const ShiftRule* RosterShift(DaySource& days, const CalcDate& date, const QString& entry) {
+    try {
+        return days.Shift(entry);
+    } catch (const EmployeeLeftOut& e) {
+        throw EmployeeLeftOut{QStringLiteral("排班中%1的%2").arg(date.Text, e.Reason)};
+    }
 }
 
 }  // namespace
@@ -164,11 +175,14 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::v
             } else {
                 parts = ReferenceParts(conn_, *first, *last);
             }
+            parts.dates = std::make_unique<regvalues::DailyDateCheck>(conn_);
             return [&](const EmpInfo& emp) {
                 RosterKeys keys;
                 keys.EmpID = emp.EmpID;
                 keys.RostCodeID = emp.RostCodeID;
                 keys.DeptID = emp.DeptID;
+                // A stored day written otherwise would stay beside the one written now.
+                parts.dates->Employee(vb::CutToWidth(emp.EmpID, 10), *first, *last);
                 if (parts.beginEmployee) parts.beginEmployee(emp);
                 parts.writer->BeginEmployee(emp, start, end);
                 QString month;
@@ -188,7 +202,7 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::v
                     const QString entry = roster->value(date.Text.mid(8, 2).toInt() - 1);
                     if (vb::Trim(entry).isEmpty()) continue;  // no roster that day: an existing row stays
                     placed = true;
-                    if (vb::Trim(entry) != settings_.RestName && !parts.days->Shift(entry))
+                    if (vb::Trim(entry) != settings_.RestName && !RosterShift(*parts.days, date, entry))
                         throw EmployeeLeftOut{UnknownShiftText(date.Text, entry)};
                     daycalc::CalcDay(settings_, *parts.days, date, entry, day);
                     parts.writer->Write(emp, date, day);

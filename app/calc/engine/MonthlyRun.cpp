@@ -47,7 +47,12 @@ public:
 class RecordMonthPart : public MonthPart {
 public:
     RecordMonthPart(ado::Connection& conn, const CalcSettings& s, int16_t year, int16_t month)
-        : settings_(s), year_(year), month_(month), days_(QDate(year, month, 1).daysInMonth()), check_(conn) {
+        : conn_(conn),
+          settings_(s),
+          year_(year),
+          month_(month),
+          days_(QDate(year, month, 1).daysInMonth()),
+          check_(conn) {
         kq_.HConnect(&conn);
         mtj_.HConnect(&conn);
     }
@@ -55,11 +60,19 @@ public:
         // The sums would take a value no editor stores as it stands, a text as 0.
         check_.Employee(emp.EmpID, year_, month_);
         MonthFigures f;
+        // A sum that failed is no 0: the failure ends the run.
+        const quint64 errors = conn_.ErrorCount();
+        auto read = [&](eDB_RESULT r) {
+            if (r == DB_OK) return;
+            if (conn_.ErrorCount() != errors) throw conn_.LastError();
+            throw ado::Error(ado::hr::Fail, QStringLiteral("T_KQ: %1").arg(int(r)));
+        };
         const QStringList types = CountedTypes(settings_);
-        for (int i = 0; i < 8; ++i) kq_.CalcKaoQinDays(year_, month_, types[i], emp.EmpID, *CountSlot(f, i));
-        kq_.CalcJBHours(year_, month_, settings_.RestName, emp.EmpID, f.JB, f.JBX);
-        kq_.CalcQTMTJ(year_, month_, emp.EmpID, f.CDNum, f.CDMinute, f.ZTNum, f.ZTMinute, f.WKHours,
-                      f.QJHours);
+        for (int i = 0; i < 8; ++i)
+            read(kq_.CalcKaoQinDays(year_, month_, types[i], emp.EmpID, *CountSlot(f, i)));
+        read(kq_.CalcJBHours(year_, month_, settings_.RestName, emp.EmpID, f.JB, f.JBX));
+        read(kq_.CalcQTMTJ(year_, month_, emp.EmpID, f.CDNum, f.CDMinute, f.ZTNum, f.ZTMinute, f.WKHours,
+                           f.QJHours));
         Finish(f, days_);
         return f;
     }
@@ -100,6 +113,7 @@ public:
     }
 
 private:
+    ado::Connection& conn_;
     const CalcSettings& settings_;
     int16_t year_, month_;
     int days_;
