@@ -400,9 +400,14 @@ TEST_F(UnreadableEmployee, ValuesNoEditorStoresLeaveTheirEmployeeOutNamed) {
             QStringList kq, mtj;
             calculate({}, c.stage, path, QString::fromUtf8(c.spoil), leftOut, kq, mtj);
             EXPECT_EQ(leftOut, QString::fromUtf8(c.why));
-            // A day-by-day case compares the days; a month case the months (his days stay as they were).
-            if (c.stage != DailyRows) EXPECT_EQ(kq, kqWithout);
-            if (c.stage != Registers) EXPECT_EQ(mtj, mtjWithout);
+            // A day-by-day case compares the days, a month case the months (his days stay as they were), a
+            // case both runs read both.
+            if (c.stage != DailyRows) {
+                EXPECT_EQ(kq, kqWithout);
+            }
+            if (c.stage != Registers) {
+                EXPECT_EQ(mtj, mtjWithout);
+            }
         }
     }
 }
