@@ -242,7 +242,8 @@ void RegisterCheck::Employee(const QString& empId, int64_t first, int64_t last) 
     overtime_->Bind(1, empId).Bind(2, lastText).Bind(3, firstText).Bind(4, firstText);
     for (const auto& row : overtime_->Rows())
         OvertimeRowCounts(row[6], row[0], row[1], row[4], row[5], row[3], row[2], first, last);
-    // The field-work class reads the flags itself; a date it cannot find by is this check's.
+    // The field-work class finds a day's first row only, on the days the roster times: every row of the
+    // period is read here, as the in-memory path reads them.
     fieldWork_->Bind(1, empId).Bind(2, firstText).Bind(3, lastText);
     for (const auto& row : fieldWork_->Rows())
         if (FieldWorkRowCounts(row[7], row[0], first, last)) FieldWorkCancels(row);
