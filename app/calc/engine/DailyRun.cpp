@@ -65,10 +65,14 @@ RunParts ReferenceParts(ado::Connection& conn, int64_t first, int64_t last) {
     p.writer = std::make_unique<KQRecordWriter>(conn);
     // The record classes would take a value no editor stores as it stands, as 0 or not at all.
     p.check = std::make_unique<regvalues::RegisterCheck>(conn);
+    // The fast writer finds a stored day written otherwise among the rows it reads.
+    p.dates = std::make_unique<regvalues::DailyDateCheck>(conn);
     regvalues::RegisterCheck* check = p.check.get();
-    p.beginEmployee = [source, check, first, last](const EmpInfo& emp) {
+    regvalues::DailyDateCheck* dates = p.dates.get();
+    p.beginEmployee = [source, check, dates, first, last](const EmpInfo& emp) {
         source->SetEmployee(emp.EmpID);
         check->Employee(emp.EmpID, first, last);
+        dates->Employee(vb::CutToWidth(emp.EmpID, 10), first, last);
     };
     return p;
 }
@@ -175,14 +179,11 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::v
             } else {
                 parts = ReferenceParts(conn_, *first, *last);
             }
-            parts.dates = std::make_unique<regvalues::DailyDateCheck>(conn_);
             return [&](const EmpInfo& emp) {
                 RosterKeys keys;
                 keys.EmpID = emp.EmpID;
                 keys.RostCodeID = emp.RostCodeID;
                 keys.DeptID = emp.DeptID;
-                // A stored day written otherwise would stay beside the one written now.
-                parts.dates->Employee(vb::CutToWidth(emp.EmpID, 10), *first, *last);
                 if (parts.beginEmployee) parts.beginEmployee(emp);
                 parts.writer->BeginEmployee(emp, start, end);
                 QString month;

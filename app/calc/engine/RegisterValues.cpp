@@ -249,12 +249,27 @@ void RegisterCheck::Employee(const QString& empId, int64_t first, int64_t last) 
         if (FieldWorkRowCounts(row[7], row[0], first, last)) FieldWorkCancels(row);
 }
 
+QString DailyMonthsWhere() {
+    // By the index of employee, year and month: the rows the month sums would take.
+    return QStringLiteral(
+        " FROM T_KQ WHERE F_EmpID=? AND year(F_Date)=? AND month(F_Date)>=? AND month(F_Date)<=?");
+}
+
+bool DailyDateLeavesOut(const QVariant& date, int64_t first, int64_t last) {
+    if (DateOf(date)) return false;
+    // A date that reads as no day ('2004-03-32') may be any of its month's.
+    const QDate day =
+        date.typeId() == QMetaType::QString ? vb::ParseDateTime(date.toString()).date() : QDate();
+    return !day.isValid() || (first <= day.toJulianDay() && day.toJulianDay() <= last);
+}
+
+QString DailyDateText(const QVariant& date) {
+    return RowFaultText(QStringLiteral("考勤记录"), date, QStringLiteral("日期"), DateFault(date));
+}
+
 DailyDateCheck::DailyDateCheck(ado::Connection& conn) {
-    // By the index of employee, year and month: only the rows the month sums would take are looked at.
     rows_ = std::make_unique<ado::Command>(
-        conn, QStringLiteral("SELECT F_Date, year(F_Date), month(F_Date), day(F_Date) FROM T_KQ WHERE "
-                             "F_EmpID=? AND year(F_Date)=? AND month(F_Date)>=? AND month(F_Date)<=? AND (") +
-                  NoDate("F_Date") + QStringLiteral(") ORDER BY F_Date"));
+        conn, QStringLiteral("SELECT F_Date") + DailyMonthsWhere() + QStringLiteral(" ORDER BY F_Date"));
 }
 
 DailyDateCheck::~DailyDateCheck() = default;
@@ -266,12 +281,8 @@ void DailyDateCheck::Employee(const QString& empId, int64_t first, int64_t last)
             .Bind(2, year)
             .Bind(3, year == from.year() ? from.month() : 1)
             .Bind(4, year == to.year() ? to.month() : 12);
-        for (const auto& row : rows_->Rows()) {
-            // A day that is none of its month ('2004-02-30') may be any of the month's.
-            const QDate day(row[1].toInt(), row[2].toInt(), row[3].toInt());
-            if (day.isValid() && (day.toJulianDay() < first || day.toJulianDay() > last)) continue;
-            Unreadable(QStringLiteral("考勤记录"), row[0], QStringLiteral("日期"), DateFault(row[0]));
-        }
+        for (const auto& row : rows_->Rows())
+            if (DailyDateLeavesOut(row[0], first, last)) throw EmployeeLeftOut{DailyDateText(row[0])};
     }
 }
 
@@ -290,9 +301,7 @@ DailyRowCheck::~DailyRowCheck() = default;
 void DailyRowCheck::Employee(const QString& empId, int year, int month) {
     rows_->Bind(1, empId).Bind(2, year).Bind(3, month);
     for (const auto& row : rows_->Rows()) {
-        const QString dateFault = DateFault(row[0]);
-        if (!dateFault.isEmpty())
-            Unreadable(QStringLiteral("考勤记录"), row[0], QStringLiteral("日期"), dateFault);
+        if (!DateOf(row[0])) throw EmployeeLeftOut{DailyDateText(row[0])};
         for (int i = 0; i < 7; ++i) {
             const QString fault = i < 4 ? NumberFault(row[i + 1], 0, kSmallIntMax, true)
                                         : NumberFault(row[i + 1], 0, kSingleMax);

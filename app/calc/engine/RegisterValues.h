@@ -83,11 +83,19 @@ private:
 
 // The employee's daily records whose date falls in a run's period but is not written as the run writes
 // it: the run would add the day's own row beside it, and the month would count the day twice.
+// The records of the months of first..last (Julian day numbers) as the database finds them by year and
+// month. Binds: employee, year, first month, last month (one year at a time).
+QString DailyMonthsWhere();
+// Whether a record of those months with this date leaves the employee out: its date is not "yyyy-mm-dd"
+// and may be a day of first..last.
+bool DailyDateLeavesOut(const QVariant& date, int64_t first, int64_t last);
+// Why such a record leaves him out.
+QString DailyDateText(const QVariant& date);
 class DailyDateCheck {
 public:
     explicit DailyDateCheck(ado::Connection& conn);  // throws ado::Error
     ~DailyDateCheck();
-    // Throws EmployeeLeftOut naming the first such record of the days first..last (Julian day numbers).
+    // Throws EmployeeLeftOut naming the first such record (by date) of the days first..last.
     void Employee(const QString& empId, int64_t first, int64_t last);
 
 private:
