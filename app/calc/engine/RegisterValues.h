@@ -81,16 +81,19 @@ private:
     std::unique_ptr<ado::Command> leave_[LEAVE_KIND_COUNT], overtime_, fieldWork_;
 };
 
-// The employee's daily records whose date falls in a run's period but is not written as the run writes
-// it: the run would add the day's own row beside it, and the month would count the day twice.
-// The records of the months of first..last (Julian day numbers) as the database finds them by year and
-// month. Binds: employee, year, first month, last month (one year at a time).
+// A daily record whose date falls in a run's period but is not written as the run writes it: the run
+// would add the day's own row beside it, and the month would count the day twice.
+// The employee's records of the months of first..last (Julian day numbers) as the database finds them by
+// year and month. Binds: employee, year, first month, last month (one year at a time).
 QString DailyMonthsWhere();
 // Whether a record of those months with this date leaves the employee out: its date is not "yyyy-mm-dd"
 // and may be a day of first..last.
 bool DailyDateLeavesOut(const QVariant& date, int64_t first, int64_t last);
 // Why such a record leaves him out.
 QString DailyDateText(const QVariant& date);
+
+// The employee's daily records of a period, checked so through DailyMonthsWhere: the record path's check,
+// which the fast writer makes among the rows it reads.
 class DailyDateCheck {
 public:
     explicit DailyDateCheck(ado::Connection& conn);  // throws ado::Error
