@@ -114,6 +114,12 @@ void clsRecord::LoadBinding(const Binding& b, const QVariant& v) {
     }
 }
 
+int16_t clsRecord::SmallNumberOf(const QVariant& value) {
+    int16_t n = 0;
+    LoadBinding(Bind("", n, Conv::NumText), value);
+    return n;
+}
+
 eDB_RESULT clsRecord::LoadFieldValue(QString& ErrStr, int32_t) {
     rowRead_ = false;
     const std::vector<Binding> columns = Columns();

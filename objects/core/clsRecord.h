@@ -81,6 +81,10 @@ public:
     // Whether a DoSearch that returned r found a row, read whole or not: for callers that take only columns
     // every row gives as stored (texts), or ask only whether the record exists.
     bool RowFound(eDB_RESULT r) const { return r == DB_SELOK || (r == DB_SELERR && !rowError_.isEmpty()); }
+    // A stored value as a 16-bit number column stored as text reads it (null and blank are 0): for code
+    // that reads such a column without a record and must read it as the record does. Throws
+    // vb::TypeMismatch or vb::Overflow where a load would fail.
+    static int16_t SmallNumberOf(const QVariant& value);
     bool IsNothing() override;
     bool ISEOF() override;
     bool ISBOF() override;

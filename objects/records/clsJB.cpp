@@ -141,8 +141,9 @@ eDB_RESULT clsJB::HasTheHoliday(const QString& strDate, int16_t, const QString& 
                   check = rows.FieldIndex(QStringLiteral("F_KQCheck"));
         for (const auto& row : rows.Rows()) {
             HasIt = true;
-            if (vb::Val(vb::Text(row[check])) == 0)
-                RetHour += static_cast<float>(vb::Val(vb::Text(row[hours])));
+            // Read as numbers or not at all: a text is no 0 (the failure ends the day's look-up).
+            if (vb::CDbl(row[check]) == 0)
+                RetHour += static_cast<float>(vb::CDbl(row[hours]));
             else
                 RetHour += static_cast<float>(
                     RecheckHours(EmpID, strDate, row[dateFr], row[timeFr], row[dateTo], row[timeTo]));

@@ -22,8 +22,9 @@ QString TextOf(const QVariant& v) {
 // batch opens its transaction: the transaction holds the database's write lock, so nobody can rename,
 // renumber or delete anything until it commits, and what is read here stays true for every row it writes.
 // Names are compared trimmed and, as the database compares them, blind to the case of Latin letters. Where
-// two items share a name so compared, an employee naming one of them exactly (blanks at the ends and all)
-// is that one's; one naming neither exactly is left out with the names that cannot be told apart.
+// two items share a name so compared, an employee naming one of them exactly (blanks at the ends and all,
+// Latin case aside) is that one's; one naming neither so, or naming items that differ only in Latin case
+// (the database cannot tell them apart), is left out with the names that cannot be told apart.
 class StoredEmployees {
 public:
     // Reads again only what another connection may have changed since the last read (SQLite's data
@@ -61,29 +62,29 @@ public:
     }
 
 private:
-    // The items of one kind, by their names as stored (Latin case aside) and by their names trimmed.
+    // The items of one kind, by their names as stored (Latin case aside) and by their names trimmed; each
+    // list holds every item so named.
     struct Items {
         QString kind;
-        QHash<QString, int16_t> ids;         // JetKey of the stored name
-        QHash<QString, QString> unreadable;  // JetKey of the stored name: why its id cannot be read
-        QHash<QString, QStringList> byName;  // NameKey: the stored names
+        QHash<QString, int16_t> ids;          // the stored name: its id
+        QHash<QString, QString> unreadable;   // the stored name: why its id cannot be read
+        QHash<QString, QStringList> byExact;  // JetKey: the stored names
+        QHash<QString, QStringList> byName;   // NameKey: the stored names
     };
-    // An employee's name of an item: the item named so exactly, else the one item so named trimmed. Empty
-    // when none is; `why` is set when the name cannot be taken (unreadable id, two items).
+    // An employee's name of an item: the one item named so exactly (Latin case aside), else the one item
+    // so named trimmed; as stored. Empty when none is; `why` is set when the name cannot be taken
+    // (unreadable id, two items).
     static QString Resolve(const Items& items, const QString& name, QString& why) {
-        const QString exact = JetKey(name);
-        if (!items.byName.contains(NameKey(name))) return QString();
-        QString stored = exact;
-        if (!items.ids.contains(exact) && !items.unreadable.contains(exact)) {
-            const QStringList& names = items.byName.value(NameKey(name));
-            if (names.size() > 1) {
-                if (why.isEmpty())
-                    why = QStringLiteral("%1“%2”只差首尾空格或英文字母大小写，无法分辨是哪一个")
-                              .arg(items.kind, names.join(QStringLiteral("”、“")));
-                return QString();
-            }
-            stored = JetKey(names.front());
+        const QStringList exact = items.byExact.value(JetKey(name));
+        const QStringList& names = exact.isEmpty() ? items.byName.value(NameKey(name)) : exact;
+        if (names.isEmpty()) return QString();
+        if (names.size() > 1) {
+            if (why.isEmpty())
+                why = QStringLiteral("%1“%2”只差首尾空格或英文字母大小写，无法分辨是哪一个")
+                          .arg(items.kind, names.join(QStringLiteral("”、“")));
+            return QString();
         }
+        const QString stored = names.front();
         if (items.unreadable.contains(stored) && why.isEmpty()) why = items.unreadable.value(stored);
         return stored;
     }
@@ -96,21 +97,23 @@ private:
         Items items;
         items.kind = kind;
         ado::Recordset rs;
-        rs.Open(withId ? QStringLiteral("SELECT F_ID, F_Name FROM %1 ORDER BY F_Name").arg(table)
+        rs.Open(withId ? QStringLiteral("SELECT F_ID, F_Name FROM %1 ORDER BY F_Name, F_ID").arg(table)
                        : QStringLiteral("SELECT 0, F_Name FROM %1 ORDER BY F_Name").arg(table),
                 conn);
         for (const auto& row : rs.Rows()) {
             const QString stored = TextOf(row[1]);
-            const QString exact = JetKey(stored);
-            if (items.ids.contains(exact) || items.unreadable.contains(exact)) continue;
+            items.byExact[JetKey(stored)] << stored;
             items.byName[NameKey(stored)] << stored;
+            // Two items of one name are told by Resolve; the id is of no use then.
+            if (items.ids.contains(stored) || items.unreadable.contains(stored)) continue;
             // An id that is no 16-bit number would find another item's roster (or none): such an item's
             // employees are left out with the reason.
             try {
-                items.ids.insert(exact, vb::CInt(row[0]));
+                items.ids.insert(stored, vb::CInt(row[0]));
             } catch (const std::exception& e) {
-                items.unreadable.insert(exact, QStringLiteral("%1“%2”的编号无法读取（%3）")
-                                                   .arg(kind, vb::Trim(stored), QString::fromUtf8(e.what())));
+                items.unreadable.insert(stored,
+                                        QStringLiteral("%1“%2”的编号无法读取（%3）")
+                                            .arg(kind, vb::Trim(stored), QString::fromUtf8(e.what())));
             }
         }
         return items;
@@ -123,8 +126,8 @@ private:
         // Rotation codes and plans share the employee's one name: an exact name of either kind comes first.
         if (!NameKey(e.Shift).isEmpty()) {
             const QString exact = JetKey(e.Shift);
-            const bool exactCode = codes_.ids.contains(exact) || codes_.unreadable.contains(exact);
-            const bool exactPlan = plans_.ids.contains(exact);
+            const bool exactCode = codes_.byExact.contains(exact);
+            const bool exactPlan = plans_.byExact.contains(exact);
             if (exactCode || exactPlan) {
                 const QString code = exactCode ? Resolve(codes_, e.Shift, why) : QString();
                 e.RostCodeID = code.isEmpty() ? 0 : codes_.ids.value(code, 0);

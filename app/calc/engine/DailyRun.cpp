@@ -40,6 +40,7 @@ struct RunParts {
     std::unique_ptr<KQWriter> writer;
     std::function<void(const EmpInfo&)> beginEmployee;
     std::unique_ptr<regvalues::RegisterCheck> check;
+    std::unique_ptr<regvalues::DailyDateCheck> dates;
 };
 
 RunParts FastParts(ado::Connection& conn, const ShiftTable& shifts, int64_t first, int64_t last) {
@@ -64,10 +65,14 @@ RunParts ReferenceParts(ado::Connection& conn, int64_t first, int64_t last) {
     p.writer = std::make_unique<KQRecordWriter>(conn);
     // The record classes would take a value no editor stores as it stands, as 0 or not at all.
     p.check = std::make_unique<regvalues::RegisterCheck>(conn);
+    // The fast writer finds a stored day written otherwise among the rows it reads.
+    p.dates = std::make_unique<regvalues::DailyDateCheck>(conn);
     regvalues::RegisterCheck* check = p.check.get();
-    p.beginEmployee = [source, check, first, last](const EmpInfo& emp) {
+    regvalues::DailyDateCheck* dates = p.dates.get();
+    p.beginEmployee = [source, check, dates, first, last](const EmpInfo& emp) {
         source->SetEmployee(emp.EmpID);
         check->Employee(emp.EmpID, first, last);
+        dates->Employee(vb::CutToWidth(emp.EmpID, 10), first, last);
     };
     return p;
 }
@@ -75,6 +80,16 @@ RunParts ReferenceParts(ado::Connection& conn, int64_t first, int64_t last) {
 // Why a roster day is left out: its entry names no stored shift, so the day could not be timed.
 QString UnknownShiftText(const QString& date, const QString& entry) {
     return QStringLiteral("排班中%1的班次“%2”不存在").arg(date, entry);
+}
+
+// The shift a roster day names; null when none is stored. One that cannot be read leaves the employee out,
+// named with the day.
+const ShiftRule* RosterShift(DaySource& days, const CalcDate& date, const QString& entry) {
+    try {
+        return days.Shift(entry);
+    } catch (const EmployeeLeftOut& e) {
+        throw EmployeeLeftOut{QStringLiteral("排班中%1的%2").arg(date.Text, e.Reason)};
+    }
 }
 
 }  // namespace
@@ -189,7 +204,7 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::v
                     const QString entry = roster->value(date.Text.mid(8, 2).toInt() - 1);
                     if (vb::Trim(entry).isEmpty()) continue;  // no roster that day: an existing row stays
                     placed = true;
-                    if (vb::Trim(entry) != settings_.RestName && !parts.days->Shift(entry))
+                    if (vb::Trim(entry) != settings_.RestName && !RosterShift(*parts.days, date, entry))
                         throw EmployeeLeftOut{UnknownShiftText(date.Text, entry)};
                     daycalc::CalcDay(settings_, *parts.days, date, entry, day);
                     parts.writer->Write(emp, date, day);

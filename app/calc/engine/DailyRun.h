@@ -16,8 +16,9 @@ class Connection;
 // employee's T_KQ row of that date. Each employee's days are one transaction. His department and rotation
 // code are looked up by name as the database holds them when his rows are written; an employee whose
 // department or rotation code names nothing and whom no roster placed on any day is reported as left out,
-// and so is one whose roster names a shift that is not stored or whose registers hold a value that cannot
-// be read (he gets no rows of the run).
+// and so is one whose roster names a shift that is not stored or cannot be read, whose registers hold a
+// value that cannot be read, or who has a stored day of the period whose date is written otherwise than
+// the run writes it (he gets no rows of the run).
 class DailyRun {
 public:
     DailyRun(ado::Connection& conn, CalcSettings settings);

@@ -32,7 +32,7 @@ public:
     virtual eDB_RESULT Leave(LeaveKind kind, const CalcDate& date, bool& hasIt, int16_t& hours) = 0;
     // The first field-work row of the date: true with its six cancel flags.
     virtual bool FieldWork(const CalcDate& date, std::array<bool, 6>& cancel) = 0;
-    // The shift of that name; null when there is none.
+    // The shift of that name; null when there is none. Throws EmployeeLeftOut when it cannot be read whole.
     virtual const ShiftRule* Shift(const QString& name) = 0;
     // The earliest (isIn) or latest swipe from `from` to `to`, both included: DB_OK with hasIt and its
     // time "hh:mm" as stored.

@@ -1,7 +1,12 @@
 #include "calc/engine/KQWriter.h"
 
+#include <QDate>
+#include <optional>
+
 #include "ado/Command.h"
 #include "ado/Error.h"
+#include "calc/engine/RegisterValues.h"
+#include "records/ClockTime.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -58,8 +63,8 @@ KQFastWriter::KQFastWriter(ado::Connection& conn) {
         marks << QStringLiteral("?");
     }
     existing_ = std::make_unique<ado::Command>(
-        conn, QStringLiteral("SELECT F_ID, %1 FROM T_KQ WHERE F_EmpID=? AND F_Date>=? AND F_Date<=?")
-                  .arg(cols.join(QLatin1Char(','))));
+        conn,
+        QStringLiteral("SELECT F_ID, %1").arg(cols.join(QLatin1Char(','))) + regvalues::DailyMonthsWhere());
     update_ = std::make_unique<ado::Command>(
         conn, QStringLiteral("UPDATE T_KQ SET %1 WHERE F_ID=?").arg(sets.join(QLatin1Char(','))));
     updateUnindexed_ = std::make_unique<ado::Command>(
@@ -73,15 +78,37 @@ KQFastWriter::~KQFastWriter() = default;
 
 void KQFastWriter::BeginEmployee(const EmpInfo& emp, const QString& first, const QString& last) {
     rows_.clear();
-    existing_->Bind(1, vb::CutToWidth(emp.EmpID, 10)).Bind(2, first).Bind(3, last);
-    for (auto& row : existing_->Rows()) {
-        const QString date = row[1 + kDateColumn].toString();
-        if (rows_.contains(date)) continue;
-        Existing e;
-        e.id = row[0].toLongLong();
-        e.values.assign(row.begin() + 1, row.end());
-        rows_.insert(date, std::move(e));
+    const int64_t from = *clocktime::JulianDay(first), to = *clocktime::JulianDay(last);
+    const QDate fromDay = QDate::fromJulianDay(from), toDay = QDate::fromJulianDay(to);
+    // The rows of the period's months: a day stored written otherwise would stay beside the one written
+    // now, so it leaves the employee out (the first by date, as the record path names it).
+    std::optional<QVariant> otherwise;
+    for (int year = fromDay.year(); year <= toDay.year(); ++year) {
+        existing_->Bind(1, vb::CutToWidth(emp.EmpID, 10))
+            .Bind(2, year)
+            .Bind(3, year == fromDay.year() ? fromDay.month() : 1)
+            .Bind(4, year == toDay.year() ? toDay.month() : 12);
+        for (auto& row : existing_->Rows()) {
+            const QVariant& stored = row[1 + kDateColumn];
+            const std::optional<int64_t> day = stored.typeId() == QMetaType::QString
+                                                   ? clocktime::JulianDay(stored.toString())
+                                                   : std::nullopt;
+            if (!day) {
+                if (regvalues::DailyDateLeavesOut(stored, from, to) &&
+                    (!otherwise || stored.toString() < otherwise->toString()))
+                    otherwise = stored;
+                continue;
+            }
+            if (*day < from || *day > to) continue;
+            const QString date = stored.toString();
+            if (rows_.contains(date)) continue;
+            Existing e;
+            e.id = row[0].toLongLong();
+            e.values.assign(row.begin() + 1, row.end());
+            rows_.insert(date, std::move(e));
+        }
     }
+    if (otherwise) throw EmployeeLeftOut{regvalues::DailyDateText(*otherwise)};
 }
 
 void KQFastWriter::Write(const EmpInfo& emp, const CalcDate& date, const DayAttendance& day) {

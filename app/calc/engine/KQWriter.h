@@ -26,7 +26,8 @@ public:
     virtual void Write(const EmpInfo& emp, const CalcDate& date, const DayAttendance& day) = 0;
 };
 
-// Prepared statements, the employee's existing rows of the period read once.
+// Prepared statements, the employee's existing rows of the period read once. A stored day of the period
+// whose date is not written as the run writes it leaves the employee out (EmployeeLeftOut).
 class KQFastWriter : public KQWriter {
 public:
     explicit KQFastWriter(ado::Connection& conn);  // throws ado::Error

@@ -40,7 +40,7 @@ void MemoryDaySource::LoadEmployee(const QString& empId, int64_t first, int64_t 
             if (!regvalues::LeaveRowCovers(static_cast<LeaveKind>(k), row[3], row[0], row[1], row[2], first,
                                            last))
                 continue;
-            leave_[k].push_back({row[0].toString(), row[1].toString(), row[2].toDouble()});
+            leave_[k].push_back({row[0].toString(), row[1].toString(), regvalues::NumberOf(row[2])});
         }
     }
 
@@ -51,8 +51,8 @@ void MemoryDaySource::LoadEmployee(const QString& empId, int64_t first, int64_t 
         if (!regvalues::OvertimeRowCounts(row[6], row[0], row[1], row[4], row[5], row[3], row[2], first,
                                           last))
             continue;
-        OvertimeRow r{row[0].toString(), row[1].toString(), vb::Val(vb::Text(row[2])) != 0,
-                      vb::Val(vb::Text(row[3])),
+        OvertimeRow r{row[0].toString(), row[1].toString(), regvalues::NumberOf(row[2]) != 0,
+                      regvalues::NumberOf(row[3]),
                       {vb::Text(row[0]), vb::Text(row[4]), vb::Text(row[1]), vb::Text(row[5])}};
         if (r.Check) {
             // The swipes these windows reach must be loaded too, whatever the shifts reach.
@@ -91,25 +91,7 @@ void MemoryDaySource::LoadEmployee(const QString& empId, int64_t first, int64_t 
     fieldWorkCmd_->Bind(1, empId).Bind(2, firstText).Bind(3, lastText);
     for (const auto& row : fieldWorkCmd_->Rows()) {
         if (!regvalues::FieldWorkRowCounts(row[7], row[0], first, last)) continue;
-        FieldWorkRow r;
-        r.Date = row[0].toString();
-        // Read as the field-work class reads them; one that does not fit is not taken as "not cancelled".
-        static const char* const kCancel[6] = {"F_CancelIn1",  "F_CancelOut1", "F_CancelIn2",
-                                               "F_CancelOut2", "F_CancelIn3",  "F_CancelOut3"};
-        QStringList unread;
-        for (int i = 0; i < 6; ++i) {
-            try {
-                r.Cancel[i] = vb::CInt(vb::Val(vb::Text(row[i + 1]))) != 0;
-            } catch (const vb::Overflow&) {
-                unread << QString::fromLatin1(kCancel[i]);
-            }
-        }
-        if (!unread.isEmpty())
-            throw EmployeeLeftOut{FieldWorkUnreadableText(
-                r.Date,
-                QStringLiteral("%1（%2）")
-                    .arg(QString::fromUtf8(vb::Overflow().what()), unread.join(QStringLiteral("、"))))};
-        fieldWork_.push_back(r);
+        fieldWork_.push_back({row[0].toString(), regvalues::FieldWorkCancels(row)});
     }
 }
 

@@ -22,13 +22,13 @@ bool RecordDaySource::FieldWork(const CalcDate& date, std::array<bool, 6>& cance
     wq_.FDate(date.Text);
     QString err;
     const eDB_RESULT found = wq_.DoSearch(err, WQ_BYEMPIDDATE);
-    if (found != DB_SELOK) {
-        // A field-work entry that cannot be read is not taken as none, nor is a search that failed.
-        if (!wq_.RowError().isEmpty())
+    if (found == DB_SELERR && !wq_.RowFound(found)) throw ado::Error(ado::hr::Fail, err);
+    if (!wq_.RowFound(found)) return false;
+    // A field-work entry whose flags cannot be read is not taken as none; its other columns the run
+    // does not need.
+    for (const QString& column : wq_.RowUnread())
+        if (column.startsWith(QLatin1String("F_Cancel")))
             throw EmployeeLeftOut{FieldWorkUnreadableText(date.Text, wq_.RowError())};
-        if (found == DB_SELERR) throw ado::Error(ado::hr::Fail, err);
-        return false;
-    }
     cancel = {wq_.FCancelIn1() != 0,  wq_.FCancelOut1() != 0, wq_.FCancelIn2() != 0,
               wq_.FCancelOut2() != 0, wq_.FCancelIn3() != 0,  wq_.FCancelOut3() != 0};
     return true;
@@ -38,11 +38,10 @@ const ShiftRule* RecordDaySource::Shift(const QString& name) {
     shift_.FKey(name);
     QString err;
     const eDB_RESULT found = shift_.DoSearch(err, 0);
-    if (found != DB_SELOK) {
-        if (!shift_.RowError().isEmpty()) throw ado::Error(ado::hr::Fail, UnreadableShiftText(shift_));
-        if (found == DB_SELERR) throw ado::Error(ado::hr::Fail, err);  // not "no such shift"
-        return nullptr;
-    }
+    if (found == DB_SELERR && !shift_.RowFound(found)) throw ado::Error(ado::hr::Fail, err);
+    if (!shift_.RowFound(found)) return nullptr;
+    // Only the employees whose days name it are left out.
+    if (!shift_.RowRead()) throw EmployeeLeftOut{UnreadableShiftText(shift_)};
     rule_ = ShiftRuleOf(shift_);
     return &*rule_;
 }

@@ -1,5 +1,6 @@
 #include "calc/engine/RegisterValues.h"
 
+#include <QDate>
 #include <QStringList>
 #include <cfloat>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include "ado/Command.h"
 #include "calc/engine/CalcRun.h"
 #include "calc/engine/DayCalc.h"
+#include "core/clsRecord.h"
 #include "records/ClockTime.h"
 #include "vbrt/Vb.h"
 
@@ -71,6 +73,10 @@ QString NumberFault(const QVariant& v, double lo, double hi, bool whole) {
     return QString();
 }
 
+double NumberOf(const QVariant& v) {
+    return v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble() : v.toDouble();
+}
+
 QString DateFault(const QVariant& v) {
     if (v.isNull()) return QStringLiteral("没有值");
     return DateOf(v) ? QString() : Quoted(v) + QStringLiteral("不是日期");
@@ -116,7 +122,7 @@ bool OvertimeRowCounts(const QVariant& id, const QVariant& dateFr, const QVarian
         if (f && *f < first && t && *t < first) return false;
         Unreadable(record, key, QStringLiteral("是否复核刷卡"), checkFault);
     }
-    const bool recheck = check.toDouble() != 0;
+    const bool recheck = NumberOf(check) != 0;
     if (!recheck) {
         // Entered hours count on the start date alone.
         if (!f) Unreadable(record, key, QStringLiteral("起始日期"), DateFault(dateFr));
@@ -185,8 +191,29 @@ const char* const kDailyCaptions[] = {"迟到次数", "迟到分钟", "早退次
 
 }  // namespace
 
+std::array<bool, 6> FieldWorkCancels(const std::vector<QVariant>& row) {
+    static const char* const kCancel[6] = {"F_CancelIn1",  "F_CancelOut1", "F_CancelIn2",
+                                           "F_CancelOut2", "F_CancelIn3",  "F_CancelOut3"};
+    std::array<bool, 6> cancel{};
+    QStringList unread;
+    QString first;
+    for (int i = 0; i < 6; ++i) {
+        try {
+            cancel[i] = clsRecord::SmallNumberOf(row[i + 1]) != 0;
+        } catch (const std::exception& e) {
+            if (first.isEmpty()) first = QString::fromUtf8(e.what());
+            unread << QString::fromLatin1(kCancel[i]);
+        }
+    }
+    if (!unread.isEmpty())
+        throw EmployeeLeftOut{FieldWorkUnreadableText(
+            vb::Text(row[0]), QStringLiteral("%1（%2）").arg(first, unread.join(QStringLiteral("、"))))};
+    return cancel;
+}
+
 QString DailyRowFaultySql() {
-    QStringList fine;
+    // A date written otherwise ('2004-3-2', '2004-03-02 00:00:00') is summed by its year and month.
+    QStringList fine{QStringLiteral("NOT (%1)").arg(NoDate("F_Date"))};
     for (const char* c : kDailyCounts)
         fine << QStringLiteral("typeof(%1)='integer' AND %1 BETWEEN 0 AND 32767").arg(QString::fromLatin1(c));
     // A text or blob sorts after every number, so the range alone refuses it (the columns are NOT NULL).
@@ -215,9 +242,48 @@ void RegisterCheck::Employee(const QString& empId, int64_t first, int64_t last) 
     overtime_->Bind(1, empId).Bind(2, lastText).Bind(3, firstText).Bind(4, firstText);
     for (const auto& row : overtime_->Rows())
         OvertimeRowCounts(row[6], row[0], row[1], row[4], row[5], row[3], row[2], first, last);
-    // The field-work class reads the flags itself; a date it cannot find by is this check's.
+    // The field-work class finds a day's first row only, on the days the roster times: every row of the
+    // period is read here, as the in-memory path reads them.
     fieldWork_->Bind(1, empId).Bind(2, firstText).Bind(3, lastText);
-    for (const auto& row : fieldWork_->Rows()) FieldWorkRowCounts(row[7], row[0], first, last);
+    for (const auto& row : fieldWork_->Rows())
+        if (FieldWorkRowCounts(row[7], row[0], first, last)) FieldWorkCancels(row);
+}
+
+QString DailyMonthsWhere() {
+    // By the index of employee, year and month: the rows the month sums would take.
+    return QStringLiteral(
+        " FROM T_KQ WHERE F_EmpID=? AND year(F_Date)=? AND month(F_Date)>=? AND month(F_Date)<=?");
+}
+
+bool DailyDateLeavesOut(const QVariant& date, int64_t first, int64_t last) {
+    if (DateOf(date)) return false;
+    // A date that reads as no day ('2004-03-32') may be any of its month's.
+    const QDate day =
+        date.typeId() == QMetaType::QString ? vb::ParseDateTime(date.toString()).date() : QDate();
+    return !day.isValid() || (first <= day.toJulianDay() && day.toJulianDay() <= last);
+}
+
+QString DailyDateText(const QVariant& date) {
+    return RowFaultText(QStringLiteral("考勤记录"), date, QStringLiteral("日期"), DateFault(date));
+}
+
+DailyDateCheck::DailyDateCheck(ado::Connection& conn) {
+    rows_ = std::make_unique<ado::Command>(
+        conn, QStringLiteral("SELECT F_Date") + DailyMonthsWhere() + QStringLiteral(" ORDER BY F_Date"));
+}
+
+DailyDateCheck::~DailyDateCheck() = default;
+
+void DailyDateCheck::Employee(const QString& empId, int64_t first, int64_t last) {
+    const QDate from = QDate::fromJulianDay(first), to = QDate::fromJulianDay(last);
+    for (int year = from.year(); year <= to.year(); ++year) {
+        rows_->Bind(1, empId)
+            .Bind(2, year)
+            .Bind(3, year == from.year() ? from.month() : 1)
+            .Bind(4, year == to.year() ? to.month() : 12);
+        for (const auto& row : rows_->Rows())
+            if (DailyDateLeavesOut(row[0], first, last)) throw EmployeeLeftOut{DailyDateText(row[0])};
+    }
 }
 
 DailyRowCheck::DailyRowCheck(ado::Connection& conn) {
@@ -235,6 +301,7 @@ DailyRowCheck::~DailyRowCheck() = default;
 void DailyRowCheck::Employee(const QString& empId, int year, int month) {
     rows_->Bind(1, empId).Bind(2, year).Bind(3, month);
     for (const auto& row : rows_->Rows()) {
+        if (!DateOf(row[0])) throw EmployeeLeftOut{DailyDateText(row[0])};
         for (int i = 0; i < 7; ++i) {
             const QString fault = i < 4 ? NumberFault(row[i + 1], 0, kSmallIntMax, true)
                                         : NumberFault(row[i + 1], 0, kSingleMax);

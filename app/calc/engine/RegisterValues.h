@@ -2,9 +2,11 @@
 
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "calc/engine/DaySource.h"
 
@@ -21,6 +23,8 @@ namespace regvalues {
 // Why a stored value is no number from lo to hi (whole when `whole`): "“x”不是数字", "-8不在0到24之间";
 // empty when it is one.
 QString NumberFault(const QVariant& v, double lo, double hi, bool whole = false);
+// The number of a stored value NumberFault finds none in.
+double NumberOf(const QVariant& v);
 // Why a stored value is no date "yyyy-mm-dd"; empty when it is one.
 QString DateFault(const QVariant& v);
 // Why a stored value is no re-check time as the overtime register reads it ("h:mm", hours up to 99, or
@@ -56,8 +60,12 @@ QString OvertimeCandidatesSql();
 // The employee's T_WQ rows of a period and those whose date cannot be read: F_Date, the six cancel flags,
 // F_ID, by date and id. Binds: employee, first day, last day.
 QString FieldWorkCandidatesSql();
+// The six cancel flags of such a row, read as the field-work record reads them. Throws EmployeeLeftOut
+// naming the date and the flags that cannot be read: neither "cancelled" nor "not cancelled" can be told.
+std::array<bool, 6> FieldWorkCancels(const std::vector<QVariant>& row);
 
-// A condition true for a T_KQ row whose summed values the editor would not store.
+// A condition true for a T_KQ row whose summed values the editor would not store, or whose date is not
+// written "yyyy-mm-dd" as the daily run writes it (the run would keep it beside the day's own row).
 QString DailyRowFaultySql();
 
 // The employee's register rows of a period, checked through the candidate queries: the record path's
@@ -71,6 +79,30 @@ public:
 
 private:
     std::unique_ptr<ado::Command> leave_[LEAVE_KIND_COUNT], overtime_, fieldWork_;
+};
+
+// A daily record whose date falls in a run's period but is not written as the run writes it: the run
+// would add the day's own row beside it, and the month would count the day twice.
+// The employee's records of the months of first..last (Julian day numbers) as the database finds them by
+// year and month. Binds: employee, year, first month, last month (one year at a time).
+QString DailyMonthsWhere();
+// Whether a record of those months with this date leaves the employee out: its date is not "yyyy-mm-dd"
+// and may be a day of first..last.
+bool DailyDateLeavesOut(const QVariant& date, int64_t first, int64_t last);
+// Why such a record leaves him out.
+QString DailyDateText(const QVariant& date);
+
+// The employee's daily records of a period, checked so through DailyMonthsWhere: the record path's check,
+// which the fast writer makes among the rows it reads.
+class DailyDateCheck {
+public:
+    explicit DailyDateCheck(ado::Connection& conn);  // throws ado::Error
+    ~DailyDateCheck();
+    // Throws EmployeeLeftOut naming the first such record (by date) of the days first..last.
+    void Employee(const QString& empId, int64_t first, int64_t last);
+
+private:
+    std::unique_ptr<ado::Command> rows_;
 };
 
 // The employee's daily records of a month as the monthly run sums them.

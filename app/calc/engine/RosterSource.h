@@ -23,7 +23,9 @@ struct RosterKeys {
 
 // The day entries F_D1..F_D31 of the roster row that applies to an employee in a month ("yyyymm"), looked
 // up by employee (ROST_TYPE '4'), then rotation code ('2'), then department ('3'), then the company-wide
-// roster ('1'); the first row of each look-up in row-number order. Null when none applies.
+// roster ('1'); the first row of each look-up in row-number order. Null when none applies. A look-up by
+// rotation code or department that meets a row of the month whose code or department id is no 16-bit
+// whole number throws EmployeeLeftOut naming it: that row might be the employee's.
 class RosterSource {
 public:
     virtual ~RosterSource() = default;
@@ -41,6 +43,9 @@ private:
     QStringList days_;
 };
 
+// The condition of a roster row whose column (ROST_CODE, DEPT_ID) holds no id a look-up can find.
+QString RosterIdUnreadableSql(const QString& column);
+
 // Every roster row of the run's months, read once and looked up in memory. Throws ado::Error.
 class RosterMemorySource : public RosterSource {
 public:
@@ -49,7 +54,8 @@ public:
 
 private:
     std::vector<QStringList> rows_;
-    QHash<QString, int> index_;  // month + kind + scope key -> first row
+    QHash<QString, int> index_;           // month + kind + scope key -> first row
+    QHash<QString, QString> unreadable_;  // month + kind -> why its first row without a readable id is out
 };
 
 // The 31 day texts of a roster row of a recordset-like row; a null entry reads as "".

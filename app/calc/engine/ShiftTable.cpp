@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ado/Error.h"
+#include "calc/engine/CalcRun.h"
 #include "calc/engine/DayCalc.h"
 #include "core/clsShift.h"
 #include "vbrt/Vb.h"
@@ -45,9 +46,12 @@ void ShiftTable::Load(ado::Connection& conn) {
     if (found == DB_SELERR && !shift.RowFound(found)) throw ado::Error(ado::hr::Fail, err);
     if (!shift.RowFound(found)) return;
     while (!shift.ISEOF()) {
-        // A shift that cannot be read whole would time every day of it wrongly: the run stops and says so.
-        if (!shift.RowRead()) throw ado::Error(ado::hr::Fail, UnreadableShiftText(shift));
-        Add(ShiftRuleOf(shift));
+        // A shift that cannot be read whole would time every day of it wrongly: the employees whose days
+        // name it are left out.
+        if (shift.RowRead())
+            Add(ShiftRuleOf(shift));
+        else
+            unreadable_.insert(JetKey(shift.FName()), UnreadableShiftText(shift));
         shift.MoveNext();
     }
 }
@@ -65,6 +69,9 @@ void ShiftTable::Add(const ShiftRule& rule) {
 }
 
 const ShiftRule* ShiftTable::Find(const QString& name) const {
-    const auto it = index_.constFind(JetKey(name));
+    const QString key = JetKey(name);
+    if (const auto bad = unreadable_.constFind(key); bad != unreadable_.constEnd())
+        throw EmployeeLeftOut{*bad};
+    const auto it = index_.constFind(key);
     return it == index_.constEnd() ? nullptr : &rules_[*it];
 }

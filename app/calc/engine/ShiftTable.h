@@ -20,11 +20,13 @@ QString UnreadableShiftText(const clsShift& shift);
 // (ASCII letters without case).
 class ShiftTable {
 public:
-    // Every shift through the shift records. Throws ado::Error when they cannot be read.
+    // Every shift through the shift records. Throws ado::Error when they cannot be read; a shift that
+    // cannot be read whole is kept with the reason, for the days that name it.
     void Load(ado::Connection& conn);
     void Add(const ShiftRule& rule);
 
-    // The shift of that name, null when there is none.
+    // The shift of that name, null when there is none. Throws EmployeeLeftOut when it cannot be read
+    // whole: every day of it would be timed wrongly.
     const ShiftRule* Find(const QString& name) const;
 
     // How far the scan windows of all shifts reach around a day, in minutes from its midnight: the earliest
@@ -35,6 +37,7 @@ public:
 private:
     std::vector<ShiftRule> rules_;
     QHash<QString, int> index_;
+    QHash<QString, QString> unreadable_;  // JetKey of the name: why the shift cannot be read
     int earliest_ = 0;
     int latest_ = 1440;
 };

@@ -138,15 +138,21 @@ TEST_F(UnreadableEmployee, AStoredDayOrMonthThatCannotBeReadIsRewrittenNotDouble
     EXPECT_EQ(MTJ(conn), mtj);
 }
 
-// A register value, a roster day or a daily record that no editor would store, written by another program.
-// Each case spoils one employee (two where a shared roster names no shift): both ways of running leave him
-// out, named with the reason, and every other row is the one a copy of the file without him gets.
+// A register value, a roster day, a shift, a name or a daily record that no editor would store, written by
+// another program. Each case spoils one employee (two where a shared roster names no shift): both ways of
+// running leave him out, named with the reason, and every other row is the one a copy of the file without
+// him (and with the same values) gets.
 TEST_F(UnreadableEmployee, ValuesNoEditorStoresLeaveTheirEmployeeOutNamed) {
-    enum Stage { Registers, DailyRows };  // spoiled before the daily run / between it and the monthly run
+    enum Stage {
+        Registers,  // spoiled before the daily run, which reads it
+        DailyRows,  // spoiled between the daily run and the monthly run, which reads it
+        Both,       // spoiled before the daily run; both runs read it
+    };
     const struct {
         const char* what;
         Stage stage;
-        const char* spoil;
+        const char* spoil;  // statements separated by ';'
+
         QStringList out;  // the employees left out
         const char* why;
     } cases[] = {
@@ -225,6 +231,95 @@ TEST_F(UnreadableEmployee, ValuesNoEditorStoresLeaveTheirEmployeeOutNamed) {
          "update T_Roster set F_D1='ZZ' where ROSTER_NUM=5",
          {"E04", "E07"},
          "E04 赵六 排班中2004-03-01的班次“ZZ”不存在\nE07 周九 排班中2004-03-01的班次“ZZ”不存在"},
+        {"a field-work flag that is no number",
+         Registers,
+         "update T_WQ set F_CancelIn1='x' where F_ID=1",
+         {"E01"},
+         "E01 张三 2004-03-11的外勤登记中有数据无法读取：类型不匹配（F_CancelIn1）"},
+        {"a field-work flag that only starts with a number",
+         Registers,
+         "update T_WQ set F_CancelOut1='7x' where F_ID=1",
+         {"E01"},
+         "E01 张三 2004-03-11的外勤登记中有数据无法读取：类型不匹配（F_CancelOut1）"},
+        {"field work on a day without roster whose flag is no number",
+         Registers,
+         "insert into T_WQ (F_ID, F_EmpID, F_Date, F_CancelIn2) values (2, 'E01', '2004-03-13', 'x')",
+         {"E01"},
+         "E01 张三 2004-03-13的外勤登记中有数据无法读取：类型不匹配（F_CancelIn2）"},
+        {"a shift that cannot be read, named by one employee's days",
+         Registers,
+         "update T_Shift set F_In1_H='x' where F_Name='夜班'",
+         {"E06"},
+         "E06 孙八 排班中2004-03-01的班次“夜班”的资料中有数据无法读取：类型不匹配（F_In1_H）"},
+        {"a shift that cannot be read, named by nobody's days",
+         Registers,
+         "insert into T_Shift (F_Name, F_In1_H) values ('BAD', 'x')",
+         {},
+         ""},
+        {"two departments differing only in Latin case, one with a roster",
+         Both,
+         "insert into T_Dept (F_ID, F_Name) values (3, 'IT');"
+         "insert into T_Dept (F_ID, F_Name) values (4, 'it');"
+         "update T_Emp set F_Dept='it' where F_EmpID='E04';"
+         "insert into T_Roster (ROSTER_NUM, FSCL_MONTH, ROST_TYPE, DEPT_ID, F_D1, F_D2) "
+         "values (8, '200403', '3', 4, '白班', '白班')",
+         {"E04"},
+         "E04 赵六 部门“IT”、“it”只差首尾空格或英文字母大小写，无法分辨是哪一个"},
+        {"two rotation codes differing only in Latin case",
+         Both,
+         "insert into T_RostCode (F_ID, F_Name) values (3, 'a组')",
+         {"E02"},
+         "E02 李四 轮值组合“A组”、“a组”只差首尾空格或英文字母大小写，无法分辨是哪一个"},
+        {"a daily record of a day of the run written without leading zeros",
+         Both,
+         "insert into T_KQ (F_EmpID, F_Name, F_Dept, F_KQType, F_Date, F_SBSJ, F_Shift) "
+         "values ('E01', '张三', '生产部', '上班', '2004-3-2', 8, '白班')",
+         {"E01"},
+         "E01 张三 考勤记录（2004-3-2）的日期无法读取：“2004-3-2”不是日期"},
+        {"a daily record of a day of the run written with a time",
+         Both,
+         "insert into T_KQ (F_EmpID, F_Name, F_Dept, F_KQType, F_Date, F_SBSJ, F_Shift) "
+         "values ('E02', '李四', '生产部', '上班', '2004-03-01 00:00:00', 8, '白班')",
+         {"E02"},
+         "E02 李四 考勤记录（2004-03-01 00:00:00）的日期无法读取：“2004-03-01 00:00:00”不是日期"},
+        {"a copy of a computed day written with a time",
+         DailyRows,
+         "insert into T_KQ (F_EmpID, F_Name, F_Dept, F_KQType, F_Date, F_CDNum, F_CDMinute, F_SBSJ, F_Shift) "
+         "select F_EmpID, F_Name, F_Dept, F_KQType, '2004-03-02 00:00:00', F_CDNum, F_CDMinute, F_SBSJ, "
+         "F_Shift from T_KQ where F_EmpID='E01' and F_Date='2004-03-02'",
+         {"E01"},
+         "E01 张三 考勤记录（2004-03-02 00:00:00）的日期无法读取：“2004-03-02 00:00:00”不是日期"},
+        {"a copy of a computed day with a blank after its date",
+         DailyRows,
+         "insert into T_KQ (F_EmpID, F_Name, F_Dept, F_KQType, F_Date, F_SBSJ, F_Shift) "
+         "select F_EmpID, F_Name, F_Dept, F_KQType, '2004-03-01 ', F_SBSJ, F_Shift from T_KQ "
+         "where F_EmpID='E02' and F_Date='2004-03-01'",
+         {"E02"},
+         "E02 李四 考勤记录（2004-03-01 ）的日期无法读取：“2004-03-01 ”不是日期"},
+        {"a day that is none of the month",
+         DailyRows,
+         "insert into T_KQ (F_EmpID, F_Name, F_Dept, F_KQType, F_Date, F_SBSJ) "
+         "values ('E07', '周九', '质检部', '上班', '2004-03-32', 8)",
+         {"E07"},
+         "E07 周九 考勤记录（2004-03-32）的日期无法读取：“2004-03-32”不是日期"},
+        {"a daily record written without leading zeros, of a month after the runs",
+         Both,
+         "insert into T_KQ (F_EmpID, F_Name, F_Dept, F_KQType, F_Date, F_SBSJ) "
+         "values ('E01', '张三', '生产部', '上班', '2004-4-2', 8)",
+         {},
+         ""},
+        {"a rotation-code roster whose code is no number",
+         Registers,
+         "update T_Roster set ROST_CODE='x' where ROSTER_NUM=3",
+         {"E02", "E07"},
+         "E02 李四 排班（编号3）的轮值组合编号无法读取：“x”不是数字\n"
+         "E07 周九 排班（编号3）的轮值组合编号无法读取：“x”不是数字"},
+        {"a department roster whose department id is beyond 16 bits",
+         Registers,
+         "update T_Roster set DEPT_ID=70000 where ROSTER_NUM=4",
+         {"E03", "E07"},
+         "E03 王五 排班（编号4）的部门编号无法读取：70000不在-32768到32767之间\n"
+         "E07 周九 排班（编号4）的部门编号无法读取：70000不在-32768到32767之间"},
         {"a roster day naming a stored shift with a blank after it",
          Registers,
          "update T_Roster set F_D1='夜班 ' where ROSTER_NUM=7",
@@ -265,19 +360,22 @@ TEST_F(UnreadableEmployee, ValuesNoEditorStoresLeaveTheirEmployeeOutNamed) {
         ado::Connection c;
         c.Open(file, testsupport::TestDbKey());
         for (const QString& s : sql) c.Execute(s);
-        if (stage == Registers && !spoil.isEmpty()) c.Execute(spoil);
+        auto spoilIt = [&] {
+            for (const QString& s : spoil.split(';', Qt::SkipEmptyParts)) c.Execute(s);
+        };
+        if (stage != DailyRows) spoilIt();
         DailyRun daily(c, CalcSettings{});
         daily.Path = path;
         const CalcOutcome d = daily.Run("2004-02-29", "2004-03-14", all);
         ASSERT_TRUE(d.Ok) << d.Error.toStdString();
-        if (stage == DailyRows && !spoil.isEmpty()) c.Execute(spoil);
+        if (stage == DailyRows) spoilIt();
         MonthlyRun monthly(c, CalcSettings{});
         monthly.Path = path;
         const CalcOutcome m = monthly.Run(2004, 3, all);
         ASSERT_TRUE(m.Ok) << m.Error.toStdString();
-        leftOut = stage == Registers ? LeftOut(d) : LeftOut(m);
-        // The other run reads nothing spoiled: nobody is left out there.
-        EXPECT_EQ(stage == Registers ? LeftOut(m) : LeftOut(d), "");
+        leftOut = stage == DailyRows ? LeftOut(m) : LeftOut(d);
+        // The other run reads nothing spoiled: nobody is left out there; or it reads the same.
+        EXPECT_EQ(stage == Registers ? LeftOut(m) : LeftOut(d), stage == Both ? leftOut : QString());
         kq = KQ(c);
         mtj = MTJ(c);
     };
@@ -286,8 +384,9 @@ TEST_F(UnreadableEmployee, ValuesNoEditorStoresLeaveTheirEmployeeOutNamed) {
         QStringList without;
         for (const QString& e : c.out)
             without << QStringLiteral("delete from T_Emp where F_EmpID='%1'").arg(e);
-        // A value taken as usual is in both files.
-        const QString usual = c.out.isEmpty() ? QString::fromUtf8(c.spoil) : QString();
+        // The spoiled values are in both files: nothing reads them where their employees are gone, and a
+        // value taken as usual is taken in both.
+        const QString usual = QString::fromUtf8(c.spoil);
         QString none;
         QStringList kqWithout, mtjWithout;
         calculate(without, c.stage, CalcPath::Fast, usual, none, kqWithout, mtjWithout);
@@ -301,11 +400,14 @@ TEST_F(UnreadableEmployee, ValuesNoEditorStoresLeaveTheirEmployeeOutNamed) {
             QStringList kq, mtj;
             calculate({}, c.stage, path, QString::fromUtf8(c.spoil), leftOut, kq, mtj);
             EXPECT_EQ(leftOut, QString::fromUtf8(c.why));
-            // A day-by-day case compares the days; a month case the months (his days stay as they were).
-            if (c.stage == Registers)
+            // A day-by-day case compares the days, a month case the months (his days stay as they were), a
+            // case both runs read both.
+            if (c.stage != DailyRows) {
                 EXPECT_EQ(kq, kqWithout);
-            else
+            }
+            if (c.stage != Registers) {
                 EXPECT_EQ(mtj, mtjWithout);
+            }
         }
     }
 }
