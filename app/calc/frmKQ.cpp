@@ -79,8 +79,10 @@ void frmKQ::ColourTypeCells() {
     abnormal_ = ui::LoadResString(116);
     grid::FlexGrid* g = Grid();
     g->SetRedraw(false);
-    for (int r = g->FixedRows(); r < g->Rows(); ++r)
+    for (int r = g->FixedRows(); r < g->Rows(); ++r) {
+        if ((r & 255) == 0) ui::KeepPainted();
         ColourTypeCell(r, vb::Trim(g->TextMatrix(r, kTypeCol)), false);
+    }
     g->SetRedraw(true);
 }
 

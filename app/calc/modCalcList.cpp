@@ -169,7 +169,10 @@ void CalcListWindow::RoundHourCells() {
     storedHours_.clear();
     if (setup_.hourCols.empty()) return;
     grid_->SetRedraw(false);
-    for (int r = grid_->FixedRows(); r < grid_->Rows(); ++r) RoundHourRow(r);
+    for (int r = grid_->FixedRows(); r < grid_->Rows(); ++r) {
+        if ((r & 255) == 0) ui::KeepPainted();
+        RoundHourRow(r);
+    }
     grid_->SetRedraw(true);
 }
 
@@ -234,11 +237,19 @@ void CalcListWindow::DoRefresh(QString& where) {
             return;
         where = QStringLiteral(" 1=1 ");
     }
-    const auto rs = SearchToRecordset(setup_.kind, where);
-    if (!rs) return;  // told; the list keeps what it showed
-    lblMsg_->clear();
-    ShowRecordset(*rs);
-    AfterFill();
+    QString failure;
+    {
+        // One wait window from the answer to the filled grid: the search joins it, and filling a large
+        // list takes as long as reading it. A failed read is told once the window is gone; the list keeps
+        // what it showed.
+        WaitScreen wait(false, SearchWaitText());
+        if (const auto rs = SearchToRecordset(setup_.kind, where, &failure)) {
+            lblMsg_->clear();
+            ShowRecordset(*rs);
+            AfterFill();
+        }
+    }
+    if (!failure.isEmpty()) ShowReadFailure(failure);
 }
 
 void CalcListWindow::DoRefreshWith(const QString& where) {
@@ -254,6 +265,8 @@ void CalcListWindow::FindRecords() {
     QApplication::processEvents();
     if (sql->IsExecuted) {
         if (const auto rs = sql->ExecSqlWithRecord()) {
+            // Filling the grid with a large result takes as long as reading it.
+            WaitScreen wait(false, SearchWaitText());
             lblMsg_->setText(sql->OutConditionSql());
             ShowRecordset(*rs);
         }
@@ -428,42 +441,56 @@ QString CalcListWindow::RowKey(int row) const {
 }
 
 void CalcListWindow::ShowStoredRows(const std::vector<int64_t>& ids) {
-    QHash<int64_t, int> rowOf;
-    for (int r = grid_->FixedRows(); r < grid_->Rows(); ++r) {
-        const QString idText = vb::Trim(grid_->TextMatrix(r, setup_.idCol));
-        if (!idText.isEmpty()) rowOf.insert(RecordIdOf(idText), r);
-    }
-    QSet<int64_t> found;
-    constexpr size_t kIdsPerRead = 500;
-    for (size_t at = 0; at < ids.size(); at += kIdsPerRead) {
-        QStringList list;
-        for (size_t i = at; i < std::min(ids.size(), at + kIdsPerRead); ++i) list << QString::number(ids[i]);
-        const auto rs = SearchToRecordset(setup_.kind, QStringLiteral(" F_ID IN (%1) ").arg(list.join(',')));
-        if (!rs) return;  // told; the rows stay as they were
-        if (!*rs) continue;
-        const int idField = (*rs)->FieldIndex(QStringLiteral("F_ID"));
-        if (idField < 0) return;
-        for (const auto& values : (*rs)->Rows()) {
-            const int64_t id = values[idField].toLongLong();
-            const auto it = rowOf.constFind(id);
-            if (it == rowOf.constEnd()) continue;
-            found.insert(id);
-            for (int c = 0; c < static_cast<int>(values.size()) && c < grid_->Cols(); ++c)
-                grid_->SetTextMatrix(*it, c, vb::CStr(values[c]));
-            RoundHourRow(*it);
-            AfterRowShown(*it);
+    QString failure;
+    // Thousands of rows read again in many searches: one wait window over all of them. A failed read is
+    // told once the window is gone; the rows not read again stay as they were.
+    const auto reshow = [&] {
+        QHash<int64_t, int> rowOf;
+        for (int r = grid_->FixedRows(); r < grid_->Rows(); ++r) {
+            const QString idText = vb::Trim(grid_->TextMatrix(r, setup_.idCol));
+            if (!idText.isEmpty()) rowOf.insert(RecordIdOf(idText), r);
         }
+        QSet<int64_t> found;
+        constexpr size_t kIdsPerRead = 500;
+        for (size_t at = 0; at < ids.size(); at += kIdsPerRead) {
+            QStringList list;
+            for (size_t i = at; i < std::min(ids.size(), at + kIdsPerRead); ++i)
+                list << QString::number(ids[i]);
+            const auto rs = SearchToRecordset(setup_.kind,
+                                              QStringLiteral(" F_ID IN (%1) ").arg(list.join(',')), &failure);
+            if (!rs) return;
+            if (!*rs) continue;
+            const int idField = (*rs)->FieldIndex(QStringLiteral("F_ID"));
+            if (idField < 0) return;
+            for (const auto& values : (*rs)->Rows()) {
+                ui::KeepPainted();
+                const int64_t id = values[idField].toLongLong();
+                const auto it = rowOf.constFind(id);
+                if (it == rowOf.constEnd()) continue;
+                found.insert(id);
+                for (int c = 0; c < static_cast<int>(values.size()) && c < grid_->Cols(); ++c)
+                    grid_->SetTextMatrix(*it, c, vb::CStr(values[c]));
+                RoundHourRow(*it);
+                AfterRowShown(*it);
+            }
+        }
+        // Rows whose records are gone leave the list, highest first so the others keep their numbers.
+        std::vector<int> gone;
+        for (int64_t id : ids)
+            if (!found.contains(id) && rowOf.contains(id)) gone.push_back(rowOf.value(id));
+        std::sort(gone.begin(), gone.end(), std::greater<>());
+        for (int r : gone) {
+            ui::KeepPainted();
+            regrows::RemoveBlock(grid_, r, r, true);
+            ++DeletedCount;
+        }
+        regrows::SelectNoRow(grid_);
+    };
+    {
+        WaitScreen wait(false, SearchWaitText());
+        reshow();
     }
-    // Rows whose records are gone leave the list, highest first so the others keep their numbers.
-    std::vector<int> gone;
-    for (int64_t id : ids)
-        if (!found.contains(id) && rowOf.contains(id)) gone.push_back(rowOf.value(id));
-    std::sort(gone.begin(), gone.end(), std::greater<>());
-    for (int r : gone) {
-        regrows::RemoveBlock(grid_, r, r, true);
-        ++DeletedCount;
-    }
-    regrows::SelectNoRow(grid_);
+    if (!failure.isEmpty()) ShowReadFailure(failure);
 }
 
 void CalcListWindow::PrintList(bool printAtOnce) {

@@ -14,6 +14,7 @@
 #include "grid/FlexGrid.h"
 #include "registers/RegisterMessages.h"
 #include "registers/RowDeletion.h"
+#include "shell/frmMsg.h"
 #include "shell/frmSql.h"
 #include "shell/modExcel.h"
 #include "shell/modMain.h"
@@ -196,9 +197,16 @@ void SwipeList::DoRefresh() {
     const QString all = QStringLiteral(" 1=1 ");
     // A failed search (told) keeps the list, its count and its condition line as they were.
     if (setup_.bound) {
-        const auto rs = SearchToRecordset(setup_.kind, all);
-        if (!rs) return;
-        ShowResult(*rs);
+        QString failure;
+        {
+            // One wait window over the read and the fill of the grid.
+            WaitScreen wait(false, SearchWaitText());
+            if (const auto rs = SearchToRecordset(setup_.kind, all, &failure)) ShowResult(*rs);
+        }
+        if (!failure.isEmpty()) {
+            ShowReadFailure(failure);
+            return;
+        }
     } else {
         int32_t count = 0;
         if (!SearchToGrid(setup_.kind, all, ui_.msfGrid, count)) return;
@@ -215,6 +223,8 @@ void SwipeList::FindRecords() {
     if (setup_.bound) {
         const auto rs = dialog.ExecSqlWithRecord();
         if (!rs) return;
+        // Filling the grid with a large result takes as long as reading it.
+        WaitScreen wait(false, SearchWaitText());
         ShowResult(*rs);
     } else {
         // Without a condition the grid keeps its rows, and the count goes on saying how many.

@@ -51,5 +51,7 @@ void JobWindow::Run(const std::function<void()>& job) {
         if (ended.wait_for(guard, std::chrono::milliseconds(30), [&] { return done; })) break;
     }
     worker.join();
+    // Keys and clicks since the last repaint are dropped with the rest of the job's.
+    ui::RepaintWindows();
     if (failure) std::rethrow_exception(failure);
 }

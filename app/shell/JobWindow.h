@@ -8,8 +8,8 @@
 
 // The wait window of a maintenance job (clearing, repair, restore) for as long as the object lives: the
 // first line says what is being done, the second the step the job has reached. Run() does the job on a
-// thread of its own while this thread keeps the windows repainted, taking no input meanwhile, so the
-// window stays current even inside one long database call.
+// thread of its own while this thread keeps the windows repainted, dropping the user's input meanwhile, so
+// the window stays current even inside one long database call.
 class JobWindow {
 public:
     explicit JobWindow(const QString& what);

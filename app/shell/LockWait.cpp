@@ -37,6 +37,8 @@ void Waiting(qint64) {
 
 void Over() {
     if (!OnWindowThread()) return;
+    // Keys and clicks since the last repaint are dropped with the rest of the wait's.
+    if (Screen()) ui::RepaintWindows();
     Screen().reset();
 }
 

@@ -6,6 +6,7 @@
 #include <QStyle>
 
 #include "shell/DbOperation.h"
+#include "shell/JobWindow.h"
 #include "shell/frmDir.h"
 #include "shell/modDataBase.h"
 #include "shell/modMain.h"
@@ -80,12 +81,16 @@ bool frmBak::DoBackup() {
         return false;
 
     DisableForm(this);
-    if (gConn && gConn->IsOpen()) gConn->Close();
-    const DbJobResult r = BackupDatabase(gDBPath, GetDBPassword(), target);
-    if (r.inUse)
-        ui::MsgBox(QStringLiteral("有其他工作站正在使用本系统数据库！") + gDoubleCrLf +
-                       QStringLiteral("请在其他时间再使用本功能！"),
-                   ui::vbExclamation, QStringLiteral("资源冲突"));
+    DbJobResult r;
+    {
+        // Copying a large file takes seconds: done on a thread of its own under the wait window.
+        JobWindow window(QStringLiteral("正在备份数据，请稍候..."));
+        if (gConn && gConn->IsOpen()) gConn->Close();
+        const QString path = gDBPath, key = GetDBPassword();
+        window.Run([&] { r = BackupDatabase(path, key, target); });
+    }
+    // A lock met is told once, in the failure's own words: the backup may run while other workstations
+    // use the program, so it asks nobody to leave.
     if (!OpenDatabase()) {
         EndApplication();
         return false;

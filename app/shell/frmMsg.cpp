@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "ado/Connection.h"
 #include "ui/Controls.h"
 #include "ui_frmMsg.h"
 
@@ -29,8 +30,10 @@ bool frmMsg::IsLoaded() {
 
 void frmMsg::Unload() {
     ShowCancel = false;
+    ado::SetWorkingHook(nullptr);
     delete Instance().data();
     Instance().clear();
+    ui::SetWaitWindow(nullptr);
 }
 
 frmMsg::frmMsg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmMsg>()) {
@@ -85,7 +88,11 @@ WaitScreen::WaitScreen(bool showCancel, const QString& staticText) {
         frmMsg* w = frmMsg::Load();
         if (!staticText.isEmpty()) w->lblStatic()->setText(staticText);
         w->show();
-        w->repaint();
+        // Only this window takes input until the operation ends; it stays painted through long work on
+        // this thread, inside the database's statements too.
+        ui::SetWaitWindow(w);
+        ado::SetWorkingHook(&ui::KeepPainted);
+        ui::PaintWhenExposed(w);
         return;
     }
     frmMsg* w = frmMsg::Load();

@@ -53,7 +53,9 @@ private:
 // operation's first line and Cancel button, and the database marked as held (DbOperation). An operation
 // started inside another one (a search during a run) joins the window that is showing: its texts apply
 // while it runs and the enclosing operation's come back afterwards; only the operation that opened the
-// window unloads it.
+// window unloads it. The window is on the screen, painted, before the constructor returns; while it shows,
+// long work on this thread keeps it painted through ui::KeepPainted (the database's statements call it
+// themselves), and the user's keys and clicks on other windows are dropped.
 class WaitScreen {
 public:
     // staticText empty: the designed first line ("系统正在计算考勤，请耐心等待...").

@@ -525,7 +525,7 @@ bool IsSameFile(const QString& a, const QString& b) {
 }
 
 DbJobResult BackupDatabase(const QString& dbPath, const QString& key, const QString& target) {
-    return Run([&] {
+    DbJobResult r = Run([&] {
         if (IsSameFile(target, dbPath)) Fail(QStringLiteral("备份不能写在数据库文件本身上。"));
         if (QFileInfo(target).isDir()) Fail(QStringLiteral("%1是文件夹。").arg(target));
         ado::Connection live;
@@ -543,6 +543,10 @@ DbJobResult BackupDatabase(const QString& dbPath, const QString& key, const QStr
         if (!out.commit()) FailFile(QStringLiteral("无法写入"), target);
         Unlock(live);
     });
+    // A backup only reads: the lock it met is another workstation's write, which ends soon. It never needs
+    // the others to leave the program, as a restore or a repair does.
+    if (r.inUse) r.description = ado::BusyText();
+    return r;
 }
 
 DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QString& source,

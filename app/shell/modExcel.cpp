@@ -3,26 +3,31 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "ado/Connection.h"
 #include "excel/Workbook.h"
+#include "shell/JobWindow.h"
 #include "shell/frmMsg.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "ui/Controls.h"
 #include "ui/MsgBox.h"
 
 namespace {
 
 const QString kDialogTitle = QStringLiteral("导出为Excel文件");
 
-// Hourglass, and the wait window when asked for, until the export ends.
+// Hourglass, and the wait window when asked for, until the export ends. The wait window is painted when it
+// comes (the file dialog gone from the screen first) and kept painted: the sheet is filled on this thread,
+// which paints between rows, and the file is written on a thread of its own.
 class ExportScreen {
 public:
     explicit ExportScreen(bool showWait) {
         if (showWait)
-            wait_.emplace(false, QStringLiteral("正在导出文件,请等待..."));
+            wait_.emplace(QStringLiteral("正在导出文件,请等待..."));
         else
             QApplication::setOverrideCursor(Qt::WaitCursor);
     }
@@ -32,8 +37,15 @@ public:
     ExportScreen(const ExportScreen&) = delete;
     ExportScreen& operator=(const ExportScreen&) = delete;
 
+    void Run(const std::function<void()>& work) {
+        if (wait_)
+            wait_->Run(work);
+        else
+            work();
+    }
+
 private:
-    std::optional<WaitScreen> wait_;
+    std::optional<JobWindow> wait_;
 };
 
 // The grid's shown columns side by side in the sheet, as a printout has them: hidden columns (width 0)
@@ -59,6 +71,7 @@ bool FillWorkbook(const grid::FlexGrid& grid, bool withHeader, excel::Workbook& 
         n = 1;
     }
     for (int r = 1; r < grid.Rows(); ++r, ++n) {
+        if ((r & 255) == 0) ui::KeepPainted();
         for (int c = 0; c < cols; ++c)
             if (!put(n, r, c)) return false;
     }
@@ -86,7 +99,8 @@ bool ExportGridToExcel(grid::FlexGrid* grid, QFileDialog* dialog, bool withHeade
     {
         ExportScreen screen(showWait);
         excel::Workbook book;
-        saved = FillWorkbook(*grid, withHeader, book, error) && book.Save(path, &error);
+        saved = FillWorkbook(*grid, withHeader, book, error);
+        if (saved) screen.Run([&] { saved = book.Save(path, &error); });
     }
     // A workbook that was not written is said so, rather than leaving the user to find it missing.
     if (!saved)

@@ -105,6 +105,7 @@ bool SearchToGrid(eQUERY_KIND kind, const QString& where, grid::FlexGrid* grid, 
     int32_t found = 0;
     QString failure;
     {
+        // The wait window stays while the grid is filled, which takes as long as the read for a large list.
         SearchScreen screen(true);
         if (HasGridSearch(kind)) {
             if (std::unique_ptr<clsRecord> record = CreateRecordOfKind(kind)) {
@@ -115,22 +116,29 @@ bool SearchToGrid(eQUERY_KIND kind, const QString& where, grid::FlexGrid* grid, 
                 });
             }
         }
+        if (failure.isEmpty()) {
+            grid->SetRows(grid->FixedRows());
+            count = 0;
+            if (!text.isEmpty()) {
+                count = found;
+                int32_t rows = grid->FixedRows() + found;
+                int16_t cols = static_cast<int16_t>(grid->Cols());
+                FillGridFromClip(grid, text, rows, cols);
+            }
+        }
     }
     if (!failure.isEmpty()) {
         ShowReadFailure(failure);
         return false;
     }
-    grid->SetRows(grid->FixedRows());
-    count = 0;
-    if (text.isEmpty()) return true;
-    count = found;
-    int32_t rows = grid->FixedRows() + found;
-    int16_t cols = static_cast<int16_t>(grid->Cols());
-    FillGridFromClip(grid, text, rows, cols);
     return true;
 }
 
-std::optional<ado::RecordsetPtr> SearchToRecordset(eQUERY_KIND kind, const QString& where) {
+QString SearchWaitText() {
+    return kWaitText;
+}
+
+std::optional<ado::RecordsetPtr> SearchToRecordset(eQUERY_KIND kind, const QString& where, QString* untold) {
     ado::RecordsetPtr rs;
     QString failure;
     {
@@ -146,7 +154,10 @@ std::optional<ado::RecordsetPtr> SearchToRecordset(eQUERY_KIND kind, const QStri
         }
     }
     if (!failure.isEmpty()) {
-        ShowReadFailure(failure);
+        if (untold)
+            *untold = failure;
+        else
+            ShowReadFailure(failure);
         return std::nullopt;
     }
     return rs;

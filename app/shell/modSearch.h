@@ -20,8 +20,13 @@
 bool SearchToGrid(eQUERY_KIND kind, const QString& where, grid::FlexGrid* grid, int32_t& count);
 
 // The recordset of the rows found, for a bound grid; a null recordset when none matched. No value when the
-// search failed: the user was told and the caller keeps what it shows.
-std::optional<ado::RecordsetPtr> SearchToRecordset(eQUERY_KIND kind, const QString& where);
+// search failed: the user was told (or, given untold, the reason is put there for the caller to tell) and
+// the caller keeps what it shows.
+std::optional<ado::RecordsetPtr> SearchToRecordset(eQUERY_KIND kind, const QString& where,
+                                                   QString* untold = nullptr);
+
+// The first line of the wait window while a search runs.
+QString SearchWaitText();
 
 // Whether the kind has a search of that form.
 bool HasGridSearch(eQUERY_KIND kind);

@@ -5,7 +5,11 @@
 // wait window's progress texts, the longest stretch from the answered question to the end in which the
 // wait window was not painted (nothing told, nothing moving), and checks that the database and the grid
 // agree afterwards.
-// Usage: bench_calclists [employees] [days] (default 2000 31).
+// The refresh is timed the same way: its longest stretch from the answered question to the filled grid in
+// which the wait window was not painted.
+// Usage: bench_calclists [employees] [days] (default 2000 31; 2000 304 lists 608,000 daily rows).
+#include <sys/resource.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -52,11 +56,23 @@ bool Run(QApplication& app, CalcListWindow& form, const char* what, const QStrin
     auto* grid = form.Grid();
     auto* count = form.findChild<QLabel*>(QStringLiteral("lblCount"));
     QElapsedTimer clock;
-    clock.start();
-    form.findChild<QAction*>(QStringLiteral("BTN_REFRESH"))->trigger();
-    app.processEvents();
-    const double listed = clock.nsecsElapsed() / 1e9;
+    double listed = 0, listedSilent = 0;
+    {
+        testsupport::WaitPaints wait;
+        gWait = &wait;
+        gAnsweredAt = -1;
+        clock.start();
+        form.findChild<QAction*>(QStringLiteral("BTN_REFRESH"))->trigger();
+        const qint64 end = wait.Now();
+        app.processEvents();
+        listed = clock.nsecsElapsed() / 1e9;
+        gWait = nullptr;
+        listedSilent = gAnsweredAt < 0 ? listed : wait.LongestUnpainted(gAnsweredAt, end) / 1e3;
+    }
     const int shown = grid->Rows() - grid->FixedRows();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double peakMb = static_cast<double>(usage.ru_maxrss) / 1024;
 
     grid->SetRow(grid->Rows() - 1);
     grid->SetRowSel(grid->FixedRows());
@@ -77,10 +93,11 @@ bool Run(QApplication& app, CalcListWindow& form, const char* what, const QStrin
     const long stored = Count(*gConn, QStringLiteral("select count(*) from ") + table);
     const bool agree = stored == 0 && !form.HasRecord() && count->text() == QLatin1String("0") && messages == 1;
     std::printf("%s\n", what);
-    std::printf("  refresh (list %d rows):  %.3f s\n", shown, listed);
+    std::printf("  refresh (list %d rows):  %.3f s, peak memory so far %.0f MB\n", shown, listed, peakMb);
+    std::printf("  longest stretch of the refresh without the wait window painted: %.3f s\n", listedSilent);
     std::printf("  delete all %d rows:      %.3f s (%.3f ms a row), processor %.3f s\n", shown, deleted,
                 deleted * 1000 / shown, deletedCpu);
-    std::printf("  longest stretch without the wait window painted: %.3f s\n", silent);
+    std::printf("  longest stretch of the deletion without the wait window painted: %.3f s\n", silent);
     std::printf("  wait window: %s\n", wait.shown.join(QStringLiteral(" | ")).toUtf8().constData());
     std::printf("  afterwards: %ld stored, count %s, %d message(s) -> %s\n", stored,
                 count->text().toUtf8().constData(), messages, agree ? "agree" : "DISAGREE");
@@ -94,8 +111,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int employees = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int days = argc > 2 ? std::atoi(argv[2]) : 31;
-    if (employees < 1 || days < 1 || days > 31) {
-        std::fprintf(stderr, "employees >= 1, 1 <= days <= 31\n");
+    if (employees < 1 || days < 1 || days > 366) {
+        std::fprintf(stderr, "employees >= 1, 1 <= days <= 366\n");
         return 2;
     }
 

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <iterator>
 #include <mutex>
@@ -71,6 +72,19 @@ LockWaitHook CurrentHook() {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<WorkingHook>& Working() {
+    static std::atomic<WorkingHook> hook{nullptr};
+    return hook;
+}
+// Steps of the engine between two calls of the working hook: a few hundred rows of a plain read.
+constexpr int kStepsPerProgress = 20000;
+}  // namespace
+
+WorkingHook SetWorkingHook(WorkingHook hook) {
+    return Working().exchange(hook);
+}
 
 LockWaitHook SetLockWaitHook(LockWaitHook hook) {
     const std::lock_guard<std::mutex> lock(HookLock());
@@ -230,6 +244,7 @@ void Connection::OpenImpl(const QString& path, const QString& key, Access access
     // Another workstation may be writing: wait for it at this first read as at every other.
     busyTimeoutMs_ = busyTimeoutMs;
     sqlite3_busy_handler(db, &Connection::OnBusy, this);
+    sqlite3_progress_handler(db, kStepsPerProgress, &Connection::OnProgress, this);
     // A wrong key only shows at the first read, so read now.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     LockWaitOver();
@@ -404,6 +419,20 @@ int Connection::OnBusy(void* self, int count) {
     const qint64 step = count < static_cast<int>(std::size(kSteps)) ? kSteps[count] : 40;
     QThread::msleep(static_cast<unsigned long>(std::min(step, left)));
     return 1;
+}
+
+int Connection::OnProgress(void* self) {
+    auto* conn = static_cast<Connection*>(self);
+    const WorkingHook hook = Working().load(std::memory_order_relaxed);
+    if (!hook || conn->telling_) return 0;
+    conn->telling_ = true;
+    // An exception must not cross SQLite's frames.
+    try {
+        hook();
+    } catch (...) {
+    }
+    conn->telling_ = false;
+    return 0;
 }
 
 void Connection::LockWaitOver() const {

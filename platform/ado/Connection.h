@@ -28,6 +28,13 @@ QString BusyText();
 // Installs the hook for every connection; returns the one it replaces.
 LockWaitHook SetLockWaitHook(LockWaitHook hook);
 
+// Called on a statement's thread every few thousand steps of the database engine while the statement runs,
+// so the program can keep its windows painted through a long read or write. As with LockWaitHook, it is
+// called inside the database call, and a statement given on the connection meanwhile is refused.
+using WorkingHook = void (*)();
+// Installs it for every connection (null: none); returns the one it replaces.
+WorkingHook SetWorkingHook(WorkingHook hook);
+
 // One open database file. Jet SQL is accepted and translated (see JetSql.h); failures throw ado::Error.
 class Connection {
 public:
@@ -125,6 +132,7 @@ private:
     enum class Access { Existing, Create, Immutable };
     void OpenImpl(const QString& path, const QString& key, Access access, int busyTimeoutMs, Mark mark);
     static int OnBusy(void* self, int count);
+    static int OnProgress(void* self);
     friend class NoLockWait;
     sqlite3* db_ = nullptr;
     int busyTimeoutMs_ = kDefaultBusyTimeoutMs;

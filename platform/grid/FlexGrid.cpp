@@ -453,7 +453,9 @@ void FlexGrid::SetRecordset(ado::RecordsetPtr rs) {
         for (int f = 0; f < fixed; ++f)
             rows.emplace_back(f == 0 ? std::vector<QString>(names.begin(), names.end())
                                      : std::vector<QString>());
+        size_t n = 0;
         for (const auto& src : data) {
+            if ((++n & 255) == 0) ui::KeepPainted();
             std::vector<QString> cells;
             cells.reserve(src.size());
             for (const QVariant& v : src) cells.push_back(vb::CStr(v));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/Controls.h"
+
 namespace grid {
 
 namespace {
@@ -109,6 +111,7 @@ void GridModel::SetBlock(int row1, int col1, int row2, int col2, QStringView tex
     qsizetype pos = 0;
     int row = row1;
     while (pos < n && row <= row2) {
+        if ((row & 255) == 0) ui::KeepPainted();
         // One line: up to the next CR (or LF).
         qsizetype end = pos;
         while (end < n && p[end] != QLatin1Char('\r') && p[end] != QLatin1Char('\n')) ++end;

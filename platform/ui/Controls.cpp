@@ -1,15 +1,21 @@
 #include "ui/Controls.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
 #include <QScrollBar>
+#include <QThread>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
+
+#include "ui/MsgBox.h"
 
 namespace ui {
 
@@ -141,26 +147,60 @@ void DoEvents() {
 
 namespace {
 
-// Holds back what the event flags let through yet could start work: input delivered another way, timers,
-// a window closed by the user.
+QPointer<QWidget>& WaitWindowStore() {
+    static QPointer<QWidget> window;
+    return window;
+}
+
+bool& Repainting() {
+    static bool inside = false;
+    return inside;
+}
+
+QElapsedTimer& SincePaint() {
+    static QElapsedTimer clock;
+    return clock;
+}
+
+// How long a wait window may go unpainted while work runs on the window's thread.
+constexpr qint64 kKeepPaintedMs = 100;
+
+bool OnWindowThread() {
+    return qApp && QThread::currentThread() == qApp->thread();
+}
+
+// Drops what could start work: the user's input (except on the wait window), timers, a window closed by
+// the user. Input is taken off the window system's queue and dropped here rather than left queued, since
+// left queued it would act as soon as the wait is over.
 class PaintOnly : public QObject {
 protected:
-    bool eventFilter(QObject*, QEvent* e) override {
+    bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Close && e->spontaneous()) {
             e->ignore();
             return true;
         }
         if (e->type() == QEvent::Timer) return true;  // the timer stays armed and fires later
-        return IsInput(e->type());
+        return IsInput(e->type()) && !ForWaitWindow(o);
     }
 
 private:
+    static bool ForWaitWindow(QObject* o) {
+        QWidget* wait = WaitWindowStore();
+        if (!wait || !o) return false;
+        if (o->isWindowType()) return wait->windowHandle() == o;
+        if (!o->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(o);
+        return w == wait || wait->isAncestorOf(w);
+    }
     static bool IsInput(QEvent::Type t) {
         switch (t) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
             case QEvent::MouseButtonDblClick:
             case QEvent::MouseMove:
+            case QEvent::NonClientAreaMouseButtonPress:
+            case QEvent::NonClientAreaMouseButtonRelease:
+            case QEvent::NonClientAreaMouseButtonDblClick:
             case QEvent::KeyPress:
             case QEvent::KeyRelease:
             case QEvent::ShortcutOverride:
@@ -170,10 +210,14 @@ private:
             case QEvent::TouchBegin:
             case QEvent::TouchUpdate:
             case QEvent::TouchEnd:
+            case QEvent::TouchCancel:
             case QEvent::TabletPress:
             case QEvent::TabletRelease:
             case QEvent::TabletMove:
             case QEvent::InputMethod:
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop:
                 return true;
             default:
                 return false;
@@ -184,14 +228,58 @@ private:
 }  // namespace
 
 void RepaintWindows() {
-    if (!QCoreApplication::instance()) return;
+    if (!QCoreApplication::instance() || Repainting()) return;
     PaintOnly filter;
     QCoreApplication::instance()->installEventFilter(&filter);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
-                                    QEventLoop::X11ExcludeTimers);
+    Repainting() = true;
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
     // Updates asked for just now are painted now, not at the next turn of the event loop.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    Repainting() = false;
     QCoreApplication::instance()->removeEventFilter(&filter);
+    SincePaint().start();
+    if (!WaitWindowStore()) TellHeldMessages();
+}
+
+bool InsideRepaint() {
+    return Repainting();
+}
+
+void SetWaitWindow(QWidget* window) {
+    WaitWindowStore() = window;
+    if (window)
+        SincePaint().start();
+    else
+        TellHeldMessages();
+}
+
+QWidget* WaitWindow() {
+    return WaitWindowStore();
+}
+
+void KeepPainted() {
+    QWidget* wait = WaitWindowStore();
+    if (!wait || Repainting() || !OnWindowThread()) return;
+    if (SincePaint().isValid() && SincePaint().elapsed() < kKeepPaintedMs) return;
+    wait->update();
+    RepaintWindows();
+}
+
+void PaintWhenExposed(QWidget* window, int timeoutMs) {
+    if (!window || Repainting()) return;
+    QElapsedTimer clock;
+    clock.start();
+    // A window paints only once the window system has mapped and exposed it; painted before, nothing of it
+    // reaches the screen until the event loop runs again.
+    for (;;) {
+        RepaintWindows();
+        const QWindow* handle = window->windowHandle();
+        if (!window->isVisible() || (handle && handle->isExposed()) || clock.elapsed() >= timeoutMs) break;
+        QThread::msleep(2);
+    }
+    window->repaint();
+    // What the window uncovered (the question just answered, a file dialog) repaints too.
+    RepaintWindows();
 }
 
 void MakeUpDown(QScrollBar* bar, std::function<void(int)> onStep) {

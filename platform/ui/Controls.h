@@ -42,10 +42,29 @@ int16_t KeyAscii(const QKeyEvent* event);
 // Lets pending window messages run (VB DoEvents).
 void DoEvents();
 
-// Lets the windows repaint (what was uncovered, what changed) and nothing else: no user input is taken, no
-// timer runs and no window closes meanwhile. For work that must not be entered again while it runs, such
-// as a database call waiting for another workstation.
+// Lets the windows repaint (what was uncovered, what changed) and nothing else: no timer runs and no window
+// closes meanwhile, and the user's keys and clicks are dropped, so nothing typed or clicked while the
+// program waits acts afterwards; only the wait window (SetWaitWindow) takes them, for its Cancel. A message
+// asked for meanwhile is shown once the wait is over (MsgBox). For work that must not be entered again
+// while it runs, such as a database call waiting for another workstation.
 void RepaintWindows();
+// True while RepaintWindows lets events through.
+bool InsideRepaint();
+
+// The window showing that the program waits, or none. While one is set, KeepPainted repaints, and it is
+// the only window RepaintWindows lets take input. Setting none ends the wait: what was held back to be
+// told is told once the event loop runs again.
+void SetWaitWindow(QWidget* window);
+QWidget* WaitWindow();
+
+// For long work on the window's thread, called often (every few hundred rows, or by the database layer
+// while a statement runs): while a wait window is up and it was painted longer ago than about a tenth of
+// a second, it is painted again and the windows repaint (RepaintWindows). Does nothing otherwise, cheaply.
+void KeepPainted();
+
+// Shows the window that has just been shown on the screen: the windows repaint until the window system
+// has exposed it (at most timeoutMs), then it is painted, so the user sees it before the work starts.
+void PaintWhenExposed(QWidget* window, int timeoutMs = 1000);
 
 // Makes a vertical scroll bar serve as an up-down: the upper arrow counts up and the lower one down, the
 // handle sits at the top for the maximum, and the wheel turns the same way. QScrollBar's upper arrow always

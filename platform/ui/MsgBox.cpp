@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <vector>
+
+#include "ui/Controls.h"
 
 namespace ui {
 
@@ -56,6 +59,33 @@ int DefaultIndex(int buttons, int count) {
     return wanted < count ? wanted : 0;
 }
 
+// The answer of a box closed without a button: Cancel where there is one, otherwise the last button.
+int AnswerWhenClosed(int buttons) {
+    const auto defs = ButtonsFor(buttons & 0x7);
+    for (const auto& d : defs)
+        if (d.answer == vbCancel) return vbCancel;
+    return defs.back().answer;
+}
+
+std::vector<MsgBoxCall>& Held() {
+    static std::vector<MsgBoxCall> calls;
+    return calls;
+}
+
+bool& ShowingPosted() {
+    static bool posted = false;
+    return posted;
+}
+
+void ShowHeld() {
+    ShowingPosted() = false;
+    // Still waiting: the wait's end posts this again.
+    if (InsideRepaint() || WaitWindow()) return;
+    std::vector<MsgBoxCall> calls;
+    calls.swap(Held());
+    for (const MsgBoxCall& c : calls) MsgBox(c.prompt, c.buttons, c.title);
+}
+
 }  // namespace
 
 QString DefaultTitle() {
@@ -78,6 +108,10 @@ MsgBoxHandler SetMsgBoxHandler(MsgBoxHandler handler) {
 
 int MsgBox(const QString& prompt, int buttons, const QString& title) {
     const MsgBoxCall call{prompt, buttons, title.isEmpty() ? DefaultTitle() : title};
+    if (InsideRepaint()) {
+        Held().push_back(call);
+        return AnswerWhenClosed(buttons);
+    }
     CheckOpening(prompt);
     if (Handler()) return Handler()(call);
 
@@ -104,17 +138,19 @@ int MsgBox(const QString& prompt, int buttons, const QString& title) {
             break;
     }
     const auto defs = ButtonsFor(buttons & 0x7);
-    int answerOfEscape = defs.back().answer;
-    for (const auto& d : defs) {
-        box.addButton(d.button);
-        if (d.answer == vbCancel) answerOfEscape = vbCancel;
-    }
+    for (const auto& d : defs) box.addButton(d.button);
     box.setDefaultButton(defs[DefaultIndex(buttons, static_cast<int>(defs.size()))].button);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (const auto& d : defs)
         if (clicked && clicked == box.button(d.button)) return d.answer;
-    return answerOfEscape;
+    return AnswerWhenClosed(buttons);
+}
+
+void TellHeldMessages() {
+    if (Held().empty() || ShowingPosted() || !qApp) return;
+    ShowingPosted() = true;
+    QMetaObject::invokeMethod(qApp, &ShowHeld, Qt::QueuedConnection);
 }
 
 OpeningCheck SetOpeningCheck(OpeningCheck check) {

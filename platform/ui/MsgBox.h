@@ -40,7 +40,15 @@ struct MsgBoxCall {
 
 // Shows a modal message box and returns the answer. Closing the box without a button counts as Cancel
 // where there is a Cancel button (as with Esc), otherwise as the only/last button.
+// Asked for while the program waits (inside RepaintWindows, which drops the user's input), a box could
+// never be answered: it is held back and shown once the wait is over, and the caller goes on as if it had
+// been closed. Only messages that tell come that way (a queued commit of a date box, an exception out of a
+// handler); a question asked there is answered as closed as well.
 int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = QString());
+
+// Shows the messages held back during a wait once the event loop runs again outside any wait. Called when
+// a wait ends.
+void TellHeldMessages();
 
 // Title of boxes that give none.
 QString DefaultTitle();

@@ -181,30 +181,36 @@ TEST_F(MaintFormTest, BackupAsksBeforeOverwritingAndReportsFailuresAndGoesOn) {
     EXPECT_TRUE(bak.isEnabled());
 }
 
-TEST_F(MaintFormTest, BackupWhileAnotherWorkstationWritesWarnsOfTheConflict) {
+// Another workstation writes for longer than the backup waits: one message, in the failure's own words; it
+// asks nobody to leave the program (a backup runs while others use it). The other workstation finishes
+// while the program opens its connection again, which waits for it.
+TEST_F(MaintFormTest, BackupWhileAnotherWorkstationWritesIsRefusedWithOneTruthfulMessage) {
     const int wait = SetMaintLockWait(200);
     ado::Connection other;
     other.Open(folder.DbPath(), testsupport::TestDbKey());
     frmBak bak;
     requireChild<QLineEdit>(&bak, "txtPath")->setText(folder.Root());
     requireChild<QLineEdit>(&bak, "txtFileName")->setText("x.bak");
-    // The other workstation finishes its write once the backup has given up, so the reopening succeeds.
     other.ExecuteNative("BEGIN EXCLUSIVE");
+    bool reopenWaited = false;
+    const ado::LockWaitHook before = ado::SetLockWaitHook({[&](qint64) {
+                                                               reopenWaited = true;
+                                                               if (other.InTransaction())
+                                                                   other.ExecuteNative("ROLLBACK");
+                                                           },
+                                                           {}});
     boxes.Answer(ui::vbOK);
-    ui::MsgBoxHandler recorder = ui::SetMsgBoxHandler(nullptr);
-    ui::SetMsgBoxHandler([&](const ui::MsgBoxCall& call) {
-        if (call.title == "资源冲突") other.ExecuteNative("ROLLBACK");
-        return recorder(call);
-    });
     requireChild<QPushButton>(&bak, "cmdOK")->click();
-    ui::SetMsgBoxHandler(recorder);
+    ado::SetLockWaitHook(before);
     SetMaintLockWait(wait);
-    ASSERT_EQ(boxes.Count(), 3) << Prompts().join(" | ").toStdString();
-    EXPECT_EQ(boxes.Calls()[1].prompt,
-              "有其他工作站正在使用本系统数据库！\r\n\r\n请在其他时间再使用本功能！");
+    EXPECT_TRUE(reopenWaited);
+    ASSERT_EQ(boxes.Count(), 2) << Prompts().join(" | ").toStdString();
+    EXPECT_EQ(boxes.Calls()[1].prompt, "备份未成功！数据库正被其他工作站使用，请稍后再试。");
     EXPECT_EQ(boxes.Calls()[1].buttons, ui::vbExclamation);
-    EXPECT_TRUE(boxes.Calls()[2].prompt.startsWith("备份未成功！"));
+    EXPECT_EQ(boxes.Calls()[1].title, "数据备份");
+    EXPECT_FALSE(QFileInfo::exists(folder.Path("x.bak")));
     ExpectConnectionWorks();
+    EXPECT_TRUE(bak.isEnabled());
 }
 
 TEST_F(MaintFormTest, FolderPickerFillsThePathBox) {

@@ -485,7 +485,8 @@ TEST_F(JobTest, RestoreAndRepairAreRefusedWhileAnotherWorkstationIsConnectedEven
 }
 
 // A program that keeps no presence mark (an older one, or one on a folder where no mark can be made) in
-// the middle of a write: every job says in the program's words that the database is in use.
+// the middle of a write: every job says in the program's words that the database is in use; the backup,
+// which runs beside other workstations, asks to try later rather than for them to leave.
 TEST_F(JobTest, AWriterWithoutAPresenceMarkIsReportedInUseInChinese) {
     struct ShortWait {
         int before = SetMaintLockWait(300);
@@ -500,10 +501,11 @@ TEST_F(JobTest, AWriterWithoutAPresenceMarkIsReportedInUseInChinese) {
     const DbJobResult results[] = {BackupDatabase(Db(), TestDbKey(), Backup()),
                                    CompactDatabase(Db(), TestDbKey(), folder->Path("Data")),
                                    RestoreDatabase(Db(), TestDbKey(), Backup("other.bak"))};
-    for (const DbJobResult& r : results) {
-        EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.inUse);
-        EXPECT_EQ(r.description, kInUseText);
+    const QString said[] = {ado::BusyText(), kInUseText, kInUseText};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(results[i].ok);
+        EXPECT_TRUE(results[i].inUse);
+        EXPECT_EQ(results[i].description, said[i]);
     }
     writer.ExecuteNative("ROLLBACK");
     EXPECT_EQ(FileHash(Db()), before);

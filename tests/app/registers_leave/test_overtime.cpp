@@ -1,4 +1,6 @@
 // Overtime entry and register list against a real database.
+#include <qpa/qwindowsysteminterface.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -10,18 +12,24 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
+#include <QWindow>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include "RegTest.h"
+#include "ado/Connection.h"
 #include "registers/frmJBan.h"
 #include "registers/frmJBanE.h"
+#include "shell/LockWait.h"
 #include "shell/frmMsg.h"
 #include "support/ModalDriver.h"
 #include "support/Screens.h"
 #include "support/WaitPaints.h"
 #include "support/Widgets.h"
 #include "support/WriteBetween.h"
+#include "ui/Application.h"
+#include "ui/Controls.h"
 #include "ui/DateBox.h"
 #include "ui/MsgBox.h"
 
@@ -405,6 +413,179 @@ TEST_F(Overtime, ListAddsByDepartmentAndModifiesInTheirMode) {
     EXPECT_EQ(list.Grid()->TextMatrix(1, 10), "财务部");  // the stored employee's department, read back
     EXPECT_EQ(Rows("select F_KQCheck,F_DateTo,F_TimeTo,F_JBHours from T_JB where F_ID=4"),
               QStringList{"0|||3"});
+}
+
+// Another workstation holds the write lock until Release(); while the program's save waits for it, the
+// program's wait hook is told as usual and then `during` is called with the number of that call (1 once the
+// wait window shows, then about every 40 ms).
+class HeldWhileWaiting {
+public:
+    HeldWhileWaiting(const QString& path, std::function<void(int told)> during) : during_(std::move(during)) {
+        b_.Open(path, testsupport::TestDbKey());
+        b_.ExecuteNative("BEGIN IMMEDIATE");
+        ShowLockWaits(true);
+        program_ = ado::SetLockWaitHook({});
+        ado::SetLockWaitHook({[this](qint64 ms) {
+                                  program_.waiting(ms);
+                                  during_(++told_);
+                              },
+                              program_.over});
+    }
+    ~HeldWhileWaiting() {
+        ado::SetLockWaitHook(program_);
+        ShowLockWaits(false);
+        Release();
+    }
+    void Release() {
+        if (b_.InTransaction()) b_.ExecuteNative("COMMIT");
+    }
+    bool Released() const { return !b_.InTransaction(); }
+    int Told() const { return told_; }
+
+private:
+    std::function<void(int)> during_;
+    ado::Connection b_;
+    ado::LockWaitHook program_;
+    int told_ = 0;
+};
+
+// Lets the window system's queue be delivered, as the event loop does once the program is idle again.
+void DeliverQueuedInput() {
+    for (int i = 0; i < 50 && (QWindowSystemInterface::windowSystemEventsQueued() > 0 || i < 3); ++i)
+        QCoreApplication::processEvents();
+}
+
+// The user goes on typing and clicking while the department's save waits for another workstation: F3 again,
+// "zz", F3 and a click on 保存新添, through the window system's own queue as a user's keys come. None of it
+// acts, then or after the wait: the department is stored once and no box holds what was typed.
+TEST_F(Overtime, KeysAndClicksWhileASaveWaitsForAnotherWorkstationAreDropped) {
+    auto f = Open(true);
+    EnterDepartment(f.get(), "生产部", "2");
+    QWindow* window = f->windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto* saveNew = requireChild<QPushButton>(f.get(), "cmdSaveNew");
+    const QPointF click = saveNew->mapTo(f.get(), saveNew->rect().center());
+    const QPointF global = saveNew->mapToGlobal(saveNew->rect().center());
+    bool typed = false;
+    int windowShown = 0;
+    HeldWhileWaiting b(folder->DbPath(), [&](int told) {
+        if (told == 1) {
+            windowShown = frmMsg::IsLoaded() && frmMsg::Load()->isVisible();
+            using W = QWindowSystemInterface;
+            auto key = [&](int k, const QString& text) {
+                W::handleKeyEvent<W::AsynchronousDelivery>(window, QEvent::KeyPress, k, Qt::NoModifier, text);
+                W::handleKeyEvent<W::AsynchronousDelivery>(window, QEvent::KeyRelease, k, Qt::NoModifier,
+                                                           text);
+            };
+            key(Qt::Key_F3, QString());
+            key(Qt::Key_Z, "z");
+            key(Qt::Key_Z, "z");
+            key(Qt::Key_F3, QString());
+            W::handleMouseEvent<W::AsynchronousDelivery>(window, click, global, Qt::LeftButton,
+                                                         Qt::LeftButton, QEvent::MouseButtonPress);
+            W::handleMouseEvent<W::AsynchronousDelivery>(window, click, global, Qt::NoButton, Qt::LeftButton,
+                                                         QEvent::MouseButtonRelease);
+            typed = true;
+        }
+        // A few repaints later the other workstation lets go.
+        if (told == 5) b.Release();
+    });
+    regtest::Key(Box(f.get(), "txtReason"), Qt::Key_F3);
+    ASSERT_TRUE(typed) << "the save did not wait";
+    EXPECT_TRUE(windowShown);
+    EXPECT_TRUE(b.Released());
+    DeliverQueuedInput();
+    EXPECT_EQ(QWindowSystemInterface::windowSystemEventsQueued(), 0);
+    EXPECT_EQ(boxes.Count(), 0) << Prompts().join("|").toStdString();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_FALSE(frmMsg::IsLoaded());
+    // Another connection sees each employee once, as typed before the wait.
+    EXPECT_EQ(Rows("select F_EmpID,F_JBHours,F_Reason from T_JB order by F_EmpID"),
+              (QStringList{"001|2|赶工", "002|2|赶工", "003|2|赶工"}));
+    for (QLineEdit* box : f->findChildren<QLineEdit*>())
+        EXPECT_FALSE(box->text().contains('z'))
+            << box->objectName().toStdString() << ": " << box->text().toStdString();
+    for (QComboBox* box : f->findChildren<QComboBox*>())
+        EXPECT_FALSE(box->currentText().contains('z')) << box->objectName().toStdString();
+    EXPECT_EQ(events.size(), 3u);
+}
+
+// Probe: while the save waits, queued work that tells something runs — the date box's commit after a click
+// elsewhere with a date that is no date, and a handler that throws. A box opened there could never be
+// answered (its keys and clicks are dropped with the rest): each is told once, after the wait, outside the
+// save's transaction, and the save goes on.
+TEST_F(Overtime, AMessageRaisedWhileASaveWaitsIsToldAfterTheWait) {
+    auto f = Open(true);
+    EnterDepartment(f.get(), "生产部", "2");
+    auto* date = requireChild<ui::DateBox>(f.get(), "dtDate_0");
+    const QDate before = date->date();
+    struct Told {
+        QString prompt;
+        bool waitWindow, held, inTransaction;
+    };
+    std::vector<Told> told;
+    bool released = false;
+    HeldWhileWaiting* lock = nullptr;
+    const ui::MsgBoxHandler recorder = ui::SetMsgBoxHandler(nullptr);
+    ui::SetMsgBoxHandler([&](const ui::MsgBoxCall& call) {
+        told.push_back({call.prompt, frmMsg::IsLoaded(), lock && !lock->Released(), gConn->InTransaction()});
+        return recorder(call);
+    });
+    HeldWhileWaiting b(folder->DbPath(), [&](int n) {
+        if (n == 1) {
+            // What the user typed into the date box, then a click elsewhere: its commit is queued.
+            date->setText("2027-13-45");
+            QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+            QCoreApplication::sendEvent(date, &out);
+            QMetaObject::invokeMethod(
+                f.get(), [] { throw std::runtime_error("probe"); }, Qt::QueuedConnection);
+        }
+        if (n == 5) b.Release();
+    });
+    lock = &b;
+    regtest::Key(Box(f.get(), "txtReason"), Qt::Key_F3);
+    released = b.Released();
+    EXPECT_TRUE(released);
+    EXPECT_TRUE(told.empty()) << "told inside the wait: " << told.front().prompt.toStdString();
+    DeliverQueuedInput();
+    ui::SetMsgBoxHandler(recorder);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_TRUE(told[0].prompt.startsWith(QStringLiteral("“2027-13-45”不是正确的日期")))
+        << told[0].prompt.toStdString();
+    EXPECT_EQ(told[1].prompt, ui::UnhandledText("probe"));
+    for (const Told& t : told) {
+        EXPECT_FALSE(t.waitWindow);
+        EXPECT_FALSE(t.held);
+        EXPECT_FALSE(t.inTransaction);
+    }
+    EXPECT_EQ(date->date(), before);
+    EXPECT_EQ(Rows("select count(*),count(distinct F_EmpID) from T_JB"), QStringList{"3|3"});
+}
+
+// The wait window's own Cancel keeps taking the user's click while the windows only repaint; a key for the
+// window behind it goes nowhere.
+TEST_F(Overtime, WhileTheProgramWaitsOnlyTheWaitWindowsCancelTakesAClick) {
+    auto f = Open(true);
+    QLineEdit* reason = Box(f.get(), "txtReason");
+    reason->setFocus();
+    const QString before = reason->text();
+    WaitScreen wait(true, QStringLiteral("系统正在计算考勤，请耐心等待..."));
+    auto* cancel = requireChild<QPushButton>(frmMsg::Load(), "cmdCancel");
+    ASSERT_TRUE(cancel->isVisible());
+    QWindow* waitWindow = frmMsg::Load()->windowHandle();
+    const QPointF at = cancel->mapTo(frmMsg::Load(), cancel->rect().center());
+    const QPointF global = cancel->mapToGlobal(cancel->rect().center());
+    using W = QWindowSystemInterface;
+    W::handleKeyEvent<W::AsynchronousDelivery>(f->windowHandle(), QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier,
+                                               "z");
+    W::handleMouseEvent<W::AsynchronousDelivery>(waitWindow, at, global, Qt::LeftButton, Qt::LeftButton,
+                                                 QEvent::MouseButtonPress);
+    W::handleMouseEvent<W::AsynchronousDelivery>(waitWindow, at, global, Qt::NoButton, Qt::LeftButton,
+                                                 QEvent::MouseButtonRelease);
+    for (int i = 0; i < 20 && W::windowSystemEventsQueued() > 0; ++i) ui::RepaintWindows();
+    EXPECT_EQ(W::windowSystemEventsQueued(), 0);
+    EXPECT_TRUE(wait.IsCancel());
+    EXPECT_EQ(reason->text(), before);
 }
 
 }  // namespace
