@@ -1,5 +1,5 @@
 // Block deletions of the register and reference lists at volume: the overtime register with 20,000 rows and
-// the employee list with 2,000 employees (beside 200 with swipes and overtime, who stay), each listed, the
+// the employee list with 2,000 employees (beside 20,000 swipes of others), each listed, the
 // block selected and deleted through the delete button, on a real database file. Prints the time of each
 // deletion, the longest stretch from the answered question to the end in which the wait window was not
 // painted (nothing told, nothing moving), the wait window's progress texts, and checks that the database,
@@ -86,18 +86,14 @@ int main(int argc, char** argv) {
     BenchFolder folder;
     folder.ConnectAsProgram();
 
-    // 200 employees who swipe, work overtime and stay (E000..E199), and the employees to delete, who have
-    // no records (N0000..), listed after them.
+    // The employees to delete (N0000..) have no records; 200 others (E000..E199, no longer listed) swipe
+    // and work overtime, so the check for an employee's records reads tables that hold rows.
     {
         ado::Transaction tx(*gConn);
         const auto fill = [&](QString sql, int rows) {
             sql.replace(QStringLiteral("{LAST}"), QString::number(rows - 1));
             gConn->ExecuteNative(sql);
         };
-        fill(QStringLiteral("with recursive n(i) as (select 0 union all select i+1 from n where i<{LAST}) "
-                            "insert into T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ) "
-                            "select 'E'||substr('000'||i,-3), '员工'||i, '部门'||(i%20), 1 from n"),
-             200);
         fill(QStringLiteral(
                  "with recursive n(i) as (select 0 union all select i+1 from n where i<{LAST}) "
                  "insert into T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ,F_Note) "
@@ -120,9 +116,10 @@ int main(int argc, char** argv) {
     }
 
     int messages = 0;
-    ui::SetMsgBoxHandler([&messages](const ui::MsgBoxCall&) {
+    ui::SetMsgBoxHandler([&messages](const ui::MsgBoxCall& call) {
         if (gWait && gAnsweredAt < 0) gAnsweredAt = gWait->Now();
-        ++messages;
+        // Anything but the question is unexpected: shown for the record.
+        if (++messages > 1) std::printf("  message: %s\n", call.prompt.toUtf8().constData());
         return ui::vbYes;
     });
 
@@ -145,8 +142,7 @@ int main(int argc, char** argv) {
         list.show();
         app.processEvents();
         auto* grid = list.Grid();
-        // The employees with records come first; the block is everyone after them.
-        ok = DeleteBlock(app, list, "employee list", grid->FixedRows() + 200, grid->Rows() - 1,
+        ok = DeleteBlock(app, list, "employee list", grid->FixedRows(), grid->Rows() - 1,
                          QStringLiteral("select count(*) from T_Emp"), messages) &&
              ok;
     }
