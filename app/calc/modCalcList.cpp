@@ -427,10 +427,10 @@ void CalcListWindow::DeleteSelectedRows() {
     regrows::SelectNoRow(grid_);
     // Told once nothing is held any more, in one message however many; each refused row then shows its
     // record as stored.
+    // A batch that failed ended the deletion: the batches before it stay deleted, and the message says so.
     refusals.Deleted(DeletedCount);
+    if (failed) refusals.Stopped(failure);
     refusals.Tell(title);
-    if (failed)
-        ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + failure, ui::vbExclamation, title);
     if (!reread.empty()) ShowStoredRows(reread);
 }
 

@@ -8,7 +8,8 @@
 // The refusals of one deletion of many rows, told together once the work is over: how many rows went,
 // and how many were changed, gone already, in use or failed, a few of each named by their key. A user who
 // chose a thousand rows reads one message, not one a row. A deletion of one chosen row keeps the words
-// its own refusal always had.
+// its own refusal always had. A deletion that ended before its last row (a lock held elsewhere, a full
+// disk) says how many rows went, that the rest did not, and why.
 class BlockRefusals {
 public:
     // chosen: how many rows the user chose. Without sayInUse a record in use counts as a failure.
@@ -18,11 +19,15 @@ public:
     // A row not deleted: DB_DELCHANGED, DB_DELNONE, DB_DELINUSE, or a failure with its reason.
     void Refused(eDB_RESULT result, const QString& key, const QString& reason = QString());
 
+    // The deletion ended here for `reason`: the rows not deleted so far stay. A failure (of the database,
+    // the file) is said as one; otherwise the reason alone says why the rest stay (an item in use).
+    void Stopped(const QString& reason, bool failure = true);
+
     int DeletedCount() const { return deleted_; }
-    bool Any() const { return changed_.count + gone_.count + inUse_.count + failed_.count > 0; }
-    // The block's message; empty when nothing was refused.
+    bool Any() const { return stopped_ || Refusals() > 0; }
+    // The block's message; empty when nothing was refused and the deletion ran to its end.
     QString Text() const;
-    // Shows the refusals in one message box (none when nothing was refused).
+    // Shows the refusals in one message box (none when nothing was refused and nothing stopped it).
     void Tell(const QString& title) const;
 
 private:
@@ -31,6 +36,7 @@ private:
         QStringList keys;  // the first few
     };
     static void Note(Kind& kind, const QString& key);
+    int Refusals() const { return changed_.count + gone_.count + inUse_.count + failed_.count; }
     static QString Line(const Kind& kind, const QString& what);
 
     int chosen_ = 0;
@@ -39,4 +45,7 @@ private:
     Kind changed_, gone_, inUse_, failed_;
     eDB_RESULT single_ = DB_DELERR;  // the one refusal's result, for a single chosen row
     QString reason_;                 // the first failure's reason
+    bool stopped_ = false;           // the deletion ended early
+    bool stopFailed_ = false;        // for a failure
+    QString stopReason_;             // and why
 };

@@ -16,8 +16,8 @@
 #include <exception>
 
 #include "core/clsRecord.h"
-#include "reference/BlockRefusals.h"
 #include "reference/EditorForm.h"
+#include "registers/RowDeletion.h"
 #include "shell/modExcel.h"
 #include "shell/modPrint.h"
 #include "shell/modPub.h"
@@ -360,7 +360,7 @@ void ListForm::eFRMEDIT_EForEdit(bool IsEdit, const QVariantList& values) {
     ShowCount(true);
 }
 
-void ListForm::ShowStoredRow(int row) {
+bool ListForm::ShowStoredRow(int row) {
     QStringList cells;
     bool read = false, gone = false;
     // A failed read leaves the row as it was: the refusal has been told already.
@@ -382,76 +382,50 @@ void ListForm::ShowStoredRow(int row) {
         read = true;
         return true;
     });
-    if (!read || !failure.isEmpty() || row < msfGrid->FixedRows() || row >= msfGrid->Rows()) return;
-    if (gone) {
-        RemoveGridRow(msfGrid, row);
-        ShowCount(true);
-        return;
-    }
+    if (!read || !failure.isEmpty() || row < msfGrid->FixedRows() || row >= msfGrid->Rows()) return true;
+    if (gone) return false;
     for (int c = 0; c < cells.size() && c < msfGrid->Cols(); ++c)
         msfGrid->SetTextMatrix(row, c, RowCell(cells[c]));
     msfGrid->SetRowData(row, cells.value(setup_.keyCol));
-}
-
-bool ListForm::MayDelete(int, bool&) {
     return true;
 }
 
 bool ListForm::DeleteSelectedRows() {
-    bool ok = false;
-    // Bottom up, so removing a row leaves the rows still to visit where they were; a selection dragged
-    // upwards covers the same rows as one dragged downwards.
+    // A selection dragged upwards covers the same rows as one dragged downwards.
     const int first = std::min(msfGrid->Row(), msfGrid->RowSel());
     const int last = std::max(msfGrid->Row(), msfGrid->RowSel());
-    BlockRefusals refusals(std::min(last, msfGrid->Rows() - 1) - std::max(first, msfGrid->FixedRows()) + 1);
-    // Rows refused as changed or gone, with how many rows had been deleted when each was refused: the ones
-    // deleted after it lay below it, and each moved it up by one.
-    std::vector<std::pair<int, int>> refused;
-    int removed = 0;
-    for (int i = last; i >= first; --i) {
-        if (i < msfGrid->FixedRows() || i >= msfGrid->Rows()) continue;
-        bool stop = false;
-        const bool may = MayDelete(i, stop);
-        if (stop) break;
-        if (!may) continue;
-        QString err;
-        eDB_RESULT result = DB_DELERR;
+    const auto columns = ShownColumns();
+    auto remove = [this, &columns](int32_t row, int64_t, QString& err) {
         try {
             std::unique_ptr<ClsBase> record = CreateRecord();
             record->HConnect(gConn.get());
-            SetKeyOf(*record, i);
-            QStringList columns;
+            SetKeyOf(*record, row);
+            QStringList names;
             QVariantList shown;
-            for (const auto& [column, col] : ShownColumns()) {
-                columns << QString::fromLatin1(column);
-                shown << vb::Trim(msfGrid->TextMatrix(i, col));
+            for (const auto& [column, col] : columns) {
+                names << QString::fromLatin1(column);
+                shown << vb::Trim(msfGrid->TextMatrix(row, col));
             }
-            if (auto* rec = dynamic_cast<clsRecord*>(record.get()); rec && !columns.isEmpty())
-                rec->ExpectShown(columns, shown);
-            result = record->Delete(err, 0);
+            if (auto* rec = dynamic_cast<clsRecord*>(record.get()); rec && !names.isEmpty())
+                rec->ExpectShown(names, shown);
+            return record->Delete(err, 0);
         } catch (const std::exception& e) {
-            result = DB_DELERR;
             err = QString::fromLocal8Bit(e.what());
+            return DB_DELERR;
         }
-        if (result == DB_DELOK) {
-            ok = true;
-            RemoveGridRow(msfGrid, i);
-            ++removed;
-            refusals.Deleted();
-            continue;
-        }
-        // Told together once the walk is over.
-        QString key = vb::Trim(msfGrid->TextMatrix(i, setup_.keyCol));
+    };
+    // A row is named by its key and the cell after it.
+    auto key = [this](int32_t row) {
+        QString key = vb::Trim(msfGrid->TextMatrix(row, setup_.keyCol));
         if (setup_.keyCol + 1 < msfGrid->Cols())
-            key += QLatin1Char(' ') + vb::Trim(msfGrid->TextMatrix(i, setup_.keyCol + 1));
-        refusals.Refused(result, key, err);
-        if (result == DB_DELCHANGED || result == DB_DELNONE) refused.emplace_back(i, removed);
-    }
-    if (ok) ShowCount(true);
-    refusals.Tell(ui::LoadResString(32));
-    // Highest first: a gone row leaving moves none still to come.
-    for (const auto& [row, before] : refused) ShowStoredRow(row - (removed - before));
-    return ok;
+            key += QLatin1Char(' ') + vb::Trim(msfGrid->TextMatrix(row, setup_.keyCol + 1));
+        return key;
+    };
+    const regrows::Outcome out = regrows::DeleteGridRows(
+        msfGrid, first, last, setup_.keyCol, remove, false, true,
+        [this](int32_t row, int64_t) { return ShowStoredRow(row); }, key, setup_.deletionStopsAtInUse);
+    if (out.removed > 0) ShowCount(true);
+    return out.removed > 0;
 }
 
 void ListForm::WatchKeys(QWidget* root) {

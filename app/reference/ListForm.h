@@ -47,6 +47,7 @@ public:
         bool countsRows = false;       // lblCount shows the number of rows loaded
         bool exportShowsWait = false;  // the spreadsheet export shows the wait window
         int keyCol = 0;                // the column of the record's key
+        bool deletionStopsAtInUse = false;  // a deletion of many rows ends at a record in use
     };
 
     ~ListForm() override;
@@ -86,9 +87,6 @@ protected:
     // ---- Where a pair may depart from the pattern ----
     // Search mode of the load (every row in key order).
     virtual int32_t LoadMode() const { return -1; }
-    // Before a row's deletion: false skips the row (the pair has told the user why); stop = true ends the
-    // walk.
-    virtual bool MayDelete(int row, bool& stop);
     // The stored columns the grid shows as they are stored, with their grid column: a deletion acts only
     // while the record still holds what its row shows. None by default.
     virtual std::vector<std::pair<const char*, int>> ShownColumns() const { return {}; }
@@ -96,9 +94,9 @@ protected:
     virtual QString UnreadRowName(const QStringList& cells) const { return cells.value(setup_.keyCol); }
     // The list's search (F8, BTN_FIND, mnuEditLook); none by default.
     virtual void Search() {}
-    // Row `row` after its deletion was refused as changed or gone: shows the record as stored now, or
-    // removes the row when no record holds its key any more.
-    void ShowStoredRow(int row);
+    // Row `row` after its deletion was refused as changed or gone: shows the record as stored now; false
+    // when no record holds its key any more. A failed read is told and keeps the row as it was.
+    bool ShowStoredRow(int row);
     // BTN_REFRESH after the question: all rows again.
     virtual void RefreshAll() { LoadList(); }
     // The EForEdit values written into the grid: into columns 0, 1, ... of the current row, or appended.

@@ -10,8 +10,8 @@
 #include "core/clsRecord.h"
 #include "core/mdlConst.h"
 #include "grid/FlexGrid.h"
-#include "reference/BlockRefusals.h"
 #include "reference/frmItem.h"
+#include "registers/RowDeletion.h"
 #include "shell/modPrint.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
@@ -159,7 +159,7 @@ QString frmIList::StoredName(int row) const {
     return name.isValid() ? name.toString() : vb::Trim(ui->msfGrid->TextMatrix(row, 0));
 }
 
-void frmIList::ShowStoredRow(int row) {
+bool frmIList::ShowStoredRow(int row) {
     grid::FlexGrid* g = ui->msfGrid;
     clsItem item;
     bool read = false, gone = false;
@@ -174,14 +174,12 @@ void frmIList::ShowStoredRow(int row) {
         read = true;
         return true;
     });
-    if (!read || !failure.isEmpty() || row < g->FixedRows() || row >= g->Rows()) return;
-    if (gone) {
-        RemoveGridRow(g, row);
-        return;
-    }
+    if (!read || !failure.isEmpty() || row < g->FixedRows() || row >= g->Rows()) return true;
+    if (gone) return false;
     g->SetTextMatrix(row, 0, RowCell(item.FName()));
     g->SetTextMatrix(row, 1, RowCell(item.FNote()));
     g->SetRowData(row, item.FName());
+    return true;
 }
 
 void frmIList::EnableListButtons() {
@@ -328,59 +326,30 @@ void frmIList::cmdDel_Click() {
 
 bool frmIList::DeleteSelectedRows() {
     grid::FlexGrid* g = ui->msfGrid;
-    bool ok = false;
-    // Bottom up, so removing a row leaves the rows still to visit where they were; a selection dragged
-    // upwards covers the same rows as one dragged downwards.
+    // A selection dragged upwards covers the same rows as one dragged downwards.
     const int first = std::min(g->Row(), g->RowSel());
     const int last = std::max(g->Row(), g->RowSel());
-    BlockRefusals refusals(std::min(last, g->Rows() - 1) - std::max(first, g->FixedRows()) + 1);
-    // Rows refused as changed or gone, with how many rows had been deleted when each was refused: the ones
-    // deleted after it lay below it, and each moved it up by one.
-    std::vector<std::pair<int, int>> refused;
-    int removed = 0;
-    for (int i = last; i >= first; --i) {
-        if (i < g->FixedRows() || i >= g->Rows()) continue;
-        const QString name = StoredName(i);
-        QString err;
-        eDB_RESULT result = DB_DELERR;
+    // An item in use stays, and the deletion ends there (the record class checks, inside the deletion's
+    // own piece of work).
+    auto remove = [this, g](int32_t row, int64_t, QString& err) {
         try {
             clsItem item;
             item.TableIndex(mIN_FORMINDEX);
             ClsBase& base = item;
             base.HConnect(gConn.get());
-            bool inUse = false;
-            C_ITEM_INDEX index = static_cast<C_ITEM_INDEX>(mIN_FORMINDEX);
-            if (item.TheItemIsNeed(name, err, inUse, index) != DB_OK) {
-                ui::MsgBox(err, ui::vbExclamation, windowTitle());
-                break;
-            }
-            if (inUse) {
-                ui::MsgBox(ui::LoadResString(35), ui::vbExclamation, ui::LoadResString(32));
-                break;
-            }
-            item.FItemID(IdOfCell(g->TextMatrix(i, 2)));
+            item.FItemID(IdOfCell(g->TextMatrix(row, 2)));
             // Only the item the list shows: not one renamed since, nor another that took its number.
-            item.ExpectShown({QStringLiteral("F_Name")}, {name});
-            result = base.Delete(err, 0);
+            item.ExpectShown({QStringLiteral("F_Name")}, {StoredName(row)});
+            return base.Delete(err, 0);
         } catch (const std::exception& e) {
-            result = DB_DELERR;
             err = QString::fromUtf8(e.what());
+            return DB_DELERR;
         }
-        if (result == DB_DELOK) {
-            ok = true;
-            RemoveGridRow(g, i);
-            ++removed;
-            refusals.Deleted();
-            continue;
-        }
-        // Told together once the walk is over.
-        refusals.Refused(result, name, err);
-        if (result == DB_DELCHANGED || result == DB_DELNONE) refused.emplace_back(i, removed);
-    }
-    refusals.Tell(ui::LoadResString(32));
-    // Highest first: a gone row leaving moves none still to come.
-    for (const auto& [row, before] : refused) ShowStoredRow(row - (removed - before));
-    return ok;
+    };
+    const regrows::Outcome out = regrows::DeleteGridRows(
+        g, first, last, 2, remove, false, true, [this](int32_t row, int64_t) { return ShowStoredRow(row); },
+        [this](int32_t row) { return StoredName(row); }, true);
+    return out.removed > 0;
 }
 
 bool frmIList::eventFilter(QObject* watched, QEvent* event) {

@@ -61,7 +61,7 @@ private:
     QString StoredName(int row) const;
     // Row `row` after its deletion was refused as changed or gone: the item as stored now, or the row
     // removed when the item is gone.
-    void ShowStoredRow(int row);
+    bool ShowStoredRow(int row);
     void ReloadItemArrays();
     void eFRMITEM_EForEdit(bool IsEdit, const QVariantList& values);
     QString ReportKey() const;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFrame>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "records/IdBatch.h"
 #include "records/RecordFactory.h"
 #include "registers/RegisterEditor.h"
 #include "registers/RegisterMessages.h"
@@ -216,39 +218,65 @@ void RegisterList::PrepareEditor(RegisterEditor& editor) {
 }
 
 void RegisterList::PutRow(bool modify, const QStringList& cells, int64_t id) {
+    if (!modify) {
+        AddRows({{cells, id}});
+        return;
+    }
     // The row shows the record as stored, every column read back through the list's own search: the
     // employee's stored name (the editor's name box follows its number box only when that loses the
     // focus, and F2 may come first) and department. The editor's values stand in only for a failed read,
     // which is told.
     QStringList row = cells + QStringList{QString::number(id)};
-    QStringList stored;
+    const QHash<int64_t, QStringList> stored = StoredRows({id});
+    if (stored.contains(id)) row = stored.value(id);
+    const int r = msfGrid->Row();
+    if (r < msfGrid->FixedRows()) return;
+    for (int c = 0; c < row.size() && c < msfGrid->Cols(); ++c) msfGrid->SetTextMatrix(r, c, row[c]);
+}
+
+void RegisterList::AddRows(const std::vector<NewRow>& rows) {
+    if (rows.empty()) return;
+    std::vector<int64_t> ids;
+    ids.reserve(rows.size());
+    for (const NewRow& n : rows) ids.push_back(n.id);
+    const QHash<int64_t, QStringList> stored = StoredRows(ids);
+    for (const NewRow& n : rows) {
+        const auto it = stored.constFind(n.id);
+        const QStringList row = it != stored.constEnd() ? *it : n.cells + QStringList{QString::number(n.id)};
+        msfGrid->AddItem(row.join(QLatin1Char('\t')));
+    }
+    SetCount(msfGrid->Rows() - msfGrid->FixedRows());
+}
+
+QHash<int64_t, QStringList> RegisterList::StoredRows(const std::vector<int64_t>& ids) {
+    QHash<int64_t, QStringList> stored;
+    QStringList list;
+    for (int64_t id : ids) list << QString::number(id);
     const QString failure = FailedRead([&] {
         std::unique_ptr<clsRecord> record = CreateRecordOfKind(Kind());
         if (!record) return true;
         record->HConnect(gConn.get());
         int32_t found = 0;
-        QString text = record->ExeSearch(QStringLiteral(" F_ID=%1 ").arg(id), found, QString());
-        if (text.endsWith(QLatin1Char('\r'))) text.chop(1);
-        if (found > 0 && !text.isEmpty()) stored = text.split(QLatin1Char('\t'));
-        return true;
+        const QString text = record->ExeSearch(
+            QStringLiteral(" F_ID IN (%1) ").arg(list.join(QLatin1Char(','))), found, QString());
+        for (const QString& line : text.split(QLatin1Char('\r'), Qt::SkipEmptyParts)) {
+            const QStringList cells = line.split(QLatin1Char('\t'));
+            stored.insert(RecordIdOf(cells.value(IdColumn())), cells);
+        }
+        // The search answers a failure with nothing found: the connection's errors tell them apart.
+        return found > 0;
     });
     if (!failure.isEmpty()) ShowReadFailure(failure);
-    if (!stored.isEmpty()) row = stored;
-    if (modify) {
-        const int r = msfGrid->Row();
-        if (r < msfGrid->FixedRows()) return;
-        for (int c = 0; c < row.size() && c < msfGrid->Cols(); ++c) msfGrid->SetTextMatrix(r, c, row[c]);
-        return;
-    }
-    msfGrid->AddItem(row.join(QLatin1Char('\t')));
-    SetCount(msfGrid->Rows() - msfGrid->FixedRows());
+    return stored;
 }
 
 void RegisterList::DeleteRows() {
     if (msfGrid->Rows() <= msfGrid->FixedRows()) return;
     if (std::max(msfGrid->Row(), msfGrid->RowSel()) < msfGrid->FixedRows()) return;  // nothing chosen
     if (!regmsg::ConfirmDelete(false)) return;
-    if (DeleteSelectedRows()) SetCount(msfGrid->Rows() - msfGrid->FixedRows());
+    // The rows still listed, also after a deletion that ended early.
+    DeleteSelectedRows();
+    SetCount(msfGrid->Rows() - msfGrid->FixedRows());
 }
 
 bool RegisterList::DeleteSelectedRows() {
@@ -295,8 +323,26 @@ bool RegisterList::DeleteSelectedRows() {
                            vb::Trim(msfGrid->TextMatrix(row, 3))}
             .join(QLatin1Char(' '));
     };
+    // Many rows at once: each record only while it holds what its row shows, as one row's deletion asks.
+    regrows::ShownDeleters deleters;
+    if (std::unique_ptr<clsRecord> record = CreateRecordOfKind(Kind()))
+        deleters.table = record->WrittenTable();
+    QStringList names;
+    for (const auto& [column, col] : columns) names << QString::fromLatin1(column);
+    deleters.shownOf = [this, &columns, &names](int32_t row) {
+        ShownRecord shown;
+        shown.id = RecordIdOf(msfGrid->TextMatrix(row, IdColumn()));
+        shown.columns = names;
+        shown.values.reserve(names.size());
+        for (const auto& [column, col] : columns) shown.values << vb::Trim(msfGrid->TextMatrix(row, col));
+        return shown;
+    };
+    deleters.one = remove;
     const regrows::Outcome out =
-        regrows::DeleteGridRows(msfGrid, low, high, IdColumn(), remove, false, true, reshow, key);
+        deleters.table.isEmpty()
+            ? regrows::DeleteGridRows(msfGrid, low, high, IdColumn(), remove, false, true, reshow, key)
+            : regrows::DeleteGridRowsAsShown(msfGrid, low, high, IdColumn(), deleters, false, true, reshow,
+                                             key);
     return out.removed > 0;
 }
 

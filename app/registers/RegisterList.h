@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -82,6 +83,13 @@ protected:
     // as stored; cells (without the id) are the editor's values, shown only when the stored row cannot be
     // read.
     void PutRow(bool modify, const QStringList& cells, int64_t id);
+    // After a save of many records (a department's): new rows, each showing its record as stored, all read
+    // back by one query; a failed read is told once and the editor's values stand in.
+    struct NewRow {
+        QStringList cells;  // without the id
+        int64_t id = 0;
+    };
+    void AddRows(const std::vector<NewRow>& rows);
     int IdColumn() const { return Columns() - 1; }
     void SetCount(int32_t n);
 
@@ -103,6 +111,9 @@ protected:
     QPointer<QWidget> eFRMEDIT;
 
 private:
+    // The rows of the records of ids as the list's search shows them, by id; a failed read is told (once)
+    // and leaves them out.
+    QHash<int64_t, QStringList> StoredRows(const std::vector<int64_t>& ids);
     void BuildControls(const std::vector<Button>& buttons);
     void InitGrid();
     void LayoutFrames();

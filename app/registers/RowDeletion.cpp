@@ -4,11 +4,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ado/Connection.h"
@@ -28,6 +28,8 @@ namespace regrows {
 
 namespace {
 constexpr qint64 kBatchMs = 250;
+// How long a deletion may go without the wait window being painted again.
+constexpr qint64 kPaintMs = 150;
 }  // namespace
 
 LargePageCache::LargePageCache(ado::Connection& conn) : conn_(conn) {
@@ -66,7 +68,32 @@ void SelectNoRow(grid::FlexGrid* g) {
     if (g->FixedRows() > 0 && g->Rows() > 0) g->SetRow(0);
 }
 
+bool DatabaseFailed(quint64 errorsBefore) {
+    if (!gConn->InTransaction()) return true;
+    if (gConn->ErrorCount() == errorsBefore) return false;
+    const ado::Error& e = gConn->LastError();
+    return e.File || e.Number == ado::hr::NotOpen || e.Description == ado::BusyText();
+}
+
 namespace {
+
+const QString& Title() {
+    static const QString title = ResText(32, QStringLiteral("删除提示"));
+    return title;
+}
+
+// The database layer's text says why; its error number means nothing to the user.
+QString Reason(const QString& err) {
+    static const QRegularExpression number(QStringLiteral("\\(-?\\d+\\)\\s*$"));
+    return QString(err).remove(number);
+}
+
+// Whether an error thrown by a batch is the database's own (what follows would fail alike) rather than
+// a row's.
+bool DatabaseError(const ado::Error& e) {
+    return e.File || e.Number == ado::hr::NotOpen || e.Description == ado::BusyText() ||
+           !gConn->InTransaction();
+}
 
 // Commits a batch. A commit that waited in vain for another workstation's reading is tried once more at
 // once, without a second wait (the reader is often done by then); whatever it ends in is the batch's
@@ -81,31 +108,73 @@ void CommitBatch(ado::Transaction& batch) {
     }
 }
 
-// The rows still in the grid by the ids in idCol.
-QHash<int64_t, int32_t> RowsById(const grid::FlexGrid* g, int idCol) {
-    QHash<int64_t, int32_t> rows;
-    for (int32_t r = g->FixedRows(); r < g->Rows(); ++r) rows.insert(RecordIdOf(g->TextMatrix(r, idCol)), r);
-    return rows;
-}
+// The wait window of a deletion of many rows, from its start; none for one row.
+class Waiting {
+public:
+    explicit Waiting(int32_t total) : total_(total) {
+        if (total_ <= 1) return;
+        wait_.emplace(false, QStringLiteral("正在删除记录，请稍候..."));
+        // A window paints only once the windowing system has shown it: without this the answered question
+        // would stay painted until the first batch lets events through. The wait window is modal, so no
+        // input reaches the list meanwhile.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        since_.start();
+    }
+    // Repaints the wait window with how far the deletion is, at most every kPaintMs unless now.
+    void Done(int32_t done, bool now = false) {
+        if (!wait_ || (!now && since_.elapsed() < kPaintMs)) return;
+        wait_->SetMessage(QStringLiteral("已删除 %1 / %2 条记录").arg(done).arg(total_));
+        since_.restart();
+    }
+    // Closes the wait window, before anything is told.
+    void Close() { wait_.reset(); }
 
-// The walk of DeleteGridRows, noting in refusals (which may hold earlier rows of the same deletion).
-Outcome WalkRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const Deleter& remove, bool bound,
-                 bool sayInUse, const Reshow& reshow, const KeyOf& keyOf, BlockRefusals& refusals) {
+private:
+    int32_t total_;
+    std::optional<WaitScreen> wait_;
+    QElapsedTimer since_;
+};
+
+// What a deletion of many rows did, gathered over its steps and told once the work is over. Rows are
+// numbered as the grid numbered them before the deletion began: rows leave bottom up, so each row taken
+// off still has that number when it goes.
+struct Tally {
+    Tally(int32_t chosen, bool sayInUse) : refusals(chosen, sayInUse) {}
+    void Removed(int32_t row) {
+        removed.push_back(row);
+        ++out.removed;
+        refusals.Deleted();
+    }
+    // The row's number now, after the rows below it that left.
+    int32_t Now(int32_t row) const {
+        return row -
+               static_cast<int32_t>(std::lower_bound(removed.begin(), removed.end(), row) - removed.begin());
+    }
+
+    BlockRefusals refusals;
     Outcome out;
-    std::vector<std::pair<int64_t, eDB_RESULT>> refused;  // ids refused as changed or gone, highest row first
+    std::vector<int32_t> removed;  // rows taken off the grid
+    struct Refusal {
+        int32_t row;
+        int64_t id;
+        eDB_RESULT result;
+    };
+    std::vector<Refusal> refused;  // rows refused as changed or gone
+};
+
+// The walk of DeleteGridRows over rows high down to low, noting in tally (which may hold earlier rows of
+// the same deletion).
+void WalkRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const Deleter& remove, bool bound,
+              bool sayInUse, bool stopAtInUse, const KeyOf& keyOf, Tally& tally, Waiting& waiting) {
     std::unique_ptr<ado::Transaction> batch;
     std::vector<int32_t> pending;  // deleted in the open batch; each lower than the one before
     QElapsedTimer age;
-    bool undone = false;  // SQLite rolled the open batch back itself
-    bool broke = false;   // an error broke the walk off
-    QString failure;      // and what it said
     auto commit = [&] {
         if (batch && !gConn->InTransaction()) {
             // A failure of the file (a full disk) ended the transaction: nothing of the batch was
             // deleted, and its rows stay.
             batch.reset();
             pending.clear();
-            undone = true;
             return;
         }
         if (batch) {
@@ -118,105 +187,120 @@ Outcome WalkRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const 
             }
         }
         for (int32_t row : pending)
-            if (bound ? RemoveHGridRow(g, row) : RemoveGridRow(g, row)) {
-                ++out.removed;
-                refusals.Deleted();
-            }
+            if (bound ? RemoveHGridRow(g, row) : RemoveGridRow(g, row)) tally.Removed(row);
         pending.clear();
+    };
+    // What the batch deleted before the database failed stays deleted when it can still be committed; a
+    // statement that has waited its time for another workstation is not followed by a second wait.
+    auto commitWhatWent = [&] {
+        try {
+            const ado::NoLockWait once(*gConn);
+            commit();
+        } catch (const std::exception&) {
+            batch.reset();
+            pending.clear();
+        }
     };
     try {
         for (int32_t row = high; row >= low; --row) {
+            waiting.Done(tally.out.removed + static_cast<int32_t>(pending.size()));
             if (!batch) {
                 batch = std::make_unique<ado::Transaction>(*gConn);
                 age.start();
             }
             QString err;
             const int64_t id = RecordIdOf(g->TextMatrix(row, idCol));
+            const quint64 errors = gConn->ErrorCount();
             const eDB_RESULT r = remove(row, id, err);
             if (r == DB_DELOK) {
                 pending.push_back(row);
                 if (age.elapsed() >= kBatchMs) commit();
                 continue;
             }
+            if (r == DB_DELINUSE && stopAtInUse) {
+                // The walk ends at a record in use; what went before it stays deleted.
+                commit();
+                tally.refusals.Stopped(ResText(35, QStringLiteral("该资料在被系统使用，不能删除！")), false);
+                tally.out.completed = false;
+                break;
+            }
             // Rows deleted so far in this walk lie above this one: it is still where it was read.
             const QString key = keyOf ? keyOf(row) : QString::number(id);
             if (r == DB_DELCHANGED || r == DB_DELNONE || (r == DB_DELINUSE && sayInUse)) {
                 // Told with the others once the work is over.
-                refusals.Refused(r, key);
-                if (r != DB_DELINUSE) refused.emplace_back(id, r);
+                tally.refusals.Refused(r, key);
+                if (r != DB_DELINUSE) tally.refused.push_back({row, id, r});
                 continue;
             }
-            commit();
-            // The database layer's text says why; its error number means nothing to the user.
-            static const QRegularExpression number(QStringLiteral("\\(-?\\d+\\)\\s*$"));
-            refusals.Refused(r, key, QString(err).remove(number));
-            if (undone) {
-                // The rest would fail alike.
-                out.completed = false;
+            if (DatabaseFailed(errors)) {
+                // Not this row's failure: the rest would wait and fail alike.
+                commitWhatWent();
+                tally.refusals.Stopped(Reason(err));
+                tally.out.completed = false;
                 break;
             }
+            tally.refusals.Refused(r, key, Reason(err));
         }
         commit();
     } catch (const std::exception& e) {
-        // What the batch deleted before the error stays deleted when it can still be committed (an error
-        // of a row's own deletion, not of the commit); a statement that has waited its time for another
-        // workstation is not followed by a second wait.
-        if (batch && gConn->InTransaction()) {
-            try {
-                const ado::NoLockWait once(*gConn);
-                commit();
-            } catch (const std::exception&) {
-                batch.reset();
-                pending.clear();
-            }
-        }
+        if (batch && gConn->InTransaction()) commitWhatWent();
         batch.reset();
         pending.clear();
-        broke = true;
-        failure = regmsg::ErrorText(e);
-        out.completed = false;
+        tally.refusals.Stopped(regmsg::ErrorText(e));
+        tally.out.completed = false;
     }
+}
+
+// After the work, once nothing is held any more: the one message, then the refused rows show at once what
+// is stored: gone, or the record as it stands now. Afterwards no row is selected.
+Outcome Finish(grid::FlexGrid* g, bool bound, const Reshow& reshow, Tally& tally, Waiting& waiting) {
+    waiting.Close();
     SelectNoRow(g);
-    // Told once nothing is held any more; the refused rows then show at once what is stored: gone, or the
-    // record as it stands now.
-    refusals.Tell(ResText(32, QStringLiteral("删除提示")));
-    if (broke)
-        ui::MsgBox(ResText(33, QStringLiteral("删除未成功！")) + gDoubleCrLf + failure, ui::vbExclamation,
-                   ResText(32, QStringLiteral("删除提示")));
-    if (!refused.empty()) {
-        const QHash<int64_t, int32_t> rowOf = RowsById(g, idCol);
+    tally.refusals.Tell(Title());
+    if (!tally.refused.empty()) {
+        std::sort(tally.removed.begin(), tally.removed.end());
+        std::sort(tally.refused.begin(), tally.refused.end(),
+                  [](const Tally::Refusal& a, const Tally::Refusal& b) { return a.row > b.row; });
         // Highest first, so a row leaving moves none still to come.
-        for (const auto& [id, r] : refused) {
-            const auto it = rowOf.constFind(id);
-            if (it == rowOf.constEnd()) continue;
-            const bool gone = r == DB_DELNONE || (reshow && !reshow(*it, id));
-            if (gone && (bound ? RemoveHGridRow(g, *it) : RemoveGridRow(g, *it))) ++out.removed;
+        for (const Tally::Refusal& r : tally.refused) {
+            const int32_t row = tally.Now(r.row);
+            if (row < g->FixedRows() || row >= g->Rows()) continue;
+            const bool gone = r.result == DB_DELNONE || (reshow && !reshow(row, r.id));
+            if (gone && (bound ? RemoveHGridRow(g, row) : RemoveGridRow(g, row))) ++tally.out.removed;
         }
         SelectNoRow(g);
     }
-    return out;
+    return tally.out;
 }
 
 }  // namespace
 
 Outcome DeleteGridRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const Deleter& remove,
-                       bool bound, bool sayInUse, const Reshow& reshow, const KeyOf& keyOf) {
-    BlockRefusals refusals(high - low + 1, sayInUse);
-    return WalkRows(g, low, high, idCol, remove, bound, sayInUse, reshow, keyOf, refusals);
+                       bool bound, bool sayInUse, const Reshow& reshow, const KeyOf& keyOf,
+                       bool stopAtInUse) {
+    low = std::max(low, static_cast<int32_t>(g->FixedRows()));
+    high = std::min(high, static_cast<int32_t>(g->Rows() - 1));
+    if (high < low) return Outcome{};
+    Tally tally(high - low + 1, sayInUse);
+    Waiting waiting(high - low + 1);
+    {
+        const LargePageCache cache(*gConn);
+        WalkRows(g, low, high, idCol, remove, bound, sayInUse, stopAtInUse, keyOf, tally, waiting);
+    }
+    return Finish(g, bound, reshow, tally, waiting);
 }
 
 Outcome DeleteGridRowsById(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const Deleters& remove,
                            bool bound, bool sayInUse, const KeyOf& keyOf) {
-    Outcome out;
     low = std::max(low, static_cast<int32_t>(g->FixedRows()));
     high = std::min(high, static_cast<int32_t>(g->Rows() - 1));
-    if (high < low) return out;
+    if (high < low) return Outcome{};
     const int32_t total = high - low + 1;
+    Tally tally(total, sayInUse);
+    Waiting waiting(total);
     int32_t last = high;  // the lowest row still to delete is low; the highest is last
-    bool failed = false;  // a batch failed as a whole (its error may come without a text)
-    QString failure;
+    bool stopped = false;
     {
-        WaitScreen wait(false, QStringLiteral("正在删除记录，请稍候..."));
         const LargePageCache cache(*gConn);
         std::vector<int64_t> ids;
         while (last >= low) {
@@ -230,43 +314,114 @@ Outcome DeleteGridRowsById(grid::FlexGrid* g, int32_t low, int32_t high, int idC
                 try {
                     if (remove.many(ids) != static_cast<int>(ids.size())) break;
                 } catch (const ado::Error& e) {
-                    // A failure of the file (a full disk), not a refusal of a row: nothing of this batch
-                    // was deleted, and row by row would only fail again, in a transaction the database
-                    // may already have rolled back.
-                    if (e.File || !gConn->InTransaction()) {
-                        failed = true;
-                        failure = e.Description;
+                    // A failure of the database (a full disk, a lock held elsewhere), not a refusal of a
+                    // row: nothing of this batch was deleted, and row by row would only fail again.
+                    if (DatabaseError(e)) {
+                        stopped = true;
+                        tally.refusals.Stopped(e.Description);
                     }
                     break;
                 }
-                batch.Commit();
+                CommitBatch(batch);
             } catch (const std::exception& e) {
-                failed = true;
-                failure = regmsg::ErrorText(e);
+                stopped = true;
+                tally.refusals.Stopped(regmsg::ErrorText(e));
                 break;
             }
             RemoveBlock(g, first, last, bound);
-            out.removed += last - first + 1;
+            for (int32_t row = last; row >= first; --row) tally.Removed(row);
             last = first - 1;
-            wait.SetMessage(QStringLiteral("已删除 %1 / %2 条记录").arg(out.removed).arg(total));
+            waiting.Done(tally.out.removed, true);
             QApplication::processEvents();
         }
-    }
-    if (failed) {
-        const QString title = ResText(32, QStringLiteral("删除提示"));
-        const QString notDeleted = ResText(33, QStringLiteral("删除未成功！"));
-        ui::MsgBox(failure.isEmpty() ? notDeleted : notDeleted + gDoubleCrLf + failure, ui::vbExclamation, title);
-        out.completed = false;
-    } else if (last >= low) {
         // The batch that stopped was rolled back; its rows and the ones below go one at a time.
-        BlockRefusals refusals(total, sayInUse);
-        refusals.Deleted(out.removed);
-        const Outcome rest = WalkRows(g, low, last, idCol, remove.one, bound, sayInUse, {}, keyOf, refusals);
-        out.removed += rest.removed;
-        out.completed = rest.completed;
+        if (!stopped && last >= low)
+            WalkRows(g, low, last, idCol, remove.one, bound, sayInUse, false, keyOf, tally, waiting);
     }
-    SelectNoRow(g);
-    return out;
+    if (stopped) tally.out.completed = false;
+    return Finish(g, bound, {}, tally, waiting);
+}
+
+Outcome DeleteGridRowsAsShown(grid::FlexGrid* g, int32_t low, int32_t high, int idCol,
+                              const ShownDeleters& remove, bool bound, bool sayInUse, const Reshow& reshow,
+                              const KeyOf& keyOf) {
+    low = std::max(low, static_cast<int32_t>(g->FixedRows()));
+    high = std::min(high, static_cast<int32_t>(g->Rows() - 1));
+    if (high < low) return Outcome{};
+    const int32_t total = high - low + 1;
+    Tally tally(total, sayInUse);
+    Waiting waiting(total);
+    int32_t last = high;  // the lowest row still to delete is low; the highest is last
+    bool stopped = false;
+    {
+        const LargePageCache cache(*gConn);
+        std::vector<ShownRecord> records;
+        std::vector<int32_t> rows;
+        while (last >= low) {
+            const int32_t first = std::max(low, last - kRowsPerBatch + 1);
+            // Bottom up, so that taking rows off the grid never moves one still to come.
+            records.clear();
+            rows.clear();
+            for (int32_t row = last; row >= first; --row) {
+                if ((row & 1023) == 0) waiting.Done(tally.out.removed);
+                records.push_back(remove.shownOf(row));
+                rows.push_back(row);
+            }
+            std::vector<ShownStanding> standing;
+            try {
+                ado::Transaction batch(*gConn);
+                try {
+                    standing = DeleteShownBatch(*gConn, remove.table, records,
+                                                [&](size_t) { waiting.Done(tally.out.removed); });
+                } catch (const ado::Error& e) {
+                    // A row the database refuses (its own rules) makes the whole batch fail: these rows
+                    // and the ones below go one at a time. A failure of the database ends the deletion.
+                    if (DatabaseError(e)) {
+                        stopped = true;
+                        tally.refusals.Stopped(e.Description);
+                    }
+                    break;
+                }
+                CommitBatch(batch);
+            } catch (const std::exception& e) {
+                stopped = true;
+                tally.refusals.Stopped(regmsg::ErrorText(e));
+                break;
+            }
+            // The deleted rows leave the grid in blocks of neighbours, highest first.
+            int32_t runLast = -1, runFirst = -1;
+            auto flush = [&] {
+                if (runLast >= 0) RemoveBlock(g, runFirst, runLast, bound);
+                for (int32_t row = runLast; runLast >= 0 && row >= runFirst; --row) tally.Removed(row);
+                runLast = runFirst = -1;
+            };
+            for (size_t i = 0; i < standing.size(); ++i) {
+                const int32_t row = rows[i];
+                if (standing[i] != ShownStanding::Deleted) {
+                    // Every row removed so far lay above it: it is still where it was read.
+                    flush();
+                    const eDB_RESULT r = standing[i] == ShownStanding::Gone ? DB_DELNONE : DB_DELCHANGED;
+                    tally.refusals.Refused(r, keyOf ? keyOf(row) : QString::number(records[i].id));
+                    tally.refused.push_back({row, records[i].id, r});
+                    continue;
+                }
+                if (runFirst >= 0 && row == runFirst - 1) {
+                    runFirst = row;
+                } else {
+                    flush();
+                    runFirst = runLast = row;
+                }
+            }
+            flush();
+            last = first - 1;
+            waiting.Done(tally.out.removed, true);
+            QApplication::processEvents();
+        }
+        if (!stopped && last >= low)
+            WalkRows(g, low, last, idCol, remove.one, bound, sayInUse, false, keyOf, tally, waiting);
+    }
+    if (stopped) tally.out.completed = false;
+    return Finish(g, bound, reshow, tally, waiting);
 }
 
 }  // namespace regrows

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/mdlConst.h"
+#include "records/IdBatch.h"
 
 namespace ado {
 class Connection;
@@ -35,6 +36,20 @@ struct Deleters {
     Deleter one;
     BatchDeleter many;
 };
+// A grid row's record and what the row shows of it, for a deletion that compares many rows at once.
+using ShownOf = std::function<ShownRecord(int32_t row)>;
+// The ways of deleting the records of a list that checks what its rows show: many at once in `table`
+// (each only while it holds what its row shows), or one row through the list's record class.
+struct ShownDeleters {
+    QString table;
+    ShownOf shownOf;
+    Deleter one;
+};
+
+// Whether a statement that failed on the program's connection since it had raised `errorsBefore` errors
+// failed for the database (a lock held elsewhere beyond the wait, the file, a closed connection, a
+// transaction the database ended) rather than for its record: what follows would fail alike.
+bool DatabaseFailed(quint64 errorsBefore);
 
 // While alive, the connection keeps up to 64 MB of pages in memory. The indexes of a large table then stay
 // there while a batch deletes from them, instead of being encrypted, written out and read back again within
@@ -71,24 +86,35 @@ struct Outcome {
 // leaves the numbers of the rows still to come, and removes each deleted row from the grid (a bound grid
 // keeps one blank row). The deletions reach the disk in batches, one commit for many rows: a batch is
 // committed after at most a quarter of a second, and a row leaves the grid only once its batch is
-// committed. Refusals (a record changed or deleted by another workstation since the list read it, one in
-// use when sayInUse, a row's own failure) are told together in one message once the walk is over and
-// nothing is held, naming a few rows by keyOf (the id without it); a single chosen row keeps its own
-// words. Then a gone row leaves the grid and a changed one shows the stored record through reshow (it
-// leaves too when reshow finds it gone). A failure that made the database roll the batch back (a full
-// disk) keeps the batch's rows, is told in the database's words and ends the walk. A commit that goes
-// through after waiting for another workstation is a commit like any other. Afterwards no row is
-// selected.
+// committed. A block of rows shows the wait window from the start, repainted as the rows go. Refusals (a
+// record changed or deleted by another workstation since the list read it, one in use when sayInUse, a
+// row's own failure) are told together in one message once the walk is over and nothing is held, naming
+// a few rows by keyOf (the id without it); a single chosen row keeps its own words. Then a gone row leaves
+// the grid and a changed one shows the stored record through reshow (it leaves too when reshow finds it
+// gone). A failure of the database rather than of a row (a lock held elsewhere, waited for once; a full
+// disk) ends the walk: the rows committed before it stay deleted, the rest stay, and the message says how
+// many went and that the rest did not, with the reason. With stopAtInUse a record in use ends the walk
+// alike. A commit that goes through after waiting for another workstation is a commit like any other.
+// Afterwards no row is selected.
 Outcome DeleteGridRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const Deleter& remove,
-                       bool bound, bool sayInUse, const Reshow& reshow = {}, const KeyOf& keyOf = {});
+                       bool bound, bool sayInUse, const Reshow& reshow = {}, const KeyOf& keyOf = {},
+                       bool stopAtInUse = false);
 
 // The same walk for lists of many rows whose records go by id alone: each batch of rows is one
 // transaction of a few statements, and leaves the grid as one block once committed. The wait window shows
 // how far the deletion is and stays painted. A batch that does not delete each of its rows (one refused,
 // or gone already) is rolled back, and from there on the rows left go one by one as DeleteGridRows takes
-// them, which tells the refusals together at the end. A batch that fails is told and ends the deletion;
-// its rows stay.
+// them. A batch that fails ends the deletion; its rows and those after it stay.
 Outcome DeleteGridRowsById(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const Deleters& remove,
                            bool bound, bool sayInUse, const KeyOf& keyOf = {});
+
+// The same for lists whose records go by id while they still hold what their rows show: each batch of
+// rows compares and deletes in one transaction of a few statements, so a row changed or deleted by
+// another workstation is refused and told as DeleteGridRows tells it, and the rest go. A batch that a row
+// makes fail for its own sake (refused by the database) is rolled back, and from there on the rows go one
+// by one through remove.one. A failure of the database ends the deletion; the rows not deleted stay.
+Outcome DeleteGridRowsAsShown(grid::FlexGrid* g, int32_t low, int32_t high, int idCol,
+                              const ShownDeleters& remove, bool bound, bool sayInUse,
+                              const Reshow& reshow = {}, const KeyOf& keyOf = {});
 
 }  // namespace regrows

@@ -103,13 +103,9 @@ protected:
     // through the record class, many by one statement per few hundred ids.
     template <class Record>
     static Deleter DeleterOf() {
-        // The record class names its own table.
-        struct Named : Record {
-            QString Table() const { return this->TableName(); }
-        };
         auto record = std::make_shared<Record>();
         record->HConnect(gConn.get());
-        const QString table = Named().Table();
+        const QString table = record->WrittenTable();
         return {[record](int32_t, int64_t id, QString& err) {
                     record->FID(id);
                     return record->Delete(err, 0);

@@ -74,15 +74,26 @@ void frmJBan::ShowEditor(bool modify, int row) {
 
 void frmJBan::RunEditor(frmJBanE& editor) {
     PrepareEditor(editor);
+    // A department's records come as one block: they join the list together, read back by one query.
+    std::vector<NewRow> block;
+    const bool byDept = editor.IsByDept;
     connect(&editor, &frmJBanE::EForEdit, this,
-            [this](bool IsEdit, int64_t id, const QString& empId, const QString& empName, const QString& dept,
-                   const QString& dateFr, const QString& timeFr, const QString& dateTo, const QString& timeTo,
-                   const QString& reason, const QString& ratify, int16_t hours, int16_t kqCheck) {
+            [this, byDept, &block](bool IsEdit, int64_t id, const QString& empId, const QString& empName,
+                                   const QString& dept, const QString& dateFr, const QString& timeFr,
+                                   const QString& dateTo, const QString& timeTo, const QString& reason,
+                                   const QString& ratify, int16_t hours, int16_t kqCheck) {
                 const QString check = kqCheck == 0 ? QStringLiteral("否") : QStringLiteral("是");
-                PutRow(IsEdit,
-                       {empId, empName, dateFr, timeFr, check, dateTo, timeTo, QString::number(hours), reason,
-                        ratify, dept},
-                       id);
+                const QStringList cells{empId,  empName, dateFr, timeFr,
+                                        check,  dateTo,  timeTo, QString::number(hours),
+                                        reason, ratify,  dept};
+                if (byDept && !IsEdit)
+                    block.push_back({cells, id});
+                else
+                    PutRow(IsEdit, cells, id);
             });
+    connect(&editor, &frmJBanE::EForEditEnd, this, [this, &block] {
+        AddRows(block);
+        block.clear();
+    });
     editor.exec();
 }

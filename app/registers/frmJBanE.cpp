@@ -17,6 +17,7 @@
 #include "core/clsEmp.h"
 #include "records/clsJB.h"
 #include "registers/RegisterMessages.h"
+#include "registers/RowDeletion.h"
 #include "shell/frmMsg.h"
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
@@ -33,15 +34,6 @@ const QString kWholeHours = QStringLiteral("加班小时数只能输入整数（
 // A department's save shows the wait window once it has taken this long, and repaints this often.
 constexpr qint64 kMomentMs = 300;
 constexpr qint64 kPaintMs = 50;
-
-// Whether a write that failed since the connection had raised `errorsBefore` errors failed for the database
-// (a lock held elsewhere, the file, a transaction the database ended) rather than for its record.
-bool DatabaseFailed(quint64 errorsBefore) {
-    if (!gConn->InTransaction()) return true;
-    if (gConn->ErrorCount() == errorsBefore) return false;
-    const ado::Error& e = gConn->LastError();
-    return e.File || e.Number == ado::hr::NotOpen || e.Description == ado::BusyText();
-}
 
 }  // namespace
 
@@ -336,7 +328,7 @@ bool frmJBanE::SaveDepartment(clsJB& jb, const std::function<void(int64_t, const
                     refused << who + QStringLiteral("：员工库中没有该员工！");
                 } else if (*result == DB_ADDOK) {
                     written.push_back({first + i, jb.FEmpID(), name});
-                } else if (DatabaseFailed(errors)) {
+                } else if (regrows::DatabaseFailed(errors)) {
                     failure = err.isEmpty() ? gConn->LastError().Text() : err;
                     break;
                 } else {
@@ -363,10 +355,12 @@ bool frmJBanE::SaveDepartment(clsJB& jb, const std::function<void(int64_t, const
         return false;
     }
     // Told only once stored: the list shows no record that a failure took back.
-    if (IsRaiseEvent)
+    if (IsRaiseEvent) {
         for (const Written& w : written)
             emit EForEdit(false, w.id, w.emp, w.name, dept, jb.FDateFr(), jb.FTimeFr(), jb.FDateTo(),
                           jb.FTimeTo(), jb.FReason(), jb.FRatify(), jb.FJBHours(), jb.FKQCheck());
+        emit EForEditEnd();
+    }
     if (!refused.isEmpty()) {
         constexpr qsizetype kShown = 30;  // a message box, not a report
         QStringList lines = refused.mid(0, kShown);

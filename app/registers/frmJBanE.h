@@ -17,7 +17,8 @@ class frmJBanE;
 
 // The entry form of overtime: entered hours from a start date and time, or a re-check of the swipes up to
 // an end date and time; for one employee, for every employee of a department (IsByDept), or a change of
-// the list's current row (IsEdit). Every stored record is announced by EForEdit.
+// the list's current row (IsEdit). Every stored record is announced by EForEdit; a department's records
+// are followed by EForEditEnd, so the list can show them all at once.
 class frmJBanE : public RegisterEditor {
     Q_OBJECT
 public:
@@ -45,6 +46,8 @@ signals:
     void EForEdit(bool IsEdit, int64_t id, const QString& empId, const QString& empName, const QString& dept,
                   const QString& dateFr, const QString& timeFr, const QString& dateTo, const QString& timeTo,
                   const QString& reason, const QString& ratify, int16_t hours, int16_t kqCheck);
+    // Every record of a department's save has been announced.
+    void EForEditEnd();
 
 protected:
     void ClearForNew() override;

@@ -7,7 +7,6 @@
 #include "roster/modRoster.h"
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
-#include "ui/MsgBox.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -33,6 +32,8 @@ ListForm::Setup PlanListSetup() {
                  QStringLiteral("BTN_PRINT"), QStringLiteral("BTN_PREVIEW"), QStringLiteral("BTN_EXCEL"),
                  QStringLiteral("BTN_CLOSE")};
     s.lastColumnFills = false;
+    // A plan that an employee's shift names stays, and the deletion ends there.
+    s.deletionStopsAtInUse = true;
     return s;
 }
 
@@ -68,25 +69,4 @@ void frmPlan::SetKey(clsPBSet& p, int row) {
 void frmPlan::HandOverRow(frmPlanE& e, int row) {
     e.mIN_NAME = RowKey(row);
     e.mIN_TYPE = vb::Trim(msfGrid->TextMatrix(row, 1));
-}
-
-// A plan that an employee's shift names stays, and the walk ends there.
-bool frmPlan::MayDelete(int row, bool& stop) {
-    const QString name = RowKey(row);
-    clsPBSet plan;
-    plan.HConnect(gConn.get());
-    QString err;
-    bool inUse = false;
-    if (plan.ThePlanIsNeed(name, err, inUse) != DB_OK) {
-        ui::MsgBox(err, ui::vbExclamation, windowTitle());
-        stop = true;
-        return false;
-    }
-    if (inUse) {
-        ui::MsgBox(ResText(35, QStringLiteral("该资料在被系统使用，不能删除！")), ui::vbExclamation,
-                   ResText(32, QStringLiteral("删除提示")));
-        stop = true;
-        return false;
-    }
-    return true;
 }

@@ -17,7 +17,6 @@ protected:
     QStringList RowValues(clsPBSet& record) override;
     void SetKey(clsPBSet& record, int row) override;
     void HandOverRow(frmPlanE& editor, int row) override;
-    bool MayDelete(int row, bool& stop) override;
 
 private:
     bool headerSet_ = false;

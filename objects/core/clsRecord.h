@@ -121,6 +121,8 @@ public:
     // nothing. An object given a row it did not read itself (another object's, or one built from a list's
     // cells for the columns the list shows) compares only those columns.
     void Expect(const StoredRow& row) { stored_ = row; }
+    // The table Add, Update and Delete write.
+    QString WrittenTable() const { return TableName(); }
     // For a deletion from a list: the record whose key is set expects the values the list shows of it.
     void ExpectShown(const QStringList& columns, const QVariantList& values) {
         stored_ = StoredRow{GetWhereString(0), columns, values, false};

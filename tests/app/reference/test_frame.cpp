@@ -14,15 +14,15 @@ using testsupport::requireChild;
 
 namespace {
 
-// A list that uses the frame's variations: it counts its rows, has a search, and tests each row before
-// deleting it (a name starting with "在用" is in use and skipped, "停" ends the walk).
+// A list that uses the frame's variations: it counts its rows, has a search, and its deletion may end at
+// a record in use.
 class VariantList : public RecordList<clsHoliday, frmHolE> {
 public:
-    VariantList() : RecordList(MakeSetup(), nullptr) {}
+    explicit VariantList(bool stopsAtInUse = false) : RecordList(MakeSetup(stopsAtInUse), nullptr) {}
     int searches = 0;
 
 protected:
-    static Setup MakeSetup() {
+    static Setup MakeSetup(bool stopsAtInUse) {
         Setup s;
         s.captionId = 200;
         s.formatId = 201;
@@ -32,6 +32,7 @@ protected:
         s.buttons = {"BTN_ADD",   "BTN_EDIT",    "BTN_DEL",   "BTN_FIND", "BTN_REFRESH",
                      "BTN_PRINT", "BTN_PREVIEW", "BTN_EXCEL", "BTN_CLOSE"};
         s.countsRows = true;
+        s.deletionStopsAtInUse = stopsAtInUse;
         return s;
     }
     QStringList RowValues(clsHoliday& h) override {
@@ -40,18 +41,6 @@ protected:
     void SetKey(clsHoliday& h, int row) override { h.FID(msfGrid->TextMatrix(row, 0).toShort()); }
     void HandOverRow(frmHolE& e, int row) override { e.mIN_ID = msfGrid->TextMatrix(row, 0).toShort(); }
     void Search() override { ++searches; }
-    bool MayDelete(int row, bool& stop) override {
-        const QString name = msfGrid->TextMatrix(row, 1);
-        if (name.startsWith("停")) {
-            stop = true;
-            return false;
-        }
-        if (name.startsWith("在用")) {
-            ui::MsgBox(name + " 在用", ui::vbExclamation);
-            return false;
-        }
-        return true;
-    }
 };
 
 class Frame : public ListTest {
@@ -69,7 +58,11 @@ protected:
 
 TEST_F(Frame, CountSearchAndRowChecksOfAListThatUsesThem) {
     Seed({"甲", "在用乙", "丙", "停丁", "戊"});
-    VariantList list;
+    // The database keeps the records whose names say they are in use.
+    conn.ExecuteNative(
+        "CREATE TRIGGER InUse BEFORE DELETE ON T_Holiday WHEN old.F_Name LIKE '在用%' OR old.F_Name "
+        "LIKE '停%' BEGIN SELECT RAISE(ABORT, 'in use'); END");
+    VariantList list(true);
     list.resize(800, 500);
     list.show();
     auto* grid = list.Grid();
@@ -83,22 +76,31 @@ TEST_F(Frame, CountSearchAndRowChecksOfAListThatUsesThem) {
     EXPECT_EQ(list.searches, 3);
     EXPECT_TRUE(requireChild<QAction>(&list, "mnuEditLook")->isVisible());
 
-    // Rows 5 down to 1: 戊 goes, 停丁 ends the walk before 丙, 在用乙 and 甲 are never reached.
+    // A list whose deletion ends at a record in use: rows 5 down to 1, 戊 goes, 停丁 ends the walk before 丙;
+    // 在用乙 and 甲 are never reached. The message says what went and what did not.
     grid->SetRow(1);
     grid->SetRowSel(5);
     boxes.Answer(ui::vbYes);
     QTest::keyClick(grid, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Last().prompt,
+              "删除没有完成！已删除 1 条记录，其余 4 条记录没有删除。\r\n\r\n该资料在被系统使用，不能删除！");
     EXPECT_EQ(Rows("select F_ID from T_Holiday order by F_ID"), (QStringList{"1", "2", "3", "4"}));
     EXPECT_EQ(count->text(), "4");
 
-    // A row in use is skipped with the pair's message; the walk goes on.
+    // Any other list names a row in use and goes on.
+    VariantList other;
+    other.resize(800, 500);
+    other.show();
+    grid = other.Grid();
+    count = requireChild<QLabel>(&other, "lblCount");
     grid->SetRow(1);
     grid->SetRowSel(3);
     boxes.Clear();
     boxes.Answer(ui::vbYes);
     QTest::keyClick(grid, Qt::Key_D, Qt::ControlModifier);
     ASSERT_EQ(boxes.Count(), 2);
-    EXPECT_EQ(boxes.Last().prompt, "在用乙 在用");
+    EXPECT_EQ(boxes.Last().prompt, "已删除 2 条记录。\r\n\r\n1 条记录在被系统使用，不能删除：2 在用乙。");
     EXPECT_EQ(Rows("select F_ID from T_Holiday order by F_ID"), (QStringList{"2", "4"}));
     EXPECT_EQ(GridRows(grid, 1), (QStringList{"2", "4"}));
     EXPECT_EQ(count->text(), "2");

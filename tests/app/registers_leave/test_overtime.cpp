@@ -1,5 +1,6 @@
 // Overtime entry and register list against a real database.
 #include <qpa/qwindowsysteminterface.h>
+#include <sqlite3.h>
 
 #include <QAction>
 #include <QApplication>
@@ -586,6 +587,80 @@ TEST_F(Overtime, WhileTheProgramWaitsOnlyTheWaitWindowsCancelTakesAClick) {
     EXPECT_EQ(W::windowSystemEventsQueued(), 0);
     EXPECT_TRUE(wait.IsCancel());
     EXPECT_EQ(reason->text(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// After a department's save the list shows every saved record as stored, read back by one query. When
+// that read fails (another workstation takes the database right after the save), the user is told once,
+// not once a record, and the rows show what was entered.
+TEST_F(Overtime, ADepartmentsRowsAreReadBackByOneQueryAndAFailedReadIsToldOnce) {
+    Sql("with recursive n(i) as (select 1 union all select i+1 from n where i<40) "
+        "insert into T_Emp(F_EmpID,F_Name,F_Dept) select 'E'||substr('00'||i,-2), '员工'||i, '生产部' from "
+        "n");
+    for (const bool readFails : {false, true}) {
+        SCOPED_TRACE(readFails ? "the read fails" : "the read succeeds");
+        Sql("delete from T_JB");
+        frmJBan list;
+        list.show();
+        struct Watch {
+            ado::Connection* other;
+            bool takeAfterCommit;
+            bool taken = false;
+            int reads = 0;  // statements of the program that read the overtime records back
+        } watch{&conn, readFails};
+        gConn->SetBusyTimeout(200);
+        sqlite3_trace_v2(
+            gConn->Handle(), SQLITE_TRACE_PROFILE | SQLITE_TRACE_STMT,
+            [](unsigned type, void* ctx, void* stmt, void*) {
+                auto* w = static_cast<Watch*>(ctx);
+                auto* s = static_cast<sqlite3_stmt*>(stmt);
+                const char* sql = sqlite3_sql(s);
+                if (!sql) return 0;
+                const QByteArray text = QByteArray(sql).trimmed().toUpper();
+                if (type == SQLITE_TRACE_STMT && text.contains("FROM Q_JB")) ++w->reads;
+                if (type == SQLITE_TRACE_PROFILE && text == "COMMIT" && w->takeAfterCommit && !w->taken &&
+                    sqlite3_get_autocommit(sqlite3_db_handle(s))) {
+                    w->taken = true;
+                    w->other->ExecuteNative("BEGIN EXCLUSIVE");
+                }
+                return 0;
+            },
+            &watch);
+        testsupport::ModalDriver driver([](QWidget* w) {
+            EnterDepartment(w, "生产部", "2");
+            requireChild<QPushButton>(w, "cmdSaveClose")->click();
+        });
+        boxes.Clear();
+        testsupport::PressToolButton(&list, "BTN_ADDBYDEPT");
+        sqlite3_trace_v2(gConn->Handle(), 0, nullptr, nullptr);
+        gConn->SetBusyTimeout(ado::Connection::kDefaultBusyTimeoutMs);
+        if (conn.InTransaction()) conn.ExecuteNative("ROLLBACK");
+        ASSERT_TRUE(driver.Done()) << driver.Failure().toStdString();
+
+        EXPECT_EQ(watch.taken, readFails);
+        EXPECT_EQ(Rows("select count(*) from T_JB"), QStringList{"43"});
+        EXPECT_EQ(watch.reads, 1);
+        EXPECT_EQ(list.Grid()->Rows() - list.Grid()->FixedRows(), 43);
+        EXPECT_EQ(requireChild<QLabel>(&list, "lblCount")->text(), "43");
+        if (readFails) {
+            ASSERT_EQ(boxes.Count(), 1) << Prompts().join("\n---\n").toStdString();
+            EXPECT_EQ(boxes.Last().prompt, "读取数据未成功！\r\n\r\n" + ado::BusyText());
+        } else {
+            EXPECT_EQ(boxes.Count(), 0) << Prompts().join("\n---\n").toStdString();
+        }
+        // Each row names its employee with his stored department, as stored or as entered.
+        QStringList shown;
+        for (int r = list.Grid()->FixedRows(); r < list.Grid()->Rows(); ++r)
+            shown << list.Grid()->TextMatrix(r, 0) + "|" + list.Grid()->TextMatrix(r, 7) + "|" +
+                         list.Grid()->TextMatrix(r, 10);
+        shown.sort();
+        EXPECT_EQ(shown.size(), 43);
+        EXPECT_EQ(shown.value(0), "001|2|生产部");
+        EXPECT_EQ(shown.value(42), "E40|2|生产部");
+    }
 }
 
 }  // namespace

@@ -259,7 +259,9 @@ TEST_F(ListTest, PlanDeletionStopsAtAPlanInUse) {
     boxes.Answer(ui::vbYes);
     testsupport::PressToolButton(&list, "BTN_DEL");
     ASSERT_EQ(boxes.Count(), 2);
-    EXPECT_EQ(boxes.Last().prompt, "该资料在被系统使用，不能删除！");
+    // C计划 went before the walk reached B计划; the message says so.
+    EXPECT_EQ(boxes.Last().prompt,
+              "删除没有完成！已删除 1 条记录，其余 2 条记录没有删除。\r\n\r\n该资料在被系统使用，不能删除！");
     EXPECT_EQ(boxes.Last().title, "删除提示");
     EXPECT_EQ(Rows("select F_Name from T_PBSet order by F_Name"), QStringList({"A计划", "B计划"}));
     EXPECT_EQ(Column(g, 0), QStringList({"A计划", "B计划"}));
