@@ -397,3 +397,7 @@ void frmShfE::StoredKey(clsShift& shift) {
 void frmShfE::TakeStored(clsShift& shift) {
     mIN_NAME = shift.FName();
 }
+
+std::vector<EditorForm::StoredText> frmShfE::StoredTexts() {
+    return {{ui->lblName, ui->txtName, mIN_NAME, 10}};  // the width clsShift keeps
+}

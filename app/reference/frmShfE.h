@@ -41,6 +41,7 @@ public:
 protected:
     void FillFields() override;
     bool ReadsStored() const override { return true; }
+    std::vector<StoredText> StoredTexts() override;
     void StoredKey(clsShift& record) override;
     void TakeStored(clsShift& record) override;
     void ClearEntries() override;
