@@ -4,6 +4,7 @@
 
 #include "ado/Connection.h"
 #include "records/RecordFactory.h"
+#include "records/RowBlock.h"
 #include "shell/frmMsg.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
@@ -104,6 +105,7 @@ bool SearchToGrid(eQUERY_KIND kind, const QString& where, grid::FlexGrid* grid, 
     QString text;
     int32_t found = 0;
     QString failure;
+    TakeUnreadCells();  // what an earlier read noted was told then, or not at all
     {
         SearchScreen screen(true);
         if (HasGridSearch(kind)) {
@@ -127,6 +129,7 @@ bool SearchToGrid(eQUERY_KIND kind, const QString& where, grid::FlexGrid* grid, 
     int32_t rows = grid->FixedRows() + found;
     int16_t cols = static_cast<int16_t>(grid->Cols());
     FillGridFromClip(grid, text, rows, cols);
+    TellUnreadRows(TakeUnreadCells());
     return true;
 }
 
