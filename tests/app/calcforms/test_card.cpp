@@ -142,7 +142,8 @@ TEST_F(Card, ADayOrTotalThatCannotBeReadIsNamedAndTheRestIsShown) {
                       "\r\n\r\n该记录由计算生成，可重新计算或删除该记录。");
         grid::FlexGrid* g = card.Grid();
         EXPECT_EQ(g->Rows(), 30);
-        EXPECT_EQ(g->TextMatrix(2, 1) + "|" + g->TextMatrix(2, 2) + "|" + g->TextMatrix(3, 1), "08:01|12:00|");
+        EXPECT_EQ(g->TextMatrix(2, 1) + "|" + g->TextMatrix(2, 2) + "|" + g->TextMatrix(3, 1),
+                  "08:01|12:00|");
         EXPECT_EQ(Total(&card, "lblWorks"), "20");
         EXPECT_EQ(Total(&card, "lblCDNum"), c.late);
     }

@@ -493,7 +493,8 @@ TEST_F(StoredValues, ARecordWhoseNumberCannotBeReadIsNeverActedOnAsRecordZero) {
 // A field-work cancel flag or a roster kind that is no number is shown as stored, never as blank or as 是,
 // and the list names it with its row and column.
 TEST_F(StoredValues, AFlagOrKindThatIsNoNumberIsShownAsStoredAndNamed) {
-    const QString head = QStringLiteral("读取数据未成功！\r\n\r\n以下记录有数据无法读取，其余记录已全部列出：\r\n");
+    const QString head =
+        QStringLiteral("读取数据未成功！\r\n\r\n以下记录有数据无法读取，其余记录已全部列出：\r\n");
     const QString tail = QStringLiteral("\r\n\r\n可打开该记录更正无法读取的数据，或删除该记录。");
     Other(
         "insert into T_WQ(F_ID,F_EmpID,F_Date,F_TimeFr,F_TimeTo,F_CancelIn1,F_Reason,F_Ratify) values"
@@ -508,9 +509,11 @@ TEST_F(StoredValues, AFlagOrKindThatIsNoNumberIsShownAsStoredAndNamed) {
         boxes.Answer(ui::vbYes);
         Press(list.get(), "BTN_REFRESH");
         EXPECT_EQ(Column(list.get(), 5), (QStringList{"x", "7x", "是"}));
-        EXPECT_EQ(Prompts(), (QStringList{"您真的想显示所有记录吗？",
-                                          head + "001 2026-06-01：类型不匹配（F_CancelIn1）\r\n"
-                                                 "002 2026-06-02：类型不匹配（F_CancelIn1）" + tail}));
+        const QString named = head +
+                              "001 2026-06-01：类型不匹配（F_CancelIn1）\r\n"
+                              "002 2026-06-02：类型不匹配（F_CancelIn1）" +
+                              tail;
+        EXPECT_EQ(Prompts(), (QStringList{"您真的想显示所有记录吗？", named}));
     }
     const QString month = roster::CurrentMonthText();
     Other(QStringLiteral("insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,EMP_ID) values"

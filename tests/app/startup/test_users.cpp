@@ -403,10 +403,11 @@ TEST_F(UserForms, RightsThatCannotBeReadAreToldAtTheLogin) {
         EXPECT_EQ(login.LoginRight, 0);
         QStringList prompts;
         for (const ui::MsgBoxCall& call : boxes.Calls()) prompts << call.prompt;
-        EXPECT_EQ(prompts, QByteArray(user) == "a-user"
-                               ? QStringList{}
-                               : QStringList{"用户“b-user”的权限数据无法读取（F_Right），本次登录没有任何权限。"
-                                             "\r\n\r\n请管理员重新为该用户设置权限。"});
+        EXPECT_EQ(prompts,
+                  QByteArray(user) == "a-user"
+                      ? QStringList{}
+                      : QStringList{"用户“b-user”的权限数据无法读取（F_Right），本次登录没有任何权限。"
+                                    "\r\n\r\n请管理员重新为该用户设置权限。"});
     }
 }
 
