@@ -145,14 +145,18 @@ void frmMCard::BuildMonthCard() {
         ui->txtMonth->setFocus();
         return;
     }
-    // A day or a month total that cannot be read is told, and the card is not shown: a blank day would
-    // read as a day without swipes, and a printed card as the employee's whole month.
+    // A day or a month total with a value that cannot be read is shown with the rest (the card shows only
+    // times, which every row gives as stored) and named with its column; a total that cannot be read shows
+    // no figure. Any other failed read is told and the card is not shown: a blank day would read as a day
+    // without swipes, and a printed card as the employee's whole month.
     const int16_t days = DaysInMonth(year, month);
     QString text;
     QString unread;  // a failure that the reads returned but did not note on the connection
+    QStringList named;  // "2026-03-05：溢出（F_CDNum）"
+    int noted = 0;
     clsMTJ mtj;
     bool haveTotals = false;
-    QString failure = FailedRead([&] {
+    QString failure = FailedRead(&noted, [&] {
         clsKQ kq;
         kq.HConnect(gConn.get());
         for (int d = 1; d <= days; ++d) {
@@ -161,7 +165,11 @@ void frmMCard::BuildMonthCard() {
             text += QString::number(d);
             QString err;
             const eDB_RESULT r = kq.DoSearch(err, KQ_BYEMPIDANDDATE);
-            if (r == DB_SELOK) {
+            if (r == DB_SELERR && kq.RowFound(r)) {
+                named << kq.FDate() + QStringLiteral("：") + kq.RowError();
+                ++noted;
+            }
+            if (kq.RowFound(r)) {
                 for (const QString& t : {kq.FIn1(), kq.FOut1(), kq.FIn2(), kq.FOut2(), kq.FIn3(), kq.FOut3(),
                                          kq.FZLIn(), kq.FZLOut()})
                     text += QStringLiteral("\t") + t;
@@ -179,11 +187,15 @@ void frmMCard::BuildMonthCard() {
         mtj.FMonth(month);
         QString err;
         const eDB_RESULT r = mtj.DoSearch(err, MTJ_BYEMPIDANDDATE);
-        if (r != DB_SELOK && r != DB_SELEMPTY) {
-            unread = mtj.RowError().isEmpty() ? err : mtj.RowError();
+        if (r != DB_SELOK && r != DB_SELEMPTY && !mtj.RowFound(r)) {
+            unread = err;
             return false;
         }
-        haveTotals = r == DB_SELOK;
+        if (r == DB_SELERR) {
+            named << QStringLiteral("%1年%2月统计：").arg(year).arg(month) + mtj.RowError();
+            ++noted;
+        }
+        haveTotals = mtj.RowFound(r);
         return true;
     });
     if (failure.isEmpty() && !unread.isEmpty()) failure = unread;
@@ -213,9 +225,26 @@ void frmMCard::BuildMonthCard() {
                 {ui->lblCDMinute, PlainNumber(mtj.FCD_Minute())}, {ui->lblZTNum, PlainNumber(mtj.FZT_Num())},
                 {ui->lblZTMinute, PlainNumber(mtj.FZT_Minute())}};
             for (const auto& [label, text] : totals) label->setText(text);
+            // A total that could not be read shows no figure (never the 0 it was emptied to).
+            const std::pair<const char*, QLabel*> columns[] = {
+                {"F_WK_Days", ui->lblWorks},      {"F_YC_Days", ui->lblYC},
+                {"F_GX_Days", ui->lblGX},         {"F_XJ_Days", ui->lblXJ},
+                {"F_CC_Days", ui->lblCC},         {"F_KG_Days", ui->lblKG},
+                {"F_BJ_Days", ui->lblBJ},         {"F_SJ_Days", ui->lblSJ},
+                {"F_QT_Days", ui->lblOther},      {"F_QJ_Hours", ui->lblQJHours},
+                {"F_JBP_Hours", ui->lblJBP},      {"F_JBX_Hours", ui->lblJBX},
+                {"F_JB_Hours", ui->lblJBHours},   {"F_CD_Num", ui->lblCDNum},
+                {"F_CD_Minute", ui->lblCDMinute}, {"F_ZT_Num", ui->lblZTNum},
+                {"F_ZT_Minute", ui->lblZTMinute}};
+            for (const auto& [column, label] : columns)
+                if (mtj.RowUnread().contains(QLatin1String(column))) label->clear();
         } else {
             ClearMonthTotals();
         }
+        if (!named.isEmpty())
+            ShowReadFailure(QStringLiteral("以下考勤记录有数据无法读取，其余内容已全部列出：") +
+                            QStringLiteral("\r\n") + named.join(QStringLiteral("\r\n")) + gDoubleCrLf +
+                            QStringLiteral("该记录由计算生成，可重新计算或删除该记录。"));
     } catch (const ado::Error& e) {
         ui::MsgBox(QStringLiteral("统计未成功!") + e.Description, ui::vbInformation, title);
     } catch (const std::exception& e) {

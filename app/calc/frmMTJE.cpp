@@ -133,6 +133,8 @@ void frmMTJE::Form_Load() {
         {ui->txtQTDays, QT_Days},     {ui->txtWKHours, WK_Hours},   {ui->txtQJHours, QJ_Hours},
         {ui->txtJBXHours, JBX_Hours}, {ui->txtJBPHours, JBP_Hours}, {ui->txtJBHours, JB_Hours}};
     for (const auto& [box, value] : values) box->setText(NumOrEmpty(value));
+    const auto days = DayBoxes();
+    for (int i = 0; i < 9; ++i) shownDays_[i] = days[i]->text();
     ui->txtNote->setText(Note);
     setWindowTitle(ResText(1502, QStringLiteral("修改统计月记录")));
     dirty_ = false;
@@ -161,8 +163,10 @@ bool frmMTJE::ReadStored() {
     TJMonth = QString::number(mtj.FMonth());
     const float days[] = {mtj.FWK_Days(), mtj.FYC_Days(), mtj.FGX_Days(), mtj.FXJ_Days(), mtj.FCC_Days(),
                           mtj.FKG_Days(), mtj.FBJ_Days(), mtj.FSJ_Days(), mtj.FQT_Days()};
-    int16_t* to[] = {&WK_Days, &YC_Days, &GX_Days, &XJ_Days, &CC_Days,
-                     &KG_Days, &BJ_Days, &SJ_Days, &QT_Days};
+    double* to[] = {&WK_Days, &YC_Days, &GX_Days, &XJ_Days, &CC_Days, &KG_Days, &BJ_Days, &SJ_Days, &QT_Days};
+    const QLabel* labels[] = {ui->lblWKDays, ui->lblYCDays, ui->lblGXDays, ui->lblXJDays, ui->lblCCDays,
+                              ui->lblKGDays, ui->lblBJDays, ui->lblSJDays, ui->lblQTDays};
+    QStringList parts;
     static const char* const dayColumns[] = {"F_WK_Days", "F_YC_Days", "F_GX_Days", "F_XJ_Days", "F_CC_Days",
                                              "F_KG_Days", "F_BJ_Days", "F_SJ_Days", "F_QT_Days"};
     for (int i = 0; i < 9; ++i) {
@@ -172,8 +176,17 @@ bool frmMTJE::ReadStored() {
                                      ResText(1502, QStringLiteral("修改统计月记录")));
             return false;
         }
-        *to[i] = vb::CInt(days[i]);
+        *to[i] = days[i];
+        // Part of a day is shown and kept as stored; the boxes take only whole days typed.
+        if (days[i] != std::floor(days[i]))
+            parts << QStringLiteral("%1：%2（%3）")
+                         .arg(Caption(labels[i]), PlainNumber(days[i]), QLatin1String(dayColumns[i]));
     }
+    if (!parts.isEmpty())
+        ui::MsgBox(QStringLiteral("以下天数不是整天：") + QStringLiteral("\r\n") +
+                       parts.join(QStringLiteral("\r\n")) + gDoubleCrLf +
+                       QStringLiteral("编辑窗口按存储的值显示，不修改时按存储的值保存；修改时只能输入整天。"),
+                   ui::vbInformation, ResText(1502, QStringLiteral("修改统计月记录")));
     WK_Hours = mtj.FWK_Hours();
     QJ_Hours = mtj.FQJ_Hours();
     JBP_Hours = mtj.FJBP_Hours();
@@ -278,7 +291,8 @@ bool frmMTJE::DaysFit() {
     double sum = 0;
     for (int i = 0; i < 8; ++i) {
         const double v = BoxValue(days[i]);
-        if (v != std::floor(v)) {
+        // Part of a day stored by another program stays while its box shows it unchanged.
+        if (v != std::floor(v) && days[i]->text() != shownDays_[i]) {
             ui::MsgBox(keys_->DigitRefusals.value(days[i]), ui::vbInformation, QStringLiteral("系统提示"));
             days[i]->setFocus();
             return false;

@@ -36,8 +36,9 @@ public:
 
     bool IsRaiseEvent = false;
     QString Dept, EmpID, EmpName, TJYear, TJMonth;
-    int16_t WK_Days = 0, YC_Days = 0, GX_Days = 0, XJ_Days = 0, CC_Days = 0, KG_Days = 0, BJ_Days = 0,
-            SJ_Days = 0, QT_Days = 0;
+    // As stored: another program may have stored part of a day (2.5), which the editor keeps.
+    double WK_Days = 0, YC_Days = 0, GX_Days = 0, XJ_Days = 0, CC_Days = 0, KG_Days = 0, BJ_Days = 0,
+           SJ_Days = 0, QT_Days = 0;
     float WK_Hours = 0, QJ_Hours = 0, JBP_Hours = 0, JBX_Hours = 0, JB_Hours = 0;
     int32_t CD_Num = 0, CD_Minute = 0, ZT_Num = 0, ZT_Minute = 0;
     QString Note;
@@ -79,4 +80,5 @@ private:
     bool loading_ = false;
     bool loaded_ = false;
     int16_t monthDays_ = 0;
+    std::array<QString, 9> shownDays_;  // what each day box showed of the stored count
 };

@@ -93,6 +93,9 @@ void EditorForm::Form_Load() {
     for (QWidget* frame : Frames()) ui::SetBackColor(frame, ui::kLightGrey);
     if (cmdSaveNew) cmdSaveNew->setEnabled(!mIN_ISEDIT);
     if (mIN_ISEDIT) {
+        // A stored text longer than its box takes is shown whole, never cut by the box.
+        for (const StoredText& t : StoredTexts())
+            if (t.stored.size() > t.box->maxLength()) t.box->setMaxLength(static_cast<int>(t.stored.size()));
         FillFields();
         if (!unread_.isEmpty()) EmptyUnread(unread_);
     } else
@@ -132,7 +135,45 @@ bool EditorForm::ReadStored() {
     }
     TakeStoredOf(*record);
     stored_ = dynamic_cast<clsRecord&>(*record).Stored();
+    TellTooLong();
     return true;
+}
+
+namespace {
+
+// "姓  名:" gives "姓名".
+QString CaptionOf(const QLabel* label) {
+    QString caption = label ? label->text() : QString();
+    return caption.remove(QLatin1Char(':')).remove(QChar(0xFF1A)).remove(QLatin1Char(' '));
+}
+
+}  // namespace
+
+void EditorForm::TellTooLong() {
+    QStringList lines;
+    for (const StoredText& t : StoredTexts())
+        if (t.stored.size() > t.width)
+            lines << QStringLiteral("%1：%2个字符（最多%3个）")
+                         .arg(CaptionOf(t.label), QString::number(t.stored.size()), QString::number(t.width));
+    if (lines.isEmpty()) return;
+    const QString title = windowTitle().isEmpty() ? mIN_CAPTION : windowTitle();
+    ui::MsgBox(QStringLiteral("以下内容超过了能保存的长度，保存时会被截短：") + QStringLiteral("\r\n") +
+                   lines.join(QStringLiteral("\r\n")) + gDoubleCrLf +
+                   QStringLiteral("请先改为不超过规定长度的内容，否则该记录不能保存。"),
+               ui::vbExclamation, title);
+}
+
+bool EditorForm::TooLongRefused() {
+    for (const StoredText& t : StoredTexts()) {
+        const QString text = KeyOfBox(t.box, t.stored);
+        if (text.size() <= t.width) continue;
+        ui::MsgBox(QStringLiteral("%1超过%2个字符，保存时会被截短。请输入不超过%2个字符的%1！")
+                       .arg(CaptionOf(t.label), QString::number(t.width)),
+                   ui::vbInformation, ui::LoadResString(12));
+        t.box->setFocus();
+        return true;
+    }
+    return false;
 }
 
 void EditorForm::Reload() {
@@ -171,7 +212,7 @@ bool EditorForm::SaveRecord() {
         if (r.field) r.field->setFocus();
         return false;
     }
-    if (!ExtraChecks()) return false;
+    if (TooLongRefused() || !ExtraChecks()) return false;
 
     QString err;
     eDB_RESULT result = DB_FAIL;
@@ -280,10 +321,8 @@ bool EditorForm::HasControlCharacter(const QString& text) {
 bool EditorForm::KeyIsPlain(QLineEdit* box, const QLabel* label, const QString& stored) {
     if (mIN_ISEDIT && box->text() == stored) return true;
     if (!HasControlCharacter(box->text())) return true;
-    QString caption = label->text();
-    caption.remove(QLatin1Char(':')).remove(QChar(0xFF1A)).remove(QLatin1Char(' '));
-    ui::MsgBox(caption + QStringLiteral("不能含有制表符、换行符等控制字符，请重新输入！"), ui::vbInformation,
-               ui::LoadResString(12));
+    ui::MsgBox(CaptionOf(label) + QStringLiteral("不能含有制表符、换行符等控制字符，请重新输入！"),
+               ui::vbInformation, ui::LoadResString(12));
     box->setFocus();
     return false;
 }

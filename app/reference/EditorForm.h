@@ -82,6 +82,16 @@ protected:
     // asks for them again.
     virtual void EmptyUnread(const QStringList& /*columns*/) {}
     QStringList unread_;
+    // A text box of a modify with its stored value and the width its column keeps. A stored value longer
+    // than that is shown whole (the box takes it), told when the editor opens, and a save is refused until
+    // it fits: the record would cut it. An unchanged box gives the stored value back exactly (KeyOfBox).
+    struct StoredText {
+        QLabel* label;
+        QLineEdit* box;
+        QString stored;
+        int width;
+    };
+    virtual std::vector<StoredText> StoredTexts() { return {}; }
     // Shows the record read again after a refused save; FillFields unless the pair loads otherwise.
     virtual void Refill() { FillFields(); }
 
@@ -153,6 +163,9 @@ protected:
     QPushButton* cmdClose = nullptr;
 
 private:
+    // The StoredTexts longer than their columns: told (on opening), or the first refused (on saving).
+    void TellTooLong();
+    bool TooLongRefused();
     void Unload();
     // The write of a save: the deciding checks and the write as one piece of work. DB_FAIL with `refused`
     // set when a check refused, or with `err` when a check could not be made; nothing is written then.

@@ -17,6 +17,7 @@
 
 #include "core/clsRecord.h"
 #include "reference/EditorForm.h"
+#include "reference/StoredRecord.h"
 #include "registers/RowDeletion.h"
 #include "shell/modExcel.h"
 #include "shell/modPrint.h"
@@ -187,10 +188,23 @@ void ListForm::InitGrid() {
     }
 }
 
+namespace {
+
+// The row data of a row whose key could not be read: the key as stored and why it could not be read.
+QVariant UnreadKeyData(const QVariant& stored, const QString& why) {
+    return QVariantList{stored, why};
+}
+
+bool IsUnreadKeyData(const QVariant& data) {
+    return data.typeId() == QMetaType::QVariantList && data.toList().size() == 2;
+}
+
+}  // namespace
+
 void ListForm::LoadList() {
     int32_t count = 0;
     QString text;
-    QStringList keys;
+    QVariantList keys;
     // A row that cannot be read whole is listed with what could be read and named afterwards, so it can
     // be opened, corrected or deleted; any other failed read is told and the list keeps what it showed.
     QStringList unread;
@@ -210,6 +224,12 @@ void ListForm::LoadList() {
             ++count;
             QStringList cells = RowOf(*record);
             keys << cells.value(setup_.keyCol);
+            // A key the record could not hold is shown and kept as stored, never as the 0 it was emptied to.
+            if (!whole && !setup_.keyField.isEmpty() && rec->RowUnread().contains(setup_.keyField)) {
+                const QVariant stored = record->HRecordset()->Field(setup_.keyField);
+                cells[setup_.keyCol] = vb::Text(stored);
+                keys.back() = UnreadKeyData(stored, rec->RowError());
+            }
             if (!whole) unread << vb::Trim(UnreadRowName(cells)) + QStringLiteral("：") + rec->RowError();
             // A tab or line break inside a value must not split the row.
             for (QString& cell : cells) cell = RowCell(cell);
@@ -236,7 +256,22 @@ void ListForm::LoadList() {
 
 QString ListForm::RowKey(int row) const {
     const QVariant key = msfGrid->RowData(row);
+    if (IsUnreadKeyData(key)) return vb::Text(key.toList().first());
     return key.isValid() ? key.toString() : vb::Trim(msfGrid->TextMatrix(row, setup_.keyCol));
+}
+
+QString ListForm::KeyUnread(int row) const {
+    const QVariant key = msfGrid->RowData(row);
+    return IsUnreadKeyData(key) ? key.toList().value(1).toString() : QString();
+}
+
+void ListForm::SetRecordKey(ClsBase& record, int row) {
+    const QVariant key = msfGrid->RowData(row);
+    auto* rec = dynamic_cast<clsRecord*>(&record);
+    if (rec && IsUnreadKeyData(key))
+        rec->KeyAsStored(setup_.keyField, key.toList().first());
+    else
+        SetKeyOf(record, row);
 }
 
 void ListForm::ShowCountLabels(bool shown) {
@@ -261,7 +296,14 @@ void ListForm::mnuEditAdd_Click() {
 
 void ListForm::mnuEditMod_Click() {
     // The header is never handed over as a record.
-    if (msfGrid->Rows() > msfGrid->FixedRows() && msfGrid->Row() >= msfGrid->FixedRows()) OpenEditor(true);
+    if (msfGrid->Rows() <= msfGrid->FixedRows() || msfGrid->Row() < msfGrid->FixedRows()) return;
+    // A record whose key could not be read is never opened as the record its emptied key would name.
+    if (const QString why = KeyUnread(msfGrid->Row()); !why.isEmpty()) {
+        stored::TellUnreadKey(vb::Trim(msfGrid->TextMatrix(0, setup_.keyCol)), RowKey(msfGrid->Row()), why,
+                              windowTitle());
+        return;
+    }
+    OpenEditor(true);
 }
 
 void ListForm::mnuEditDel_Click() {
@@ -369,7 +411,7 @@ bool ListForm::ShowStoredRow(int row) {
         record->HConnect(gConn.get());
         auto* rec = dynamic_cast<clsRecord*>(record.get());
         if (!rec) return false;
-        SetKeyOf(*record, row);
+        SetRecordKey(*record, row);
         QString err;
         const eDB_RESULT r = rec->ReadStored(err);
         if (r == DB_SELEMPTY) {
@@ -384,9 +426,13 @@ bool ListForm::ShowStoredRow(int row) {
     });
     if (!read || !failure.isEmpty() || row < msfGrid->FixedRows() || row >= msfGrid->Rows()) return true;
     if (gone) return false;
+    // A key that could not be read stays as stored.
+    if (!KeyUnread(row).isEmpty() && setup_.keyCol < cells.size())
+        cells[setup_.keyCol] = RowKey(row);
+    else
+        msfGrid->SetRowData(row, cells.value(setup_.keyCol));
     for (int c = 0; c < cells.size() && c < msfGrid->Cols(); ++c)
         msfGrid->SetTextMatrix(row, c, RowCell(cells[c]));
-    msfGrid->SetRowData(row, cells.value(setup_.keyCol));
     return true;
 }
 
@@ -399,7 +445,7 @@ bool ListForm::DeleteSelectedRows() {
         try {
             std::unique_ptr<ClsBase> record = CreateRecord();
             record->HConnect(gConn.get());
-            SetKeyOf(*record, row);
+            SetRecordKey(*record, row);
             QStringList names;
             QVariantList shown;
             for (const auto& [column, col] : columns) {

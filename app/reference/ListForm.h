@@ -48,6 +48,9 @@ public:
         bool exportShowsWait = false;  // the spreadsheet export shows the wait window
         int keyCol = 0;                // the column of the record's key
         bool deletionStopsAtInUse = false;  // a deletion of many rows ends at a record in use
+        // The stored column of a key the record's property may fail to hold (a number beyond its range,
+        // a text): such a row is listed, deleted and refused for a modify by its key as stored.
+        QString keyField;
     };
 
     ~ListForm() override;
@@ -61,6 +64,9 @@ public:
     // The key of grid row `row` exactly as stored (its cell shows a tab or line break as a blank and
     // is trimmed, so it cannot name the record); the cell's text for a row the list did not load.
     QString RowKey(int row) const;
+    // Why the key of grid row `row` could not be read (the row is named by its key as stored); empty
+    // when it was read.
+    QString KeyUnread(int row) const;
 
     void LoadList();
     void mnuEditAdd_Click();
@@ -97,6 +103,8 @@ protected:
     // Row `row` after its deletion was refused as changed or gone: shows the record as stored now; false
     // when no record holds its key any more. A failed read is told and keeps the row as it was.
     bool ShowStoredRow(int row);
+    // Puts the key of grid row `row` into the record: as stored for a row whose key could not be read.
+    void SetRecordKey(ClsBase& record, int row);
     // BTN_REFRESH after the question: all rows again.
     virtual void RefreshAll() { LoadList(); }
     // The EForEdit values written into the grid: into columns 0, 1, ... of the current row, or appended.

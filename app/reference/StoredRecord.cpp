@@ -31,6 +31,13 @@ void TellUncalculable(const QString& reason, const QString& title) {
                ui::vbExclamation, title);
 }
 
+void TellUnreadKey(const QString& caption, const QString& key, const QString& reason, const QString& title) {
+    ui::MsgBox(QStringLiteral("读取数据未成功！") + gDoubleCrLf +
+                   QStringLiteral("该记录的%1“%2”无法读取：%3").arg(caption, key, reason) + gDoubleCrLf +
+                   QStringLiteral("该记录不能修改，可删除该记录。"),
+               ui::vbExclamation, title);
+}
+
 QString RefiledOrGoneText() {
     return QStringLiteral("该记录已被转存或删除，请刷新。");
 }

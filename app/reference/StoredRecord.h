@@ -22,6 +22,9 @@ void TellUnreadFields(const QString& reason, const QString& title);
 // A calculated record (a day or month) holds values its editor cannot take: told, and the editor does
 // not open; the record is corrected by calculating it again, or deleted.
 void TellUncalculable(const QString& reason, const QString& title);
+// A record whose key (caption, as stored: key) cannot be read, for the reason given: it is not opened
+// (an editor would read or write the record its emptied key names); it can be deleted. Tells the user.
+void TellUnreadKey(const QString& caption, const QString& key, const QString& reason, const QString& title);
 // A write refused because the stored record is no longer as read. Returns true when the result was such a
 // refusal (the user was told); reload is set when the user asked to read the record again (only offered
 // when it was changed, not deleted).

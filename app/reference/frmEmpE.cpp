@@ -258,46 +258,55 @@ bool frmEmpE::Assign(clsEmp& e) {
     const QString id = KeyOfBox(ui->txtCode, mIN_EMPID);
     e.FKey(mIN_ISEDIT ? mIN_EMPID : id);
     e.FEmpID(id);
-    e.FName(vb::Trim(ui->txtName->text()));
-    e.FSpell(vb::Trim(ui->txtSpell->text()));
+    // A box the user left as it was gives its stored value back exactly; one edited gives its text trimmed.
+    e.FName(KeyOfBox(ui->txtName, mIN_NAME));
+    e.FSpell(KeyOfBox(ui->txtSpell, mIN_SPELL));
     e.FDept(KeptName(ui->cboDept, mIN_DEPT));
     e.FSex(vb::Trim(ui->cboSex->currentText()));
-    e.FCardID(vb::Trim(ui->txtCardID->text()));
-    e.FIDCard(vb::Trim(ui->txtIDCard->text()));
+    e.FCardID(KeyOfBox(ui->txtCardID, mIN_CARDID));
+    e.FIDCard(KeyOfBox(ui->txtIDCard, mIN_IDCARD));
     e.FIsKQ(ui->chkIsKQ->isChecked() ? 1 : 0);
     e.FShift(KeptName(ui->cboPBSet, mIN_ROSTCODE));
-    e.FWork(vb::Trim(ui->txtWork->text()));
-    e.FDegree(vb::Trim(ui->txtDegree->text()));
-    e.FJoinDate(vb::Trim(ui->txtJoinDate->text()));
-    e.FTel(vb::Trim(ui->txtTel->text()));
-    e.FPostCode(vb::Trim(ui->txtPost->text()));
-    e.FAddr(vb::Trim(ui->txtAddr->text()));
-    e.FPhoto(vb::Trim(photoPath_));
+    e.FWork(KeyOfBox(ui->txtWork, mIN_WORK));
+    e.FDegree(KeyOfBox(ui->txtDegree, mIN_DEGREE));
+    e.FJoinDate(KeyOfBox(ui->txtJoinDate, mIN_JOINDATE));
+    e.FTel(KeyOfBox(ui->txtTel, mIN_TEL));
+    e.FPostCode(KeyOfBox(ui->txtPost, mIN_POSTCODE));
+    e.FAddr(KeyOfBox(ui->txtAddr, mIN_ADDR));
+    e.FPhoto(mIN_ISEDIT && photoPath_ == mIN_PHOTO ? mIN_PHOTO : vb::Trim(photoPath_));
     e.FIsRatifier(ui->chkRatifier->isChecked() ? 1 : 0);
-    e.FNote(vb::Trim(ui->txtNote->text()));
+    e.FNote(KeyOfBox(ui->txtNote, mIN_NOTE));
     return true;
 }
 
+std::vector<EditorForm::StoredText> frmEmpE::StoredTexts() {
+    // The widths the employee record keeps (clsEmp).
+    return {{ui->lblName, ui->txtName, mIN_NAME, 20},       {ui->lblSpell, ui->txtSpell, mIN_SPELL, 5},
+            {ui->lblCardID, ui->txtCardID, mIN_CARDID, 10}, {ui->lblIDCard, ui->txtIDCard, mIN_IDCARD, 20},
+            {ui->lblWork, ui->txtWork, mIN_WORK, 20},       {ui->lblDegree, ui->txtDegree, mIN_DEGREE, 20},
+            {ui->lblTel, ui->txtTel, mIN_TEL, 20},          {ui->lblPost, ui->txtPost, mIN_POSTCODE, 6},
+            {ui->lblAddr, ui->txtAddr, mIN_ADDR, 50},       {ui->lblNote, ui->txtNote, mIN_NOTE, 50}};
+}
+
 QVariantList frmEmpE::SavedValues() {
-    auto t = [](const QString& s) { return vb::Trim(s); };
     return {KeyOfBox(ui->txtCode, mIN_EMPID),
-            t(ui->txtName->text()),
-            t(ui->txtSpell->text()),
+            KeyOfBox(ui->txtName, mIN_NAME),
+            KeyOfBox(ui->txtSpell, mIN_SPELL),
             KeptName(ui->cboDept, mIN_DEPT),
-            t(ui->cboSex->currentText()),
-            t(ui->txtCardID->text()),
-            t(ui->txtIDCard->text()),
+            vb::Trim(ui->cboSex->currentText()),
+            KeyOfBox(ui->txtCardID, mIN_CARDID),
+            KeyOfBox(ui->txtIDCard, mIN_IDCARD),
             ui->chkIsKQ->isChecked() ? 1 : 0,
             KeptName(ui->cboPBSet, mIN_ROSTCODE),
-            t(ui->txtWork->text()),
-            t(ui->txtDegree->text()),
-            t(ui->txtJoinDate->text()),
-            t(ui->txtTel->text()),
-            t(ui->txtPost->text()),
-            t(ui->txtAddr->text()),
-            t(photoPath_),
+            KeyOfBox(ui->txtWork, mIN_WORK),
+            KeyOfBox(ui->txtDegree, mIN_DEGREE),
+            KeyOfBox(ui->txtJoinDate, mIN_JOINDATE),
+            KeyOfBox(ui->txtTel, mIN_TEL),
+            KeyOfBox(ui->txtPost, mIN_POSTCODE),
+            KeyOfBox(ui->txtAddr, mIN_ADDR),
+            mIN_ISEDIT && photoPath_ == mIN_PHOTO ? mIN_PHOTO : vb::Trim(photoPath_),
             ui->chkRatifier->isChecked() ? 1 : 0,
-            t(ui->txtNote->text())};
+            KeyOfBox(ui->txtNote, mIN_NOTE)};
 }
 
 QWidget* frmEmpE::FirstField() {

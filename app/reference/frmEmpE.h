@@ -61,6 +61,7 @@ protected:
     QWidget* FirstField() override;
     QList<QWidget*> Frames() const override;
     bool ReadsStored() const override { return true; }
+    std::vector<StoredText> StoredTexts() override;
     void StoredKey(clsEmp& record) override;
     void TakeStored(clsEmp& record) override;
 

@@ -12,6 +12,7 @@ ListForm::Setup HolidaySetup() {
     s.formatId = 201;
     s.cols = 5;
     s.reportKey = QStringLiteral("G_HOLIDAY");
+    s.keyField = QStringLiteral("F_ID");
     s.keys = ListForm::KeyAdd | ListForm::KeyPrint | ListForm::KeyEdit | ListForm::KeyDelete;
     // Holidays have no search; the other buttons act as in every list.
     s.buttons = {QStringLiteral("BTN_ADD"),     QStringLiteral("BTN_EDIT"),  QStringLiteral("BTN_DEL"),

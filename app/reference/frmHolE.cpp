@@ -49,7 +49,11 @@ void frmHolE::ClearEntries() {
 }
 
 QString frmHolE::Name() const {
-    return vb::Trim(ui->txtName->text());
+    return KeyOfBox(ui->txtName, mIN_NAME);
+}
+
+std::vector<EditorForm::StoredText> frmHolE::StoredTexts() {
+    return {{ui->lblName, ui->txtName, mIN_NAME, 20}};  // the width clsHoliday keeps
 }
 QString frmHolE::DateFr() const {
     return DateOf(ui->dtDateFr);

@@ -33,6 +33,7 @@ protected:
     QString CaptionFirstPart() const override;
     QList<QWidget*> Frames() const override;
     bool ReadsStored() const override { return true; }
+    std::vector<StoredText> StoredTexts() override;
     void StoredKey(clsHoliday& record) override;
     void TakeStored(clsHoliday& record) override;
     void EmptyUnread(const QStringList& columns) override;

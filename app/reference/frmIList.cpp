@@ -10,6 +10,7 @@
 #include "core/clsRecord.h"
 #include "core/mdlConst.h"
 #include "grid/FlexGrid.h"
+#include "reference/StoredRecord.h"
 #include "reference/frmItem.h"
 #include "registers/RowDeletion.h"
 #include "shell/modPrint.h"
@@ -33,6 +34,11 @@ int16_t IdOfCell(const QString& text) {
     } catch (const std::exception&) {
         return 0;
     }
+}
+
+// The row data of an item whose number could not be read: its name, its number as stored and why.
+bool IsUnreadKeyData(const QVariant& data) {
+    return data.typeId() == QMetaType::QVariantList && data.toList().size() == 3;
 }
 
 int NounId(int32_t index) {
@@ -113,7 +119,7 @@ void frmIList::LoadList() {
     clsItem item;
     int32_t count = 0;
     QString text;
-    QStringList names;
+    QVariantList names;
     // A row that cannot be read whole is listed with what could be read and named afterwards; any other
     // failed load is told and the list keeps what it showed.
     QStringList unread;
@@ -130,9 +136,17 @@ void frmIList::LoadList() {
                 unread << vb::Trim(item.FName()) + QStringLiteral("：") + item.RowError();
             }
             ++count;
-            names << item.FName();
-            text += QStringList{RowCell(item.FName()), RowCell(item.FNote()), QString::number(item.FItemID())}
-                        .join(QLatin1Char('\t')) +
+            QString id = QString::number(item.FItemID());
+            // A number the item could not hold is shown and kept as stored, never as the 0 it was emptied to.
+            if (!item.RowRead() && item.RowUnread().contains(QStringLiteral("F_ID"))) {
+                const QVariant stored = base.HRecordset()->Field(QStringLiteral("F_ID"));
+                id = vb::Text(stored);
+                names << QVariant(QVariantList{item.FName(), stored, item.RowError()});
+            } else {
+                names << item.FName();
+            }
+            text += QStringList{RowCell(item.FName()), RowCell(item.FNote()), RowCell(id)}.join(
+                        QLatin1Char('\t')) +
                     QLatin1Char('\r');
             base.MoveNext();
         }
@@ -156,7 +170,24 @@ void frmIList::LoadList() {
 
 QString frmIList::StoredName(int row) const {
     const QVariant name = ui->msfGrid->RowData(row);
+    if (IsUnreadKeyData(name)) return name.toList().first().toString();
     return name.isValid() ? name.toString() : vb::Trim(ui->msfGrid->TextMatrix(row, 0));
+}
+
+bool frmIList::TellsUnreadKey(int row) const {
+    const QVariant data = ui->msfGrid->RowData(row);
+    if (!IsUnreadKeyData(data)) return false;
+    stored::TellUnreadKey(QStringLiteral("编号"), vb::Text(data.toList().value(1)),
+                          data.toList().value(2).toString(), windowTitle());
+    return true;
+}
+
+void frmIList::SetKey(clsItem& item, int row) const {
+    const QVariant data = ui->msfGrid->RowData(row);
+    if (IsUnreadKeyData(data))
+        item.KeyAsStored(QStringLiteral("F_ID"), data.toList().value(1));
+    else
+        item.FItemID(IdOfCell(ui->msfGrid->TextMatrix(row, 2)));
 }
 
 bool frmIList::ShowStoredRow(int row) {
@@ -166,10 +197,11 @@ bool frmIList::ShowStoredRow(int row) {
     const QString failure = FailedRead([&] {
         item.TableIndex(mIN_FORMINDEX);
         static_cast<ClsBase&>(item).HConnect(gConn.get());
-        item.FItemID(IdOfCell(g->TextMatrix(row, 2)));
+        SetKey(item, row);
         QString err;
         const eDB_RESULT r = item.ReadStored(err);
-        if (r != DB_SELOK && r != DB_SELEMPTY) return false;
+        // An item whose number cannot be read is still shown by its name and note.
+        if (r != DB_SELOK && r != DB_SELEMPTY && item.RowError().isEmpty()) return false;
         gone = r == DB_SELEMPTY;
         read = true;
         return true;
@@ -178,7 +210,14 @@ bool frmIList::ShowStoredRow(int row) {
     if (gone) return false;
     g->SetTextMatrix(row, 0, RowCell(item.FName()));
     g->SetTextMatrix(row, 1, RowCell(item.FNote()));
-    g->SetRowData(row, item.FName());
+    QVariant data = g->RowData(row);
+    if (IsUnreadKeyData(data)) {
+        QVariantList kept = data.toList();
+        kept[0] = item.FName();
+        g->SetRowData(row, kept);
+    } else {
+        g->SetRowData(row, item.FName());
+    }
     return true;
 }
 
@@ -209,7 +248,10 @@ void frmIList::cmdAdd_Click() {
 
 void frmIList::cmdModify_Click() {
     grid::FlexGrid* g = ui->msfGrid;
-    if (g->Rows() > g->FixedRows() && g->Row() >= g->FixedRows()) OpenEditor(true);
+    if (g->Rows() <= g->FixedRows() || g->Row() < g->FixedRows()) return;
+    // An item whose number cannot be read is never opened as the item its emptied number would name.
+    if (TellsUnreadKey(g->Row())) return;
+    OpenEditor(true);
 }
 
 void frmIList::cmdPrint_Click() {
@@ -221,6 +263,7 @@ void frmIList::cmdSel_Click() {
     if (!ui->cmdSel->isEnabled()) return;
     grid::FlexGrid* g = ui->msfGrid;
     if (g->Row() < g->FixedRows()) return;
+    if (TellsUnreadKey(g->Row())) return;
     mOUT_SELID = IdOfCell(g->TextMatrix(g->Row(), 2));
     mOUT_OK = true;
     hide();
@@ -337,7 +380,7 @@ bool frmIList::DeleteSelectedRows() {
             item.TableIndex(mIN_FORMINDEX);
             ClsBase& base = item;
             base.HConnect(gConn.get());
-            item.FItemID(IdOfCell(g->TextMatrix(row, 2)));
+            SetKey(item, row);
             // Only the item the list shows: not one renamed since, nor another that took its number.
             item.ExpectShown({QStringLiteral("F_Name")}, {StoredName(row)});
             return base.Delete(err, 0);

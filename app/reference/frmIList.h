@@ -59,6 +59,10 @@ private:
     bool DeleteSelectedRows();
     // The item's name exactly as stored (the cell shows a tab or line break as a blank, trimmed).
     QString StoredName(int row) const;
+    // Whether the number of the item in row `row` could not be read; the user is told so.
+    bool TellsUnreadKey(int row) const;
+    // Puts the number of the item in row `row` into item: as stored when it could not be read.
+    void SetKey(clsItem& item, int row) const;
     // Row `row` after its deletion was refused as changed or gone: the item as stored now, or the row
     // removed when the item is gone.
     bool ShowStoredRow(int row);

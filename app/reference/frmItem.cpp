@@ -32,7 +32,12 @@ QString frmItem::Name() const {
 }
 
 QString frmItem::Note() const {
-    return vb::Trim(ui->txtNote->text());
+    return KeyOfBox(ui->txtNote, mIN_NOTE);
+}
+
+std::vector<EditorForm::StoredText> frmItem::StoredTexts() {
+    // The widths the code-list record keeps (clsItem); the boxes take fewer.
+    return {{ui->lblName, ui->txtName, mIN_NAME, 50}, {ui->lblNote, ui->txtNote, mIN_NOTE, 50}};
 }
 
 std::vector<EditorForm::Required> frmItem::RequiredFields() {

@@ -34,6 +34,7 @@ protected:
     QString CaptionSeparator() const override { return QStringLiteral("-"); }
     void UnexpectedError(const std::exception& e) override;
     bool ReadsStored() const override { return true; }
+    std::vector<StoredText> StoredTexts() override;
     void StoredKey(clsItem& record) override;
     void TakeStored(clsItem& record) override;
 

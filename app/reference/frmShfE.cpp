@@ -282,7 +282,7 @@ EditorForm::Refusal frmShfE::DecidingChecks(ado::Connection& conn) {
 
 bool frmShfE::Assign(clsShift& s) {
     const QString code = KeyOfBox(ui->txtName, mIN_NAME);
-    const QString type = vb::Trim(ui->txtType->text());
+    const QString type = KeyOfBox(ui->txtType, storedType_);
     bool use[4];
     int16_t useValue[4], overValue[4];
     for (int g = 0; g < 4; ++g) {
@@ -396,4 +396,10 @@ void frmShfE::StoredKey(clsShift& shift) {
 // makes the save refused, never lost.
 void frmShfE::TakeStored(clsShift& shift) {
     mIN_NAME = shift.FName();
+    storedType_ = shift.FType();
+}
+
+std::vector<EditorForm::StoredText> frmShfE::StoredTexts() {
+    // The widths clsShift keeps.
+    return {{ui->lblName, ui->txtName, mIN_NAME, 10}, {ui->lblType, ui->txtType, storedType_, 20}};
 }

@@ -41,6 +41,7 @@ public:
 protected:
     void FillFields() override;
     bool ReadsStored() const override { return true; }
+    std::vector<StoredText> StoredTexts() override;
     void StoredKey(clsShift& record) override;
     void TakeStored(clsShift& record) override;
     void ClearEntries() override;
@@ -63,6 +64,7 @@ private:
     static int16_t BoxTime(QLineEdit* box, bool used, int last);
 
     std::unique_ptr<Ui::frmShfE> ui;
+    QString storedType_;  // the type as read for a modify
     std::array<QFrame*, 6> fraUse{};
     std::array<QCheckBox*, 4> chkUse{};
     std::array<QCheckBox*, 4> chkIsOver{};

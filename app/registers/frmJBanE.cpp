@@ -234,7 +234,7 @@ bool frmJBanE::SaveRecord() {
             return true;
         };
         auto nextId = [&] {
-            int32_t id = 0;
+            int64_t id = 0;
             QString msg;
             if (jb.GetMaxID(id, msg) != DB_OK) throw std::runtime_error("");
             return id;
@@ -299,7 +299,7 @@ bool frmJBanE::SaveDepartment(clsJB& jb, const std::function<void(int64_t, const
     // may have deleted him since the department was read), and named afterwards.
     const auto total = static_cast<int32_t>(members.size());
     struct Written {
-        int32_t id;
+        int64_t id;
         QString emp, name;
     };
     std::vector<Written> written;
@@ -313,7 +313,7 @@ bool frmJBanE::SaveDepartment(clsJB& jb, const std::function<void(int64_t, const
         qint64 painted = 0;
         try {
             KeyReferences::Work work(*gConn);
-            int32_t first = 0;
+            int64_t first = 0;
             QString msg;
             if (jb.GetIDBlock(total, first, msg) != DB_OK) throw std::runtime_error(msg.toStdString());
             for (int32_t i = 0; i < total; ++i) {

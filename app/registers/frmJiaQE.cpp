@@ -132,7 +132,7 @@ bool frmJiaQE::SaveRecord() {
         if (!leave) throw std::invalid_argument("leave kind");
         leave->HConnect(gConn.get());
         int64_t id = RecordID;
-        int32_t newId = 0;
+        int64_t newId = 0;
         QString err;
         if (!IsEdit && leave->GetMaxID(newId, err) != DB_OK) {
             ShowSaveError(QString());

@@ -90,13 +90,16 @@ void frmLost::OpenEditBox() {
     grid::FlexGrid* g = ui->msfGrid;
     if (g->Rows() <= g->FixedRows() || mouseRow_ < g->FixedRows() || g->Row() < g->FixedRows()) return;
     g->SetCol(kEmpCol);
-    OldEmpID = g->TextMatrix(g->Row(), kEmpCol).trimmed();
+    // As stored: 'E06 ' is another employee than 'E06'.
+    OldEmpID = g->TextMatrix(g->Row(), kEmpCol);
     PlaceTextOnCell(g, ui->txtEdit);
 }
 
 void frmLost::CommitEdit() {
     grid::FlexGrid* g = ui->msfGrid;
     if (ui->txtEdit->isVisible()) ui->txtEdit->hide();
+    // The box still showing the row's number leaves it as it is; a number typed is trimmed.
+    if (ui->txtEdit->text() == OldEmpID) return;
     const QString id = ui->txtEdit->text().trimmed();
     if (id == OldEmpID) return;
     const int row = g->Row();
@@ -118,7 +121,7 @@ void frmLost::CommitEdit() {
         // A failed look-up changes nothing and says nothing.
     }
     // The next commit compares with what the row holds now.
-    OldEmpID = g->TextMatrix(row, kEmpCol).trimmed();
+    OldEmpID = g->TextMatrix(row, kEmpCol);
 }
 
 // ---- Re-filing ----
@@ -143,8 +146,13 @@ bool frmLost::RefileCurrentRow() {
     grid::FlexGrid* g = ui->msfGrid;
     const int row = g->Row();
     if (!HasRecord() || row < g->FixedRows() || row >= g->Rows()) return false;
-    auto cell = [&](int c) { return g->TextMatrix(row, c).trimmed(); };
-    if (cell(kEmpCol).isEmpty()) {
+    // The cells as the row holds them: the employee's number, card and terminal as stored (a number
+    // differing only by a blank is another employee's). Date and time are checked in their trimmed shape.
+    auto cell = [&](int c) {
+        const QString text = g->TextMatrix(row, c);
+        return c == kDateCol || c == kTimeCol ? text.trimmed() : text;
+    };
+    if (cell(kEmpCol).trimmed().isEmpty()) {
         ui::MsgBox(QStringLiteral("员工库中没有该员工！"), ui::vbInformation, ui::DefaultTitle());
         return false;
     }
@@ -163,7 +171,12 @@ bool frmLost::RefileCurrentRow() {
         trans.FName(cell(6));
         trans.FDept(cell(7));
         const double flag = std::nearbyint(vb::Val(g->TextMatrix(row, 8)));
-        if (flag < 0 || flag > 255) throw vb::Overflow();
+        if (flag < 0 || flag > 255) {
+            ui::MsgBox(failed + gDoubleCrLf + QString::fromUtf8(vb::Overflow().what()) +
+                           QStringLiteral("（F_Flag）"),
+                       ui::vbInformation, windowTitle());
+            return false;
+        }
         trans.FFlag(static_cast<uint8_t>(flag));
         trans.FDate(cell(kDateCol));
         trans.FTime(cell(kTimeCol));

@@ -106,7 +106,7 @@ bool frmWQinE::SaveRecord() {
         clsWQ wq;
         wq.HConnect(gConn.get());
         int64_t id = RecordID;
-        int32_t newId = 0;
+        int64_t newId = 0;
         QString err;
         if (!IsEdit && wq.GetMaxID(newId, err) != DB_OK) {
             ShowSaveError(QString());

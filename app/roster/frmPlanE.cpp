@@ -283,6 +283,10 @@ bool frmPlanE::eventFilter(QObject* watched, QEvent* event) {
     return EditorForm::eventFilter(watched, event);
 }
 
+std::vector<EditorForm::StoredText> frmPlanE::StoredTexts() {
+    return {{ui->lblName, ui->txtName, mIN_NAME, 20}};  // the width clsPBSet keeps
+}
+
 void frmPlanE::StoredKey(clsPBSet& plan) {
     plan.FKey(mIN_NAME);
 }

@@ -40,6 +40,7 @@ protected:
     void FillFields() override {}
     void Refill() override { FormLoad(); }
     bool ReadsStored() const override { return true; }
+    std::vector<StoredText> StoredTexts() override;
     void StoredKey(clsPBSet& record) override;
     void TakeStored(clsPBSet& record) override;
     void ClearEntries() override;

@@ -5,9 +5,13 @@
 #include <QMenu>
 #include <QToolBar>
 #include <exception>
+#include <stdexcept>
 
 #include "ado/JetSql.h"
 #include "core/mdlConst.h"
+#include "records/IdBatch.h"
+#include "records/RowBlock.h"
+#include "reference/StoredRecord.h"
 #include "roster/modRoster.h"
 #include "shell/frmSql.h"
 #include "shell/modPub.h"
@@ -46,6 +50,13 @@ int32_t NumberOfCell(const QString& text) {
     } catch (const std::exception&) {
         return 0;
     }
+}
+
+// Whether a roster number cell holds a number beyond the 32 bits the roster editor takes (another
+// program's row): such a roster is never read as roster 0.
+bool BeyondEditor(const QString& text) {
+    const int64_t n = RecordIdOf(text);
+    return n != static_cast<int32_t>(n);
 }
 
 }  // namespace
@@ -90,6 +101,7 @@ void frmRostB::LoadMonth() {
     int32_t count = 0;
     QString text;
     // A failed load is told; the list shows only its header.
+    TakeUnreadCells();  // what an earlier read noted was told then, or not at all
     const QString failure = FailedRead([&] {
         roster.HConnect(gConn.get());
         text = roster.ExeSearch(QStringLiteral("A.FSCL_MONTH=") + ado::Quote(roster::CurrentMonthText()), count,
@@ -105,6 +117,7 @@ void frmRostB::LoadMonth() {
         int16_t cols = kCols;
         FillGridFromClip(msfGrid, text, rows, cols);
     }
+    TellUnreadRows(TakeUnreadCells());
 }
 
 void frmRostB::FindRecords() {
@@ -125,11 +138,21 @@ QStringList frmRostB::RowValues(clsRoster&) {
 }
 
 void frmRostB::SetKey(clsRoster& r, int row) {
-    r.FKey(NumberOfCell(msfGrid->TextMatrix(row, kColNum)));
+    const QString number = msfGrid->TextMatrix(row, kColNum);
+    if (BeyondEditor(number))
+        r.KeyAsStored(QStringLiteral("ROSTER_NUM"), static_cast<qlonglong>(RecordIdOf(number)));
+    else
+        r.FKey(NumberOfCell(number));
 }
 
 void frmRostB::HandOverRow(frmRoster& e, int row) {
-    e.mIN_ROSTERID = NumberOfCell(msfGrid->TextMatrix(row, kColNum));
+    const QString number = msfGrid->TextMatrix(row, kColNum);
+    if (BeyondEditor(number)) {
+        stored::TellUnreadKey(QStringLiteral("编号"), vb::Trim(number), QStringLiteral("溢出（ROSTER_NUM）"),
+                              windowTitle());
+        throw std::runtime_error("roster number beyond the editor");
+    }
+    e.mIN_ROSTERID = NumberOfCell(number);
     e.mIN_FSCLMONTH = vb::Trim(msfGrid->TextMatrix(row, 0));
     e.mIN_ROSTTYPE = vb::Trim(msfGrid->TextMatrix(row, kColType));
     e.mIN_DEPTID = vb::Trim(msfGrid->TextMatrix(row, kColDept));

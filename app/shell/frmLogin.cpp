@@ -81,6 +81,7 @@ bool frmLogin::CheckUser(const QString& UserID, const QString& Password, int16_t
         if (user.DoSearch(err, USER_BYUSERID) != DB_SELOK) return false;
         UserNo = user.FID();
         Right = DecodeRightMask(user.FRight());
+        rightsUnread_ = !RightMaskReadable(user.FRight());
         // A stored text that is no hash of ours never matches.
         return halvune::VerifyPassword(Password, user.FPwd());
     } catch (const std::exception&) {
@@ -105,6 +106,13 @@ void frmLogin::cmdLoginClick() {
         gShowAdminUser = 0;
         int32_t right = 0;
         if (CheckUser(userId, password, LoginUserNo, right)) {
+            // Rights that cannot be read give none: said, so that nobody takes the disabled menus for a
+            // fault of the program.
+            if (rightsUnread_ && !IsAdminName(userId))
+                ui::MsgBox(QStringLiteral("用户“%1”的权限数据无法读取（F_Right），本次登录没有任何权限。")
+                                   .arg(userId) +
+                               gDoubleCrLf + QStringLiteral("请管理员重新为该用户设置权限。"),
+                           ui::vbExclamation, windowTitle());
             LoginName = userId;
             IsLoginOK = true;
             LoginRight = right;

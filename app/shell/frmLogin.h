@@ -39,4 +39,5 @@ private:
     void cmdCancelClick();
     std::unique_ptr<Ui::frmLogin> ui;
     bool loaded_ = false;
+    bool rightsUnread_ = false;  // the last account CheckUser found holds rights that cannot be read
 };

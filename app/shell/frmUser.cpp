@@ -24,6 +24,7 @@ constexpr int kKeyRole = Qt::UserRole;       // "K" + user id
 constexpr int kTagRole = Qt::UserRole + 1;   // the user id
 constexpr int kIdRole = Qt::UserRole + 2;    // the account's number (F_ID)
 constexpr int kNameRole = Qt::UserRole + 3;  // the name as read
+constexpr int kUnreadRole = Qt::UserRole + 4;  // why the account's number could not be read (else none)
 }  // namespace
 
 frmUser::frmUser(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmUser>()) {
@@ -53,14 +54,20 @@ void frmUser::FillUserTree() {
     clsUser user;
     user.HConnect(gConn.get());
     QString err;
-    // An account that cannot be read whole gets no node (its number would be wrong); the failure is told.
-    QString unread;
+    // An account that cannot be read whole is listed and named: one whose number cannot be read keeps
+    // its number as stored, so that it can be deleted and is never taken for the account its emptied
+    // number would name; one with another unreadable value gets no node.
+    QStringList unread;
     try {
         if (!user.RowFound(user.DoSearch(err, -1))) return;
         while (!user.ISEOF()) {
-            if (!user.RowRead()) {
-                if (unread.isEmpty()) unread = user.FUserID() + QStringLiteral("：") + user.RowError();
-            } else if (!(gShowAdminUser == 0 && IsAdminName(user.FUserID()))) {
+            if (!user.RowRead()) unread << user.FUserID() + QStringLiteral("：") + user.RowError();
+            if (!user.RowRead() && user.RowUnread() == QStringList{QStringLiteral("F_ID")}) {
+                AddUserNode(user.FUserID(), user.FName(), 0);
+                QTreeWidgetItem* node = ui->tvwList->topLevelItem(ui->tvwList->topLevelItemCount() - 1);
+                node->setData(0, kIdRole, user.HRecordset()->Field(QStringLiteral("F_ID")));
+                node->setData(0, kUnreadRole, user.RowError());
+            } else if (user.RowRead() && !(gShowAdminUser == 0 && IsAdminName(user.FUserID()))) {
                 AddUserNode(user.FUserID(), user.FName(), user.FID());
             }
             if (!user.MoveNext()) break;
@@ -68,7 +75,7 @@ void frmUser::FillUserTree() {
     } catch (const std::exception& e) {
         ui::MsgBox(err + QString::fromLocal8Bit(e.what()), ui::vbInformation);
     }
-    if (!unread.isEmpty()) ShowReadFailure(unread);
+    TellUnreadRows(unread);
 }
 
 void frmUser::AddUserNode(const QString& userId, const QString& name, int16_t id) {
@@ -92,9 +99,20 @@ QString frmUser::SelectedTag() const {
     return node ? node->data(0, kTagRole).toString() : QString();
 }
 
+bool frmUser::SelectedKeyUnread() const {
+    QTreeWidgetItem* node = Selected();
+    if (!node || node->data(0, kUnreadRole).toString().isEmpty()) return false;
+    stored::TellUnreadKey(QStringLiteral("编号"), vb::Text(node->data(0, kIdRole)),
+                          node->data(0, kUnreadRole).toString(), windowTitle());
+    return true;
+}
+
 void frmUser::ExpectSelected(clsUser& user) const {
     QTreeWidgetItem* node = Selected();
-    user.FID(static_cast<int16_t>(node->data(0, kIdRole).toInt()));
+    if (node->data(0, kUnreadRole).toString().isEmpty())
+        user.FID(static_cast<int16_t>(node->data(0, kIdRole).toInt()));
+    else
+        user.KeyAsStored(QStringLiteral("F_ID"), node->data(0, kIdRole));
     user.FUserID(SelectedTag());
     user.ExpectShown({QStringLiteral("F_UserID"), QStringLiteral("F_Name")},
                      {SelectedTag(), node->data(0, kNameRole).toString()});
@@ -120,7 +138,7 @@ void frmUser::eFRMUADD_eForAdd(const QString& userId, const QString& name, int i
 }
 
 void frmUser::cmdChangeClick() {
-    if (!Selected()) return;
+    if (!Selected() || SelectedKeyUnread()) return;
     frmChP dialog(this);
     dialog.ChangeUserID = SelectedTag();
     dialog.exec();
@@ -128,7 +146,7 @@ void frmUser::cmdChangeClick() {
 
 void frmUser::cmdClearClick() {
     QTreeWidgetItem* node = Selected();
-    if (!node) return;
+    if (!node || SelectedKeyUnread()) return;
     if (ui::MsgBox(ResText(1600, QStringLiteral("您真的要撤消用户")) + node->text(0) +
                        ResText(1601, QStringLiteral("的密码吗?")),
                    ui::vbYesNo | ui::vbQuestion, ResText(1602, QStringLiteral("撤消提示"))) != ui::vbYes)
@@ -194,7 +212,7 @@ void frmUser::cmdDelClick() {
 
 void frmUser::cmdRightClick() {
     QTreeWidgetItem* node = Selected();
-    if (!node) return;
+    if (!node || SelectedKeyUnread()) return;
     frmRight dialog(this);
     dialog.UserID = SelectedTag();
     dialog.UserNumber = static_cast<int16_t>(node->data(0, kIdRole).toInt());

@@ -32,6 +32,9 @@ protected:
 private:
     QTreeWidgetItem* Selected() const;
     QString SelectedTag() const;
+    // Whether the selected account's number could not be read; the user is told that it can only be
+    // deleted.
+    bool SelectedKeyUnread() const;
     // The selected node's account, with the login name and name the tree shows of it as the row expected.
     void ExpectSelected(clsUser& user) const;
     // The tree again from what is stored (after a refusal: the account changed or went meanwhile).

@@ -32,5 +32,7 @@ bool IsAdminName(const QString& userName);
 // The mask of a stored rights text (T_User.F_Right): the decoded text from its second character on, read
 // as far as it forms a whole number. A text that does not decode gives 0.
 int32_t DecodeRightMask(const QString& stored);
+// Whether a stored rights text reads as rights: empty (none given) or one that decodes.
+bool RightMaskReadable(const QString& stored);
 // The stored rights text of a mask.
 QString EncodeRightMask(int32_t mask);

@@ -4,6 +4,7 @@
 
 #include "ado/Connection.h"
 #include "records/RecordFactory.h"
+#include "records/RowBlock.h"
 #include "shell/frmMsg.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
@@ -104,6 +105,7 @@ bool SearchToGrid(eQUERY_KIND kind, const QString& where, grid::FlexGrid* grid, 
     QString text;
     int32_t found = 0;
     QString failure;
+    TakeUnreadCells();  // what an earlier read noted was told then, or not at all
     {
         // The wait window stays while the grid is filled, which takes as long as the read for a large list.
         SearchScreen screen(true);
@@ -131,6 +133,7 @@ bool SearchToGrid(eQUERY_KIND kind, const QString& where, grid::FlexGrid* grid, 
         ShowReadFailure(failure);
         return false;
     }
+    TellUnreadRows(TakeUnreadCells());
     return true;
 }
 

@@ -97,9 +97,8 @@ eDB_RESULT clsItem::NameExists(const QString& Name, int32_t ExceptID, bool& foun
 
 bool clsItem::StoredName(QString& name) {
     ado::Recordset rs;
-    rs.Open(
-        QStringLiteral("select F_Name from ") + SourceName() + QStringLiteral(" where F_ID=") + N(FItemID()),
-        *conn_);
+    rs.Open(QStringLiteral("select F_Name from ") + SourceName() + QStringLiteral(" where") + KeyWhere(),
+            *conn_);
     if (rs.Eof()) return false;
     name = vb::Text(rs.Field(QStringLiteral("F_Name")));
     return true;

@@ -209,14 +209,38 @@ eDB_RESULT clsRecord::Add(QString& ErrStr, int32_t ExtraParam) {
 
 eDB_RESULT clsRecord::Update(QString& ErrStr, int32_t ExtraParam) {
     const QString body = GetBodyString(ExtraParam);
-    return WriteIfAsRead(false, ErrStr, [&] {
-        return UpdateRecord(TableName(), GetWhereString(0), body, conn_, rs_, ErrStr);
-    });
+    return WriteIfAsRead(false, ErrStr,
+                         [&] { return UpdateRecord(TableName(), KeyWhere(), body, conn_, rs_, ErrStr); });
 }
 
 eDB_RESULT clsRecord::Delete(QString& ErrStr, int32_t) {
     return WriteIfAsRead(true, ErrStr,
-                         [&] { return DeleteRecord(TableName(), GetWhereString(0), conn_, rs_, ErrStr); });
+                         [&] { return DeleteRecord(TableName(), KeyWhere(), conn_, rs_, ErrStr); });
+}
+
+void clsRecord::KeyAsStored(const QString& column, const QVariant& value) {
+    QString literal;
+    switch (value.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            literal = QString::number(value.toLongLong());
+            break;
+        case QMetaType::Double:
+            literal = QString::number(value.toDouble(), 'g', 17);
+            break;
+        default:
+            literal = value.isNull() ? QStringLiteral("NULL") : Q(value.toString());
+            break;
+    }
+    keyAsStored_ = QLatin1Char(' ') + column +
+                   (value.isNull() ? QStringLiteral(" IS ") : QStringLiteral("=")) + literal +
+                   QLatin1Char(' ');
+}
+
+QString clsRecord::KeyWhere() {
+    return keyAsStored_.isEmpty() ? GetWhereString(0) : keyAsStored_;
 }
 
 namespace {
@@ -270,7 +294,7 @@ eDB_RESULT clsRecord::ReadStored(QString& ErrStr) {
     rowError_.clear();
     rowUnread_.clear();
     try {
-        const QString key = GetWhereString(0);
+        const QString key = KeyWhere();
         const QVariant rowId = RowIdOf(Open(conn_), TableName(), key);
         if (rowId.isNull()) return DB_SELEMPTY;
         const QString where = RowIdWhere(rowId, key);
@@ -377,24 +401,30 @@ int64_t clsRecord::NextId(const QString& keyColumn, const QString& table, int64_
     KeyReferences::Work work(conn);
     conn.ExecuteNative(QStringLiteral("CREATE TABLE IF NOT EXISTS ") +
                        QString::fromLatin1(kLastIdTableSql).mid(13));
-    double largest = 0;
-    {
+    // Numbers only: SQLite's max() ranks a text another program stored above every number.
+    const auto largestOf = [&](const QString& sql) -> int64_t {
         ado::Recordset rs;
-        rs.Open(QStringLiteral("select max(") + keyColumn + QStringLiteral(") as F_MaxID from ") + table,
-                conn);
-        if (rs.RecordCount() > 0) largest = vb::Val(vb::Text(rs.Field(QStringLiteral("F_MaxID"))));
-    }
-    double given = 0;
-    {
-        ado::Recordset rs;
-        rs.Open(QStringLiteral("select F_LastID from T_LastID where F_Table=") + Q(table), conn);
-        if (rs.RecordCount() > 0) given = vb::Val(vb::Text(rs.Field(QStringLiteral("F_LastID"))));
-    }
-    const double d = std::max(largest, given) + 1;
-    if (d + static_cast<double>(std::max<int64_t>(count, 1) - 1) > static_cast<double>(maxValue))
-        throw ado::Error(ado::hr::Overflow, QString::fromUtf8(vb::Overflow().what()));
-    const auto first = static_cast<int64_t>(d);
-    const int64_t next = first + std::max<int64_t>(count, 1) - 1;
+        rs.Open(sql, conn);
+        if (rs.RecordCount() < 1) return 0;
+        const QVariant v = rs.Field(QStringLiteral("F_MaxID"));
+        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) return v.toLongLong();
+        const double d = vb::Val(vb::Text(v));
+        if (!(std::abs(d) < 9.2e18))
+            throw ado::Error(ado::hr::Overflow, QString::fromUtf8(vb::Overflow().what()));
+        return static_cast<int64_t>(std::ceil(d));
+    };
+    const int64_t largest = std::max(
+        largestOf(QStringLiteral("select max(") + keyColumn + QStringLiteral(") as F_MaxID from ") + table +
+                  QStringLiteral(" where typeof(") + keyColumn + QStringLiteral(") in ('integer','real')")),
+        largestOf(QStringLiteral("select F_LastID as F_MaxID from T_LastID where F_Table=") + Q(table)));
+    const int64_t taken = std::max<int64_t>(count, 1);
+    // The next number beyond the column's range is told with the column and the number reached.
+    if (largest >= maxValue || taken - 1 > maxValue - largest - 1)
+        throw ado::Error(ado::hr::Overflow, QStringLiteral("%1（%2）：已有编号%3，新记录的编号将超出%4。")
+                                                .arg(QString::fromUtf8(vb::Overflow().what()), keyColumn,
+                                                     QString::number(largest), QString::number(maxValue)));
+    const int64_t first = largest + 1;
+    const int64_t next = first + taken - 1;
     if (conn.Execute(QStringLiteral("update T_LastID set F_LastID=") + N(next) +
                      QStringLiteral(" where F_Table=") + Q(table)) == 0)
         conn.Execute(QStringLiteral("insert into T_LastID (F_Table,F_LastID) values (") + Q(table) +

@@ -110,7 +110,7 @@ public:
         bool exact = false;
         bool Armed() const { return !where.isEmpty(); }
     };
-    // Reads the row that GetWhereString(0) names from the table into the properties and keeps it as the row
+    // Reads the row that KeyWhere() names from the table into the properties and keeps it as the row
     // this object's Update and Delete expect. DB_SELOK; DB_SELEMPTY when no such row is stored (another
     // workstation deleted it); DB_SELERR with the error's text in ErrStr. A row found with columns that
     // cannot be read is DB_SELERR with RowError (also in ErrStr) naming them: the others are loaded, those
@@ -125,8 +125,14 @@ public:
     QString WrittenTable() const { return TableName(); }
     // For a deletion from a list: the record whose key is set expects the values the list shows of it.
     void ExpectShown(const QStringList& columns, const QVariantList& values) {
-        stored_ = StoredRow{GetWhereString(0), columns, values, false};
+        stored_ = StoredRow{KeyWhere(), columns, values, false};
     }
+    // Names this record by its key column holding `value` exactly as stored, for a row whose key the
+    // class's property cannot hold (a number beyond its range, a text): ReadStored, Update and Delete then
+    // reach that row alone, never the record the emptied property would name.
+    void KeyAsStored(const QString& column, const QVariant& value);
+    // The condition naming this record: the stored key when one was given, else GetWhereString(0).
+    QString KeyWhere();
 
 protected:
     // How a column is read back into its property.
@@ -175,7 +181,7 @@ protected:
     virtual QString TableName() const { return SourceName(); }
     // The condition that names this record by the key its last update wrote: GetWhereString(0), unless an
     // update may change the key (a class keyed by FKey names the record by the key it now holds).
-    virtual QString WrittenKeyWhere() { return GetWhereString(0); }
+    virtual QString WrittenKeyWhere() { return KeyWhere(); }
     // The columns in the class's order, bound to the properties they load.
     virtual std::vector<Binding> Columns() = 0;
 
@@ -225,6 +231,7 @@ protected:
     ado::RecordsetPtr rs_;
     ClsBaseCursor cursor_;
     StoredRow stored_;
+    QString keyAsStored_;  // the condition KeyAsStored gave
     bool rowRead_ = false;
     QString rowError_;
     QStringList rowUnread_;

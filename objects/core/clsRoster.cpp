@@ -1,5 +1,7 @@
 #include "core/clsRoster.h"
 
+#include "records/RowBlock.h"
+
 std::vector<clsRecord::Binding> clsRoster::Columns() {
     std::vector<Binding> cols = {Bind("ROSTER_NUM", m_FRoster_Num),
                                  Bind("FSCL_MONTH", m_FFscl_Month),
@@ -54,6 +56,17 @@ QString KindName(const QString& type) {
     return QString();
 }
 
+// Why a stored department or rotation-code id (16 bits) cannot be read; empty when it can.
+QString UnreadId(const QVariant& v) {
+    if (v.isNull()) return QString();
+    try {
+        vb::CInt(vb::CDbl(v));
+        return QString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
 // A null row number or kind cannot be shown; the search then fails as a whole.
 QVariant Required(const QVariant& v) {
     if (v.isNull()) throw ado::Error(94, QStringLiteral("Invalid use of Null"));
@@ -84,7 +97,18 @@ QString clsRoster::ExeSearch(const QString& InSql, int32_t& RetRow, const QStrin
             ++RetRow;
             const QString num = vb::Text(Required(rs_->Field(QStringLiteral("ROSTER_NUM"))));
             const QString type = vb::Text(Required(rs_->Field(QStringLiteral("ROST_TYPE"))));
-            QStringList row = {cell("FSCL_MONTH"), KindName(type), cell("DEPT_NAME"), cell("EMP_NAME"),
+            // A kind or id no editor writes is shown as stored and named, never as a blank.
+            const QString name = vb::Trim(cell("FSCL_MONTH")) + QStringLiteral(" 编号") + num;
+            QString kind = KindName(type);
+            if (kind.isEmpty()) {
+                kind = RowCell(type);
+                NoteUnreadCell(name, QStringLiteral("ROST_TYPE"),
+                               QString::fromUtf8(vb::TypeMismatch().what()));
+            }
+            for (const char* id : {"DEPT_ID", "ROST_CODE"})
+                if (const QString why = UnreadId(rs_->Field(QLatin1String(id))); !why.isEmpty())
+                    NoteUnreadCell(name, QLatin1String(id), why);
+            QStringList row = {cell("FSCL_MONTH"), kind, cell("DEPT_NAME"), cell("EMP_NAME"),
                                cell("ROST_CODE_NAME")};
             for (int d = 1; d <= 31; ++d) row << RowCell(rs_->Field(QStringLiteral("F_D%1").arg(d)));
             row << num << RowCell(type) << cell("DEPT_ID") << cell("EMP_ID") << cell("ROST_CODE");

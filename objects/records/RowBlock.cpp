@@ -9,6 +9,17 @@
 
 namespace {
 
+QStringList& UnreadCells() {
+    static QStringList cells;
+    return cells;
+}
+
+// A flag's number: null and blank are 0; throws on a text that is no number.
+double FlagValue(const QVariant& v) {
+    if (v.isNull() || vb::Trim(vb::Text(v)).isEmpty()) return 0;
+    return vb::CDbl(v);
+}
+
 QString CellText(const RowBlockCell& cell, const QVariant& v, const QVariant& isKQ) {
     switch (cell.kind) {
         case RowBlockCell::Text:
@@ -19,9 +30,9 @@ QString CellText(const RowBlockCell& cell, const QVariant& v, const QVariant& is
             return d.isValid() ? vb::FormatDate(d, QStringLiteral("yyyy-mm-dd")) : RowCell(t);
         }
         case RowBlockCell::Yes:
-            return vb::Val(vb::Text(v)) != 0 ? QStringLiteral("是") : QString();
+            return FlagValue(v) != 0 ? QStringLiteral("是") : QString();
         case RowBlockCell::YesNo:
-            return vb::Val(vb::Text(v)) != 0 ? QStringLiteral("是") : QStringLiteral("否");
+            return FlagValue(v) != 0 ? QStringLiteral("是") : QStringLiteral("否");
         case RowBlockCell::Whole: {
             const int32_t n = vb::CLng(vb::Val(vb::Text(v)));
             return n == 0 ? QString() : QString::number(n);
@@ -58,7 +69,22 @@ QString RowBlock(ado::Recordset& rs, std::initializer_list<RowBlockCell> cells, 
         size_t i = 0;
         for (const RowBlockCell& c : cells) {
             if (i) out += QLatin1Char('\t');
-            out += CellText(c, row[index[i]], isKQ >= 0 ? row[isKQ] : QVariant());
+            const QVariant& v = row[index[i]];
+            try {
+                out += CellText(c, v, isKQ >= 0 ? row[isKQ] : QVariant());
+            } catch (const vb::TypeMismatch& e) {
+                if (c.kind != RowBlockCell::Yes && c.kind != RowBlockCell::YesNo) throw;
+                // A flag that is no number is no "no" nor "yes": shown as stored, and named.
+                out += RowCell(v);
+                QStringList name;
+                size_t k = 0;
+                for (const RowBlockCell& n : cells) {
+                    if (n.names) name << vb::Trim(vb::Text(row[index[k]]));
+                    ++k;
+                }
+                NoteUnreadCell(name.join(QLatin1Char(' ')), QString::fromLatin1(c.column),
+                               QString::fromUtf8(e.what()));
+            }
             ++i;
         }
         out += QChar(13);
@@ -69,6 +95,16 @@ QString RowBlock(ado::Recordset& rs, std::initializer_list<RowBlockCell> cells, 
         rs.MoveNext();
     }
     return out;
+}
+
+void NoteUnreadCell(const QString& row, const QString& column, const QString& reason) {
+    UnreadCells() << QStringLiteral("%1：%2（%3）").arg(row, reason, column);
+}
+
+QStringList TakeUnreadCells() {
+    QStringList taken;
+    taken.swap(UnreadCells());
+    return taken;
 }
 
 QString SearchRowBlock(ado::RecordsetPtr& rs, ado::Connection* conn, const QString& source,

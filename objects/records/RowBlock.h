@@ -19,13 +19,21 @@ struct RowBlockCell {
     };
     const char* column;
     Kind kind = Text;
+    bool names = false;  // the cell is part of how a message names its row
 };
 
 // The rows of rs, from the first to the end, as a row text block: the cells of each row joined by a tab,
 // every row ending with a carriage return; tabs and line breaks inside a value become blanks. RetRow
 // counts on by one per row begun. Throws (ado::Error, vb::Overflow) when a column is missing or a number
 // does not fit; the caller turns that into an empty result.
+// A flag (Yes, YesNo) that is no number is shown as stored and noted for TakeUnreadCells.
 QString RowBlock(ado::Recordset& rs, std::initializer_list<RowBlockCell> cells, int32_t& RetRow);
+
+// A value a list's row text shows as stored because it cannot be read as what its column holds, named by
+// its row and column ("E01 2026-06-01：类型不匹配（F_CancelIn1）"): noted while the text is made, and
+// taken (and forgotten) by the list that tells them.
+void NoteUnreadCell(const QString& row, const QString& column, const QString& reason);
+QStringList TakeUnreadCells();
 
 // The list search of the record classes: reopens rs over conn on "select * from <source> where <where>"
 // (where may end with an order) and returns its rows as RowBlock does; "" when nothing matches or the

@@ -54,15 +54,14 @@ std::vector<clsRecord::Binding> clsJB::Columns() {
             Bind("F_IsTJ", m_FIsTJ, Conv::NumText)};
 }
 
-eDB_RESULT clsJB::GetMaxID(int32_t& RetMaxID, QString&) {
-    RetMaxID = static_cast<int32_t>(
-        NextId(QStringLiteral("F_ID"), QStringLiteral("T_JB"), std::numeric_limits<int32_t>::max()));
+eDB_RESULT clsJB::GetMaxID(int64_t& RetMaxID, QString&) {
+    RetMaxID = NextId(QStringLiteral("F_ID"), QStringLiteral("T_JB"), std::numeric_limits<int64_t>::max());
     return DB_OK;
 }
 
-eDB_RESULT clsJB::GetIDBlock(int32_t Count, int32_t& RetFirstID, QString&) {
-    RetFirstID = static_cast<int32_t>(
-        NextId(QStringLiteral("F_ID"), QStringLiteral("T_JB"), std::numeric_limits<int32_t>::max(), Count));
+eDB_RESULT clsJB::GetIDBlock(int32_t Count, int64_t& RetFirstID, QString&) {
+    RetFirstID =
+        NextId(QStringLiteral("F_ID"), QStringLiteral("T_JB"), std::numeric_limits<int64_t>::max(), Count);
     return DB_OK;
 }
 
@@ -82,9 +81,9 @@ bool clsJB::GetSQLField(SQLFieldArray& MySql) {
 
 QString clsJB::ExeSearch(const QString& InSql, int32_t& RetRow, const QString&) {
     return SearchRowBlock(rs_, conn_, QStringLiteral("Q_JB"), InSql,
-                          {{"F_EmpID"},
+                          {{"F_EmpID", RowBlockCell::Text, true},
                            {"F_EmpName"},
-                           {"F_DateFr"},
+                           {"F_DateFr", RowBlockCell::Text, true},
                            {"F_TimeFr"},
                            {"F_KQCheck", RowBlockCell::YesNo},
                            {"F_DateTo"},

@@ -25,11 +25,11 @@ public:
     QString GetValuesString(int32_t Rev = 0) override;
     QString GetWhereString(int32_t Rev = 0) override;
 
-    // Largest id + 1, 1 for an empty table. Throws ado::Error when it fails or the id leaves 32 bits.
-    eDB_RESULT GetMaxID(int32_t& RetMaxID, QString& strMsg);
+    // Largest id + 1, 1 for an empty table. Throws ado::Error when it fails.
+    eDB_RESULT GetMaxID(int64_t& RetMaxID, QString& strMsg);
     // Count successive ids taken at once (records written together); the first in RetFirstID. Throws as
     // GetMaxID.
-    eDB_RESULT GetIDBlock(int32_t Count, int32_t& RetFirstID, QString& strMsg);
+    eDB_RESULT GetIDBlock(int32_t Count, int64_t& RetFirstID, QString& strMsg);
     bool GetSQLField(SQLFieldArray& MySql) override;
     QString ExeSearch(const QString& InSql, int32_t& RetRow, const QString& strErr = QString()) override;
     // Adds to RetHour the overtime hours of the employee's registrations on the day strDate, row by row in id

@@ -48,9 +48,8 @@ std::vector<clsRecord::Binding> clsLeave::Columns() {
             Bind("F_Dept", m_FDept, Conv::TextTrim)};
 }
 
-eDB_RESULT clsLeave::GetMaxID(int32_t& RetMaxID, QString&) {
-    RetMaxID =
-        static_cast<int32_t>(NextId(QStringLiteral("F_ID"), table_, std::numeric_limits<int32_t>::max()));
+eDB_RESULT clsLeave::GetMaxID(int64_t& RetMaxID, QString&) {
+    RetMaxID = NextId(QStringLiteral("F_ID"), table_, std::numeric_limits<int64_t>::max());
     return DB_OK;
 }
 

@@ -58,9 +58,8 @@ std::vector<clsRecord::Binding> clsWQ::Columns() {
             Bind("F_IsTJ", m_FIsTJ, n)};
 }
 
-eDB_RESULT clsWQ::GetMaxID(int32_t& RetMaxID, QString&) {
-    RetMaxID = static_cast<int32_t>(
-        NextId(QStringLiteral("F_ID"), QStringLiteral("T_WQ"), std::numeric_limits<int32_t>::max()));
+eDB_RESULT clsWQ::GetMaxID(int64_t& RetMaxID, QString&) {
+    RetMaxID = NextId(QStringLiteral("F_ID"), QStringLiteral("T_WQ"), std::numeric_limits<int64_t>::max());
     return DB_OK;
 }
 
@@ -84,9 +83,9 @@ bool clsWQ::GetSQLField(SQLFieldArray& MySql) {
 QString clsWQ::ExeSearch(const QString& InSql, int32_t& RetRow, const QString&) {
     using K = RowBlockCell;
     return SearchRowBlock(rs_, conn_, QStringLiteral("Q_WQ"), InSql,
-                          {{"F_EmpID"},
+                          {{"F_EmpID", K::Text, true},
                            {"F_EmpName"},
-                           {"F_Date"},
+                           {"F_Date", K::Text, true},
                            {"F_TimeFr"},
                            {"F_TimeTo"},
                            {"F_CancelIn1", K::Yes},

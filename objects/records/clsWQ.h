@@ -27,8 +27,8 @@ public:
     QString GetValuesString(int32_t Rev = 0) override;
     QString GetWhereString(int32_t Rev = 0) override;
 
-    // Largest id + 1, 1 for an empty table. Throws ado::Error when it fails or the id leaves 32 bits.
-    eDB_RESULT GetMaxID(int32_t& RetMaxID, QString& strMsg);
+    // Largest id + 1, 1 for an empty table. Throws ado::Error when it fails.
+    eDB_RESULT GetMaxID(int64_t& RetMaxID, QString& strMsg);
     bool GetSQLField(SQLFieldArray& MySql) override;
     QString ExeSearch(const QString& InSql, int32_t& RetRow, const QString& strErr = QString()) override;
 

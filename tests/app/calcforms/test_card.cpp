@@ -98,20 +98,25 @@ TEST_F(Card, ShowsEveryDayOfTheMonthAndTheMonthlyTotals) {
     EXPECT_EQ(Total(&card, "lblJBX"), "0");
 }
 
-// A day or a month total that cannot be read is told, and no card is shown: not the day as blank, not the
-// card built before under the new employee's heading.
-TEST_F(Card, ADayOrTotalThatCannotBeReadIsToldAndNoCardIsShown) {
+// A day or a month total with a value that cannot be read: the card shows every day and the totals it
+// can read (a day's times are texts, read as stored), leaves the unreadable total without a figure, and
+// names the day or month and the column; the card built before under another heading is not left.
+TEST_F(Card, ADayOrTotalThatCannotBeReadIsNamedAndTheRestIsShown) {
     KQ("002", "2004-02-03", "上班", {"09:00"});
     MTJ("002", 2004, 2, "F_WK_Days=19");
     struct Case {
         const char* what;
-        QString sql;  // makes 001's February unreadable
+        QString sql;    // makes a value of 001's February unreadable
+        QString named;  // the message's line
+        QString late;   // the month's late count as shown
     };
     const Case cases[] = {
-        {"a day's late count over its 16-bit column", "update T_KQ set F_CDNum=70000 where F_EmpID='001'"},
-        {"a day's field-work mark over its 16-bit column", "update T_KQ set F_IsWQ=70000 where F_EmpID='001'"},
+        {"a day's late count over its 16-bit column", "update T_KQ set F_CDNum=70000 where F_EmpID='001'",
+         "2004-02-02：溢出（F_CDNum）", "3"},
+        {"a day's field-work mark over its 16-bit column", "update T_KQ set F_IsWQ=70000 where F_EmpID='001'",
+         "2004-02-02：溢出（F_IsWQ）", "3"},
         {"the month's late count over its 32-bit column",
-         "update T_MTJ set F_CD_Num=10000000000 where F_EmpID='001'"},
+         "update T_MTJ set F_CD_Num=10000000000 where F_EmpID='001'", "2004年2月统计：溢出（F_CD_Num）", ""},
     };
     frmMCard card;
     card.resize(800, 500);
@@ -121,7 +126,7 @@ TEST_F(Card, ADayOrTotalThatCannotBeReadIsToldAndNoCardIsShown) {
         Exec("delete from T_KQ where F_EmpID='001'");
         Exec("delete from T_MTJ where F_EmpID='001'");
         KQ("001", "2004-02-02", "上班", {"08:01", "12:00"});
-        MTJ("001", 2004, 2, "F_WK_Days=20");
+        MTJ("001", 2004, 2, "F_WK_Days=20, F_CD_Num=3");
         Exec(c.sql);
         // 002's card first, so a card left standing would show.
         Enter(&card, "002", "2004", "2");
@@ -129,15 +134,18 @@ TEST_F(Card, ADayOrTotalThatCannotBeReadIsToldAndNoCardIsShown) {
         ASSERT_EQ(card.Grid()->Rows(), 30);
         ASSERT_EQ(Total(&card, "lblWorks"), "19");
         boxes.Clear();
-        const quint64 noted = gConn->ErrorCount();
         Enter(&card, "001", "2004", "2");
         QTest::mouseClick(requireChild<QPushButton>(&card, "cmdGetReport"), Qt::LeftButton);
         ASSERT_EQ(boxes.Count(), 1);
-        EXPECT_TRUE(boxes.Last().prompt.startsWith("读取数据未成功！\r\n\r\n")) << boxes.Last().prompt.toStdString();
-        EXPECT_GT(boxes.Last().prompt.size(), QString("读取数据未成功！\r\n\r\n").size());
-        EXPECT_GT(gConn->ErrorCount(), noted);
-        EXPECT_EQ(card.Grid()->Rows(), 1);
-        EXPECT_EQ(Total(&card, "lblWorks"), "0");
+        EXPECT_EQ(boxes.Last().prompt,
+                  "读取数据未成功！\r\n\r\n以下考勤记录有数据无法读取，其余内容已全部列出：\r\n" + c.named +
+                      "\r\n\r\n该记录由计算生成，可重新计算或删除该记录。");
+        grid::FlexGrid* g = card.Grid();
+        EXPECT_EQ(g->Rows(), 30);
+        EXPECT_EQ(g->TextMatrix(2, 1) + "|" + g->TextMatrix(2, 2) + "|" + g->TextMatrix(3, 1),
+                  "08:01|12:00|");
+        EXPECT_EQ(Total(&card, "lblWorks"), "20");
+        EXPECT_EQ(Total(&card, "lblCDNum"), c.late);
     }
 }
 

@@ -209,6 +209,47 @@ TEST_F(Lists, MonthlyEditorSaveRewritesTheRowWithBlankZeros) {
     testsupport::SaveScreenshot(mtj, "frmMTJ");
 }
 
+// Another program stored part of a day (2.5 days worked): the editor tells it on opening and shows it as
+// stored; a save of another box keeps it, a fraction typed into a day box is still refused.
+TEST_F(Lists, APartDayStoredByAnotherProgramIsToldShownAndKept) {
+    const int id = MTJ("001", 2004, 5, "F_WK_Days=2.5, F_QT_Days=28.5");
+    mtj = new frmMTJ;
+    mtj->show();
+    mtj->DoRefreshWith(" F_Year=2004 and F_Month=5");
+    mtj->Grid()->SetRow(1);
+    boxes.Clear();
+    Click(mtj, "BTN_EDIT");
+    frmMTJE* editor = mtj->Editor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(boxes.Count() ? boxes.Last().prompt : QString(),
+              "以下天数不是整天：\r\n正常上班：2.5（F_WK_Days）\r\n其他天数：28.5（F_QT_Days）\r\n\r\n"
+              "编辑窗口按存储的值显示，不修改时按存储的值保存；修改时只能输入整天。");
+    auto* days = requireChild<QLineEdit>(editor, "txtWKDays");
+    EXPECT_EQ(days->text(), "2.5");
+    auto* late = requireChild<QLineEdit>(editor, "txtCDNum");
+    late->setFocus();
+    QTest::keyClicks(late, "3");
+    boxes.Clear();
+    QTest::keyClick(late, Qt::Key_F2);
+    EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().prompt.toStdString() : "");
+    EXPECT_EQ(Rows(QStringLiteral("select F_WK_Days,F_QT_Days,F_CD_Num from T_MTJ where F_ID=%1").arg(id)),
+              QStringList{"2.5|28.5|3"});
+
+    // A fraction typed anew is refused as before.
+    mtj->Grid()->SetRow(1);
+    Click(mtj, "BTN_EDIT");
+    editor = mtj->Editor();
+    ASSERT_TRUE(editor);
+    days = requireChild<QLineEdit>(editor, "txtWKDays");
+    days->setText("3.5");
+    boxes.Clear();
+    QTest::keyClick(days, Qt::Key_F2);
+    EXPECT_EQ(boxes.Count() ? boxes.Last().prompt : QString(),
+              "正常上班只能输入整数（整天），不能输入小数或其他字符！");
+    EXPECT_EQ(Rows(QStringLiteral("select F_WK_Days from T_MTJ where F_ID=%1").arg(id)), QStringList{"2.5"});
+    delete editor;
+}
+
 TEST_F(Lists, MonthlyLateMinutesBeyondSixteenBitsOpenAndSaveWhole) {
     const int id = MTJ("001", 2004, 5, "F_CD_Minute=40000, F_ZT_Minute=35000");
     mtj = new frmMTJ;

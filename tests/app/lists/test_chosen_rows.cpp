@@ -20,6 +20,7 @@
 #include "shell/frmMsg.h"
 #include "shell/modForms.h"
 #include "shell/modPublic.h"
+#include "support/ModalWatch.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestFolder.h"
 #include "support/Widgets.h"
@@ -30,24 +31,7 @@ using testsupport::requireChild;
 
 namespace {
 
-// Closes every modal window that opens while it lives and names it: the keys under test must open none.
-struct ModalWatch {
-    ModalWatch() {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w) return;
-            opened << QString::fromLatin1(w->metaObject()->className());
-            if (auto* d = qobject_cast<QDialog*>(w))
-                d->done(QDialog::Rejected);
-            else
-                w->close();
-        });
-        timer.start();
-    }
-    QTimer timer;
-    QStringList opened;
-};
+using testsupport::ModalWatch;
 
 // Top-level windows on screen: an editor that opens without being modal shows among them.
 QSet<QWidget*> ShownWindows() {

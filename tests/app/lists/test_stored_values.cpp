@@ -4,8 +4,10 @@
 // editors tell what they cannot take and let it be entered again, every row deletes, and the program goes
 // on.
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
 #include <functional>
@@ -16,13 +18,19 @@
 #include "calc/frmKQE.h"
 #include "calc/frmMTJ.h"
 #include "calc/frmMTJE.h"
+#include "core/mdlConst.h"
 #include "reference/frmEmp.h"
 #include "reference/frmHol.h"
+#include "reference/frmIList.h"
 #include "registers/frmJBan.h"
 #include "registers/frmJiaQi.h"
 #include "registers/frmShua.h"
 #include "registers/frmWQin.h"
+#include "roster/frmRostB.h"
+#include "roster/modRoster.h"
+#include "shell/modForms.h"
 #include "support/ModalDriver.h"
+#include "support/ModalWatch.h"
 #include "support/Widgets.h"
 #include "terminals/frmKQJ.h"
 #include "ui/Application.h"
@@ -387,6 +395,136 @@ TEST_F(StoredValues, AHolidayWhoseDatesAreNoDatesOpensWithoutThemAndIsNotSavedAs
         << boxes.Calls()[1].prompt.toStdString();
     EXPECT_EQ(testsupport::QueryRows(conn, "select F_Name,F_DateFr,F_DateTo from T_Holiday where F_ID=2"),
               QStringList{"厂庆|abc|2026-13-40"});
+}
+
+// A holiday and a department whose number cannot be read (beyond the 16 bits of the column, or a text),
+// beside a record numbered 0: listed with the number as stored and named; 修改 on it says why it cannot
+// be opened and opens nothing, so the record numbered 0 is neither shown nor overwritten; 删除 deletes it
+// alone.
+TEST_F(StoredValues, ARecordWhoseNumberCannotBeReadIsNeverActedOnAsRecordZero) {
+    const QString head =
+        QStringLiteral("读取数据未成功！\r\n\r\n以下记录有数据无法读取，其余记录已全部列出：\r\n");
+    const QString tail = QStringLiteral("\r\n\r\n可打开该记录更正无法读取的数据，或删除该记录。");
+    auto holidays = [] { return std::unique_ptr<QWidget>(new frmHol); };
+    auto departments = [] {
+        auto l = std::make_unique<frmIList>();
+        forms::SetMembers(l.get(), {{"IsEditMode", true}, {"TableIndex", C_ITEM_DEPT}});
+        return std::unique_ptr<QWidget>(std::move(l));
+    };
+    auto toolbar = [](const char* key) { return [key](QWidget* l) { Press(l, key); }; };
+    auto button = [](const char* name) {
+        return [name](QWidget* l) { QTest::mouseClick(requireChild<QPushButton>(l, name), Qt::LeftButton); };
+    };
+    const struct {
+        const char* name;
+        const char* table;
+        QString stored;  // the unreadable number as the list shows it
+        QString fill;
+        std::function<std::unique_ptr<QWidget>()> open;
+        int idCol, clickCol;
+        QString named;  // how the load's message names the record
+        std::function<void(QWidget*)> modify, remove;
+    } cases[] = {
+        {"假期 70000", "T_Holiday", "70000",
+         "insert into T_Holiday(F_ID,F_Name,F_DateFr,F_DateTo) values(0,'元旦','2026-01-01','2026-01-01'),"
+         "(70000,'厂庆','2026-06-01','2026-06-01')",
+         holidays, 0, 1, "厂庆：溢出（F_ID）", toolbar("BTN_EDIT"), toolbar("BTN_DEL")},
+        {"假期 x", "T_Holiday", "x",
+         "insert into T_Holiday(F_ID,F_Name,F_DateFr,F_DateTo) values(0,'元旦','2026-01-01','2026-01-01'),"
+         "('x','厂庆','2026-06-01','2026-06-01')",
+         holidays, 0, 1, "厂庆：类型不匹配（F_ID）", toolbar("BTN_EDIT"), toolbar("BTN_DEL")},
+        {"部门 x", "T_Dept", "x",
+         "delete from T_Dept;insert into T_Dept(F_ID,F_Name,F_Note) "
+         "values(0,'生产部','一楼'),('x','质检部','二楼')",
+         departments, 2, 0, "质检部：类型不匹配（F_ID）", button("cmdModify"), button("cmdDel")},
+        {"部门 70000", "T_Dept", "70000",
+         "delete from T_Dept;insert into T_Dept(F_ID,F_Name,F_Note) values(0,'生产部','一楼'),"
+         "(70000,'质检部','二楼')",
+         departments, 2, 0, "质检部：溢出（F_ID）", button("cmdModify"), button("cmdDel")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Other(QStringLiteral("delete from %1;").arg(QLatin1String(c.table)) + c.fill);
+        const QString sql =
+            QStringLiteral("select F_ID,F_Name from %1 order by F_Name").arg(QLatin1String(c.table));
+        const QStringList before = testsupport::QueryRows(conn, sql);
+        boxes.Clear();
+        std::unique_ptr<QWidget> list = c.open();
+        list->resize(900, 520);
+        list->show();
+        QStringList ids = Column(list.get(), c.idCol);
+        ids.sort();
+        EXPECT_EQ(ids, (QStringList{"0", c.stored}));
+        EXPECT_EQ(Prompts(), QStringList{head + c.named + tail});
+
+        // The unreadable record, clicked: 修改 tells why it is not opened, and opens nothing.
+        grid::FlexGrid* g = Grid(list.get());
+        int row = -1;
+        for (int r = g->FixedRows(); r < g->Rows(); ++r)
+            if (g->TextMatrix(r, c.idCol) == c.stored) row = r;
+        ASSERT_GE(row, g->FixedRows());
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                          g->visualRect(g->Model()->index(g->Model()->ToViewRow(row), c.clickCol)).center());
+        ASSERT_EQ(g->Row(), row);
+        boxes.Clear();
+        {
+            testsupport::ModalWatch watch;
+            c.modify(list.get());
+            QApplication::processEvents();
+            EXPECT_EQ(watch.opened, QStringList{});
+        }
+        const QString reason = c.named.mid(c.named.indexOf(QStringLiteral("：")) + 1);
+        EXPECT_EQ(Prompts(),
+                  QStringList{QStringLiteral("读取数据未成功！\r\n\r\n该记录的编号“%1”无法读取：%2\r\n\r\n"
+                                             "该记录不能修改，可删除该记录。")
+                                  .arg(c.stored, reason)});
+        EXPECT_EQ(testsupport::QueryRows(conn, sql), before);
+
+        // 删除 takes it alone; the record numbered 0 stays.
+        boxes.Clear();
+        boxes.Answer(ui::vbYes);
+        c.remove(list.get());
+        EXPECT_EQ(Prompts(), QStringList{"数据删除不能恢复，您真的要删除所选的数据吗?"});
+        EXPECT_EQ(testsupport::QueryRows(conn, sql), before.filter(QRegularExpression("^0\\|")));
+        EXPECT_EQ(Column(list.get(), c.idCol), QStringList{"0"});
+    }
+}
+
+// A field-work cancel flag or a roster kind that is no number is shown as stored, never as blank or as 是,
+// and the list names it with its row and column.
+TEST_F(StoredValues, AFlagOrKindThatIsNoNumberIsShownAsStoredAndNamed) {
+    const QString head =
+        QStringLiteral("读取数据未成功！\r\n\r\n以下记录有数据无法读取，其余记录已全部列出：\r\n");
+    const QString tail = QStringLiteral("\r\n\r\n可打开该记录更正无法读取的数据，或删除该记录。");
+    Other(
+        "insert into T_WQ(F_ID,F_EmpID,F_Date,F_TimeFr,F_TimeTo,F_CancelIn1,F_Reason,F_Ratify) values"
+        "(1,'001','2026-06-01','08:30','12:00','x','展会','王经理'),"
+        "(2,'002','2026-06-02','08:30','12:00','7x','展会','王经理'),"
+        "(3,'003','2026-06-03','08:30','12:00',1,'展会','王经理')");
+    {
+        auto list = std::make_unique<frmWQin>();
+        list->resize(900, 520);
+        list->show();
+        boxes.Clear();
+        boxes.Answer(ui::vbYes);
+        Press(list.get(), "BTN_REFRESH");
+        EXPECT_EQ(Column(list.get(), 5), (QStringList{"x", "7x", "是"}));
+        const QString named = head +
+                              "001 2026-06-01：类型不匹配（F_CancelIn1）\r\n"
+                              "002 2026-06-02：类型不匹配（F_CancelIn1）" +
+                              tail;
+        EXPECT_EQ(Prompts(), (QStringList{"您真的想显示所有记录吗？", named}));
+    }
+    const QString month = roster::CurrentMonthText();
+    Other(QStringLiteral("insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,EMP_ID) values"
+                         "(5,'%1','x','001'),(6,'%1','4','002')")
+              .arg(month));
+    boxes.Clear();
+    auto rosters = std::make_unique<frmRostB>();
+    rosters->resize(900, 520);
+    rosters->show();
+    EXPECT_EQ(Column(rosters.get(), 1), (QStringList{"x", "按个别员工排班"}));
+    EXPECT_EQ(Prompts(), QStringList{head + month + " 编号5：类型不匹配（ROST_TYPE）" + tail});
 }
 
 }  // namespace

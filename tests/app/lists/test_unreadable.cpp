@@ -2,6 +2,9 @@
 // another program: the reader empties that column, keeps the rest of the row its own, and notes the
 // failure on the connection; the lists show every row and name the unreadable one, or show each row's cells
 // as stored.
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -21,6 +24,7 @@
 #include "reference/frmShf.h"
 #include "shell/frmUser.h"
 #include "shell/modSearch.h"
+#include "support/ModalWatch.h"
 #include "support/Widgets.h"
 
 using testsupport::requireChild;
@@ -159,6 +163,11 @@ protected:
         other.Open(folder->DbPath(), testsupport::TestDbKey());
         for (const QString& s : sql.split(';', Qt::SkipEmptyParts)) other.Execute(s);
     }
+    QStringList Prompts() const {
+        QStringList out;
+        for (const ui::MsgBoxCall& c : boxes.Calls()) out << c.prompt;
+        return out;
+    }
     QStringList Walk(clsRecord& rec, const Case& c, eDB_RESULT& first) {
         QString err;
         first = rec.DoSearch(err, -1);
@@ -293,9 +302,11 @@ TEST_F(Unreadable, ReferenceListsShowEveryRowAndNameTheUnreadableOne) {
         keysBefore.sort();
         keysNow.sort();
         EXPECT_EQ(keysNow, keysBefore);
-        for (const QString& r : now)
-            if (!r.contains(l.named.section(QStringLiteral("："), 0, 0)))
+        for (const QString& r : now) {
+            if (!r.contains(l.named.section(QStringLiteral("："), 0, 0))) {
                 EXPECT_TRUE(shown.contains(r)) << r.toStdString();
+            }
+        }
         ASSERT_GE(boxes.Count(), 1);
         EXPECT_EQ(boxes.Last().prompt,
                   QStringLiteral("读取数据未成功！\r\n\r\n以下记录有数据无法读取，其余记录已全部列出：\r\n") +
@@ -306,12 +317,14 @@ TEST_F(Unreadable, ReferenceListsShowEveryRowAndNameTheUnreadableOne) {
     }
 }
 
-// The accounts window: an account whose number cannot be read gets no node (a node with another account's
-// number would change that account's rights); the others are listed with their own numbers, and it is told.
-TEST_F(Unreadable, TheAccountsWindowLeavesOutAnAccountItCannotReadAndSaysSo) {
+// The accounts window: an account whose number cannot be read is listed with its number as stored and
+// told; its rights and password are not opened (they would be another account's), it deletes alone, and
+// the account numbered 0 stays as it was.
+TEST_F(Unreadable, TheAccountsWindowListsAnAccountWhoseNumberCannotBeReadAndDeletesIt) {
     gUserName = "管理员";
     const Case c = Cases()[3];
     for (const QString& s : c.seed) conn.Execute(s);
+    conn.Execute("update T_User set F_ID=0,F_Pwd='p0',F_Right='r0' where F_UserID='a1'");
     Other(c.spoil);
     frmUser list;
     list.show();
@@ -321,10 +334,36 @@ TEST_F(Unreadable, TheAccountsWindowLeavesOutAnAccountItCannotReadAndSaysSo) {
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         nodes << tree->topLevelItem(i)->text(0) + "#" +
                      tree->topLevelItem(i)->data(0, Qt::UserRole + 2).toString();
-    EXPECT_EQ(nodes, (QStringList{"a1(甲)#11", "c3(丙)#13"}));
-    ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_TRUE(boxes.Last().prompt.startsWith("读取数据未成功！\r\n\r\nb2：溢出"))
-        << boxes.Last().prompt.toStdString();
+    EXPECT_EQ(nodes, (QStringList{"a1(甲)#0", "b2(乙)#70000", "c3(丙)#13"}));
+    EXPECT_EQ(
+        Prompts(),
+        QStringList{"读取数据未成功！\r\n\r\n以下记录有数据无法读取，其余记录已全部列出：\r\nb2：溢出（F_ID）"
+                    "\r\n\r\n可打开该记录更正无法读取的数据，或删除该记录。"});
+    const QString sql = "select F_ID,F_UserID,F_Pwd,F_Right from T_User order by F_UserID";
+    const QStringList before = testsupport::QueryRows(conn, sql);
+
+    QTreeWidgetItem* b2 = tree->topLevelItem(1);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(b2).center());
+    ASSERT_TRUE(b2->isSelected());
+    const QString told =
+        "读取数据未成功！\r\n\r\n该记录的编号“70000”无法读取：溢出（F_ID）\r\n\r\n"
+        "该记录不能修改，可删除该记录。";
+    for (const char* action : {"cmdRight", "cmdClear", "cmdChange"}) {
+        SCOPED_TRACE(action);
+        boxes.Clear();
+        testsupport::ModalWatch watch;
+        QTest::mouseClick(requireChild<QPushButton>(&list, action), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(watch.opened, QStringList{});
+        EXPECT_EQ(Prompts(), QStringList{told});
+        EXPECT_EQ(testsupport::QueryRows(conn, sql), before);
+    }
+    boxes.Clear();
+    boxes.Answer(ui::vbYes);
+    QTest::mouseClick(requireChild<QPushButton>(&list, "cmdDel"), Qt::LeftButton);
+    EXPECT_EQ(Prompts(), QStringList{"您真的要删除用户b2(乙)吗?"});
+    EXPECT_EQ(testsupport::QueryRows(conn, sql), (QStringList{before[0], before[2]}));
+    EXPECT_EQ(tree->topLevelItemCount(), 2);
 }
 
 }  // namespace

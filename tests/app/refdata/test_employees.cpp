@@ -441,6 +441,40 @@ TEST_F(Employees, ASaveWritesUntouchedValuesBackAsStoredAndNeverCutsTheNumber) {
     EXPECT_EQ(Rows("select F_EmpID||'|'||F_Tel from T_Emp where F_Name='乙'"), QStringList{longId + "|"});
 }
 
+// Another program stored a 300-character name and a note with blanks at its ends. Opening the employee
+// says the name is longer than the record keeps and shows it whole; a save of another field is refused
+// rather than cutting the name; once a name is typed, the save keeps the untouched note as stored.
+TEST_F(Employees, ANameLongerThanTheRecordKeepsIsToldAndNeverCut) {
+    Seed("E1", "甲", "生产部", 1, "");
+    const QString longName(300, QChar(0x540D));
+    conn.Execute("update T_Emp set F_Name='" + longName + "',F_Note='  备注 ' where F_EmpID='E1'");
+    Open();
+    grid->SetRow(grid->FixedRows());
+    boxes.Clear();
+    WithEditor([&] { QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier); },
+               [&](frmEmpE* e) {
+                   QApplication::setActiveWindow(e);
+                   EXPECT_EQ(
+                       boxes.Count() ? boxes.Last().prompt : QString(),
+                       "以下内容超过了能保存的长度，保存时会被截短：\r\n姓名：300个字符（最多20个）\r\n\r\n"
+                       "请先改为不超过规定长度的内容，否则该记录不能保存。");
+                   EXPECT_EQ(Box(e, "txtName")->text(), longName);
+                   Retype(Box(e, "txtTel"), "123");
+                   boxes.Clear();
+                   QTest::keyClick(Box(e, "txtTel"), Qt::Key_F2);
+                   EXPECT_EQ(boxes.Count() ? boxes.Last().prompt : QString(),
+                             "姓名超过20个字符，保存时会被截短。请输入不超过20个字符的姓名！");
+                   EXPECT_TRUE(e->isVisible());
+                   EXPECT_EQ(Rows("select length(F_Name)||'|'||F_Tel from T_Emp"), QStringList{"300|"});
+                   Retype(Box(e, "txtName"), "Li Lei");
+                   boxes.Clear();
+                   QTest::keyClick(Box(e, "txtName"), Qt::Key_F2);
+               });
+    EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().prompt.toStdString() : "");
+    EXPECT_EQ(Rows("select F_Name||'|'||F_Tel||'|['||F_Note||']' from T_Emp"),
+              QStringList{"Li Lei|123|[  备注 ]"});
+}
+
 // A card number pasted with a tab is refused as the number box refuses one.
 TEST_F(Employees, TheCardBoxRefusesAPastedTab) {
     Open();

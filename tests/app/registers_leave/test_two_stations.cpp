@@ -154,9 +154,9 @@ TEST_F(TwoStations, EveryNumberGiverSkipsTheNumbersItGaveBefore) {
         {"T_Holiday", "F_ID", [](ado::Connection* c) { return NextNumber<clsHoliday, int16_t>(c); }},
         {"T_Roster", "ROSTER_NUM", [](ado::Connection* c) { return NextNumber<clsRoster, int32_t>(c); }},
         {"T_User", "F_ID", [](ado::Connection* c) { return NextNumber<clsUser, int16_t>(c); }},
-        {"T_JB", "F_ID", [](ado::Connection* c) { return NextNumber<clsJB, int32_t>(c); }},
-        {"T_WQ", "F_ID", [](ado::Connection* c) { return NextNumber<clsWQ, int32_t>(c); }},
-        {"T_SJ", "F_ID", [](ado::Connection* c) { return NextNumber<clsSJ, int32_t>(c); }},
+        {"T_JB", "F_ID", [](ado::Connection* c) { return NextNumber<clsJB, int64_t>(c); }},
+        {"T_WQ", "F_ID", [](ado::Connection* c) { return NextNumber<clsWQ, int64_t>(c); }},
+        {"T_SJ", "F_ID", [](ado::Connection* c) { return NextNumber<clsSJ, int64_t>(c); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);

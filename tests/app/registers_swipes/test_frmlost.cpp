@@ -235,7 +235,7 @@ TEST_F(Lost, AFailedRefileLeavesNoAcceptedSwipe) {
     g->SetRow(3);
     boxes.Clear();
     Button("BTN_SAVE");
-    EXPECT_EQ(Prompts(), QStringList{"保存未成功！\r\n\r\n溢出"});
+    EXPECT_EQ(Prompts(), QStringList{"保存未成功！\r\n\r\n溢出（F_Flag）"});
     EXPECT_EQ(boxes.Last().title, QStringLiteral("异常刷卡记录"));
 
     // The rejected row cannot be deleted: the insert is undone. Then the row is gone from the table
@@ -271,6 +271,45 @@ TEST_F(Lost, AFailedRefileLeavesNoAcceptedSwipe) {
         EXPECT_EQ(g->Rows(), 4);
         EXPECT_FALSE(gConn->InTransaction());
     }
+}
+
+// Two employees whose numbers differ only by a blank at the end: a swipe stored under 'E06 ' is filed
+// under 'E06 ' (also after its number's box was opened and left unchanged), and one whose number the clerk
+// typed as 'E06' under 'E06' with that employee's card, name and department.
+TEST_F(Lost, ARefiledSwipeKeepsItsEmployeeNumberAsStored) {
+    AddEmp("E06", "郑一", "一部", "C06");
+    AddEmp("E06 ", "孙八", "二部", "C68");
+    for (const char* time : {"08:01", "08:02"})
+        Db().Execute(
+            QStringLiteral("insert into T_TransLost(F_LoadDate,F_ErrMsg,F_CardID,F_Date,F_Time,F_DcuID,"
+                           "F_Door,F_EmpID,F_Name,F_Dept) values('2026-03-09 10:00','考勤时间非法',"
+                           "'C68','2026-03-08','%1','2','二号门','E06 ','孙八','二部')")
+                .arg(QString::fromLatin1(time)));
+    Open();
+    Refresh();
+    ASSERT_EQ(GridColumn(g, 5), (QStringList{"E06 ", "E06 "}));
+    // Row 1: the box opened on the number and left with Enter; row 2: 'E06' typed over it.
+    DoubleClick(1, 5);
+    ASSERT_TRUE(edit->isVisible());
+    QTest::keyClick(edit, Qt::Key_Return);
+    DoubleClick(2, 5);
+    ASSERT_TRUE(edit->isVisible());
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, "E06");
+    QTest::keyClick(edit, Qt::Key_Return);
+    boxes.Clear();
+    for (int i = 0; i < 2; ++i) {
+        g->SetRow(1);
+        Button("BTN_SAVE");
+    }
+    EXPECT_EQ(Prompts(), QStringList{});
+    ado::Connection other;
+    other.Open(folder.DbPath(), testsupport::TestDbKey());
+    EXPECT_EQ(testsupport::QueryRows(other,
+                                     "select F_Time,F_EmpID,F_Name,F_Dept,F_CardID from T_Trans "
+                                     "order by F_Time"),
+              (QStringList{"08:01|E06 |孙八|二部|C68", "08:02|E06|郑一|一部|C06"}));
+    EXPECT_EQ(testsupport::QueryRows(other, "select count(*) from T_TransLost"), QStringList{"0"});
 }
 
 TEST_F(Lost, DeletesTheSelectionOrEveryListedRow) {

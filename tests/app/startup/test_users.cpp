@@ -382,6 +382,35 @@ TEST_F(UserForms, LoginListsUsersAndChecksThem) {
     EXPECT_FALSE(login.IsLoginOK);
 }
 
+// An account whose rights another program stored as no rights text logs in with none, and is told so;
+// one given no rights logs in without a word.
+TEST_F(UserForms, RightsThatCannotBeReadAreToldAtTheLogin) {
+    AddUser("a-user", "pw", 0);
+    AddUser("b-user", "pw", RIGHT_CC);
+    ado::Connection c;
+    c.Open(folder.DbPath(), testsupport::TestDbKey());
+    c.Execute("update T_User set F_Right='x' where F_UserID='b-user'");
+    for (const char* user : {"a-user", "b-user"}) {
+        SCOPED_TRACE(user);
+        boxes.Clear();
+        frmLogin login;
+        login.show();
+        auto* users = requireChild<QComboBox>(&login, "cboUser");
+        users->setCurrentIndex(users->findText(QString::fromLatin1(user)));
+        requireChild<QLineEdit>(&login, "txtPassword")->setText("pw");
+        requireChild<QPushButton>(&login, "cmdLogin")->click();
+        EXPECT_TRUE(login.IsLoginOK);
+        EXPECT_EQ(login.LoginRight, 0);
+        QStringList prompts;
+        for (const ui::MsgBoxCall& call : boxes.Calls()) prompts << call.prompt;
+        EXPECT_EQ(prompts,
+                  QByteArray(user) == "a-user"
+                      ? QStringList{}
+                      : QStringList{"用户“b-user”的权限数据无法读取（F_Right），本次登录没有任何权限。"
+                                    "\r\n\r\n请管理员重新为该用户设置权限。"});
+    }
+}
+
 // Accounts ' lead' and 'lead' (an older database): every action of the account list reaches the account
 // selected and no other.
 TEST_F(UserForms, EachActionReachesOnlyTheSelectedOfTwoAccountsDifferingByBlanks) {

@@ -107,8 +107,19 @@ TEST_F(Holiday, GetMaxID) {
     EXPECT_EQ(hol.GetMaxID(next, msg), DB_OK);
     EXPECT_EQ(next, 8);
     EXPECT_EQ(msg, QStringLiteral("kept"));
+    // A number another program stored as text is no number to continue from.
+    conn.Execute(
+        "insert into T_Holiday(F_ID,F_Name,F_DateFr,F_DateTo) values('x','t','2003-01-01','2003-01-01')");
+    EXPECT_EQ(hol.GetMaxID(next, msg), DB_OK);
+    EXPECT_EQ(next, 9);
+    // The next number beyond the column is told with the column and the number reached.
     ASSERT_EQ(AddHoliday(32767, "max", "2003-01-01", "2003-01-01"), DB_ADDOK);
-    EXPECT_THROW(hol.GetMaxID(next, msg), ado::Error);
+    try {
+        hol.GetMaxID(next, msg);
+        ADD_FAILURE() << "no overflow";
+    } catch (const ado::Error& e) {
+        EXPECT_EQ(e.Description, QStringLiteral("溢出（F_ID）：已有编号32767，新记录的编号将超出32767。"));
+    }
     clsHoliday unconnected;
     EXPECT_THROW(unconnected.GetMaxID(next, msg), ado::Error);
 }

@@ -2,6 +2,7 @@
 
 #include "RecordFixture.h"
 #include "core/clsRoster.h"
+#include "records/RowBlock.h"
 
 namespace {
 
@@ -126,8 +127,9 @@ TEST_F(Roster, SearchRowsNameTheirKindAndScope) {
         {"3", 2, "", 0, "按部门排班", "销售部", "", ""},
         {"4", 0, "0012", 0, "按个别员工排班", "", "张三", ""},
         {"4", 0, "9999", 0, "按个别员工排班", "", "", ""},  // an employee the table does not hold
-        {"5", 0, "", 0, "", "", "", ""},
-        {" 1", 0, "", 0, "", "", "", ""},
+        // A kind no editor writes is shown as stored (and noted, below).
+        {"5", 0, "", 0, "5", "", "", ""},
+        {" 1", 0, "", 0, " 1", "", "", ""},
     };
     int32_t num = 0;
     for (const Case& c : cases) {
@@ -137,7 +139,10 @@ TEST_F(Roster, SearchRowsNameTheirKindAndScope) {
         ASSERT_EQ(rec.Add(err, 0), DB_ADDOK);
     }
     int32_t rows = 4;
+    TakeUnreadCells();
     const QString text = rec.ExeSearch("FSCL_MONTH='200311'", rows);
+    EXPECT_EQ(TakeUnreadCells(), (QStringList{"200311 编号6：类型不匹配（ROST_TYPE）",
+                                              "200311 编号7：类型不匹配（ROST_TYPE）"}));
     EXPECT_TRUE(statements.last().endsWith(" WHERE FSCL_MONTH='200311' ORDER BY ROSTER_NUM,DEPT_ID,EMP_ID "));
     EXPECT_EQ(rows, 4 + 7);
     ASSERT_TRUE(text.endsWith(CR));

@@ -15,7 +15,7 @@ protected:
                const QString& timeTo, int16_t hours, int16_t check) {
         clsJB r;
         r.HConnect(&conn);
-        int32_t id = 0;
+        int64_t id = 0;
         QString msg, err;
         ASSERT_EQ(r.GetMaxID(id, msg), DB_OK);
         r.FID(id);

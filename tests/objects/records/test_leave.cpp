@@ -28,7 +28,7 @@ protected:
         rec->HConnect(&conn);
         table = QString::fromLatin1(GetParam().table);
     }
-    eDB_RESULT AddLeave(int32_t id, const QString& emp, const QString& from, const QString& to,
+    eDB_RESULT AddLeave(int64_t id, const QString& emp, const QString& from, const QString& to,
                         int16_t hours) {
         auto r = GetParam().make();
         r->HConnect(&conn);
@@ -82,7 +82,7 @@ TEST_P(Leave, OverlappingRowsOfADayAddUp) {
 }
 
 TEST_P(Leave, RegisterAddsListsAndChangesRows) {
-    int32_t id = 0;
+    int64_t id = 0;
     QString msg;
     ASSERT_EQ(rec->GetMaxID(id, msg), DB_OK);
     EXPECT_EQ(id, 1);
@@ -91,6 +91,11 @@ TEST_P(Leave, RegisterAddsListsAndChangesRows) {
     ASSERT_EQ(AddLeave(7, "E99", "2003-06-01", "2003-06-01", 4), DB_ADDOK);  // employee since deleted
     ASSERT_EQ(rec->GetMaxID(id, msg), DB_OK);
     EXPECT_EQ(id, 42);
+    // Record numbers are SQLite's 64-bit ones: a row numbered beyond 32 bits is continued from.
+    ASSERT_EQ(AddLeave(5000000000, "E01", "2003-07-01", "2003-07-01", 8), DB_ADDOK);
+    ASSERT_EQ(rec->GetMaxID(id, msg), DB_OK);
+    EXPECT_EQ(id, 5000000001);
+    conn.Execute(QStringLiteral("delete from %1 where F_ID=5000000000").arg(table));
 
     int32_t rows = 5;
     const auto cells = Cells(rec->ExeSearch(" 1=1 ORDER BY F_ID", rows));
@@ -135,7 +140,7 @@ TEST_P(Leave, WithoutConnection) {
     bool has = false;
     int16_t hours = 0;
     EXPECT_EQ(r->HasTheHoliday("2003-05-01", "E01", has, hours), DB_FAIL);
-    int32_t id = 0;
+    int64_t id = 0;
     QString msg;
     EXPECT_THROW(r->GetMaxID(id, msg), ado::Error);
     r->FReason(QString(60, QLatin1Char('r')));

@@ -14,7 +14,7 @@ protected:
     eDB_RESULT AddWQ(const QString& emp, const QString& date, int16_t out2, int16_t in1 = 0) {
         clsWQ r;
         r.HConnect(&conn);
-        int32_t id = 0;
+        int64_t id = 0;
         QString msg, err;
         r.GetMaxID(id, msg);
         r.FID(id);
