@@ -1,13 +1,12 @@
 #include "calc/frmMake.h"
 
 #include <QDate>
-#include <exception>
 
 #include "calc/modCalcForms.h"
-#include "core/clsEmp.h"
 #include "shell/modKao.h"
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
+#include "shell/modSearch.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
 #include "ui_frmMake.h"
@@ -81,21 +80,15 @@ void frmMake::cmdSaveClose_Click() {
         ui->txtMonth->setFocus();
         return;
     }
-    bool found = false;
-    try {
-        clsEmp emp;
-        emp.HConnect(gConn.get());
-        emp.FKey(id);
-        QString err;
-        if (emp.RowFound(emp.DoSearch(err, 0))) {
-            found = true;
-            RetEmpName = emp.FName();
-            RetEmpDept = emp.FDept();
-        }
-    } catch (const std::exception&) {
-        found = false;
+    const EmployeeLookUp emp = FindStoredEmployee(id);
+    if (!emp.failure.isEmpty()) {
+        ShowReadFailure(emp.failure);
+        ui->txtEmpID->setFocus();
+        return;
     }
-    if (!found) {
+    RetEmpName = emp.name;
+    RetEmpDept = emp.dept;
+    if (!emp.found) {
         ui::MsgBox(QStringLiteral("该[员工编号]不存在"), ui::vbInformation, windowTitle());
         ui->txtEmpID->setFocus();
         return;

@@ -60,6 +60,7 @@ protected:
     QVariantList SavedValues() override;
     QWidget* FirstField() override;
     QList<QWidget*> Frames() const override;
+    bool TakeTyped() override;
     bool ReadsStored() const override { return true; }
     void StoredKey(clsEmp& record) override;
     void TakeStored(clsEmp& record) override;
