@@ -1,10 +1,8 @@
 #include "calc/frmMake.h"
 
 #include <QDate>
-#include <exception>
 
 #include "calc/modCalcForms.h"
-#include "core/clsEmp.h"
 #include "shell/modKao.h"
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
@@ -82,30 +80,15 @@ void frmMake::cmdSaveClose_Click() {
         ui->txtMonth->setFocus();
         return;
     }
-    bool found = false;
-    QString failure;
-    try {
-        clsEmp emp;
-        emp.HConnect(gConn.get());
-        emp.FKey(id);
-        QString err;
-        const eDB_RESULT result = emp.DoSearch(err, 0);
-        if (emp.RowFound(result)) {
-            found = true;
-            RetEmpName = emp.FName();
-            RetEmpDept = emp.FDept();
-        } else if (result == DB_SELERR) {
-            failure = err;
-        }
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    // A search that failed is no "not stored".
-    if (!failure.isEmpty()) {
-        ShowReadFailure(failure);
+    const EmployeeLookUp emp = FindStoredEmployee(id);
+    if (!emp.failure.isEmpty()) {
+        ShowReadFailure(emp.failure);
+        ui->txtEmpID->setFocus();
         return;
     }
-    if (!found) {
+    RetEmpName = emp.name;
+    RetEmpDept = emp.dept;
+    if (!emp.found) {
         ui::MsgBox(QStringLiteral("该[员工编号]不存在"), ui::vbInformation, windowTitle());
         ui->txtEmpID->setFocus();
         return;

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
@@ -18,7 +19,6 @@
 #include <exception>
 
 #include "ado/JetSql.h"
-#include "core/clsEmp.h"
 #include "shell/DbOperation.h"
 #include "shell/frmEmpL.h"
 #include "shell/frmMain.h"
@@ -26,6 +26,7 @@
 #include "shell/modMain.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "shell/modSearch.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
 #include "vbrt/Vb.h"
@@ -51,7 +52,11 @@ bool CalcFormKeys::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::FocusOut) {
         auto* box = qobject_cast<QLineEdit*>(watched);
-        if (box && PickerBoxes.contains(box) && OnLeave) OnLeave(box);
+        // Another window or a popup taking the focus is no leaving of the box.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        if (box && PickerBoxes.contains(box) && OnLeave && why != Qt::ActiveWindowFocusReason &&
+            why != Qt::PopupFocusReason)
+            OnLeave(box);
         return false;
     }
     if (event->type() != QEvent::KeyPress) return false;
@@ -135,33 +140,28 @@ void SetBoxTag(QLineEdit* box, const QString& tag) {
     box->setProperty("Tag", tag);
 }
 
-void LookUpEmployeeBox(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox) {
+bool LookUpEmployeeBox(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox) {
     // The number picked or looked up is kept exactly: only a box typed into since is looked up again.
-    if (idBox->text() == BoxTag(nameBox)) return;
+    if (idBox->text() == BoxTag(nameBox)) return true;
     const QString id = vb::Trim(idBox->text());
-    if (id.isEmpty()) return;
+    if (id.isEmpty()) return true;
     // The box loses the focus when a run disables its dialog; the run holds the database meanwhile.
-    if (DbOperation::Running()) return;
-    try {
-        clsEmp emp;
-        emp.HConnect(gConn.get());
-        emp.FKey(id);
-        QString err;
-        const eDB_RESULT found = emp.DoSearch(err, 0);
-        if (emp.RowFound(found)) {
-            nameBox->setText(emp.FName());
-            SetBoxTag(nameBox, id);
-            if (deptBox) deptBox->setText(emp.FDept());
-        } else if (found != DB_SELERR) {
-            // Not stored. A search that failed is no answer: the number typed stays for the run to look up.
-            idBox->clear();
-            nameBox->clear();
-            SetBoxTag(nameBox, QString());
-            if (deptBox) deptBox->clear();
-        }
-    } catch (const std::exception&) {
-        // A failed lookup leaves the boxes as they were.
+    if (DbOperation::Running()) return true;
+    const EmployeeLookUp emp = FindStoredEmployee(id);
+    if (emp.found) {
+        nameBox->setText(emp.name);
+        SetBoxTag(nameBox, id);
+        if (deptBox) deptBox->setText(emp.dept);
+        return true;
     }
+    // Not read is not "not stored": the number typed stays, and the run or the card reads it again.
+    if (emp.failure.isEmpty()) idBox->clear();
+    nameBox->clear();
+    SetBoxTag(nameBox, QString());
+    if (deptBox) deptBox->clear();
+    if (emp.failure.isEmpty()) return true;
+    ShowReadFailure(emp.failure);
+    return false;
 }
 
 bool PickEmployeeInto(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox) {
@@ -251,8 +251,11 @@ CalcScope ScopeOf(const ScopeControls& c) {
     return s;
 }
 
-CalcScope ScopeToRun(const ScopeControls& c) {
-    if (c.optByEmp->isChecked()) LookUpEmployeeBox(c.txtEmpID, c.txtEmpName);
+std::optional<CalcScope> ScopeToRun(const ScopeControls& c) {
+    if (c.optByEmp->isChecked() && !LookUpEmployeeBox(c.txtEmpID, c.txtEmpName)) {
+        c.txtEmpID->setFocus();
+        return std::nullopt;
+    }
     return ScopeOf(c);
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "calc/engine/CalcRun.h"
 #include "core/mdlConst.h"
@@ -73,8 +74,8 @@ void SetBoxTag(QLineEdit* box, const QString& tag);
 
 // Looks the id typed in idBox up when it differs from the id the name box holds in its tag: found, the name
 // (and the department, when there is a box for it) are shown and the tag takes the id; not on file, all the
-// boxes are emptied. No message either way; a failed lookup leaves the boxes alone.
-void LookUpEmployeeBox(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox = nullptr);
+// boxes are emptied. A look-up that could not read is told with its reason and keeps the id typed: false.
+bool LookUpEmployeeBox(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox = nullptr);
 
 // Shows the employee picker; when an employee was chosen, his id, name (tag too) and department go into
 // the boxes. False when nothing was chosen.
@@ -109,8 +110,8 @@ void EnableScope(const ScopeControls& c, bool isAll, bool isEmp);
 CalcScope ScopeOf(const ScopeControls& c);
 // The scope a run is started with: an employee id typed but not yet looked up is looked up first, as
 // leaving the box does, so an id that is not on file is emptied (and the run refused for it) instead of
-// starting a run that finds nobody.
-CalcScope ScopeToRun(const ScopeControls& c);
+// starting a run that finds nobody. None when the employee could not be read (told; the id stays).
+std::optional<CalcScope> ScopeToRun(const ScopeControls& c);
 // The narrowing of a list's condition to a scope: " and F_EmpID='…'" or " and F_Dept='…'", or nothing.
 QString ScopeCondition(const CalcScope& s);
 

@@ -201,8 +201,12 @@ void EditorForm::UnexpectedError(const std::exception& e) {
                ui::vbExclamation, windowTitle());
 }
 
+bool EditorForm::TakeTyped() {
+    return ui::DateBox::CommitAll(this);
+}
+
 bool EditorForm::SaveRecord() {
-    if (!ui::DateBox::CommitAll(this)) return false;
+    if (!TakeTyped()) return false;
     if (!IsDirty) return true;
 
     for (const Required& r : RequiredFields()) {

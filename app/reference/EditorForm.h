@@ -123,6 +123,10 @@ protected:
     virtual int32_t SaveMode() const { return 0; }
     // Controls whose changes do not count (a read-only box filled by a lookup).
     virtual bool TracksChanges(QWidget*) const { return true; }
+    // What the boxes hold but take only when they are left (a date box's date): taken before a save decides
+    // whether anything changed, as leaving them would, since F2 and F3 save from inside a box. False when a
+    // box refuses what it holds (the user has been told).
+    virtual bool TakeTyped();
     // An error thrown during the save (the database in use past its wait, a full disk); the save ends with
     // ok False. By default "保存未成功！" and the reason.
     virtual void UnexpectedError(const std::exception& e);

@@ -320,6 +320,12 @@ void frmEmpE::txtName_LostFocus() {
     if (ui->txtSpell->text() != spell) ui->txtSpell->setText(spell);
 }
 
+bool frmEmpE::TakeTyped() {
+    // A save from inside the name box leaves it: the initials follow the name as on any leaving.
+    if (focusWidget() == ui->txtName) txtName_LostFocus();
+    return RecordEditor::TakeTyped();
+}
+
 void frmEmpE::picPhoto_DblClick() {
     cdgFile_->setWindowTitle(ui::LoadResString(301));
     cdgFile_->setDirectory(QDir(AppPath()).filePath(QStringLiteral("Pic")));

@@ -60,6 +60,7 @@ protected:
     QVariantList SavedValues() override;
     QWidget* FirstField() override;
     QList<QWidget*> Frames() const override;
+    bool TakeTyped() override;
     bool ReadsStored() const override { return true; }
     std::vector<StoredText> StoredTexts() override;
     void StoredKey(clsEmp& record) override;

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "shell/modMain.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "shell/modSearch.h"
 #include "ui/Controls.h"
 #include "ui/DateBox.h"
 #include "ui/MsgBox.h"
@@ -149,20 +151,17 @@ void RegisterEditor::LookupEmployee() {
     if (empId_->text() == empName_->property(kTag).toString()) return;
     const QString id = vb::Trim(empId_->text());
     if (id.isEmpty()) return;
-    try {
-        clsEmp emp;
-        emp.HConnect(gConn.get());
-        emp.FKey(id);
-        QString err;
-        const eDB_RESULT found = emp.DoSearch(err, 0);
-        if (emp.RowFound(found)) {
-            empName_->setText(emp.FName());
-            empName_->setProperty(kTag, id);
-            return;
-        }
-        if (found == DB_SELERR) return;  // a search that failed is no "not stored"
-    } catch (const std::exception&) {
-        // A failed lookup leaves the boxes as they were.
+    const EmployeeLookUp emp = FindStoredEmployee(id);
+    if (emp.found) {
+        empName_->setText(emp.name);
+        empName_->setProperty(kTag, id);
+        return;
+    }
+    // Not read is not "not stored": the number typed stays, and the save reads the employee again.
+    if (!emp.failure.isEmpty()) {
+        empName_->clear();
+        empName_->setProperty(kTag, QString());
+        ShowReadFailure(emp.failure);
         return;
     }
     empId_->clear();
@@ -189,6 +188,7 @@ void RegisterEditor::LoadTime(const QString& text, QLineEdit* hour, QLineEdit* m
 }
 
 QString RegisterEditor::DateText(const ui::DateBox* date) {
+    if (!date->hasDate()) return QString();
     return date->date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
@@ -242,21 +242,46 @@ bool RegisterEditor::RefuseUnknownEmployee() {
     return Refuse(QStringLiteral("员工库中没有该员工！"), empId_);
 }
 
-bool RegisterEditor::ReadInto(clsRecord& record) {
+bool RegisterEditor::ReadInto(clsRecord& record, const std::function<std::vector<StoredDate>()>& dates) {
     QString err;
     const eDB_RESULT r = record.ReadStored(err);
     unread_.clear();
+    QString why;
     if (r == DB_SELERR && !record.RowError().isEmpty()) {
         // The record is there with values the form cannot take: it opens without them, so they can be
         // entered again, and says which.
-        stored::TellUnreadFields(record.RowError(), OwnerCaption);
+        why = record.RowError();
         unread_ = record.RowUnread();
     } else if (r != DB_SELOK) {
         stored::TellUnread(r, err, OwnerCaption);
         return false;
     }
+    // Another program may have stored a text that is no date: the box shows none (not some other day), so
+    // the save asks for it.
+    QStringList notDates;
+    if (dates) {
+        for (const StoredDate& d : dates()) {
+            const QString column = QString::fromLatin1(d.column);
+            if (!unread_.contains(column) &&
+                !QDate::fromString(vb::Trim(d.text), QStringLiteral("yyyy-MM-dd")).isValid())
+                notDates << column;
+        }
+    }
+    if (!notDates.isEmpty()) {
+        unread_ << notDates;
+        why += (why.isEmpty() ? QString() : QStringLiteral("；")) +
+               QStringLiteral("不是日期（%1）").arg(notDates.join(QStringLiteral("、")));
+    }
+    if (!why.isEmpty()) stored::TellUnreadFields(why, OwnerCaption);
     stored_ = record.Stored();
     return true;
+}
+
+void RegisterEditor::ShowDate(ui::DateBox* date, const QString& text, const char* column) {
+    if (unread_.contains(QString::fromLatin1(column)) || !vb::ParseDate(vb::Trim(text)).isValid())
+        date->setNoDate();
+    else
+        SetDate(date, text);
 }
 
 void RegisterEditor::TakeSaved(const clsRecord& record, const QString& savedEmpId, QString& empId,
@@ -390,7 +415,9 @@ bool RegisterEditor::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::FocusOut:
             if (watched == empId_) {
-                LookupEmployee();
+                // Another window or a popup taking the focus is no leaving of the box.
+                const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+                if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) LookupEmployee();
             } else if (const TimeBox* t = FindTimeBox(watched)) {
                 if (vb::Val(t->box->text()) > t->max) t->box->setText(QString::number(t->max));
             }

@@ -88,7 +88,8 @@ protected:
     static QString TimeText(const QLineEdit* hour, const QLineEdit* minute);
     // The boxes from a time text: the number of its first two characters and of the rest from the fourth.
     static void LoadTime(const QString& text, QLineEdit* hour, QLineEdit* minute);
-    // Dates are kept as "yyyy-mm-dd", so that the stored texts order as the dates do.
+    // Dates are kept as "yyyy-mm-dd", so that the stored texts order as the dates do; empty while the box
+    // shows no date.
     static QString DateText(const ui::DateBox* date);
     static void SetDate(ui::DateBox* date, const QString& text);
     static QString Today();
@@ -97,9 +98,17 @@ protected:
     bool CheckTimeBoxes(QLineEdit* h0, QLineEdit* m0, QLineEdit* h1, QLineEdit* m1);
     // A refused entry: the message under "系统提示", the focus to the control; returns false.
     bool Refuse(const QString& message, QWidget* focus);
+    // A date column of a record and its stored text.
+    struct StoredDate {
+        const char* column;
+        QString text;
+    };
     // Reads `record` (its key set) into its properties and keeps the row read for the save; false after
-    // telling the user.
-    bool ReadInto(clsRecord& record);
+    // telling the user. `dates` gives, once read, the record's date columns the form shows: a text that is
+    // no date "yyyy-mm-dd" opens as no date (ShowDate), told with any column the record could not read.
+    bool ReadInto(clsRecord& record, const std::function<std::vector<StoredDate>()>& dates = {});
+    // The date box shows the stored text; no date when there is none or its column could not be taken.
+    void ShowDate(ui::DateBox* date, const QString& text, const char* column);
     // After a modify's successful save: the row as written becomes the one the next save expects (F3 keeps
     // the editor on the same record), and the record's employee the stored one (number and name boxes).
     void TakeSaved(const clsRecord& record, const QString& savedEmpId, QString& empId, QString& empName);

@@ -67,7 +67,13 @@ bool frmJBanE::ReadStored() {
     clsJB jb;
     jb.HConnect(gConn.get());
     jb.FID(RecordID);
-    if (!ReadInto(jb)) return false;
+    if (!ReadInto(jb, [&] {
+            // The re-check date counts only for a re-check; an hours entry stores none.
+            std::vector<StoredDate> dates{{"F_DateFr", jb.FDateFr()}};
+            if (jb.FKQCheck() != 0) dates.push_back({"F_DateTo", jb.FDateTo()});
+            return dates;
+        }))
+        return false;
     if (jb.FEmpID() != EmpID) EmpName = EmployeeName(jb.FEmpID());
     EmpID = jb.FEmpID();
     DateFr = jb.FDateFr();
@@ -100,11 +106,10 @@ void frmJBanE::FormLoad() {
     ui->cmdSaveNew->setEnabled(!IsEdit);
     if (IsEdit) {
         ShowEmployee(EmpID, EmpName);
-        SetDate(ui->dtDate_0, DateFr);
-        if (!DateTo.isEmpty())
-            SetDate(ui->dtDate_1, DateTo);
-        else
-            EnableRecheck(false);
+        ShowDate(ui->dtDate_0, DateFr, "F_DateFr");
+        // An hours entry stores no re-check date: none is shown, so a switch to re-check asks for one.
+        ShowDate(ui->dtDate_1, DateTo, "F_DateTo");
+        if (DateTo.isEmpty()) EnableRecheck(false);
         LoadTime(TimeFr, ui->txtTime_0, ui->txtTime_1);
         LoadTime(TimeTo, ui->txtTime_2, ui->txtTime_3);
         ui->txtReason->setText(Reason);

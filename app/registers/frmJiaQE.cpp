@@ -63,8 +63,8 @@ void frmJiaQE::FormLoad() {
     ui->cmdSaveNew->setEnabled(!IsEdit);
     if (IsEdit) {
         ShowEmployee(EmpID, EmpName);
-        SetDate(ui->dtDate_0, DateFr);
-        SetDate(ui->dtDate_1, DateTo);
+        ShowDate(ui->dtDate_0, DateFr, "F_DateFr");
+        ShowDate(ui->dtDate_1, DateTo, "F_DateTo");
         LoadTime(TimeFr, ui->txtTime_0, ui->txtTime_1);
         LoadTime(TimeTo, ui->txtTime_2, ui->txtTime_3);
         ui->txtReason->setText(Reason);
@@ -88,7 +88,10 @@ bool frmJiaQE::ReadStored() {
     if (!leave) return false;
     leave->HConnect(gConn.get());
     leave->FID(RecordID);
-    if (!ReadInto(*leave)) return false;
+    if (!ReadInto(*leave, [&] {
+            return std::vector<StoredDate>{{"F_DateFr", leave->FDateFr()}, {"F_DateTo", leave->FDateTo()}};
+        }))
+        return false;
     if (leave->FEmpID() != EmpID) EmpName = EmployeeName(leave->FEmpID());
     EmpID = leave->FEmpID();
     DateFr = leave->FDateFr();
@@ -118,12 +121,15 @@ bool frmJiaQE::SaveRecord() {
     const QString ratify = vb::Trim(ui->cboRatify->currentText());
     if (ratify.isEmpty())
         return Refuse(ResText(454, QStringLiteral("批准人不能为空,请输入！")), ui->cboRatify);
-    // A day counted with no hours would take nothing off the employee's time.
-    const QString hourText = vb::Trim(ui->txtHour->text());
+    // A leave day counted with no hours would take nothing off the employee's time. A business trip's
+    // hours are not counted: an empty box stores 0 hours a day.
+    const bool trip = LeaveKind == QK_CC;
+    QString hourText = vb::Trim(ui->txtHour->text());
+    if (trip && hourText.isEmpty()) hourText = QStringLiteral("0");
     if (hourText.isEmpty()) return Refuse(QStringLiteral("每天统计小时") + notEmpty, ui->txtHour);
     // Pasted text passes no key filter.
     if (!IsWholeNumber(hourText)) return Refuse(kWholeHours, ui->txtHour);
-    if (vb::Val(hourText) <= 0.5)
+    if (!trip && vb::Val(hourText) <= 0.5)
         return Refuse(QStringLiteral("每天统计小时必须大于0，请重新输入！"), ui->txtHour);
     if (vb::Val(hourText) > 24) return Refuse(QStringLiteral("每天统计小时不能大于24，请重新输入！"), ui->txtHour);
 
@@ -140,7 +146,7 @@ bool frmJiaQE::SaveRecord() {
         }
         if (!IsEdit) id = newId;
         const QString reason = vb::Trim(ui->txtReason->text());
-        const int16_t hour = vb::CInt(vb::Val(ui->txtHour->text()));
+        const int16_t hour = vb::CInt(vb::Val(hourText));
         leave->FID(id);
         leave->FEmpID(empId);
         leave->FDateFr(dateFr);

@@ -13,7 +13,6 @@
 #include "ado/Connection.h"
 #include "ado/JetSql.h"
 #include "core/KeyReferences.h"
-#include "core/clsEmp.h"
 #include "grid/FlexGrid.h"
 #include "records/IdBatch.h"
 #include "records/clsTrans.h"
@@ -23,6 +22,7 @@
 #include "shell/modMain.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "shell/modSearch.h"
 #include "terminals/SwipeCollector.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
@@ -95,33 +95,32 @@ void frmLost::OpenEditBox() {
     PlaceTextOnCell(g, ui->txtEdit);
 }
 
-void frmLost::CommitEdit() {
+bool frmLost::CommitEdit() {
     grid::FlexGrid* g = ui->msfGrid;
     if (ui->txtEdit->isVisible()) ui->txtEdit->hide();
     // The box still showing the row's number leaves it as it is; a number typed is trimmed.
-    if (ui->txtEdit->text() == OldEmpID) return;
+    if (ui->txtEdit->text() == OldEmpID) return true;
     const QString id = ui->txtEdit->text().trimmed();
-    if (id == OldEmpID) return;
+    if (id == OldEmpID) return true;
     const int row = g->Row();
-    if (row < g->FixedRows() || row >= g->Rows()) return;
-    try {
-        clsEmp emp;
-        emp.HConnect(gConn.get());
-        emp.FKey(id);
-        QString err;
-        if (!id.isEmpty() && emp.RowFound(emp.DoSearch(err, 0))) {
-            g->SetTextMatrix(row, kEmpCol, id);
-            g->SetTextMatrix(row, 2, emp.FCardID());
-            g->SetTextMatrix(row, 6, emp.FName());
-            g->SetTextMatrix(row, 7, emp.FDept());
-        } else {
-            for (int c : {kEmpCol, 2, 6, 7}) g->SetTextMatrix(row, c, QString());
-        }
-    } catch (const std::exception&) {
-        // A failed look-up changes nothing and says nothing.
+    if (row < g->FixedRows() || row >= g->Rows()) return true;
+    const EmployeeLookUp emp = id.isEmpty() ? EmployeeLookUp{} : FindStoredEmployee(id);
+    if (!emp.failure.isEmpty()) {
+        // Not read is not "not stored": the row keeps the employee it had.
+        ShowReadFailure(emp.failure);
+        return false;
+    }
+    if (emp.found) {
+        g->SetTextMatrix(row, kEmpCol, id);
+        g->SetTextMatrix(row, 2, emp.card);
+        g->SetTextMatrix(row, 6, emp.name);
+        g->SetTextMatrix(row, 7, emp.dept);
+    } else {
+        for (int c : {kEmpCol, 2, 6, 7}) g->SetTextMatrix(row, c, QString());
     }
     // The next commit compares with what the row holds now.
     OldEmpID = g->TextMatrix(row, kEmpCol);
+    return true;
 }
 
 // ---- Re-filing ----
@@ -304,8 +303,10 @@ bool frmLost::RefileCurrentRow() {
 bool frmLost::OwnButton(const QString& key) {
     // The toolbar takes no focus, so an id still being typed is committed here first: re-filing must see
     // the employee the box shows, and no other command leaves the box open.
-    if (ui->txtEdit->isVisible()) CommitEdit();
+    const bool taken = !ui->txtEdit->isVisible() || CommitEdit();
     if (key != QLatin1String("BTN_SAVE")) return false;
+    // A number that could not be looked up files nothing under the employee the row had.
+    if (!taken) return true;
     RefileCurrentRow();
     return true;
 }

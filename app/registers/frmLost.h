@@ -35,7 +35,8 @@ private:
     // Why the row's swipe date or time cannot be filed; empty when both are real.
     QString WhyNotFiled(int row) const;
     void OpenEditBox();
-    void CommitEdit();
+    // False when the typed number could not be looked up (told; the row keeps its employee).
+    bool CommitEdit();
 
     std::unique_ptr<Ui::frmLost> ui;
     QString OldEmpID;

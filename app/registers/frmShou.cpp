@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
@@ -20,6 +21,7 @@
 #include "shell/modMain.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "shell/modSearch.h"
 #include "ui/Controls.h"
 #include "ui/DateBox.h"
 #include "ui/MsgBox.h"
@@ -131,25 +133,19 @@ void frmShou::LookUpEmployee() {
     if (ui->txtEmpID->text() == ui->txtEmpName->property("Tag").toString()) return;
     const QString id = ui->txtEmpID->text().trimmed();
     if (id.isEmpty()) return;
-    try {
-        clsEmp emp;
-        emp.HConnect(gConn.get());
-        emp.FKey(id);
-        QString err;
-        const eDB_RESULT found = emp.DoSearch(err, 0);
-        if (emp.RowFound(found)) {
-            ui->txtEmpName->setText(emp.FName());
-            ui->txtEmpName->setProperty("Tag", id);
-            ui->txtDept->setText(emp.FDept());
-        } else if (found != DB_SELERR) {  // a search that failed is no "not stored"
-            ui->txtEmpID->clear();
-            ui->txtEmpName->clear();
-            ui->txtEmpName->setProperty("Tag", QString());
-            ui->txtDept->clear();
-        }
-    } catch (const std::exception&) {
-        // A failed look-up leaves the boxes as they are.
+    const EmployeeLookUp emp = FindStoredEmployee(id);
+    if (emp.found) {
+        ui->txtEmpName->setText(emp.name);
+        ui->txtEmpName->setProperty("Tag", id);
+        ui->txtDept->setText(emp.dept);
+        return;
     }
+    // Not read is not "not stored": the number typed stays, and the save reads the employee again.
+    if (emp.failure.isEmpty()) ui->txtEmpID->clear();
+    ui->txtEmpName->clear();
+    ui->txtEmpName->setProperty("Tag", QString());
+    ui->txtDept->clear();
+    if (!emp.failure.isEmpty()) ShowReadFailure(emp.failure);
 }
 
 void frmShou::SelectEmployee() {
@@ -198,13 +194,18 @@ bool frmShou::eventFilter(QObject* watched, QEvent* event) {
             auto* box = static_cast<QLineEdit*>(watched);
             QTimer::singleShot(0, box, [box] { SelectAllText(box); });
         }
-    } else if (event->type() == QEvent::FocusOut) {
-        if (watched == ui->txtEmpID) LookUpEmployee();
+    } else if (event->type() == QEvent::FocusOut && watched == ui->txtEmpID) {
+        // Another window or a popup taking the focus is no leaving of the box.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) LookUpEmployee();
     }
     return QDialog::eventFilter(watched, event);
 }
 
 bool frmShou::SaveSwipes() {
+    // The date typed is taken first: it counts as a change only once the box has taken it, and the keys
+    // save without leaving the box.
+    if (!ui::DateBox::CommitAll(this)) return false;
     if (!CheckHourText(ui->txtTime_0)) {
         ui->txtTime_0->setFocus();
         return false;
@@ -230,10 +231,6 @@ bool frmShou::SaveSwipes() {
     if (!byEmp && dept.isEmpty()) {
         ui::MsgBox(ResText(1201, QStringLiteral("请选择部门！")), ui::vbInformation, title);
         ui->cboDept->setFocus();
-        return false;
-    }
-    if (!ui->dtDate->Commit()) {
-        ui->dtDate->setFocus();
         return false;
     }
     const QString date = vb::FormatDate(ui->dtDate->date(), QStringLiteral("yyyy-mm-dd"));
@@ -284,11 +281,14 @@ bool frmShou::SaveSwipes() {
             // once it is over.
             bool found = false;
             bool noCard = false;
+            QString unread;
             eDB_RESULT r = DB_ADDOK;
             {
                 ado::Transaction work(*gConn);
                 emp.FKey(empID);
-                found = emp.RowFound(emp.DoSearch(err, 0));
+                const eDB_RESULT read = emp.DoSearch(err, 0);
+                found = emp.RowFound(read);
+                if (!found && read != DB_SELEMPTY) unread = err;
                 noCard = found && emp.FCardID().trimmed().isEmpty();
                 if (found && !noCard) {
                     fill(trans, empID, emp.FCardID(), emp.FName(), emp.FDept());
@@ -296,6 +296,12 @@ bool frmShou::SaveSwipes() {
                     r = trans.Add(err, 0);
                     if (r == DB_ADDOK) work.Commit();
                 }
+            }
+            // An employee who could not be read is no employee missing.
+            if (!found && !unread.isEmpty()) {
+                ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + unread,
+                           ui::vbExclamation, saveTitle);
+                return false;
             }
             if (!found) {
                 ui::MsgBox(QStringLiteral("员工库中没有该员工！"), ui::vbInformation, title);

@@ -46,7 +46,7 @@ void frmWQinE::FormLoad() {
     ui->cmdSaveNew->setEnabled(!IsEdit);
     if (IsEdit) {
         ShowEmployee(EmpID, EmpName);
-        SetDate(ui->dtDate, WQDate);
+        ShowDate(ui->dtDate, WQDate, "F_Date");
         LoadTime(TimeFr, ui->txtTime_0, ui->txtTime_1);
         LoadTime(TimeTo, ui->txtTime_2, ui->txtTime_3);
         ui->txtReason->setText(Reason);
@@ -68,7 +68,7 @@ bool frmWQinE::ReadStored() {
     clsWQ wq;
     wq.HConnect(gConn.get());
     wq.FID(RecordID);
-    if (!ReadInto(wq)) return false;
+    if (!ReadInto(wq, [&] { return std::vector<StoredDate>{{"F_Date", wq.FDate()}}; })) return false;
     if (wq.FEmpID() != EmpID) EmpName = EmployeeName(wq.FEmpID());
     EmpID = wq.FEmpID();
     WQDate = wq.FDate();

@@ -210,11 +210,11 @@ void frmRoster::CellPressed(int index) {
 }
 
 void frmRoster::MonthChanged() {
+    // Any month typed is a change, also one not yet whole: the save then tests it, rather than closing as
+    // if nothing had been typed.
+    MarkDirty();
     const QString s = vb::Trim(ui->txtYM->text());
-    if (s.size() == 6 && IsMonthPart(s)) {
-        MarkDirty();
-        LayoutBoard();
-    }
+    if (s.size() == 6 && IsMonthPart(s)) LayoutBoard();
 }
 
 // Months run from 01 to 12: a roster of month 00 or 13 would never be found by any day.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <exception>
 
+#include "ado/Error.h"
 #include "core/clsEmp.h"
 #include "core/clsItem.h"
 #include "core/clsKQJ.h"
@@ -285,4 +286,28 @@ QString EmpIdOfBox(const QLineEdit* idBox, const QWidget* nameBox) {
 void ForgetPickOnEdit(QLineEdit* idBox, QWidget* nameBox) {
     QObject::connect(idBox, &QLineEdit::textEdited, nameBox,
                      [nameBox] { nameBox->setProperty("Tag", QString()); });
+}
+
+EmployeeLookUp FindStoredEmployee(const QString& id) {
+    EmployeeLookUp result;
+    try {
+        clsEmp emp;
+        emp.HConnect(gConn.get());
+        emp.FKey(id);
+        QString err;
+        const eDB_RESULT r = emp.DoSearch(err, 0);
+        // Only the number, name, department and card are taken, which every row gives as stored.
+        if (emp.RowFound(r)) {
+            result.found = true;
+            result.name = emp.FName();
+            result.dept = emp.FDept();
+            result.card = emp.FCardID();
+        } else if (r != DB_SELEMPTY) {
+            result.failure = err.isEmpty() ? QStringLiteral("员工资料无法读取。") : err;
+        }
+    } catch (const std::exception& e) {
+        const auto* db = dynamic_cast<const ado::Error*>(&e);
+        result.failure = db ? db->Text() : QString::fromLocal8Bit(e.what());
+    }
+    return result;
 }

@@ -101,3 +101,13 @@ QString EmpIdOfBox(const QLineEdit* idBox, const QWidget* nameBox);
 // Makes the user's editing of idBox forget the number kept in nameBox's tag: what is typed is typed, also
 // when it reads as the number picked.
 void ForgetPickOnEdit(QLineEdit* idBox, QWidget* nameBox);
+
+// The stored employee numbered id, as an entry box looks it up when it is left: found with his texts as
+// stored; not stored (found false, no failure); or not read at all (the database held by another
+// workstation past the wait, the file), with the reason in failure: then the box keeps what was typed.
+struct EmployeeLookUp {
+    bool found = false;
+    QString failure;
+    QString name, dept, card;
+};
+EmployeeLookUp FindStoredEmployee(const QString& id);

@@ -221,6 +221,32 @@ TEST_F(CalcDialogs, AnUnknownEmployeeIdIsRefusedBeforeTheRunAndOpensNoList) {
     EXPECT_EQ(Scalar("select count(*) from T_MTJ").toInt(), 0);
 }
 
+// An id that cannot be looked up (another workstation holds the database past the wait) is told with the
+// reason and kept, and no run starts on it.
+TEST_F(CalcDialogs, AnIdThatCannotBeLookedUpIsToldAndKeptAndNoRunStarts) {
+    for (const char* name : {"frmCalLi", "frmCalSu"}) {
+        SCOPED_TRACE(name);
+        QPointer<QWidget> dialog = forms::Instance(QString::fromLatin1(name), nullptr);
+        ASSERT_TRUE(dialog);
+        dialog->show();
+        QTest::mouseClick(Child<QRadioButton>(dialog, "optByEmp"), Qt::LeftButton);
+        auto* id = Child<QLineEdit>(dialog, "txtEmpID");
+        QTest::keyClicks(id, "002");
+        gConn->SetBusyTimeout(100);
+        conn.ExecuteNative("BEGIN EXCLUSIVE");
+        boxes.Clear();
+        QTest::keyClick(id, Qt::Key_F2);
+        conn.ExecuteNative("COMMIT");
+        EXPECT_EQ(Prompts(), QStringList{"读取数据未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。"});
+        EXPECT_EQ(id->text(), "002");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->focusWidget(), id);
+        EXPECT_EQ(forms::Existing("frmKQ"), nullptr);
+        EXPECT_EQ(forms::Existing("frmMTJ"), nullptr);
+        delete dialog.data();
+    }
+}
+
 // A department stored with blanks at its ends (an older database, an import) is computed by department: the
 // dialog's check finds it as the run does, the run takes its employees whichever way their rows spell it,
 // and the list opened afterwards shows what the run wrote. The monthly run writes a row per employee.

@@ -527,4 +527,68 @@ TEST_F(StoredValues, AFlagOrKindThatIsNoNumberIsShownAsStoredAndNamed) {
     EXPECT_EQ(Prompts(), QStringList{head + month + " 编号5：类型不匹配（ROST_TYPE）" + tail});
 }
 
+// A leave, overtime or field-work record whose stored date is no date "yyyy-mm-dd" (another program wrote
+// it): its editor opens with no date in that box and says so; a save asks for the date instead of storing
+// some other day, and stores the date typed.
+TEST_F(StoredValues, ARegisterRecordWhoseDateIsNoDateOpensWithoutItAndIsNotSavedAsSomeDay) {
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> open;
+        int idCol;
+        QString row;
+        const char* column;
+        const char* box;
+        const char* typed;
+        const char* table;
+    } cases[] = {
+        {"事假", [] { return Leave(QK_SJ); }, 10,
+         "insert into T_SJ(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_Hour,F_Reason,F_Ratify) "
+         "values(6,'001','abc','08:00','2026-03-02','17:00',8,'看病','王经理')",
+         "F_DateFr", "dtDate_0", "2026-03-02", "T_SJ"},
+        {"加班", [] { return std::unique_ptr<QWidget>(new frmJBan); }, 11,
+         "insert into T_JB(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_JBHours,F_Reason,F_Ratify,"
+         "F_KQCheck) values(6,'002','2026-05-01','18:00','2026-02-30','21:00',0,'盘点','王经理',1)",
+         "F_DateTo", "dtDate_1", "2026-05-01", "T_JB"},
+        {"外勤", [] { return std::unique_ptr<QWidget>(new frmWQin); }, 14,
+         "insert into T_WQ(F_ID,F_EmpID,F_Date,F_TimeFr,F_TimeTo,F_Reason,F_Ratify) "
+         "values(6,'003','2026-6-1','08:30','12:00','展会','王经理')",
+         "F_Date", "dtDate", "2026-06-01", "T_WQ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Other(c.row);
+        std::unique_ptr<QWidget> list = c.open();
+        list->resize(900, 520);
+        list->show();
+        boxes.Answer(ui::vbYes);
+        Press(list.get(), "BTN_REFRESH");
+        ASSERT_TRUE(Select(list.get(), c.idCol, "6"));
+        boxes.Clear();
+        QString shown = "(not opened)";
+        testsupport::ModalDriver driver([&](QWidget* w) {
+            auto* date = requireChild<ui::DateBox>(w, c.box);
+            shown = date->text();
+            // Another change, then F2: the save asks for the date.
+            TypeInto(requireChild<QLineEdit>(w, "txtReason"), "fix");
+            QTest::keyClick(w->focusWidget(), Qt::Key_F2);
+            EXPECT_TRUE(w->isVisible());
+            TypeInto(date, QString::fromLatin1(c.typed));
+            QTest::keyClick(date, Qt::Key_F2);
+            EXPECT_FALSE(w->isVisible());
+        });
+        Press(list.get(), "BTN_EDIT");
+        EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
+        EXPECT_EQ(shown, "");
+        ASSERT_EQ(boxes.Count(), 2) << Prompts().join('\n').toStdString();
+        EXPECT_EQ(boxes.Calls()[0].prompt.section("\r\n\r\n", 0, 1),
+                  QStringLiteral("读取数据未成功！\r\n\r\n不是日期（%1）").arg(c.column));
+        EXPECT_TRUE(boxes.Calls()[1].prompt.endsWith(ui::LoadResString(55)))
+            << boxes.Calls()[1].prompt.toStdString();
+        EXPECT_EQ(testsupport::QueryRows(
+                      conn, QStringLiteral("select %1,F_Reason from %2 where F_ID=6").arg(c.column, c.table)),
+                  QStringList{QString::fromLatin1(c.typed) + "|fix"});
+        list.reset();
+    }
+}
+
 }  // namespace

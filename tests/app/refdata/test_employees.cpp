@@ -153,6 +153,26 @@ TEST_F(Employees, ANewEmployeeGetsInitialsAndSaveAndNewKeepsTheGroupFields) {
     EXPECT_EQ(Label("lblCount"), "2");
 }
 
+// A name typed and saved with F2 from its own box: the save leaves the box, so the initials follow it.
+TEST_F(Employees, ANameSavedFromItsOwnBoxGetsItsInitials) {
+    Open();
+    WithEditor([&] { QTest::keyClick(grid, Qt::Key_F3); },
+               [&](frmEmpE* e) {
+                   QApplication::setActiveWindow(e);
+                   QLineEdit* code = Box(e, "txtCode");
+                   code->setFocus(Qt::TabFocusReason);
+                   QTest::keyClicks(code, "103");
+                   QTest::keyClick(code, Qt::Key_Tab);
+                   ASSERT_EQ(e->focusWidget(), Box(e, "txtName"));
+                   for (QChar c : QStringLiteral("王五"))  // as an input method delivers them
+                       QTest::sendKeyEvent(QTest::Click, Box(e, "txtName"), Qt::Key_unknown, QString(c),
+                                           Qt::NoModifier);
+                   QTest::keyClick(Box(e, "txtName"), Qt::Key_F2);
+               });
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(Rows("select F_EmpID,F_Name,F_Spell from T_Emp"), QStringList{"103|王五|WW"});
+}
+
 TEST_F(Employees, ModifyKeepsTheKeyAndTheValuesTheListsDoNotOffer) {
     Seed("001", "张三", "旧部门", 1, "周计划", "/nowhere/p.jpg");
     conn.Execute("update T_Emp set F_Sex='M' where F_EmpID='001'");

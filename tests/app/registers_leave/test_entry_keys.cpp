@@ -26,10 +26,12 @@ namespace {
 
 class EntryKeys : public regtest::EntryTest {
 protected:
-    // Opens the first leave form, types employee 001 and `typed` into the hours box, and clicks save.
-    std::unique_ptr<QDialog> SaveLeaveHours(const QString& typed) {
+    // Opens the leave form of `kind`, types employee 001 and `typed` into the hours box, and clicks save.
+    std::unique_ptr<QDialog> SaveLeaveHours(const QString& typed, int kind = QK_SJ) {
         boxes.Clear();
-        std::unique_ptr<QDialog> f = Shown(regtest::kEntryForms[0].open());
+        auto leave = std::make_unique<frmJiaQE>();
+        leave->LeaveKind = kind;
+        std::unique_ptr<QDialog> f = Shown(std::move(leave));
         TypeInto(requireChild<QLineEdit>(f.get(), "txtEmpID"), "001");
         TypeInto(requireChild<QLineEdit>(f.get(), "txtHour"), typed);
         QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
@@ -77,8 +79,13 @@ TEST_F(EntryKeys, LettersAreStillRefusedInTheDigitBoxes) {
     EXPECT_EQ(QApplication::focusWidget(), minute);
 }
 
-// A leave whose hours per day are empty or not above 0 would count nothing: refused, nothing stored.
-TEST_F(EntryKeys, LeaveRefusesMissingOrNonPositiveHoursPerDay) {
+// A leave whose hours per day are empty or not above 0 would count nothing: refused, nothing stored, for
+// each of the three leave kinds. A business trip's hours are not counted: empty or 0 is stored as 0.
+TEST_F(EntryKeys, LeaveRefusesMissingOrNonPositiveHoursPerDayATripTakesThemAsZero) {
+    const struct {
+        int kind;
+        const char* table;
+    } leaves[] = {{QK_BJ, "T_BJ"}, {QK_XJ, "T_XJ"}, {QK_SJ, "T_SJ"}};
     const struct {
         const char* typed;
         const char* message;
@@ -87,18 +94,68 @@ TEST_F(EntryKeys, LeaveRefusesMissingOrNonPositiveHoursPerDay) {
         {"0", "每天统计小时必须大于0，请重新输入！"},
         {"00", "每天统计小时必须大于0，请重新输入！"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        std::unique_ptr<QDialog> f = SaveLeaveHours(QString::fromLatin1(c.typed));
-        EXPECT_EQ(Prompts(), QStringList{QString::fromUtf8(c.message)});
-        EXPECT_EQ(QApplication::focusWidget(), requireChild<QLineEdit>(f.get(), "txtHour"));
-        EXPECT_TRUE(f->isVisible());
-        EXPECT_EQ(Rows("select count(*) from T_SJ"), QStringList{"0"});
+    for (const auto& l : leaves) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(l.table) + " \"" + c.typed + "\"");
+            std::unique_ptr<QDialog> f = SaveLeaveHours(QString::fromLatin1(c.typed), l.kind);
+            EXPECT_EQ(Prompts(), QStringList{QString::fromUtf8(c.message)});
+            EXPECT_EQ(QApplication::focusWidget(), requireChild<QLineEdit>(f.get(), "txtHour"));
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ(Rows(QStringLiteral("select count(*) from %1").arg(l.table)), QStringList{"0"});
+        }
     }
     // A positive number is stored.
     std::unique_ptr<QDialog> f = SaveLeaveHours("4");
     EXPECT_EQ(Prompts(), QStringList{});
     EXPECT_EQ(Rows("select F_Hour from T_SJ"), QStringList{"4"});
+
+    for (const char* typed : {"", "0"}) {
+        SCOPED_TRACE(std::string("T_CC \"") + typed + "\"");
+        std::unique_ptr<QDialog> trip = SaveLeaveHours(QString::fromLatin1(typed), QK_CC);
+        EXPECT_EQ(Prompts(), QStringList{});
+        EXPECT_FALSE(trip->isVisible());
+    }
+    EXPECT_EQ(Rows("select F_EmpID,F_Hour from T_CC order by F_ID"), (QStringList{"001|0", "001|0"}));
+}
+
+// A look-up of the employee number that cannot read (another workstation holds the database past the wait)
+// says so with the reason and keeps the number typed; only a number no employee has empties the box. Once
+// the database is free, leaving the box looks the number up.
+TEST_F(EntryKeys, ALookUpThatCannotReadKeepsTheTypedNumberAndSaysWhy) {
+    ado::Connection other;
+    other.Open(folder->DbPath(), testsupport::TestDbKey());
+    for (const regtest::EntryForm& c : regtest::kEntryForms) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QDialog> f = Shown(c.open());
+        auto* id = requireChild<QLineEdit>(f.get(), "txtEmpID");
+        auto* name = requireChild<QLineEdit>(f.get(), "txtEmpName");
+        TypeInto(id, "001");
+        gConn->SetBusyTimeout(100);
+        other.ExecuteNative("BEGIN EXCLUSIVE");
+        boxes.Clear();
+        QTest::keyClick(id, Qt::Key_Tab);
+        other.ExecuteNative("COMMIT");
+        EXPECT_EQ(
+            Prompts(),
+            QStringList{QStringLiteral("读取数据未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。")});
+        EXPECT_EQ(id->text(), "001");
+        EXPECT_EQ(name->text(), "");
+
+        boxes.Clear();
+        id->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(id, Qt::Key_Tab);
+        EXPECT_EQ(Prompts(), QStringList{});
+        EXPECT_EQ(id->text(), "001");
+        EXPECT_EQ(name->text(), "张三");
+
+        // A number no employee has is emptied, without a word.
+        TypeInto(id, "999");
+        QTest::keyClick(id, Qt::Key_Tab);
+        EXPECT_EQ(Prompts(), QStringList{});
+        EXPECT_EQ(id->text(), "");
+        EXPECT_EQ(name->text(), "");
+        f->close();
+    }
 }
 
 // "7.5" would be stored as 75 if the point were dropped without a word, and more than 24 hours a day is no

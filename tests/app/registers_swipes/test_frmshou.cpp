@@ -1,6 +1,7 @@
 // Manual swipe entry driven by its controls against a real database.
 #include <gtest/gtest-spi.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QFocusEvent>
@@ -283,6 +284,101 @@ TEST_F(Shou, KeysOfTheForm) {
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");
     EXPECT_EQ(Rows("select F_Date,F_Time from T_Trans order by F_ID"),
               (QStringList{today + "|12:00", today + "|12:15"}));
+}
+
+// The user's way to the date: Tab from the employee box until the date box has the focus.
+void TabToDate(QWidget* from, ui::DateBox* date) {
+    QWidget* at = from;
+    for (int i = 0; i < 10 && QApplication::focusWidget() != date; ++i) {
+        QTest::keyClick(at, Qt::Key_Tab);
+        at = QApplication::focusWidget();
+        if (!at) break;
+    }
+    ASSERT_EQ(QApplication::focusWidget(), date);
+}
+
+void TypeDate(ui::DateBox* date, const QString& text) {
+    QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(date, text);
+}
+
+// One employee's swipes typed day after day: each day typed over the date box and saved with F3 (the form
+// stays open) or F2 (it closes) is stored, as another workstation reads it; a day that is no date is told
+// and stops the save, however the save is asked for.
+TEST_F(Shou, EachDayTypedIntoTheDateBoxIsStoredByTheSaveKeys) {
+    ado::Connection other;
+    other.Open(folder.DbPath(), testsupport::TestDbKey());
+    const QString stored = "select F_EmpID,F_Date,F_Time from T_Trans order by F_ID";
+    Open();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    empID->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(empID, "002");
+    TabToDate(empID, date);
+    TypeDate(date, "2027-11-01");
+    QTest::keyClick(date, Qt::Key_F3);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(testsupport::QueryRows(other, stored), QStringList{"002|2027-11-01|08:00"});
+
+    // After the save the employee is still there, with the focus: only the day is typed.
+    EXPECT_EQ(QApplication::focusWidget(), empID);
+    TabToDate(empID, date);
+    TypeDate(date, "2027-11-02");
+    QTest::keyClick(date, Qt::Key_F3);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(testsupport::QueryRows(other, stored),
+              (QStringList{"002|2027-11-01|08:00", "002|2027-11-02|08:00"}));
+
+    // A day that is no date: told on F3 and on F2, the form stays open and nothing more is stored.
+    for (Qt::Key key : {Qt::Key_F3, Qt::Key_F2}) {
+        SCOPED_TRACE(key == Qt::Key_F3 ? "F3" : "F2");
+        boxes.Clear();
+        TypeDate(date, "2027-11-31");
+        QTest::keyClick(date, key);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_TRUE(boxes.Last().prompt.startsWith(QStringLiteral("“2027-11-31”不是正确的日期")))
+            << boxes.Last().prompt.toStdString();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), date);
+        EXPECT_EQ(testsupport::QueryRows(other, "select count(*) from T_Trans"), QStringList{"2"});
+    }
+
+    boxes.Clear();
+    TypeDate(date, "2027-11-03");
+    QTest::keyClick(date, Qt::Key_F2);
+    EXPECT_EQ(boxes.Count(), 0) << Prompts().join('\n').toStdString();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(testsupport::QueryRows(other, stored),
+              (QStringList{"002|2027-11-01|08:00", "002|2027-11-02|08:00", "002|2027-11-03|08:00"}));
+}
+
+// A look-up of the number typed that cannot read (another workstation holds the database past the wait)
+// says so with the reason and keeps the number; once the database is free, leaving the box looks it up.
+TEST_F(Shou, ALookUpThatCannotReadKeepsTheTypedNumberAndSaysWhy) {
+    ado::Connection other;
+    other.Open(folder.DbPath(), testsupport::TestDbKey());
+    Open();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    empID->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(empID, "002");
+    gConn->SetBusyTimeout(100);
+    other.ExecuteNative("BEGIN EXCLUSIVE");
+    boxes.Clear();
+    QTest::keyClick(empID, Qt::Key_Tab);
+    EXPECT_EQ(Prompts(),
+              QStringList{QStringLiteral("读取数据未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。")});
+    EXPECT_EQ(empID->text(), "002");
+    EXPECT_EQ(empName->text(), "");
+
+    other.ExecuteNative("COMMIT");
+    boxes.Clear();
+    empID->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(empID, Qt::Key_Tab);
+    EXPECT_EQ(boxes.Count(), 0) << Prompts().join('\n').toStdString();
+    EXPECT_EQ(empID->text(), "002");
+    EXPECT_EQ(empName->text(), "李四");
+    EXPECT_EQ(dept->text(), "一部");
 }
 
 }  // namespace

@@ -592,12 +592,13 @@ TEST_F(RosterEditorTest, EmployeePickerChoosesTheEmployeeEntry) {
     frmEmpL::Unload();
 }
 
+// Also when the month is all that was typed: a month not yet whole is a change the save tests, not
+// nothing to save.
 TEST_F(RosterEditorTest, F2RefusesAMonthThatIsNoMonthAndWritesNothing) {
     Open();
     Show();
     QApplication::setActiveWindow(editor.get());
     auto* ym = Child<QLineEdit>("txtYM");
-    Place("早班", {0});
     const struct {
         const char* ym;
         const char* message;
