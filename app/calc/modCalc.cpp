@@ -83,6 +83,7 @@ bool ScopeStillStored(const CalcScope& scope, const QString& title, const QStrin
         }
     } catch (const ado::Error& e) {
         ui::MsgBox(failed + FailureText(ListFailure(e)), ui::vbExclamation);
+        if (refused) *refused = dept ? CalcInput::Dept : CalcInput::EmpID;
         return false;
     }
     QString why = ambiguous;

@@ -140,7 +140,7 @@ void SetBoxTag(QLineEdit* box, const QString& tag) {
     box->setProperty("Tag", tag);
 }
 
-bool LookUpEmployeeBox(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox) {
+bool LookUpEmployeeBox(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox, bool tellFailure) {
     // The number picked or looked up is kept exactly: only a box typed into since is looked up again.
     if (idBox->text() == BoxTag(nameBox)) return true;
     const QString id = vb::Trim(idBox->text());
@@ -160,7 +160,7 @@ bool LookUpEmployeeBox(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox)
     SetBoxTag(nameBox, QString());
     if (deptBox) deptBox->clear();
     if (emp.failure.isEmpty()) return true;
-    ShowReadFailure(emp.failure);
+    if (tellFailure) ShowReadFailure(emp.failure);
     return false;
 }
 
@@ -252,10 +252,9 @@ CalcScope ScopeOf(const ScopeControls& c) {
 }
 
 std::optional<CalcScope> ScopeToRun(const ScopeControls& c) {
-    if (c.optByEmp->isChecked() && !LookUpEmployeeBox(c.txtEmpID, c.txtEmpName)) {
-        c.txtEmpID->setFocus();
-        return std::nullopt;
-    }
+    // A number that could not be read stays: the run's own check reads it again and tells a failure as the
+    // run's.
+    if (c.optByEmp->isChecked()) LookUpEmployeeBox(c.txtEmpID, c.txtEmpName, nullptr, false);
     return ScopeOf(c);
 }
 

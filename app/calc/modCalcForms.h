@@ -74,8 +74,10 @@ void SetBoxTag(QLineEdit* box, const QString& tag);
 
 // Looks the id typed in idBox up when it differs from the id the name box holds in its tag: found, the name
 // (and the department, when there is a box for it) are shown and the tag takes the id; not on file, all the
-// boxes are emptied. A look-up that could not read is told with its reason and keeps the id typed: false.
-bool LookUpEmployeeBox(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox = nullptr);
+// boxes are emptied. A look-up that could not read keeps the id typed and is told with its reason unless
+// tellFailure is false: false.
+bool LookUpEmployeeBox(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox = nullptr,
+                       bool tellFailure = true);
 
 // Shows the employee picker; when an employee was chosen, his id, name (tag too) and department go into
 // the boxes. False when nothing was chosen.
@@ -110,7 +112,7 @@ void EnableScope(const ScopeControls& c, bool isAll, bool isEmp);
 CalcScope ScopeOf(const ScopeControls& c);
 // The scope a run is started with: an employee id typed but not yet looked up is looked up first, as
 // leaving the box does, so an id that is not on file is emptied (and the run refused for it) instead of
-// starting a run that finds nobody. None when the employee could not be read (told; the id stays).
+// starting a run that finds nobody. An id that could not be read stays for the run's own check.
 std::optional<CalcScope> ScopeToRun(const ScopeControls& c);
 // The narrowing of a list's condition to a scope: " and F_EmpID='…'" or " and F_Dept='…'", or nothing.
 QString ScopeCondition(const CalcScope& s);

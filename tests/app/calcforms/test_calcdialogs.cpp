@@ -221,10 +221,14 @@ TEST_F(CalcDialogs, AnUnknownEmployeeIdIsRefusedBeforeTheRunAndOpensNoList) {
     EXPECT_EQ(Scalar("select count(*) from T_MTJ").toInt(), 0);
 }
 
-// An id that cannot be looked up (another workstation holds the database past the wait) is told with the
-// reason and kept, and no run starts on it.
+// An id that cannot be looked up (another workstation holds the database past the wait) is told as the run's
+// failure with the reason and kept, and no run starts on it.
 TEST_F(CalcDialogs, AnIdThatCannotBeLookedUpIsToldAndKeptAndNoRunStarts) {
-    for (const char* name : {"frmCalLi", "frmCalSu"}) {
+    const struct {
+        const char* name;
+        QString failed;
+    } dialogs[] = {{"frmCalLi", "计算考勤记录未成功！"}, {"frmCalSu", "计算月统计报表未成功！"}};
+    for (const auto& [name, failed] : dialogs) {
         SCOPED_TRACE(name);
         QPointer<QWidget> dialog = forms::Instance(QString::fromLatin1(name), nullptr);
         ASSERT_TRUE(dialog);
@@ -237,7 +241,7 @@ TEST_F(CalcDialogs, AnIdThatCannotBeLookedUpIsToldAndKeptAndNoRunStarts) {
         boxes.Clear();
         QTest::keyClick(id, Qt::Key_F2);
         conn.ExecuteNative("COMMIT");
-        EXPECT_EQ(Prompts(), QStringList{"读取数据未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。"});
+        EXPECT_EQ(Prompts(), QStringList{failed + "数据库正被其他工作站使用，请稍后再试。"});
         EXPECT_EQ(id->text(), "002");
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(dialog->focusWidget(), id);
