@@ -275,6 +275,31 @@ Outcome Finish(grid::FlexGrid* g, bool bound, const Reshow& reshow, Tally& tally
 
 }  // namespace
 
+// One batch of a block deletion in its own transaction, committed as CommitBatch does. False when it did
+// not go: a failure of the database (a full disk, a lock held elsewhere) ends the deletion and is told in
+// the tally, `stopped` set; a row the database refused by its own rules leaves `stopped` clear, and the
+// caller takes the rows one at a time.
+bool DeleteBatch(Tally& tally, bool& stopped, const std::function<bool()>& work) {
+    try {
+        ado::Transaction batch(*gConn);
+        try {
+            if (!work()) return false;
+        } catch (const ado::Error& e) {
+            if (DatabaseError(e)) {
+                stopped = true;
+                tally.refusals.Stopped(e.Description);
+            }
+            return false;
+        }
+        CommitBatch(batch);
+    } catch (const std::exception& e) {
+        stopped = true;
+        tally.refusals.Stopped(regmsg::ErrorText(e));
+        return false;
+    }
+    return true;
+}
+
 Outcome DeleteGridRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const Deleter& remove,
                        bool bound, bool sayInUse, const Reshow& reshow, const KeyOf& keyOf,
                        bool stopAtInUse) {
@@ -309,25 +334,11 @@ Outcome DeleteGridRowsById(grid::FlexGrid* g, int32_t low, int32_t high, int idC
             ids.reserve(last - first + 1);
             for (int32_t row = first; row <= last; ++row)
                 ids.push_back(RecordIdOf(g->TextMatrix(row, idCol)));
-            try {
-                ado::Transaction batch(*gConn);
-                try {
-                    if (remove.many(ids) != static_cast<int>(ids.size())) break;
-                } catch (const ado::Error& e) {
-                    // A failure of the database (a full disk, a lock held elsewhere), not a refusal of a
-                    // row: nothing of this batch was deleted, and row by row would only fail again.
-                    if (DatabaseError(e)) {
-                        stopped = true;
-                        tally.refusals.Stopped(e.Description);
-                    }
-                    break;
-                }
-                CommitBatch(batch);
-            } catch (const std::exception& e) {
-                stopped = true;
-                tally.refusals.Stopped(regmsg::ErrorText(e));
+            // After a failure of the database nothing of this batch was deleted, and row by row would only
+            // fail again.
+            if (!DeleteBatch(tally, stopped,
+                             [&] { return remove.many(ids) == static_cast<int>(ids.size()); }))
                 break;
-            }
             RemoveBlock(g, first, last, bound);
             for (int32_t row = last; row >= first; --row) tally.Removed(row);
             last = first - 1;
@@ -368,26 +379,14 @@ Outcome DeleteGridRowsAsShown(grid::FlexGrid* g, int32_t low, int32_t high, int 
                 rows.push_back(row);
             }
             std::vector<ShownStanding> standing;
-            try {
-                ado::Transaction batch(*gConn);
-                try {
+            // A row the database refuses (its own rules) makes the whole batch fail: these rows and the ones
+            // below go one at a time. A failure of the database ends the deletion.
+            if (!DeleteBatch(tally, stopped, [&] {
                     standing = DeleteShownBatch(*gConn, remove.table, records,
                                                 [&](size_t) { waiting.Done(tally.out.removed); });
-                } catch (const ado::Error& e) {
-                    // A row the database refuses (its own rules) makes the whole batch fail: these rows
-                    // and the ones below go one at a time. A failure of the database ends the deletion.
-                    if (DatabaseError(e)) {
-                        stopped = true;
-                        tally.refusals.Stopped(e.Description);
-                    }
-                    break;
-                }
-                CommitBatch(batch);
-            } catch (const std::exception& e) {
-                stopped = true;
-                tally.refusals.Stopped(regmsg::ErrorText(e));
+                    return true;
+                }))
                 break;
-            }
             // The deleted rows leave the grid in blocks of neighbours, highest first.
             int32_t runLast = -1, runFirst = -1;
             auto flush = [&] {
