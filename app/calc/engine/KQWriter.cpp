@@ -1,6 +1,5 @@
 #include "calc/engine/KQWriter.h"
 
-#include <QDate>
 #include <optional>
 
 #include "ado/Command.h"
@@ -79,34 +78,26 @@ KQFastWriter::~KQFastWriter() = default;
 void KQFastWriter::BeginEmployee(const EmpInfo& emp, const QString& first, const QString& last) {
     rows_.clear();
     const int64_t from = *clocktime::JulianDay(first), to = *clocktime::JulianDay(last);
-    const QDate fromDay = QDate::fromJulianDay(from), toDay = QDate::fromJulianDay(to);
     // The rows of the period's months: a day stored written otherwise would stay beside the one written
     // now, so it leaves the employee out (the first by date, as the record path names it).
     std::optional<QVariant> otherwise;
-    for (int year = fromDay.year(); year <= toDay.year(); ++year) {
-        existing_->Bind(1, vb::CutToWidth(emp.EmpID, 10))
-            .Bind(2, year)
-            .Bind(3, year == fromDay.year() ? fromDay.month() : 1)
-            .Bind(4, year == toDay.year() ? toDay.month() : 12);
-        for (auto& row : existing_->Rows()) {
-            const QVariant& stored = row[1 + kDateColumn];
-            const std::optional<int64_t> day = stored.typeId() == QMetaType::QString
-                                                   ? clocktime::JulianDay(stored.toString())
-                                                   : std::nullopt;
-            if (!day) {
-                if (regvalues::DailyDateLeavesOut(stored, from, to) &&
-                    (!otherwise || stored.toString() < otherwise->toString()))
-                    otherwise = stored;
-                continue;
-            }
-            if (*day < from || *day > to) continue;
-            const QString date = stored.toString();
-            if (rows_.contains(date)) continue;
-            Existing e;
-            e.id = row[0].toLongLong();
-            e.values.assign(row.begin() + 1, row.end());
-            rows_.insert(date, std::move(e));
+    for (auto& row : regvalues::DailyMonthsRows(*existing_, vb::CutToWidth(emp.EmpID, 10), from, to)) {
+        const QVariant& stored = row[1 + kDateColumn];
+        const std::optional<int64_t> day =
+            stored.typeId() == QMetaType::QString ? clocktime::JulianDay(stored.toString()) : std::nullopt;
+        if (!day) {
+            if (regvalues::DailyDateLeavesOut(stored, from, to) &&
+                (!otherwise || stored.toString() < otherwise->toString()))
+                otherwise = stored;
+            continue;
         }
+        if (*day < from || *day > to) continue;
+        const QString date = stored.toString();
+        if (rows_.contains(date)) continue;
+        Existing e;
+        e.id = row[0].toLongLong();
+        e.values.assign(row.begin() + 1, row.end());
+        rows_.insert(date, std::move(e));
     }
     if (otherwise) throw EmployeeLeftOut{regvalues::DailyDateText(*otherwise)};
 }

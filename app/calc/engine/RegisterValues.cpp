@@ -255,6 +255,22 @@ QString DailyMonthsWhere() {
         " FROM T_KQ WHERE F_EmpID=? AND year(F_Date)=? AND month(F_Date)>=? AND month(F_Date)<=?");
 }
 
+std::vector<std::vector<QVariant>> DailyMonthsRows(ado::Command& cmd, const QString& empId, int64_t first,
+                                                   int64_t last) {
+    const QDate from = QDate::fromJulianDay(first), to = QDate::fromJulianDay(last);
+    std::vector<std::vector<QVariant>> rows;
+    for (int year = from.year(); year <= to.year(); ++year) {
+        cmd.Bind(1, empId)
+            .Bind(2, year)
+            .Bind(3, year == from.year() ? from.month() : 1)
+            .Bind(4, year == to.year() ? to.month() : 12);
+        auto yearRows = cmd.Rows();
+        rows.insert(rows.end(), std::make_move_iterator(yearRows.begin()),
+                    std::make_move_iterator(yearRows.end()));
+    }
+    return rows;
+}
+
 bool DailyDateLeavesOut(const QVariant& date, int64_t first, int64_t last) {
     if (DateOf(date)) return false;
     // A date that reads as no day ('2004-03-32') may be any of its month's.
@@ -275,15 +291,8 @@ DailyDateCheck::DailyDateCheck(ado::Connection& conn) {
 DailyDateCheck::~DailyDateCheck() = default;
 
 void DailyDateCheck::Employee(const QString& empId, int64_t first, int64_t last) {
-    const QDate from = QDate::fromJulianDay(first), to = QDate::fromJulianDay(last);
-    for (int year = from.year(); year <= to.year(); ++year) {
-        rows_->Bind(1, empId)
-            .Bind(2, year)
-            .Bind(3, year == from.year() ? from.month() : 1)
-            .Bind(4, year == to.year() ? to.month() : 12);
-        for (const auto& row : rows_->Rows())
-            if (DailyDateLeavesOut(row[0], first, last)) throw EmployeeLeftOut{DailyDateText(row[0])};
-    }
+    for (const auto& row : DailyMonthsRows(*rows_, empId, first, last))
+        if (DailyDateLeavesOut(row[0], first, last)) throw EmployeeLeftOut{DailyDateText(row[0])};
 }
 
 DailyRowCheck::DailyRowCheck(ado::Connection& conn) {

@@ -86,6 +86,10 @@ private:
 // The employee's records of the months of first..last (Julian day numbers) as the database finds them by
 // year and month. Binds: employee, year, first month, last month (one year at a time).
 QString DailyMonthsWhere();
+// The rows of a statement made with DailyMonthsWhere for the employee and the months of first..last, year
+// after year. Throws ado::Error.
+std::vector<std::vector<QVariant>> DailyMonthsRows(ado::Command& cmd, const QString& empId, int64_t first,
+                                                   int64_t last);
 // Whether a record of those months with this date leaves the employee out: its date is not "yyyy-mm-dd"
 // and may be a day of first..last.
 bool DailyDateLeavesOut(const QVariant& date, int64_t first, int64_t last);
