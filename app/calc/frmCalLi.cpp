@@ -68,9 +68,7 @@ void frmCalLi::cmdSaveClose_Click() {
     const QString to = vb::FormatDate(ui->dtDateTo->date(), QStringLiteral("yyyy-mm-dd"));
     CalcInput refused = CalcInput::None;
     // The list shows the scope that was calculated, whatever the boxes hold afterwards.
-    const std::optional<CalcScope> toRun = ScopeToRun(Scope());
-    if (!toRun) return;
-    const CalcScope& scope = *toRun;
+    const CalcScope scope = ScopeToRun(Scope());
     if (!CalcDayKaoQin(this, from, to, scope, &refused)) {
         if (refused == CalcInput::Dates) ui->dtDateFr->setFocus();
         if (refused == CalcInput::Dept) ui->cboDept->setFocus();

@@ -42,9 +42,7 @@ void frmCalSu::cmdSaveClose_Click() {
     CalcInput refused = CalcInput::None;
     // The list shows the month and scope that were calculated, whatever the boxes hold afterwards.
     const QString yearText = ui->txtYear->text(), monthText = ui->txtMonth->text();
-    const std::optional<CalcScope> toRun = ScopeToRun(Scope());
-    if (!toRun) return;
-    const CalcScope& scope = *toRun;
+    const CalcScope scope = ScopeToRun(Scope());
     if (!CalcMonthStat(this, yearText, monthText, scope, &refused)) {
         if (refused == CalcInput::Year) ui->txtYear->setFocus();
         if (refused == CalcInput::Month) ui->txtMonth->setFocus();

@@ -151,7 +151,7 @@ void frmMCard::BuildMonthCard() {
     // without swipes, and a printed card as the employee's whole month.
     const int16_t days = DaysInMonth(year, month);
     QString text;
-    QString unread;  // a failure that the reads returned but did not note on the connection
+    QString unread;     // a failure that the reads returned but did not note on the connection
     QStringList named;  // "2026-03-05：溢出（F_CDNum）"
     int noted = 0;
     clsMTJ mtj;
@@ -213,31 +213,32 @@ void frmMCard::BuildMonthCard() {
         cardFor_ = QStringList{empId, vb::Trim(ui->txtEmpName->text()), vb::Trim(ui->txtDept->text()),
                                QStringLiteral("%1年%2月").arg(year).arg(month)};
         if (haveTotals) {
-            // Hours as a clerk reads them; day counts and minutes as they are.
-            const std::pair<QLabel*, QString> totals[] = {
-                {ui->lblWorks, PlainNumber(mtj.FWK_Days())},     {ui->lblYC, PlainNumber(mtj.FYC_Days())},
-                {ui->lblGX, PlainNumber(mtj.FGX_Days())},        {ui->lblXJ, PlainNumber(mtj.FXJ_Days())},
-                {ui->lblCC, PlainNumber(mtj.FCC_Days())},        {ui->lblKG, PlainNumber(mtj.FKG_Days())},
-                {ui->lblBJ, PlainNumber(mtj.FBJ_Days())},        {ui->lblSJ, PlainNumber(mtj.FSJ_Days())},
-                {ui->lblOther, PlainNumber(mtj.FQT_Days())},     {ui->lblQJHours, HoursText(mtj.FQJ_Hours())},
-                {ui->lblJBP, HoursText(mtj.FJBP_Hours())},       {ui->lblJBX, HoursText(mtj.FJBX_Hours())},
-                {ui->lblJBHours, HoursText(mtj.FJB_Hours())},    {ui->lblCDNum, PlainNumber(mtj.FCD_Num())},
-                {ui->lblCDMinute, PlainNumber(mtj.FCD_Minute())}, {ui->lblZTNum, PlainNumber(mtj.FZT_Num())},
-                {ui->lblZTMinute, PlainNumber(mtj.FZT_Minute())}};
-            for (const auto& [label, text] : totals) label->setText(text);
-            // A total that could not be read shows no figure (never the 0 it was emptied to).
-            const std::pair<const char*, QLabel*> columns[] = {
-                {"F_WK_Days", ui->lblWorks},      {"F_YC_Days", ui->lblYC},
-                {"F_GX_Days", ui->lblGX},         {"F_XJ_Days", ui->lblXJ},
-                {"F_CC_Days", ui->lblCC},         {"F_KG_Days", ui->lblKG},
-                {"F_BJ_Days", ui->lblBJ},         {"F_SJ_Days", ui->lblSJ},
-                {"F_QT_Days", ui->lblOther},      {"F_QJ_Hours", ui->lblQJHours},
-                {"F_JBP_Hours", ui->lblJBP},      {"F_JBX_Hours", ui->lblJBX},
-                {"F_JB_Hours", ui->lblJBHours},   {"F_CD_Num", ui->lblCDNum},
-                {"F_CD_Minute", ui->lblCDMinute}, {"F_ZT_Num", ui->lblZTNum},
-                {"F_ZT_Minute", ui->lblZTMinute}};
-            for (const auto& [column, label] : columns)
-                if (mtj.RowUnread().contains(QLatin1String(column))) label->clear();
+            // Hours as a clerk reads them; day counts and minutes as they are. A total that could not be
+            // read shows no figure (never the 0 it was emptied to).
+            struct Total {
+                const char* column;
+                QLabel* label;
+                QString text;
+            };
+            const Total totals[] = {{"F_WK_Days", ui->lblWorks, PlainNumber(mtj.FWK_Days())},
+                                    {"F_YC_Days", ui->lblYC, PlainNumber(mtj.FYC_Days())},
+                                    {"F_GX_Days", ui->lblGX, PlainNumber(mtj.FGX_Days())},
+                                    {"F_XJ_Days", ui->lblXJ, PlainNumber(mtj.FXJ_Days())},
+                                    {"F_CC_Days", ui->lblCC, PlainNumber(mtj.FCC_Days())},
+                                    {"F_KG_Days", ui->lblKG, PlainNumber(mtj.FKG_Days())},
+                                    {"F_BJ_Days", ui->lblBJ, PlainNumber(mtj.FBJ_Days())},
+                                    {"F_SJ_Days", ui->lblSJ, PlainNumber(mtj.FSJ_Days())},
+                                    {"F_QT_Days", ui->lblOther, PlainNumber(mtj.FQT_Days())},
+                                    {"F_QJ_Hours", ui->lblQJHours, HoursText(mtj.FQJ_Hours())},
+                                    {"F_JBP_Hours", ui->lblJBP, HoursText(mtj.FJBP_Hours())},
+                                    {"F_JBX_Hours", ui->lblJBX, HoursText(mtj.FJBX_Hours())},
+                                    {"F_JB_Hours", ui->lblJBHours, HoursText(mtj.FJB_Hours())},
+                                    {"F_CD_Num", ui->lblCDNum, PlainNumber(mtj.FCD_Num())},
+                                    {"F_CD_Minute", ui->lblCDMinute, PlainNumber(mtj.FCD_Minute())},
+                                    {"F_ZT_Num", ui->lblZTNum, PlainNumber(mtj.FZT_Num())},
+                                    {"F_ZT_Minute", ui->lblZTMinute, PlainNumber(mtj.FZT_Minute())}};
+            for (const Total& t : totals)
+                t.label->setText(mtj.RowUnread().contains(QLatin1String(t.column)) ? QString() : t.text);
         } else {
             ClearMonthTotals();
         }

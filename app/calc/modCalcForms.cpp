@@ -97,9 +97,9 @@ bool CalcFormKeys::eventFilter(QObject* watched, QEvent* event) {
     }
     if (box && DigitBoxes.contains(box)) {
         const QString text = ke->text();
-        if (const auto refusal = DigitRefusals.constFind(box); refusal != DigitRefusals.constEnd() &&
-                                                                !(mods & Qt::ControlModifier) && !text.isEmpty() &&
-                                                                text.at(0).isPrint() && !text.at(0).isDigit()) {
+        if (const auto refusal = DigitRefusals.constFind(box);
+            refusal != DigitRefusals.constEnd() && !(mods & Qt::ControlModifier) && !text.isEmpty() &&
+            text.at(0).isPrint() && !text.at(0).isDigit()) {
             ui::MsgBox(*refusal, ui::vbInformation, QStringLiteral("系统提示"));
             box->setFocus();
             return true;
@@ -251,7 +251,7 @@ CalcScope ScopeOf(const ScopeControls& c) {
     return s;
 }
 
-std::optional<CalcScope> ScopeToRun(const ScopeControls& c) {
+CalcScope ScopeToRun(const ScopeControls& c) {
     // A number that could not be read stays: the run's own check reads it again and tells a failure as the
     // run's.
     if (c.optByEmp->isChecked()) LookUpEmployeeBox(c.txtEmpID, c.txtEmpName, nullptr, false);

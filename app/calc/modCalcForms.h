@@ -6,7 +6,6 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
-#include <optional>
 
 #include "calc/engine/CalcRun.h"
 #include "core/mdlConst.h"
@@ -113,7 +112,7 @@ CalcScope ScopeOf(const ScopeControls& c);
 // The scope a run is started with: an employee id typed but not yet looked up is looked up first, as
 // leaving the box does, so an id that is not on file is emptied (and the run refused for it) instead of
 // starting a run that finds nobody. An id that could not be read stays for the run's own check.
-std::optional<CalcScope> ScopeToRun(const ScopeControls& c);
+CalcScope ScopeToRun(const ScopeControls& c);
 // The narrowing of a list's condition to a scope: " and F_EmpID='…'" or " and F_Dept='…'", or nothing.
 QString ScopeCondition(const CalcScope& s);
 
