@@ -64,6 +64,15 @@ void RemoveBlock(grid::FlexGrid* g, int32_t first, int32_t last, bool bound) {
         g->SetRows(g->FixedRows());
 }
 
+namespace {
+// Narrows low..high to the grid's data rows; false when none is left.
+bool ClampToDataRows(const grid::FlexGrid* g, int32_t& low, int32_t& high) {
+    low = std::max(low, static_cast<int32_t>(g->FixedRows()));
+    high = std::min(high, static_cast<int32_t>(g->Rows() - 1));
+    return low <= high;
+}
+}  // namespace
+
 void SelectNoRow(grid::FlexGrid* g) {
     if (g->FixedRows() > 0 && g->Rows() > 0) g->SetRow(0);
 }
@@ -303,9 +312,7 @@ bool DeleteBatch(Tally& tally, bool& stopped, const std::function<bool()>& work)
 Outcome DeleteGridRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const Deleter& remove,
                        bool bound, bool sayInUse, const Reshow& reshow, const KeyOf& keyOf,
                        bool stopAtInUse) {
-    low = std::max(low, static_cast<int32_t>(g->FixedRows()));
-    high = std::min(high, static_cast<int32_t>(g->Rows() - 1));
-    if (high < low) return Outcome{};
+    if (!ClampToDataRows(g, low, high)) return Outcome{};
     Tally tally(high - low + 1, sayInUse);
     Waiting waiting(high - low + 1);
     {
@@ -317,9 +324,7 @@ Outcome DeleteGridRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, 
 
 Outcome DeleteGridRowsById(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const Deleters& remove,
                            bool bound, bool sayInUse, const KeyOf& keyOf) {
-    low = std::max(low, static_cast<int32_t>(g->FixedRows()));
-    high = std::min(high, static_cast<int32_t>(g->Rows() - 1));
-    if (high < low) return Outcome{};
+    if (!ClampToDataRows(g, low, high)) return Outcome{};
     const int32_t total = high - low + 1;
     Tally tally(total, sayInUse);
     Waiting waiting(total);
@@ -356,9 +361,7 @@ Outcome DeleteGridRowsById(grid::FlexGrid* g, int32_t low, int32_t high, int idC
 Outcome DeleteGridRowsAsShown(grid::FlexGrid* g, int32_t low, int32_t high, int idCol,
                               const ShownDeleters& remove, bool bound, bool sayInUse, const Reshow& reshow,
                               const KeyOf& keyOf) {
-    low = std::max(low, static_cast<int32_t>(g->FixedRows()));
-    high = std::min(high, static_cast<int32_t>(g->Rows() - 1));
-    if (high < low) return Outcome{};
+    if (!ClampToDataRows(g, low, high)) return Outcome{};
     const int32_t total = high - low + 1;
     Tally tally(total, sayInUse);
     Waiting waiting(total);

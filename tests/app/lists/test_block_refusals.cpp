@@ -34,30 +34,7 @@ protected:
     }
     // Another workstation's statements, on its own connection.
     void Other(const QString& sql) { other->Execute(sql); }
-    QStringList Stored(const QString& sql) {
-        ado::Recordset rs;
-        rs.Open(sql, *other);
-        QStringList out;
-        for (; !rs.Eof(); rs.MoveNext()) out << rs.Field(0).toString();
-        return out;
-    }
-    // A click on a data row as the user makes it, the row scrolled into view first.
-    static void ClickRow(grid::FlexGrid* g, int row, Qt::KeyboardModifiers mods = {}) {
-        g->SetTopRow(row);
-        QApplication::processEvents();
-        const QModelIndex cell = g->model()->index(row - g->FixedRows(), 1);
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, mods, g->visualRect(cell).center());
-    }
-    static QStringList Column(const grid::FlexGrid* g, int col) {
-        QStringList out;
-        for (int r = g->FixedRows(); r < g->Rows(); ++r) out << g->TextMatrix(r, col);
-        return out;
-    }
-    QStringList Prompts() const {
-        QStringList out;
-        for (const auto& call : boxes.Calls()) out << call.prompt;
-        return out;
-    }
+    QStringList Stored(const QString& sql) { return testsupport::QueryRows(*other, sql); }
 
     std::unique_ptr<ado::Connection> other;
 };
@@ -149,8 +126,8 @@ TEST_F(BlockRefusals, TheRestGoAndOneMessageCountsAndNamesTheRefused) {
                 refused << QString::number(i);
             }
         }
-        ClickRow(g, g->FixedRows());
-        ClickRow(g, g->Rows() - 1, Qt::ShiftModifier);
+        ClickRow(g, g->FixedRows(), {}, 1);
+        ClickRow(g, g->Rows() - 1, Qt::ShiftModifier, 1);
         ASSERT_EQ(std::min(g->Row(), g->RowSel()), g->FixedRows());
         ASSERT_EQ(std::max(g->Row(), g->RowSel()), g->Rows() - 1);
         boxes.Clear();
@@ -195,7 +172,7 @@ TEST_F(BlockRefusals, OneChosenRowIsToldInItsOwnWords) {
     auto* g = requireChild<grid::FlexGrid>(&list, "msfGrid");
     ASSERT_EQ(g->Rows() - g->FixedRows(), 2);
     Other("update T_Holiday set F_Name='新年' where F_ID=1");
-    ClickRow(g, g->FixedRows());
+    ClickRow(g, g->FixedRows(), {}, 1);
     boxes.Clear();
     boxes.Answer(ui::vbYes);
     testsupport::PressToolButton(&list, "BTN_DEL");
@@ -250,7 +227,7 @@ TEST_F(BlockRefusals, ACommitThatWaitedForAReaderIsToldAsItEnded) {
                 return 0;
             },
             &watch);
-        ClickRow(g, 2);
+        ClickRow(g, 2, {}, 1);
         boxes.Clear();
         boxes.Answer(ui::vbYes);
         QTest::keyClick(g, Qt::Key_D, Qt::ControlModifier);
@@ -290,8 +267,8 @@ TEST_F(BlockRefusals, TheWaitWindowIsPaintedBeforeTheWorkReachesTheDatabase) {
     boxes.Answer(ui::vbYes);
     requireChild<QAction>(&list, "BTN_REFRESH")->trigger();
     auto* g = list.Grid();
-    ClickRow(g, g->FixedRows());
-    ClickRow(g, g->Rows() - 1, Qt::ShiftModifier);
+    ClickRow(g, g->FixedRows(), {}, 1);
+    ClickRow(g, g->Rows() - 1, Qt::ShiftModifier, 1);
     struct Watch {
         testsupport::WaitPaints* wait;
         int statements = 0;     // of the deletion on T_KQ

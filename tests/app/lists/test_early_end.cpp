@@ -46,36 +46,13 @@ protected:
         ListTest::TearDown();
     }
     // What another workstation reads, on its own connection.
-    QStringList Stored(const QString& sql) {
-        ado::Recordset rs;
-        rs.Open(sql, *other);
-        QStringList out;
-        for (; !rs.Eof(); rs.MoveNext()) out << rs.Field(0).toString();
-        return out;
-    }
-    // A click on a data row as the user makes it, the row scrolled into view first.
-    static void ClickRow(grid::FlexGrid* g, int row, Qt::KeyboardModifiers mods = {}) {
-        g->SetTopRow(row);
-        QApplication::processEvents();
-        const QModelIndex cell = g->model()->index(row - g->FixedRows(), 0);
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, mods, g->visualRect(cell).center());
-    }
+    QStringList Stored(const QString& sql) { return testsupport::QueryRows(*other, sql); }
     // Chooses the rows from `skip` rows below the top to the last by a click and a shift-click.
     static void ChooseFrom(grid::FlexGrid* g, int skip) {
         ClickRow(g, g->FixedRows() + skip);
         ClickRow(g, g->Rows() - 1, Qt::ShiftModifier);
         ASSERT_EQ(std::min(g->Row(), g->RowSel()), g->FixedRows() + skip);
         ASSERT_EQ(std::max(g->Row(), g->RowSel()), g->Rows() - 1);
-    }
-    static QStringList Column(const grid::FlexGrid* g, int col) {
-        QStringList out;
-        for (int r = g->FixedRows(); r < g->Rows(); ++r) out << g->TextMatrix(r, col);
-        return out;
-    }
-    QStringList Prompts() const {
-        QStringList out;
-        for (const auto& call : boxes.Calls()) out << call.prompt;
-        return out;
     }
 
 public:
@@ -97,6 +74,21 @@ protected:
 QString Numbers(int count) {
     return QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<%1) ")
         .arg(count);
+}
+
+// Employees N001 onwards, none with records.
+QString NewEmployees(int count) {
+    return Numbers(count) +
+           "insert into T_Emp(F_EmpID,F_Name,F_Dept) select 'N'||substr('000'||i,-3),'新员工'||i,'生产部' "
+           "from n";
+}
+
+// The employee list, shown.
+std::unique_ptr<QWidget> ShowEmployees(EarlyEnd&) {
+    auto l = std::make_unique<frmEmp>();
+    l->resize(1000, 600);
+    l->show();
+    return l;
 }
 
 // The lists that delete many rows, each in its way of batching.
@@ -130,16 +122,7 @@ TEST_F(EarlyEnd, ALockTakenAfterTheFirstBatchIsToldWithWhatWentAndTheListShowsWh
              "insert into T_Trans(F_ID,F_Date,F_Time,F_CardID,F_EmpID,F_Name,F_Dept) "
              "select i,date('1950-01-01','+'||i||' days'),'08:00','C1','E01','张三','生产部' from n",
          [](EarlyEnd& t) { return t.ShowAll<frmShua>(); }, "T_Trans", "F_ID", 9},
-        {"employees (one at a time)",
-         Numbers(300) +
-             "insert into T_Emp(F_EmpID,F_Name,F_Dept) select 'N'||substr('000'||i,-3),'新员工'||i,"
-             "'生产部' from n",
-         [](EarlyEnd&) {
-             auto l = std::make_unique<frmEmp>();
-             l->resize(1000, 600);
-             l->show();
-             return std::unique_ptr<QWidget>(std::move(l));
-         },
+        {"employees (one at a time)", NewEmployees(300), ShowEmployees,
          // E01, who has records, is listed first and left out.
          "T_Emp", "F_EmpID", 0, 1},
     };
@@ -220,17 +203,7 @@ TEST_F(EarlyEnd, EveryDeletionOfABlockRunsUnderThePaintedWaitWindow) {
              "select i,'E01',date('2000-01-01','+'||i||' days'),'18:00',"
              "date('2000-01-01','+'||i||' days'),'20:00',2,'赶工' from n",
          [](EarlyEnd& t) { return t.ShowAll<frmJBan>(); }, "T_JB", "F_ID", 11},
-        {"employees",
-         Numbers(300) +
-             "insert into T_Emp(F_EmpID,F_Name,F_Dept) select 'N'||substr('000'||i,-3),'新员工'||i,"
-             "'生产部' from n",
-         [](EarlyEnd&) {
-             auto l = std::make_unique<frmEmp>();
-             l->resize(1000, 600);
-             l->show();
-             return std::unique_ptr<QWidget>(std::move(l));
-         },
-         "T_Emp", "F_EmpID", 0, 1},
+        {"employees", NewEmployees(300), ShowEmployees, "T_Emp", "F_EmpID", 0, 1},
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -276,10 +249,7 @@ TEST_F(EarlyEnd, EveryDeletionOfABlockRunsUnderThePaintedWaitWindow) {
 // row, and says in one message that nothing was deleted, and why. The department list says it too, where
 // its first line was missing.
 TEST_F(EarlyEnd, ALockHeldThroughoutIsWaitedForOnceAndToldOnce) {
-    conn.Execute(
-        Numbers(20) +
-        "insert into T_Emp(F_EmpID,F_Name,F_Dept) select 'N'||substr('000'||i,-3),'新员工'||i,'生产部' "
-        "from n");
+    conn.Execute(NewEmployees(20));
     conn.Execute(Numbers(20) + "insert into T_Dept(F_ID,F_Name) select i,'部门'||substr('000'||i,-3) from n");
     struct Case {
         const char* what;

@@ -58,11 +58,6 @@ protected:
         other.Open(folder->DbPath(), testsupport::TestDbKey());
         for (const QString& s : sql.split(';', Qt::SkipEmptyParts)) other.Execute(s);
     }
-    QStringList Prompts() const {
-        QStringList out;
-        for (const ui::MsgBoxCall& c : boxes.Calls()) out << c.prompt;
-        return out;
-    }
     static grid::FlexGrid* Grid(QWidget* w) { return requireChild<grid::FlexGrid>(w, "msfGrid"); }
     // Selects the row whose id cell (column idCol) shows id; false when none does.
     static bool Select(QWidget* list, int idCol, const QString& id) {
@@ -411,6 +406,19 @@ TEST_F(StoredValues, ARecordWhoseNumberCannotBeReadIsNeverActedOnAsRecordZero) {
         forms::SetMembers(l.get(), {{"IsEditMode", true}, {"TableIndex", C_ITEM_DEPT}});
         return std::unique_ptr<QWidget>(std::move(l));
     };
+    // A record numbered 0 and one numbered id (an SQL literal).
+    auto holidayFill = [](const char* id) {
+        return QStringLiteral(
+                   "insert into T_Holiday(F_ID,F_Name,F_DateFr,F_DateTo) "
+                   "values(0,'元旦','2026-01-01','2026-01-01'),(%1,'厂庆','2026-06-01','2026-06-01')")
+            .arg(QLatin1String(id));
+    };
+    auto departmentFill = [](const char* id) {
+        return QStringLiteral(
+                   "delete from T_Dept;insert into T_Dept(F_ID,F_Name,F_Note) "
+                   "values(0,'生产部','一楼'),(%1,'质检部','二楼')")
+            .arg(QLatin1String(id));
+    };
     auto toolbar = [](const char* key) { return [key](QWidget* l) { Press(l, key); }; };
     auto button = [](const char* name) {
         return [name](QWidget* l) { QTest::mouseClick(requireChild<QPushButton>(l, name), Qt::LeftButton); };
@@ -425,22 +433,14 @@ TEST_F(StoredValues, ARecordWhoseNumberCannotBeReadIsNeverActedOnAsRecordZero) {
         QString named;  // how the load's message names the record
         std::function<void(QWidget*)> modify, remove;
     } cases[] = {
-        {"假期 70000", "T_Holiday", "70000",
-         "insert into T_Holiday(F_ID,F_Name,F_DateFr,F_DateTo) values(0,'元旦','2026-01-01','2026-01-01'),"
-         "(70000,'厂庆','2026-06-01','2026-06-01')",
-         holidays, 0, 1, "厂庆：溢出（F_ID）", toolbar("BTN_EDIT"), toolbar("BTN_DEL")},
-        {"假期 x", "T_Holiday", "x",
-         "insert into T_Holiday(F_ID,F_Name,F_DateFr,F_DateTo) values(0,'元旦','2026-01-01','2026-01-01'),"
-         "('x','厂庆','2026-06-01','2026-06-01')",
-         holidays, 0, 1, "厂庆：类型不匹配（F_ID）", toolbar("BTN_EDIT"), toolbar("BTN_DEL")},
-        {"部门 x", "T_Dept", "x",
-         "delete from T_Dept;insert into T_Dept(F_ID,F_Name,F_Note) "
-         "values(0,'生产部','一楼'),('x','质检部','二楼')",
-         departments, 2, 0, "质检部：类型不匹配（F_ID）", button("cmdModify"), button("cmdDel")},
-        {"部门 70000", "T_Dept", "70000",
-         "delete from T_Dept;insert into T_Dept(F_ID,F_Name,F_Note) values(0,'生产部','一楼'),"
-         "(70000,'质检部','二楼')",
-         departments, 2, 0, "质检部：溢出（F_ID）", button("cmdModify"), button("cmdDel")},
+        {"假期 70000", "T_Holiday", "70000", holidayFill("70000"), holidays, 0, 1, "厂庆：溢出（F_ID）",
+         toolbar("BTN_EDIT"), toolbar("BTN_DEL")},
+        {"假期 x", "T_Holiday", "x", holidayFill("'x'"), holidays, 0, 1, "厂庆：类型不匹配（F_ID）",
+         toolbar("BTN_EDIT"), toolbar("BTN_DEL")},
+        {"部门 x", "T_Dept", "x", departmentFill("'x'"), departments, 2, 0, "质检部：类型不匹配（F_ID）",
+         button("cmdModify"), button("cmdDel")},
+        {"部门 70000", "T_Dept", "70000", departmentFill("70000"), departments, 2, 0, "质检部：溢出（F_ID）",
+         button("cmdModify"), button("cmdDel")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

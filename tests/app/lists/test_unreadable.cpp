@@ -163,11 +163,6 @@ protected:
         other.Open(folder->DbPath(), testsupport::TestDbKey());
         for (const QString& s : sql.split(';', Qt::SkipEmptyParts)) other.Execute(s);
     }
-    QStringList Prompts() const {
-        QStringList out;
-        for (const ui::MsgBoxCall& c : boxes.Calls()) out << c.prompt;
-        return out;
-    }
     QStringList Walk(clsRecord& rec, const Case& c, eDB_RESULT& first) {
         QString err;
         first = rec.DoSearch(err, -1);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QStringList>
+#include <QTest>
 #include <memory>
 
 #include "ado/Recordset.h"
@@ -50,6 +52,28 @@ protected:
             for (int c = 0; c < cols; ++c) cells << g->TextMatrix(r, c);
             out << cells.join('|');
         }
+        return out;
+    }
+
+    // A click on a data row's cell col as the user makes it, the row scrolled into view first.
+    static void ClickRow(grid::FlexGrid* g, int row, Qt::KeyboardModifiers mods = {}, int col = 0) {
+        g->SetTopRow(row);
+        QApplication::processEvents();
+        const QModelIndex cell = g->model()->index(row - g->FixedRows(), col);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, mods, g->visualRect(cell).center());
+    }
+
+    // The grid's data rows, cell col of each.
+    static QStringList Column(const grid::FlexGrid* g, int col) {
+        QStringList out;
+        for (int r = g->FixedRows(); r < g->Rows(); ++r) out << g->TextMatrix(r, col);
+        return out;
+    }
+
+    // The prompts of the message boxes shown so far, in order.
+    QStringList Prompts() const {
+        QStringList out;
+        for (const ui::MsgBoxCall& c : boxes.Calls()) out << c.prompt;
         return out;
     }
 
