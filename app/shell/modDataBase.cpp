@@ -594,6 +594,7 @@ bool SweepRepairCopies(const QString& folder, QStringList* kept) {
     const QStringList parts = dir.entryList({QStringLiteral("*.bak.part")}, files);
     const QStringList backups =
         parts.isEmpty() ? QStringList() : dir.entryList({QStringLiteral("*.bak")}, files);
+    bool removed = false;
     for (const QString& part : parts) {
         struct stat st {};
         if (::lstat(Native(dir.filePath(part)).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
@@ -603,9 +604,9 @@ bool SweepRepairCopies(const QString& folder, QStringList* kept) {
                 b.st_dev == st.st_dev && b.st_ino == st.st_ino)
                 *kept << dir.filePath(backup);
         }
-        QFile::remove(dir.filePath(part));
+        removed = QFile::remove(dir.filePath(part)) || removed;
     }
-    return !parts.isEmpty();
+    return removed;
 }
 
 }  // namespace

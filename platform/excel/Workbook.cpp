@@ -1,6 +1,5 @@
 #include "excel/Workbook.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -172,14 +171,6 @@ PackageCheck CheckPackage(int fd, bool hasTexts) {
         std::all_of(parts.begin(), parts.end(), [](const auto& p) { return p.second; }) &&
         std::all_of(needed.begin(), needed.end(), [&](const QString& n) { return parts.count(n) > 0; });
     return check;
-}
-
-// The rename reaches the disk with its folder.
-void SyncFolder(const QString& folder) {
-    const int d = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d < 0) return;
-    (void)::fsync(d);
-    ::close(d);
 }
 
 // The room left on the disk of folder, in bytes; -1 when nothing can be written into it.
@@ -359,7 +350,7 @@ bool Workbook::Save(const QString& path, QString* error) const {
     if (std::rename(packageName.constData(), targetName.constData()) != 0)
         return cannotWrite(systemReason(errno));
     package.Release();
-    SyncFolder(folder);
+    ui::SyncFolder(folder);
     return true;
 }
 

@@ -258,8 +258,10 @@ QWidget* WaitWindow() {
 }
 
 void KeepPainted() {
+    // Checked first: the statics below belong to the window thread.
+    if (!OnWindowThread()) return;
     QWidget* wait = WaitWindowStore();
-    if (!wait || Repainting() || !OnWindowThread()) return;
+    if (!wait || Repainting()) return;
     if (SincePaint().isValid() && SincePaint().elapsed() < kKeepPaintedMs) return;
     wait->update();
     RepaintWindows();

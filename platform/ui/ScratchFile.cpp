@@ -159,6 +159,13 @@ QString FileBehind(const QString& chosen) {
     return QFileInfo(chosen).absoluteFilePath();
 }
 
+void SyncFolder(const QString& folder) {
+    const int d = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0) return;
+    (void)::fsync(d);
+    ::close(d);
+}
+
 int RemoveDeadScratch(const QString& folder) {
     static const QRegularExpression kOurs(
         QStringLiteral("^\\.(xlsx|printout)-[0-9a-z]{1,32}\\.(tmp|parts)$"));

@@ -44,6 +44,10 @@ private:
 // name itself when there is no such file yet.
 QString FileBehind(const QString& chosen);
 
+// Brings a rename in folder to the disk. Not every file system can sync a folder; the file has its name
+// either way, so a failure here is not the write's.
+void SyncFolder(const QString& folder);
+
 // Removes from folder the scratch files and folders whose writer is gone: nobody holds their lock (on a
 // file system without locks: unchanged for a day). Returns how many were removed.
 int RemoveDeadScratch(const QString& folder);

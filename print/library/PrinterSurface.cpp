@@ -1,6 +1,5 @@
 #include "library/PrinterSurface.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,26 +13,6 @@
 #include "ui/SystemReason.h"
 
 namespace olvaster {
-
-namespace {
-
-// The file's bytes on the disk before it takes its name, so a crash cannot leave an empty file there.
-bool Synced(const QString& file) {
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
-}
-
-void SyncFolderOf(const QString& file) {
-    const int d = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
-                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d < 0) return;
-    (void)::fsync(d);
-    ::close(d);
-}
-
-}  // namespace
 
 PrinterSurface::PrinterSurface(std::unique_ptr<QPrinter> printer) : printer_(std::move(printer)) {}
 
@@ -140,21 +119,23 @@ void PrinterSurface::EndDoc() {
 void PrinterSurface::FinishFile() {
     const bool ended = painter_.end();
     // A full disk or a size limit leaves the file empty or cut off without the painter noticing.
-    const bool whole =
-        ended && FileComplete(writing_, printer_->outputFormat() == QPrinter::PdfFormat) && Synced(writing_);
+    // Its bytes reach the disk before it takes its name, so a crash cannot leave an empty file there.
+    const bool whole = ended && FileComplete(writing_, printer_->outputFormat() == QPrinter::PdfFormat) &&
+                       ::fsync(scratch_->Fd()) == 0;
     if (!whole) {
         const int err = ShortReason();
         Abandon();
         FailFile(err);
     }
-    if (::rename(QFile::encodeName(writing_).constData(),
-                 QFile::encodeName(ui::FileBehind(target_)).constData()) != 0) {
+    // The folder synced is the one the file went into, which a link chosen as the name may lead elsewhere.
+    const QString destination = ui::FileBehind(target_);
+    if (::rename(QFile::encodeName(writing_).constData(), QFile::encodeName(destination).constData()) != 0) {
         const int err = errno;
         Abandon();
         FailFile(err);
     }
     scratch_->Release();
-    SyncFolderOf(target_);
+    ui::SyncFolder(QFileInfo(destination).absolutePath());
     writing_.clear();
     printer_->setOutputFileName(target_);
 }
