@@ -332,7 +332,9 @@ TEST(FlexGrid, NothingChosenLastsUntilTheUserHighlightsARow) {
     };
     for (const Step& s : steps) {
         s.act();
-        if (QByteArray(s.name) != "rows added") EXPECT_TRUE(g.hasFocus()) << s.name;
+        if (QByteArray(s.name) != "rows added") {
+            EXPECT_TRUE(g.hasFocus()) << s.name;
+        }
         none(s.name);
     }
     // The arrow key starts from the first row and highlights it.
