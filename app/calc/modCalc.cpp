@@ -197,6 +197,22 @@ QString EmployeeList(std::vector<EmpInfo> employees) {
     return text;
 }
 
+// How far a run that stopped part-way came: how many employees keep their computed rows, whose rows of
+// this run were undone (unless only the one named with the error), and whom the run never reached.
+QString DoneText(const CalcOutcome& out, bool onlyHim) {
+    QString text = QStringLiteral("已计算并保存%1名员工的记录。").arg(out.Employees);
+    if (!onlyHim && !out.Undone.empty())
+        text += gDoubleCrLf +
+                QStringLiteral("数据库撤销了自上次保存以来的全部计算结果，以下%1名员工本次计算的记录已撤销：")
+                    .arg(out.Undone.size()) +
+                EmployeeList(out.Undone);
+    if (!out.NotReached.empty())
+        text += gDoubleCrLf +
+                QStringLiteral("计算在此停止，以下%1名员工没有计算：").arg(out.NotReached.size()) +
+                EmployeeList(out.NotReached);
+    return text;
+}
+
 }  // namespace
 
 // The error, the employee in hand, and what the run had done when it stopped: how many employees keep
@@ -210,17 +226,7 @@ QString FailureText(const CalcOutcome& out) {
                 (onlyHim ? QStringLiteral("（该员工本次计算的记录已撤销）") : QString());
     // A run that failed before its list was read has nothing more to tell.
     if (out.Employees == 0 && out.Undone.empty() && out.NotReached.empty()) return text;
-    text += gDoubleCrLf + QStringLiteral("已计算并保存%1名员工的记录。").arg(out.Employees);
-    if (!onlyHim && !out.Undone.empty())
-        text += gDoubleCrLf +
-                QStringLiteral("数据库撤销了自上次保存以来的全部计算结果，以下%1名员工本次计算的记录已撤销：")
-                    .arg(out.Undone.size()) +
-                EmployeeList(out.Undone);
-    if (!out.NotReached.empty())
-        text += gDoubleCrLf +
-                QStringLiteral("计算在此停止，以下%1名员工没有计算：").arg(out.NotReached.size()) +
-                EmployeeList(out.NotReached);
-    return text;
+    return text + gDoubleCrLf + DoneText(out, onlyHim);
 }
 
 // The employees a run did not calculate, one a line with the reason.
@@ -235,6 +241,19 @@ QString LeftOutText(const CalcOutcome& out) {
     return QStringLiteral("以下%1名员工未计算：").arg(out.LeftOut.size()) + QStringLiteral("\n") +
            lines.join(QStringLiteral("\n"));
 }
+
+namespace {
+
+// A run that ended without an error: a cancelled one says how far it came, as one stopped by a failure
+// does; either names whom it left out. The list opens after it with what is stored.
+void TellDone(const CalcOutcome& out, const QString& leftOut, const QString& title) {
+    QString text =
+        out.Cancelled ? QStringLiteral("计算已取消。") + gDoubleCrLf + DoneText(out, false) : QString();
+    if (!leftOut.isEmpty()) text += (text.isEmpty() ? QString() : gDoubleCrLf) + leftOut;
+    if (!text.isEmpty()) ui::MsgBox(text, ui::vbExclamation, title);
+}
+
+}  // namespace
 
 CalcSettings CurrentCalcSettings() {
     CalcSettings s;
@@ -264,7 +283,7 @@ bool CalcDayKaoQin(QWidget* form, const QString& startDate, const QString& endDa
         });
     const QString leftOut = LeftOutText(out);
     if (out.Ok) {
-        if (!leftOut.isEmpty()) ui::MsgBox(leftOut, ui::vbExclamation, kDailyTitle);
+        TellDone(out, leftOut, kDailyTitle);
         return true;
     }
     ui::MsgBox(kDailyFailed + FailureText(out) + (leftOut.isEmpty() ? QString() : gDoubleCrLf + leftOut),
@@ -294,7 +313,7 @@ bool CalcMonthStat(QWidget* form, const QString& yearText, const QString& monthT
     });
     const QString leftOut = LeftOutText(out);
     if (out.Ok) {
-        if (!leftOut.isEmpty()) ui::MsgBox(leftOut, ui::vbExclamation, ui::LoadResString(1450));
+        TellDone(out, leftOut, ui::LoadResString(1450));
         return true;
     }
     ui::MsgBox(

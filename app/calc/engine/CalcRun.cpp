@@ -276,7 +276,14 @@ CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& empl
         out.Error = QString::fromUtf8(e.what());
     }
     const bool keptFinished = batch.FailEmployee();
-    if (out.Ok) return out;
+    auto notReached = [&] {
+        for (size_t i = reached; i < employees.size(); ++i)
+            if (employees[i].IsKQ != 0) out.NotReached.push_back(employees[i]);
+    };
+    if (out.Ok) {
+        if (out.Cancelled) notReached();
+        return out;
+    }
     if (current) {
         out.FailedEmpID = current->EmpID;
         out.FailedEmpName = current->Name;
@@ -287,7 +294,6 @@ CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& empl
         out.Rows -= pendingRows;
     }
     if (current) out.Undone.push_back(*current);
-    for (size_t i = reached; i < employees.size(); ++i)
-        if (employees[i].IsKQ != 0) out.NotReached.push_back(employees[i]);
+    notReached();
     return out;
 }

@@ -72,7 +72,8 @@ struct CalcOutcome {
     // The employees whose rows of this run the error undid, in run order: the one in hand alone, or every
     // employee since the last commit when the database ended the whole transaction (a full disk).
     std::vector<EmpInfo> Undone;
-    // The employees of the list who take part in attendance and whom the error kept the run from reaching.
+    // The employees of the list who take part in attendance and whom the error, or the cancel, kept the run
+    // from reaching.
     std::vector<EmpInfo> NotReached;
     // Employees of the list the run did not calculate: the number is gone, his department or rotation
     // code names nothing and no roster placed him, or a value his rows need cannot be read.

@@ -52,6 +52,11 @@ double StoredSingle(float value) {
     return vb::CStrSingle(value).toDouble();
 }
 
+QString UnsettledWriteText(const EmpInfo& emp, const QString& row) {
+    const QString who = vb::Trim(emp.Name).isEmpty() ? emp.EmpID : emp.EmpID + QStringLiteral(" ") + emp.Name;
+    return QStringLiteral("员工%1的%2正被其他工作站同时写入或删除，无法保存，请稍后重新计算。").arg(who, row);
+}
+
 KQFastWriter::KQFastWriter(ado::Connection& conn) {
     QStringList sets, unindexedSets, cols, marks;
     for (int i = 0; i < kColumnCount; ++i) {
@@ -68,9 +73,14 @@ KQFastWriter::KQFastWriter(ado::Connection& conn) {
         conn, QStringLiteral("UPDATE T_KQ SET %1 WHERE F_ID=?").arg(sets.join(QLatin1Char(','))));
     updateUnindexed_ = std::make_unique<ado::Command>(
         conn, QStringLiteral("UPDATE T_KQ SET %1 WHERE F_ID=?").arg(unindexedSets.join(QLatin1Char(','))));
+    // A day stored meanwhile under the same key is not added beside it: the insert leaves it, and the
+    // write goes to it by the key. The key is the only constraint it can meet: no value it binds is null.
     insert_ = std::make_unique<ado::Command>(
-        conn, QStringLiteral("INSERT INTO T_KQ (%1, F_Note) VALUES (%2, '')")
+        conn, QStringLiteral("INSERT OR IGNORE INTO T_KQ (%1, F_Note) VALUES (%2, '')")
                   .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    updateByKey_ = std::make_unique<ado::Command>(
+        conn,
+        QStringLiteral("UPDATE T_KQ SET %1 WHERE F_EmpID=? AND F_Date=?").arg(sets.join(QLatin1Char(','))));
 }
 
 KQFastWriter::~KQFastWriter() = default;
@@ -104,10 +114,22 @@ void KQFastWriter::BeginEmployee(const EmpInfo& emp, const QString& first, const
 
 void KQFastWriter::Write(const EmpInfo& emp, const CalcDate& date, const DayAttendance& day) {
     const std::vector<QVariant> values = DayValues(emp, date, day);
+    // Every write lands on the day's one row: one that found nothing (the row went, or came, since it was
+    // read) is done again by the key.
+    auto insert = [&] {
+        for (int i = 0; i < kColumnCount; ++i) insert_->Bind(i + 1, values[i]);
+        return insert_->Execute() == 1;
+    };
+    auto byKey = [&] {
+        for (int i = 0; i < kColumnCount; ++i) updateByKey_->Bind(i + 1, values[i]);
+        updateByKey_->Bind(kColumnCount + 1, values[0]).Bind(kColumnCount + 2, values[kDateColumn]);
+        if (updateByKey_->Execute() == 1 || insert()) return;
+        throw ado::Error(ado::hr::Fail,
+                         UnsettledWriteText(emp, QStringLiteral("%1的考勤记录").arg(date.Text)));
+    };
     const auto it = rows_.constFind(date.Text);
     if (it == rows_.constEnd()) {
-        for (int i = 0; i < kColumnCount; ++i) insert_->Bind(i + 1, values[i]);
-        insert_->Execute();
+        if (!insert()) byKey();
         return;
     }
     // A rerun mostly finds the row as it would write it, or at least its indexed values unchanged: then it
@@ -124,49 +146,67 @@ void KQFastWriter::Write(const EmpInfo& emp, const CalcDate& date, const DayAtte
     for (int i = 0; i < kColumnCount; ++i)
         if (!sameIndexed || !IsIndexed(i)) cmd.Bind(p++, values[i]);
     cmd.Bind(p, it->id);
-    cmd.Execute();
+    if (cmd.Execute() != 1) byKey();
 }
 
 void KQRecordWriter::Write(const EmpInfo& emp, const CalcDate& date, const DayAttendance& day) {
-    QString err;
-    kq_.FEmpID(emp.EmpID);
-    kq_.FDate(date.Text);
-    // A stored day that cannot be read whole is still his day: it is rewritten, not doubled.
-    const eDB_RESULT found = kq_.DoSearch(err, KQ_BYEMPIDANDDATE);
-    // A search that failed is no "not stored": adding would give the day twice.
-    if (found == DB_SELERR && !kq_.RowFound(found)) throw ado::Error(ado::hr::Fail, err);
-    const bool exists = kq_.RowFound(found) && !kq_.ISEOF();
-    kq_.FEmpID(emp.EmpID);
-    kq_.FName(emp.Name);
-    kq_.FDept(emp.Dept);
-    kq_.FKQType(day.KQType);
-    kq_.FDate(date.Text);
-    kq_.FIn1(day.In1());
-    kq_.FOut1(day.Out1());
-    kq_.FIn2(day.In2());
-    kq_.FOut2(day.Out2());
-    kq_.FIn3(day.In3());
-    kq_.FOut3(day.Out3());
-    kq_.FZLIn(day.ZLIn());
-    kq_.FZLOut(day.ZLOut());
-    kq_.FIsWQ(day.IsWQ);
-    kq_.FCDNum(day.CDNum);
-    kq_.FCDMinute(day.CDMinute);
-    kq_.FZTNum(day.ZTNum);
-    kq_.FZTMinute(day.ZTMinute);
-    kq_.FJBHours(day.JBHours);
-    kq_.FSBSJ(day.WorkHours);
-    kq_.FQJSJ(day.LeaveHours);
-    kq_.FShift(day.ShiftCode);
-    eDB_RESULT result;
-    if (exists) {
-        result = kq_.Update(err, 0);
-        if (result == DB_UPDOK) return;
-    } else {
-        kq_.FNote(QString());
-        result = kq_.Add(err, 0);
-        if (result == DB_ADDOK) return;
+    StoreByKey(
+        kq_, KQ_BYEMPIDANDDATE,
+        [&](bool exists) {
+            kq_.FEmpID(emp.EmpID);
+            kq_.FName(emp.Name);
+            kq_.FDept(emp.Dept);
+            kq_.FKQType(day.KQType);
+            kq_.FDate(date.Text);
+            kq_.FIn1(day.In1());
+            kq_.FOut1(day.Out1());
+            kq_.FIn2(day.In2());
+            kq_.FOut2(day.Out2());
+            kq_.FIn3(day.In3());
+            kq_.FOut3(day.Out3());
+            kq_.FZLIn(day.ZLIn());
+            kq_.FZLOut(day.ZLOut());
+            kq_.FIsWQ(day.IsWQ);
+            kq_.FCDNum(day.CDNum);
+            kq_.FCDMinute(day.CDMinute);
+            kq_.FZTNum(day.ZTNum);
+            kq_.FZTMinute(day.ZTMinute);
+            kq_.FJBHours(day.JBHours);
+            kq_.FSBSJ(day.WorkHours);
+            kq_.FQJSJ(day.LeaveHours);
+            kq_.FShift(day.ShiftCode);
+            if (!exists) kq_.FNote(QString());
+        },
+        [&] { return UnsettledWriteText(emp, QStringLiteral("%1的考勤记录").arg(date.Text)); });
+}
+
+void StoreByKey(clsRecord& rec, int32_t byKey, const std::function<void(bool exists)>& set,
+                const std::function<QString()>& unsettled) {
+    // Looked up inside the run's transaction, so the row is as it stands; a write that still finds it gone
+    // (update) or there (add) looks again once. A failure fails the employee: his rows are rolled back and
+    // the run says so.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QString err;
+        set(false);
+        // A stored row that cannot be read whole is still his: it is rewritten, not doubled.
+        eDB_RESULT found = rec.DoSearch(err, byKey);
+        // A search that failed is no "not stored": adding would give the row twice.
+        if (found == DB_SELERR && !rec.RowFound(found)) throw ado::Error(ado::hr::Fail, err);
+        const bool exists = rec.RowFound(found) && !rec.ISEOF();
+        set(exists);
+        const eDB_RESULT result = exists ? rec.Update(err, 0) : rec.Add(err, 0);
+        if (result == DB_UPDOK || result == DB_ADDOK) return;
+        if (result == DB_UPDNONE) continue;
+        if (result == DB_ADDERR && attempt == 0) {
+            // Refused since the row is there after all: written as found.
+            QString again;
+            set(false);
+            found = rec.DoSearch(again, byKey);
+            if (rec.RowFound(found) && !rec.ISEOF()) continue;
+        }
+        throw ado::Error(
+            ado::hr::Fail,
+            err.isEmpty() ? QStringLiteral("%1: %2").arg(rec.WrittenTable()).arg(int(result)) : err);
     }
-    // A day that cannot be stored fails the employee: his days are rolled back and the run says so.
-    throw ado::Error(ado::hr::Fail, err.isEmpty() ? QStringLiteral("T_KQ: %1").arg(int(result)) : err);
+    throw ado::Error(ado::hr::Fail, unsettled());
 }

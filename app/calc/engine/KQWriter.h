@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,7 +41,7 @@ private:
         qlonglong id = 0;
         std::vector<QVariant> values;  // the written columns as stored
     };
-    std::unique_ptr<ado::Command> existing_, update_, updateUnindexed_, insert_;
+    std::unique_ptr<ado::Command> existing_, update_, updateUnindexed_, insert_, updateByKey_;
     QHash<QString, Existing> rows_;  // date -> the employee's row
 };
 
@@ -54,6 +55,16 @@ public:
 private:
     clsKQ kq_;
 };
+
+// Why a run cannot store the employee's `row` (named for the message): each write by its key found the
+// row changed again by someone else.
+QString UnsettledWriteText(const EmpInfo& emp, const QString& row);
+
+// Stores a run's row through its record class: looked up by its key (searchMode), set (`set` gets whether
+// the row is stored), then updated or added. Throws ado::Error, unsettled() as its text when the row kept
+// changing under the writes.
+void StoreByKey(clsRecord& rec, int32_t searchMode, const std::function<void(bool exists)>& set,
+                const std::function<QString()>& unsettled);
 
 // A Single as the record classes write it: its decimal text (at most 7 digits) read back as a double.
 double StoredSingle(float value);

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <memory>
 
 #include "ado/Command.h"
@@ -33,6 +34,10 @@ void Finish(MonthFigures& f, int days) {
     for (int i = 0; i < 8; ++i) counted += *CountSlot(f, i);
     f.QT = std::max(0.0f, static_cast<float>(days) - counted);
     f.JBP = f.JB - f.JBX;
+}
+
+QString MonthRowText(int year, int month) {
+    return QStringLiteral("%1年%2月的月统计报表").arg(year).arg(month);
 }
 
 // Reads and writes one employee's month.
@@ -76,42 +81,35 @@ public:
         return f;
     }
     void Write(const EmpInfo& emp, const MonthFigures& f) override {
-        QString err;
-        mtj_.FEmpID(emp.EmpID);
-        mtj_.FYear(year_);
-        mtj_.FMonth(month_);
-        // A stored month that cannot be read whole is still his month: it is rewritten, not doubled.
-        const eDB_RESULT found = mtj_.DoSearch(err, MTJ_BYEMPIDANDDATE);
-        // A search that failed is no "not stored": adding would give the month twice.
-        if (found == DB_SELERR && !mtj_.RowFound(found)) throw ado::Error(ado::hr::Fail, err);
-        const bool exists = mtj_.RowFound(found) && !mtj_.ISEOF();
-        mtj_.FYear(year_);
-        mtj_.FMonth(month_);
-        mtj_.FEmpID(emp.EmpID);
-        mtj_.FName(emp.Name);
-        mtj_.FDept(emp.Dept);
-        mtj_.FWK_Days(f.WK);
-        mtj_.FYC_Days(f.YC);
-        mtj_.FGX_Days(f.GX);
-        mtj_.FXJ_Days(f.XJ);
-        mtj_.FCC_Days(f.CC);
-        mtj_.FKG_Days(f.KG);
-        mtj_.FBJ_Days(f.BJ);
-        mtj_.FSJ_Days(f.SJ);
-        mtj_.FQT_Days(f.QT);
-        mtj_.FJB_Hours(static_cast<float>(f.JB));
-        mtj_.FJBX_Hours(static_cast<float>(f.JBX));
-        mtj_.FJBP_Hours(static_cast<float>(f.JBP));
-        mtj_.FCD_Num(f.CDNum);
-        mtj_.FCD_Minute(f.CDMinute);
-        mtj_.FZT_Num(f.ZTNum);
-        mtj_.FZT_Minute(f.ZTMinute);
-        mtj_.FWK_Hours(static_cast<float>(f.WKHours));
-        mtj_.FQJ_Hours(static_cast<float>(f.QJHours));
-        mtj_.FNote(QString());
-        const eDB_RESULT result = exists ? mtj_.Update(err, 0) : mtj_.Add(err, 0);
-        if (result == DB_UPDOK || result == DB_ADDOK) return;
-        throw ado::Error(ado::hr::Fail, err.isEmpty() ? QStringLiteral("T_MTJ: %1").arg(int(result)) : err);
+        StoreByKey(
+            mtj_, MTJ_BYEMPIDANDDATE,
+            [&](bool) {
+                mtj_.FYear(year_);
+                mtj_.FMonth(month_);
+                mtj_.FEmpID(emp.EmpID);
+                mtj_.FName(emp.Name);
+                mtj_.FDept(emp.Dept);
+                mtj_.FWK_Days(f.WK);
+                mtj_.FYC_Days(f.YC);
+                mtj_.FGX_Days(f.GX);
+                mtj_.FXJ_Days(f.XJ);
+                mtj_.FCC_Days(f.CC);
+                mtj_.FKG_Days(f.KG);
+                mtj_.FBJ_Days(f.BJ);
+                mtj_.FSJ_Days(f.SJ);
+                mtj_.FQT_Days(f.QT);
+                mtj_.FJB_Hours(static_cast<float>(f.JB));
+                mtj_.FJBX_Hours(static_cast<float>(f.JBX));
+                mtj_.FJBP_Hours(static_cast<float>(f.JBP));
+                mtj_.FCD_Num(f.CDNum);
+                mtj_.FCD_Minute(f.CDMinute);
+                mtj_.FZT_Num(f.ZTNum);
+                mtj_.FZT_Minute(f.ZTMinute);
+                mtj_.FWK_Hours(static_cast<float>(f.WKHours));
+                mtj_.FQJ_Hours(static_cast<float>(f.QJHours));
+                mtj_.FNote(QString());
+            },
+            [&] { return UnsettledWriteText(emp, MonthRowText(year_, month_)); });
     }
 
 private:
@@ -155,20 +153,19 @@ public:
             cols << c;
             marks << QStringLiteral("?");
         }
+        // Both by the month's key, which the table holds once: what another workstation deleted or added
+        // since the run began is found as it stands inside the run's transaction. The insert leaves a row
+        // of the key stored meanwhile (no value it binds is null, so the key is all it can meet).
         update_ = std::make_unique<ado::Command>(
-            conn,
-            QStringLiteral("UPDATE T_MTJ SET %1, F_Note='' WHERE F_ID=?").arg(sets.join(QLatin1Char(','))));
+            conn, QStringLiteral("UPDATE T_MTJ SET %1, F_Note='' WHERE F_EmpID=? AND F_Year=? AND F_Month=?")
+                      .arg(sets.join(QLatin1Char(','))));
         insert_ = std::make_unique<ado::Command>(
-            conn, QStringLiteral("INSERT INTO T_MTJ (%1, F_Note) VALUES (%2, '')")
+            conn, QStringLiteral("INSERT OR IGNORE INTO T_MTJ (%1, F_Note) VALUES (%2, '')")
                       .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-        ado::Command existing(conn,
-                              QStringLiteral("SELECT F_ID, F_EmpID FROM T_MTJ WHERE F_Year=? AND F_Month=? "
-                                             "ORDER BY F_ID"));
+        // Which employees had the month when the run began: only which write to try first.
+        ado::Command existing(conn, QStringLiteral("SELECT F_EmpID FROM T_MTJ WHERE F_Year=? AND F_Month=?"));
         existing.Bind(1, static_cast<int>(year)).Bind(2, static_cast<int>(month));
-        for (const auto& row : existing.Rows()) {
-            const QString key = JetKey(row[1].toString());
-            if (!ids_.contains(key)) ids_.insert(key, row[0].toLongLong());
-        }
+        for (const auto& row : existing.Rows()) stored_.insert(JetKey(row[0].toString()));
         const QStringList types = CountedTypes(s);
         for (int i = 0; i < 8; ++i) typeSlots_.insert(JetKey(types[i]), i);
     }
@@ -208,21 +205,31 @@ public:
 
     void Write(const EmpInfo& emp, const MonthFigures& f) override {
         const QString empId = vb::CutToWidth(emp.EmpID, 10);
-        const auto it = ids_.constFind(JetKey(empId));
-        ado::Command& cmd = it != ids_.constEnd() ? *update_ : *insert_;
-        int i = 1;
-        cmd.Bind(i++, static_cast<int>(year_));
-        cmd.Bind(i++, static_cast<int>(month_));
-        cmd.Bind(i++, empId);
-        cmd.Bind(i++, vb::CutToWidth(emp.Name, 20));
-        cmd.Bind(i++, vb::CutToWidth(emp.Dept, 50));
-        for (float v : {f.WK, f.YC, f.GX, f.XJ, f.CC, f.KG, f.BJ, f.SJ, f.QT}) cmd.Bind(i++, StoredSingle(v));
-        for (double v : {f.JBP, f.JBX, f.JB}) cmd.Bind(i++, StoredSingle(static_cast<float>(v)));
-        for (int32_t v : {f.CDNum, f.CDMinute, f.ZTNum, f.ZTMinute}) cmd.Bind(i++, static_cast<int>(v));
-        cmd.Bind(i++, StoredSingle(static_cast<float>(f.WKHours)));
-        cmd.Bind(i++, StoredSingle(static_cast<float>(f.QJHours)));
-        if (it != ids_.constEnd()) cmd.Bind(i++, *it);
-        cmd.Execute();
+        auto bind = [&](ado::Command& cmd) {
+            int i = 1;
+            cmd.Bind(i++, static_cast<int>(year_));
+            cmd.Bind(i++, static_cast<int>(month_));
+            cmd.Bind(i++, empId);
+            cmd.Bind(i++, vb::CutToWidth(emp.Name, 20));
+            cmd.Bind(i++, vb::CutToWidth(emp.Dept, 50));
+            for (float v : {f.WK, f.YC, f.GX, f.XJ, f.CC, f.KG, f.BJ, f.SJ, f.QT})
+                cmd.Bind(i++, StoredSingle(v));
+            for (double v : {f.JBP, f.JBX, f.JB}) cmd.Bind(i++, StoredSingle(static_cast<float>(v)));
+            for (int32_t v : {f.CDNum, f.CDMinute, f.ZTNum, f.ZTMinute}) cmd.Bind(i++, static_cast<int>(v));
+            cmd.Bind(i++, StoredSingle(static_cast<float>(f.WKHours)));
+            cmd.Bind(i++, StoredSingle(static_cast<float>(f.QJHours)));
+            if (&cmd == update_.get()) {
+                cmd.Bind(i++, empId);
+                cmd.Bind(i++, static_cast<int>(year_));
+                cmd.Bind(i++, static_cast<int>(month_));
+            }
+            return cmd.Execute() == 1;
+        };
+        // The write lands on exactly his one row: the other write when the first finds the row gone, or
+        // there already.
+        const bool stored = stored_.contains(JetKey(empId));
+        if (bind(stored ? *update_ : *insert_) || bind(stored ? *insert_ : *update_)) return;
+        throw ado::Error(ado::hr::Fail, UnsettledWriteText(emp, MonthRowText(year_, month_)));
     }
 
 private:
@@ -231,7 +238,7 @@ private:
     int days_;
     std::unique_ptr<ado::Command> counts_, sums_, restSum_, update_, insert_;
     std::unique_ptr<regvalues::DailyRowCheck> check_;
-    QHash<QString, qlonglong> ids_;
+    QSet<QString> stored_;
     QMultiHash<QString, int> typeSlots_;
 };
 

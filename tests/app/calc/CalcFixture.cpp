@@ -234,12 +234,12 @@ QStringList TableText(ado::Connection& conn, const QString& sql, bool withId) {
 
 }  // namespace
 
-QStringList CalcTest::KQTable(bool withId) {
-    return TableText(conn, "SELECT * FROM T_KQ ORDER BY F_EmpID, F_Date", withId);
+QStringList CalcTest::KQTable(bool withId, ado::Connection* on) {
+    return TableText(on ? *on : conn, "SELECT * FROM T_KQ ORDER BY F_EmpID, F_Date", withId);
 }
 
-QStringList CalcTest::MTJTable(bool withId) {
-    return TableText(conn, "SELECT * FROM T_MTJ ORDER BY F_EmpID, F_Year, F_Month", withId);
+QStringList CalcTest::MTJTable(bool withId, ado::Connection* on) {
+    return TableText(on ? *on : conn, "SELECT * FROM T_MTJ ORDER BY F_EmpID, F_Year, F_Month", withId);
 }
 
 }  // namespace calctest

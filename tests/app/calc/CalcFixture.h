@@ -46,9 +46,9 @@ protected:
 
     // Every T_KQ row, by "employee date".
     std::map<QString, KQRow> KQRows();
-    // Every T_KQ row with its id, as text, for comparing runs.
-    QStringList KQTable(bool withId);
-    QStringList MTJTable(bool withId);
+    // Every T_KQ row with its id, as text, for comparing runs; read on `on` when given.
+    QStringList KQTable(bool withId, ado::Connection* on = nullptr);
+    QStringList MTJTable(bool withId, ado::Connection* on = nullptr);
 };
 
 QString Text(const KQRow& r);

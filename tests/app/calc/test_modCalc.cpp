@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -526,6 +527,123 @@ TEST_F(ModCalc, ARunStoppedPartWayCountsWhoKeepsWhoLostAndWhoWasNeverReached) {
             prompt.contains(QStringLiteral("以下%1名员工没有计算：").arg(never.size()) + named(never)))
             << prompt.toStdString();
         EXPECT_FALSE(prompt.contains(" 至 ")) << prompt.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace calctest
+
+namespace calctest {
+namespace {
+
+// Two workstations run the same month. Started together, the run that finds the other's rows written
+// meanwhile writes them by their key: both are done and each employee has his month once. When one holds
+// its transaction open past the other's wait, the other says so in the program's words with the employee
+// in hand, and stores nothing of its own.
+TEST_F(ModCalc, TwoMonthlyRunsOfOneMonthAtOnceStoreEachMonthOnceOrSaySo) {
+    ASSERT_TRUE(MakeDailyRun().Run("2004-02-29", "2004-03-14", CalcScope{}).Ok);
+    ASSERT_TRUE(MakeMonthlyRun().Run(2004, 3, CalcScope{}).Ok);
+    ado::Connection observer;
+    observer.Open(folder->DbPath(), testsupport::TestDbKey());
+    const QStringList computed = MTJTable(false, &observer);
+    ASSERT_EQ(computed.size(), 6);
+    gConn->SetBusyTimeout(100);
+    for (const CalcPath path : {CalcPath::Fast, CalcPath::Reference}) {
+        for (const bool heldOpen : {false, true}) {
+            SCOPED_TRACE(std::string(path == CalcPath::Fast ? "fast" : "reference") +
+                         (heldOpen ? ", held open" : ", together"));
+            conn.Execute("DELETE FROM T_MTJ");
+            boxes.Clear();
+            // This workstation's run, from its dialog, while the other (A) is under way.
+            int steps = 0;
+            bool thisDone = true;
+            auto runHere = [&] { thisDone = CalcMonthStat(&dialog, "2004", "3", CalcScope{}); };
+            CalcProgress progress;
+            if (heldOpen) {
+                progress.OnStep = [&](const EmpInfo&, const QString&) {
+                    if (++steps == 2) runHere();
+                };
+            } else {
+                progress.IsCancelled = [&] {
+                    if (++steps == 1) runHere();
+                    return false;
+                };
+            }
+            const CalcOutcome a = MakeMonthlyRun(path).Run(2004, 3, CalcScope{}, progress);
+            EXPECT_TRUE(a.Ok) << a.Error.toStdString();
+            EXPECT_EQ(MTJTable(false, &observer), computed);
+            if (!heldOpen) {
+                EXPECT_TRUE(thisDone);
+                EXPECT_EQ(boxes.Count(), 0) << boxes.Last().prompt.toStdString();
+                continue;
+            }
+            EXPECT_FALSE(thisDone);
+            ASSERT_EQ(boxes.Count(), 1);
+            const QString prompt = boxes.Last().prompt;
+            EXPECT_TRUE(prompt.startsWith("计算月统计报表未成功！数据库正被其他工作站使用，请稍后再试。"))
+                << prompt.toStdString();
+            EXPECT_TRUE(prompt.contains("出错的员工：")) << prompt.toStdString();
+            EXPECT_TRUE(prompt.contains("已计算并保存0名员工的记录。")) << prompt.toStdString();
+            EXPECT_FALSE(prompt.contains("constraint", Qt::CaseInsensitive)) << prompt.toStdString();
+        }
+    }
+}
+
+// 取消 in the wait window, clicked as the run reaches an employee: the run stops before the next one, keeps
+// what it computed, and says so in one message, as a run stopped part-way does; the list still opens.
+TEST_F(ModCalc, ACancelledRunSaysHowManyEmployeesItComputedAndKept) {
+    {
+        ado::Transaction tx(conn);
+        for (int i = 1; i <= 30; ++i)
+            conn.Execute(QStringLiteral("INSERT INTO T_Emp (F_EmpID, F_Name, F_Dept, F_IsKQ) VALUES "
+                                        "('M%1', '员工%1', '生产部', 1)")
+                             .arg(i, 2, 10, QLatin1Char('0')));
+        tx.Commit();
+    }
+    int inAttendance = 0;
+    for (const EmpInfo& e : SelectEmployees(conn, CalcScope{}))
+        if (e.IsKQ != 0) ++inAttendance;
+    ado::Connection observer;
+    observer.Open(folder->DbPath(), testsupport::TestDbKey());
+    const int reachedWhenClicked = 5;
+    for (const bool monthly : {false, true}) {
+        SCOPED_TRACE(monthly ? "monthly" : "daily");
+        conn.Execute("DELETE FROM T_KQ WHERE F_Note<>'手工'");
+        conn.Execute("DELETE FROM T_MTJ");
+        boxes.Clear();
+        // The employees the wait window has named so far; 取消 when it names the fifth.
+        QStringList shown;
+        bool clicked = false;
+        SetCalcStepObserver([&] {
+            if (clicked || !frmMsg::IsLoaded()) return;
+            const QString who = frmMsg::Load()->lblMsg()->text().section('(', 0, monthly ? 1 : 0);
+            if (!shown.contains(who)) shown << who;
+            if (shown.size() < reachedWhenClicked) return;
+            clicked = true;
+            QTest::mouseClick(frmMsg::Load()->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+        });
+        const bool done = monthly ? CalcMonthStat(&dialog, "2004", "3", CalcScope{})
+                                  : CalcDayKaoQin(&dialog, "2004-03-01", "2004-03-03", CalcScope{});
+        SetCalcStepObserver(nullptr);
+        EXPECT_TRUE(clicked);
+        EXPECT_TRUE(done);
+        const int kept =
+            testsupport::QueryRows(observer, monthly ? QStringLiteral("SELECT DISTINCT F_EmpID FROM T_MTJ")
+                                                     : QStringLiteral("SELECT DISTINCT F_EmpID FROM T_KQ "
+                                                                      "WHERE F_Note<>'手工'"))
+                .size();
+        EXPECT_EQ(kept, reachedWhenClicked);
+        ASSERT_EQ(boxes.Count(), 1);
+        const QString prompt = boxes.Last().prompt;
+        EXPECT_EQ(boxes.Last().title,
+                  monthly ? ui::LoadResString(1450) : QStringLiteral("计算和生成考勤明细报表"));
+        EXPECT_TRUE(prompt.startsWith("计算已取消。")) << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(QStringLiteral("已计算并保存%1名员工的记录。").arg(kept)))
+            << prompt.toStdString();
+        EXPECT_TRUE(
+            prompt.contains(QStringLiteral("计算在此停止，以下%1名员工没有计算：").arg(inAttendance - kept)))
+            << prompt.toStdString();
+        EXPECT_FALSE(frmMsg::IsLoaded());
     }
 }
 
