@@ -163,6 +163,41 @@ void CalcListWindow::ShowRecordset(ado::RecordsetPtr rs) {
     grid_->SetCols(setup_.cols);
     grid_->SetColWidth(setup_.idCol, 0);
     RoundHourCells();
+    if (rs) NoteOddCells(*rs);
+}
+
+namespace {
+
+// A stored text where a number belongs that no reading takes for one.
+bool IsNoNumber(const QVariant& v) {
+    if (v.typeId() != QMetaType::QString) return false;
+    const QString text = v.toString().trimmed();
+    bool ok = false;
+    text.toDouble(&ok);
+    return !text.isEmpty() && !ok;
+}
+
+}  // namespace
+
+void CalcListWindow::NoteOddCells(const ado::Recordset& rs) {
+    std::vector<int> numeric = setup_.hourCols;
+    for (const auto& [column, col] : setup_.nonZeroCols) numeric.push_back(col);
+    const auto& rows = rs.Rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if ((i & 4095) == 0) ui::KeepPainted();
+        for (int c : numeric) {
+            if (c >= static_cast<int>(rows[i].size()) || !IsNoNumber(rows[i][c])) continue;
+            const int row = grid_->FixedRows() + static_cast<int>(i);
+            oddCells_ << QStringLiteral("%1：%2（%3）")
+                             .arg(RowKey(row), QString::fromUtf8(vb::TypeMismatch().what()), rs.FieldName(c));
+        }
+    }
+}
+
+void CalcListWindow::TellOddCells() {
+    QStringList odd;
+    odd.swap(oddCells_);
+    TellUnreadRows(odd);
 }
 
 void CalcListWindow::RoundHourCells() {
@@ -182,11 +217,13 @@ void CalcListWindow::RoundHourRow(int r) {
     const int64_t id = RecordIdOf(idText);
     for (int c : setup_.hourCols) {
         const QString stored = grid_->TextMatrix(r, c);
-        if (vb::Trim(stored).isEmpty()) {
+        bool number = false;
+        const double value = vb::Trim(stored).toDouble(&number);
+        // Empty, or no number (shown as stored and named by the fill): nothing to round.
+        if (!number) {
             storedHours_.remove(HourKey(id, c));
             continue;
         }
-        const double value = vb::Val(stored);
         storedHours_.insert(HourKey(id, c), value);
         grid_->SetTextMatrix(r, c, HoursOrEmpty(value));
     }
@@ -250,6 +287,7 @@ void CalcListWindow::DoRefresh(QString& where) {
         }
     }
     if (!failure.isEmpty()) ShowReadFailure(failure);
+    TellOddCells();
 }
 
 void CalcListWindow::DoRefreshWith(const QString& where) {
@@ -273,6 +311,7 @@ void CalcListWindow::FindRecords() {
     }
     sql.reset();
     AfterFill();
+    TellOddCells();
 }
 
 bool CalcListWindow::HasRecord() const {

@@ -99,6 +99,10 @@ private:
     void ShowStoredRows(const std::vector<int64_t>& ids);
     // A row as a message names it.
     QString RowKey(int row) const;
+    // Names the cells of the number columns whose stored value is no number (they show it as stored), by
+    // row and column heading, for TellOddCells to tell once the list is shown.
+    void NoteOddCells(const ado::Recordset& rs);
+    void TellOddCells();
     void RoundHourCells();
     void RoundHourRow(int row);
     static std::pair<qint64, int> HourKey(qint64 id, int col) { return {id, col}; }
@@ -111,5 +115,6 @@ private:
     QMenu* mnuEdit_ = nullptr;
     QFileDialog* cmDialog_ = nullptr;
     CalcFormKeys* keys_ = nullptr;
-    QHash<std::pair<qint64, int>, double> storedHours_;  // (id, column) -> the hours cell's value as stored
+    QHash<std::pair<qint64, int>, double> storedHours_;
+    QStringList oddCells_;  // (id, column) -> the hours cell's value as stored
 };

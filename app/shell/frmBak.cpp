@@ -83,19 +83,17 @@ bool frmBak::DoBackup() {
     DisableForm(this);
     DbJobResult r;
     {
-        // Copying a large file takes seconds: done on a thread of its own under the wait window.
+        // Copying a large file takes seconds: done on a thread of its own under the wait window. The copy
+        // is read through a connection of its own under a read lock, so the program's connection stays
+        // open: another workstation that holds the database ends the backup with its refusal, never the
+        // program.
         JobWindow window(QStringLiteral("正在备份数据，请稍候..."));
-        if (gConn && gConn->IsOpen()) gConn->Close();
         const QString path = gDBPath, key = GetDBPassword();
         window.Run([&] { r = BackupDatabase(path, key, target); });
     }
+    EnableForm(this);
     // A lock met is told once, in the failure's own words: the backup may run while other workstations
     // use the program, so it asks nobody to leave.
-    if (!OpenDatabase()) {
-        EndApplication();
-        return false;
-    }
-    EnableForm(this);
     return ReportDbJob(r, QStringLiteral("备份成功！"), QStringLiteral("备份未成功！"), kTitle);
 }
 

@@ -52,19 +52,13 @@ bool frmMBet::DoRepair() {
         const QString backups = QDir(AppPath()).filePath(QStringLiteral("Data"));
         window.Run([&] { r = CompactDatabase(path, key, backups, window.Steps()); });
     }
-    if (r.ok && !OpenDatabase()) {
-        EndApplication();
-        return false;
-    }
-    EnableForm(this);
     QString done = QStringLiteral("数据修复与压缩成功！");
     if (!r.backupPath.isEmpty())
         done +=
             gDoubleCrLf + QStringLiteral("修复前的数据已备份到：") + QDir::toNativeSeparators(r.backupPath);
-    const bool ok = ReportDbJob(r, done, QStringLiteral("数据修复与压缩未成功！"), kTitle);
-    // After a failed compaction the database is still in place: reopen what was closed here.
-    if (!r.ok && closedHere && !OpenDatabase()) EndApplication();
-    return ok;
+    // After a failed compaction the database is still in place: what was closed here is opened again.
+    return FinishClosingJob(this, r, done, QStringLiteral("数据修复与压缩未成功！"), kTitle,
+                            r.ok || closedHere);
 }
 
 bool frmMBet::eventFilter(QObject* watched, QEvent* event) {

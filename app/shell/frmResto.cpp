@@ -64,16 +64,13 @@ bool frmResto::DoRestore() {
     DbJobResult r;
     {
         JobWindow window(QStringLiteral("正在恢复数据库，请稍候..."));
+        // The file is replaced: a connection left open would go on with the old one, and the job's
+        // exclusive presence mark counts this connection as another workstation.
         if (gConn && gConn->IsOpen()) gConn->Close();
         const QString path = gDBPath, key = GetDBPassword();
         window.Run([&] { r = RestoreDatabase(path, key, source, window.Steps()); });
     }
-    EnableForm(this);
-    if (!OpenDatabase()) {
-        EndApplication();
-        return false;
-    }
-    return ReportDbJob(r, QStringLiteral("恢复成功！"), QStringLiteral("恢复未成功！"), kTitle);
+    return FinishClosingJob(this, r, QStringLiteral("恢复成功！"), QStringLiteral("恢复未成功！"), kTitle);
 }
 
 bool frmResto::eventFilter(QObject* watched, QEvent* event) {

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QThread>
@@ -162,6 +163,20 @@ void Unlock(ado::Connection& conn) {
 
 void WriteAll(QFileDevice& out, const char* data, qint64 size) {
     if (out.write(data, size) != size) FailFile(QStringLiteral("无法写入"), out.fileName());
+}
+
+// Makes path an empty file with the rights of the file `like` (the database): a copy of the database may be
+// read by whom the database may be read, no more. Never wider than the owner's meanwhile.
+void CreateLike(const QString& path, const QString& like) {
+    struct stat st {};
+    const mode_t mode = ::stat(Native(like).constData(), &st) == 0 ? (st.st_mode & 0777) : 0600;
+    const int fd = ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) FailFile(QStringLiteral("无法建立"), path);
+    const int rc = ::fchmod(fd, mode);
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    if (rc != 0) FailFile(QStringLiteral("无法建立"), path);
 }
 
 // Copies the open database's file byte for byte, reading through the connection's own file handle: opening
@@ -336,6 +351,7 @@ void SwapIn(const QString& dbPath, const QString& key, const QString& newFile, a
             // No hard links on this file system: keep a copy instead.
             if (state == Live::Opened) {
                 // Unbuffered: every piece's write is checked, none waits in a buffer to fail unseen at close.
+                CreateLike(old, dbPath);
                 QFile out(old);
                 if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
                     FailFile(QStringLiteral("无法建立"), old);
@@ -439,13 +455,14 @@ qint64 ProbeBackup(const QString& source, const QString& key) {
 // read from the source itself where that can be done without writing beside it, and then a file too large
 // is refused before anything is copied; otherwise from the copy. Runs of zero bytes are skipped rather
 // than written, so a padded file takes no room on the way.
-void CopyBackup(const QString& source, const QString& scratch, const QString& key) {
+void CopyBackup(const QString& source, const QString& scratch, const QString& key, const QString& dbFile) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) FailFile(QStringLiteral("无法打开"), source);
     const qint64 size = in.size();
     const qint64 bound = ProbeBackup(source, key);
     if (bound >= 0 && size > bound) FailPadded(size, bound);
     {
+        CreateLike(scratch, dbFile);
         QFile out(scratch);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             FailFile(QStringLiteral("无法建立"), scratch);
@@ -497,6 +514,10 @@ int SetMaintLockWait(int milliseconds) {
     const int before = gLockWaitMs;
     gLockWaitMs = milliseconds;
     return before;
+}
+
+int MaintLockWait() {
+    return gLockWaitMs;
 }
 
 QString BackupFileName(const QString& fileName) {
@@ -572,7 +593,7 @@ DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QSt
         const QString scratch = folder.filePath(kRestoreScratch);
         RemoveOnExit cleanup(scratch);
         reached(2, QStringLiteral("复制备份文件"));
-        CopyBackup(source, scratch, key);
+        CopyBackup(source, scratch, key, file);
         reached(3, QStringLiteral("检查备份数据"));
         ValidateBackup(scratch, key);
         for (const QString& suffix : kCompanions) QFile::remove(scratch + suffix);
@@ -585,13 +606,31 @@ DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QSt
 namespace {
 
 // A repair keeps its backup under a second name, "<backup>.part", until it has ended, so one killed half
-// way leaves that name. Without a backup of its own beside it, it is a copy never finished and goes; with
-// one, that backup may be all that is left of the data as they were before the repair: it stays, and is
-// named in *kept (when given). Only while no repair can run. True when any name was removed.
-bool SweepRepairCopies(const QString& folder, QStringList* kept) {
+// way leaves that name. The name is exactly today's backup name then ".part" (a date's digits, as
+// DefaultBackupFileName writes them): any other name, however like it, is not the repair's.
+bool IsRepairCopyName(const QString& name) {
+    static const QRegularExpression form(QStringLiteral("^([1-9][0-9]{3})([1-9][0-9]{1,3})\\.bak\\.part$"));
+    const QRegularExpressionMatch m = form.match(name);
+    if (!m.hasMatch()) return false;
+    const int year = m.captured(1).toInt();
+    const QString rest = m.captured(2);
+    for (int monthDigits = 1; monthDigits <= 2 && monthDigits < rest.size(); ++monthDigits) {
+        const QDate day(year, rest.left(monthDigits).toInt(), rest.mid(monthDigits).toInt());
+        if (day.isValid() && DefaultBackupFileName(day) + QStringLiteral(".part") == name) return true;
+    }
+    return false;
+}
+
+// Removes the unfinished copies a repair left in folder. A copy that already had its backup name beside it
+// (the same file under both) is that backup: while the repair had not replaced the database yet
+// (repairUnfinished), it may be all that is left of the data as they were before, so it is named in *kept
+// (when given); the backup itself always stays. Only while no repair can run. True when any name was
+// removed.
+bool SweepRepairCopies(const QString& folder, bool repairUnfinished, QStringList* kept) {
     const QDir dir(folder);
     const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
-    const QStringList parts = dir.entryList({QStringLiteral("*.bak.part")}, files);
+    QStringList parts = dir.entryList({QStringLiteral("*.bak.part")}, files);
+    parts.removeIf([](const QString& name) { return !IsRepairCopyName(name); });
     const QStringList backups =
         parts.isEmpty() ? QStringList() : dir.entryList({QStringLiteral("*.bak")}, files);
     bool removed = false;
@@ -600,8 +639,9 @@ bool SweepRepairCopies(const QString& folder, QStringList* kept) {
         if (::lstat(Native(dir.filePath(part)).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         for (const QString& backup : backups) {
             struct stat b {};
-            if (st.st_nlink > 1 && kept && ::lstat(Native(dir.filePath(backup)).constData(), &b) == 0 &&
-                b.st_dev == st.st_dev && b.st_ino == st.st_ino)
+            if (st.st_nlink > 1 && repairUnfinished && kept &&
+                ::lstat(Native(dir.filePath(backup)).constData(), &b) == 0 && b.st_dev == st.st_dev &&
+                b.st_ino == st.st_ino)
                 *kept << dir.filePath(backup);
         }
         removed = QFile::remove(dir.filePath(part)) || removed;
@@ -609,17 +649,41 @@ bool SweepRepairCopies(const QString& folder, QStringList* kept) {
     return removed;
 }
 
+// The second name a restore or repair gives the database file while it replaces it ("<file>.old"), left by
+// one that was stopped. Still the database file itself (stopped before the replacement): the name goes, and
+// the database's journals it had taken along come back. Another file (the database as it was before the
+// replacement, or a copy of it): kept, and its name returned.
+QString SweepReplacedName(const QString& file) {
+    const QString old = file + QStringLiteral(".old");
+    struct stat o {};
+    struct stat f {};
+    if (::lstat(Native(old).constData(), &o) != 0 || !S_ISREG(o.st_mode)) return QString();
+    if (::stat(Native(file).constData(), &f) != 0 || f.st_dev != o.st_dev || f.st_ino != o.st_ino) return old;
+    for (const QString& suffix : kCompanions)
+        if (QFileInfo::exists(old + suffix) && !QFileInfo::exists(file + suffix))
+            QFile::rename(old + suffix, file + suffix);
+    QFile::remove(old);
+    return QString();
+}
+
 }  // namespace
 
-bool RemoveScratchLeftovers(const QString& dbPath, const QString& backupFolder,
-                            QStringList* unfinishedBackups) {
+bool RemoveScratchLeftovers(const QString& dbPath, const QString& backupFolder, ScratchLeftovers* told) {
     const QString file = DatabaseFile(dbPath);
     if (!QFileInfo(file).isFile()) return false;
     ado::PresenceLock mark;
     // Held: another workstation has the database open or a job runs; its files are not ours to judge.
     if (mark.TryExclusive(file) != ado::PresenceLock::Result::Locked) return false;
-    const bool scratch = RemoveStaleScratch(QFileInfo(file).dir());
-    const bool copies = !backupFolder.isEmpty() && SweepRepairCopies(backupFolder, unfinishedBackups);
+    const QDir folder = QFileInfo(file).dir();
+    // A repair makes its scratch copy before its backup and renames the copy onto the database at the end:
+    // the copy still there means the repair stopped before it replaced the database.
+    const bool repairUnfinished = QFileInfo::exists(folder.filePath(kRepairScratch));
+    const QString replaced = SweepReplacedName(file);
+    if (told) told->replacedDatabase = replaced;
+    const bool scratch = RemoveStaleScratch(folder);
+    const bool copies =
+        !backupFolder.isEmpty() &&
+        SweepRepairCopies(backupFolder, repairUnfinished, told ? &told->unfinishedBackups : nullptr);
     return scratch || copies;
 }
 
@@ -639,13 +703,13 @@ QString KeepBackupCopy(ado::Connection& live, const QString& dbFile, const QStri
     *part = QDir(folder).filePath(base + QStringLiteral(".part"));
     // What a repair stopped half way left; the database lock keeps every other repair out meanwhile. (Its
     // backup, if it got one, stays; the next start of the program names it.)
-    SweepRepairCopies(folder, nullptr);
+    SweepRepairCopies(folder, false, nullptr);
     RemoveOnExit cleanup(*part);
     {
+        CreateLike(*part, dbFile);
         QFile out(*part);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             FailFile(QStringLiteral("无法建立"), *part);
-        out.setPermissions(QFile::permissions(dbFile));
         CopyOpenDatabase(live, out);
         if (!out.flush()) FailFile(QStringLiteral("无法写入"), *part);
     }
@@ -686,6 +750,9 @@ DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QSt
         const QString scratch = folder.filePath(kRepairScratch);
         if (QFileInfo::exists(scratch)) Fail(QStringLiteral("%1无法删除。").arg(scratch));
         RemoveOnExit cleanup(scratch);
+        // Made before the backup: while it is there, a repair stopped on its way has not replaced the
+        // database (the next start tells its backup only then).
+        CreateLike(scratch, file);
         reached(2, QStringLiteral("备份修复前的数据"));
         kept = KeepBackupCopy(live, file, backupFolder, &keptPart);
         reached(3, QStringLiteral("复制数据库"));

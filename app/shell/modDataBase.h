@@ -32,6 +32,7 @@ using TablesCleared = std::function<void(int done, int total)>;
 // How long a maintenance step waits for another workstation to let go of the database (5 s; tests shorten
 // it). Returns the wait before.
 int SetMaintLockWait(int milliseconds);
+int MaintLockWait();
 
 // The backup file name as stored: ".BAK" is appended unless the name already ends in ".bak" (any case).
 QString BackupFileName(const QString& fileName);
@@ -64,13 +65,25 @@ DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QSt
 DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QString& backupFolder,
                             const JobStep& step = {});
 
+// What the start-up sweep found that the user must hear of.
+struct ScratchLeftovers {
+    // The backups that repairs stopped before they replaced the database had made of the data before.
+    QStringList unfinishedBackups;
+    // The database as it was before a restore or repair replaced it, left under its ".old" name by a job
+    // stopped after the replacement (empty: none).
+    QString replacedDatabase;
+};
+
 // Removes the scratch copies (tmpResto.mdb, tmpKAO.mdb and their journals) that a restore or repair killed
-// half way left beside the database file, and the unfinished copies of such a repair in backupFolder, when
-// no workstation has the database open: the presence mark is taken exclusively for the moment, so a job
-// running elsewhere keeps its files. A backup such a repair had already made is kept and named in
-// *unfinishedBackups (when given). True when any file was removed.
+// half way left beside the database file, the second name (".old") such a job gave the database file, and
+// the unfinished copies of such a repair in backupFolder (only the names a repair makes: today's backup
+// name then ".part"), when no workstation has the database open: the presence mark is taken exclusively
+// for the moment, so a job running elsewhere keeps its files. A backup made by a repair that was stopped
+// before it replaced the database is kept and named in told->unfinishedBackups; a ".old" file that is not
+// the database itself is kept and named in told->replacedDatabase (when told is given). True when any file
+// was removed.
 bool RemoveScratchLeftovers(const QString& dbPath, const QString& backupFolder = QString(),
-                            QStringList* unfinishedBackups = nullptr);
+                            ScratchLeftovers* told = nullptr);
 
 // The backup dialog's name for a backup made on `day`: year, month and day without leading zeros, ".bak".
 QString DefaultBackupFileName(const QDate& day);

@@ -17,7 +17,9 @@
 #include <cstdlib>
 #include <exception>
 
+#include "ado/Connection.h"
 #include "ado/Error.h"
+#include "ado/OpenRefusal.h"
 #include "shell/LockWait.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMain.h"
@@ -115,12 +117,19 @@ QString RunningProgramFolder() {
     return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
 }
 
-bool OpenDatabase() {
+namespace {
+
+enum class Opened { Yes, Busy, No };
+
+// Opens gConn; the first read waits up to firstWaitMs for another workstation (under the lock-wait window).
+// A database another workstation holds longer is told here only when tellBusy; a caller that tells it in
+// its own words gets Busy.
+Opened OpenConnection(int firstWaitMs, bool tellBusy) {
     const QString ini = IniFilePath();
     // The database key is a setting of the configuration file, so without the file nothing can open.
     if (!FileExists(ini)) {
         ShowMissingIni(ini);
-        return false;
+        return Opened::No;
     }
     gDBPassword = ReadIniString(QStringLiteral("DATABASE"), QStringLiteral("PASSWORD"), ini).trimmed();
     gDBPath = QDir(AppPath()).filePath(QStringLiteral("Data/Pelkam.mdb"));
@@ -129,30 +138,61 @@ bool OpenDatabase() {
         ui::MsgBox(QStringLiteral("应用程序配置文件") + QDir::toNativeSeparators(ini) +
                        QStringLiteral("中没有数据库密钥（[DATABASE] 节的 PASSWORD 设置），系统要退出"),
                    ui::vbExclamation | ui::vbOKOnly, QStringLiteral("结束提示"));
-        return false;
+        return Opened::No;
     }
     // The key stays out of every text that could be shown or handed on.
     gConnString = QStringLiteral("Data Source=") + gDBPath;
     // A restore or repair killed half way leaves its scratch copies; they go while nobody uses the database.
     // The backup such a repair had made of the data before it stays, and the user learns where it is.
-    QStringList unfinished;
-    RemoveScratchLeftovers(gDBPath, QDir(AppPath()).filePath(QStringLiteral("Data")), &unfinished);
-    for (const QString& backup : unfinished)
+    ScratchLeftovers left;
+    RemoveScratchLeftovers(gDBPath, QDir(AppPath()).filePath(QStringLiteral("Data")), &left);
+    for (const QString& backup : left.unfinishedBackups)
         ui::MsgBox(
             QStringLiteral("上次的数据修复与压缩没有完成。修复前的数据备份在：\r\n\r\n") +
                 QDir::toNativeSeparators(backup) + QStringLiteral("\r\n\r\n") +
                 QStringLiteral("如需要修复前的数据，可用[数据库恢复]恢复该备份；不需要时可删除该文件。"),
             ui::vbExclamation, QStringLiteral("数据修复与压缩"));
+    if (!left.replacedDatabase.isEmpty())
+        ui::MsgBox(
+            QStringLiteral("上次的数据恢复或数据修复与压缩替换数据库后，替换前的数据库留在：\r\n\r\n") +
+                QDir::toNativeSeparators(left.replacedDatabase) + QStringLiteral("\r\n\r\n") +
+                QStringLiteral("如需要替换前的数据，可用[数据库恢复]恢复该文件；不需要时可删除该文件。"),
+            ui::vbExclamation, QStringLiteral("系统提示"));
     // Exports and printouts killed half way leave scratch files in the temporary folder too.
     ui::RemoveDeadScratch(QDir::tempPath());
     gConn = std::make_shared<ado::Connection>();
     try {
-        gConn->Open(gDBPath, gDBPassword);
+        gConn->Open(gDBPath, gDBPassword, firstWaitMs);
+        gConn->SetBusyTimeout(ado::Connection::kDefaultBusyTimeoutMs);
     } catch (const ado::Error& e) {
+        const bool busy = e.Description == ado::BusyText() || e.Description == ado::MarkHeldText();
+        if (busy && !tellBusy) return Opened::Busy;
         ui::MsgBox(e.InOwnWords() ? e.Description : e.Description + QString::number(e.Number), ui::vbOKOnly);
-        return false;
+        return busy ? Opened::Busy : Opened::No;
     }
-    return true;
+    return Opened::Yes;
+}
+
+}  // namespace
+
+bool OpenDatabase() {
+    return OpenConnection(ado::Connection::kDefaultBusyTimeoutMs, true) == Opened::Yes;
+}
+
+bool ReopenDatabase(const QString& title) {
+    for (;;) {
+        switch (OpenConnection(MaintLockWait(), false)) {
+            case Opened::Yes:
+                return true;
+            case Opened::No:
+                return false;
+            case Opened::Busy:
+                break;
+        }
+        ui::MsgBox(QStringLiteral("数据库正被其他工作站使用，暂时无法重新打开。") +
+                       QStringLiteral("\r\n\r\n") + QStringLiteral("请稍候，按[确定]再试。"),
+                   ui::vbExclamation, title);
+    }
 }
 
 void Main() {

@@ -25,6 +25,12 @@ void Main();
 // Opens gConn on program folder + "/Data/Pelkam.mdb" with the key of the configuration file (section
 // DATABASE, key PASSWORD). On failure shows the error and returns false.
 bool OpenDatabase();
+// Opens gConn again after a maintenance step closed it. Another workstation's hold on the database is
+// waited for (the maintenance wait, under the lock-wait window); when it outlasts the wait, the user is told
+// (titled `title`) and the open is tried again on his answer, as often as it takes: the program never goes
+// on without its connection, nor ends because another workstation is busy. False only when the database
+// cannot be opened for another reason (told as OpenDatabase tells it); the caller ends the program then.
+bool ReopenDatabase(const QString& title);
 
 // Login, the logged-in user's globals, terminal settings, item lists, company profile, main window.
 void StartApplication();

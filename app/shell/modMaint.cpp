@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "shell/modDataBase.h"
+#include "shell/modMain.h"
 #include "shell/modPub.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
@@ -40,6 +41,17 @@ bool MaintDialogKey(QDialog* dialog, QPushButton* ok, QObject* watched, QEvent* 
         }
     }
     return false;
+}
+
+bool FinishClosingJob(QWidget* dialog, const DbJobResult& r, const QString& done, const QString& failed,
+                      const QString& title, bool reopen) {
+    if (!r.ok) ReportDbJob(r, done, failed, title);
+    if (reopen && !ReopenDatabase(title)) {
+        EndApplication();
+        return false;
+    }
+    EnableForm(dialog);
+    return r.ok && ReportDbJob(r, done, failed, title);
 }
 
 bool ReportDbJob(const DbJobResult& r, const QString& done, const QString& failed, const QString& title) {

@@ -9,6 +9,7 @@ class QEvent;
 class QLabel;
 class QObject;
 class QPushButton;
+class QWidget;
 struct DbJobResult;
 
 // What the database maintenance dialogs (backup, restore, repair, clearing) share.
@@ -25,3 +26,12 @@ bool MaintDialogKey(QDialog* dialog, QPushButton* ok, QObject* watched, QEvent* 
 
 // Shows the outcome of a step: done, or failed followed by what failed. Returns r.ok.
 bool ReportDbJob(const DbJobResult& r, const QString& done, const QString& failed, const QString& title);
+
+// Ends a step that closed the program's connection (restore, repair), its dialog disabled meanwhile: a
+// failure is told first, in the step's own words; the connection is then opened again (ReopenDatabase: as
+// long as another workstation holds the database, the user is told and it is tried again), the dialog is
+// enabled, and a success is told. When the database cannot be opened for another reason, the program ends
+// (EndApplication). reopen false: the step failed with the connection closed before it; it stays closed.
+// Returns r.ok.
+bool FinishClosingJob(QWidget* dialog, const DbJobResult& r, const QString& done, const QString& failed,
+                      const QString& title, bool reopen = true);

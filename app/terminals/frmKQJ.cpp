@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "ado/Recordset.h"
 #include "shell/frmMsg.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
@@ -53,6 +54,14 @@ ListForm::Setup RegisterSetup() {
 int16_t CellNumber(const QString& text) {
     const double v = std::nearbyint(vb::Val(vb::Trim(text)));
     return v >= -32768 && v <= 32767 ? static_cast<int16_t>(v) : 0;
+}
+
+// A port or speed the record could not read shows as stored, not as the port or speed its emptied 0 would
+// name; the list names the row.
+QString LinkText(KQJRegisterRow& r, const char* column, const QString& name) {
+    const QString c = QString::fromLatin1(column);
+    if (r.RowRead() || !r.RowUnread().contains(c) || !r.HRecordset()) return name;
+    return vb::Text(r.HRecordset()->Field(c));
 }
 
 }  // namespace
@@ -156,8 +165,8 @@ QStringList frmKQJ::RowValues(KQJRegisterRow& r) {
     return {r.FAddress(),
             r.FName(),
             QStringLiteral("未知"),
-            GetComName(r.FComm()),
-            GetRateName(r.FCommSpeed()),
+            LinkText(r, "F_Comm", GetComName(r.FComm())),
+            LinkText(r, "F_CommSpeed", GetRateName(r.FCommSpeed())),
             QString(),
             QString::number(r.FComm()),
             QString::number(r.FCommSpeed())};

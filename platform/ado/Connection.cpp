@@ -19,6 +19,7 @@
 
 #include "ado/JetFunctions.h"
 #include "ado/JetSql.h"
+#include "ado/OpenRefusal.h"
 #include "ui/SystemReason.h"
 
 namespace ado {
@@ -99,6 +100,10 @@ QString ReplacedFileText() {
 
 QString BusyText() {
     return QStringLiteral("数据库正被其他工作站使用，请稍后再试。");
+}
+
+QString MarkHeldText() {
+    return QStringLiteral("其他工作站正在恢复或修复数据库，请稍后再试。");
 }
 
 QString ClosedConnectionText() {
@@ -205,13 +210,11 @@ void Connection::OpenImpl(const QString& path, const QString& key, Access access
     if (mark == Mark::Presence) {
         // A restore or repair elsewhere holds the mark exclusively while it replaces the file: wait for it
         // as for a writer. Where no mark can be kept (a read-only folder) the file is used without one.
-        QElapsedTimer clock;
-        clock.start();
-        while (presence_.TryShared(path) == PresenceLock::Result::Held) {
-            if (clock.elapsed() >= busyTimeoutMs)
-                throw Error(hr::Fail, QStringLiteral("其他工作站正在恢复或修复数据库，请稍后再试。"));
-            QThread::msleep(20);
-        }
+        // Waited for as for a lock (OnBusy), so a long wait shows the lock-wait window too.
+        busyTimeoutMs_ = busyTimeoutMs;
+        for (int count = 0; presence_.TryShared(path) == PresenceLock::Result::Held; ++count)
+            if (!OnBusy(this, count)) throw Error(hr::Fail, MarkHeldText());
+        LockWaitOver();
     }
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;

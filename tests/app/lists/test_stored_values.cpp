@@ -85,6 +85,11 @@ protected:
         ASSERT_NE(button, nullptr) << key;
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    // The message of a list that showed rows it could not read whole, naming them line by line.
+    static QString UnreadRows(const QString& lines) {
+        return QStringLiteral("读取数据未成功！\r\n\r\n以下记录有数据无法读取，其余记录已全部列出：\r\n") +
+               lines + QStringLiteral("\r\n\r\n可打开该记录更正无法读取的数据，或删除该记录。");
+    }
     static void TypeInto(QLineEdit* box, const QString& text) {
         box->setFocus();
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
@@ -493,9 +498,6 @@ TEST_F(StoredValues, ARecordWhoseNumberCannotBeReadIsNeverActedOnAsRecordZero) {
 // A field-work cancel flag or a roster kind that is no number is shown as stored, never as blank or as 是,
 // and the list names it with its row and column.
 TEST_F(StoredValues, AFlagOrKindThatIsNoNumberIsShownAsStoredAndNamed) {
-    const QString head =
-        QStringLiteral("读取数据未成功！\r\n\r\n以下记录有数据无法读取，其余记录已全部列出：\r\n");
-    const QString tail = QStringLiteral("\r\n\r\n可打开该记录更正无法读取的数据，或删除该记录。");
     Other(
         "insert into T_WQ(F_ID,F_EmpID,F_Date,F_TimeFr,F_TimeTo,F_CancelIn1,F_Reason,F_Ratify) values"
         "(1,'001','2026-06-01','08:30','12:00','x','展会','王经理'),"
@@ -509,10 +511,9 @@ TEST_F(StoredValues, AFlagOrKindThatIsNoNumberIsShownAsStoredAndNamed) {
         boxes.Answer(ui::vbYes);
         Press(list.get(), "BTN_REFRESH");
         EXPECT_EQ(Column(list.get(), 5), (QStringList{"x", "7x", "是"}));
-        const QString named = head +
-                              "001 2026-06-01：类型不匹配（F_CancelIn1）\r\n"
-                              "002 2026-06-02：类型不匹配（F_CancelIn1）" +
-                              tail;
+        const QString named = UnreadRows(
+            "001 2026-06-01：类型不匹配（F_CancelIn1）\r\n"
+            "002 2026-06-02：类型不匹配（F_CancelIn1）");
         EXPECT_EQ(Prompts(), (QStringList{"您真的想显示所有记录吗？", named}));
     }
     const QString month = roster::CurrentMonthText();
@@ -524,7 +525,71 @@ TEST_F(StoredValues, AFlagOrKindThatIsNoNumberIsShownAsStoredAndNamed) {
     rosters->resize(900, 520);
     rosters->show();
     EXPECT_EQ(Column(rosters.get(), 1), (QStringList{"x", "按个别员工排班"}));
-    EXPECT_EQ(Prompts(), QStringList{head + month + " 编号5：类型不匹配（ROST_TYPE）" + tail});
+    EXPECT_EQ(Prompts(), QStringList{UnreadRows(month + " 编号5：类型不匹配（ROST_TYPE）")});
+}
+
+// A number another program stored that the list cannot read: the terminal list shows the port and speed as
+// stored (not the first port and speed); the daily and monthly lists show the cell as stored and name it,
+// by its row and its column's heading, as the other lists name such values.
+TEST_F(StoredValues, ANumberTheListCannotReadIsShownAsStoredAndNamed) {
+    Other(
+        "insert into T_KQJ(F_Name,F_Address,F_State,F_Comm,F_CommSpeed) values('一号门','1','未知','1','1'),"
+        "('二号门','2','未知','x','70000')");
+    {
+        auto list = std::make_unique<frmKQJ>();
+        list->resize(1000, 520);
+        list->show();
+        EXPECT_EQ(Column(list.get(), 3), (QStringList{"Com2", "x"}));
+        EXPECT_EQ(Column(list.get(), 4), (QStringList{"19200bps", "70000"}));
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_TRUE(boxes.Last().prompt.contains("二号门：")) << boxes.Last().prompt.toStdString();
+        EXPECT_TRUE(boxes.Last().prompt.contains("F_Comm")) << boxes.Last().prompt.toStdString();
+        EXPECT_TRUE(boxes.Last().prompt.contains("F_CommSpeed")) << boxes.Last().prompt.toStdString();
+    }
+    Other(
+        "insert into T_MTJ(F_ID,F_Year,F_Month,F_EmpID,F_Name,F_Dept,F_WK_Days,F_CD_Num,F_QJ_Hours) values"
+        "(1,2026,3,'001','张三','生产部',20,'x',2),(2,2026,3,'002','李四','生产部',21,1,'y'),"
+        "(3,2026,3,'003','王五','生产部',22,2,1.5);"
+        "insert into T_KQ(F_ID,F_EmpID,F_Name,F_Dept,F_Date,F_KQType,F_CDNum) values"
+        "(1,'001','张三','生产部','2026-03-02','正常','x'),(2,'002','李四','生产部','2026-03-02','正常',1)");
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<QWidget>()> open;
+        int col;
+        QStringList shown;
+        int hourCol;  // -1: none checked
+        QStringList hours;
+        QString named;
+    } lists[] = {
+        {"月统计报表",
+         [] { return std::unique_ptr<QWidget>(new frmMTJ); },
+         19,
+         {"x", "1", "2"},
+         15,
+         {"2", "y", "1.5"},
+         "001 2026 3：类型不匹配（迟到次数）\r\n002 2026 3：类型不匹配（请假小时）"},
+        {"考勤明细表",
+         [] { return std::unique_ptr<QWidget>(new frmKQ); },
+         18,
+         {"x", "1"},
+         -1,
+         {},
+         "001 2026-03-02：类型不匹配（迟到次数）"},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.what);
+        auto list = l.open();
+        list->resize(1000, 520);
+        list->show();
+        boxes.Clear();
+        boxes.Answer(ui::vbYes);
+        Press(list.get(), "BTN_REFRESH");
+        EXPECT_EQ(Column(list.get(), l.col), l.shown);
+        if (l.hourCol >= 0) {
+            EXPECT_EQ(Column(list.get(), l.hourCol), l.hours);
+        }
+        EXPECT_EQ(Prompts(), (QStringList{"您真的想显示所有记录吗？", UnreadRows(l.named)}));
+    }
 }
 
 // A leave, overtime or field-work record whose stored date is no date "yyyy-mm-dd" (another program wrote

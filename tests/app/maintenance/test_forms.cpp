@@ -1,7 +1,9 @@
 // The four maintenance dialogs driven as the user drives them, on the program's own connection.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
@@ -11,6 +13,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <algorithm>
 #include <thread>
 
 #include "MaintTest.h"
@@ -181,9 +185,9 @@ TEST_F(MaintFormTest, BackupAsksBeforeOverwritingAndReportsFailuresAndGoesOn) {
     EXPECT_TRUE(bak.isEnabled());
 }
 
-// Another workstation writes for longer than the backup waits: one message, in the failure's own words; it
-// asks nobody to leave the program (a backup runs while others use it). The other workstation finishes
-// while the program opens its connection again, which waits for it.
+// A backup while another workstation writes: refused with one message that says what happened and asks
+// nobody to leave the program (a backup runs while others use it). The backup reads through a connection of
+// its own: the program's connection stays open throughout and works once the other workstation is done.
 TEST_F(MaintFormTest, BackupWhileAnotherWorkstationWritesIsRefusedWithOneTruthfulMessage) {
     const int wait = SetMaintLockWait(200);
     ado::Connection other;
@@ -192,18 +196,13 @@ TEST_F(MaintFormTest, BackupWhileAnotherWorkstationWritesIsRefusedWithOneTruthfu
     requireChild<QLineEdit>(&bak, "txtPath")->setText(folder.Root());
     requireChild<QLineEdit>(&bak, "txtFileName")->setText("x.bak");
     other.ExecuteNative("BEGIN EXCLUSIVE");
-    bool reopenWaited = false;
-    const ado::LockWaitHook before = ado::SetLockWaitHook({[&](qint64) {
-                                                               reopenWaited = true;
-                                                               if (other.InTransaction())
-                                                                   other.ExecuteNative("ROLLBACK");
-                                                           },
-                                                           {}});
+    const ado::Connection* own = gConn.get();
     boxes.Answer(ui::vbOK);
     requireChild<QPushButton>(&bak, "cmdOK")->click();
-    ado::SetLockWaitHook(before);
     SetMaintLockWait(wait);
-    EXPECT_TRUE(reopenWaited);
+    EXPECT_EQ(gConn.get(), own);
+    EXPECT_TRUE(gConn->IsOpen());
+    other.ExecuteNative("ROLLBACK");
     ASSERT_EQ(boxes.Count(), 2) << Prompts().join(" | ").toStdString();
     EXPECT_EQ(boxes.Calls()[1].prompt, "备份未成功！数据库正被其他工作站使用，请稍后再试。");
     EXPECT_EQ(boxes.Calls()[1].buttons, ui::vbExclamation);
@@ -211,6 +210,81 @@ TEST_F(MaintFormTest, BackupWhileAnotherWorkstationWritesIsRefusedWithOneTruthfu
     EXPECT_FALSE(QFileInfo::exists(folder.Path("x.bak")));
     ExpectConnectionWorks();
     EXPECT_TRUE(bak.isEnabled());
+}
+
+// Another workstation holds the database (an exclusive transaction) through every wait of a backup, a
+// restore and a repair. Each tells its own refusal; a reopening the other workstation still refuses waits
+// under the lock-wait window, says so and is tried again at the user's word; the program never ends, and
+// afterwards its connection reads and writes what a second connection sees.
+TEST_F(MaintFormTest, AWorkstationHoldingTheDatabaseThroughEveryWaitNeverEndsTheProgram) {
+    ASSERT_TRUE(BackupDatabase(folder.DbPath(), testsupport::TestDbKey(), folder.Path("b.bak")).ok);
+    // Past the second after which a wait shows the lock-wait window.
+    const int wait = SetMaintLockWait(1100);
+    const QString inUse =
+        QStringLiteral("有其他工作站正在使用本系统数据库，请在其他工作站退出本系统后再试。");
+    const QString reopen =
+        QStringLiteral("数据库正被其他工作站使用，暂时无法重新打开。\r\n\r\n请稍候，按[确定]再试。");
+    frmBak bak;
+    requireChild<QLineEdit>(&bak, "txtPath")->setText(folder.Root());
+    requireChild<QLineEdit>(&bak, "txtFileName")->setText("x.bak");
+    frmResto resto;
+    requireChild<QLineEdit>(&resto, "txtFileName")->setText(folder.Path("b.bak"));
+    frmMBet repair;
+    const struct {
+        const char* what;
+        QDialog* dialog;
+        QString question, refusal, title;
+        bool reopens;  // the step closes the program's connection
+    } cases[] = {
+        {"backup", &bak, "您确定要执行备份？", "备份未成功！数据库正被其他工作站使用，请稍后再试。",
+         "数据备份", false},
+        {"restore", &resto, "您确定要执行恢复？", "恢复未成功！" + inUse, "数据恢复", true},
+        {"repair", &repair, "您确定要执行数据修复与压缩？", "数据修复与压缩未成功！" + inUse,
+         "数据修复与压缩", true},
+    };
+    int added = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ado::Connection other;
+        other.Open(folder.DbPath(), testsupport::TestDbKey());
+        other.ExecuteNative("BEGIN EXCLUSIVE");
+        const ado::Connection* own = gConn.get();
+        const QByteArray before = FileHash(folder.DbPath());
+        int reopenBoxes = 0;
+        qint64 waitedHere = 0;  // the longest wait the window thread was told of
+        const ado::LockWaitHook hook =
+            ado::SetLockWaitHook({[&](qint64 ms) {
+                                      if (QThread::currentThread() == qApp->thread())
+                                          waitedHere = std::max(waitedHere, ms);
+                                  },
+                                  {}});
+        // The other workstation lets go while the second refused reopening is told.
+        const ui::OpeningCheck check = ui::SetOpeningCheck([&](const QString& what) {
+            if (what == reopen && ++reopenBoxes == 2) other.ExecuteNative("ROLLBACK");
+        });
+        boxes.Clear();
+        requireChild<QPushButton>(c.dialog, "cmdOK")->click();
+        ui::SetOpeningCheck(check);
+        ado::SetLockWaitHook(hook);
+        if (other.InTransaction()) other.ExecuteNative("ROLLBACK");
+
+        QStringList expected{c.question, c.refusal};
+        if (c.reopens) expected << reopen << reopen;
+        EXPECT_EQ(Prompts(), expected);
+        for (const ui::MsgBoxCall& call : boxes.Calls()) EXPECT_EQ(call.title, c.title);
+        EXPECT_EQ(ended, 0);
+        EXPECT_TRUE(c.dialog->isEnabled());
+        if (c.reopens)
+            EXPECT_GE(waitedHere, ado::kLockWaitToldAfterMs) << "the reopening waits under the window";
+        else
+            EXPECT_EQ(gConn.get(), own) << "the backup never closes the connection";
+        EXPECT_EQ(FileHash(folder.DbPath()), before);
+        ASSERT_TRUE(gConn && gConn->IsOpen());
+        AddEmployee(*gConn, QStringLiteral("E%1").arg(++added), "张三");
+        EXPECT_EQ(Column(other, "select count(*) from T_Emp"), QStringList{QString::number(added)});
+        ExpectConnectionWorks();
+    }
+    SetMaintLockWait(wait);
 }
 
 TEST_F(MaintFormTest, FolderPickerFillsThePathBox) {
@@ -376,14 +450,13 @@ TEST_F(MaintFormTest, RepairCompactsAndTheProgramGoesOn) {
 }
 
 TEST_F(MaintFormTest, ReopeningThatFailsEndsTheProgram) {
-    frmBak bak;
-    requireChild<QLineEdit>(&bak, "txtPath")->setText(folder.Root());
-    requireChild<QLineEdit>(&bak, "txtFileName")->setText("x.bak");
+    frmMBet repair;
     // Without its configuration file the program cannot open the database again.
     QFile::remove(folder.IniPath());
-    requireChild<QPushButton>(&bak, "cmdOK")->click();
+    requireChild<QPushButton>(&repair, "cmdOK")->click();
     EXPECT_EQ(ended, 1);
-    EXPECT_TRUE(QFileInfo::exists(folder.Path("x.bak")));
+    EXPECT_EQ(QDir(folder.Path("Data")).entryList({"*.bak"}, QDir::Files),
+              QStringList{DefaultBackupFileName(QDate::currentDate())});
 }
 
 TEST_F(MaintFormTest, ClearingAPeriodAsksChecksAndDeletesExactlyThePeriod) {
@@ -641,6 +714,123 @@ TEST_F(MaintFormTest, ARepairKilledHalfWayIsNamedAtTheNextStartAndItsUnfinishedC
     boxes.Clear();
     ASSERT_TRUE(OpenDatabase());
     EXPECT_EQ(boxes.Count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What a repair stopped on its way leaves in Data/. At the next start only the names the repair makes go,
+// beside files of the user's named like them (kept byte for byte). Its backup is told only when the repair
+// had not yet replaced the database; a second name of the database file goes; a database that a stopped
+// job replaced and left under that name is told and kept.
+TEST_F(MaintFormTest, ARepairsLeftoversAreToldOnlyWhenItDidNotFinishAndOnlyItsOwnNamesGo) {
+    gConn->Execute("insert into T_Dept(F_ID,F_Name) values(1,'生产部')");
+    gConn->Close();
+    const QString data = folder.Path("Data");
+    const QString db = folder.DbPath();
+    const QString today = DefaultBackupFileName(QDate::currentDate());
+    const QString ownPart = data + "/" + today + ".part";
+    const QStringList mine = {"x.bak.part",        "mydata.bak.part",     "2026.bak.part",
+                              "20261399.bak.part", "0" + today + ".part", today + ".part.txt",
+                              "2026-1-1.bak.part"};
+    for (const QString& f : mine) folder.WriteFile("Data/" + f, ("mine " + f).toUtf8());
+    const auto expectMineKept = [&] {
+        for (const QString& f : mine)
+            EXPECT_EQ(ReadAll(data + "/" + f), ("mine " + f).toUtf8()) << f.toStdString();
+    };
+    const auto inode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    const QString unfinished = QStringLiteral(
+        "上次的数据修复与压缩没有完成。修复前的数据备份在：\r\n\r\n%1\r\n\r\n"
+        "如需要修复前的数据，可用[数据库恢复]恢复该备份；不需要时可删除该文件。");
+
+    // 1. The repair went through and was stopped with only its backup's second name left to remove.
+    const DbJobResult done = CompactDatabase(db, testsupport::TestDbKey(), data);
+    ASSERT_TRUE(done.ok) << done.description.toStdString();
+    ASSERT_EQ(::link(QFile::encodeName(done.backupPath).constData(), QFile::encodeName(ownPart).constData()),
+              0);
+    boxes.Clear();
+    ASSERT_TRUE(OpenDatabase());
+    EXPECT_EQ(Prompts(), QStringList{});
+    EXPECT_FALSE(QFileInfo::exists(ownPart));
+    EXPECT_TRUE(QFileInfo::exists(done.backupPath));
+    expectMineKept();
+    gConn->Close();
+
+    // 2. Stopped as it was about to replace the database, the file already under its second name ".old".
+    const QString report = testsupport::InChild([&]() -> QString {
+        const DbJobResult r =
+            CompactDatabase(db, testsupport::TestDbKey(), data, [&](int n, int, const QString&) {
+                if (n == 6) {
+                    ::link(QFile::encodeName(db).constData(), QFile::encodeName(db + ".old").constData());
+                    ::kill(::getpid(), SIGKILL);
+                }
+            });
+        return r.ok ? "repaired" : r.description;
+    });
+    ASSERT_EQ(report, QStringLiteral("child ended with status %1").arg(SIGKILL));
+    ASSERT_EQ(inode(db + ".old"), inode(db));
+    ASSERT_TRUE(QFileInfo::exists(ownPart));
+    const ino_t live = inode(db);
+    boxes.Clear();
+    ASSERT_TRUE(OpenDatabase());
+    const QString second = data + "/" + today.chopped(4) + "-2.bak";
+    EXPECT_EQ(Prompts(), QStringList{unfinished.arg(second)});
+    EXPECT_FALSE(QFileInfo::exists(db + ".old"));
+    EXPECT_FALSE(QFileInfo::exists(ownPart));
+    EXPECT_FALSE(QFileInfo::exists(data + "/tmpKAO.mdb"));
+    EXPECT_TRUE(QFileInfo::exists(second));
+    EXPECT_EQ(inode(db), live);
+    EXPECT_EQ(Column(*gConn, "select F_Name from T_Dept"), QStringList{"生产部"});
+    expectMineKept();
+    gConn->Close();
+
+    // 3. A ".old" that is another file: the database as it was before a replacement. Told and kept; the
+    // user's own leftover-like names still kept, the repair's dead unfinished copy gone.
+    folder.WriteFile("Data/" + today + ".part", "cut copy");
+    ASSERT_TRUE(QFile::copy(db, db + ".old"));
+    const QByteArray replaced = FileHash(db + ".old");
+    boxes.Clear();
+    ASSERT_TRUE(OpenDatabase());
+    EXPECT_EQ(
+        Prompts(),
+        QStringList{
+            QStringLiteral("上次的数据恢复或数据修复与压缩替换数据库后，替换前的数据库留在：\r\n\r\n%1"
+                           "\r\n\r\n如需要替换前的数据，可用[数据库恢复]恢复该文件；不需要时可删除该文件。")
+                .arg(db + ".old")});
+    EXPECT_EQ(FileHash(db + ".old"), replaced);
+    EXPECT_FALSE(QFileInfo::exists(ownPart));
+    expectMineKept();
+}
+
+// The scratch copies of the database a repair and a restore make are readable by whom the database is,
+// no more and no less.
+TEST_F(MaintFormTest, ScratchCopiesOfTheDatabaseHaveTheDatabasesRights) {
+    ASSERT_TRUE(BackupDatabase(folder.DbPath(), testsupport::TestDbKey(), folder.Path("b.bak")).ok);
+    gConn->Close();
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.DbPath()).constData(), 0640), 0);
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
+    };
+    mode_t repairScratch = 0, restoreScratch = 0;
+    const DbJobResult repaired = CompactDatabase(folder.DbPath(), testsupport::TestDbKey(),
+                                                 folder.Path("Data"), [&](int n, int, const QString&) {
+                                                     if (n == 4)
+                                                         repairScratch = mode(folder.Path("Data/tmpKAO.mdb"));
+                                                 });
+    ASSERT_TRUE(repaired.ok) << repaired.description.toStdString();
+    const DbJobResult restored = RestoreDatabase(
+        folder.DbPath(), testsupport::TestDbKey(), folder.Path("b.bak"), [&](int n, int, const QString&) {
+            if (n == 3) restoreScratch = mode(folder.Path("Data/tmpResto.mdb"));
+        });
+    ASSERT_TRUE(restored.ok) << restored.description.toStdString();
+    EXPECT_EQ(repairScratch, 0640u);
+    EXPECT_EQ(restoreScratch, 0640u);
+    EXPECT_EQ(mode(folder.DbPath()), 0640u);
 }
 
 }  // namespace

@@ -17,11 +17,13 @@
 #include "ProgramTest.h"
 #include "calc/frmMTJ.h"
 #include "shell/frmMain.h"
+#include "shell/modDataBase.h"
 #include "shell/modForms.h"
 #include "shell/modPublic.h"
 #include "shell/modRight.h"
 #include "support/Screens.h"
 #include "support/Widgets.h"
+#include "ui/MsgBox.h"
 #include "utils/Rights.h"
 
 using testsupport::requireChild;
@@ -361,6 +363,42 @@ TEST_F(ProgramTest, ReLoginAfterTheFileWasReplacedOpensTheNewFile) {
     EXPECT_EQ(gUserName, "clerk") << "the login read the users of the new file";
     EXPECT_FALSE(gConn->FileReplaced());
     EXPECT_EQ(ended, 0);
+}
+
+// The same while another workstation still holds the new file for longer than the wait: the reopening
+// says so and is tried again at the user's word, and the program goes on with the new file.
+TEST_F(ProgramTest, ReLoginAfterTheFileWasReplacedWaitsForAWorkstationHoldingTheNewFile) {
+    AddUser("clerk", "pw", RIGHT_LEAVE);
+    const QString fresh = folder.Path("Data/fresh.mdb");
+    ASSERT_TRUE(QFile::copy(folder.DbPath(), fresh));
+    Start(LoginAs("管理员", ""));
+    ASSERT_NE(Main(), nullptr);
+    gConn->Execute("delete from T_User where F_UserID='clerk'");
+    ASSERT_EQ(std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(folder.DbPath()).constData()),
+              0);
+    ado::Connection other;
+    other.Open(folder.DbPath(), testsupport::TestDbKey());
+    other.ExecuteNative("BEGIN EXCLUSIVE");
+    const int wait = SetMaintLockWait(200);
+    const QString reopen =
+        QStringLiteral("数据库正被其他工作站使用，暂时无法重新打开。\r\n\r\n请稍候，按[确定]再试。");
+    const ui::OpeningCheck check = ui::SetOpeningCheck([&](const QString& what) {
+        if (what == reopen && other.InTransaction()) other.ExecuteNative("ROLLBACK");
+    });
+    boxes.Clear();
+    {
+        testsupport::ModalDriver driver(LoginAs("clerk", "pw"));
+        requireChild<QAction>(Main(), "mnuFLogin")->trigger();
+        EXPECT_EQ(driver.Handled(), 1);
+    }
+    ui::SetOpeningCheck(check);
+    SetMaintLockWait(wait);
+    ASSERT_GE(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Calls()[1].prompt, reopen);
+    EXPECT_EQ(gUserName, "clerk") << "the login read the users of the new file";
+    EXPECT_FALSE(gConn->FileReplaced());
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(Main()->isVisible());
 }
 
 TEST_F(ProgramTest, ReLoginClosesThePreviousUsersWindowsBeforeTheNewUserGetsTheMainWindow) {
