@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "calc/engine/CalcRun.h"
@@ -36,6 +37,22 @@ public:
 private:
     ado::Connection& conn_;
     CalcSettings settings_;
+};
+
+// The daily run's reading of employees' days first..last (Julian day numbers), without computing or writing
+// them: what the monthly run asks before it sums a month, so that an employee the daily run leaves out is
+// named there too instead of being given a month of no days. Throws ado::Error.
+class DailyCheck {
+public:
+    DailyCheck(ado::Connection& conn, const CalcSettings& settings, CalcPath path, int64_t first,
+               int64_t last);
+    ~DailyCheck();
+    // Throws EmployeeLeftOut with the daily run's reason where it would leave him out.
+    void Employee(const EmpInfo& emp);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // The employees of a scope through the employee records: all (by department, then id), one department,
