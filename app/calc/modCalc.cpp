@@ -233,8 +233,9 @@ QString LeftOutText(const CalcOutcome& out) {
         lines << Person(out.LeftOut[i].EmpID, out.LeftOut[i].Name) + QStringLiteral("：") +
                      out.LeftOut[i].Reason;
     if (out.LeftOut.size() > kShown) lines << QStringLiteral("……另有%1名").arg(out.LeftOut.size() - kShown);
-    return QStringLiteral("以下%1名员工未计算，他们原有的记录保持不变，不是本次计算的结果：").arg(out.LeftOut.size()) + QStringLiteral("\n") +
-           lines.join(QStringLiteral("\n"));
+    return QStringLiteral("以下%1名员工未计算，他们原有的记录保持不变，不是本次计算的结果：")
+               .arg(out.LeftOut.size()) +
+           QStringLiteral("\n") + lines.join(QStringLiteral("\n"));
 }
 
 CalcSettings CurrentCalcSettings() {

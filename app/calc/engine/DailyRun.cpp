@@ -75,8 +75,8 @@ RunParts ReferenceParts(ado::Connection& conn, int64_t first, int64_t last) {
     p.days = std::move(records);
     p.writer = std::make_unique<KQRecordWriter>(conn);
     // The record classes would take a value no editor stores as it stands, as 0 or not at all.
-    p.check = std::make_unique<regvalues::RegisterCheck>(conn, p.shifts->EarliestReach(),
-                                                         p.shifts->LatestReach());
+    p.check =
+        std::make_unique<regvalues::RegisterCheck>(conn, p.shifts->EarliestReach(), p.shifts->LatestReach());
     // The fast writer finds a stored day written otherwise among the rows it reads.
     p.dates = std::make_unique<regvalues::DailyDateCheck>(conn);
     regvalues::RegisterCheck* check = p.check.get();

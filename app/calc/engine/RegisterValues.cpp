@@ -3,8 +3,8 @@
 #include <QDate>
 #include <QStringList>
 #include <cfloat>
-#include <cmath>
 #include <climits>
+#include <cmath>
 
 #include "ado/Command.h"
 #include "calc/engine/CalcRun.h"
@@ -210,7 +210,8 @@ QString SwipeCandidatesSql() {
     // The shape alone is checked in SQL, cheaply on the employee's index; a day that is none ('2004-02-30')
     // is told by the reader.
     return QStringLiteral(
-        "SELECT F_Date, F_Time FROM T_Trans WHERE F_EmpID=? AND (F_Date>=? AND F_Date<=? OR F_Date IS NULL OR "
+        "SELECT F_Date, F_Time FROM T_Trans WHERE F_EmpID=? AND (F_Date>=? AND F_Date<=? OR F_Date IS NULL "
+        "OR "
         "NOT F_Date GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]') ORDER BY F_Date, F_Time");
 }
 
@@ -298,7 +299,9 @@ void RegisterCheck::Employee(const QString& empId, int64_t first, int64_t last) 
             NumberOf(row[2]) != 0)
             reach.AddRecheck({vb::Text(row[0]), vb::Text(row[4]), vb::Text(row[1]), vb::Text(row[5])});
     // The swipes the record classes would look among, read as the in-memory path reads them.
-    swipes_->Bind(1, empId).Bind(2, daycalc::DateText(reach.FirstDay())).Bind(3, daycalc::DateText(reach.LastDay()));
+    swipes_->Bind(1, empId)
+        .Bind(2, daycalc::DateText(reach.FirstDay()))
+        .Bind(3, daycalc::DateText(reach.LastDay()));
     for (const auto& row : swipes_->Rows()) SwipeRowMoment(row[0], row[1], reach.FirstDay(), reach.LastDay());
     // The field-work class finds a day's first row only, on the days the roster times: every row of the
     // period is read here, as the in-memory path reads them.

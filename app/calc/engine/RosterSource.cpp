@@ -56,7 +56,8 @@ RosterMemorySource::Scope ScopeOf(const QVariant& v) {
         return s;
     }
     bool ok = false;
-    const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+    const double d =
+        v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
     if (ok && !v.isNull() && d == std::floor(d) && d >= -32768 && d <= 32767)
         s.id = static_cast<int>(d);
     else
@@ -99,11 +100,12 @@ RosterMemorySource::RosterMemorySource(ado::Connection& conn, const QStringList&
     for (const QString& m : months) quoted << ado::Quote(m);
     ado::Recordset rs;
     // The rows of the months, and every row whose month is not written "yyyymm": it may be one of them.
-    rs.Open(QStringLiteral("SELECT * FROM T_ROSTER WHERE FSCL_MONTH IN (%1) OR NOT (typeof(FSCL_MONTH)='text' "
-                           "AND FSCL_MONTH GLOB '[0-9][0-9][0-9][0-9][01][0-9]' AND substr(FSCL_MONTH,5,2) "
-                           "BETWEEN '01' AND '12') ORDER BY ROSTER_NUM")
-                .arg(quoted.join(',')),
-            conn);
+    rs.Open(
+        QStringLiteral("SELECT * FROM T_ROSTER WHERE FSCL_MONTH IN (%1) OR NOT (typeof(FSCL_MONTH)='text' "
+                       "AND FSCL_MONTH GLOB '[0-9][0-9][0-9][0-9][01][0-9]' AND substr(FSCL_MONTH,5,2) "
+                       "BETWEEN '01' AND '12') ORDER BY ROSTER_NUM")
+            .arg(quoted.join(',')),
+        conn);
     const QStringList& cols = rs.Columns();
     const int monthCol = rs.FieldIndex(QStringLiteral("FSCL_MONTH"));
     const int typeCol = rs.FieldIndex(QStringLiteral("ROST_TYPE"));
@@ -122,7 +124,8 @@ RosterMemorySource::RosterMemorySource(ado::Connection& conn, const QStringList&
         const bool kindRead = typeValue.typeId() == QMetaType::QString && type.size() == 1 &&
                               type.front() >= u'1' && type.front() <= u'4';
         const QChar kind = kindRead ? type.front() : QChar();
-        const bool idRead = !(kind == u'2' || kind == u'3') || IdReadable(row[kind == u'2' ? codeCol : deptCol]);
+        const bool idRead =
+            !(kind == u'2' || kind == u'3') || IdReadable(row[kind == u'2' ? codeCol : deptCol]);
         if (monthRead && kindRead && idRead) {
             QString key;
             if (kind == u'4')

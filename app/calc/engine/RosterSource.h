@@ -73,8 +73,8 @@ private:
                       bool surely);
 
     std::vector<QStringList> rows_;
-    std::vector<int> order_;      // place of each row in row-number order
-    QHash<QString, int> index_;   // month + kind + scope key -> first row
+    std::vector<int> order_;     // place of each row in row-number order
+    QHash<QString, int> index_;  // month + kind + scope key -> first row
     std::vector<OddRow> odd_;
 };
 

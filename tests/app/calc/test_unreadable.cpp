@@ -134,16 +134,17 @@ TEST_F(UnreadableEmployee, ARosterRowThatCannotBeReadLeavesOutOnlyTheEmployeesIt
             Exec("delete from T_KQ where F_Note=''");
             const CalcOutcome out = MakeDailyRun(path).Run("2004-03-01", "2004-03-02", CalcScope{});
             ASSERT_TRUE(out.Ok) << out.Error.toStdString();
-            EXPECT_EQ(LeftOut(out),
-                      QStringLiteral("E07 周九 排班（编号0）的部门编号无法读取：%1").arg(QString::fromUtf8(c.fault)));
+            EXPECT_EQ(LeftOut(out), QStringLiteral("E07 周九 排班（编号0）的部门编号无法读取：%1")
+                                        .arg(QString::fromUtf8(c.fault)));
             ado::Connection observer;
             observer.Open(folder->DbPath(), testsupport::TestDbKey());
             EXPECT_EQ(testsupport::QueryRows(observer,
                                              "select F_EmpID, count(*) from T_KQ where F_Note='' "
                                              "group by F_EmpID order by F_EmpID"),
                       (QStringList{"E01|2", "E02|1", "E03|2", "E04|2", "E06|1", "E08|2", "E09|2"}));
-            EXPECT_EQ(testsupport::QueryRows(observer, "select F_KQType from T_KQ where F_EmpID='E08' "
-                                                       "and F_Date='2004-03-01'"),
+            EXPECT_EQ(testsupport::QueryRows(observer,
+                                             "select F_KQType from T_KQ where F_EmpID='E08' "
+                                             "and F_Date='2004-03-01'"),
                       QStringList{"上班"});
         }
     }
@@ -158,8 +159,9 @@ TEST_F(UnreadableEmployee, TheMonthlyRunAfterADailyRunThatLeftAnEmployeeOutNames
         SCOPED_TRACE(path == CalcPath::Fast ? "fast" : "reference");
         Exec("delete from T_KQ where F_Note=''");
         Exec("delete from T_MTJ");
-        Exec("update T_Trans set F_Time='08:00' where F_EmpID='E02' and F_Date='2004-03-01' and "
-             "F_Time like '%8:00'");
+        Exec(
+            "update T_Trans set F_Time='08:00' where F_EmpID='E02' and F_Date='2004-03-01' and "
+            "F_Time like '%8:00'");
         ASSERT_TRUE(MakeDailyRun(path).Run("2004-03-01", "2004-03-14", all).Ok);
         ASSERT_TRUE(MakeMonthlyRun(path).Run(2004, 3, all).Ok);
         const QString earlierDays = "select * from T_KQ where F_EmpID='E02' order by F_Date";
@@ -169,8 +171,9 @@ TEST_F(UnreadableEmployee, TheMonthlyRunAfterADailyRunThatLeftAnEmployeeOutNames
         ASSERT_EQ(days.size(), 1);
         ASSERT_EQ(month.size(), 1);
         // Another program writes his first swipe without its leading zero, and E01's leave changes.
-        Exec("update T_Trans set F_Time='8:00' where F_EmpID='E02' and F_Date='2004-03-01' and "
-             "F_Time='08:00'");
+        Exec(
+            "update T_Trans set F_Time='8:00' where F_EmpID='E02' and F_Date='2004-03-01' and "
+            "F_Time='08:00'");
         Exec("update T_SJ set F_Hour=4 where F_EmpID='E01'");
         const QString why = "E02 李四 刷卡记录（2004-03-01 8:00）的时间无法读取：“8:00”不是时间";
         const CalcOutcome daily = MakeDailyRun(path).Run("2004-03-01", "2004-03-14", all);
