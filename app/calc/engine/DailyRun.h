@@ -18,8 +18,9 @@ class Connection;
 // code are looked up by name as the database holds them when his rows are written; an employee whose
 // department or rotation code names nothing and whom no roster placed on any day is reported as left out,
 // and so is one whose roster names a shift that is not stored or cannot be read, whose registers hold a
-// value that cannot be read, or who has a stored day of the period whose date is written otherwise than
-// the run writes it (he gets no rows of the run).
+// value that cannot be read, whose swipes or roster rows may include one written otherwise, or who has a
+// stored day of the period whose date is written otherwise than the run writes it (he gets no rows of the
+// run).
 class DailyRun {
 public:
     DailyRun(ado::Connection& conn, CalcSettings settings);
