@@ -229,7 +229,8 @@ QString FailureText(const CalcOutcome& out) {
     return text + gDoubleCrLf + DoneText(out, onlyHim);
 }
 
-// The employees a run did not calculate, one a line with the reason.
+// The employees a run did not calculate, one a line with the reason. Rows an earlier run gave them stay
+// as they were: the list shows them beside this run's, so the message says they are not this run's.
 QString LeftOutText(const CalcOutcome& out) {
     if (out.LeftOut.empty()) return QString();
     constexpr size_t kShown = 30;  // a message box, not a report
@@ -238,8 +239,9 @@ QString LeftOutText(const CalcOutcome& out) {
         lines << Person(out.LeftOut[i].EmpID, out.LeftOut[i].Name) + QStringLiteral("：") +
                      out.LeftOut[i].Reason;
     if (out.LeftOut.size() > kShown) lines << QStringLiteral("……另有%1名").arg(out.LeftOut.size() - kShown);
-    return QStringLiteral("以下%1名员工未计算：").arg(out.LeftOut.size()) + QStringLiteral("\n") +
-           lines.join(QStringLiteral("\n"));
+    return QStringLiteral("以下%1名员工未计算，他们原有的记录保持不变，不是本次计算的结果：")
+               .arg(out.LeftOut.size()) +
+           QStringLiteral("\n") + lines.join(QStringLiteral("\n"));
 }
 
 namespace {

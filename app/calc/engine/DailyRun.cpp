@@ -35,6 +35,7 @@ QStringList MonthsOf(int64_t first, int64_t last) {
 
 // The parts a run reads and writes through, for one way of running.
 struct RunParts {
+    std::unique_ptr<ShiftTable> shifts;
     std::unique_ptr<RosterSource> roster;
     std::unique_ptr<DaySource> days;
     std::unique_ptr<KQWriter> writer;
@@ -43,10 +44,17 @@ struct RunParts {
     std::unique_ptr<regvalues::DailyDateCheck> dates;
 };
 
-RunParts FastParts(ado::Connection& conn, const ShiftTable& shifts, int64_t first, int64_t last) {
+RunParts FastParts(ado::Connection& conn, int64_t first, int64_t last) {
     RunParts p;
+    p.shifts = std::make_unique<ShiftTable>();
+    // The shifts and the roster days that name them, read as of one moment: a shift renamed between the
+    // two reads would leave its days naming nothing.
+    std::optional<ado::Transaction> together;
+    if (!conn.InTransaction()) together.emplace(conn);
+    p.shifts->Load(conn);
     p.roster = std::make_unique<RosterMemorySource>(conn, MonthsOf(first, last));
-    auto memory = std::make_unique<MemoryDaySource>(conn, shifts);
+    if (together) together->Commit();
+    auto memory = std::make_unique<MemoryDaySource>(conn, *p.shifts);
     MemoryDaySource* source = memory.get();
     p.days = std::move(memory);
     p.writer = std::make_unique<KQFastWriter>(conn);
@@ -58,13 +66,17 @@ RunParts FastParts(ado::Connection& conn, const ShiftTable& shifts, int64_t firs
 
 RunParts ReferenceParts(ado::Connection& conn, int64_t first, int64_t last) {
     RunParts p;
+    // Only for how far the shifts' windows reach: the swipes checked are those the fast path reads.
+    p.shifts = std::make_unique<ShiftTable>();
+    p.shifts->Load(conn);
     p.roster = std::make_unique<RosterQuerySource>(conn);
     auto records = std::make_unique<RecordDaySource>(conn);
     RecordDaySource* source = records.get();
     p.days = std::move(records);
     p.writer = std::make_unique<KQRecordWriter>(conn);
     // The record classes would take a value no editor stores as it stands, as 0 or not at all.
-    p.check = std::make_unique<regvalues::RegisterCheck>(conn);
+    p.check =
+        std::make_unique<regvalues::RegisterCheck>(conn, p.shifts->EarliestReach(), p.shifts->LatestReach());
     // The fast writer finds a stored day written otherwise among the rows it reads.
     p.dates = std::make_unique<regvalues::DailyDateCheck>(conn);
     regvalues::RegisterCheck* check = p.check.get();
@@ -75,6 +87,10 @@ RunParts ReferenceParts(ado::Connection& conn, int64_t first, int64_t last) {
         dates->Employee(vb::CutToWidth(emp.EmpID, 10), first, last);
     };
     return p;
+}
+
+RunParts Parts(ado::Connection& conn, CalcPath path, int64_t first, int64_t last) {
+    return path == CalcPath::Fast ? FastParts(conn, first, last) : ReferenceParts(conn, first, last);
 }
 
 // Why a roster day is left out: its entry names no stored shift, so the day could not be timed.
@@ -151,7 +167,66 @@ QString DanglingNames(const EmpInfo& emp) {
     return why.join(QStringLiteral("，")) + QStringLiteral("，找不到该员工的排班");
 }
 
+// One employee's days first..last as his roster places them: each computed and written, or, when
+// `write` is false, only read as far as placing and timing them reads (the roster, the shifts it names, his
+// registers, swipes and stored days). Returns the rows written; throws EmployeeLeftOut where he cannot be
+// placed.
+int EmployeeDays(RunParts& parts, const CalcSettings& settings, const EmpInfo& emp, int64_t first,
+                 int64_t last, const CalcProgress* progress, bool write) {
+    RosterKeys keys;
+    keys.EmpID = emp.EmpID;
+    keys.RostCodeID = emp.RostCodeID;
+    keys.DeptID = emp.DeptID;
+    if (parts.beginEmployee) parts.beginEmployee(emp);
+    parts.writer->BeginEmployee(emp, daycalc::DateText(first), daycalc::DateText(last));
+    QString month;
+    const QStringList* roster = nullptr;
+    int rows = 0;
+    bool placed = false;
+    DayAttendance day;
+    for (int64_t j = first; j <= last; ++j) {
+        const CalcDate date{daycalc::DateText(j), j};
+        const QString key = MonthKey(date.Text);
+        if (j == first || key != month) {
+            roster = parts.roster->Days(key, keys);
+            month = key;
+        }
+        if (progress && progress->OnStep) progress->OnStep(emp, date.Text);
+        if (!roster) continue;
+        const QString entry = roster->value(date.Text.mid(8, 2).toInt() - 1);
+        if (vb::Trim(entry).isEmpty()) continue;  // no roster that day: an existing row stays
+        placed = true;
+        if (vb::Trim(entry) != settings.RestName && !RosterShift(*parts.days, date, entry))
+            throw EmployeeLeftOut{UnknownShiftText(date.Text, entry)};
+        if (!write) continue;
+        daycalc::CalcDay(settings, *parts.days, date, entry, day);
+        parts.writer->Write(emp, date, day);
+        ++rows;
+    }
+    if (!placed) {
+        const QString why = DanglingNames(emp);
+        if (!why.isEmpty()) throw EmployeeLeftOut{why};
+    }
+    return rows;
+}
+
 }  // namespace
+
+struct DailyCheck::State {
+    RunParts parts;
+    CalcSettings settings;
+    int64_t first, last;
+};
+
+DailyCheck::DailyCheck(ado::Connection& conn, const CalcSettings& settings, CalcPath path, int64_t first,
+                       int64_t last)
+    : state_(new State{Parts(conn, path, first, last), settings, first, last}) {}
+
+DailyCheck::~DailyCheck() = default;
+
+void DailyCheck::Employee(const EmpInfo& emp) {
+    EmployeeDays(state_->parts, state_->settings, emp, state_->first, state_->last, nullptr, false);
+}
 
 CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::vector<EmpInfo>& employees,
                           const CalcProgress& progress, int64_t listVersion) {
@@ -164,57 +239,13 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::v
     }
 
     // The parts live here; the employee step refers to them.
-    ShiftTable shifts;
     RunParts parts;
     return RunEmployees(
         conn_, employees, progress,
         [&]() -> EmployeeStep {
-            if (Path == CalcPath::Fast) {
-                // The shifts and the roster days that name them, read as of one moment: a shift renamed
-                // between the two reads would leave its days naming nothing.
-                std::optional<ado::Transaction> together;
-                if (!conn_.InTransaction()) together.emplace(conn_);
-                shifts.Load(conn_);
-                parts = FastParts(conn_, shifts, *first, *last);
-                if (together) together->Commit();
-            } else {
-                parts = ReferenceParts(conn_, *first, *last);
-            }
+            parts = Parts(conn_, Path, *first, *last);
             return [&](const EmpInfo& emp) {
-                RosterKeys keys;
-                keys.EmpID = emp.EmpID;
-                keys.RostCodeID = emp.RostCodeID;
-                keys.DeptID = emp.DeptID;
-                if (parts.beginEmployee) parts.beginEmployee(emp);
-                parts.writer->BeginEmployee(emp, start, end);
-                QString month;
-                const QStringList* roster = nullptr;
-                int rows = 0;
-                bool placed = false;
-                DayAttendance day;
-                for (int64_t j = *first; j <= *last; ++j) {
-                    const CalcDate date{daycalc::DateText(j), j};
-                    const QString key = MonthKey(date.Text);
-                    if (j == *first || key != month) {
-                        roster = parts.roster->Days(key, keys);
-                        month = key;
-                    }
-                    if (progress.OnStep) progress.OnStep(emp, date.Text);
-                    if (!roster) continue;
-                    const QString entry = roster->value(date.Text.mid(8, 2).toInt() - 1);
-                    if (vb::Trim(entry).isEmpty()) continue;  // no roster that day: an existing row stays
-                    placed = true;
-                    if (vb::Trim(entry) != settings_.RestName && !RosterShift(*parts.days, date, entry))
-                        throw EmployeeLeftOut{UnknownShiftText(date.Text, entry)};
-                    daycalc::CalcDay(settings_, *parts.days, date, entry, day);
-                    parts.writer->Write(emp, date, day);
-                    ++rows;
-                }
-                if (!placed) {
-                    const QString why = DanglingNames(emp);
-                    if (!why.isEmpty()) throw EmployeeLeftOut{why};
-                }
-                return rows;
+                return EmployeeDays(parts, settings_, emp, *first, *last, &progress, true);
             };
         },
         listVersion);

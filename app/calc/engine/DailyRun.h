@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "calc/engine/CalcRun.h"
@@ -17,8 +18,9 @@ class Connection;
 // code are looked up by name as the database holds them when his rows are written; an employee whose
 // department or rotation code names nothing and whom no roster placed on any day is reported as left out,
 // and so is one whose roster names a shift that is not stored or cannot be read, whose registers hold a
-// value that cannot be read, or who has a stored day of the period whose date is written otherwise than
-// the run writes it (he gets no rows of the run).
+// value that cannot be read, whose swipes or roster rows may include one written otherwise, or who has a
+// stored day of the period whose date is written otherwise than the run writes it (he gets no rows of the
+// run).
 class DailyRun {
 public:
     DailyRun(ado::Connection& conn, CalcSettings settings);
@@ -36,6 +38,22 @@ public:
 private:
     ado::Connection& conn_;
     CalcSettings settings_;
+};
+
+// The daily run's reading of employees' days first..last (Julian day numbers), without computing or writing
+// them: what the monthly run asks before it sums a month, so that an employee the daily run leaves out is
+// named there too instead of being given a month of no days. Throws ado::Error.
+class DailyCheck {
+public:
+    DailyCheck(ado::Connection& conn, const CalcSettings& settings, CalcPath path, int64_t first,
+               int64_t last);
+    ~DailyCheck();
+    // Throws EmployeeLeftOut with the daily run's reason where it would leave him out.
+    void Employee(const EmpInfo& emp);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // The employees of a scope through the employee records: all (by department, then id), one department,

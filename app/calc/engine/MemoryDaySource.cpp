@@ -1,7 +1,6 @@
 #include "calc/engine/MemoryDaySource.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "ado/Command.h"
 #include "calc/engine/CalcRun.h"
@@ -19,9 +18,7 @@ MemoryDaySource::MemoryDaySource(ado::Connection& conn, const ShiftTable& shifts
     for (int k = 0; k < LEAVE_KIND_COUNT; ++k)
         leaveCmd_[k] = std::make_unique<ado::Command>(
             conn, regvalues::LeaveCandidatesSql().arg(QString::fromLatin1(kLeaveTables[k])));
-    swipeCmd_ = std::make_unique<ado::Command>(
-        conn, QStringLiteral("SELECT F_Date, F_Time FROM T_Trans WHERE F_EmpID=? AND F_Date>=? AND F_Date<=? "
-                             "ORDER BY F_Date, F_Time"));
+    swipeCmd_ = std::make_unique<ado::Command>(conn, regvalues::SwipeCandidatesSql());
     fieldWorkCmd_ = std::make_unique<ado::Command>(conn, regvalues::FieldWorkCandidatesSql());
     overtimeCmd_ = std::make_unique<ado::Command>(conn, regvalues::OvertimeCandidatesSql());
 }
@@ -46,7 +43,7 @@ void MemoryDaySource::LoadEmployee(const QString& empId, int64_t first, int64_t 
 
     overtime_.clear();
     overtimeCmd_->Bind(1, empId).Bind(2, lastText).Bind(3, firstText).Bind(4, firstText);
-    int64_t recheckFrom = INT64_MAX, recheckTo = INT64_MIN;
+    regvalues::SwipeReach reach(first, last, shifts_.EarliestReach(), shifts_.LatestReach());
     for (const auto& row : overtimeCmd_->Rows()) {
         if (!regvalues::OvertimeRowCounts(row[6], row[0], row[1], row[4], row[5], row[3], row[2], first,
                                           last))
@@ -54,35 +51,23 @@ void MemoryDaySource::LoadEmployee(const QString& empId, int64_t first, int64_t 
         OvertimeRow r{row[0].toString(), row[1].toString(), regvalues::NumberOf(row[2]) != 0,
                       regvalues::NumberOf(row[3]),
                       {vb::Text(row[0]), vb::Text(row[4]), vb::Text(row[1]), vb::Text(row[5])}};
-        if (r.Check) {
-            // The swipes these windows reach must be loaded too, whatever the shifts reach.
-            for (const recheck::Window& w : recheck::Windows(r.Span, first, last)) {
-                recheckFrom = std::min(recheckFrom, w.From - recheck::kReachSeconds);
-                recheckTo = std::max(recheckTo, w.To + recheck::kReachSeconds);
-            }
-        }
+        // The swipes its windows reach must be loaded too, whatever the shifts reach.
+        if (r.Check) reach.AddRecheck(r.Span);
         overtime_.push_back(std::move(r));
     }
 
     swipes_.clear();
     swipeSeconds_.clear();
-    int64_t reachFirst = first + (shifts_.EarliestReach() - (kMinutesPerDay - 1)) / kMinutesPerDay;
-    int64_t reachLast = last + shifts_.LatestReach() / kMinutesPerDay;
-    if (recheckFrom <= recheckTo) {
-        reachFirst = std::min(reachFirst, recheckFrom / 86400);
-        reachLast = std::max(reachLast, recheckTo / 86400);
-    }
+    const int64_t reachFirst = reach.FirstDay(), reachLast = reach.LastDay();
     swipeCmd_->Bind(1, empId).Bind(2, daycalc::DateText(reachFirst)).Bind(3, daycalc::DateText(reachLast));
     for (const auto& row : swipeCmd_->Rows()) {
-        const QString time = row[1].toString();
-        const std::optional<int64_t> at = recheck::SwipeMoment(row[0].toString(), time);
-        if (!at) continue;
-        swipes_.push_back({*at, time});
+        const std::optional<int64_t> at = regvalues::SwipeRowMoment(row[0], row[1], reachFirst, reachLast);
+        if (at) swipes_.push_back({*at, row[1].toString()});
     }
     std::stable_sort(swipes_.begin(), swipes_.end(),
                      [](const SwipeRow& a, const SwipeRow& b) { return a.Second < b.Second; });
     // Only an employee with re-check windows in the period needs the moments apart.
-    if (recheckFrom <= recheckTo) {
+    if (reach.HasRecheck()) {
         swipeSeconds_.reserve(swipes_.size());
         for (const SwipeRow& r : swipes_) swipeSeconds_.push_back(r.Second);
     }

@@ -268,6 +268,7 @@ CalcOutcome MonthlyRun::Run(int16_t year, int16_t month, const std::vector<EmpIn
         return out;
     }
     std::unique_ptr<MonthPart> part;
+    std::unique_ptr<DailyCheck> days;
     return RunEmployees(
         conn_, employees, progress,
         [&]() -> EmployeeStep {
@@ -275,8 +276,14 @@ CalcOutcome MonthlyRun::Run(int16_t year, int16_t month, const std::vector<EmpIn
                 part = std::make_unique<FastMonthPart>(conn_, settings_, year, month);
             else
                 part = std::make_unique<RecordMonthPart>(conn_, settings_, year, month);
+            const QDate day1(year, month, 1);
+            days = std::make_unique<DailyCheck>(conn_, settings_, Path, day1.toJulianDay(),
+                                                day1.addMonths(1).toJulianDay() - 1);
             return [&](const EmpInfo& emp) {
                 if (progress.OnStep) progress.OnStep(emp, QString());
+                // An employee the daily run leaves out has no days of his own to sum: his month would
+                // count them all as 其他. He is left out here too, with the same reason.
+                days->Employee(emp);
                 part->Write(emp, part->Figures(emp));
                 return 1;
             };

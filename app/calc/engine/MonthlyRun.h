@@ -22,7 +22,8 @@ struct MonthFigures {
 };
 
 // The monthly statistics: for every employee of a scope who takes part in attendance, the month's daily
-// records counted per attendance type and summed, stored as his one T_MTJ row of that year and month.
+// records counted per attendance type and summed, stored as his one T_MTJ row of that year and month. An
+// employee the daily run over the month would leave out is left out with the same reason (DailyCheck).
 class MonthlyRun {
 public:
     MonthlyRun(ado::Connection& conn, CalcSettings settings);

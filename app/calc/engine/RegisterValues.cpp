@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QStringList>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 
 #include "ado/Command.h"
@@ -182,6 +183,56 @@ QString FieldWorkCandidatesSql() {
            NoDate("F_Date") + QStringLiteral(") ORDER BY F_Date, F_ID");
 }
 
+SwipeReach::SwipeReach(int64_t first, int64_t last, int earliest, int latest)
+    : first_(first),
+      last_(last),
+      shiftFirst_(first + (earliest - (kMinutesPerDay - 1)) / kMinutesPerDay),
+      shiftLast_(last + latest / kMinutesPerDay),
+      recheckFrom_(INT64_MAX),
+      recheckTo_(INT64_MIN) {}
+
+void SwipeReach::AddRecheck(const recheck::Registration& r) {
+    for (const recheck::Window& w : recheck::Windows(r, first_, last_)) {
+        recheckFrom_ = std::min(recheckFrom_, w.From - recheck::kReachSeconds);
+        recheckTo_ = std::max(recheckTo_, w.To + recheck::kReachSeconds);
+    }
+}
+
+int64_t SwipeReach::FirstDay() const {
+    return HasRecheck() ? std::min(shiftFirst_, recheckFrom_ / 86400) : shiftFirst_;
+}
+
+int64_t SwipeReach::LastDay() const {
+    return HasRecheck() ? std::max(shiftLast_, recheckTo_ / 86400) : shiftLast_;
+}
+
+QString SwipeCandidatesSql() {
+    // The shape alone is checked in SQL, cheaply on the employee's index; a day that is none ('2004-02-30')
+    // is told by the reader.
+    return QStringLiteral(
+        "SELECT F_Date, F_Time FROM T_Trans WHERE F_EmpID=? AND (F_Date>=? AND F_Date<=? OR F_Date IS NULL "
+        "OR "
+        "NOT F_Date GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]') ORDER BY F_Date, F_Time");
+}
+
+std::optional<int64_t> SwipeRowMoment(const QVariant& date, const QVariant& time, int64_t first,
+                                      int64_t last) {
+    const std::optional<int64_t> day = DateOf(date);
+    const QVariant key = QStringLiteral("%1 %2").arg(vb::Text(date), vb::Text(time));
+    if (!day) {
+        if (!DateMayBeIn(date, first, last)) return std::nullopt;
+        Unreadable(QStringLiteral("刷卡记录"), key, QStringLiteral("日期"), DateFault(date));
+    }
+    if (*day < first || *day > last) return std::nullopt;
+    const QString t = time.typeId() == QMetaType::QString ? time.toString() : QString();
+    const int h = t.size() == 5 && t[2] == u':' ? clocktime::Digits(t, 0, 2) : -1;
+    const int m = h >= 0 ? clocktime::Digits(t, 3, 2) : -1;
+    if (h < 0 || h > 23 || m < 0 || m > 59)
+        Unreadable(QStringLiteral("刷卡记录"), key, QStringLiteral("时间"),
+                   time.isNull() ? QStringLiteral("没有值") : Quoted(time) + QStringLiteral("不是时间"));
+    return (*day * 24 + h) * 3600 + m * 60;
+}
+
 namespace {
 
 const char* const kDailyCounts[] = {"F_CDNum", "F_CDMinute", "F_ZTNum", "F_ZTMinute"};
@@ -222,12 +273,14 @@ QString DailyRowFaultySql() {
     return QStringLiteral("NOT (%1)").arg(fine.join(QStringLiteral(" AND ")));
 }
 
-RegisterCheck::RegisterCheck(ado::Connection& conn) {
+RegisterCheck::RegisterCheck(ado::Connection& conn, int earliest, int latest)
+    : earliest_(earliest), latest_(latest) {
     for (int k = 0; k < LEAVE_KIND_COUNT; ++k)
         leave_[k] = std::make_unique<ado::Command>(
             conn, LeaveCandidatesSql().arg(QString::fromLatin1(kLeaveTables[k])));
     overtime_ = std::make_unique<ado::Command>(conn, OvertimeCandidatesSql());
     fieldWork_ = std::make_unique<ado::Command>(conn, FieldWorkCandidatesSql());
+    swipes_ = std::make_unique<ado::Command>(conn, SwipeCandidatesSql());
 }
 
 RegisterCheck::~RegisterCheck() = default;
@@ -239,9 +292,17 @@ void RegisterCheck::Employee(const QString& empId, int64_t first, int64_t last) 
         for (const auto& row : leave_[k]->Rows())
             LeaveRowCovers(static_cast<LeaveKind>(k), row[3], row[0], row[1], row[2], first, last);
     }
+    SwipeReach reach(first, last, earliest_, latest_);
     overtime_->Bind(1, empId).Bind(2, lastText).Bind(3, firstText).Bind(4, firstText);
     for (const auto& row : overtime_->Rows())
-        OvertimeRowCounts(row[6], row[0], row[1], row[4], row[5], row[3], row[2], first, last);
+        if (OvertimeRowCounts(row[6], row[0], row[1], row[4], row[5], row[3], row[2], first, last) &&
+            NumberOf(row[2]) != 0)
+            reach.AddRecheck({vb::Text(row[0]), vb::Text(row[4]), vb::Text(row[1]), vb::Text(row[5])});
+    // The swipes the record classes would look among, read as the in-memory path reads them.
+    swipes_->Bind(1, empId)
+        .Bind(2, daycalc::DateText(reach.FirstDay()))
+        .Bind(3, daycalc::DateText(reach.LastDay()));
+    for (const auto& row : swipes_->Rows()) SwipeRowMoment(row[0], row[1], reach.FirstDay(), reach.LastDay());
     // The field-work class finds a day's first row only, on the days the roster times: every row of the
     // period is read here, as the in-memory path reads them.
     fieldWork_->Bind(1, empId).Bind(2, firstText).Bind(3, lastText);
@@ -271,12 +332,15 @@ std::vector<std::vector<QVariant>> DailyMonthsRows(ado::Command& cmd, const QStr
     return rows;
 }
 
-bool DailyDateLeavesOut(const QVariant& date, int64_t first, int64_t last) {
-    if (DateOf(date)) return false;
+bool DateMayBeIn(const QVariant& date, int64_t first, int64_t last) {
     // A date that reads as no day ('2004-03-32') may be any of its month's.
     const QDate day =
         date.typeId() == QMetaType::QString ? vb::ParseDateTime(date.toString()).date() : QDate();
     return !day.isValid() || (first <= day.toJulianDay() && day.toJulianDay() <= last);
+}
+
+bool DailyDateLeavesOut(const QVariant& date, int64_t first, int64_t last) {
+    return !DateOf(date) && DateMayBeIn(date, first, last);
 }
 
 QString DailyDateText(const QVariant& date) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calc/engine/DaySource.h"
+#include "records/RecheckOvertime.h"
 
 namespace ado {
 class Command;
@@ -64,6 +65,31 @@ QString FieldWorkCandidatesSql();
 // naming the date and the flags that cannot be read: neither "cancelled" nor "not cancelled" can be told.
 std::array<bool, 6> FieldWorkCancels(const std::vector<QVariant>& row);
 
+// The days whose swipes an employee's days first..last may use: those the shifts' scan windows reach
+// (earliest, latest: minutes from a day's midnight, as ShiftTable gives them) and those his re-check
+// registrations' windows reach.
+class SwipeReach {
+public:
+    SwipeReach(int64_t first, int64_t last, int earliest, int latest);
+    void AddRecheck(const recheck::Registration& r);
+    bool HasRecheck() const { return recheckFrom_ <= recheckTo_; }
+    int64_t FirstDay() const;
+    int64_t LastDay() const;
+
+private:
+    int64_t first_, last_, shiftFirst_, shiftLast_;
+    int64_t recheckFrom_, recheckTo_;  // seconds; from > to: none
+};
+
+// The employee's swipes of the days first..last and every one of his whose date is not written
+// "yyyy-mm-dd": F_Date, F_Time. Binds: employee, first day, last day.
+QString SwipeCandidatesSql();
+// The moment (seconds since the start of the day numbering) of such a row when it is a swipe of a day of
+// first..last, nullopt when it is of another day. Throws EmployeeLeftOut when its date or time is not written
+// as swipes are ("yyyy-mm-dd", "hh:mm") and it may be of those days: dropped, the day would lose a swipe.
+std::optional<int64_t> SwipeRowMoment(const QVariant& date, const QVariant& time, int64_t first,
+                                      int64_t last);
+
 // A condition true for a T_KQ row whose summed values the editor would not store, or whose date is not
 // written "yyyy-mm-dd" as the daily run writes it (the run would keep it beside the day's own row).
 QString DailyRowFaultySql();
@@ -72,13 +98,16 @@ QString DailyRowFaultySql();
 // check, which the in-memory path makes while it loads the same rows.
 class RegisterCheck {
 public:
-    explicit RegisterCheck(ado::Connection& conn);  // throws ado::Error
+    // Swipes as far as the shifts' windows reach (earliest, latest as SwipeReach takes them) and his
+    // re-check registrations'. Throws ado::Error.
+    RegisterCheck(ado::Connection& conn, int earliest, int latest);
     ~RegisterCheck();
     // Throws EmployeeLeftOut naming the first value that cannot be read, ado::Error on a failed read.
     void Employee(const QString& empId, int64_t first, int64_t last);
 
 private:
-    std::unique_ptr<ado::Command> leave_[LEAVE_KIND_COUNT], overtime_, fieldWork_;
+    int earliest_, latest_;
+    std::unique_ptr<ado::Command> leave_[LEAVE_KIND_COUNT], overtime_, fieldWork_, swipes_;
 };
 
 // A daily record whose date falls in a run's period but is not written as the run writes it: the run
@@ -90,6 +119,9 @@ QString DailyMonthsWhere();
 // after year. Throws ado::Error.
 std::vector<std::vector<QVariant>> DailyMonthsRows(ado::Command& cmd, const QString& empId, int64_t first,
                                                    int64_t last);
+// Whether a date written otherwise than "yyyy-mm-dd" may be a day of first..last: read as it stands
+// ('2004-3-2', '2004-03-02 ') it is one, or it reads as no day at all.
+bool DateMayBeIn(const QVariant& date, int64_t first, int64_t last);
 // Whether a record of those months with this date leaves the employee out: its date is not "yyyy-mm-dd"
 // and may be a day of first..last.
 bool DailyDateLeavesOut(const QVariant& date, int64_t first, int64_t last);

@@ -1,5 +1,8 @@
 #include "calc/engine/RosterSource.h"
 
+#include <QRegularExpression>
+#include <cmath>
+
 #include "ado/JetSql.h"
 #include "ado/Recordset.h"
 #include "calc/engine/CalcRun.h"
@@ -26,11 +29,49 @@ QString IdUnreadableText(const QVariant& num, QChar kind, const QVariant& id) {
                                    regvalues::NumberFault(id, -32768, 32767, true));
 }
 
-}  // namespace
-
-QString RosterIdUnreadableSql(const QString& column) {
-    return QStringLiteral("NOT (typeof(%1)='integer' AND %1 BETWEEN -32768 AND 32767)").arg(column);
+// A month written otherwise as it reads trimmed ("2004-3", "200403 "); none when it does not.
+std::optional<QString> MonthAsRead(const QVariant& v) {
+    if (v.typeId() != QMetaType::QString) return std::nullopt;
+    static const QRegularExpression form(QStringLiteral("^(\\d{4})[-/.]?(\\d{1,2})$"));
+    const QRegularExpressionMatch m = form.match(v.toString().trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    const int month = m.captured(2).toInt();
+    if (month < 1 || month > 12) return std::nullopt;
+    return m.captured(1) + QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
 }
+
+// A kind written otherwise as it reads trimmed ("4 "); none when it reads as no kind.
+std::optional<QChar> KindAsRead(const QVariant& v) {
+    bool ok = false;
+    const int kind = v.typeId() == QMetaType::QString ? v.toString().trimmed().toInt(&ok) : 0;
+    if (!ok || kind < 1 || kind > 4) return std::nullopt;
+    return QChar(u'0' + kind);
+}
+
+// The id a row's code or department id may be: as it reads trimmed, or any when it reads as no 16-bit id.
+RosterMemorySource::Scope ScopeOf(const QVariant& v) {
+    RosterMemorySource::Scope s;
+    if (IdReadable(v)) {
+        s.id = static_cast<int>(v.toLongLong());
+        return s;
+    }
+    bool ok = false;
+    const double d =
+        v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+    if (ok && !v.isNull() && d == std::floor(d) && d >= -32768 && d <= 32767)
+        s.id = static_cast<int>(d);
+    else
+        s.any = true;
+    return s;
+}
+
+// Why a month or kind is not written as the roster editor writes it.
+QString Written(const QVariant& v, const QString& what) {
+    if (v.isNull()) return QStringLiteral("没有值");
+    return QStringLiteral("“%1”不是%2").arg(vb::Text(v), what);
+}
+
+}  // namespace
 
 QStringList RosterDayTexts(const QStringList& columns, const std::vector<QVariant>& row) {
     QStringList days;
@@ -45,37 +86,12 @@ QStringList RosterDayTexts(const QStringList& columns, const std::vector<QVarian
 }
 
 const QStringList* RosterQuerySource::Days(const QString& month, const RosterKeys& keys) {
-    const QString head = QStringLiteral("SELECT * FROM T_ROSTER WHERE FSCL_MONTH=") + ado::Quote(month);
-    struct LookUp {
-        QChar kind;
-        QString condition;
-    };
-    std::vector<LookUp> lookUps{
-        {u'4', QStringLiteral(" AND ROST_TYPE='4' AND EMP_ID=") + ado::Quote(keys.EmpID)}};
-    if (keys.RostCodeID != 0)
-        lookUps.push_back({u'2', QStringLiteral(" AND ROST_TYPE='2' AND ROST_CODE=%1").arg(keys.RostCodeID)});
-    if (keys.DeptID != 0)
-        lookUps.push_back({u'3', QStringLiteral(" AND ROST_TYPE='3' AND DEPT_ID=%1").arg(keys.DeptID)});
-    lookUps.push_back({u'1', QStringLiteral(" AND ROST_TYPE='1'")});
-    for (const LookUp& l : lookUps) {
-        if (l.kind == u'2' || l.kind == u'3') {
-            const QString column = l.kind == u'2' ? QStringLiteral("ROST_CODE") : QStringLiteral("DEPT_ID");
-            ado::Recordset bad;
-            bad.Open(
-                QStringLiteral("SELECT ROSTER_NUM, %1 FROM T_ROSTER WHERE FSCL_MONTH=%2 AND ROST_TYPE='%3' "
-                               "AND %4 ORDER BY ROSTER_NUM")
-                    .arg(column, ado::Quote(month), QString(l.kind), RosterIdUnreadableSql(column)),
-                conn_);
-            if (!bad.Rows().empty())
-                throw EmployeeLeftOut{IdUnreadableText(bad.Rows().front()[0], l.kind, bad.Rows().front()[1])};
-        }
-        ado::Recordset rs;
-        rs.Open(head + l.condition + QStringLiteral(" ORDER BY ROSTER_NUM"), conn_, ado::adOpenKeyset);
-        if (rs.Rows().empty()) continue;
-        days_ = RosterDayTexts(rs.Columns(), rs.Rows().front());
-        return &days_;
-    }
-    return nullptr;
+    // One reader of the rows for both ways of running: a row written otherwise is told alike.
+    RosterMemorySource rows(conn_, {month});
+    const QStringList* days = rows.Days(month, keys);
+    if (!days) return nullptr;
+    days_ = *days;
+    return &days_;
 }
 
 RosterMemorySource::RosterMemorySource(ado::Connection& conn, const QStringList& months) {
@@ -83,9 +99,13 @@ RosterMemorySource::RosterMemorySource(ado::Connection& conn, const QStringList&
     QStringList quoted;
     for (const QString& m : months) quoted << ado::Quote(m);
     ado::Recordset rs;
-    rs.Open(QStringLiteral("SELECT * FROM T_ROSTER WHERE FSCL_MONTH IN (%1) ORDER BY ROSTER_NUM")
-                .arg(quoted.join(',')),
-            conn);
+    // The rows of the months, and every row whose month is not written "yyyymm": it may be one of them.
+    rs.Open(
+        QStringLiteral("SELECT * FROM T_ROSTER WHERE FSCL_MONTH IN (%1) OR NOT (typeof(FSCL_MONTH)='text' "
+                       "AND FSCL_MONTH GLOB '[0-9][0-9][0-9][0-9][01][0-9]' AND substr(FSCL_MONTH,5,2) "
+                       "BETWEEN '01' AND '12') ORDER BY ROSTER_NUM")
+            .arg(quoted.join(',')),
+        conn);
     const QStringList& cols = rs.Columns();
     const int monthCol = rs.FieldIndex(QStringLiteral("FSCL_MONTH"));
     const int typeCol = rs.FieldIndex(QStringLiteral("ROST_TYPE"));
@@ -93,49 +113,86 @@ RosterMemorySource::RosterMemorySource(ado::Connection& conn, const QStringList&
     const int codeCol = rs.FieldIndex(QStringLiteral("ROST_CODE"));
     const int deptCol = rs.FieldIndex(QStringLiteral("DEPT_ID"));
     const int numCol = rs.FieldIndex(QStringLiteral("ROSTER_NUM"));
+    int order = 0;
     for (const auto& row : rs.Rows()) {
-        const QString month = row[monthCol].toString();
-        const QString type = row[typeCol].toString();
-        QString key;
-        if (type == QLatin1String("4"))
-            key = Key(month, u'4', JetKey(row[empCol].toString()));
-        else if (type == QLatin1String("2") || type == QLatin1String("3")) {
-            const QChar kind = type.front();
-            const QVariant& id = row[kind == u'2' ? codeCol : deptCol];
-            if (!IdReadable(id)) {
-                const QString at = month + QLatin1Char('|') + kind;
-                if (!unreadable_.contains(at))
-                    unreadable_.insert(at, IdUnreadableText(row[numCol], kind, id));
-                continue;
-            }
-            key = Key(month, kind, QString::number(id.toLongLong()));
-        } else if (type == QLatin1String("1"))
-            key = Key(month, u'1', QString());
-        else
+        ++order;
+        const QVariant& monthValue = row[monthCol];
+        const QVariant& typeValue = row[typeCol];
+        const QString month = monthValue.toString();
+        const QString type = typeValue.toString();
+        const bool monthRead = monthValue.typeId() == QMetaType::QString && months.contains(month);
+        const bool kindRead = typeValue.typeId() == QMetaType::QString && type.size() == 1 &&
+                              type.front() >= u'1' && type.front() <= u'4';
+        const QChar kind = kindRead ? type.front() : QChar();
+        const bool idRead =
+            !(kind == u'2' || kind == u'3') || IdReadable(row[kind == u'2' ? codeCol : deptCol]);
+        if (monthRead && kindRead && idRead) {
+            QString key;
+            if (kind == u'4')
+                key = Key(month, kind, JetKey(row[empCol].toString()));
+            else if (kind == u'1')
+                key = Key(month, kind, QString());
+            else
+                key = Key(month, kind, QString::number(row[kind == u'2' ? codeCol : deptCol].toLongLong()));
+            if (index_.contains(key)) continue;  // the first row in row-number order wins, as in the query
+            index_.insert(key, static_cast<int>(rows_.size()));
+            rows_.push_back(RosterDayTexts(cols, row));
+            order_.push_back(order);
             continue;
-        if (index_.contains(key)) continue;  // the first row in row-number order wins, as in the query
-        index_.insert(key, static_cast<int>(rows_.size()));
-        rows_.push_back(RosterDayTexts(cols, row));
+        }
+        OddRow odd;
+        odd.order = order;
+        odd.month = MonthAsRead(monthValue);
+        // A month that reads trimmed as none of the run's is another month's row.
+        if (odd.month && !months.contains(*odd.month)) continue;
+        odd.kind = KindAsRead(typeValue);
+        odd.emp = JetKey(row[empCol].toString());
+        odd.code = ScopeOf(row[codeCol]);
+        odd.dept = ScopeOf(row[deptCol]);
+        const QVariant num = QStringLiteral("编号%1").arg(vb::Text(row[numCol]));
+        if (!monthRead)
+            odd.why = regvalues::RowFaultText(QStringLiteral("排班"), num, QStringLiteral("年月"),
+                                              Written(monthValue, QStringLiteral("年月")));
+        else if (!kindRead)
+            odd.why = regvalues::RowFaultText(QStringLiteral("排班"), num, QStringLiteral("排班方式"),
+                                              Written(typeValue, QStringLiteral("排班方式")));
+        else
+            odd.why = IdUnreadableText(row[numCol], kind, row[kind == u'2' ? codeCol : deptCol]);
+        odd_.push_back(std::move(odd));
+    }
+}
+
+bool RosterMemorySource::MayBe(const OddRow& row, const QString& month, QChar kind, const RosterKeys& keys,
+                               bool surely) {
+    if (row.month ? *row.month != month : surely) return false;
+    if (row.kind ? *row.kind != kind : surely) return false;
+    auto scope = [&](const Scope& s, int16_t id) { return s.id ? *s.id == id : s.any && !surely; };
+    switch (kind.unicode()) {
+        case u'4':
+            return row.emp == JetKey(keys.EmpID);
+        case u'2':
+            return scope(row.code, keys.RostCodeID);
+        case u'3':
+            return scope(row.dept, keys.DeptID);
+        default:
+            return true;
     }
 }
 
 const QStringList* RosterMemorySource::Days(const QString& month, const RosterKeys& keys) {
+    // The first row of a look-up, unless a row written otherwise may be it.
     auto find = [&](QChar kind, const QString& scope) -> const QStringList* {
         const auto it = index_.constFind(Key(month, kind, scope));
-        return it == index_.constEnd() ? nullptr : &rows_[*it];
-    };
-    auto checkIds = [&](QChar kind) {
-        const auto it = unreadable_.constFind(month + QLatin1Char('|') + kind);
-        if (it != unreadable_.constEnd()) throw EmployeeLeftOut{*it};
+        const bool found = it != index_.constEnd();
+        for (const OddRow& odd : odd_)
+            if ((!found || odd.order < order_[*it]) && MayBe(odd, month, kind, keys, found))
+                throw EmployeeLeftOut{odd.why};
+        return found ? &rows_[*it] : nullptr;
     };
     if (const QStringList* d = find(u'4', JetKey(keys.EmpID))) return d;
-    if (keys.RostCodeID != 0) {
-        checkIds(u'2');
+    if (keys.RostCodeID != 0)
         if (const QStringList* d = find(u'2', QString::number(keys.RostCodeID))) return d;
-    }
-    if (keys.DeptID != 0) {
-        checkIds(u'3');
+    if (keys.DeptID != 0)
         if (const QStringList* d = find(u'3', QString::number(keys.DeptID))) return d;
-    }
     return find(u'1', QString());
 }

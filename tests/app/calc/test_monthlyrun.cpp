@@ -119,12 +119,16 @@ TEST_P(MonthlyRunTest, ScopeCancelAndAMonthWithoutRecords) {
     ASSERT_TRUE(run.Run(2004, 3, CalcScope{CalcScope::DEPT, QStringLiteral("生产部")}).Ok);
     ExpectMarch({"E01", "E02", "E03"});
 
+    // E06, the first of the list, has no roster in April: with a department that exists the daily run
+    // simply gives him no days (without, it would name him, and so would this run).
+    Exec("INSERT INTO T_Dept (F_ID, F_Name) VALUES (3, '保卫部')");
     int asked = 0;
     CalcProgress progress;
     progress.IsCancelled = [&] { return ++asked > 1; };
     const CalcOutcome cancelled = run.Run(2004, 4, CalcScope{}, progress);
     EXPECT_TRUE(cancelled.Ok);
     EXPECT_TRUE(cancelled.Cancelled);
+    EXPECT_TRUE(cancelled.LeftOut.empty());
     const auto april = Rows(2004, 4);
     ASSERT_EQ(april.size(), 1u);
     EXPECT_DOUBLE_EQ(april.at("E06")[9].toDouble(), 30);  // no daily record: every day is another day

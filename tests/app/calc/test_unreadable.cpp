@@ -109,6 +109,90 @@ TEST_F(UnreadableEmployee, AnEmployeeOfADepartmentWhoseIdCannotBeReadIsLeftOut) 
     }
 }
 
+// A department roster of the month whose department id cannot be read, first in row-number order, among
+// three departments: it may be the roster of a department that has none of its own (质检部, whose E07 is
+// left out), never that of a department whose own roster the look-up finds (生产部's E03, 仓储部's E08
+// and E09), nor anyone's whom a personal or rotation-code roster places first.
+TEST_F(UnreadableEmployee, ARosterRowThatCannotBeReadLeavesOutOnlyTheEmployeesItMayBelongTo) {
+    Exec("insert into T_Dept (F_ID, F_Name) values (3, '仓储部')");
+    Exec("insert into T_Emp (F_EmpID, F_Name, F_Dept, F_IsKQ) values ('E08', '吴十', '仓储部', 1)");
+    Exec("insert into T_Emp (F_EmpID, F_Name, F_Dept, F_IsKQ) values ('E09', '郑十一', '仓储部', 1)");
+    Roster(8, "200403", "3", 3, "", 0, {{1, "白班"}, {2, "白班"}});
+    Swipes("E08", "2004-03-01", {"08:00", "12:00", "13:00", "17:00"});
+    const struct {
+        const char* id;
+        const char* fault;
+    } cases[] = {{"70000", "70000不在-32768到32767之间"}, {"'x'", "“x”不是数字"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        Exec(QStringLiteral("delete from T_Roster where ROSTER_NUM=0"));
+        Exec(QStringLiteral("insert into T_Roster (ROSTER_NUM, FSCL_MONTH, ROST_TYPE, DEPT_ID, F_D1) "
+                            "values (0, '200403', '3', %1, '白班')")
+                 .arg(QString::fromUtf8(c.id)));
+        for (const CalcPath path : {CalcPath::Fast, CalcPath::Reference}) {
+            SCOPED_TRACE(path == CalcPath::Fast ? "fast" : "reference");
+            Exec("delete from T_KQ where F_Note=''");
+            const CalcOutcome out = MakeDailyRun(path).Run("2004-03-01", "2004-03-02", CalcScope{});
+            ASSERT_TRUE(out.Ok) << out.Error.toStdString();
+            EXPECT_EQ(LeftOut(out), QStringLiteral("E07 周九 排班（编号0）的部门编号无法读取：%1")
+                                        .arg(QString::fromUtf8(c.fault)));
+            ado::Connection observer;
+            observer.Open(folder->DbPath(), testsupport::TestDbKey());
+            EXPECT_EQ(testsupport::QueryRows(observer,
+                                             "select F_EmpID, count(*) from T_KQ where F_Note='' "
+                                             "group by F_EmpID order by F_EmpID"),
+                      (QStringList{"E01|2", "E02|1", "E03|2", "E04|2", "E06|1", "E08|2", "E09|2"}));
+            EXPECT_EQ(testsupport::QueryRows(observer,
+                                             "select F_KQType from T_KQ where F_EmpID='E08' "
+                                             "and F_Date='2004-03-01'"),
+                      QStringList{"上班"});
+        }
+    }
+}
+
+// After a daily run that left an employee out, the monthly run names him with the same reason instead of
+// giving him a month of 其他; the rows an earlier run gave him stay as they were, and the others' are
+// computed anew.
+TEST_F(UnreadableEmployee, TheMonthlyRunAfterADailyRunThatLeftAnEmployeeOutNamesHimToo) {
+    const CalcScope all{};
+    for (const CalcPath path : {CalcPath::Fast, CalcPath::Reference}) {
+        SCOPED_TRACE(path == CalcPath::Fast ? "fast" : "reference");
+        Exec("delete from T_KQ where F_Note=''");
+        Exec("delete from T_MTJ");
+        Exec(
+            "update T_Trans set F_Time='08:00' where F_EmpID='E02' and F_Date='2004-03-01' and "
+            "F_Time like '%8:00'");
+        ASSERT_TRUE(MakeDailyRun(path).Run("2004-03-01", "2004-03-14", all).Ok);
+        ASSERT_TRUE(MakeMonthlyRun(path).Run(2004, 3, all).Ok);
+        const QString earlierDays = "select * from T_KQ where F_EmpID='E02' order by F_Date";
+        const QString earlierMonth = "select * from T_MTJ where F_EmpID='E02'";
+        const QStringList days = testsupport::QueryRows(conn, earlierDays);
+        const QStringList month = testsupport::QueryRows(conn, earlierMonth);
+        ASSERT_EQ(days.size(), 1);
+        ASSERT_EQ(month.size(), 1);
+        // Another program writes his first swipe without its leading zero, and E01's leave changes.
+        Exec(
+            "update T_Trans set F_Time='8:00' where F_EmpID='E02' and F_Date='2004-03-01' and "
+            "F_Time='08:00'");
+        Exec("update T_SJ set F_Hour=4 where F_EmpID='E01'");
+        const QString why = "E02 李四 刷卡记录（2004-03-01 8:00）的时间无法读取：“8:00”不是时间";
+        const CalcOutcome daily = MakeDailyRun(path).Run("2004-03-01", "2004-03-14", all);
+        ASSERT_TRUE(daily.Ok) << daily.Error.toStdString();
+        EXPECT_EQ(LeftOut(daily), why);
+        const CalcOutcome monthly = MakeMonthlyRun(path).Run(2004, 3, all);
+        ASSERT_TRUE(monthly.Ok) << monthly.Error.toStdString();
+        EXPECT_EQ(LeftOut(monthly), why);
+        EXPECT_EQ(monthly.Employees, 5);
+        ado::Connection observer;
+        observer.Open(folder->DbPath(), testsupport::TestDbKey());
+        EXPECT_EQ(testsupport::QueryRows(observer, earlierDays), days);
+        EXPECT_EQ(testsupport::QueryRows(observer, earlierMonth), month);
+        EXPECT_EQ(testsupport::QueryRows(observer, "select F_QJ_Hours from T_MTJ where F_EmpID='E01'"),
+                  QStringList{"16"});
+        Exec("update T_SJ set F_Hour=8 where F_EmpID='E01'");
+    }
+}
+
 // His field work of a day holding a cancel flag that does not fit 16 bits: neither "cancelled" nor "not
 // cancelled" can be told, so he is left out with the day and the reason, and keeps no rows of this run.
 TEST_F(UnreadableEmployee, AnEmployeeWhoseFieldWorkCannotBeReadIsLeftOut) {
@@ -325,6 +409,67 @@ TEST_F(UnreadableEmployee, ValuesNoEditorStoresLeaveTheirEmployeeOutNamed) {
          "update T_Roster set F_D1='夜班 ' where ROSTER_NUM=7",
          {"E06"},
          "E06 孙八 排班中2004-03-01的班次“夜班 ”不存在"},
+        // Swipes and rosters written otherwise: dropped, the day would become absence, or another roster
+        // would place him.
+        {"a swipe dated without a leading zero",
+         Registers,
+         "insert into T_Trans (F_Date, F_Time, F_EmpID) values ('2004-3-1', '12:00', 'E02')",
+         {"E02"},
+         "E02 李四 刷卡记录（2004-3-1 12:00）的日期无法读取：“2004-3-1”不是日期"},
+        {"a swipe dated with a blank after it",
+         Registers,
+         "update T_Trans set F_Date='2004-03-03 ' where F_EmpID='E06' and F_Date='2004-03-03'",
+         {"E06"},
+         "E06 孙八 刷卡记录（2004-03-03  22:10）的日期无法读取：“2004-03-03 ”不是日期"},
+        {"a swipe whose date is no date",
+         Registers,
+         "insert into T_Trans (F_Date, F_Time, F_EmpID) values ('x', '08:00', 'E07')",
+         {"E07"},
+         "E07 周九 刷卡记录（x 08:00）的日期无法读取：“x”不是日期"},
+        {"a swipe timed without a leading zero",
+         Registers,
+         "update T_Trans set F_Time='7:55' where F_EmpID='E01' and F_Date='2004-03-01' and F_Time='07:55'",
+         {"E01"},
+         "E01 张三 刷卡记录（2004-03-01 7:55）的时间无法读取：“7:55”不是时间"},
+        {"a swipe timed with seconds",
+         Registers,
+         "update T_Trans set F_Time='06:05:00' where F_EmpID='E06' and F_Date='2004-03-02'",
+         {"E06"},
+         "E06 孙八 刷卡记录（2004-03-02 06:05:00）的时间无法读取：“06:05:00”不是时间"},
+        {"a swipe written without leading zeros, of a month after the runs",
+         Registers,
+         "insert into T_Trans (F_Date, F_Time, F_EmpID) values ('2004-4-9', '7:55', 'E02')",
+         {},
+         ""},
+        {"his personal roster's month with a blank after it",
+         Registers,
+         "update T_Roster set FSCL_MONTH='200403 ' where ROSTER_NUM=1",
+         {"E01"},
+         "E01 张三 排班（编号1）的年月无法读取：“200403 ”不是年月"},
+        {"a personal roster's month written with a dash",
+         Registers,
+         "insert into T_Roster (ROSTER_NUM, FSCL_MONTH, ROST_TYPE, EMP_ID, F_D2) "
+         "values (8, '2004-03', '4', 'E04', '白班')",
+         {"E04"},
+         "E04 赵六 排班（编号8）的年月无法读取：“2004-03”不是年月"},
+        {"a personal roster's kind with a blank after it",
+         Registers,
+         "insert into T_Roster (ROSTER_NUM, FSCL_MONTH, ROST_TYPE, EMP_ID, F_D2) "
+         "values (8, '200403', '4 ', 'E03', '白班')",
+         {"E03"},
+         "E03 王五 排班（编号8）的排班方式无法读取：“4 ”不是排班方式"},
+        {"a personal roster's kind with a blank after it, after his own roster",
+         Registers,
+         "insert into T_Roster (ROSTER_NUM, FSCL_MONTH, ROST_TYPE, EMP_ID, F_D2) "
+         "values (8, '200403', '4 ', 'E01', '夜班')",
+         {},
+         ""},
+        {"a personal roster written otherwise, of another month",
+         Registers,
+         "insert into T_Roster (ROSTER_NUM, FSCL_MONTH, ROST_TYPE, EMP_ID, F_D2) "
+         "values (8, '2004-4', '4', 'E02', '白班')",
+         {},
+         ""},
         {"a day of 70000 late arrivals",
          DailyRows,
          "update T_KQ set F_CDNum=70000 where F_EmpID='E01' and F_Date='2004-03-02'",
@@ -374,10 +519,14 @@ TEST_F(UnreadableEmployee, ValuesNoEditorStoresLeaveTheirEmployeeOutNamed) {
         const CalcOutcome m = monthly.Run(2004, 3, all);
         ASSERT_TRUE(m.Ok) << m.Error.toStdString();
         leftOut = stage == DailyRows ? LeftOut(m) : LeftOut(d);
-        // The other run reads nothing spoiled: nobody is left out there; or it reads the same.
-        EXPECT_EQ(stage == Registers ? LeftOut(m) : LeftOut(d), stage == Both ? leftOut : QString());
-        kq = KQ(c);
-        mtj = MTJ(c);
+        // The daily run reads nothing spoiled after it; the monthly run names whom the daily run left out
+        // (he has no days to sum).
+        EXPECT_EQ(stage == DailyRows ? LeftOut(d) : LeftOut(m), stage == DailyRows ? QString() : leftOut);
+        // What is stored, as another workstation reads it.
+        ado::Connection observer;
+        observer.Open(file, testsupport::TestDbKey());
+        kq = KQ(observer);
+        mtj = MTJ(observer);
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -400,14 +549,11 @@ TEST_F(UnreadableEmployee, ValuesNoEditorStoresLeaveTheirEmployeeOutNamed) {
             QStringList kq, mtj;
             calculate({}, c.stage, path, QString::fromUtf8(c.spoil), leftOut, kq, mtj);
             EXPECT_EQ(leftOut, QString::fromUtf8(c.why));
-            // A day-by-day case compares the days, a month case the months (his days stay as they were), a
-            // case both runs read both.
+            // A month case compares the months alone (his days stay as they were); every other case both.
             if (c.stage != DailyRows) {
                 EXPECT_EQ(kq, kqWithout);
             }
-            if (c.stage != Registers) {
-                EXPECT_EQ(mtj, mtjWithout);
-            }
+            EXPECT_EQ(mtj, mtjWithout);
         }
     }
 }

@@ -184,7 +184,9 @@ TEST_F(Names, EmployeesARunCannotPlaceAreNamed) {
     Exec("DELETE FROM T_ROSTER WHERE ROSTER_NUM=5");  // no company roster: 行政部 was E04's only way in
     ASSERT_TRUE(CalcDayKaoQin(&dialog, "2004-03-01", "2004-03-14", CalcScope{}));
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().prompt, "以下1名员工未计算：\nE04 赵六：部门“行政部”不存在，找不到该员工的排班");
+    EXPECT_EQ(boxes.Last().prompt,
+              "以下1名员工未计算，他们原有的记录保持不变，不是本次计算的结果：\nE04 "
+              "赵六：部门“行政部”不存在，找不到该员工的排班");
     EXPECT_EQ(boxes.Last().title, "计算和生成考勤明细报表");
     EXPECT_TRUE(Seen("select F_ID from T_KQ where F_EmpID='E04'").isEmpty());
     // E07 has a department and a rotation code that exist but no roster: no days, as the rosters say.

@@ -414,7 +414,8 @@ TEST_F(StoredKeys, MessagesShowANameHoldingPercentSignsVerbatimAndEachFigureOnce
         out.LeftOut = {
             {QStringLiteral("E2"), name, QStringLiteral("部门“") + name + QStringLiteral("”不存在")}};
         const QString leftOut = LeftOutText(out);
-        EXPECT_TRUE(leftOut.startsWith(QStringLiteral("以下1名员工未计算：\nE2 ") + name))
+        EXPECT_TRUE(leftOut.startsWith(
+            QStringLiteral("以下1名员工未计算，他们原有的记录保持不变，不是本次计算的结果：\nE2 ") + name))
             << leftOut.toStdString();
         EXPECT_EQ(leftOut.count(quoted), 1);
     }
