@@ -92,7 +92,7 @@ QString UserLockFolder() {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && IsPrivateFolder(runtime)) return QFile::decodeName(runtime);
     const QByteArray own =
-        QFile::encodeName(QDir(QDir::tempPath()).filePath(QStringLiteral("vorenta-%1").arg(::getuid())));
+        QFile::encodeName(QDir(ui::TempFolder()).filePath(QStringLiteral("vorenta-%1").arg(::getuid())));
     if (::mkdir(own.constData(), 0700) != 0 && errno != EEXIST) return QString();
     return IsPrivateFolder(own) ? QFile::decodeName(own) : QString();
 }
@@ -144,7 +144,7 @@ bool OpenDatabase() {
                 QStringLiteral("如需要修复前的数据，可用[数据库恢复]恢复该备份；不需要时可删除该文件。"),
             ui::vbExclamation, QStringLiteral("数据修复与压缩"));
     // Exports and printouts killed half way leave scratch files in the temporary folder too.
-    ui::RemoveDeadScratch(QDir::tempPath());
+    ui::RemoveDeadScratch(ui::TempFolder());
     gConn = std::make_shared<ado::Connection>();
     try {
         gConn->Open(gDBPath, gDBPassword);
