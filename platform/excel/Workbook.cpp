@@ -427,7 +427,8 @@ bool Workbook::Save(const QString& path, QString* error) const {
             text += QStringLiteral("目标文件夹%1的可用空间不够，临时文件夹%2无法写入：%3）")
                         .arg(targetFolder, tempFolder, systemReason(temp.refused));
         else
-            text += QStringLiteral("临时文件夹%1和目标文件夹%2的可用空间都不够）").arg(tempFolder, targetFolder);
+            text +=
+                QStringLiteral("临时文件夹%1和目标文件夹%2的可用空间都不够）").arg(tempFolder, targetFolder);
     }
     return cannotWrite(text);
 }

@@ -64,7 +64,8 @@ bool WriterGone(const QByteArray& lock, bool create, int* fd) {
     *fd = ::open(lock.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
     if (*fd < 0) return false;
     struct stat st {};
-    const bool gone = ::fstat(*fd, &st) == 0 && S_ISREG(st.st_mode) && TryLock(*fd) == 0 && SameFile(*fd, lock);
+    const bool gone =
+        ::fstat(*fd, &st) == 0 && S_ISREG(st.st_mode) && TryLock(*fd) == 0 && SameFile(*fd, lock);
     if (!gone) {
         ::close(*fd);
         *fd = -1;

@@ -25,7 +25,8 @@ using testsupport::requireChild;
 namespace {
 
 struct TempDirVar {
-    explicit TempDirVar(const QString& value) : had_(qEnvironmentVariableIsSet("TMPDIR")), old_(qgetenv("TMPDIR")) {
+    explicit TempDirVar(const QString& value)
+        : had_(qEnvironmentVariableIsSet("TMPDIR")), old_(qgetenv("TMPDIR")) {
         qputenv("TMPDIR", QFile::encodeName(value));
     }
     ~TempDirVar() {
@@ -84,8 +85,8 @@ std::map<QString, QByteArray> Contents(const QString& folder) {
     std::map<QString, QByteArray> out;
     std::function<void(const QString&)> walk = [&](const QString& sub) {
         const QDir dir(folder + sub);
-        for (const QFileInfo& e : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                    QDir::NoDotAndDotDot)) {
+        for (const QFileInfo& e :
+             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
             const QString rel = sub + "/" + e.fileName();
             if (e.isDir()) {
                 out[rel + "/"] = QByteArray();

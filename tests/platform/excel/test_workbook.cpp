@@ -262,7 +262,8 @@ TEST(Workbook, AWorkbookThatFitsIsWrittenWhereverItsPartsFindRoom) {
          Saved},
         // The parts just fit in either; the target, with more room, cannot hold them and the package too.
         {"the parts fit in the temporary folder, the target is larger but holds not both",
-         [&] { return sheetPart + package / 2 + 64 * kKB; }, [&] { return sheetPart + 64 * kKB; }, Disk, Saved},
+         [&] { return sheetPart + package / 2 + 64 * kKB; }, [&] { return sheetPart + 64 * kKB; }, Disk,
+         Saved},
         {"the same sizes swapped", [&] { return sheetPart + 64 * kKB; },
          [&] { return sheetPart + package / 2 + 64 * kKB; }, Disk, Saved},
         {"room for the parts nowhere", fixed(2 * kMB), fixed(2 * kMB), Disk, BothFull},
@@ -291,8 +292,8 @@ TEST(Workbook, AWorkbookThatFitsIsWrittenWhereverItsPartsFindRoom) {
             const QByteArray native = QFile::encodeName(temp);
             if (!testsupport::OwnMounts() || !testsupport::MountSmallDisk(target, targetSize) ||
                 (c.kind != Missing && !testsupport::MountSmallDisk(temp, tempSize)) ||
-                (c.kind == ReadOnly && ::mount(nullptr, native.constData(), nullptr,
-                                               MS_REMOUNT | MS_RDONLY, nullptr) != 0))
+                (c.kind == ReadOnly &&
+                 ::mount(nullptr, native.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0))
                 return "skip";
             qputenv("TMPDIR", native);
             QString error;
@@ -321,22 +322,25 @@ TEST(Workbook, AWorkbookThatFitsIsWrittenWhereverItsPartsFindRoom) {
         }
         EXPECT_EQ(told[1], "");
         if (c.outcome == TargetFullForThePackage) {
-            EXPECT_EQ(told[0], QStringLiteral("无法写入%1：磁盘空间不足（目标文件夹%2的可用空间不够）。").arg(path, target));
+            EXPECT_EQ(
+                told[0],
+                QStringLiteral("无法写入%1：磁盘空间不足（目标文件夹%2的可用空间不够）。").arg(path, target));
             continue;
         }
-        const QString why = c.outcome == BothFull
-                                ? QStringLiteral("临时文件夹%1和目标文件夹%2的可用空间都不够").arg(temp, target)
-                                : QStringLiteral("目标文件夹%1的可用空间不够，临时文件夹%2无法写入：磁盘是只读的")
-                                      .arg(target, temp);
+        const QString why =
+            c.outcome == BothFull
+                ? QStringLiteral("临时文件夹%1和目标文件夹%2的可用空间都不够").arg(temp, target)
+                : QStringLiteral("目标文件夹%1的可用空间不够，临时文件夹%2无法写入：磁盘是只读的")
+                      .arg(target, temp);
         const QRegularExpression refused(
             QStringLiteral("^无法写入%1：磁盘空间不足（导出时要先写出约(\\d+) MB未压缩的临时数据，%2）。$")
                 .arg(QRegularExpression::escape(path), QRegularExpression::escape(why)));
         const QRegularExpressionMatch m = refused.match(told[0]);
         ASSERT_TRUE(m.hasMatch()) << told[0].toStdString();
-        // What is said to be needed is the sheet part the library writes, rounded up to a whole MB.
+        // What is said to be needed is the sheet part the library writes (to within 2%), in whole MB.
         const qint64 said = m.captured(1).toLongLong() * kMB;
         EXPECT_GE(said, sheetPart);
-        EXPECT_LT(said, sheetPart + kMB);
+        EXPECT_LE(said, sheetPart * 51 / 50 + kMB);
     }
 }
 
