@@ -285,7 +285,9 @@ TEST(Workbook, AWorkbookThatFitsIsWrittenWhereverItsPartsFindRoom) {
         const QString temp = dir.filePath(QStringLiteral("temp%1").arg(i));
         const QString copy = dir.filePath(QStringLiteral("copy%1.xlsx").arg(i));
         ASSERT_TRUE(QDir().mkpath(target));
-        if (c.kind != Missing) ASSERT_TRUE(QDir().mkpath(temp));
+        if (c.kind != Missing) {
+            ASSERT_TRUE(QDir().mkpath(temp));
+        }
         const qint64 targetSize = c.target(), tempSize = c.temp();
         const QString path = target + "/daily.xlsx";
         const QString report = testsupport::InChild([&]() -> QString {
@@ -426,9 +428,9 @@ TEST(Workbook, AnExportKilledHalfWayLeavesNothingOnceTheFolderIsExportedIntoAgai
     const Point points[] = {
         {"the workbook's file made, nothing zipped yet",
          [&] {
-             const QStringList parts = ExportScratch(target).filter(".parts");
+             const QStringList parts = ExportScratch(temp).filter(".parts");
              return WrittenSoFar(target) == 0 && !parts.isEmpty() &&
-                    HeldByAnother(target + "/" + parts[0] + "/lock");
+                    HeldByAnother(temp + "/" + parts[0] + "/lock");
          }},
         {"the workbook half zipped", [&] { return WrittenSoFar(target) >= 100 * 1024; }},
     };
