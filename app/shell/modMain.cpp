@@ -94,7 +94,7 @@ QString UserLockFolder() {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && IsPrivateFolder(runtime)) return QFile::decodeName(runtime);
     const QByteArray own =
-        QFile::encodeName(QDir(QDir::tempPath()).filePath(QStringLiteral("vorenta-%1").arg(::getuid())));
+        QFile::encodeName(QDir(ui::TempFolder()).filePath(QStringLiteral("vorenta-%1").arg(::getuid())));
     if (::mkdir(own.constData(), 0700) != 0 && errno != EEXIST) return QString();
     return IsPrivateFolder(own) ? QFile::decodeName(own) : QString();
 }
@@ -159,7 +159,7 @@ Opened OpenConnection(int firstWaitMs, bool tellBusy) {
                 QStringLiteral("如需要替换前的数据，可用[数据库恢复]恢复该文件；不需要时可删除该文件。"),
             ui::vbExclamation, QStringLiteral("系统提示"));
     // Exports and printouts killed half way leave scratch files in the temporary folder too.
-    ui::RemoveDeadScratch(QDir::tempPath());
+    ui::RemoveDeadScratch(ui::TempFolder());
     gConn = std::make_shared<ado::Connection>();
     try {
         gConn->Open(gDBPath, gDBPassword, firstWaitMs);

@@ -173,11 +173,10 @@ PackageCheck CheckPackage(int fd, bool hasTexts) {
     return check;
 }
 
-// The room left on the disk of folder, in bytes; -1 when nothing can be written into it.
+// The room left on the disk of folder, in bytes; -1 when the system does not tell it.
 qint64 RoomIn(const QString& folder) {
-    const QByteArray name = QFile::encodeName(folder);
     struct statvfs fs {};
-    if (::access(name.constData(), W_OK | X_OK) != 0 || ::statvfs(name.constData(), &fs) != 0) return -1;
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0) return -1;
     return qint64(fs.f_bavail) * qint64(fs.f_frsize);
 }
 
@@ -190,28 +189,55 @@ int Digits(quint64 n) {
     return d;
 }
 
-// About the size of the largest part the library writes for these rows before zipping: the sheet (a
-// cell element per text) or the table of distinct texts. Used only to tell how much room is needed.
+// The letters of a column's name (A, AB, XFD).
+int ColumnLetters(size_t col) {
+    return col < 26 ? 1 : col < 26 + 26 * 26 ? 2 : 3;
+}
+
+// The size of the largest part the library writes for these rows before zipping: the sheet or the table
+// of distinct texts, each counted as the library writes it (a row with the span of its block of 16 rows,
+// `<c r="B12" t="s"><v>7</v></c>` per text, `<si><t>text</t></si>` per distinct text), plus the parts'
+// fixed heads.
 quint64 LargestPart(const std::vector<std::vector<QString>>& rows) {
     QHash<QString, quint64> index;
     quint64 sheet = 1024, texts = 256;
-    for (size_t r = 0; r < rows.size(); ++r) {
-        bool any = false;
-        for (size_t c = 0; c < rows[r].size(); ++c) {
-            const QString& t = rows[r][c];
-            if (t.isEmpty()) continue;
-            any = true;
-            auto it = index.constFind(t);
-            if (it == index.constEnd()) {
-                it = index.insert(t, index.size());
-                const qsizetype escaped = t.count(QLatin1Char('&')) * 4 + t.count(QLatin1Char('<')) * 3 +
-                                          t.count(QLatin1Char('>')) * 3;
-                texts += 36 + quint64(t.toUtf8().size() + escaped);
+    quint64 count = 0;
+    for (size_t block = 0; block < rows.size(); block += 16) {
+        const size_t end = std::min(rows.size(), block + 16);
+        size_t first = SIZE_MAX, last = 0;
+        for (size_t r = block; r < end; ++r)
+            for (size_t c = 0; c < rows[r].size(); ++c)
+                if (!rows[r][c].isEmpty()) {
+                    first = std::min(first, c);
+                    last = std::max(last, c);
+                }
+        for (size_t r = block; r < end; ++r) {
+            bool any = false;
+            for (size_t c = 0; c < rows[r].size(); ++c) {
+                const QString& t = rows[r][c];
+                if (t.isEmpty()) continue;
+                any = true;
+                ++count;
+                auto it = index.constFind(t);
+                if (it == index.constEnd()) {
+                    it = index.insert(t, index.size());
+                    const QByteArray utf8 = t.toUtf8();
+                    quint64 size = 18 + quint64(utf8.size());
+                    for (const char ch : utf8) {
+                        if (ch == '&') size += 4;
+                        if (ch == '<' || ch == '>') size += 3;
+                        // Control characters are written as _xHHHH_.
+                        if (ch >= 0 && ch < 0x20 && ch != '\t' && ch != '\n') size += 6;
+                    }
+                    if (t.front().isSpace() || t.back().isSpace()) size += 21;  // xml:space="preserve"
+                    texts += size;
+                }
+                sheet += 25 + ColumnLetters(c) + Digits(r + 1) + Digits(*it);
             }
-            sheet += 25 + 3 + Digits(r + 1) + Digits(*it);
+            if (any) sheet += 26 + Digits(r + 1) + Digits(first + 1) + Digits(last + 1);
         }
-        if (any) sheet += 35 + Digits(r + 1) + 2 * Digits(rows[r].size());
     }
+    texts += 2 * Digits(count) + 2 * Digits(index.size());
     return std::max(sheet, texts);
 }
 
@@ -271,87 +297,140 @@ bool Workbook::Save(const QString& path, QString* error) const {
         if ((st.st_mode & 0222) == 0) return cannotWrite(systemReason(EACCES));
     }
     // What an export or printout killed half way left here or in the temporary folder goes first.
-    const QString systemTemp = QDir::tempPath();
+    const QString systemTemp = ui::TempFolder();
+    const bool ownTemp = QFileInfo(systemTemp).canonicalFilePath() != QFileInfo(folder).canonicalFilePath();
     ui::RemoveDeadScratch(folder);
-    if (QFileInfo(systemTemp).canonicalFilePath() != QFileInfo(folder).canonicalFilePath())
-        ui::RemoveDeadScratch(systemTemp);
+    if (ownTemp) ui::RemoveDeadScratch(systemTemp);
     // The workbook is written beside the target, with the rights and group of the file it replaces.
     ui::ScratchFile package;
     if (!package.MakeFile(folder, QStringLiteral("xlsx"), replaces ? &st : nullptr))
         return cannotWrite(systemReason(errno));
-    // The library first writes each part whole and uncompressed to a file of its own (the sheet many times
-    // the workbook's size), then zips them: they go where there is more room.
-    ui::ScratchFile parts;
-    QString partsHome = RoomIn(systemTemp) > RoomIn(folder) ? systemTemp : folder;
-    if (!parts.MakeFolder(partsHome, QStringLiteral("xlsx"))) {
-        const int err = errno;
-        partsHome = folder;
-        if (partsHome == systemTemp || !parts.MakeFolder(partsHome, QStringLiteral("xlsx")))
-            return cannotWrite(systemReason(partsHome == systemTemp ? err : errno));
-    }
-    // Said when the room ran out: whether the parts could have been written anywhere.
-    auto reasonOf = [&](int err) {
-        if (err != ENOSPC && err != EDQUOT) return systemReason(err);
-        package.Remove();
-        parts.Remove();
-        const quint64 need = LargestPart(rows_);
-        if (std::max(RoomIn(systemTemp), RoomIn(folder)) >= qint64(need)) return systemReason(err);
-        const QString text = QStringLiteral("磁盘空间不足（导出时要先写出约%1未压缩的临时数据，") +
-                             QStringLiteral("临时文件夹%2和目标文件夹的可用空间都不够）");
-        return text.arg(SizeText(need), QDir::toNativeSeparators(systemTemp));
-    };
 
-    const QByteArray tmpdir = QFile::encodeName(parts.Path());
-    const QByteArray packageName = QFile::encodeName(package.Path());
-    lxw_workbook_options options{};
-    options.tmpdir = const_cast<char*>(tmpdir.constData());
-    lxw_workbook* book = workbook_new_opt(packageName.constData(), &options);
-    if (!book) {
-        const int err = errno;
-        return cannotWrite(systemReason(err));
-    }
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    lxw_error rc = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
-    for (size_t r = 0; rc == LXW_NO_ERROR && r < rows_.size(); ++r) {
-        for (size_t c = 0; rc == LXW_NO_ERROR && c < rows_[r].size(); ++c) {
-            if (rows_[r][c].isEmpty()) continue;
-            const QByteArray utf8 = rows_[r][c].toUtf8();
-            rc = worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
-                                        utf8.constData(), nullptr);
+    // The library first writes each part whole and uncompressed to a file of its own (the sheet many times
+    // the workbook's size), then zips it into the package: the parts go into the temporary folder when
+    // they fit there, so that the target holds only the package; else beside it, where the target must
+    // hold both.
+    const quint64 need = LargestPart(rows_);
+    struct Home {
+        QString folder;
+        qint64 room;
+        bool full = false;  // it lacked room for the parts
+        int refused = 0;    // why nothing could be written into it
+    };
+    std::vector<Home> homes;
+    if (ownTemp) homes.push_back({systemTemp, RoomIn(systemTemp)});
+    homes.push_back({folder, RoomIn(folder)});
+    auto fits = [&](const Home& h, quint64 bytes) { return h.room < 0 || quint64(h.room) >= bytes; };
+    // Where the parts surely fit first, then where they might (the size is reckoned, not known).
+    std::stable_partition(homes.begin(), homes.end(), [&](const Home& h) { return fits(h, need); });
+    auto isRoom = [](int err) { return err == ENOSPC || err == EDQUOT; };
+    bool packageFull = false;  // the target lacked room for the package itself
+    for (Home& home : homes) {
+        if (!fits(home, need - need / 16)) {
+            home.full = true;
+            continue;
         }
+        ui::ScratchFile parts;
+        if (!parts.MakeFolder(home.folder, QStringLiteral("xlsx"))) {
+            const int err = errno;
+            if (isRoom(err))
+                home.full = true;
+            else
+                home.refused = err ? err : EIO;
+            continue;
+        }
+        const QByteArray tmpdir = QFile::encodeName(parts.Path());
+        const QByteArray packageName = QFile::encodeName(package.Path());
+        lxw_workbook_options options{};
+        options.tmpdir = const_cast<char*>(tmpdir.constData());
+        lxw_workbook* book = workbook_new_opt(packageName.constData(), &options);
+        if (!book) return cannotWrite(systemReason(errno));
+        lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+        lxw_error rc = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
+        for (size_t r = 0; rc == LXW_NO_ERROR && r < rows_.size(); ++r) {
+            for (size_t c = 0; rc == LXW_NO_ERROR && c < rows_[r].size(); ++c) {
+                if (rows_[r][c].isEmpty()) continue;
+                const QByteArray utf8 = rows_[r][c].toUtf8();
+                rc = worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
+                                            utf8.constData(), nullptr);
+            }
+        }
+        // Closing writes the file; it is also what frees the workbook, so it runs after a failed cell too.
+        // The library reports a failed write of its files only as such; the system's reason is left in
+        // errno.
+        errno = 0;
+        const lxw_error closed = workbook_close(book);
+        const int closeErr = errno;
+        if (rc == LXW_NO_ERROR) rc = closed;
+        if (rc != LXW_NO_ERROR) {
+            if (!IsFileRc(rc) || !IsWriteErrno(closeErr)) return cannotWrite(LibraryReason(rc));
+            if (!isRoom(closeErr)) return cannotWrite(systemReason(closeErr));
+            // Its own temporary files are the parts; every other file operation is the package's.
+            const bool inParts = rc == LXW_ERROR_CREATING_TMPFILE || rc == LXW_ERROR_READING_TMPFILE;
+            if (inParts || home.folder == folder) {
+                home.full = true;
+                continue;
+            }
+            packageFull = true;
+            break;
+        }
+        // The library does not hear of a failed write into its own temporary files: the package is read
+        // back whole before it takes the chosen name.
+        qint64 rows = 0, cells = 0;
+        for (const auto& r : rows_) {
+            const auto filled =
+                std::count_if(r.begin(), r.end(), [](const QString& t) { return !t.isEmpty(); });
+            cells += filled;
+            rows += filled > 0;
+        }
+        const PackageCheck check = CheckPackage(package.Fd(), cells > 0);
+        if (!check.whole || check.rows != rows || check.cells != cells) {
+            // A part cut short, with no failure heard: the system's reason is still in errno when nothing
+            // changed it since; else the limits and the room of the folders tell it.
+            int err = IsWriteErrno(closeErr) ? closeErr : ui::ShortWriteReason(home.folder, need);
+            if (!err) err = ui::ShortWriteReason(folder, check.fileSize);
+            if (!err) return cannotWrite(QStringLiteral("文件没有写完整"));
+            if (!isRoom(err)) return cannotWrite(systemReason(err));
+            home.full = true;
+            continue;
+        }
+        if (::fsync(package.Fd()) != 0) {
+            const int err = errno;
+            if (!isRoom(err)) return cannotWrite(systemReason(err));
+            packageFull = true;
+            break;
+        }
+        if (std::rename(packageName.constData(), targetName.constData()) != 0)
+            return cannotWrite(systemReason(errno));
+        package.Release();
+        ui::SyncFolder(folder);
+        return true;
     }
-    // Closing writes the file; it is also what frees the workbook, so it runs after a failed cell too. The
-    // library reports a failed write of its files only as such; the system's reason is left in errno.
-    errno = 0;
-    const lxw_error closed = workbook_close(book);
-    const int closeErr = errno;
-    if (rc == LXW_NO_ERROR) rc = closed;
-    if (rc != LXW_NO_ERROR) {
-        const QString why = IsFileRc(rc) && IsWriteErrno(closeErr) ? reasonOf(closeErr) : LibraryReason(rc);
-        return cannotWrite(why);
+
+    // Nowhere to write: the folders' own reasons, each naming its folder.
+    package.Remove();
+    auto homeOf = [&](const QString& f) {
+        return *std::find_if(homes.begin(), homes.end(), [&](const Home& h) { return h.folder == f; });
+    };
+    const Home targetHome = homeOf(folder);
+    const QString targetFolder = QDir::toNativeSeparators(folder);
+    if (packageFull)
+        return cannotWrite(QStringLiteral("磁盘空间不足（目标文件夹%1的可用空间不够）").arg(targetFolder));
+    if (targetHome.refused) return cannotWrite(systemReason(targetHome.refused));
+    QString text = QStringLiteral("磁盘空间不足（导出时要先写出约%1未压缩的临时数据，").arg(SizeText(need));
+    const QString tempFolder = QDir::toNativeSeparators(systemTemp);
+    if (!ownTemp) {
+        text += QStringLiteral("目标文件夹%1的可用空间不够）").arg(targetFolder);
+    } else {
+        const Home temp = homeOf(systemTemp);
+        if (temp.refused)
+            text += QStringLiteral("目标文件夹%1的可用空间不够，临时文件夹%2无法写入：%3）")
+                        .arg(targetFolder, tempFolder, systemReason(temp.refused));
+        else
+            text +=
+                QStringLiteral("临时文件夹%1和目标文件夹%2的可用空间都不够）").arg(tempFolder, targetFolder);
     }
-    // The library does not hear of a failed write into its own temporary files: the package is read back
-    // whole before it takes the chosen name.
-    qint64 rows = 0, cells = 0;
-    for (const auto& r : rows_) {
-        const auto filled = std::count_if(r.begin(), r.end(), [](const QString& t) { return !t.isEmpty(); });
-        cells += filled;
-        rows += filled > 0;
-    }
-    const PackageCheck check = CheckPackage(package.Fd(), cells > 0);
-    if (!check.whole || check.rows != rows || check.cells != cells) {
-        // The system's reason for the library's failed write is still in errno when nothing changed it
-        // since; else the limits and the room of the folders tell it.
-        int err = IsWriteErrno(closeErr) ? closeErr : ui::ShortWriteReason(folder, check.fileSize);
-        if (!err) err = ui::ShortWriteReason(partsHome, LargestPart(rows_));
-        return cannotWrite(err ? reasonOf(err) : QStringLiteral("文件没有写完整"));
-    }
-    if (::fsync(package.Fd()) != 0) return cannotWrite(reasonOf(errno));
-    if (std::rename(packageName.constData(), targetName.constData()) != 0)
-        return cannotWrite(systemReason(errno));
-    package.Release();
-    ui::SyncFolder(folder);
-    return true;
+    return cannotWrite(text);
 }
 
 }  // namespace excel

@@ -8,20 +8,15 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUuid>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 
 namespace ui {
 
 namespace {
 
 const QString kLockName = QStringLiteral("lock");
-// Without locks on the file system a writer can only be judged by its silence.
-constexpr time_t kSilentWithoutLocks = 24 * 60 * 60;
-// A folder whose lock file is not there yet was made a moment before it; without one for this long, its
-// writer never got that far.
-constexpr time_t kFolderWithoutLock = 60 * 60;
 
 // 0 when this descriptor now holds the write lock on its whole file, EAGAIN when another does, else
 // the reason the file system gives none.
@@ -62,21 +57,31 @@ int OpenLocked(const QByteArray& name, mode_t mode, bool* swept) {
     return fd;
 }
 
-bool Older(const struct stat& st, time_t seconds) {
-    return std::time(nullptr) - st.st_mtime >= seconds;
-}
-
-// Whether the writer of the file `lock` stands for is gone; true leaves its lock held on *fd.
-bool WriterGone(const QByteArray& lock, const struct stat& judged, int* fd) {
-    *fd = ::open(lock.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+// Whether the writer of the file `lock` stands for is gone: its lock is free. True leaves the lock held on
+// *fd. Without locks on the file system nothing proves a writer gone, and the file stays. `create` makes a
+// folder's lock file where its maker had not made it yet: whoever takes that lock first decides.
+bool WriterGone(const QByteArray& lock, bool create, int* fd) {
+    *fd = ::open(lock.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
     if (*fd < 0) return false;
-    const int rc = TryLock(*fd);
-    const bool gone = rc == 0 ? SameFile(*fd, lock) : rc != EAGAIN && Older(judged, kSilentWithoutLocks);
+    struct stat st {};
+    const bool gone =
+        ::fstat(*fd, &st) == 0 && S_ISREG(st.st_mode) && TryLock(*fd) == 0 && SameFile(*fd, lock);
     if (!gone) {
         ::close(*fd);
         *fd = -1;
     }
     return gone;
+}
+
+// What the export library leaves in a parts folder: its temporary files ("tmp." and random letters).
+bool OnlyOursInside(const QString& folder) {
+    static const QRegularExpression kLibraryPart(QStringLiteral("^tmp\\.[0-9A-Za-z]{1,64}$"));
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return std::all_of(entries.begin(), entries.end(), [](const QFileInfo& e) {
+        return e.isFile() && !e.isSymLink() &&
+               (e.fileName() == kLockName || kLibraryPart.match(e.fileName()).hasMatch());
+    });
 }
 
 }  // namespace
@@ -121,7 +126,8 @@ bool ScratchFile::MakeFolder(const QString& folder, const QString& kind) {
         if (fd < 0) {
             const int err = errno;
             QDir(name).removeRecursively();
-            if (swept || err == ENOENT) continue;
+            // EEXIST: a sweep made the lock file first and takes the folder for a dead one.
+            if (swept || err == ENOENT || err == EEXIST) continue;
             errno = err;
             return false;
         }
@@ -167,8 +173,11 @@ void SyncFolder(const QString& folder) {
 }
 
 int RemoveDeadScratch(const QString& folder) {
+    // Exactly the names NewName gives: an export's workbook or parts folder, a printout's file.
     static const QRegularExpression kOurs(
-        QStringLiteral("^\\.(xlsx|printout)-[0-9a-z]{1,32}\\.(tmp|parts)$"));
+        QStringLiteral("^\\.(?:xlsx-[0-9a-f]{32}\\.(tmp|parts)|printout-[0-9a-f]{32}\\.(tmp))$"));
+    // No folder named is no folder to look in (an empty name would be the current one).
+    if (folder.isEmpty()) return 0;
     const QDir dir(folder);
     int removed = 0;
     const QStringList names =
@@ -181,27 +190,29 @@ int RemoveDeadScratch(const QString& folder) {
         const QByteArray native = QFile::encodeName(path);
         struct stat st {};
         if (::lstat(native.constData(), &st) != 0) continue;
-        const bool isFolder = m.captured(2) == QLatin1String("parts");
+        const bool isFolder = m.captured(1) == QLatin1String("parts");
         if (isFolder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) continue;
         int fd = -1;
         if (!isFolder) {
-            if (!WriterGone(native, st, &fd)) continue;
+            if (!WriterGone(native, false, &fd)) continue;
             // Removed while the lock is held: the writer it was left by cannot come back to it.
             if (::unlink(native.constData()) == 0) ++removed;
             ::close(fd);
             continue;
         }
-        const QByteArray lock = QFile::encodeName(QDir(path).filePath(kLockName));
-        struct stat lockSt {};
-        if (::lstat(lock.constData(), &lockSt) != 0) {
-            if (errno == ENOENT && Older(st, kFolderWithoutLock) && QDir(path).removeRecursively()) ++removed;
-            continue;
-        }
-        if (!WriterGone(lock, lockSt, &fd)) continue;
-        if (QDir(path).removeRecursively()) ++removed;
+        // A folder is ours only while it holds nothing but its lock and the library's parts.
+        if (!OnlyOursInside(path)) continue;
+        if (!WriterGone(QFile::encodeName(QDir(path).filePath(kLockName)), true, &fd)) continue;
+        if (OnlyOursInside(path) && QDir(path).removeRecursively()) ++removed;
         ::close(fd);
     }
     return removed;
+}
+
+QString TempFolder() {
+    const QString named = qEnvironmentVariable("TMPDIR");
+    if (!named.isEmpty() && QFileInfo(named).isDir()) return QDir(named).absolutePath();
+    return QStringLiteral("/tmp");
 }
 
 }  // namespace ui

@@ -48,8 +48,14 @@ QString FileBehind(const QString& chosen);
 // either way, so a failure here is not the write's.
 void SyncFolder(const QString& folder);
 
-// Removes from folder the scratch files and folders whose writer is gone: nobody holds their lock (on a
-// file system without locks: unchanged for a day). Returns how many were removed.
+// Removes from folder the scratch files and folders whose writer is gone. Only what bears exactly a name
+// ScratchFile gives is looked at, and it goes only when nobody holds its lock (a folder's own lock file;
+// a folder holding anything the program does not put there stays). On a file system without locks
+// nothing is proven dead and nothing goes. Returns how many were removed.
 int RemoveDeadScratch(const QString& folder);
+
+// The folder for the program's temporary files: the one TMPDIR names, or /tmp when it names no folder,
+// as the system's C library takes it.
+QString TempFolder();
 
 }  // namespace ui

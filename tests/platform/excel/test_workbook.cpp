@@ -234,40 +234,70 @@ void ExpectWholeDailyList(const QString& xlsx, const Workbook& book, int rows) {
 
 }  // namespace
 
-// The target folder and the temporary folder each on a small file system of their own (in a child with
-// mounts of its own): a workbook that fits in the target is written whole wherever the library's parts
-// find room; with room for them nowhere, the save is refused saying what needs the room, and neither
-// folder keeps anything.
+// The target folder and the temporary folder each on a file system of their own (in a child with mounts of
+// its own), small, roomy or read-only, or the temporary folder missing: a workbook that fits in any
+// arrangement of the two is written whole wherever its parts find room; else the save is refused naming
+// each folder with what is wrong with it, and neither folder keeps anything.
 TEST(Workbook, AWorkbookThatFitsIsWrittenWhereverItsPartsFindRoom) {
-    constexpr int kRows = 20000;
-    constexpr qint64 kMB = 1024 * 1024;
+    constexpr int kRows = 40000;
+    constexpr qint64 kKB = 1024, kMB = 1024 * 1024;
     const Workbook book = DailyList(kRows);
     QTemporaryDir dir;
+    // The sizes of the sheet part and the package, from a save with room everywhere.
+    qint64 sheetPart = -1, package = -1;
+    enum Temp { Disk, ReadOnly, Missing };
+    enum Outcome { Saved, BothFull, TargetFullTempReadOnly, TargetFullForThePackage };
     struct Case {
         const char* what;
-        qint64 target, temp;
-        bool saved;
+        std::function<qint64()> target, temp;
+        Temp kind;
+        Outcome outcome;
     };
+    auto fixed = [](qint64 bytes) { return [bytes] { return bytes; }; };
     const Case cases[] = {
-        {"the target holds the workbook but not the parts; the temporary folder has room", 2 * kMB, 48 * kMB,
-         true},
-        {"the temporary folder is small; the target has room for both", 48 * kMB, 1 * kMB, true},
-        {"room for the parts nowhere", 2 * kMB, 2 * kMB, false},
+        {"room everywhere", fixed(64 * kMB), fixed(64 * kMB), Disk, Saved},
+        {"the target holds the workbook but not the parts; the temporary folder has room", fixed(2 * kMB),
+         fixed(64 * kMB), Disk, Saved},
+        {"the temporary folder is small; the target has room for both", fixed(64 * kMB), fixed(1 * kMB), Disk,
+         Saved},
+        // The parts just fit in either; the target, with more room, cannot hold them and the package too.
+        {"the parts fit in the temporary folder, the target is larger but holds not both",
+         [&] { return sheetPart + package / 2 + 64 * kKB; }, [&] { return sheetPart + 64 * kKB; }, Disk,
+         Saved},
+        {"the same sizes swapped", [&] { return sheetPart + 64 * kKB; },
+         [&] { return sheetPart + package / 2 + 64 * kKB; }, Disk, Saved},
+        {"room for the parts nowhere", fixed(2 * kMB), fixed(2 * kMB), Disk, BothFull},
+        {"a read-only temporary folder; the target has room for both", fixed(64 * kMB), fixed(200 * kMB),
+         ReadOnly, Saved},
+        {"a read-only temporary folder; the target holds the workbook but not the parts", fixed(2 * kMB),
+         fixed(200 * kMB), ReadOnly, TargetFullTempReadOnly},
+        {"a temporary folder that is not there; the target has room for both", fixed(64 * kMB), fixed(0),
+         Missing, Saved},
+        {"a temporary folder that is not there; the target holds the workbook but not the parts",
+         fixed(2 * kMB), fixed(0), Missing, Saved},
+        {"the target cannot hold the workbook; the temporary folder has room", fixed(64 * kKB),
+         fixed(64 * kMB), Disk, TargetFullForThePackage},
     };
-    qint64 sheetPart = -1;
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.what);
         const QString target = dir.filePath(QStringLiteral("target%1").arg(i));
         const QString temp = dir.filePath(QStringLiteral("temp%1").arg(i));
         const QString copy = dir.filePath(QStringLiteral("copy%1.xlsx").arg(i));
-        ASSERT_TRUE(QDir().mkpath(target) && QDir().mkpath(temp));
+        ASSERT_TRUE(QDir().mkpath(target));
+        if (c.kind != Missing) {
+            ASSERT_TRUE(QDir().mkpath(temp));
+        }
+        const qint64 targetSize = c.target(), tempSize = c.temp();
         const QString path = target + "/daily.xlsx";
         const QString report = testsupport::InChild([&]() -> QString {
-            if (!testsupport::OwnMounts() || !testsupport::MountSmallDisk(target, c.target) ||
-                !testsupport::MountSmallDisk(temp, c.temp))
+            const QByteArray native = QFile::encodeName(temp);
+            if (!testsupport::OwnMounts() || !testsupport::MountSmallDisk(target, targetSize) ||
+                (c.kind != Missing && !testsupport::MountSmallDisk(temp, tempSize)) ||
+                (c.kind == ReadOnly &&
+                 ::mount(nullptr, native.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0))
                 return "skip";
-            qputenv("TMPDIR", QFile::encodeName(temp));
+            qputenv("TMPDIR", native);
             QString error;
             const bool saved = book.Save(path, &error);
             QStringList out{saved ? QStringLiteral("saved") : error, Listing(target), Listing(temp)};
@@ -279,26 +309,40 @@ TEST(Workbook, AWorkbookThatFitsIsWrittenWhereverItsPartsFindRoom) {
         const QStringList told = report.split('|');
         ASSERT_EQ(told.size(), 3) << report.toStdString();
         EXPECT_EQ(told[2], "");
-        if (c.saved) {
+        if (c.outcome == Saved) {
             EXPECT_EQ(told[0], "saved");
             EXPECT_EQ(told[1], "daily.xlsx");
             ExpectWholeDailyList(copy, book, kRows);
-            if (sheetPart < 0) sheetPart = PartSize(copy, "xl/worksheets/sheet1.xml");
+            if (sheetPart < 0) {
+                sheetPart = PartSize(copy, "xl/worksheets/sheet1.xml");
+                package = QFileInfo(copy).size();
+                // The cases of just-fitting sizes need a package that is more than their margins.
+                ASSERT_GT(package, 256 * kKB);
+                ASSERT_GT(sheetPart, 2 * kMB);
+            }
             continue;
         }
+        EXPECT_EQ(told[1], "");
+        if (c.outcome == TargetFullForThePackage) {
+            EXPECT_EQ(
+                told[0],
+                QStringLiteral("无法写入%1：磁盘空间不足（目标文件夹%2的可用空间不够）。").arg(path, target));
+            continue;
+        }
+        const QString why =
+            c.outcome == BothFull
+                ? QStringLiteral("临时文件夹%1和目标文件夹%2的可用空间都不够").arg(temp, target)
+                : QStringLiteral("目标文件夹%1的可用空间不够，临时文件夹%2无法写入：磁盘是只读的")
+                      .arg(target, temp);
         const QRegularExpression refused(
-            QStringLiteral(
-                "^无法写入%1：磁盘空间不足（导出时要先写出约(\\d+) MB未压缩的临时数据，临时文件夹%2和"
-                "目标文件夹的可用空间都不够）。$")
-                .arg(QRegularExpression::escape(path), QRegularExpression::escape(temp)));
+            QStringLiteral("^无法写入%1：磁盘空间不足（导出时要先写出约(\\d+) MB未压缩的临时数据，%2）。$")
+                .arg(QRegularExpression::escape(path), QRegularExpression::escape(why)));
         const QRegularExpressionMatch m = refused.match(told[0]);
         ASSERT_TRUE(m.hasMatch()) << told[0].toStdString();
-        EXPECT_EQ(told[1], "");
-        // What is said to be needed is the sheet part the library writes, to within a fifth.
-        ASSERT_GT(sheetPart, 2 * kMB);
+        // What is said to be needed is the sheet part the library writes (to within 2%), in whole MB.
         const qint64 said = m.captured(1).toLongLong() * kMB;
         EXPECT_GE(said, sheetPart);
-        EXPECT_LE(said, sheetPart * 6 / 5 + kMB);
+        EXPECT_LE(said, sheetPart * 51 / 50 + kMB);
     }
 }
 
@@ -384,9 +428,9 @@ TEST(Workbook, AnExportKilledHalfWayLeavesNothingOnceTheFolderIsExportedIntoAgai
     const Point points[] = {
         {"the workbook's file made, nothing zipped yet",
          [&] {
-             const QStringList parts = ExportScratch(target).filter(".parts");
+             const QStringList parts = ExportScratch(temp).filter(".parts");
              return WrittenSoFar(target) == 0 && !parts.isEmpty() &&
-                    HeldByAnother(target + "/" + parts[0] + "/lock");
+                    HeldByAnother(temp + "/" + parts[0] + "/lock");
          }},
         {"the workbook half zipped", [&] { return WrittenSoFar(target) >= 100 * 1024; }},
     };

@@ -1,0 +1,220 @@
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QUuid>
+#include <functional>
+#include <map>
+
+#include "ProgramTest.h"
+#include "excel/Workbook.h"
+#include "library/DrawSurface.h"
+#include "library/PrinterChoice.h"
+#include "support/Widgets.h"
+#include "ui/ScratchFile.h"
+
+using testsupport::requireChild;
+
+namespace {
+
+struct TempDirVar {
+    explicit TempDirVar(const QString& value)
+        : had_(qEnvironmentVariableIsSet("TMPDIR")), old_(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", QFile::encodeName(value));
+    }
+    ~TempDirVar() {
+        if (had_)
+            qputenv("TMPDIR", old_);
+        else
+            qunsetenv("TMPDIR");
+    }
+    bool had_;
+    QByteArray old_;
+};
+
+// Scratch made as the program makes it (a workbook's file, a parts folder, a printout's file), in a forked
+// child. A dead one: the child is killed with it still held, so it stays behind. A live one: the child
+// goes on holding it until `holder` is killed.
+struct Made {
+    QString path;
+    pid_t holder = -1;
+};
+Made MakeScratch(const QString& folder, const QString& kind, bool asFolder, bool alive) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        ui::ScratchFile made;
+        const bool ok = asFolder ? made.MakeFolder(folder, kind) : made.MakeFile(folder, kind);
+        // A part the export library had not yet removed when it was killed.
+        if (ok && asFolder) QFile(made.Path() + "/tmp.Xq3ZpL0aBc").open(QIODevice::WriteOnly);
+        const QByteArray path = ok ? QFile::encodeName(made.Path()) : QByteArray("-");
+        (void)!::write(fds[1], path.constData(), path.size());
+        ::close(fds[1]);
+        if (!alive) ::kill(::getpid(), SIGKILL);
+        for (;;) ::pause();
+    }
+    ::close(fds[1]);
+    QByteArray path;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) path.append(buf, n);
+    ::close(fds[0]);
+    if (!alive) {
+        ::waitpid(child, nullptr, 0);
+        return {QFile::decodeName(path), -1};
+    }
+    return {QFile::decodeName(path), child};
+}
+
+void EndHolder(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+// Every file under folder (hidden too) with its bytes, by path relative to folder.
+std::map<QString, QByteArray> Contents(const QString& folder) {
+    std::map<QString, QByteArray> out;
+    std::function<void(const QString&)> walk = [&](const QString& sub) {
+        const QDir dir(folder + sub);
+        for (const QFileInfo& e :
+             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString rel = sub + "/" + e.fileName();
+            if (e.isDir()) {
+                out[rel + "/"] = QByteArray();
+                walk(rel);
+                continue;
+            }
+            QFile f(e.filePath());
+            out[rel] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+        }
+    };
+    walk(QString());
+    return out;
+}
+
+void Put(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Files a user could have made with names like the program's scratch: none of them is the program's.
+void PutLookAlikes(const QString& folder) {
+    const QString hex = "0123456789abcdef0123456789abcdef";
+    Put(folder + "/.xlsx-1234.tmp", "notes\n");
+    Put(folder + "/.xlsx-0001.tmp", "first\n");
+    Put(folder + "/.xlsx-notes.tmp", "more notes\n");
+    Put(folder + "/.printout-draft.tmp", "draft\n");
+    Put(folder + "/.printout-a.tmp", "a\n");
+    Put(folder + "/.xlsx-" + hex.toUpper() + ".tmp", "upper case\n");
+    Put(folder + "/.xlsx-" + hex + "0.tmp", "33 digits\n");
+    Put(folder + "/.xlsx-pics.parts/lock", "");
+    Put(folder + "/.xlsx-pics.parts/pic.png", "\x89PNG");
+    Put(folder + "/.xlsx-old.parts/lock", "");
+    Put(folder + "/.xlsx-old.parts/a.txt", "old");
+    // A name the program could give, holding what it never puts there.
+    Put(folder + "/.xlsx-" + hex + ".parts/lock", "");
+    Put(folder + "/.xlsx-" + hex + ".parts/photo.jpg", "jpeg");
+    // The program makes no parts folder for a printout.
+    Put(folder + "/.printout-" + hex + ".parts/lock", "");
+    // Two hours old, unlocked: age proves nothing.
+    const QByteArray old = QFile::encodeName(folder + "/.xlsx-old.parts");
+    const struct timeval ago[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+    ASSERT_EQ(::utimes(old.constData(), ago), 0);
+    ASSERT_EQ(::utimes(QFile::encodeName(folder + "/.xlsx-old.parts/lock").constData(), ago), 0);
+}
+
+}  // namespace
+
+// Beside users' files named like the program's scratch, the export folder and the temporary folder hold
+// scratch the program made: some left by a writer that was killed, some still held by a running one. An
+// export, a printout to a file and a program start each clear the dead scratch from the folders they
+// sweep, and nothing else: every user file stays byte for byte, and what a live writer holds stays.
+TEST_F(ProgramTest, OnlyTheProgramsOwnDeadScratchIsRemoved) {
+    const QString exports = folder.Path("exports"), temp = folder.Path("tmp");
+    ASSERT_TRUE(QDir().mkpath(exports) && QDir().mkpath(temp));
+    TempDirVar tmpdir(temp);
+    PutLookAlikes(exports);
+    PutLookAlikes(temp);
+
+    struct Scratch {
+        const char* kind;
+        bool asFolder;
+    };
+    const Scratch kinds[] = {{"xlsx", false}, {"xlsx", true}, {"printout", false}};
+    // Live scratch in both folders for the whole test.
+    std::vector<Made> live;
+    for (const QString& where : {exports, temp})
+        for (const Scratch& s : kinds) {
+            live.push_back(MakeScratch(where, s.kind, s.asFolder, true));
+            ASSERT_TRUE(QFileInfo::exists(live.back().path)) << live.back().path.toStdString();
+        }
+    struct Ender {
+        std::vector<Made>& made;
+        ~Ender() {
+            for (const Made& m : made) EndHolder(m.holder);
+        }
+    } ender{live};
+    const auto userFilesInExports = Contents(exports), userFilesInTemp = Contents(temp);
+
+    struct Caller {
+        const char* what;
+        QStringList sweeps;
+        std::function<void()> run;
+    };
+    const Caller callers[] = {
+        {"an export",
+         {exports, temp},
+         [&] {
+             excel::Workbook book;
+             book.SetText(0, 0, "考勤");
+             QString error;
+             ASSERT_TRUE(book.Save(exports + "/out.xlsx", &error)) << error.toStdString();
+             ASSERT_TRUE(QFile::remove(exports + "/out.xlsx"));
+         }},
+        {"a printout to a file",
+         {exports},
+         [&] {
+             const auto pdf = olvaster::OpenPdfFile(exports + "/out.pdf", olvaster::PrinterRequest{});
+             pdf->StartDoc(1, 0, 0);
+             pdf->Print("考勤");
+             pdf->EndDoc();
+             ASSERT_TRUE(QFile::remove(exports + "/out.pdf"));
+         }},
+        {"the program's start",
+         {temp},
+         [&] {
+             Start([](QWidget* w) { requireChild<QPushButton>(w, "cmdCancel")->click(); });
+             EXPECT_EQ(boxes.Count(), 0);
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         }},
+    };
+    for (const Caller& c : callers) {
+        SCOPED_TRACE(c.what);
+        QStringList dead;
+        for (const QString& where : c.sweeps) {
+            for (const Scratch& s : kinds) {
+                dead << MakeScratch(where, s.kind, s.asFolder, false).path;
+                ASSERT_TRUE(QFileInfo::exists(dead.back())) << dead.back().toStdString();
+            }
+            // A parts folder whose maker was killed before it made the folder's lock file.
+            dead << where + "/.xlsx-" + QUuid::createUuid().toString(QUuid::Id128) + ".parts";
+            ASSERT_TRUE(QDir().mkdir(dead.back()));
+        }
+        c.run();
+        for (const QString& d : dead) EXPECT_FALSE(QFileInfo::exists(d)) << d.toStdString();
+        for (const Made& m : live) EXPECT_TRUE(QFileInfo::exists(m.path)) << m.path.toStdString();
+        EXPECT_EQ(Contents(exports), userFilesInExports);
+        EXPECT_EQ(Contents(temp), userFilesInTemp);
+    }
+}
