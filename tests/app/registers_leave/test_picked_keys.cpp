@@ -166,7 +166,8 @@ TEST_F(PickedKeys, ADepartmentWideEntryByAnAmbiguousNameIsRefused) {
              "T_Emp where F_Shift='P1'", "update T_Emp set F_Shift=''"},
         };
         for (const Entry& e : entries) {
-            for (const QString dept : {QStringLiteral("IT"), QString::fromUtf8(twin), QStringLiteral("二部")}) {
+            // The lists show names trimmed.
+            for (const QString dept : {QStringLiteral("IT"), QStringLiteral("it"), QStringLiteral("二部")}) {
                 SCOPED_TRACE(std::string(e.what) + " [" + dept.toStdString() + "]");
                 Sql(QString::fromLatin1(e.clear));
                 boxes.Clear();

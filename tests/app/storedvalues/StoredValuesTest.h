@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "CalcFixture.h"
+#include "roster/modRoster.h"
 #include "shell/modPublic.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestFolder.h"
@@ -30,6 +31,8 @@ protected:
         Exec("INSERT INTO T_Log (F_Date, F_Time, F_RecCnt, F_Operator, F_Note) VALUES ('2004-03-02', "
              "'10:00:00', 12, 'Admin', 'Collect')");
         Exec("UPDATE T_Emp SET F_CardID='C01', F_Sex='M', F_Note='Lead' WHERE F_EmpID='E01'");
+        // A roster of the month the roster list shows first (the runs compute March 2004).
+        Roster(9, roster::CurrentMonthText(), "4", 0, "E07", 0, {{1, "白班"}, {2, "公休"}});
         // Daily and monthly rows, as the lists and the card show them.
         EXPECT_TRUE(MakeDailyRun().Run("2004-03-01", "2004-03-14", CalcScope{}).Ok);
         EXPECT_TRUE(MakeMonthlyRun().Run(2004, 3, CalcScope{}).Ok);

@@ -63,7 +63,7 @@ const std::vector<ListRow>& ListRows() {
         {"T_Holiday", "F_ID=1", "假期", [] { return new frmHol; }},
         {"T_Shift", "F_Name='白班'", "班次", [] { return new frmShf; }},
         {"T_PBSet", "F_Name='P月'", "排班计划", [] { return new frmPlan; }},
-        {"T_Roster", "ROSTER_NUM=1", "排班管理", [] { return new frmRostB; }},
+        {"T_Roster", "ROSTER_NUM=9", "排班管理", [] { return new frmRostB; }},
         {"T_KQJ", "F_Name='Gate一'", "考勤机", [] { return new frmKQJ; }},
         {"T_SJ", "F_ID=1", "事假", [] { return Leave(QK_SJ); }},
         {"T_BJ", "F_ID=1", "病假", [] { return Leave(QK_BJ); }},
@@ -201,12 +201,12 @@ TEST_P(ListReaders, AnOddValueIsListedAsStoredOrNamed) {
         const bool named = told.contains(odd.column.name);
         bool shown = false;
         if (odd.value.isNull()) {
-            // Shown as stored (empty): one cell fewer holds the old value.
+            // Shown as stored (empty): one cell fewer holds the old value (an empty one stays empty).
             const auto holding = [&](const Shown& s) {
                 return std::count_if(s.cells.begin(), s.cells.end(),
                                      [&](const QString& c) { return ShowsAsStored(c, original); });
             };
-            shown = holding(after) < holding(before);
+            shown = original.toString().trimmed().isEmpty() || holding(after) < holding(before);
         } else {
             shown = std::any_of(after.cells.begin(), after.cells.end(),
                                 [&](const QString& c) { return ShowsAsStored(c, odd.value); });

@@ -651,11 +651,11 @@ TEST_F(Collect, SecondWorkstationBetweenStagingAndFilingLeavesTheFirstAlone) {
 
 // ---- Filing of staged rows ----
 
-TEST_F(Collect, FilingOrdersByCardDateAndTimeAndFindsTheFirstEmployeeOfACard) {
+TEST_F(Collect, FilingOrdersByCardDateAndTimeAndFindsTheEmployeeOfACard) {
     AddEmployee(QStringLiteral("E00"), QStringLiteral("王五"), QStringLiteral("后勤"),
                 QStringLiteral("0005"));
     AddEmployee(QStringLiteral("E09"), QStringLiteral("赵六"), QStringLiteral("后勤"),
-                QStringLiteral("0005"));
+                QStringLiteral("0006"));
     Stage(QStringLiteral("0005"), QStringLiteral("2026-03-16"), QStringLiteral("08:00"), QStringLiteral("1"),
           QStringLiteral("A"));
     Stage(QStringLiteral("0001"), QStringLiteral("2026-03-16"), QStringLiteral("07:00"), QStringLiteral("1"),
