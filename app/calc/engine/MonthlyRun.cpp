@@ -49,9 +49,10 @@ public:
         QStringList known{QStringLiteral("''")};
         for (const QString& t : CountedTypes(s)) known << ado::Quote(t);
         rows_ = std::make_unique<ado::Command>(
-            conn, QStringLiteral("SELECT F_Date, F_KQType FROM T_KQ WHERE F_EmpID=? AND year(F_Date)=? AND "
-                                 "month(F_Date)=? AND (F_KQType IS NULL OR F_KQType NOT IN (%1)) ORDER BY F_Date")
-                      .arg(known.join(QLatin1Char(','))));
+            conn,
+            QStringLiteral("SELECT F_Date, F_KQType FROM T_KQ WHERE F_EmpID=? AND year(F_Date)=? AND "
+                           "month(F_Date)=? AND (F_KQType IS NULL OR F_KQType NOT IN (%1)) ORDER BY F_Date")
+                .arg(known.join(QLatin1Char(','))));
     }
     void Employee(const QString& empId, int year, int month) {
         undated_->Bind(1, empId);

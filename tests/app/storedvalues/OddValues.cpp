@@ -1,8 +1,8 @@
 #include "OddValues.h"
 
 #include <QFile>
-#include <algorithm>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "ado/JetSql.h"
 #include "ado/Recordset.h"
@@ -66,7 +66,8 @@ bool Column::IsDate() const {
 
 bool Column::IsTime() const {
     static const QStringList names{"F_Time", "F_TimeFr", "F_TimeTo", "F_KQTime"};
-    static const QStringList dayTimes{"F_In1", "F_Out1", "F_In2", "F_Out2", "F_In3", "F_Out3", "F_ZLIn", "F_ZLOut"};
+    static const QStringList dayTimes{"F_In1", "F_Out1", "F_In2",  "F_Out2",
+                                      "F_In3", "F_Out3", "F_ZLIn", "F_ZLOut"};
     return names.contains(name) || (table == "T_KQ" && dayTimes.contains(name));
 }
 
@@ -211,7 +212,8 @@ std::optional<QVariant> OddOf(const Column& column, Kind kind, const QVariant& s
             }
             if (column.IsTime() && timeShape.match(s).hasMatch())
                 return QVariant(s.startsWith('0') ? s.mid(1) : s + QStringLiteral(":00"));
-            if (column.IsMonth() && monthShape.match(s).hasMatch()) return QVariant(s.left(4) + '-' + s.mid(4));
+            if (column.IsMonth() && monthShape.match(s).hasMatch())
+                return QVariant(s.left(4) + '-' + s.mid(4));
             return std::nullopt;
         case Kind::TooLong:
             if (column.width < 0) return std::nullopt;

@@ -20,16 +20,21 @@ protected:
         gDoubleCrLf = QStringLiteral("\r\n\r\n");
         // Rows the company has none of, with Latin letters where a name may have a case twin.
         Exec("INSERT INTO T_BCType (F_ID, F_Name, F_Note) VALUES (1, 'Day班', 'A')");
-        Exec("INSERT INTO T_Holiday (F_ID, F_Name, F_DateFr, F_DateTo) VALUES (1, 'May节', '2004-05-01', "
-             "'2004-05-03')");
+        Exec(
+            "INSERT INTO T_Holiday (F_ID, F_Name, F_DateFr, F_DateTo) VALUES (1, 'May节', '2004-05-01', "
+            "'2004-05-03')");
         Exec("INSERT INTO T_PBSet (F_Name, F_Type, F_D1, F_D2) VALUES ('P月', '月', '白班', '公休')");
-        Exec("INSERT INTO T_KQJ (F_Name, F_Address, F_State, F_Comm, F_CommSpeed) VALUES ('Gate一', '1', "
-             "'OK', 1, 9600)");
-        Exec("INSERT INTO T_TransLost (F_ID, F_LoadDate, F_ErrMsg, F_CardID, F_Date, F_Time, F_EmpID, F_Name, "
-             "F_Dept, F_Flag, F_DcuID, F_Door) VALUES (1, '2004-03-02 10:00', '未登记卡', 'C07', '2004-03-02', "
-             "'08:01', 'E01', '张三', '生产部', 1, '1', 'Gate一')");
-        Exec("INSERT INTO T_Log (F_Date, F_Time, F_RecCnt, F_Operator, F_Note) VALUES ('2004-03-02', "
-             "'10:00:00', 12, 'Admin', 'Collect')");
+        Exec(
+            "INSERT INTO T_KQJ (F_Name, F_Address, F_State, F_Comm, F_CommSpeed) VALUES ('Gate一', '1', "
+            "'OK', 1, 9600)");
+        Exec(
+            "INSERT INTO T_TransLost (F_ID, F_LoadDate, F_ErrMsg, F_CardID, F_Date, F_Time, F_EmpID, F_Name, "
+            "F_Dept, F_Flag, F_DcuID, F_Door) VALUES (1, '2004-03-02 10:00', '未登记卡', 'C07', "
+            "'2004-03-02', "
+            "'08:01', 'E01', '张三', '生产部', 1, '1', 'Gate一')");
+        Exec(
+            "INSERT INTO T_Log (F_Date, F_Time, F_RecCnt, F_Operator, F_Note) VALUES ('2004-03-02', "
+            "'10:00:00', 12, 'Admin', 'Collect')");
         Exec("UPDATE T_Emp SET F_CardID='C01', F_Sex='M', F_Note='Lead' WHERE F_EmpID='E01'");
         // A roster of the month the roster list shows first (the runs compute March 2004).
         Roster(9, roster::CurrentMonthText(), "4", 0, "E07", 0, {{1, "白班"}, {2, "公休"}});

@@ -35,7 +35,7 @@ namespace {
 struct EditorRow {
     const char* table;
     const char* row;
-    const char* shownKey;  // a cell of the row in the list
+    const char* shownKey;   // a cell of the row in the list
     const char* keyColumn;  // the column that cell shows
     std::function<QWidget*()> open;
     std::vector<std::pair<const char*, const char*>> fields;
@@ -55,18 +55,43 @@ QWidget* Items(int table) {
 
 const std::vector<EditorRow>& EditorRows() {
     static const std::vector<EditorRow> rows = {
-        {"T_Emp", "F_EmpID='E01'", "E01", "F_EmpID", [] { return new frmEmp; },
+        {"T_Emp",
+         "F_EmpID='E01'",
+         "E01",
+         "F_EmpID",
+         [] { return new frmEmp; },
          {{"txtTel", "F_Tel"}, {"txtAddr", "F_Addr"}}},
-        {"T_Dept", "F_ID=1", "1", "F_ID", [] { return Items(C_ITEM_DEPT); },
+        {"T_Dept",
+         "F_ID=1",
+         "1",
+         "F_ID",
+         [] { return Items(C_ITEM_DEPT); },
          {{"txtNote", "F_Note"}, {"txtName", "F_Name"}}},
-        {"T_BCType", "F_ID=1", "1", "F_ID", [] { return Items(C_ITEM_BCTYPE); },
+        {"T_BCType",
+         "F_ID=1",
+         "1",
+         "F_ID",
+         [] { return Items(C_ITEM_BCTYPE); },
          {{"txtNote", "F_Note"}, {"txtName", "F_Name"}}},
-        {"T_RostCode", "F_ID=1", "1", "F_ID", [] { return Items(C_ITEM_ROSTCODE); },
+        {"T_RostCode",
+         "F_ID=1",
+         "1",
+         "F_ID",
+         [] { return Items(C_ITEM_ROSTCODE); },
          {{"txtNote", "F_Note"}, {"txtName", "F_Name"}}},
         {"T_Holiday", "F_ID=1", "May节", "F_Name", [] { return new frmHol; }, {{"txtName", "F_Name"}}},
         {"T_KQJ", "F_Name='Gate一'", "Gate一", "F_Name", [] { return new frmKQJ; }, {{"txtName", "F_Name"}}},
-        {"T_SJ", "F_ID=1", "1", "F_ID", [] { return Leave(QK_SJ); }, {{"txtHour", "F_Hour"}, {"txtReason", "F_Reason"}}},
-        {"T_JB", "F_ID=1", "1", "F_ID", [] { return new frmJBan; },
+        {"T_SJ",
+         "F_ID=1",
+         "1",
+         "F_ID",
+         [] { return Leave(QK_SJ); },
+         {{"txtHour", "F_Hour"}, {"txtReason", "F_Reason"}}},
+        {"T_JB",
+         "F_ID=1",
+         "1",
+         "F_ID",
+         [] { return new frmJBan; },
          {{"txtReason", "F_Reason"}, {"txtHour", "F_JBHours"}}},
         {"T_WQ", "F_ID=1", "1", "F_ID", [] { return new frmWQin; }, {{"txtReason", "F_Reason"}}},
     };
@@ -95,8 +120,9 @@ protected:
         ado::Connection other;
         other.Open(folder->DbPath(), testsupport::TestDbKey());
         ado::Recordset rs;
-        rs.Open(QStringLiteral("select * from %1 where rowid=%2").arg(QString::fromLatin1(At().table)).arg(rowid),
-                other);
+        rs.Open(
+            QStringLiteral("select * from %1 where rowid=%2").arg(QString::fromLatin1(At().table)).arg(rowid),
+            other);
         QStringList out;
         if (rs.Eof()) return out;
         for (int i = 0; i < rs.FieldCount(); ++i) {
@@ -111,7 +137,9 @@ TEST_P(EditorSaves, AnEditorSavesOnlyTheFieldTheUserChanged) {
     const EditorRow& at = At();
     const QString table = QString::fromLatin1(at.table), row = QString::fromUtf8(at.row);
     const qlonglong rowid =
-        testsupport::QueryRows(conn, QStringLiteral("select rowid from %1 where %2").arg(table, row)).value(0).toLongLong();
+        testsupport::QueryRows(conn, QStringLiteral("select rowid from %1 where %2").arg(table, row))
+            .value(0)
+            .toLongLong();
     ASSERT_GT(rowid, 0) << at.row;
     const std::vector<Odd> odds = oddvalues::OddsOfRow(conn, table, row, {}, {GetParam().kind});
     QStringList faults;
@@ -121,8 +149,9 @@ TEST_P(EditorSaves, AnEditorSavesOnlyTheFieldTheUserChanged) {
         oddvalues::Store(folder->DbPath(), odd, row);
         const QStringList stored = Row(rowid);
         // The field to change: one that does not hold the odd value.
-        const auto field = std::find_if(at.fields.begin(), at.fields.end(),
-                                        [&](const auto& f) { return odd.column.name != QLatin1String(f.second); });
+        const auto field = std::find_if(at.fields.begin(), at.fields.end(), [&](const auto& f) {
+            return odd.column.name != QLatin1String(f.second);
+        });
         if (field == at.fields.end()) continue;
         const QString typed = QStringLiteral("7");
         const QString shownKey = odd.column.name == QLatin1String(at.keyColumn) && !odd.value.isNull()

@@ -170,7 +170,8 @@ TEST_P(ListReaders, AnOddValueIsListedAsStoredOrNamed) {
     ado::Recordset stored;
     stored.Open(QStringLiteral("select * from %1 where %2").arg(table, QString::fromUtf8(at.row)), conn);
     ASSERT_FALSE(stored.Eof());
-    const std::vector<Odd> odds = oddvalues::OddsOfRow(conn, table, QString::fromUtf8(at.row), {}, {GetParam().kind});
+    const std::vector<Odd> odds =
+        oddvalues::OddsOfRow(conn, table, QString::fromUtf8(at.row), {}, {GetParam().kind});
     QStringList faults;
     int shownColumns = 0;
     std::map<QString, bool> displayed;  // by column: whether the list shows the column's value as stored
@@ -184,8 +185,9 @@ TEST_P(ListReaders, AnOddValueIsListedAsStoredOrNamed) {
             oddvalues::Store(folder->DbPath(), probe, QString::fromUtf8(at.row));
             const Shown shown = Show();
             known = displayed
-                        .emplace(odd.column.name, std::any_of(shown.cells.begin(), shown.cells.end(),
-                                                              [&](const QString& c) { return ShowsAsStored(c, probe.value); }))
+                        .emplace(odd.column.name,
+                                 std::any_of(shown.cells.begin(), shown.cells.end(),
+                                             [&](const QString& c) { return ShowsAsStored(c, probe.value); }))
                         .first;
         }
         if (!known->second) continue;
@@ -197,7 +199,8 @@ TEST_P(ListReaders, AnOddValueIsListedAsStoredOrNamed) {
         if (told.contains(ui::UnhandledText(QString()).section(QStringLiteral("（"), 0, 0)))
             faults << odd.Name() + ": an exception escaped: " + told;
         if (after.rows != before.rows)
-            faults << odd.Name() + QStringLiteral(": %1 rows listed instead of %2").arg(after.rows).arg(before.rows);
+            faults << odd.Name() +
+                          QStringLiteral(": %1 rows listed instead of %2").arg(after.rows).arg(before.rows);
         const bool named = told.contains(odd.column.name);
         bool shown = false;
         if (odd.value.isNull()) {
@@ -211,11 +214,12 @@ TEST_P(ListReaders, AnOddValueIsListedAsStoredOrNamed) {
             shown = std::any_of(after.cells.begin(), after.cells.end(),
                                 [&](const QString& c) { return ShowsAsStored(c, odd.value); });
         }
-        if (!shown && !named) faults << odd.Name() + ": neither listed as stored nor named" +
-                                            (told.isEmpty() ? QString() : "; told: " + told);
+        if (!shown && !named)
+            faults << odd.Name() + ": neither listed as stored nor named" +
+                          (told.isEmpty() ? QString() : "; told: " + told);
     }
-    EXPECT_TRUE(faults.isEmpty()) << odds.size() << " odd values, " << shownColumns << " of them in shown columns, "
-                                  << faults.size() << " faults:\n"
+    EXPECT_TRUE(faults.isEmpty()) << odds.size() << " odd values, " << shownColumns
+                                  << " of them in shown columns, " << faults.size() << " faults:\n"
                                   << faults.join('\n').toStdString();
 }
 

@@ -55,8 +55,8 @@ const QStringList kNames{"T_Dept.F_Name", "T_RostCode.F_Name", "T_Emp.F_Dept", "
 
 bool IsRenaming(const Odd& odd) {
     if (kNumbers.contains(odd.column.name)) return true;
-    return kNames.contains(odd.column.table + '.' + odd.column.name) && odd.kind != oddvalues::Kind::TrailingBlank &&
-           odd.kind != oddvalues::Kind::CaseTwin;
+    return kNames.contains(odd.column.table + '.' + odd.column.name) &&
+           odd.kind != oddvalues::Kind::TrailingBlank && odd.kind != oddvalues::Kind::CaseTwin;
 }
 
 QString PathName(CalcPath p) {
@@ -84,11 +84,12 @@ Figures DailyFigures(ado::Connection& conn) {
 
 // The month the runs compute (a row another program stored for another month is not theirs).
 Figures MonthlyFigures(ado::Connection& conn) {
-    return Read(conn,
-                "select upper(trim(F_EmpID)),F_Year,F_Month,F_WK_Days,F_YC_Days,F_GX_Days,F_XJ_Days,F_CC_Days,"
-                "F_KG_Days,F_BJ_Days,F_SJ_Days,F_QT_Days,F_JBP_Hours,F_JBX_Hours,F_JB_Hours,F_CD_Num,"
-                "F_CD_Minute,F_ZT_Num,F_ZT_Minute,F_WK_Hours,F_QJ_Hours from T_MTJ where F_Year=2004 and F_Month=3 "
-                "order by 1");
+    return Read(
+        conn,
+        "select upper(trim(F_EmpID)),F_Year,F_Month,F_WK_Days,F_YC_Days,F_GX_Days,F_XJ_Days,F_CC_Days,"
+        "F_KG_Days,F_BJ_Days,F_SJ_Days,F_QT_Days,F_JBP_Hours,F_JBX_Hours,F_JB_Hours,F_CD_Num,"
+        "F_CD_Minute,F_ZT_Num,F_ZT_Minute,F_WK_Hours,F_QJ_Hours from T_MTJ where F_Year=2004 and F_Month=3 "
+        "order by 1");
 }
 
 struct Outcome {
@@ -176,8 +177,7 @@ protected:
         const QString p = PathName(path);
         QStringList faults;
         // The daily rows the odd value was stored into after the daily run are the monthly run's input.
-        if (at.when == RunRow::BeforeDaily)
-            faults << Compare(p + " daily", daily, *dailyBase, dailyNow);
+        if (at.when == RunRow::BeforeDaily) faults << Compare(p + " daily", daily, *dailyBase, dailyNow);
         faults << Compare(p + " monthly", monthly, *monthlyBase, monthlyNow);
         return faults;
     }
@@ -195,7 +195,8 @@ TEST_P(RunReaders, AnOddValueIsCountedAsWithoutItOrItsEmployeeIsNamed) {
         ASSERT_FALSE(baseline[path].first.empty());
         if (odds.empty()) {
             // The row as the odd value's stage sees it (the daily rows exist only after the daily run).
-            for (const Odd& odd : oddvalues::OddsOfRow(conn, table, QString::fromUtf8(at.row), {}, {GetParam().kind}))
+            for (const Odd& odd :
+                 oddvalues::OddsOfRow(conn, table, QString::fromUtf8(at.row), {}, {GetParam().kind}))
                 if (!IsRenaming(odd)) odds.push_back(odd);
         }
     }
