@@ -167,7 +167,7 @@ TEST_F(PickedKeys, ADepartmentWideEntryByAnAmbiguousNameIsRefused) {
         };
         for (const Entry& e : entries) {
             // The lists show names trimmed.
-            for (const QString dept : {QStringLiteral("IT"), QStringLiteral("it"), QStringLiteral("二部")}) {
+            for (const QString& dept : {QStringLiteral("IT"), QStringLiteral("it"), QStringLiteral("二部")}) {
                 SCOPED_TRACE(std::string(e.what) + " [" + dept.toStdString() + "]");
                 Sql(QString::fromLatin1(e.clear));
                 boxes.Clear();
