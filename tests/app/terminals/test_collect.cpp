@@ -799,21 +799,21 @@ TEST_F(Collect, FilingAnEmptyTableDoesNothing) {
     EXPECT_EQ(boxes.Count(), 0);
 }
 
-TEST_F(Collect, ReasonFromAFailedSearchIsCutToItsColumn) {
+// The employees cannot be read: the filing fails and says why; no swipe is filed as an unknown card.
+TEST_F(Collect, AFailedReadOfTheEmployeesIsTheFilingsFailureNotAnUnknownCard) {
     Stage(QStringLiteral("0001"), QStringLiteral("2026-03-15"), QStringLiteral("08:00"), QStringLiteral("1"),
           QStringLiteral("A"));
-    // The employee search now fails with a long error text.
     Db().ExecuteNative(QStringLiteral("drop table T_Emp"));
     Db().ExecuteNative(
         QStringLiteral("create view T_Emp as select * from T_Emp_Moved_To_The_Archive_Of_The_Night_Shift"));
     SwipeCollector collector(Db(), QStringLiteral("管理员"), &view);
-    ASSERT_TRUE(collector.ProcessCollected());
-    const QStringList reasons = Rows(QStringLiteral("select F_ErrMsg from T_TransLost"));
-    ASSERT_EQ(reasons.size(), 1);
-    EXPECT_EQ(reasons[0].size(), 50) << reasons[0].toStdString();
-    EXPECT_TRUE(reasons[0].startsWith(QStringLiteral("未登记卡(该卡未入员工资料库) ")))
-        << reasons[0].toStdString();
-    EXPECT_GT(reasons[0].size(), QStringLiteral("未登记卡(该卡未入员工资料库) ").size());
+    EXPECT_FALSE(collector.ProcessCollected());
+    EXPECT_EQ(Count("T_TransLost"), 0);
+    EXPECT_EQ(Count("T_Trans"), 0);
+    ASSERT_FALSE(view.events.filter(QStringLiteral("message:")).isEmpty());
+    EXPECT_TRUE(view.events.filter(QStringLiteral("message:")).first().contains(QStringLiteral("保存未成功！")))
+        << view.events.join('\n').toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select F_Flag from T_Collect")), QStringList{"1"});
 }
 
 }  // namespace
