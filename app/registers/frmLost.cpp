@@ -169,10 +169,20 @@ bool frmLost::RefileCurrentRow() {
         trans.FEmpID(cell(kEmpCol));
         trans.FName(cell(6));
         trans.FDept(cell(7));
-        const double flag = std::nearbyint(vb::Val(g->TextMatrix(row, 8)));
-        if (flag < 0 || flag > 255) {
-            ui::MsgBox(failed + gDoubleCrLf + QString::fromUtf8(vb::Overflow().what()) +
-                           QStringLiteral("（F_Flag）"),
+        // The shift as the record reads it: a text that is no number ('x', '7x') is named, never filed as
+        // the number it starts with.
+        const QString flagText = g->TextMatrix(row, 8);
+        int16_t flag = 0;
+        QString unread;
+        try {
+            flag = clsRecord::SmallNumberOf(flagText);
+            if (flag < 0 || flag > 255) throw vb::Overflow();
+        } catch (const std::exception& e) {
+            unread = QString::fromUtf8(e.what());
+        }
+        if (!unread.isEmpty()) {
+            ui::MsgBox(failed + gDoubleCrLf +
+                           QStringLiteral("班次“%1”无法读取：%2（F_Flag）").arg(flagText, unread),
                        ui::vbInformation, windowTitle());
             return false;
         }

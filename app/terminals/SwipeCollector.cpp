@@ -5,16 +5,18 @@
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QStringList>
 #include <QSysInfo>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "ado/Command.h"
 #include "ado/Connection.h"
-#include "core/clsEmp.h"
 #include "mkdb/MakeDatabase.h"
 #include "shell/DbOperation.h"
 #include "shell/modPublic.h"
@@ -64,6 +66,41 @@ bool IsNormalCard(const QString& card) {
     for (QChar c : card)
         if (c.unicode() < 32 || c.unicode() > 127) return false;
     return true;
+}
+
+// A card as the look-up tells cards apart: trimmed, Latin letters without case. Two employees whose stored
+// cards are one card so read (another program stored them; the employee editor refuses it) cannot be told
+// apart by a swipe.
+QString CardKey(const QString& card) {
+    QString key = vb::Trim(card);
+    for (QChar& c : key)
+        if (c.unicode() < 128) c = c.toLower();
+    return key;
+}
+
+// The rejection of a swipe whose card several employees hold, naming them (the reason column keeps 50
+// characters).
+QString DuplicateCardText(const QStringList& ids) {
+    return QStringLiteral("卡号重复(员工%1都持有该卡)").arg(ids.join(QStringLiteral("、")));
+}
+
+// An employee who holds a card, his values as stored.
+struct CardHolder {
+    QString empId, name, dept, card;
+};
+
+// Every employee who holds a card, by CardKey, in the order of their numbers. A failed read throws: it is
+// the filing's failure, never an unknown card.
+QHash<QString, std::vector<CardHolder>> CardHolders(ado::Connection& conn) {
+    QHash<QString, std::vector<CardHolder>> holders;
+    ado::Command all(conn,
+                     QStringLiteral("select F_EmpID,F_Name,F_Dept,F_CardID from T_Emp order by F_EmpID"));
+    for (const auto& row : all.Rows()) {
+        CardHolder h{Text(row[0]), Text(row[1]), Text(row[2]), Text(row[3])};
+        const QString key = CardKey(h.card);
+        if (!key.isEmpty()) holders[key].push_back(std::move(h));
+    }
+    return holders;
 }
 
 // Holds the terminal link for one run, so no other window's command talks to the terminals meanwhile.
@@ -581,8 +618,7 @@ bool SwipeCollector::File(int64_t after, bool refiling, bool lock, FilingCounts&
             view_->Busy(true);
             locked = true;
         }
-        clsEmp emp;
-        emp.HConnect(&conn_);
+        const QHash<QString, std::vector<CardHolder>> holders = CardHolders(conn_);
         view_->ShowProgress(Res(1162, "正在处理采集的数据..."), static_cast<float>(rows.size()) + 1);
 
         ado::Command accept(conn_,
@@ -615,11 +651,6 @@ bool SwipeCollector::File(int64_t after, bool refiling, bool lock, FilingCounts&
         const QString badDate = Res(1160, "考勤日期非法");
         const QString badTime = Res(1161, "考勤时间非法");
         const QString unknownCard = Res(1164, "未登记卡(该卡未入员工资料库)");
-
-        // The rows come ordered by card: one search serves every row of the same card.
-        QString lastCard;
-        bool haveLast = false, lastFound = false;
-        QString lastEmpId, lastName, lastDept, lastReason;
 
         for (std::size_t i = 0; i < rows.size(); ++i) {
             view_->SetProgress(static_cast<float>(i));
@@ -663,35 +694,31 @@ bool SwipeCollector::File(int64_t after, bool refiling, bool lock, FilingCounts&
                 continue;
             }
             if (valid) {
-                if (!haveLast || card != lastCard) {
-                    QString err;
-                    emp.FCardID(card);
-                    lastFound = emp.RowFound(emp.DoSearch(err, EMP_BYCARDID));
-                    if (lastFound) {
-                        lastEmpId = emp.FEmpID();
-                        lastName = emp.FName();
-                        lastDept = emp.FDept();
-                    } else {
-                        lastReason = unknownCard + u' ' + err;
-                    }
-                    lastCard = card;
-                    haveLast = true;
-                }
-                if (lastFound) {
+                // The employee whose card is the swipe's card as stored (Latin case aside); a card that two
+                // employees hold is filed under neither, and the rejection names them.
+                const auto it = holders.constFind(CardKey(card));
+                const std::vector<CardHolder>* held = it == holders.cend() ? nullptr : &*it;
+                if (held && held->size() > 1) {
+                    QStringList ids;
+                    for (const CardHolder& h : *held) ids << h.empId;
+                    reason = DuplicateCardText(ids);
+                } else if (held && held->front().card.size() == card.size()) {
+                    const CardHolder& h = held->front();
                     accept.Bind(1, date)
                         .Bind(2, time)
                         .Bind(3, card)
                         .Bind(4, address)
                         .Bind(5, door)
-                        .Bind(6, lastEmpId)
-                        .Bind(7, lastName)
-                        .Bind(8, lastDept)
+                        .Bind(6, h.empId)
+                        .Bind(7, h.name)
+                        .Bind(8, h.dept)
                         .Execute();
                     ++counts.accepted;
                     ++own.accepted;
                     continue;
+                } else {
+                    reason = unknownCard + u' ';
                 }
-                reason = lastReason;
             }
             const QString errMsg = vb::CutToWidth(reason, kErrMsgWidth);
 

@@ -132,12 +132,11 @@ void KeyReferences::CarryEmployeeShift(ado::Connection& conn, const QString& Fro
             ado::hr::Fail,
             QStringLiteral("“%1”不能既是轮值组合的名称，又是排班计划的名称，请重新输入！").arg(To));
     if (From == To) return;
-    // The renamed row holds To by now: a row still called From is of the other kind. Names compare as the
-    // column does, so a rename that changes only the case of Latin letters leaves From equal to To: the
-    // renamed row itself is then no other kind's.
+    // The renamed row holds To by now: a row still called exactly From is of the other kind (the renamed
+    // row itself is among those called To when the rename changed only Latin case or blanks).
     // A row that differs from From only by blanks at its ends or Latin case is another record: the
     // employees naming From exactly are the renamed one's, and only they follow (NamedAs).
-    const QString isFrom = QStringLiteral("F_Name=") + Q(From) + QStringLiteral(" AND NOT ") + isTo;
+    const QString isFrom = ExactlyIs(QStringLiteral("F_Name"), From) + QStringLiteral(" AND NOT ") + isTo;
     if (Count(conn, rostCodes, isFrom) + Count(conn, plans, isFrom) > 0) {
         const int64_t carrying = EmployeesCarrying(conn, From);
         if (carrying > 0) throw ado::Error(ado::hr::Fail, AmbiguousShiftText(From, carrying));
@@ -193,15 +192,22 @@ QString KeyReferences::ChosenNameText(ado::Connection& conn, const QString& tabl
     return names.size() > 1 ? AmbiguousNameText(noun, names) : QString();
 }
 
+QString KeyReferences::ExactlyIs(const QString& column, const QString& value) {
+    // Text compares without Latin case everywhere; the bytes tell 'IT' from 'it'. The plain comparison
+    // first, so that an index on the column still serves.
+    return QStringLiteral("(") + column + QLatin1Char('=') + Q(value) + QStringLiteral(" and hex(") + column +
+           QStringLiteral(")=hex(") + Q(value) + QStringLiteral("))");
+}
+
 QString KeyReferences::NamedAs(const QStringList& tables, const QString& column, const QString& Name,
                                int own) {
     QStringList counts;
     for (const QString& t : tables)
         counts << QStringLiteral("(select count(*) from ") + t + QStringLiteral(" where ") +
                       TrimmedIs(QStringLiteral("F_Name"), Name) + QLatin1Char(')');
-    return QStringLiteral("(") + column + QLatin1Char('=') + Q(Name) + QStringLiteral(" or (") +
-           TrimmedIs(column, Name) + QStringLiteral(" and ") + counts.join(QLatin1Char('+')) +
-           QStringLiteral("<=") + QString::number(own) + QStringLiteral("))");
+    return QStringLiteral("(") + ExactlyIs(column, Name) + QStringLiteral(" or (") + TrimmedIs(column, Name) +
+           QStringLiteral(" and ") + counts.join(QLatin1Char('+')) + QStringLiteral("<=") +
+           QString::number(own) + QStringLiteral("))");
 }
 
 QString KeyReferences::GoneRowText(ado::Connection& conn, const QString& table, const QString& condition,

@@ -66,11 +66,13 @@ public:
     static QStringList NamesLike(ado::Connection& conn, const QString& table, const QString& Name);
     // "<noun>“A”、“B ”只差首尾空格或英文字母大小写，…": the records one name cannot tell apart.
     static QString AmbiguousNameText(const QString& noun, const QStringList& names);
+    // The condition on `column` for the rows that hold `value` byte for byte: blanks and Latin case count.
+    static QString ExactlyIs(const QString& column, const QString& value);
     // The condition on `column` for the rows that name the record called Name of `tables` (one namespace
     // over one or more tables): trimmed, as the runs match names, while no other record there is so
-    // named; otherwise only the rows naming it exactly (blanks at the ends count), so that the other
-    // record's rows are left alone. `own` is how many of the rows that match Name trimmed are the record
-    // itself (1 while it is stored under Name, 0 once renamed to another name).
+    // named; otherwise only the rows naming it exactly (blanks at the ends and Latin case count), so that the
+    // other record's rows are left alone. `own` is how many of the rows that match Name trimmed are the
+    // record itself (1 while it is stored under Name, 0 once renamed to another name).
     static QString NamedAs(const QStringList& tables, const QString& column, const QString& Name, int own);
 
     // As GoneNameText, for a row chosen from a list by its key: empty when `table` still has a row where

@@ -3,11 +3,13 @@
 #include <QDate>
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 #include <memory>
 
 #include "ado/Command.h"
 #include "ado/Connection.h"
 #include "ado/Error.h"
+#include "ado/JetSql.h"
 #include "calc/engine/DailyRun.h"
 #include "calc/engine/KQWriter.h"
 #include "calc/engine/RegisterValues.h"
@@ -39,6 +41,40 @@ void Finish(MonthFigures& f, int days) {
 QString MonthRowText(int year, int month) {
     return QStringLiteral("%1年%2月的月统计报表").arg(year).arg(month);
 }
+// A daily row whose type is none the daily run or the daily editor writes ('上班 ', NULL, another program's
+// text) would be counted as 其他 without a word: its employee is left out, naming the day and the type.
+// An empty type is one the daily editor stores. So is he for a row of his without a date (NULL; the index on
+// the month refuses any other date it cannot read): it may be a day of any month.
+class TypeCheck {
+public:
+    TypeCheck(ado::Connection& conn, const CalcSettings& s) {
+        undated_ = std::make_unique<ado::Command>(
+            conn, QStringLiteral("SELECT F_Date FROM T_KQ WHERE F_EmpID=? AND F_Date IS NULL LIMIT 1"));
+        QStringList known{QStringLiteral("''")};
+        for (const QString& t : CountedTypes(s)) known << ado::Quote(t);
+        rows_ = std::make_unique<ado::Command>(
+            conn,
+            QStringLiteral("SELECT F_Date, F_KQType FROM T_KQ WHERE F_EmpID=? AND year(F_Date)=? AND "
+                           "month(F_Date)=? AND (F_KQType IS NULL OR F_KQType NOT IN (%1)) ORDER BY F_Date")
+                .arg(known.join(QLatin1Char(','))));
+    }
+    void Employee(const QString& empId, int year, int month) {
+        undated_->Bind(1, empId);
+        if (const auto undated = undated_->Rows(); !undated.empty())
+            throw EmployeeLeftOut{regvalues::DailyDateText(undated[0][0])};
+        rows_->Bind(1, empId).Bind(2, year).Bind(3, month);
+        const auto rows = rows_->Rows();
+        if (rows.empty()) return;
+        const QVariant& type = rows[0][1];
+        throw EmployeeLeftOut{regvalues::RowFaultText(
+            QStringLiteral("考勤记录"), rows[0][0], QStringLiteral("考勤类型"),
+            type.isNull() ? QStringLiteral("没有值")
+                          : QStringLiteral("“%1”不是考勤类型（F_KQType）").arg(type.toString()))};
+    }
+
+private:
+    std::unique_ptr<ado::Command> undated_, rows_;
+};
 
 // Reads and writes one employee's month.
 class MonthPart {
@@ -57,13 +93,15 @@ public:
           year_(year),
           month_(month),
           days_(QDate(year, month, 1).daysInMonth()),
-          check_(conn) {
+          check_(conn),
+          types_(conn, s) {
         kq_.HConnect(&conn);
         mtj_.HConnect(&conn);
     }
     MonthFigures Figures(const EmpInfo& emp) override {
         // The sums would take a value no editor stores as it stands, a text as 0.
         check_.Employee(emp.EmpID, year_, month_);
+        types_.Employee(emp.EmpID, year_, month_);
         MonthFigures f;
         const QStringList types = CountedTypes(settings_);
         // A sum that failed is no 0: the month would be stored with it.
@@ -120,6 +158,7 @@ private:
     clsKQ kq_;
     clsMTJ mtj_;
     regvalues::DailyRowCheck check_;
+    TypeCheck types_;
 };
 
 const char* const kMTJColumns[] = {"F_Year",      "F_Month",    "F_EmpID",   "F_Name",      "F_Dept",
@@ -144,6 +183,7 @@ public:
                           .arg(regvalues::DailyRowFaultySql()) +
                       where);
         check_ = std::make_unique<regvalues::DailyRowCheck>(conn);
+        types_ = std::make_unique<TypeCheck>(conn, s);
         restSum_ = std::make_unique<ado::Command>(
             conn, QStringLiteral("SELECT sum(F_JBHours)") + where + QStringLiteral(" AND F_KQType=?"));
         QStringList sets, cols, marks;
@@ -188,6 +228,7 @@ public:
         auto sum = [&](int i) { return sums.empty() || sums[0][i].isNull() ? 0.0 : sums[0][i].toDouble(); };
         // Only a month holding a record the editor would not store is read row by row, to name it.
         if (sum(7) > 0) check_->Employee(emp.EmpID, year_, month_);
+        types_->Employee(emp.EmpID, year_, month_);
         f.JB = sum(0);
         f.CDNum = vb::CLng(sum(1));
         f.CDMinute = vb::CLng(sum(2));
@@ -239,6 +280,7 @@ private:
     std::unique_ptr<ado::Command> counts_, sums_, restSum_, update_, insert_;
     std::unique_ptr<regvalues::DailyRowCheck> check_;
     QSet<QString> stored_;
+    std::unique_ptr<TypeCheck> types_;
     QMultiHash<QString, int> typeSlots_;
 };
 

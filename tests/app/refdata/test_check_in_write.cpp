@@ -332,7 +332,7 @@ TEST_F(CheckInWrite, AnotherWorkstationsWriteBetweenTheCheckAndTheWriteNeverStor
           "F_ID=5)"}},
         {"department deleted vs an employee moved into it",
          [&] { DeleteItem(C_ITEM_DEPT, "部门五"); },
-         "T_EMP WHERE (F_DEPT=",
+         "T_EMP WHERE ((F_DEPT=",
          "UPDATE T_Emp SET F_Dept='部门五' WHERE F_EmpID='E05' AND EXISTS(SELECT 1 FROM T_Dept WHERE "
          "F_Name='部门五')",
          "select count(*)=0 from T_Dept where F_Name='部门五'",

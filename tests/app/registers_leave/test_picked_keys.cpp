@@ -16,6 +16,7 @@
 #include "grid/FlexGrid.h"
 #include "registers/frmJBanE.h"
 #include "registers/frmShou.h"
+#include "roster/frmPDept.h"
 #include "shell/frmEmpL.h"
 #include "support/EmployeePicker.h"
 #include "support/ModalDriver.h"
@@ -127,60 +128,71 @@ TEST_F(PickedKeys, AManualSwipeIsFiledUnderThePickedEmployee) {
     }
 }
 
-// Departments 'IT' and 'it ' are one name to the program: an entry for the whole department by that name is
-// refused, naming both, and nothing is written; a department of its own name still takes its employees.
+// Departments 'IT' and 'it ', or 'IT' and 'it', are one name to the program: an entry for the whole
+// department by that name (overtime, manual swipes, 按部门排班) is refused, naming both, and nothing is
+// written; a department of its own name still takes its employees.
 TEST_F(PickedKeys, ADepartmentWideEntryByAnAmbiguousNameIsRefused) {
-    Sql("insert into T_Dept(F_ID,F_Name) values(1,'IT')");
-    Sql("insert into T_Dept(F_ID,F_Name) values(2,'it ')");
-    Sql("insert into T_Dept(F_ID,F_Name) values(3,'二部')");
-    AddEmployee("E02", "周二", "IT");
-    AddEmployee("E03", "吴三", "it ");
-    Sql("update T_Emp set F_CardID='K'||F_EmpID where F_CardID is null or F_CardID=''");
-    const QString refusal =
-        "部门“IT”、“it ”只差首尾空格或英文字母大小写，按名称无法分辨是哪一个。请先将其中一个改名！";
-    struct Entry {
-        const char* what;
-        std::function<std::unique_ptr<QDialog>()> open;
-        const char* table;
-    };
-    const Entry entries[] = {
-        {"overtime",
-         [] {
-             auto f = std::make_unique<frmJBanE>();
-             f->IsByDept = true;
-             return std::unique_ptr<QDialog>(std::move(f));
-         },
-         "T_JB"},
-        {"manual swipe",
-         [] {
-             auto f = std::make_unique<frmShou>();
-             return std::unique_ptr<QDialog>(std::move(f));
-         },
-         "T_Trans"},
-    };
-    for (const Entry& e : entries) {
-        for (const char* dept : {"IT", "it", "二部"}) {
-            SCOPED_TRACE(std::string(e.what) + " " + dept);
-            Sql(QStringLiteral("delete from %1").arg(e.table));
-            boxes.Clear();
-            std::unique_ptr<QDialog> f = Shown(e.open());
-            if (auto* byDept = f->findChild<QRadioButton*>("optByDept"))
-                QTest::mouseClick(byDept, Qt::LeftButton);
-            auto* list = requireChild<QComboBox>(f.get(), "cboDept");
-            const int index = list->findText(QString::fromUtf8(dept));
-            ASSERT_GE(index, 0);
-            list->setCurrentIndex(index);
-            emit list->activated(index);
-            if (auto* h = f->findChild<QLineEdit*>("txtHour")) Type(h, "2");
-            for (const char* date : {"dtDate", "dtDate_0"})
-                if (auto* d = f->findChild<ui::DateBox*>(date)) d->setDate(QDate(2026, 5, 4));
-            QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
-            if (QString::fromUtf8(dept) == "二部") {
-                EXPECT_EQ(Prompts(), QStringList{});
-                EXPECT_EQ(Stored(e.table), (QStringList{"[ E07]", "[E06 ]"}));
-            } else {
-                EXPECT_EQ(Prompts(), QStringList{refusal});
-                EXPECT_EQ(Stored(e.table), QStringList{});
+    for (const char* twin : {"it ", "it"}) {
+        Sql("delete from T_Dept");
+        Sql("delete from T_Emp where F_EmpID in ('E02','E03')");
+        Sql("delete from T_PBSet");
+        Sql("insert into T_Dept(F_ID,F_Name) values(1,'IT')");
+        Sql(QStringLiteral("insert into T_Dept(F_ID,F_Name) values(2,'%1')").arg(QString::fromUtf8(twin)));
+        Sql("insert into T_Dept(F_ID,F_Name) values(3,'二部')");
+        Sql("insert into T_PBSet(F_Name,F_Type) values('P1','月')");
+        AddEmployee("E02", "周二", "IT");
+        AddEmployee("E03", "吴三", QString::fromUtf8(twin));
+        Sql("update T_Emp set F_CardID='K'||F_EmpID where F_CardID is null or F_CardID=''");
+        const QString refusal = QStringLiteral("部门“IT”、“%1”只差首尾空格或英文字母大小写，按名称无法分辨是哪一个。"
+                                               "请先将其中一个改名！")
+                                    .arg(QString::fromUtf8(twin));
+        struct Entry {
+            const char* what;
+            std::function<std::unique_ptr<QDialog>()> open;
+            const char* table;  // where the entry writes: the rows it wrote are listed by employee
+            const char* clear;  // undoes them
+        };
+        const Entry entries[] = {
+            {"overtime",
+             [] {
+                 auto f = std::make_unique<frmJBanE>();
+                 f->IsByDept = true;
+                 return std::unique_ptr<QDialog>(std::move(f));
+             },
+             "T_JB", "delete from T_JB"},
+            {"manual swipe", [] { return std::unique_ptr<QDialog>(std::make_unique<frmShou>()); }, "T_Trans",
+             "delete from T_Trans"},
+            {"department plan", [] { return std::unique_ptr<QDialog>(std::make_unique<frmPDept>()); },
+             "T_Emp where F_Shift='P1'", "update T_Emp set F_Shift=''"},
+        };
+        for (const Entry& e : entries) {
+            // The lists show names trimmed.
+            for (const QString& dept : {QStringLiteral("IT"), QStringLiteral("it"), QStringLiteral("二部")}) {
+                SCOPED_TRACE(std::string(e.what) + " [" + dept.toStdString() + "]");
+                Sql(QString::fromLatin1(e.clear));
+                boxes.Clear();
+                std::unique_ptr<QDialog> f = Shown(e.open());
+                if (auto* byDept = f->findChild<QRadioButton*>("optByDept"))
+                    QTest::mouseClick(byDept, Qt::LeftButton);
+                auto* list = requireChild<QComboBox>(f.get(), "cboDept");
+                int index = -1;
+                for (int i = 0; i < list->count(); ++i)
+                    if (list->itemText(i) == dept) index = i;
+                ASSERT_GE(index, 0);
+                list->setCurrentIndex(index);
+                emit list->activated(index);
+                if (auto* h = f->findChild<QLineEdit*>("txtHour")) Type(h, "2");
+                if (auto* plan = f->findChild<QComboBox*>("cboPBSet")) plan->setCurrentIndex(plan->findText("P1"));
+                for (const char* date : {"dtDate", "dtDate_0"})
+                    if (auto* d = f->findChild<ui::DateBox*>(date)) d->setDate(QDate(2026, 5, 4));
+                QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
+                if (dept == "二部") {
+                    EXPECT_EQ(Prompts(), QStringList{});
+                    EXPECT_EQ(Stored(e.table), (QStringList{"[ E07]", "[E06 ]"}));
+                } else {
+                    EXPECT_EQ(Prompts(), QStringList{refusal});
+                    EXPECT_EQ(Stored(e.table), QStringList{});
+                }
             }
         }
     }

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "SwipeTest.h"
+#include "ado/JetSql.h"
 #include "registers/frmLost.h"
 #include "support/Screens.h"
 #include "support/Widgets.h"
@@ -235,7 +236,7 @@ TEST_F(Lost, AFailedRefileLeavesNoAcceptedSwipe) {
     g->SetRow(3);
     boxes.Clear();
     Button("BTN_SAVE");
-    EXPECT_EQ(Prompts(), QStringList{"保存未成功！\r\n\r\n溢出（F_Flag）"});
+    EXPECT_EQ(Prompts(), QStringList{"保存未成功！\r\n\r\n班次“300”无法读取：溢出（F_Flag）"});
     EXPECT_EQ(boxes.Last().title, QStringLiteral("异常刷卡记录"));
 
     // The rejected row cannot be deleted: the insert is undone. Then the row is gone from the table
@@ -339,3 +340,26 @@ TEST_F(Lost, DeletesTheSelectionOrEveryListedRow) {
 }
 
 }  // namespace
+
+// A shift another program stored as a text ('x', '7x', ' 7x'), or beyond a byte: the list shows it as
+// stored, and 转存 names it and files nothing, rather than the number it starts with or 0.
+TEST_F(Lost, AShiftThatIsNoNumberIsNamedAndNotFiled) {
+    for (const QString& flag : {QStringLiteral("x"), QStringLiteral("7x"), QStringLiteral("70000")}) {
+        SCOPED_TRACE(flag.toStdString());
+        Db().Execute("delete from T_TransLost");
+        AddLost("未登记卡", "A001", "2026-03-08", "08:01");
+        Db().Execute(QStringLiteral("update T_TransLost set F_Flag=%1").arg(ado::Quote(flag)));
+        Open();
+        Refresh();
+        ASSERT_EQ(g->Rows(), 2);
+        EXPECT_EQ(g->TextMatrix(1, 8), flag);
+        Assign(1, "001");
+        g->SetRow(1);
+        boxes.Clear();
+        Button("BTN_SAVE");
+        const QString why = flag == "70000" ? "溢出" : "类型不匹配";
+        EXPECT_EQ(Prompts(), QStringList{"保存未成功！\r\n\r\n班次“" + flag + "”无法读取：" + why + "（F_Flag）"});
+        EXPECT_EQ(Rows("select count(*) from T_Trans"), QStringList{"0"});
+        EXPECT_EQ(Rows("select F_Flag from T_TransLost"), QStringList{flag});
+    }
+}

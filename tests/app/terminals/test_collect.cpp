@@ -162,6 +162,32 @@ TEST_F(Collect, TerminalsOnTwoLinesAreReadFiledAndAcknowledged) {
     EXPECT_TRUE(boxes.Calls().empty());
 }
 
+// Cards that several employees hold as the look-up reads cards (another program stored them; the employee
+// editor refuses it): 0007 twice, 0009 and '0009 '. A swipe of such a card is filed under none of them but
+// rejected, naming them; a card held once, with a blank, is still nobody's card as the terminal reports it.
+TEST_F(Collect, ASwipeOfACardTwoEmployeesHoldIsRejectedNamingThem) {
+    AddEmployee(QStringLiteral("E07"), QStringLiteral("周九"), QStringLiteral("质检部"), QStringLiteral("0007"));
+    AddEmployee(QStringLiteral("E08"), QStringLiteral("吴十"), QStringLiteral("质检部"), QStringLiteral("0007"));
+    AddEmployee(QStringLiteral("E09"), QStringLiteral("郑一"), QStringLiteral("质检部"), QStringLiteral("0009"));
+    AddEmployee(QStringLiteral("E10"), QStringLiteral("王二"), QStringLiteral("质检部"), QStringLiteral("0009 "));
+    AddEmployee(QStringLiteral("E11"), QStringLiteral("冯三"), QStringLiteral("质检部"), QStringLiteral("0011 "));
+    PutTerminal(1, 1, 0,
+                {SwipeRecord("0007", 2026, 3, 15, 8, 0), SwipeRecord("0007", 2026, 3, 15, 17, 0),
+                 SwipeRecord("0009", 2026, 3, 15, 8, 1), SwipeRecord("0011", 2026, 3, 15, 8, 2),
+                 SwipeRecord("0001", 2026, 3, 15, 8, 3)});
+    std::vector<QString> results;
+    ASSERT_TRUE(Run({T("1", "大门", 0, 0)}, &results));
+    EXPECT_EQ(results, std::vector<QString>{"共5条：读取5，入库1，拒收4，已确认"});
+    EXPECT_EQ(Trans(), QStringList{"2026-03-15|08:03|0001|1|大门|E01|张三|生产部|1"});
+    EXPECT_EQ(Lost(), (QStringList{
+                          "卡号重复(员工E07、E08都持有该卡)|0007|2026-03-15|08:00|1|大门|||",
+                          "卡号重复(员工E07、E08都持有该卡)|0007|2026-03-15|17:00|1|大门|||",
+                          "卡号重复(员工E09、E10都持有该卡)|0009|2026-03-15|08:01|1|大门|||",
+                          "未登记卡(该卡未入员工资料库) |0011|2026-03-15|08:02|1|大门|||",
+                      }));
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
 TEST_F(Collect, SilentTerminalCannotBeReached) {
     const std::size_t other = PutTerminal(1, 1, 0, {SwipeRecord("0001", 2026, 3, 15, 8, 30)});
     std::vector<QString> results;
@@ -625,11 +651,11 @@ TEST_F(Collect, SecondWorkstationBetweenStagingAndFilingLeavesTheFirstAlone) {
 
 // ---- Filing of staged rows ----
 
-TEST_F(Collect, FilingOrdersByCardDateAndTimeAndFindsTheFirstEmployeeOfACard) {
+TEST_F(Collect, FilingOrdersByCardDateAndTimeAndFindsTheEmployeeOfACard) {
     AddEmployee(QStringLiteral("E00"), QStringLiteral("王五"), QStringLiteral("后勤"),
                 QStringLiteral("0005"));
     AddEmployee(QStringLiteral("E09"), QStringLiteral("赵六"), QStringLiteral("后勤"),
-                QStringLiteral("0005"));
+                QStringLiteral("0006"));
     Stage(QStringLiteral("0005"), QStringLiteral("2026-03-16"), QStringLiteral("08:00"), QStringLiteral("1"),
           QStringLiteral("A"));
     Stage(QStringLiteral("0001"), QStringLiteral("2026-03-16"), QStringLiteral("07:00"), QStringLiteral("1"),
@@ -773,21 +799,21 @@ TEST_F(Collect, FilingAnEmptyTableDoesNothing) {
     EXPECT_EQ(boxes.Count(), 0);
 }
 
-TEST_F(Collect, ReasonFromAFailedSearchIsCutToItsColumn) {
+// The employees cannot be read: the filing fails and says why; no swipe is filed as an unknown card.
+TEST_F(Collect, AFailedReadOfTheEmployeesIsTheFilingsFailureNotAnUnknownCard) {
     Stage(QStringLiteral("0001"), QStringLiteral("2026-03-15"), QStringLiteral("08:00"), QStringLiteral("1"),
           QStringLiteral("A"));
-    // The employee search now fails with a long error text.
     Db().ExecuteNative(QStringLiteral("drop table T_Emp"));
     Db().ExecuteNative(
         QStringLiteral("create view T_Emp as select * from T_Emp_Moved_To_The_Archive_Of_The_Night_Shift"));
     SwipeCollector collector(Db(), QStringLiteral("管理员"), &view);
-    ASSERT_TRUE(collector.ProcessCollected());
-    const QStringList reasons = Rows(QStringLiteral("select F_ErrMsg from T_TransLost"));
-    ASSERT_EQ(reasons.size(), 1);
-    EXPECT_EQ(reasons[0].size(), 50) << reasons[0].toStdString();
-    EXPECT_TRUE(reasons[0].startsWith(QStringLiteral("未登记卡(该卡未入员工资料库) ")))
-        << reasons[0].toStdString();
-    EXPECT_GT(reasons[0].size(), QStringLiteral("未登记卡(该卡未入员工资料库) ").size());
+    EXPECT_FALSE(collector.ProcessCollected());
+    EXPECT_EQ(Count("T_TransLost"), 0);
+    EXPECT_EQ(Count("T_Trans"), 0);
+    ASSERT_FALSE(view.events.filter(QStringLiteral("message:")).isEmpty());
+    EXPECT_TRUE(view.events.filter(QStringLiteral("message:")).first().contains(QStringLiteral("保存未成功！")))
+        << view.events.join('\n').toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select F_Flag from T_Collect")), QStringList{"1"});
 }
 
 }  // namespace

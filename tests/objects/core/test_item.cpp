@@ -125,7 +125,8 @@ TEST_F(Item, InUseTests) {
     ASSERT_EQ(dept->TheItemIsNeed("销售部", err, inUse, unused), DB_OK);
     EXPECT_EQ(
         statements.last(),
-        "select * from  T_EMP WHERE (F_DEPT='销售部' or (trim(F_DEPT)='销售部' and (select count(*) from "
+        "select * from  T_EMP WHERE ((F_DEPT='销售部' and hex(F_DEPT)=hex('销售部')) or (trim(F_DEPT)='销售部' and "
+        "(select count(*) from "
         "T_Dept where trim(F_Name)='销售部')<=1))");
 }
 

@@ -101,7 +101,8 @@ TEST_F(PBSet, PlanInUseTest) {
     EXPECT_FALSE(inUse);
     EXPECT_EQ(
         statements.last(),
-        "select * from  T_EMP WHERE (F_Shift='月计划' or (trim(F_Shift)='月计划' and (select count(*) from "
+        "select * from  T_EMP WHERE ((F_Shift='月计划' and hex(F_Shift)=hex('月计划')) or (trim(F_Shift)='月计划' "
+        "and (select count(*) from "
         "T_RostCode where trim(F_Name)='月计划')+(select count(*) from T_PBSet where "
         "trim(F_Name)='月计划')<=1))");
     conn.Execute("INSERT INTO T_Emp (F_EmpID,F_Shift) VALUES ('1','月计划'),('2','O''Hara')");
