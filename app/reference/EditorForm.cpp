@@ -98,6 +98,7 @@ void EditorForm::Form_Load() {
             if (t.stored.size() > t.box->maxLength()) t.box->setMaxLength(static_cast<int>(t.stored.size()));
         FillFields();
         if (!unread_.isEmpty()) EmptyUnread(unread_);
+        TakeShown();
     } else
         ClearFields();
     setWindowTitle(CaptionFirstPart() + CaptionSeparator() + ui::LoadResString(mIN_ISEDIT ? 103 : 102));
@@ -180,9 +181,21 @@ void EditorForm::Reload() {
     if (!ReadStored()) return;
     IsLoading = true;
     Refill();
+    TakeShown();
     IsDirty = false;
     IsLoading = false;
     if (QWidget* f = FirstField()) f->setFocus();
+}
+
+void EditorForm::TakeShown() {
+    shown_.reset();
+    if (!stored_.Armed()) return;
+    try {
+        std::unique_ptr<ClsBase> record = CreateRecord();
+        if (AssignRecord(*record)) shown_ = std::move(record);
+    } catch (const std::exception&) {
+        // Fields the record cannot take as shown: nothing counts as left as it was, everything is written.
+    }
 }
 
 void EditorForm::ClearFields() {
@@ -226,7 +239,10 @@ bool EditorForm::SaveRecord() {
         record->HConnect(gConn.get());
         if (!AssignRecord(*record)) return false;
         auto* rec = dynamic_cast<clsRecord*>(record.get());
-        if (rec && mIN_ISEDIT) rec->Expect(stored_);
+        if (rec && mIN_ISEDIT) {
+            rec->Expect(stored_);
+            if (auto* shown = dynamic_cast<clsRecord*>(shown_.get())) rec->KeepStored(rec->SameColumns(*shown));
+        }
         result = WriteDecided(*record, refused, err);
         // The row as written is what a further save of the same record expects (only for the record this
         // editor read: a roster overwritten from an editor opened to add stays unexpected, as before).

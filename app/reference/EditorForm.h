@@ -178,8 +178,13 @@ private:
     // After a refused save: reads the record again and shows it; false when it is gone.
     void Reload();
 
+    // The record as the fields showed the stored row when it was opened: a column whose property a save
+    // still gives as this one the user left as it was, and the save writes it back as stored.
+    void TakeShown();
+
     bool loaded_ = false;
     clsRecord::StoredRow stored_;  // the row read for a modify
+    std::unique_ptr<ClsBase> shown_;
 };
 
 // The typed form of the record hooks: Rec is the table's class.

@@ -70,7 +70,11 @@ void clsRecord::LoadBinding(const Binding& b, const QVariant& v) {
             break;
         }
         case Conv::Flag: {
-            const bool on = !v.isNull() && vb::CDbl(v) != 0.0;
+            const double d = v.isNull() ? 0.0 : vb::CDbl(v);
+            // A number the column cannot hold means neither on nor off: told, as any number beyond range.
+            if (b.i16) static_cast<void>(vb::CInt(d));
+            if (b.i32) static_cast<void>(vb::CLng(d));
+            const bool on = d != 0.0;
             if (b.i16) *b.i16 = on ? 1 : 0;
             if (b.i32) *b.i32 = on ? 1 : 0;
             if (b.u8) *b.u8 = on ? 1 : 0;
@@ -284,7 +288,55 @@ QVariant RowIdOf(ado::Connection& conn, const QString& table, const QString& whe
     return id.RecordCount() == 1 ? id.Field(QStringLiteral("F_RowID")) : QVariant();
 }
 
+// A stored value as an SQL literal of the database itself, so it is written back exactly as it was read.
+QString NativeLiteral(const QVariant& v) {
+    if (v.isNull()) return QStringLiteral("NULL");
+    switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            return QString::number(v.toLongLong());
+        case QMetaType::Double:
+            return QString::number(v.toDouble(), 'g', 17);
+        case QMetaType::QByteArray:
+            return QStringLiteral("X'") + QString::fromLatin1(v.toByteArray().toHex()) + QLatin1Char('\'');
+        default:
+            return ado::Quote(v.toString());
+    }
+}
+
+// Writes the kept columns of row `rowId` back as `read` holds them (only a row read from the table itself).
+void WriteKept(ado::Connection& conn, const QString& table, const QVariant& rowId, const clsRecord::StoredRow& read,
+               const QStringList& kept) {
+    if (!read.exact || kept.isEmpty()) return;
+    QStringList sets;
+    for (const QString& column : kept) {
+        const qsizetype i = read.columns.indexOf(column, Qt::CaseInsensitive);
+        if (i < 0) continue;
+        sets << read.columns[i] + QLatin1Char('=') + NativeLiteral(read.values.value(i));
+    }
+    if (sets.isEmpty()) return;
+    conn.ExecuteNative(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
+                       QStringLiteral(" WHERE rowid=") + QString::number(rowId.toLongLong()));
+}
+
 }  // namespace
+
+QStringList clsRecord::SameColumns(clsRecord& other) {
+    const std::vector<Binding> mine = Columns(), theirs = other.Columns();
+    QStringList same;
+    for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i) {
+        const Binding &a = mine[i], &b = theirs[i];
+        if (qstrcmp(a.column, b.column) != 0) continue;
+        const bool equal = (a.text && b.text && *a.text == *b.text) || (a.i16 && b.i16 && *a.i16 == *b.i16) ||
+                           (a.i32 && b.i32 && *a.i32 == *b.i32) || (a.f32 && b.f32 && *a.f32 == *b.f32) ||
+                           (a.u8 && b.u8 && *a.u8 == *b.u8) || (a.i64 && b.i64 && *a.i64 == *b.i64);
+        if (equal) same << QString::fromLatin1(a.column);
+    }
+    return same;
+}
 
 const char* const kLastIdTableSql =
     "CREATE TABLE T_LastID (F_Table VARCHAR(30) NOT NULL PRIMARY KEY, F_LastID INTEGER NOT NULL DEFAULT 0)";
@@ -364,6 +416,7 @@ eDB_RESULT clsRecord::WriteIfAsRead(bool deleting, QString& ErrStr,
         const QVariant rowId = deleting ? QVariant() : RowIdOf(*conn_, TableName(), stored_.where);
         const eDB_RESULT r = write();
         if (r != (deleting ? DB_DELOK : DB_UPDOK)) return r;
+        if (!rowId.isNull()) WriteKept(*conn_, TableName(), rowId, stored_, kept_);
         // What this object wrote, as stored: read back before the commit, so no other writer comes between,
         // and expected by the next write of the same record (an editor that stays open saves again).
         StoredRow written;

@@ -123,6 +123,12 @@ public:
     void Expect(const StoredRow& row) { stored_ = row; }
     // The table Add, Update and Delete write.
     QString WrittenTable() const { return TableName(); }
+    // The columns whose properties hold what those of `other` (an object of the same class) hold.
+    QStringList SameColumns(clsRecord& other);
+    // Columns an Update writes back as the row it expects holds them, byte for byte and NULL as NULL: the
+    // ones an editor's user left as they were, whose properties may not hold the stored value (a NULL, a
+    // blank at the end, a text longer than the property keeps, a number beyond what it means).
+    void KeepStored(const QStringList& columns) { kept_ = columns; }
     // For a deletion from a list: the record whose key is set expects the values the list shows of it.
     void ExpectShown(const QStringList& columns, const QVariantList& values) {
         stored_ = StoredRow{KeyWhere(), columns, values, false};
@@ -140,7 +146,7 @@ protected:
         Text,      // value joined to "" (null reads as "")
         TextTrim,  // as Text, blanks trimmed
         Direct,    // number converted directly (null fails)
-        Flag,      // 1 when the stored value is true (not 0), else 0
+        Flag,      // 1 when the stored value is true (not 0), else 0; a number beyond the property fails
         NumText,   // numeric value of the value's text (null and blank read as 0; other text fails), then
                    // converted
     };
@@ -231,6 +237,7 @@ protected:
     ado::RecordsetPtr rs_;
     ClsBaseCursor cursor_;
     StoredRow stored_;
+    QStringList kept_;
     QString keyAsStored_;  // the condition KeyAsStored gave
     bool rowRead_ = false;
     QString rowError_;

@@ -67,7 +67,7 @@ QString UnreadId(const QVariant& v) {
     }
 }
 
-// A null row number or kind cannot be shown; the search then fails as a whole.
+// A null row number cannot be shown; the search then fails as a whole.
 QVariant Required(const QVariant& v) {
     if (v.isNull()) throw ado::Error(94, QStringLiteral("Invalid use of Null"));
     return v;
@@ -96,14 +96,17 @@ QString clsRoster::ExeSearch(const QString& InSql, int32_t& RetRow, const QStrin
         while (!rs_->Eof()) {
             ++RetRow;
             const QString num = vb::Text(Required(rs_->Field(QStringLiteral("ROSTER_NUM"))));
-            const QString type = vb::Text(Required(rs_->Field(QStringLiteral("ROST_TYPE"))));
-            // A kind or id no editor writes is shown as stored and named, never as a blank.
+            const QVariant storedType = rs_->Field(QStringLiteral("ROST_TYPE"));
+            const QString type = vb::Text(storedType);
+            // A kind or id no editor writes (none at all too) is shown as stored and named, never read as
+            // another kind nor failing the whole list.
             const QString name = vb::Trim(cell("FSCL_MONTH")) + QStringLiteral(" 编号") + num;
             QString kind = KindName(type);
             if (kind.isEmpty()) {
                 kind = RowCell(type);
                 NoteUnreadCell(name, QStringLiteral("ROST_TYPE"),
-                               QString::fromUtf8(vb::TypeMismatch().what()));
+                               storedType.isNull() ? QStringLiteral("Invalid use of Null")
+                                                   : QString::fromUtf8(vb::TypeMismatch().what()));
             }
             for (const char* id : {"DEPT_ID", "ROST_CODE"})
                 if (const QString why = UnreadId(rs_->Field(QLatin1String(id))); !why.isEmpty())
