@@ -163,6 +163,8 @@ void CalcListWindow::ShowRecordset(ado::RecordsetPtr rs) {
     grid_->SetCols(setup_.cols);
     grid_->SetColWidth(setup_.idCol, 0);
     RoundHourCells();
+    // Another list has come: it opens at its first row, not where the one it replaced was scrolled to.
+    grid_->SetTopRow(grid_->FixedRows());
 }
 
 void CalcListWindow::RoundHourCells() {
