@@ -15,6 +15,7 @@ class QWidget;
 // number no employee has. What is built, printed, run or stored then belongs to the number the box holds,
 // under the name shown for it.
 class EmployeeBox : public QObject {
+    Q_OBJECT
 public:
     struct Texts {
         // Tells a number no employee has, when an action would use it.

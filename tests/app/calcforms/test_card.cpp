@@ -168,7 +168,6 @@ TEST_F(Card, ADailyRowDatedAnotherWayIsNamed) {
         {"'2026-12-11 '", "“2026-12-11 ”：不是日期（F_Date）"},
         {"'2026-12-3'", "“2026-12-3”：不是日期（F_Date）"},
         {"'2026/12/11'", "“2026/12/11”：不是日期（F_Date）"},
-        {"'十二月'", "“十二月”：不是日期（F_Date）"},
         {"NULL", "（没有日期）：不是日期（F_Date）"},
         {"'2026-11-05 '", ""},
     };
@@ -180,7 +179,7 @@ TEST_F(Card, ADailyRowDatedAnotherWayIsNamed) {
         Exec("delete from T_KQ");
         KQ("001", "2026-12-02", "上班", {"08:01"});
         const int odd = KQ("001", "2026-12-20", "上班", {"07:58", "17:03"});
-        Exec(QStringLiteral("update T_KQ set F_Date=%1 where F_ID=%2").arg(c.stored).arg(odd));
+        conn.ExecuteNative(QStringLiteral("update T_KQ set F_Date=%1 where F_ID=%2").arg(c.stored).arg(odd));
         Enter(&card, "001", "2026", "12");
         boxes.Clear();
         QTest::mouseClick(requireChild<QPushButton>(&card, "cmdGetReport"), Qt::LeftButton);

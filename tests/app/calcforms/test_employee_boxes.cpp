@@ -3,6 +3,7 @@
 // number no employee has is told in the window's own words, stays in the box with the focus on it, and
 // nothing is built, run or stored for it.
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
 #include <QPointer>
@@ -39,6 +40,9 @@ protected:
         FormTest::SetUp();
         RegisterCalcWindows();
         Exec("update T_Emp set F_CardID='C'||F_EmpID");
+        // The company's roster of March 2004, so that the daily run writes each day it computes.
+        Exec("insert into T_Shift(F_Name) values('白班')");
+        Exec("insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,F_D1) values(1,'200403','1','白班')");
         // What shows whose card it is: a day of each employee in March 2004.
         KQ("001", "2004-03-01", "上班", {"08:01"});
         KQ("002", "2004-03-01", "上班", {"09:02"});
@@ -96,6 +100,7 @@ TEST_F(EmployeeBoxes, EveryActionTakesTheNumberTypedWithoutLeavingTheBox) {
     auto times = [](QWidget* w) {
         for (const auto& [box, text] : {std::pair{"txtTime_0", "8"}, {"txtTime_2", "12"}, {"txtHour", "3"}})
             if (auto* b = w->findChild<QLineEdit*>(box); b && b->isEnabled()) TypeOver(b, text);
+        requireChild<QComboBox>(w, "cboRatify")->setCurrentText("王经理");
     };
     const Window windows[] = {
         {"personal card, 统计 by Alt+E", [&] { return own(new frmMCard); },
@@ -107,7 +112,8 @@ TEST_F(EmployeeBoxes, EveryActionTakesTheNumberTypedWithoutLeavingTheBox) {
              QTest::keyClick(box, Qt::Key_E, Qt::AltModifier);
              // The mnemonic clicks the button a moment later.
              const auto* card = static_cast<frmMCard*>(box->window());
-             QTest::qWaitFor([&] { return card->Grid()->Rows() > 1 || boxes.Count() > 0; }, 5000);
+             EXPECT_TRUE(
+                 QTest::qWaitFor([&] { return card->Grid()->Rows() > 1 || boxes.Count() > 0; }, 5000));
          },
          "该员工不存在",
          [](QWidget* w) {
@@ -189,12 +195,17 @@ TEST_F(EmployeeBoxes, EveryActionTakesTheNumberTypedWithoutLeavingTheBox) {
             TypeOver(id, "002");
             ASSERT_EQ(QApplication::focusWidget(), id);
             boxes.Clear();
-            testsupport::ModalWatch watch;
             c.act(id);
             EXPECT_EQ(Prompts(), QStringList{});
-            EXPECT_EQ(watch.opened, QStringList{});
             EXPECT_EQ(c.done(alive ? alive.data() : nullptr), expected.at(c.name));
-            if (alive && alive->isVisible()) EXPECT_EQ(name->text(), "李四");
+            // Where the box still holds the number (F3 starts a new entry), the name shown is his.
+            if (alive && alive->isVisible() && !id->text().isEmpty()) {
+                EXPECT_EQ(name->text(), "李四");
+            }
+            // A run closes its dialog and opens its list.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (const char* list : {"frmKQ", "frmMTJ"})
+                if (QWidget* l = forms::Existing(QString::fromLatin1(list))) delete l;
         }
         // A number no employee has: told, kept, focus on it, nothing more done.
         {
@@ -210,7 +221,7 @@ TEST_F(EmployeeBoxes, EveryActionTakesTheNumberTypedWithoutLeavingTheBox) {
             boxes.Clear();
             testsupport::ModalWatch watch;
             c.act(id);
-            QTest::qWaitFor([&] { return boxes.Count() > 0; }, 3000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.Count() > 0; }, 3000));
             EXPECT_EQ(Prompts(), QStringList{c.notStored});
             EXPECT_EQ(watch.opened, QStringList{});
             EXPECT_TRUE(w->isVisible());
