@@ -164,6 +164,8 @@ void CalcListWindow::ShowRecordset(ado::RecordsetPtr rs) {
     grid_->SetColWidth(setup_.idCol, 0);
     RoundHourCells();
     if (rs) NoteOddCells(*rs);
+    // Another list has come: it opens at its first row, not where the one it replaced was scrolled to.
+    grid_->SetTopRow(grid_->FixedRows());
 }
 
 namespace {
