@@ -120,8 +120,10 @@ QString Shown::StateOf(const Field& f) const {
 }
 
 QVariant Shown::StoredOf(const QString& column) const {
-    const qsizetype i = row_.columns.indexOf(column, Qt::CaseInsensitive);
-    return i < 0 ? QVariant() : row_.values.value(i);
+    // Names matched without case, as the database matches them.
+    for (qsizetype i = 0; i < row_.columns.size(); ++i)
+        if (row_.columns.at(i).compare(column, Qt::CaseInsensitive) == 0) return row_.values.value(i);
+    return QVariant();
 }
 
 void Shown::Open(const clsRecord::StoredRow& row, std::vector<Field> fields, const QString& title,

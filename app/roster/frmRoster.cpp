@@ -540,8 +540,10 @@ void frmRoster::TakeStored(clsRoster& roster) {
     // another month or scope, so the roster is not opened.
     const clsRecord::StoredRow& row = roster.Stored();
     auto asStored = [&](const char* column) {
-        const qsizetype i = row.columns.indexOf(QString::fromLatin1(column), Qt::CaseInsensitive);
-        return i < 0 ? QString() : vb::Text(row.values.value(i));
+        for (qsizetype i = 0; i < row.columns.size(); ++i)
+            if (row.columns.at(i).compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+                return vb::Text(row.values.value(i));
+        return QString();
     };
     unopenable_.clear();
     const QString type = asStored("ROST_TYPE");

@@ -393,7 +393,10 @@ void clsRecord::WriteBackKept(const QVariant& rowId) {
     QStringList sets;
     QVariantList values;
     for (const QString& column : kept_) {
-        const qsizetype i = stored_.columns.indexOf(column, Qt::CaseInsensitive);
+        // Names matched without case, as the database matches them.
+        qsizetype i = -1;
+        for (qsizetype k = 0; k < stored_.columns.size() && i < 0; ++k)
+            if (stored_.columns.at(k).compare(column, Qt::CaseInsensitive) == 0) i = k;
         if (i < 0) continue;
         sets << stored_.columns.at(i) + QStringLiteral("=?");
         values << stored_.values.value(i);

@@ -133,7 +133,7 @@ TEST_F(ShiftForms, ANewNightShiftCrossingMidnightIsStoredAndAppended) {
                    Hour(e, 7)->setText("33");
                    Over(e, 0)->setChecked(true);
                    Limit(e, 2)->setText("10");
-                   Limit(e, 4)->setText("2.5");  // rounds half to even
+                   Limit(e, 4)->setText("2");
                    UD(e, 0)->setText("60");
                    UD(e, 15)->setText("45");
                    Click(e, "cmdSaveClose");

@@ -436,8 +436,9 @@ TEST_F(RosterEditorTest, ModifyingLoadsTheStoredRosterAndLocksMonthAndScope) {
     Place("中班", {1});
     QTest::keyClick(Child<QComboBox>("cboShift"), Qt::Key_F2);
     EXPECT_FALSE(editor->isVisible());
+    // What the editor does not show (the monthly hours, a 31st day of April) stays as stored.
     EXPECT_EQ(Rows("select ROSTER_NUM,ROST_TYPE,DEPT_ID,MON_WORK_HOURS,F_D1,F_D2,F_D30,F_D31 from T_Roster"),
-              QStringList({"9|3|1|0|早班|中班|夜班|"}));
+              QStringList({"9|3|1|176|早班|中班|夜班|夜班"}));
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_TRUE(saved[0].first);
     EXPECT_EQ(saved[0].second.DeptName, "生产部");
