@@ -228,6 +228,16 @@ TEST_F(KeptValues, AnEditorSavesWhatTheUserChangedAndKeepsEveryOtherStoredValueE
 
 // A record whose key or kind the editor cannot show is not opened (a save would write it as another):
 // told why, and the row stays as stored.
+namespace {
+
+std::unique_ptr<EditorForm> Roster(int32_t number) {
+    auto e = std::make_unique<frmRoster>();
+    e->mIN_ROSTERID = number;
+    return e;
+}
+
+}  // namespace
+
 TEST_F(KeptValues, AnEditorThatCannotShowTheKeyOrKindOpensNothing) {
     const struct {
         const char* name;
@@ -238,33 +248,15 @@ TEST_F(KeptValues, AnEditorThatCannotShowTheKeyOrKindOpensNothing) {
         {"部门轮值表",
          "insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,DEPT_ID,F_D1) "
          "values(9,'202612','3','x','早班')",
-         "T_Roster", "ROSTER_NUM=9",
-         [] {
-             auto e = std::make_unique<frmRoster>();
-             e->mIN_ROSTERID = 9;
-             return std::unique_ptr<EditorForm>(std::move(e));
-         },
-         "部门“x”无法读取"},
+         "T_Roster", "ROSTER_NUM=9", [] { return Roster(9); }, "部门“x”无法读取"},
         {"年月",
          "insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,DEPT_ID,F_D1) "
          "values(10,'2026-12','1',0,'早班')",
-         "T_Roster", "ROSTER_NUM=10",
-         [] {
-             auto e = std::make_unique<frmRoster>();
-             e->mIN_ROSTERID = 10;
-             return std::unique_ptr<EditorForm>(std::move(e));
-         },
-         "年月“2026-12”无法读取"},
+         "T_Roster", "ROSTER_NUM=10", [] { return Roster(10); }, "年月“2026-12”无法读取"},
         {"个人轮值表",
          "insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,EMP_ID,F_D1) values(11,'202612','4 "
          "','001','早班')",
-         "T_Roster", "ROSTER_NUM=11",
-         [] {
-             auto e = std::make_unique<frmRoster>();
-             e->mIN_ROSTERID = 11;
-             return std::unique_ptr<EditorForm>(std::move(e));
-         },
-         "排班方式“4 ”无法读取"},
+         "T_Roster", "ROSTER_NUM=11", [] { return Roster(11); }, "排班方式“4 ”无法读取"},
         {"周计划", "insert into T_PBSet(F_Name,F_Type,F_Mon) values('P2','周 ','早班')", "T_PBSet",
          "F_Name='P2'",
          [] {
