@@ -128,8 +128,28 @@ void RegisterEditor::showEvent(QShowEvent* e) {
     if (!loaded_) {
         loaded_ = true;
         FormLoad();
+        OpenShown();
     }
     QDialog::showEvent(e);
+}
+
+void RegisterEditor::OpenShown() {
+    if (!IsEdit || !stored_.Armed()) {
+        shown_.Close();
+        return;
+    }
+    const bool loading = IsLoading;
+    IsLoading = true;
+    shown_.Open(stored_, ShownFields(), windowTitle());
+    IsLoading = loading;
+}
+
+bool RegisterEditor::KeepUntouched(clsRecord& record) {
+    if (!IsEdit) return true;
+    if (shown_.TooLongRefused()) return false;
+    record.Expect(stored_);
+    if (shown_.Armed()) record.KeepAsStored(shown_.Kept());
+    return true;
 }
 
 void RegisterEditor::ShowEmployee(const QString& id, const QString& name) {
@@ -139,6 +159,7 @@ void RegisterEditor::ShowEmployee(const QString& id, const QString& name) {
 }
 
 void RegisterEditor::ClearForNew() {
+    shown_.Close();
     empId_->clear();
     empName_->clear();
     empName_->setProperty(kTag, QString());
@@ -274,6 +295,7 @@ void RegisterEditor::ShowDate(ui::DateBox* date, const QString& text, const char
 void RegisterEditor::TakeSaved(const clsRecord& record, const QString& savedEmpId, QString& empId,
                                QString& empName) {
     stored_ = record.Stored();
+    shown_.Rebase(stored_);
     empId = savedEmpId;
     // The stored employee's name: the name box follows the number box only when that loses the focus, and
     // F2 may come first.
@@ -296,7 +318,10 @@ void RegisterEditor::ShowStoreFailure(eDB_RESULT result, const QString& err, boo
     const QString title = ResText(4, QStringLiteral("保存提示"));
     bool reload = false;
     if (stored::TellRefused(result, title, reload)) {
-        if (reload && ReadStored()) FormLoad();
+        if (reload && ReadStored()) {
+            FormLoad();
+            OpenShown();
+        }
         return;
     }
     if (result == DB_SQLERR) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "ado/Command.h"
 #include "ado/JetSql.h"
 #include "core/KeyReferences.h"
 
@@ -364,6 +365,7 @@ eDB_RESULT clsRecord::WriteIfAsRead(bool deleting, QString& ErrStr,
         const QVariant rowId = deleting ? QVariant() : RowIdOf(*conn_, TableName(), stored_.where);
         const eDB_RESULT r = write();
         if (r != (deleting ? DB_DELOK : DB_UPDOK)) return r;
+        if (!deleting && !rowId.isNull()) WriteBackKept(rowId);
         // What this object wrote, as stored: read back before the commit, so no other writer comes between,
         // and expected by the next write of the same record (an editor that stays open saves again).
         StoredRow written;
@@ -384,6 +386,28 @@ eDB_RESULT clsRecord::WriteIfAsRead(bool deleting, QString& ErrStr,
         ErrStr = e.Text();
     }
     return deleting ? DB_DELERR : DB_UPDERR;
+}
+
+void clsRecord::WriteBackKept(const QVariant& rowId) {
+    if (!stored_.exact || kept_.isEmpty()) return;
+    QStringList sets;
+    QVariantList values;
+    for (const QString& column : kept_) {
+        // Names matched without case, as the database matches them.
+        qsizetype i = -1;
+        for (qsizetype k = 0; k < stored_.columns.size() && i < 0; ++k)
+            if (stored_.columns.at(k).compare(column, Qt::CaseInsensitive) == 0) i = k;
+        if (i < 0) continue;
+        sets << stored_.columns.at(i) + QStringLiteral("=?");
+        values << stored_.values.value(i);
+    }
+    if (sets.isEmpty()) return;
+    // Bound, so a text, a number and a NULL go back as the same kind of value, byte for byte.
+    ado::Command put(*conn_, QStringLiteral("UPDATE ") + TableName() + QStringLiteral(" SET ") +
+                                 sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE rowid=") +
+                                 QString::number(rowId.toLongLong()));
+    for (int i = 0; i < values.size(); ++i) put.Bind(i + 1, values.at(i));
+    put.Execute();
 }
 
 QString clsRecord::Q(const QString& v) { return ado::Quote(v); }
