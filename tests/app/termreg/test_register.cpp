@@ -275,6 +275,24 @@ protected:
     QToolButton* TestButton() {
         return requireChild<QToolButton>(list.get(), QStringLiteral("BTN_TEST_CONN"));
     }
+    // Runs a command of the list by its button or menu item; a dialog it opened after all is closed again,
+    // so the test ends either way, and told by the result.
+    bool Command(const char* command) {
+        bool opened = false;
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                opened = true;
+                w->close();
+            }
+        });
+        guard.start(200);
+        if (QString::fromLatin1(command) == QStringLiteral("BTN_TEST_CONN"))
+            QTest::mouseClick(TestButton(), Qt::LeftButton);
+        else
+            Menu(command);
+        return opened;
+    }
     // Runs `act` on the modal window `trigger` opens; `act` must close it.
     template <class W>
     void WithModal(const std::function<void()>& trigger, const std::function<void(W*)>& act) {
@@ -529,19 +547,7 @@ TEST_F(Register_, AddressBeyondOneByteIsRefusedEverywhere) {
                                 "mnuEditSetClock", "mnuChangeComSpeed", "mnuSetFunctionCard"}) {
         SCOPED_TRACE(command);
         boxes.Clear();
-        // A dialog that opened after all is closed again, so the test ends either way.
-        QTimer guard;
-        QObject::connect(&guard, &QTimer::timeout, [&] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                dialogOpened = true;
-                w->close();
-            }
-        });
-        guard.start(200);
-        if (QString::fromLatin1(command) == QStringLiteral("BTN_TEST_CONN"))
-            QTest::mouseClick(TestButton(), Qt::LeftButton);
-        else
-            Menu(command);
+        dialogOpened |= Command(command);
         ASSERT_EQ(boxes.Count(), 1);
         EXPECT_EQ(boxes.Last().prompt, QStringLiteral("考勤机地址码应在1到255之间！"));
         EXPECT_EQ(boxes.Last().title, QStringLiteral("考勤机管理"));
@@ -577,18 +583,7 @@ TEST_F(Register_, AnUnreadablePortOrSpeedIsRefusedEverywhere) {
               "mnuGetDeviceAddress", "mnuEditSetClock", "mnuChangeComSpeed", "mnuSetFunctionCard"}) {
             SCOPED_TRACE(command);
             boxes.Clear();
-            QTimer guard;
-            QObject::connect(&guard, &QTimer::timeout, [&] {
-                if (QWidget* w = QApplication::activeModalWidget()) {
-                    dialogOpened = true;
-                    w->close();
-                }
-            });
-            guard.start(200);
-            if (QString::fromLatin1(command) == QStringLiteral("BTN_TEST_CONN"))
-                QTest::mouseClick(TestButton(), Qt::LeftButton);
-            else
-                Menu(command);
+            dialogOpened |= Command(command);
             ASSERT_EQ(boxes.Count(), 1);
             EXPECT_EQ(boxes.Last().prompt, QStringLiteral("考勤机[二号门]（地址2）的%1无法读取，命令未发送。"
                                                           "请修改该考勤机，重新选择通讯端口和通讯速率。")
