@@ -32,6 +32,9 @@ namespace regrows {
 
 namespace {
 constexpr qint64 kBatchMs = 250;
+// What the statements of one batch of a block deletion may take: each commit syncs the file, so fewer and
+// larger batches are faster, and another workstation's write waits well within its time-out.
+constexpr qint64 kBatchWorkMs = 1000;
 // How long a deletion may go without the wait window being painted again.
 constexpr qint64 kPaintMs = 150;
 // Bounds of a batch: a few rows at least, so syncing stays rare however slow a row is; at most as many as
@@ -52,9 +55,9 @@ void BatchSize::Worked() {
 void BatchSize::Committed(int32_t rows) {
     if (rows <= 0 || !clock_.isValid()) return;
     const qint64 workedNs = std::max<qint64>(workedNs_, 1);
-    // The rows that would fill kBatchMs at the pace of this batch; at most four times as many as now, since
-    // a pace measured on few rows is rough.
-    const double byWork = static_cast<double>(rows) * kBatchMs * 1e6 / static_cast<double>(workedNs);
+    // The rows that would fill kBatchWorkMs at the pace of this batch; at most four times as many as now,
+    // since a pace measured on few rows is rough.
+    const double byWork = static_cast<double>(rows) * kBatchWorkMs * 1e6 / static_cast<double>(workedNs);
     const double next = std::min(byWork, 4.0 * rows);
     rows_ = static_cast<int32_t>(std::clamp<double>(next, kMinBatchRows, kMaxBatchRows));
 }

@@ -21,8 +21,8 @@ namespace regrows {
 
 // How many rows the next transaction of a deletion of many rows takes. A batch is sized by how long the
 // batches before it took, not by a number of rows: large enough that syncing the file is rare, small enough
-// that its statements end within a quarter of a second, so the wait window moves on and other workstations
-// get their turn.
+// that its statements end within about a second, so the count moves on and other workstations get their
+// turn. The wait window stays painted within a batch (the statements and the commit keep it painted).
 class BatchSize {
 public:
     int32_t Rows() const { return rows_; }
