@@ -3,6 +3,7 @@
 #include <QStyle>
 
 #include "calc/modCalc.h"
+#include "shell/EmployeeBox.h"
 #include "shell/modPub.h"
 #include "ui/Controls.h"
 #include "ui_frmCalLi.h"
@@ -63,12 +64,12 @@ void frmCalLi::SetShortcutDates(const QString& which, const QDate& today) {
 }
 
 void frmCalLi::cmdSaveClose_Click() {
-    if (!ui::DateBox::CommitAll(this)) return;
+    if (!ui::DateBox::CommitAll(this) || !EmployeeBox::TakeAll(this)) return;
     const QString from = vb::FormatDate(ui->dtDateFr->date(), QStringLiteral("yyyy-mm-dd"));
     const QString to = vb::FormatDate(ui->dtDateTo->date(), QStringLiteral("yyyy-mm-dd"));
     CalcInput refused = CalcInput::None;
     // The list shows the scope that was calculated, whatever the boxes hold afterwards.
-    const CalcScope scope = ScopeToRun(Scope());
+    const CalcScope scope = ScopeOf(Scope());
     if (!CalcDayKaoQin(this, from, to, scope, &refused)) {
         if (refused == CalcInput::Dates) ui->dtDateFr->setFocus();
         if (refused == CalcInput::Dept) ui->cboDept->setFocus();

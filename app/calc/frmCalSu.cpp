@@ -5,6 +5,7 @@
 #include <QStyle>
 
 #include "calc/modCalc.h"
+#include "shell/EmployeeBox.h"
 #include "shell/modMain.h"
 #include "ui/Controls.h"
 #include "ui_frmCalSu.h"
@@ -39,10 +40,11 @@ ScopeControls frmCalSu::Scope() const {
 }
 
 void frmCalSu::cmdSaveClose_Click() {
+    if (!EmployeeBox::TakeAll(this)) return;
     CalcInput refused = CalcInput::None;
     // The list shows the month and scope that were calculated, whatever the boxes hold afterwards.
     const QString yearText = ui->txtYear->text(), monthText = ui->txtMonth->text();
-    const CalcScope scope = ScopeToRun(Scope());
+    const CalcScope scope = ScopeOf(Scope());
     if (!CalcMonthStat(this, yearText, monthText, scope, &refused)) {
         if (refused == CalcInput::Year) ui->txtYear->setFocus();
         if (refused == CalcInput::Month) ui->txtMonth->setFocus();

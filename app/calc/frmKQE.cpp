@@ -154,8 +154,29 @@ void frmKQE::Form_Load() {
     }
     ui->txtNote->setText(Note);
     setWindowTitle(ResText(1400, QStringLiteral("修改考勤记录")));
+    if (stored_.Armed()) shown_.Open(stored_, ShownFields(), windowTitle());
     dirty_ = false;
     loading_ = false;
+}
+
+std::vector<stored::Shown::Field> frmKQE::ShownFields() {
+    using F = stored::Shown;
+    std::vector<F::Field> fields = {
+        F::Text("F_KqType", ui->lblKQType, ui->cboKQType, 10),
+        F::Of("F_IsWQ", {ui->chkIsWQ}),
+        F::Of("F_CDNum", {ui->txtCDNum}),
+        F::Of("F_CDMinute", {ui->txtCDMinute}),
+        F::Of("F_ZTNum", {ui->txtZTNum}),
+        F::Of("F_ZTMinute", {ui->txtZTMinute}),
+        F::Of("F_SBSJ", {ui->txtSBSJ}),
+        F::Of("F_JBHours", {ui->txtJBHours}),
+        F::Of("F_QJSJ", {ui->txtQJSJ}),
+        F::Text("F_Note", ui->lblReason, ui->txtNote),
+    };
+    static const char* const times[8] = {"F_In1", "F_Out1", "F_In2",  "F_Out2",
+                                         "F_In3", "F_Out3", "F_ZLIn", "F_ZLOut"};
+    for (int k = 0; k < 8; ++k) fields.push_back(F::Of(times[k], {Time(2 * k), Time(2 * k + 1)}));
+    return fields;
 }
 
 bool frmKQE::ReadStored() {
@@ -212,6 +233,7 @@ void frmKQE::MarkDirty() {
 
 bool frmKQE::SaveRecord() {
     if (!dirty_) return true;
+    if (shown_.TooLongRefused()) return false;
     for (int i = 0; i < 16; ++i) {
         if (!(i % 2 == 0 ? CheckHourText(Time(i)) : CheckMinuteText(Time(i)))) {
             Time(i)->setFocus();
@@ -278,10 +300,12 @@ bool frmKQE::SaveRecord() {
         kq.FNote(v.Note);
         QString err;
         kq.Expect(stored_);
+        if (shown_.Armed()) kq.KeepAsStored(shown_.Kept());
         const eDB_RESULT r = kq.Update(err, 0);
         if (Refused(r) || !EditorSaved(r, err, ui->cboKQType)) return false;
         // The row as written is what a further save expects; the list shows it as stored.
         stored_ = kq.Stored();
+        shown_.Rebase(stored_);
         v.KQType = kq.FKQType();
         if (IsRaiseEvent) emit EForEdit(v);
         return true;

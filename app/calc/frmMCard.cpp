@@ -8,10 +8,13 @@
 #include <exception>
 
 #include "ado/Error.h"
+#include "ado/JetSql.h"
+#include "ado/Recordset.h"
 #include "calc/frmMake.h"
 #include "calc/modCalcForms.h"
 #include "records/clsKQ.h"
 #include "records/clsMTJ.h"
+#include "shell/EmployeeBox.h"
 #include "shell/modMain.h"
 #include "shell/modPrint.h"
 #include "shell/modPrintLayouts.h"
@@ -67,9 +70,11 @@ frmMCard::frmMCard(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::f
     keys_ = new CalcFormKeys(this);
     keys_->OnF9 = [this] { mnuEditPrint_Click(); };
     keys_->PickerBoxes.insert(ui->txtEmpID);
-    ForgetPickOnEdit(ui->txtEmpID, ui->txtEmpName);
+    EmployeeBox::Texts texts;
+    texts.title = ResText(12, QStringLiteral("系统提示"));
+    EmployeeBox::Attach(ui->txtEmpID, ui->txtEmpName, ui->txtDept, texts);
     keys_->OnCtrlEnter = [this](QLineEdit*) { PickEmployeeInto(ui->txtEmpID, ui->txtEmpName, ui->txtDept); };
-    keys_->OnLeave = [this](QLineEdit*) { LookUpEmployeeBox(ui->txtEmpID, ui->txtEmpName, ui->txtDept); };
+    keys_->OnLeave = [](QLineEdit* box) { EmployeeBox::Of(box)->Leave(); };
     keys_->Attach();
 
     // Form_Load
@@ -123,7 +128,18 @@ void frmMCard::ClearMonthTotals() {
         l->setText(QStringLiteral("0"));
 }
 
+QString frmMCard::BoxesKey() const {
+    int16_t year = 0, month = 0;
+    LeadingInt16(ui->txtYear->text(), year);
+    LeadingInt16(ui->txtMonth->text(), month);
+    return EmpIdOfBox(ui->txtEmpID, ui->txtEmpName) + QLatin1Char('\n') + QString::number(year) +
+           QLatin1Char('\n') + QString::number(month);
+}
+
 void frmMCard::BuildMonthCard() {
+    // The card is the employee's whose number the box holds, also when a key builds it without leaving
+    // the box.
+    if (!EmployeeBox::TakeAll(this)) return;
     const QString title = ResText(12, QStringLiteral("系统提示"));
     const QString empId = EmpIdOfBox(ui->txtEmpID, ui->txtEmpName);
     if (empId.isEmpty()) {
@@ -181,6 +197,20 @@ void frmMCard::BuildMonthCard() {
             }
             if (d < days) text += QStringLiteral("\r");
         }
+        // A daily row dated another way ("2026-12-11 ", "2026-12-3", none) is found by no day of the card:
+        // it is named, never left to look like a day without swipes. Rows of another month are not.
+        ado::Recordset odd;
+        odd.Open(QStringLiteral("SELECT F_Date FROM T_KQ WHERE F_EmpID=%1 AND (F_Date IS NULL OR F_Date NOT "
+                                "GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]') ORDER BY F_Date")
+                     .arg(ado::Quote(empId)),
+                 *gConn);
+        for (const auto& row : odd.Rows()) {
+            const QDate date = row[0].isNull() ? QDate() : vb::ParseDate(vb::CStr(row[0]));
+            if (date.isValid() && (date.year() != year || date.month() != month)) continue;
+            named << (row[0].isNull() ? QStringLiteral("（没有日期）")
+                                      : QStringLiteral("“%1”").arg(vb::CStr(row[0]))) +
+                         QStringLiteral("：不是日期（F_Date）");
+        }
         mtj.HConnect(gConn.get());
         mtj.FEmpID(empId);
         mtj.FYear(year);
@@ -203,6 +233,7 @@ void frmMCard::BuildMonthCard() {
         ui->msfGrid->SetRows(ui->msfGrid->FixedRows());
         ClearMonthTotals();
         cardFor_.clear();
+        shownKey_.clear();
         ShowReadFailure(failure);
         return;
     }
@@ -212,6 +243,7 @@ void frmMCard::BuildMonthCard() {
         FillGridFromClip(ui->msfGrid, text, rows, cols);
         cardFor_ = QStringList{empId, vb::Trim(ui->txtEmpName->text()), vb::Trim(ui->txtDept->text()),
                                QStringLiteral("%1年%2月").arg(year).arg(month)};
+        shownKey_ = BoxesKey();
         if (haveTotals) {
             // Hours as a clerk reads them; day counts and minutes as they are. A total that could not be
             // read shows no figure (never the 0 it was emptied to).
@@ -256,8 +288,10 @@ void frmMCard::BuildMonthCard() {
 void frmMCard::ChooseAndBuild() {
     frmMake dialog(this);
     dialog.txtEmpIDBox()->setText(ui->txtEmpID->text());
-    // The employee shown is handed on as picked or looked up: his number as stored.
-    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("txtEmpName"))) {
+    // The employee shown is handed on as picked or looked up: his number as stored. A number typed over
+    // it since goes alone, for the dialog to look up.
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("txtEmpName"));
+        name && ui->txtEmpID->text() == BoxTag(ui->txtEmpName)) {
         name->setText(ui->txtEmpName->text());
         SetBoxTag(name, BoxTag(ui->txtEmpName));
     }
@@ -277,6 +311,13 @@ void frmMCard::mnuEditPrint_Click() {
 }
 
 void frmMCard::PrintCard(bool atOnce) {
+    // What is printed is the card of the employee and month the boxes hold: typed over since the card was
+    // built, it is built again first, and nothing is printed when it cannot be.
+    if (!EmployeeBox::TakeAll(this)) return;
+    if (!vb::Trim(ui->txtEmpID->text()).isEmpty() && BoxesKey() != shownKey_) {
+        BuildMonthCard();
+        if (BoxesKey() != shownKey_) return;
+    }
     // The totals as the panel shows them, caption and value, on two lines.
     auto line = [](std::initializer_list<std::pair<QLabel*, QLabel*>> totals) {
         QStringList parts;

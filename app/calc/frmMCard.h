@@ -40,10 +40,13 @@ private:
     void SetupCardGrid();
     // Prints or previews the card with whose and which month it is and the month's totals.
     void PrintCard(bool atOnce);
+    // The employee number, year and month the boxes give, as one text.
+    QString BoxesKey() const;
 
     std::unique_ptr<Ui::frmMCard> ui;
     QToolBar* tlbMain_ = nullptr;
     QMenu* mnuEdit_ = nullptr;
     CalcFormKeys* keys_ = nullptr;
     QStringList cardFor_;  // employee id, name, department and month of the card shown
+    QString shownKey_;     // BoxesKey of the card shown; empty before any
 };

@@ -137,8 +137,25 @@ void frmMTJE::Form_Load() {
     for (int i = 0; i < 9; ++i) shownDays_[i] = days[i]->text();
     ui->txtNote->setText(Note);
     setWindowTitle(ResText(1502, QStringLiteral("修改统计月记录")));
+    if (stored_.Armed()) shown_.Open(stored_, ShownFields(), windowTitle());
     dirty_ = false;
     loading_ = false;
+}
+
+std::vector<stored::Shown::Field> frmMTJE::ShownFields() {
+    using F = stored::Shown;
+    return {
+        F::Of("F_WK_Days", {ui->txtWKDays}),         F::Of("F_YC_Days", {ui->txtYCDays}),
+        F::Of("F_GX_Days", {ui->txtGXDays}),         F::Of("F_XJ_Days", {ui->txtXJDays}),
+        F::Of("F_CC_Days", {ui->txtCCDays}),         F::Of("F_KG_Days", {ui->txtKGDays}),
+        F::Of("F_BJ_Days", {ui->txtBJDays}),         F::Of("F_SJ_Days", {ui->txtSJDays}),
+        F::Of("F_QT_Days", {ui->txtQTDays}),         F::Of("F_WK_Hours", {ui->txtWKHours}),
+        F::Of("F_QJ_Hours", {ui->txtQJHours}),       F::Of("F_JBP_Hours", {ui->txtJBPHours}),
+        F::Of("F_JBX_Hours", {ui->txtJBXHours}),     F::Of("F_JB_Hours", {ui->txtJBHours}),
+        F::Of("F_CD_Num", {ui->txtCDNum}),           F::Of("F_CD_Minute", {ui->txtCDMinute}),
+        F::Of("F_ZT_Num", {ui->txtZTNum}),           F::Of("F_ZT_Minute", {ui->txtZTMinute}),
+        F::Text("F_Note", ui->lblNote, ui->txtNote),
+    };
 }
 
 bool frmMTJE::ReadStored() {
@@ -224,6 +241,7 @@ void frmMTJE::RecalcOvertime() {
 
 bool frmMTJE::SaveRecord() {
     if (!dirty_) return true;
+    if (shown_.TooLongRefused()) return false;
     if (!DaysFit()) return false;
     try {
         MTJEditValues v;
@@ -273,10 +291,12 @@ bool frmMTJE::SaveRecord() {
         mtj.FNote(v.Note);
         QString err;
         mtj.Expect(stored_);
+        if (shown_.Armed()) mtj.KeepAsStored(shown_.Kept());
         const eDB_RESULT r = mtj.Update(err, 0);
         if (Refused(r) || !EditorSaved(r, err, ui->txtWKDays)) return false;
         // The row as written is what a further save expects.
         stored_ = mtj.Stored();
+        shown_.Rebase(stored_);
         if (IsRaiseEvent) emit EForEdit(v);
         return true;
     } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/clsRecord.h"
+#include "reference/StoredRecord.h"
 
 class QLineEdit;
 class CalcFormKeys;
@@ -67,6 +68,9 @@ private:
     // the user asks. False for any other result.
     bool Refused(eDB_RESULT r);
     clsRecord::StoredRow stored_;
+    // What the boxes show of the stored row: a save writes back what the user left as opened.
+    stored::Shown shown_;
+    std::vector<stored::Shown::Field> ShownFields();
     void MarkDirty();
     void RecalcOtherDays();
     void RecalcOvertime();

@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include "calc/modCalcForms.h"
+#include "shell/EmployeeBox.h"
 #include "shell/modKao.h"
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
@@ -11,6 +12,10 @@
 #include "ui/MsgBox.h"
 #include "ui_frmMake.h"
 #include "vbrt/Vb.h"
+
+namespace {
+const QString kNotStored = QStringLiteral("该[员工编号]不存在");
+}  // namespace
 
 frmMake::frmMake(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmMake>()) {
     ui->setupUi(this);
@@ -28,9 +33,11 @@ frmMake::frmMake(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     keys_->OnEsc = [this] { cmdClose_Click(); };
     keys_->OnF2 = [this] { cmdSaveClose_Click(); };
     keys_->PickerBoxes.insert(ui->txtEmpID);
-    ForgetPickOnEdit(ui->txtEmpID, ui->txtEmpName);
+    EmployeeBox::Texts texts;
+    texts.notStored = kNotStored;
+    EmployeeBox::Attach(ui->txtEmpID, ui->txtEmpName, ui->txtDept, texts);
     keys_->OnCtrlEnter = [this](QLineEdit*) { PickEmployeeInto(ui->txtEmpID, ui->txtEmpName, ui->txtDept); };
-    keys_->OnLeave = [this](QLineEdit*) { LookUpEmployeeBox(ui->txtEmpID, ui->txtEmpName, ui->txtDept); };
+    keys_->OnLeave = [](QLineEdit* box) { EmployeeBox::Of(box)->Leave(); };
     keys_->KeyOpensBoxes.insert(ui->txtYear);
     keys_->OnKeyOpens = [this](QLineEdit*) { PickYear(); };
     connect(ui->cmdSel, &QPushButton::clicked, this,
@@ -60,6 +67,7 @@ void frmMake::PickYear() {
 }
 
 void frmMake::cmdSaveClose_Click() {
+    if (!EmployeeBox::TakeAll(this)) return;
     const QString id = EmpIdOfBox(ui->txtEmpID, ui->txtEmpName);
     if (vb::Trim(id).isEmpty()) {
         ui::MsgBox(
@@ -89,7 +97,7 @@ void frmMake::cmdSaveClose_Click() {
     RetEmpName = emp.name;
     RetEmpDept = emp.dept;
     if (!emp.found) {
-        ui::MsgBox(QStringLiteral("该[员工编号]不存在"), ui::vbInformation, windowTitle());
+        ui::MsgBox(kNotStored, ui::vbInformation, windowTitle());
         ui->txtEmpID->setFocus();
         return;
     }

@@ -19,7 +19,7 @@
 #include <exception>
 
 #include "ado/JetSql.h"
-#include "shell/DbOperation.h"
+#include "shell/EmployeeBox.h"
 #include "shell/frmEmpL.h"
 #include "shell/frmMain.h"
 #include "shell/modForms.h"
@@ -140,30 +140,6 @@ void SetBoxTag(QLineEdit* box, const QString& tag) {
     box->setProperty("Tag", tag);
 }
 
-bool LookUpEmployeeBox(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox, bool tellFailure) {
-    // The number picked or looked up is kept exactly: only a box typed into since is looked up again.
-    if (idBox->text() == BoxTag(nameBox)) return true;
-    const QString id = vb::Trim(idBox->text());
-    if (id.isEmpty()) return true;
-    // The box loses the focus when a run disables its dialog; the run holds the database meanwhile.
-    if (DbOperation::Running()) return true;
-    const EmployeeLookUp emp = FindStoredEmployee(id);
-    if (emp.found) {
-        nameBox->setText(emp.name);
-        SetBoxTag(nameBox, id);
-        if (deptBox) deptBox->setText(emp.dept);
-        return true;
-    }
-    // Not read is not "not stored": the number typed stays, and the run or the card reads it again.
-    if (emp.failure.isEmpty()) idBox->clear();
-    nameBox->clear();
-    SetBoxTag(nameBox, QString());
-    if (deptBox) deptBox->clear();
-    if (emp.failure.isEmpty()) return true;
-    if (tellFailure) ShowReadFailure(emp.failure);
-    return false;
-}
-
 bool PickEmployeeInto(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox) {
     if (!frmEmpL::Pick()) return false;
     idBox->setText(frmEmpL::RetEmpID);
@@ -232,9 +208,11 @@ void SetUpScope(const ScopeControls& c, CalcFormKeys* keys) {
     QObject::connect(c.cmdSel, &QPushButton::clicked, c.cmdSel,
                      [c] { PickEmployeeInto(c.txtEmpID, c.txtEmpName); });
     keys->PickerBoxes.insert(c.txtEmpID);
-    ForgetPickOnEdit(c.txtEmpID, c.txtEmpName);
+    EmployeeBox::Texts texts;
+    texts.actionTellsUnread = true;
+    EmployeeBox::Attach(c.txtEmpID, c.txtEmpName, nullptr, texts);
     keys->OnCtrlEnter = [c](QLineEdit*) { PickEmployeeInto(c.txtEmpID, c.txtEmpName); };
-    keys->OnLeave = [c](QLineEdit*) { LookUpEmployeeBox(c.txtEmpID, c.txtEmpName); };
+    keys->OnLeave = [](QLineEdit* box) { EmployeeBox::Of(box)->Leave(); };
     c.optByAll->setChecked(true);
     EnableScope(c, true, false);
 }
@@ -249,13 +227,6 @@ CalcScope ScopeOf(const ScopeControls& c) {
         s.Value = EmpIdOfBox(c.txtEmpID, c.txtEmpName);
     }
     return s;
-}
-
-CalcScope ScopeToRun(const ScopeControls& c) {
-    // A number that could not be read stays: the run's own check reads it again and tells a failure as the
-    // run's.
-    if (c.optByEmp->isChecked()) LookUpEmployeeBox(c.txtEmpID, c.txtEmpName, nullptr, false);
-    return ScopeOf(c);
 }
 
 QString ScopeCondition(const CalcScope& s) {

@@ -71,13 +71,6 @@ void SetGreyBox(QLineEdit* box);
 QString BoxTag(const QLineEdit* box);
 void SetBoxTag(QLineEdit* box, const QString& tag);
 
-// Looks the id typed in idBox up when it differs from the id the name box holds in its tag: found, the name
-// (and the department, when there is a box for it) are shown and the tag takes the id; not on file, all the
-// boxes are emptied. A look-up that could not read keeps the id typed and is told with its reason unless
-// tellFailure is false: false.
-bool LookUpEmployeeBox(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox = nullptr,
-                       bool tellFailure = true);
-
 // Shows the employee picker; when an employee was chosen, his id, name (tag too) and department go into
 // the boxes. False when nothing was chosen.
 bool PickEmployeeInto(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox = nullptr);
@@ -104,15 +97,12 @@ struct ScopeControls {
     QPushButton* cmdSel;
     QLineEdit* txtEmpName;
 };
-// Fills the departments, selects all employees and connects the options, the picker and the lookup.
+// Fills the departments, selects all employees and connects the options, the picker and the lookup (the
+// employee box is an EmployeeBox whose run reads a number it could not look up again and tells that).
 void SetUpScope(const ScopeControls& c, CalcFormKeys* keys);
 // Enables the department list or the employee box and picker; the disabled ones turn grey.
 void EnableScope(const ScopeControls& c, bool isAll, bool isEmp);
 CalcScope ScopeOf(const ScopeControls& c);
-// The scope a run is started with: an employee id typed but not yet looked up is looked up first, as
-// leaving the box does, so an id that is not on file is emptied (and the run refused for it) instead of
-// starting a run that finds nobody. An id that could not be read stays for the run's own check.
-CalcScope ScopeToRun(const ScopeControls& c);
 // The narrowing of a list's condition to a scope: " and F_EmpID='…'" or " and F_Dept='…'", or nothing.
 QString ScopeCondition(const CalcScope& s);
 

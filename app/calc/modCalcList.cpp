@@ -164,6 +164,8 @@ void CalcListWindow::ShowRecordset(ado::RecordsetPtr rs) {
     grid_->SetColWidth(setup_.idCol, 0);
     RoundHourCells();
     if (rs) NoteOddCells(*rs);
+    // Another list has come: it opens at its first row, not where the one it replaced was scrolled to.
+    grid_->SetTopRow(grid_->FixedRows());
 }
 
 namespace {
@@ -361,7 +363,10 @@ void CalcListWindow::DeleteSelectedRows() {
         // when the first batch lets events through, the answered question staying painted until then. The
         // wait window is modal, so no input reaches the list meanwhile.
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QString progress;
+        // How far it is, from the start: every chosen row but the blank one of an empty result counts.
+        int total = bottom - top + 1;
+        QString progress = QStringLiteral("已删除 0 / %1 条记录").arg(total);
+        wait.SetMessage(progress);
         QElapsedTimer sincePaint;
         sincePaint.start();
         // Keeps the wait window painted while a step goes on.
@@ -411,19 +416,23 @@ void CalcListWindow::DeleteSelectedRows() {
         if (records.empty()) return;
 
         const regrows::LargePageCache cache(*gConn);
-        const auto total = static_cast<int>(records.size());
-        for (size_t at = 0; at < records.size(); at += regrows::kRowsPerBatch) {
-            const size_t end = std::min(records.size(), at + static_cast<size_t>(regrows::kRowsPerBatch));
+        total = static_cast<int>(records.size());
+        regrows::BatchSize size;
+        for (size_t at = 0, end = 0; at < records.size(); at = end) {
+            end = std::min(records.size(), at + static_cast<size_t>(size.Rows()));
             const std::vector<ShownRecord> batch(
                 std::make_move_iterator(records.begin() + static_cast<std::ptrdiff_t>(at)),
                 std::make_move_iterator(records.begin() + static_cast<std::ptrdiff_t>(end)));
             std::vector<ShownStanding> standing;
             try {
                 // Each batch compares and deletes in one transaction: a record is deleted only as shown.
+                size.Start();
                 ado::Transaction work(*gConn);
                 standing = DeleteShownBatch(*gConn, QString::fromLatin1(setup_.table), batch,
                                             [&](size_t) { keepPainted(); });
-                work.Commit();
+                size.Worked();
+                regrows::CommitPainted(work);
+                size.Committed(static_cast<int32_t>(batch.size()));
             } catch (const ado::Error& e) {
                 failure = e.Description;
                 failed = true;
@@ -440,6 +449,7 @@ void CalcListWindow::DeleteSelectedRows() {
             };
             for (size_t i = 0; i < standing.size(); ++i) {
                 const int row = rows[at + i];
+                keepPainted();
                 if (standing[i] != ShownStanding::Deleted) {
                     // Every row removed so far lay above it: it is still where it was read.
                     flush();

@@ -97,7 +97,11 @@ void EditorForm::Form_Load() {
         for (const StoredText& t : StoredTexts())
             if (t.stored.size() > t.box->maxLength()) t.box->setMaxLength(static_cast<int>(t.stored.size()));
         FillFields();
-        if (!unread_.isEmpty()) EmptyUnread(unread_);
+        if (stored_.Armed() && !ShownFields().empty())
+            shown_.Open(stored_, ShownFields(), windowTitle().isEmpty() ? mIN_CAPTION : windowTitle(),
+                        unreadWhy_, unread_);
+        else if (!unread_.isEmpty())
+            EmptyUnread(unread_);
         TakeShown();
     } else
         ClearFields();
@@ -120,10 +124,12 @@ bool EditorForm::ReadStored() {
         if (!rec) return true;  // a record kind that is read otherwise
         result = rec->ReadStored(err);
         unread_.clear();
+        unreadWhy_.clear();
         if (result == DB_SELERR && !rec->RowError().isEmpty()) {
             // The record is there with values the editor cannot take: it opens without them (so it can
-            // be corrected), and the user is told which.
-            stored::TellUnreadFields(rec->RowError(), title);
+            // be corrected, or they are kept as stored), and the user is told which.
+            if (ShownFields().empty()) stored::TellUnreadFields(rec->RowError(), title);
+            unreadWhy_ = rec->RowError();
             unread_ = rec->RowUnread();
             result = DB_SELOK;
         }
@@ -135,20 +141,14 @@ bool EditorForm::ReadStored() {
         return false;
     }
     TakeStoredOf(*record);
+    if (!MayOpen()) return false;
     stored_ = dynamic_cast<clsRecord&>(*record).Stored();
+    shown_.Close();
     TellTooLong();
     return true;
 }
 
-namespace {
-
-// "姓  名:" gives "姓名".
-QString CaptionOf(const QLabel* label) {
-    QString caption = label ? label->text() : QString();
-    return caption.remove(QLatin1Char(':')).remove(QChar(0xFF1A)).remove(QLatin1Char(' '));
-}
-
-}  // namespace
+using stored::CaptionOf;
 
 void EditorForm::TellTooLong() {
     QStringList lines;
@@ -181,6 +181,8 @@ void EditorForm::Reload() {
     if (!ReadStored()) return;
     IsLoading = true;
     Refill();
+    if (stored_.Armed() && !ShownFields().empty())
+        shown_.Open(stored_, ShownFields(), windowTitle(), unreadWhy_, unread_);
     TakeShown();
     IsDirty = false;
     IsLoading = false;
@@ -188,17 +190,18 @@ void EditorForm::Reload() {
 }
 
 void EditorForm::TakeShown() {
-    shown_.reset();
+    shownRecord_.reset();
     if (!stored_.Armed()) return;
     try {
         std::unique_ptr<ClsBase> record = CreateRecord();
-        if (AssignRecord(*record)) shown_ = std::move(record);
+        if (AssignRecord(*record)) shownRecord_ = std::move(record);
     } catch (const std::exception&) {
         // Fields the record cannot take as shown: nothing counts as left as it was, everything is written.
     }
 }
 
 void EditorForm::ClearFields() {
+    shown_.Close();
     ClearEntries();
     IsDirty = false;
 }
@@ -229,7 +232,7 @@ bool EditorForm::SaveRecord() {
         if (r.field) r.field->setFocus();
         return false;
     }
-    if (TooLongRefused() || !ExtraChecks()) return false;
+    if (TooLongRefused() || shown_.TooLongRefused() || !ExtraChecks()) return false;
 
     QString err;
     eDB_RESULT result = DB_FAIL;
@@ -239,14 +242,17 @@ bool EditorForm::SaveRecord() {
         record->HConnect(gConn.get());
         if (!AssignRecord(*record)) return false;
         auto* rec = dynamic_cast<clsRecord*>(record.get());
-        if (rec && mIN_ISEDIT) {
-            rec->Expect(stored_);
-            if (auto* shown = dynamic_cast<clsRecord*>(shown_.get())) rec->KeepStored(rec->SameColumns(*shown));
-        }
+        if (rec && mIN_ISEDIT) rec->Expect(stored_);
+        if (rec && mIN_ISEDIT && shown_.Armed()) rec->KeepAsStored(shown_.Kept());
+        else if (auto* shown = dynamic_cast<clsRecord*>(shownRecord_.get()); rec && mIN_ISEDIT && shown)
+            rec->KeepAsStored(rec->SameColumns(*shown));
         result = WriteDecided(*record, refused, err);
         // The row as written is what a further save of the same record expects (only for the record this
         // editor read: a roster overwritten from an editor opened to add stays unexpected, as before).
-        if (rec && mIN_ISEDIT && result == DB_UPDOK && stored_.Armed()) stored_ = rec->Stored();
+        if (rec && mIN_ISEDIT && result == DB_UPDOK && stored_.Armed()) {
+            stored_ = rec->Stored();
+            shown_.Rebase(stored_);
+        }
     } catch (const std::exception& e) {
         UnexpectedError(e);
         return false;

@@ -9,6 +9,7 @@
 
 #include "core/ClsBase.h"
 #include "core/clsRecord.h"
+#include "reference/StoredRecord.h"
 
 class QLabel;
 class QLineEdit;
@@ -92,6 +93,16 @@ protected:
         int width;
     };
     virtual std::vector<StoredText> StoredTexts() { return {}; }
+    // A pair that states the columns its controls show (stored::Shown) opens a record with values it
+    // cannot show or read, tells them, and its save writes every column whose controls the user left as
+    // they were opened back exactly as read (instead of emptying unread fields for the save to ask for).
+    virtual std::vector<stored::Shown::Field> ShownFields() { return {}; }
+    // After the stored record is read (TakeStored): false, once the user is told why, when the editor
+    // cannot show what the record is (its key or its kind), so it opens nothing a save could write over.
+    virtual bool MayOpen() { return true; }
+    // Whether the stored record of a modify has been read (ReadStored); a pair whose own loading needs it
+    // reads it on its first show when its opener did not.
+    bool StoredRead() const { return stored_.Armed(); }
     // Shows the record read again after a refused save; FillFields unless the pair loads otherwise.
     virtual void Refill() { FillFields(); }
 
@@ -184,7 +195,9 @@ private:
 
     bool loaded_ = false;
     clsRecord::StoredRow stored_;  // the row read for a modify
-    std::unique_ptr<ClsBase> shown_;
+    QString unreadWhy_;            // why columns of it could not be read (told when it is shown)
+    stored::Shown shown_;
+    std::unique_ptr<ClsBase> shownRecord_;  // for editors that declare no shown fields
 };
 
 // The typed form of the record hooks: Rec is the table's class.

@@ -1,9 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <initializer_list>
+#include <vector>
 
+#include "core/clsRecord.h"
 #include "core/mdlConst.h"
 
+class QLabel;
 class QWidget;
 
 // What every editor and list tells the user when the record it read was changed or deleted since, by
@@ -29,5 +35,61 @@ void TellUnreadKey(const QString& caption, const QString& key, const QString& re
 // refusal (the user was told); reload is set when the user asked to read the record again (only offered
 // when it was changed, not deleted).
 bool TellRefused(eDB_RESULT result, const QString& title, bool& reload);
+
+// "姓  名:" gives "姓名".
+QString CaptionOf(const QLabel* label);
+
+// What an editor shows of the stored record it opened for a modify, column by column, and so what its save
+// may write: a column whose controls still stand as they were opened is written back exactly as it was read
+// (clsRecord::KeepAsStored), and so is every column the editor shows in no control. A value the editor
+// cannot show (a text its box trims or its list lacks, a value its record could not read) or a text longer
+// than its column is told once on opening and kept as stored until the user changes its control.
+class Shown {
+public:
+    struct Field {
+        QString column;
+        QString caption;
+        std::vector<QWidget*> controls;  // their states together give the column
+        std::function<QString()> state;  // or this (a board cell), when not empty
+        QWidget* box = nullptr;          // a text box whose text is the stored text, compared on opening
+        int width = 0;                   // the width the record keeps of that text; 0 for none
+    };
+    // A text column shown in box (a line box or an editable list), kept by the record to width characters.
+    static Field Text(const char* column, const QLabel* label, QWidget* box, int width = 0);
+    static Field Text(const char* column, const QString& caption, QWidget* box, int width = 0);
+    // A column given by the states of controls (a number box, a check box, an hour and a minute box).
+    static Field Of(const QString& column, std::initializer_list<QWidget*> controls);
+    static Field Of(const char* column, std::initializer_list<QWidget*> controls) {
+        return Of(QString::fromLatin1(column), controls);
+    }
+    // A column given by what state returns.
+    static Field State(const QString& column, std::function<QString()> state);
+
+    // After the controls are filled from row (the row the record read): a text box that could not take its
+    // stored text whole (a box shorter than the text) takes it, the box of a column the record could not
+    // read (unreadColumns) is emptied, and what each control shows is remembered. Why columns could not be
+    // read (the record's RowError), texts not shown as stored and texts longer than their columns are told
+    // in one message under title.
+    void Open(const clsRecord::StoredRow& row, std::vector<Field> fields, const QString& title,
+              const QString& unreadWhy = {}, const QStringList& unreadColumns = {});
+    // After a save: the row as written, and the controls as they stand, are what the next save compares.
+    void Rebase(const clsRecord::StoredRow& row);
+    void Close() {
+        row_ = {};
+        fields_.clear();
+    }
+    bool Armed() const { return row_.Armed(); }
+    // The columns the save writes back as read: those of no field, and those whose controls are unchanged.
+    QStringList Kept() const;
+    // A changed text longer than its column: told, its box takes the focus; true then (the save stops).
+    bool TooLongRefused() const;
+
+private:
+    QString StateOf(const Field& f) const;
+    QVariant StoredOf(const QString& column) const;
+    clsRecord::StoredRow row_;
+    std::vector<Field> fields_;
+    QStringList opened_;  // each field's state as opened
+};
 
 }  // namespace stored

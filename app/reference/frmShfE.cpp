@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "ado/Error.h"
+#include "reference/StoredRecord.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "terminals/UpDown.h"
@@ -47,6 +48,18 @@ void SetBoxColor(QWidget* box, uint32_t rgb) {
     box->setPalette(pal);
 }
 
+// What a digit box may hold: digits, after a minus sign only for a number stored so.
+bool IsWholeText(const QString& text) {
+    const QString digits = text.startsWith(QLatin1Char('-')) ? text.mid(1) : text;
+    for (const QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return !text.startsWith(QLatin1Char('-')) || !digits.isEmpty();
+}
+
+QString NotWholeText(const QString& what) {
+    return what + QStringLiteral("只能输入整数，不能输入小数、字母或其他字符！");
+}
+
 }  // namespace
 
 frmShfE::frmShfE(QWidget* parent) : RecordEditor(parent), ui(std::make_unique<Ui::frmShfE>()) {
@@ -82,6 +95,7 @@ frmShfE::~frmShfE() = default;
 void frmShfE::showEvent(QShowEvent* e) {
     if (!started_) {
         started_ = true;
+        if (mIN_ISEDIT && !StoredRead()) ReadStored();
         for (QCheckBox* box : chkUse) ui::SetBackColor(box, ui::kLightGrey);
         for (QCheckBox* box : chkIsOver) ui::SetBackColor(box, ui::kLightGrey);
         if (!mIN_ISEDIT) {
@@ -148,48 +162,38 @@ int16_t frmShfE::TextToInt(QLineEdit* box, bool used) const {
     return used ? WholeValue(box->text()) : 0;
 }
 
-void frmShfE::LoadRecord(const QString& Key) {
-    try {
-        clsShift shift;
-        ClsBase& base = shift;
-        base.HConnect(gConn.get());
-        shift.FKey(Key);
-        QString err;
-        if (base.DoSearch(err, 0) != DB_SELOK || base.ISEOF()) return;
-
-        ui->txtName->setText(mIN_NAME);
-        ui->txtType->setText(shift.FType());
-        const int16_t use[4] = {shift.FUse1(), shift.FUse2(), shift.FUse3(), shift.FUse4()};
-        const int16_t over[4] = {shift.FIsOver1(), shift.FIsOver2(), shift.FIsOver3(), shift.FIsOver4()};
-        for (int g = 0; g < 4; ++g) {
-            chkUse[g]->setChecked(use[g] != 0);
-            chkIsOver[g]->setChecked(over[g] != 0);
-            SetPeriodEnabled(g, use[g] != 0);
-        }
-        const int16_t hours[8] = {shift.FIn1_H(), shift.FOut1_H(), shift.FIn2_H(),  shift.FOut2_H(),
-                                  shift.FIn3_H(), shift.FOut3_H(), shift.FZLIn_H(), shift.FZLOut_H()};
-        const int16_t minutes[8] = {shift.FIn1_M(), shift.FOut1_M(), shift.FIn2_M(),  shift.FOut2_M(),
-                                    shift.FIn3_M(), shift.FOut3_M(), shift.FZLIn_M(), shift.FZLOut_M()};
-        for (int t = 0; t < 8; ++t) {
-            txtHour[t]->setText(IntToText(hours[t]));
-            txtMinute[t]->setText(IntToText(minutes[t]));
-        }
-        const int16_t limits[5] = {shift.FLimitIn(), shift.FLimitOut(), shift.FLimitCD(), shift.FLimitZT(),
-                                   shift.FOverLimit()};
-        for (int i = 0; i < 5; ++i) txtLimit[i]->setText(IntToText(limits[i]));
-        const int16_t windows[16] = {
-            shift.FIn1Down(),  shift.FIn1Up(),  shift.FOut1Down(),  shift.FOut1Up(),
-            shift.FIn2Down(),  shift.FIn2Up(),  shift.FOut2Down(),  shift.FOut2Up(),
-            shift.FIn3Down(),  shift.FIn3Up(),  shift.FOut3Down(),  shift.FOut3Up(),
-            shift.FZLInDown(), shift.FZLInUp(), shift.FZLOutDown(), shift.FZLOutUp()};
-        for (int i = 0; i < 16; ++i) txtUD[i]->setText(IntToText(windows[i]));
-    } catch (const std::exception&) {
-        // A failed load leaves the form as it is.
+void frmShfE::ShowRead() {
+    if (!read_) return;
+    const clsShift& shift = *read_;
+    ui->txtName->setText(mIN_NAME);
+    ui->txtType->setText(shift.FType());
+    const int16_t use[4] = {shift.FUse1(), shift.FUse2(), shift.FUse3(), shift.FUse4()};
+    const int16_t over[4] = {shift.FIsOver1(), shift.FIsOver2(), shift.FIsOver3(), shift.FIsOver4()};
+    for (int g = 0; g < 4; ++g) {
+        chkUse[g]->setChecked(use[g] != 0);
+        chkIsOver[g]->setChecked(over[g] != 0);
+        SetPeriodEnabled(g, use[g] != 0);
     }
+    const int16_t hours[8] = {shift.FIn1_H(), shift.FOut1_H(), shift.FIn2_H(),  shift.FOut2_H(),
+                              shift.FIn3_H(), shift.FOut3_H(), shift.FZLIn_H(), shift.FZLOut_H()};
+    const int16_t minutes[8] = {shift.FIn1_M(), shift.FOut1_M(), shift.FIn2_M(),  shift.FOut2_M(),
+                                shift.FIn3_M(), shift.FOut3_M(), shift.FZLIn_M(), shift.FZLOut_M()};
+    for (int t = 0; t < 8; ++t) {
+        txtHour[t]->setText(IntToText(hours[t]));
+        txtMinute[t]->setText(IntToText(minutes[t]));
+    }
+    const int16_t limits[5] = {shift.FLimitIn(), shift.FLimitOut(), shift.FLimitCD(), shift.FLimitZT(),
+                               shift.FOverLimit()};
+    for (int i = 0; i < 5; ++i) txtLimit[i]->setText(IntToText(limits[i]));
+    const int16_t windows[16] = {shift.FIn1Down(),  shift.FIn1Up(),  shift.FOut1Down(),  shift.FOut1Up(),
+                                 shift.FIn2Down(),  shift.FIn2Up(),  shift.FOut2Down(),  shift.FOut2Up(),
+                                 shift.FIn3Down(),  shift.FIn3Up(),  shift.FOut3Down(),  shift.FOut3Up(),
+                                 shift.FZLInDown(), shift.FZLInUp(), shift.FZLOutDown(), shift.FZLOutUp()};
+    for (int i = 0; i < 16; ++i) txtUD[i]->setText(IntToText(windows[i]));
 }
 
 void frmShfE::FillFields() {
-    LoadRecord(mIN_NAME);
+    ShowRead();
 }
 
 void frmShfE::ClearEntries() {
@@ -203,6 +207,7 @@ std::vector<EditorForm::Required> frmShfE::RequiredFields() {
 // Only the groups in use are checked: the boxes of a group switched off are disabled, so a bad value left
 // there could never be mended and would block every save.
 bool frmShfE::ExtraChecks() {
+    if (NotDigitsRefused()) return false;
     for (int t = 0; t < 8; ++t) {
         if (!chkUse[t / 2]->isChecked()) continue;
         if (!CheckShiftHour(txtHour[t])) {
@@ -374,13 +379,16 @@ void frmShfE::UnexpectedError(const std::exception& e) {
 }
 
 bool frmShfE::eventFilter(QObject* watched, QEvent* event) {
-    // Window boxes take digits and Backspace only; Enter and the other control keys pass on.
-    if (event->type() == QEvent::KeyPress) {
-        for (QLineEdit* box : txtUD) {
+    // Digit boxes take digits and Backspace; any other character is told, never taken ("30N" would be
+    // saved as 30). Enter and the other control keys pass on.
+    if (event->type() == QEvent::KeyPress &&
+        !(static_cast<QKeyEvent*>(event)->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        for (const auto& [box, what] : DigitBoxes()) {
             if (watched != box) continue;
-            int16_t ascii = ui::KeyAscii(static_cast<QKeyEvent*>(event));
-            if (ascii == 8 || ascii >= 32) {
-                if (FilterKeyAscii(ascii, QStringLiteral("0123456789"), true) == 0) return true;
+            const QString typed = static_cast<QKeyEvent*>(event)->text();
+            if (!typed.isEmpty() && typed.at(0).isPrint() && !IsWholeText(typed)) {
+                ui::MsgBox(NotWholeText(what), ui::vbInformation, ui::LoadResString(12));
+                return true;
             }
             break;
         }
@@ -397,6 +405,63 @@ void frmShfE::StoredKey(clsShift& shift) {
 void frmShfE::TakeStored(clsShift& shift) {
     mIN_NAME = shift.FName();
     storedType_ = shift.FType();
+    read_ = std::make_unique<clsShift>(shift);
+}
+
+std::vector<stored::Shown::Field> frmShfE::ShownFields() {
+    using F = stored::Shown;
+    // A time or a scan window counts as changed with the use of its period: a period switched off stores
+    // no times.
+    std::vector<F::Field> fields = {F::Of("F_Name", {ui->txtName}), F::Of("F_Type", {ui->txtType})};
+    static const char* const use[4] = {"F_Use1", "F_Use2", "F_Use3", "F_Use4"};
+    static const char* const over[4] = {"F_IsOver1", "F_IsOver2", "F_IsOver3", "F_IsOver4"};
+    for (int g = 0; g < 4; ++g) {
+        fields.push_back(F::Of(use[g], {chkUse[g]}));
+        fields.push_back(F::Of(over[g], {chkIsOver[g]}));
+    }
+    static const char* const times[8] = {"In1", "Out1", "In2", "Out2", "In3", "Out3", "ZLIn", "ZLOut"};
+    for (int t = 0; t < 8; ++t) {
+        const QString name = QString::fromLatin1(times[t]);
+        QCheckBox* inUse = chkUse[t / 2];
+        const auto timeOf = [inUse](QLineEdit* box) {
+            return [box, inUse] {
+                return box->text() + (inUse->isChecked() ? QStringLiteral("|1") : QStringLiteral("|0"));
+            };
+        };
+        fields.push_back(F::State(QStringLiteral("F_%1_H").arg(name), timeOf(txtHour[t])));
+        fields.push_back(F::State(QStringLiteral("F_%1_M").arg(name), timeOf(txtMinute[t])));
+        fields.push_back(F::Of(QStringLiteral("F_%1Down").arg(name), {txtUD[2 * t]}));
+        fields.push_back(F::Of(QStringLiteral("F_%1Up").arg(name), {txtUD[2 * t + 1]}));
+    }
+    static const char* const limits[5] = {"F_LimitIn", "F_LimitOut", "F_LimitCD", "F_LimitZT", "F_OverLimit"};
+    for (int i = 0; i < 5; ++i) fields.push_back(F::Of(limits[i], {txtLimit[i]}));
+    return fields;
+}
+
+std::vector<std::pair<QLineEdit*, QString>> frmShfE::DigitBoxes() const {
+    std::vector<std::pair<QLineEdit*, QString>> boxes;
+    for (int t = 0; t < 8; ++t) {
+        const auto* label = findChild<QLabel*>(QStringLiteral("lblText_%1").arg(1 + 7 * t));
+        const QString time = stored::CaptionOf(label);
+        boxes.emplace_back(txtHour[t], time + QStringLiteral("的小时"));
+        boxes.emplace_back(txtMinute[t], time + QStringLiteral("的分钟"));
+        boxes.emplace_back(txtUD[2 * t], time + QStringLiteral("的扫描范围"));
+        boxes.emplace_back(txtUD[2 * t + 1], time + QStringLiteral("的扫描范围"));
+    }
+    for (int i = 0; i < 5; ++i)
+        boxes.emplace_back(txtLimit[i],
+                           stored::CaptionOf(findChild<QLabel*>(QStringLiteral("lblLimit_%1").arg(i))));
+    return boxes;
+}
+
+bool frmShfE::NotDigitsRefused() {
+    for (const auto& [box, what] : DigitBoxes()) {
+        if (!box->isEnabled() || IsWholeText(box->text())) continue;
+        ui::MsgBox(NotWholeText(what), ui::vbInformation, ui::LoadResString(12));
+        box->setFocus();
+        return true;
+    }
+    return false;
 }
 
 std::vector<EditorForm::StoredText> frmShfE::StoredTexts() {

@@ -42,6 +42,7 @@ protected:
     void FillFields() override;
     bool ReadsStored() const override { return true; }
     std::vector<StoredText> StoredTexts() override;
+    std::vector<stored::Shown::Field> ShownFields() override;
     void StoredKey(clsShift& record) override;
     void TakeStored(clsShift& record) override;
     void ClearEntries() override;
@@ -58,13 +59,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void LoadRecord(const QString& Key);
+    // Shows the shift the frame read (every column it could read; the others are told and kept).
+    void ShowRead();
+    // The digit boxes (times, scan windows, limits) with what each holds, for the message of a refusal.
+    std::vector<std::pair<QLineEdit*, QString>> DigitBoxes() const;
+    // A digit box in use that holds something other than digits (pasted, or kept from the stored shift):
+    // told, and the box takes the focus; true then.
+    bool NotDigitsRefused();
     void chkUse_Click(int index);
     int16_t TextToInt(QLineEdit* box, bool used) const;
     static int16_t BoxTime(QLineEdit* box, bool used, int last);
 
     std::unique_ptr<Ui::frmShfE> ui;
     QString storedType_;  // the type as read for a modify
+    std::unique_ptr<clsShift> read_;  // the shift as read for a modify
     std::array<QFrame*, 6> fraUse{};
     std::array<QCheckBox*, 4> chkUse{};
     std::array<QCheckBox*, 4> chkIsOver{};

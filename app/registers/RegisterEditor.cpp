@@ -17,6 +17,7 @@
 #include "core/clsEmp.h"
 #include "reference/StoredRecord.h"
 #include "registers/RegisterMessages.h"
+#include "shell/EmployeeBox.h"
 #include "shell/frmEmpL.h"
 #include "shell/modMain.h"
 #include "shell/modPub.h"
@@ -49,7 +50,12 @@ void RegisterEditor::WireEmployee(QLineEdit* empId, QLineEdit* empName, QAbstrac
     empName->setFocusPolicy(Qt::NoFocus);
     WireSelectOnFocus(empId);
     connect(empId, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
-    ForgetPickOnEdit(empId, empName);
+    // The save reads the employee again and tells a failed read as the save's.
+    EmployeeBox::Texts texts;
+    texts.notStored = QStringLiteral("员工库中没有该员工！");
+    texts.title = ResText(12, QStringLiteral("系统提示"));
+    texts.actionTellsUnread = true;
+    EmployeeBox::Attach(empId, empName, nullptr, texts);
     connect(picker, &QAbstractButton::clicked, this, [this] { PickEmployee(); });
 }
 
@@ -122,8 +128,28 @@ void RegisterEditor::showEvent(QShowEvent* e) {
     if (!loaded_) {
         loaded_ = true;
         FormLoad();
+        OpenShown();
     }
     QDialog::showEvent(e);
+}
+
+void RegisterEditor::OpenShown() {
+    if (!IsEdit || !stored_.Armed()) {
+        shown_.Close();
+        return;
+    }
+    const bool loading = IsLoading;
+    IsLoading = true;
+    shown_.Open(stored_, ShownFields(), windowTitle());
+    IsLoading = loading;
+}
+
+bool RegisterEditor::KeepUntouched(clsRecord& record) {
+    if (!IsEdit) return true;
+    if (shown_.TooLongRefused()) return false;
+    record.Expect(stored_);
+    if (shown_.Armed()) record.KeepAsStored(shown_.Kept());
+    return true;
 }
 
 void RegisterEditor::ShowEmployee(const QString& id, const QString& name) {
@@ -133,6 +159,7 @@ void RegisterEditor::ShowEmployee(const QString& id, const QString& name) {
 }
 
 void RegisterEditor::ClearForNew() {
+    shown_.Close();
     empId_->clear();
     empName_->clear();
     empName_->setProperty(kTag, QString());
@@ -147,26 +174,7 @@ void RegisterEditor::PickEmployee() {
 }
 
 void RegisterEditor::LookupEmployee() {
-    // The number picked or looked up is kept exactly: only a box typed into since is looked up again.
-    if (empId_->text() == empName_->property(kTag).toString()) return;
-    const QString id = vb::Trim(empId_->text());
-    if (id.isEmpty()) return;
-    const EmployeeLookUp emp = FindStoredEmployee(id);
-    if (emp.found) {
-        empName_->setText(emp.name);
-        empName_->setProperty(kTag, id);
-        return;
-    }
-    // Not read is not "not stored": the number typed stays, and the save reads the employee again.
-    if (!emp.failure.isEmpty()) {
-        empName_->clear();
-        empName_->setProperty(kTag, QString());
-        ShowReadFailure(emp.failure);
-        return;
-    }
-    empId_->clear();
-    empName_->clear();
-    empName_->setProperty(kTag, QString());
+    EmployeeBox::Of(empId_)->Leave();
 }
 
 QString RegisterEditor::TimeOf(const QString& hour, const QString& minute) {
@@ -287,6 +295,7 @@ void RegisterEditor::ShowDate(ui::DateBox* date, const QString& text, const char
 void RegisterEditor::TakeSaved(const clsRecord& record, const QString& savedEmpId, QString& empId,
                                QString& empName) {
     stored_ = record.Stored();
+    shown_.Rebase(stored_);
     empId = savedEmpId;
     // The stored employee's name: the name box follows the number box only when that loses the focus, and
     // F2 may come first.
@@ -309,7 +318,10 @@ void RegisterEditor::ShowStoreFailure(eDB_RESULT result, const QString& err, boo
     const QString title = ResText(4, QStringLiteral("保存提示"));
     bool reload = false;
     if (stored::TellRefused(result, title, reload)) {
-        if (reload && ReadStored()) FormLoad();
+        if (reload && ReadStored()) {
+            FormLoad();
+            OpenShown();
+        }
         return;
     }
     if (result == DB_SQLERR) {
@@ -335,11 +347,12 @@ void RegisterEditor::SetEditorCaption() {
 }
 
 void RegisterEditor::cmdSaveCloseClick() {
-    if (ui::DateBox::CommitAll(this) && SaveRecord()) QDialog::done(QDialog::Accepted);
+    if (ui::DateBox::CommitAll(this) && EmployeeBox::TakeAll(this) && SaveRecord())
+        QDialog::done(QDialog::Accepted);
 }
 
 void RegisterEditor::cmdSaveNewClick() {
-    if (!ui::DateBox::CommitAll(this) || !SaveRecord()) return;
+    if (!ui::DateBox::CommitAll(this) || !EmployeeBox::TakeAll(this) || !SaveRecord()) return;
     ClearForNew();
     if (empId_ && empId_->isVisible()) empId_->setFocus();
 }
@@ -349,7 +362,7 @@ void RegisterEditor::cmdCloseClick() {
     if (IsDirty) {
         if (ui::MsgBox(ResText(3, QStringLiteral("数据有改变，是否保存？")), ui::vbYesNo | ui::vbQuestion,
                        windowTitle()) == ui::vbYes &&
-            !SaveRecord())
+            !(EmployeeBox::TakeAll(this) && SaveRecord()))
             return;
     }
     QDialog::done(QDialog::Rejected);

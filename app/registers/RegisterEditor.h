@@ -9,6 +9,7 @@
 
 #include "core/clsRecord.h"
 #include "core/mdlConst.h"
+#include "reference/StoredRecord.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -75,6 +76,15 @@ protected:
     void MarkDirty();
     // Reads the form's own fields into its controls, once, before the first show.
     virtual void FormLoad() = 0;
+    // The columns the form's controls show (stored::Shown): on a modify, a column whose controls the user
+    // left as they were opened is written back exactly as read.
+    virtual std::vector<stored::Shown::Field> ShownFields() = 0;
+    // After FormLoad of a modify: what the controls show of the stored row is remembered, and what they
+    // cannot show is told.
+    void OpenShown();
+    // For a modify's write: the record expects the row as read and keeps what the user did not change.
+    // False when a changed text is longer than its column (told).
+    bool KeepUntouched(clsRecord& record);
     void showEvent(QShowEvent* e) override;
 
     // The stored employee in the employee boxes, as a lookup would leave them.
@@ -139,6 +149,7 @@ protected:
     bool IsLoading = false;
     clsRecord::StoredRow stored_;  // the row read for a modify
     QStringList unread_;           // its columns the form could not take: their boxes open empty
+    stored::Shown shown_;
     QLineEdit* empId_ = nullptr;
     QLineEdit* empName_ = nullptr;
     QPushButton* saveNew_ = nullptr;

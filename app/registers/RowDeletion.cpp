@@ -6,9 +6,12 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "ado/Connection.h"
@@ -21,6 +24,7 @@
 #include "shell/modMain.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "ui/Controls.h"
 #include "ui/MsgBox.h"
 #include "vbrt/Vb.h"
 
@@ -28,9 +32,35 @@ namespace regrows {
 
 namespace {
 constexpr qint64 kBatchMs = 250;
+// What the statements of one batch of a block deletion may take: each commit syncs the file, so fewer and
+// larger batches are faster, and another workstation's write waits well within its time-out.
+constexpr qint64 kBatchWorkMs = 1000;
 // How long a deletion may go without the wait window being painted again.
 constexpr qint64 kPaintMs = 150;
+// Bounds of a batch: a few rows at least, so syncing stays rare however slow a row is; at most as many as
+// memory and the wait window's steps want.
+constexpr int32_t kMinBatchRows = 100;
+constexpr int32_t kMaxBatchRows = 25000;
 }  // namespace
+
+void BatchSize::Start() {
+    clock_.start();
+    workedNs_ = 0;
+}
+
+void BatchSize::Worked() {
+    workedNs_ = clock_.nsecsElapsed();
+}
+
+void BatchSize::Committed(int32_t rows) {
+    if (rows <= 0 || !clock_.isValid()) return;
+    const qint64 workedNs = std::max<qint64>(workedNs_, 1);
+    // The rows that would fill kBatchWorkMs at the pace of this batch; at most four times as many as now,
+    // since a pace measured on few rows is rough.
+    const double byWork = static_cast<double>(rows) * kBatchWorkMs * 1e6 / static_cast<double>(workedNs);
+    const double next = std::min(byWork, 4.0 * rows);
+    rows_ = static_cast<int32_t>(std::clamp<double>(next, kMinBatchRows, kMaxBatchRows));
+}
 
 LargePageCache::LargePageCache(ado::Connection& conn) : conn_(conn) {
     sqlite3_stmt* stmt = nullptr;
@@ -109,13 +139,40 @@ bool DatabaseError(const ado::Error& e) {
 // outcome: committed, or rolled back with the error thrown.
 void CommitBatch(ado::Transaction& batch) {
     try {
-        batch.Commit();
+        CommitPainted(batch);
     } catch (const ado::Error&) {
         if (!gConn->InTransaction()) throw;
         const ado::NoLockWait once(*gConn);
-        batch.Commit();
+        CommitPainted(batch);
     }
 }
+
+}  // namespace
+
+void CommitPainted(ado::Transaction& work) {
+    if (!ui::WaitWindow()) {
+        work.Commit();
+        return;
+    }
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    std::thread committer([&] {
+        try {
+            work.Commit();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    });
+    while (!done) {
+        ui::KeepPainted();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    committer.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+namespace {
 
 // The wait window of a deletion of many rows, from its start; none for one row.
 class Waiting {
@@ -123,6 +180,8 @@ public:
     explicit Waiting(int32_t total) : total_(total) {
         if (total_ <= 1) return;
         wait_.emplace(false, QStringLiteral("正在删除记录，请稍候..."));
+        // How far it is, from the start: reading the chosen rows is part of the work.
+        wait_->SetMessage(Text(0));
         // A window paints only once the windowing system has shown it: without this the answered question
         // would stay painted until the first batch lets events through. The wait window is modal, so no
         // input reaches the list meanwhile.
@@ -132,13 +191,14 @@ public:
     // Repaints the wait window with how far the deletion is, at most every kPaintMs unless now.
     void Done(int32_t done, bool now = false) {
         if (!wait_ || (!now && since_.elapsed() < kPaintMs)) return;
-        wait_->SetMessage(QStringLiteral("已删除 %1 / %2 条记录").arg(done).arg(total_));
+        wait_->SetMessage(Text(done));
         since_.restart();
     }
     // Closes the wait window, before anything is told.
     void Close() { wait_.reset(); }
 
 private:
+    QString Text(int32_t done) const { return QStringLiteral("已删除 %1 / %2 条记录").arg(done).arg(total_); }
     int32_t total_;
     std::optional<WaitScreen> wait_;
     QElapsedTimer since_;
@@ -284,12 +344,14 @@ Outcome Finish(grid::FlexGrid* g, bool bound, const Reshow& reshow, Tally& tally
 
 }  // namespace
 
-// One batch of a block deletion in its own transaction, committed as CommitBatch does. False when it did
-// not go: a failure of the database (a full disk, a lock held elsewhere) ends the deletion and is told in
-// the tally, `stopped` set; a row the database refused by its own rules leaves `stopped` clear, and the
-// caller takes the rows one at a time.
-bool DeleteBatch(Tally& tally, bool& stopped, const std::function<bool()>& work) {
+// One batch of `rows` rows of a block deletion in its own transaction, committed as CommitBatch does; the
+// next batch is sized by what it took. False when it did not go: a failure of the database (a full disk, a
+// lock held elsewhere) ends the deletion and is told in the tally, `stopped` set; a row the database refused
+// by its own rules leaves `stopped` clear, and the caller takes the rows one at a time.
+bool DeleteBatch(Tally& tally, bool& stopped, BatchSize& size, int32_t rows,
+                 const std::function<bool()>& work) {
     try {
+        size.Start();
         ado::Transaction batch(*gConn);
         try {
             if (!work()) return false;
@@ -300,12 +362,14 @@ bool DeleteBatch(Tally& tally, bool& stopped, const std::function<bool()>& work)
             }
             return false;
         }
+        size.Worked();
         CommitBatch(batch);
     } catch (const std::exception& e) {
         stopped = true;
         tally.refusals.Stopped(regmsg::ErrorText(e));
         return false;
     }
+    size.Committed(rows);
     return true;
 }
 
@@ -332,16 +396,17 @@ Outcome DeleteGridRowsById(grid::FlexGrid* g, int32_t low, int32_t high, int idC
     bool stopped = false;
     {
         const LargePageCache cache(*gConn);
+        BatchSize size;
         std::vector<int64_t> ids;
         while (last >= low) {
-            const int32_t first = std::max(low, last - kRowsPerBatch + 1);
+            const int32_t first = std::max(low, last - size.Rows() + 1);
             ids.clear();
             ids.reserve(last - first + 1);
             for (int32_t row = first; row <= last; ++row)
                 ids.push_back(RecordIdOf(g->TextMatrix(row, idCol)));
             // After a failure of the database nothing of this batch was deleted, and row by row would only
             // fail again.
-            if (!DeleteBatch(tally, stopped,
+            if (!DeleteBatch(tally, stopped, size, last - first + 1,
                              [&] { return remove.many(ids) == static_cast<int>(ids.size()); }))
                 break;
             RemoveBlock(g, first, last, bound);
@@ -369,10 +434,11 @@ Outcome DeleteGridRowsAsShown(grid::FlexGrid* g, int32_t low, int32_t high, int 
     bool stopped = false;
     {
         const LargePageCache cache(*gConn);
+        BatchSize size;
         std::vector<ShownRecord> records;
         std::vector<int32_t> rows;
         while (last >= low) {
-            const int32_t first = std::max(low, last - kRowsPerBatch + 1);
+            const int32_t first = std::max(low, last - size.Rows() + 1);
             // Bottom up, so that taking rows off the grid never moves one still to come.
             records.clear();
             rows.clear();
@@ -384,7 +450,7 @@ Outcome DeleteGridRowsAsShown(grid::FlexGrid* g, int32_t low, int32_t high, int 
             std::vector<ShownStanding> standing;
             // A row the database refuses (its own rules) makes the whole batch fail: these rows and the ones
             // below go one at a time. A failure of the database ends the deletion.
-            if (!DeleteBatch(tally, stopped, [&] {
+            if (!DeleteBatch(tally, stopped, size, last - first + 1, [&] {
                     standing = DeleteShownBatch(*gConn, remove.table, records,
                                                 [&](size_t) { waiting.Done(tally.out.removed); });
                     return true;
@@ -399,6 +465,7 @@ Outcome DeleteGridRowsAsShown(grid::FlexGrid* g, int32_t low, int32_t high, int 
             };
             for (size_t i = 0; i < standing.size(); ++i) {
                 const int32_t row = rows[i];
+                waiting.Done(tally.out.removed);
                 if (standing[i] != ShownStanding::Deleted) {
                     // Every row removed so far lay above it: it is still where it was read.
                     flush();

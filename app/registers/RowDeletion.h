@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -10,16 +11,33 @@
 
 namespace ado {
 class Connection;
-}
+class Transaction;
+}  // namespace ado
 namespace grid {
 class FlexGrid;
 }
 
 namespace regrows {
 
-// Rows per transaction of a deletion of many rows: large enough that syncing the file is rare, small enough
-// that the wait window moves on and other workstations get their turn.
-inline constexpr int32_t kRowsPerBatch = 25000;
+// How many rows the next transaction of a deletion of many rows takes. A batch is sized by how long the
+// batches before it took, not by a number of rows: large enough that syncing the file is rare, small enough
+// that its statements end within about a second, so the count moves on and other workstations get their
+// turn. The wait window stays painted within a batch (the statements and the commit keep it painted).
+class BatchSize {
+public:
+    int32_t Rows() const { return rows_; }
+    // A batch's transaction begins.
+    void Start();
+    // Its statements are done; the commit follows.
+    void Worked();
+    // Its `rows` rows are committed: the next batch is sized by what this one took.
+    void Committed(int32_t rows);
+
+private:
+    int32_t rows_ = 2000;
+    QElapsedTimer clock_;
+    qint64 workedNs_ = 0;
+};
 
 // Deletes the stored record of a grid row's id (the row for a list that checks what the row shows).
 using Deleter = std::function<eDB_RESULT(int32_t row, int64_t id, QString& err)>;
@@ -45,6 +63,10 @@ struct ShownDeleters {
     ShownOf shownOf;
     Deleter one;
 };
+
+// Commits the transaction. While a wait window shows, the commit (one call into the database, as long as
+// the file takes to sync) runs on a thread of its own and this thread keeps the windows painted.
+void CommitPainted(ado::Transaction& work);
 
 // Whether a statement that failed on the program's connection since it had raised `errorsBefore` errors
 // failed for the database (a lock held elsewhere beyond the wait, the file, a closed connection, a

@@ -145,6 +145,22 @@ void frmJBanE::OptionClick() {
     EnableRecheck(ui->optCheck->isChecked());
 }
 
+std::vector<stored::Shown::Field> frmJBanE::ShownFields() {
+    using F = stored::Shown;
+    // An hours entry stores no re-check date and end time.
+    return {
+        F::Text("F_EmpID", ResText(450, QStringLiteral("员工编号")), ui->txtEmpID, 10),
+        F::Of("F_DateFr", {ui->dtDate_0}),
+        F::Of("F_TimeFr", {ui->txtTime_0, ui->txtTime_1}),
+        F::Of("F_DateTo", {ui->dtDate_1, ui->optCheck}),
+        F::Of("F_TimeTo", {ui->txtTime_2, ui->txtTime_3, ui->optCheck}),
+        F::Of("F_JBHours", {ui->txtHour}),
+        F::Of("F_KQCheck", {ui->optCheck}),
+        F::Text("F_Reason", QStringLiteral("加班事由"), ui->txtReason, 50),
+        F::Text("F_Ratify", QStringLiteral("批准人"), ui->cboRatify, 20),
+    };
+}
+
 bool frmJBanE::SaveRecord() {
     if (!CheckTimeBoxes(ui->txtTime_0, ui->txtTime_1, ui->txtTime_2, ui->txtTime_3)) return false;
     if (!IsDirty) return true;
@@ -218,7 +234,7 @@ bool frmJBanE::SaveRecord() {
                          bool modify) {
             fill(id, emp);
             QString err;
-            if (modify) jb.Expect(stored_);
+            if (modify && !KeepUntouched(jb)) return false;
             // The employee is checked inside the write of his record: another workstation may delete him
             // in between.
             const std::optional<eDB_RESULT> written =

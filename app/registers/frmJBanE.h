@@ -54,6 +54,7 @@ protected:
 
 private:
     void FormLoad() override;
+    std::vector<stored::Shown::Field> ShownFields() override;
     void EnableRecheck(bool on);
     void OptionClick();
     // Adds the record `fill` gives to every employee of `members` (number and name) of the department

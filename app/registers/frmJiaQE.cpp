@@ -104,6 +104,20 @@ bool frmJiaQE::ReadStored() {
     return true;
 }
 
+std::vector<stored::Shown::Field> frmJiaQE::ShownFields() {
+    using F = stored::Shown;
+    return {
+        F::Text("F_EmpID", ResText(450, QStringLiteral("员工编号")), ui->txtEmpID, 10),
+        F::Of("F_DateFr", {ui->dtDate_0}),
+        F::Of("F_DateTo", {ui->dtDate_1}),
+        F::Of("F_TimeFr", {ui->txtTime_0, ui->txtTime_1}),
+        F::Of("F_TimeTo", {ui->txtTime_2, ui->txtTime_3}),
+        F::Text("F_Reason", ui->lblReason, ui->txtReason, 50),
+        F::Text("F_Ratify", QStringLiteral("批准人"), ui->cboRatify, 20),
+        F::Of("F_Hour", {ui->txtHour}),
+    };
+}
+
 bool frmJiaQE::SaveRecord() {
     if (!CheckTimeBoxes(ui->txtTime_0, ui->txtTime_1, ui->txtTime_2, ui->txtTime_3)) return false;
     if (!IsDirty) return true;
@@ -157,7 +171,7 @@ bool frmJiaQE::SaveRecord() {
         leave->FRatify(ratify);
         leave->FHour(hour);
         err.clear();
-        if (IsEdit) leave->Expect(stored_);
+        if (!KeepUntouched(*leave)) return false;
         const std::optional<eDB_RESULT> written = WriteForEmployee(empId, !IsEdit || empId != EmpID, [&] {
             return IsEdit ? leave->Update(err, 0) : leave->Add(err, 0);
         });

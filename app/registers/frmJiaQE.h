@@ -49,6 +49,7 @@ signals:
 
 private:
     void FormLoad() override;
+    std::vector<stored::Shown::Field> ShownFields() override;
 
     std::unique_ptr<Ui::frmJiaQE> ui;
 };

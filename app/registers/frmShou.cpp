@@ -17,6 +17,7 @@
 #include "records/clsTrans.h"
 #include "registers/RegisterEditor.h"
 #include "registers/RegisterMessages.h"
+#include "shell/EmployeeBox.h"
 #include "shell/frmEmpL.h"
 #include "shell/modMain.h"
 #include "shell/modPub.h"
@@ -58,7 +59,12 @@ frmShou::frmShou(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
         MarkChanged();
     });
     connect(ui->txtEmpID, &QLineEdit::textChanged, this, [this] { MarkChanged(); });
-    ForgetPickOnEdit(ui->txtEmpID, ui->txtEmpName);
+    // The save reads the employee again and tells a failed read as the save's.
+    EmployeeBox::Texts texts;
+    texts.notStored = QStringLiteral("员工库中没有该员工！");
+    texts.title = ResText(12, QStringLiteral("系统提示"));
+    texts.actionTellsUnread = true;
+    EmployeeBox::Attach(ui->txtEmpID, ui->txtEmpName, ui->txtDept, texts);
     connect(ui->txtTime_0, &QLineEdit::textChanged, this, [this] { MarkChanged(); });
     connect(ui->txtTime_1, &QLineEdit::textChanged, this, [this] { MarkChanged(); });
     connect(ui->dtDate, &ui::DateBox::dateChanged, this, [this] { MarkChanged(); });
@@ -129,23 +135,7 @@ void frmShou::ClearChanged() {
 }
 
 void frmShou::LookUpEmployee() {
-    // The number picked or looked up is kept exactly: only a box typed into since is looked up again.
-    if (ui->txtEmpID->text() == ui->txtEmpName->property("Tag").toString()) return;
-    const QString id = ui->txtEmpID->text().trimmed();
-    if (id.isEmpty()) return;
-    const EmployeeLookUp emp = FindStoredEmployee(id);
-    if (emp.found) {
-        ui->txtEmpName->setText(emp.name);
-        ui->txtEmpName->setProperty("Tag", id);
-        ui->txtDept->setText(emp.dept);
-        return;
-    }
-    // Not read is not "not stored": the number typed stays, and the save reads the employee again.
-    if (emp.failure.isEmpty()) ui->txtEmpID->clear();
-    ui->txtEmpName->clear();
-    ui->txtEmpName->setProperty("Tag", QString());
-    ui->txtDept->clear();
-    if (!emp.failure.isEmpty()) ShowReadFailure(emp.failure);
+    EmployeeBox::Of(ui->txtEmpID)->Leave();
 }
 
 void frmShou::SelectEmployee() {
@@ -203,9 +193,9 @@ bool frmShou::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool frmShou::SaveSwipes() {
-    // The date typed is taken first: it counts as a change only once the box has taken it, and the keys
-    // save without leaving the box.
-    if (!ui::DateBox::CommitAll(this)) return false;
+    // The date and the employee typed are taken first: a date counts as a change only once the box has
+    // taken it, and the keys save without leaving the boxes.
+    if (!ui::DateBox::CommitAll(this) || !EmployeeBox::TakeAll(this)) return false;
     if (!CheckHourText(ui->txtTime_0)) {
         ui->txtTime_0->setFocus();
         return false;

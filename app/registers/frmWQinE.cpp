@@ -85,6 +85,23 @@ bool frmWQinE::ReadStored() {
     return true;
 }
 
+std::vector<stored::Shown::Field> frmWQinE::ShownFields() {
+    using F = stored::Shown;
+    std::vector<F::Field> fields = {
+        F::Text("F_EmpID", ResText(450, QStringLiteral("员工编号")), ui->txtEmpID, 10),
+        F::Of("F_Date", {ui->dtDate}),
+        F::Of("F_TimeFr", {ui->txtTime_0, ui->txtTime_1}),
+        F::Of("F_TimeTo", {ui->txtTime_2, ui->txtTime_3}),
+        F::Text("F_Reason", ui->lblReason, ui->txtReason, 50),
+        F::Text("F_Ratify", QStringLiteral("批准人"), ui->cboRatify, 20),
+    };
+    static const char* const flags[6] = {"F_CancelIn1",  "F_CancelOut1", "F_CancelIn2",
+                                         "F_CancelOut2", "F_CancelIn3",  "F_CancelOut3"};
+    const auto checks = Checks();
+    for (size_t i = 0; i < checks.size(); ++i) fields.push_back(F::Of(flags[i], {checks[i]}));
+    return fields;
+}
+
 bool frmWQinE::SaveRecord() {
     if (!IsDirty) return true;
     if (!CheckTimeBoxes(ui->txtTime_0, ui->txtTime_1, ui->txtTime_2, ui->txtTime_3)) return false;
@@ -131,7 +148,7 @@ bool frmWQinE::SaveRecord() {
         wq.FCancelIn3(flags[4]);
         wq.FCancelOut3(flags[5]);
         err.clear();
-        if (IsEdit) wq.Expect(stored_);
+        if (!KeepUntouched(wq)) return false;
         const std::optional<eDB_RESULT> written = WriteForEmployee(
             empId, !IsEdit || empId != EmpID, [&] { return IsEdit ? wq.Update(err, 0) : wq.Add(err, 0); });
         if (!written) return RefuseUnknownEmployee();

@@ -52,6 +52,7 @@ signals:
 
 private:
     void FormLoad() override;
+    std::vector<stored::Shown::Field> ShownFields() override;
     std::array<QCheckBox*, 6> Checks() const;
 
     std::unique_ptr<Ui::frmWQinE> ui;

@@ -6,6 +6,7 @@
 #include "ado/Error.h"
 #include "core/KeyReferences.h"
 #include "core/clsPBSet.h"
+#include "reference/StoredRecord.h"
 #include "roster/DayBoard.h"
 #include "roster/modRoster.h"
 #include "shell/modMain.h"
@@ -42,6 +43,7 @@ frmPlanE::~frmPlanE() = default;
 void frmPlanE::showEvent(QShowEvent* e) {
     if (!formLoaded_) {
         formLoaded_ = true;
+        if (mIN_ISEDIT && !StoredRead()) ReadStored();
         FormLoad();
         EditorForm::showEvent(e);
         setWindowTitle(ResText(850, QStringLiteral("班次定义")));
@@ -285,6 +287,36 @@ bool frmPlanE::eventFilter(QObject* watched, QEvent* event) {
 
 std::vector<EditorForm::StoredText> frmPlanE::StoredTexts() {
     return {{ui->lblName, ui->txtName, mIN_NAME, 20}};  // the width clsPBSet keeps
+}
+
+// The board shows a plan by weekday or by day of the month: a plan of another type cannot be shown, and
+// a save would store it as one of the two.
+bool frmPlanE::MayOpen() {
+    if (mIN_TYPE == ResText(851, QStringLiteral("周")) || mIN_TYPE == ResText(852, QStringLiteral("月")))
+        return true;
+    stored::TellUnreadKey(QStringLiteral("类型"), mIN_TYPE,
+                          QStringLiteral("不是“%1”或“%2”")
+                              .arg(ResText(851, QStringLiteral("周")), ResText(852, QStringLiteral("月"))),
+                          ResText(850, QStringLiteral("班次定义")));
+    return false;
+}
+
+std::vector<stored::Shown::Field> frmPlanE::ShownFields() {
+    using F = stored::Shown;
+    std::vector<F::Field> fields = {F::Of("F_Name", {ui->txtName}), F::Of("F_Type", {ui->optWeek})};
+    // A cell's column changes with the plan's type: the other type's columns are stored empty.
+    static const char* const week[7] = {"F_Sun", "F_Mon", "F_Tue", "F_Wed", "F_Thu", "F_Fri", "F_Sat"};
+    for (int i = 0; i < 7; ++i)
+        fields.push_back(F::State(QString::fromLatin1(week[i]), [this, i] {
+            return ui->optWeek->isChecked() ? QStringLiteral("W") + board_->ShiftText(i)
+                                            : QStringLiteral("M");
+        }));
+    for (int d = 1; d <= 31; ++d)
+        fields.push_back(F::State(QStringLiteral("F_D%1").arg(d), [this, d] {
+            if (ui->optWeek->isChecked()) return QStringLiteral("W");
+            return QStringLiteral("M") + (d <= monthDays_ ? board_->ShiftText(d - 1) : QString());
+        }));
+    return fields;
 }
 
 void frmPlanE::StoredKey(clsPBSet& plan) {

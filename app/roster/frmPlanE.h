@@ -41,6 +41,8 @@ protected:
     void Refill() override { FormLoad(); }
     bool ReadsStored() const override { return true; }
     std::vector<StoredText> StoredTexts() override;
+    std::vector<stored::Shown::Field> ShownFields() override;
+    bool MayOpen() override;
     void StoredKey(clsPBSet& record) override;
     void TakeStored(clsPBSet& record) override;
     void ClearEntries() override;

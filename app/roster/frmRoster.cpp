@@ -10,6 +10,7 @@
 #include "ado/Recordset.h"
 #include "core/KeyReferences.h"
 #include "core/clsRoster.h"
+#include "reference/StoredRecord.h"
 #include "roster/DayBoard.h"
 #include "roster/frmSetPreodic.h"
 #include "roster/frmSetWeekly.h"
@@ -78,6 +79,7 @@ frmRoster::~frmRoster() = default;
 void frmRoster::showEvent(QShowEvent* e) {
     if (!formLoaded_) {
         formLoaded_ = true;
+        if (mIN_ISEDIT && !StoredRead()) ReadStored();
         FormLoad();
         EditorForm::showEvent(e);
         setWindowTitle(ResText(2000, QStringLiteral("轮值表设定")));
@@ -182,22 +184,12 @@ void frmRoster::LayoutBoard() {
     resize(width(), ui::TwipsToPixels(formHeight - kCaptionTwips));
 }
 
+// The days of the roster as the frame read it: a column of it that could not be read (one no day shows)
+// leaves the days shown.
 void frmRoster::LoadRosterCells(int cellCount) {
-    if (vb::Trim(mIN_FSCLMONTH).isEmpty()) return;
-    try {
-        clsRoster roster;
-        ClsBase& base = roster;
-        base.HConnect(gConn.get());
-        roster.FKey(mIN_ROSTERID);
-        QString err;
-        if (base.DoSearch(err, 0) != DB_SELOK) return;
-        const QStringList days = roster::DayTexts(roster);
-        for (int i = 0; i < cellCount && i < 31; ++i) {
-            board_->SetShift(i, days.at(i));
-            loadedDays_ << board_->ShiftText(i);
-        }
-    } catch (const std::exception&) {
-        // An unreadable roster leaves the cells as they are.
+    for (int i = 0; i < cellCount && i < storedDays_.size(); ++i) {
+        board_->SetShift(i, storedDays_.at(i));
+        loadedDays_ << board_->ShiftText(i);
     }
 }
 
@@ -286,11 +278,26 @@ void frmRoster::CycleFill() {
 // The month is tested again on saving: F2 saves without the month box losing the focus. A stored roster
 // keeps its month (the box is locked then).
 bool frmRoster::ExtraChecks() {
-    if (!ui->txtYM->isEnabled()) return true;
-    checkingMonth_ = true;
-    const bool ok = CheckMonthBox();
-    checkingMonth_ = false;
-    return ok;
+    if (ui->txtYM->isEnabled()) {
+        checkingMonth_ = true;
+        const bool ok = CheckMonthBox();
+        checkingMonth_ = false;
+        if (!ok) return false;
+    }
+    return !EmptyRosterRefused();
+}
+
+// A new month clears the board, so a month typed and saved at once would store a roster of that month
+// with no shift at all: stored only when the user says so.
+bool frmRoster::EmptyRosterRefused() {
+    const int n = MonthDayCount();
+    for (int i = 0; i < n; ++i)
+        if (!board_->ShiftText(i).isEmpty()) return false;
+    const int answer =
+        ui::MsgBox(QStringLiteral("%1的轮值表中没有安排任何班次。\r\n\r\n确定要保存一个空的轮值表吗？")
+                       .arg(vb::Trim(ui->txtYM->text())),
+                   ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, windowTitle());
+    return answer != ui::vbYes;
 }
 
 std::vector<EditorForm::Required> frmRoster::RequiredFields() {
@@ -528,4 +535,46 @@ void frmRoster::TakeStored(clsRoster& roster) {
     mIN_DEPTID = QString::number(roster.FDept_ID());
     mIN_EMPID = roster.FEmp_ID();
     mIN_ROSTCODE = QString::number(roster.FRost_Code());
+    storedDays_ = roster::DayTexts(roster);
+    // What the editor shows as the roster's month and scope: a value it cannot show would be saved as
+    // another month or scope, so the roster is not opened.
+    const clsRecord::StoredRow& row = roster.Stored();
+    auto asStored = [&](const char* column) {
+        for (qsizetype i = 0; i < row.columns.size(); ++i)
+            if (row.columns.at(i).compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+                return vb::Text(row.values.value(i));
+        return QString();
+    };
+    unopenable_.clear();
+    const QString type = asStored("ROST_TYPE");
+    const QString month = asStored("FSCL_MONTH");
+    const char* scope = type == QStringLiteral("2")   ? "ROST_CODE"
+                        : type == QStringLiteral("3") ? "DEPT_ID"
+                                                      : nullptr;
+    if (type.size() != 1 || type < QStringLiteral("1") || type > QStringLiteral("4"))
+        unopenable_ = QStringLiteral("排班方式“%1”无法读取：不是1到4").arg(type);
+    else if (month.size() != 6 || !roster::IsNumericText(month) || !IsMonthPart(month))
+        unopenable_ = QStringLiteral("年月“%1”无法读取：不是年月(如200311)").arg(month);
+    else if (scope && unread_.contains(QString::fromLatin1(scope), Qt::CaseInsensitive))
+        unopenable_ =
+            QStringLiteral("%1“%2”无法读取：%3")
+                .arg(type == QStringLiteral("2") ? QStringLiteral("轮值组合") : QStringLiteral("部门"),
+                     asStored(scope), roster.RowError());
+}
+
+bool frmRoster::MayOpen() {
+    if (unopenable_.isEmpty()) return true;
+    ui::MsgBox(QStringLiteral("读取数据未成功！") + gDoubleCrLf + unopenable_ + gDoubleCrLf +
+                   QStringLiteral("该记录不能修改，可删除该记录。"),
+               ui::vbExclamation, ResText(2000, QStringLiteral("轮值表设定")));
+    return false;
+}
+
+std::vector<stored::Shown::Field> frmRoster::ShownFields() {
+    std::vector<stored::Shown::Field> fields;
+    for (int d = 1; d <= 31; ++d)
+        fields.push_back(stored::Shown::State(QStringLiteral("F_D%1").arg(d), [this, d] {
+            return d <= MonthDayCount() ? board_->ShiftText(d - 1) : QString();
+        }));
+    return fields;
 }

@@ -54,6 +54,8 @@ protected:
     QWidget* FocusAfterSaveNew() override { return nullptr; }
     bool ExtraChecks() override;
     bool TracksChanges(QWidget*) const override { return false; }
+    std::vector<stored::Shown::Field> ShownFields() override;
+    bool MayOpen() override;
     void UnexpectedError(const std::exception& e) override;
     // The record checks inside its write that what the save names still exists.
     std::unique_ptr<ClsBase> CreateRecord() override;
@@ -85,6 +87,12 @@ private:
     QVariantList saved_;
     // The day cells as loaded from the stored roster (none for a new one): a day left so is not checked.
     QStringList loadedDays_;
+    // The stored roster's days as read, and why it cannot be opened (its month, kind or scope cannot be
+    // shown); empty when it can.
+    QStringList storedDays_;
+    QString unopenable_;
+    // Whether the board holds no shift on any day of the month; asked before such a roster is stored.
+    bool EmptyRosterRefused();
     // What the save about to be written takes from the lists: the scope row (table, key condition, noun,
     // name shown) and the days whose shift was placed in this editor.
     struct Pending {

@@ -53,6 +53,9 @@ QList<olvaster::ColumnHolds> Holds() {
         {"刷卡时间", 0, time},
         {"时间", 0, seconds},
         {"提取时间", 0, date + " " + seconds},
+        // The monthly statistics' year and month: numbers wider than their one-character captions.
+        {"年", 0, QStringLiteral("0000")},
+        {"月", 0, QStringLiteral("00")},
     };
 }
 

@@ -168,8 +168,8 @@ QStringList frmKQJ::RowValues(KQJRegisterRow& r) {
             LinkText(r, "F_Comm", GetComName(r.FComm())),
             LinkText(r, "F_CommSpeed", GetRateName(r.FCommSpeed())),
             QString(),
-            QString::number(r.FComm()),
-            QString::number(r.FCommSpeed())};
+            LinkText(r, "F_Comm", QString::number(r.FComm())),
+            LinkText(r, "F_CommSpeed", QString::number(r.FCommSpeed()))};
 }
 
 void frmKQJ::SetKey(KQJRegisterRow& record, int row) {
@@ -213,12 +213,32 @@ bool frmKQJ::GetSelectedAddress(int16_t& addr) const {
     return true;
 }
 
-int16_t frmKQJ::RowPort() const {
-    return CellNumber(msfGrid->TextMatrix(msfGrid->Row(), kPortCol));
-}
-
-int16_t frmKQJ::RowSpeed() const {
-    return CellNumber(msfGrid->TextMatrix(msfGrid->Row(), kSpeedCol));
+bool frmKQJ::RowLink(int16_t& port, int16_t& speed) {
+    const int row = msfGrid->Row();
+    port = CellNumber(msfGrid->TextMatrix(row, kPortCol));
+    speed = CellNumber(msfGrid->TextMatrix(row, kSpeedCol));
+    if (row < msfGrid->FixedRows()) return true;
+    // A port or speed the register could not read is held as stored: no command goes out on another port
+    // or speed in its place.
+    QStringList unread;
+    const struct {
+        int col;
+        const char* what;
+    } cells[] = {{kPortCol, "通讯端口"}, {kSpeedCol, "通讯速率"}};
+    for (const auto& c : cells) {
+        const QString text = vb::Trim(msfGrid->TextMatrix(row, c.col));
+        bool whole = false;
+        const int value = text.toInt(&whole);
+        if (!whole || value < -32768 || value > 32767)
+            unread << QString::fromUtf8(c.what) + QStringLiteral("“") + text + QStringLiteral("”");
+    }
+    if (unread.isEmpty()) return true;
+    ui::MsgBox(
+        QStringLiteral(
+            "考勤机[%1]（地址%2）的%3无法读取，命令未发送。请修改该考勤机，重新选择通讯端口和通讯速率。")
+            .arg(RowKey(row), vb::Trim(msfGrid->TextMatrix(row, 0)), unread.join(u'、')),
+        ui::vbExclamation, windowTitle());
+    return false;
 }
 
 void frmKQJ::SetRowLink(int row, int16_t port, int16_t speed) {
@@ -237,10 +257,11 @@ bool frmKQJ::SelectedTerminal(uint8_t& address) {
 
 void frmKQJ::RunOnSelected(const std::function<void(int16_t address)>& command) {
     uint8_t address = 0;
-    if (!SelectedTerminal(address)) return;
+    int16_t port = 0, speed = 0;
+    if (!SelectedTerminal(address) || !RowLink(port, speed)) return;
     if (!Quelvix::Ready()) return;
     RunTerminalCommand([&](bool& opened) {
-        if (Quelvix::OpenComm(RowPort(), static_cast<uint8_t>(RowSpeed())) != 0) {
+        if (Quelvix::OpenComm(port, static_cast<uint8_t>(speed)) != 0) {
             ui::MsgBox(ui::LoadResString(1151), ui::vbInformation, windowTitle());
             return;
         }
@@ -254,14 +275,14 @@ void frmKQJ::RunOnSelected(const std::function<void(int16_t address)>& command) 
 
 void frmKQJ::TestConnection() {
     uint8_t address = 0;
-    if (!SelectedTerminal(address)) return;
+    int16_t rowPort = 0, rowSpeed = 0;
+    if (!SelectedTerminal(address) || !RowLink(rowPort, rowSpeed)) return;
     if (!Quelvix::Ready()) return;
     if (!TerminalLink::Take()) {
         ui::MsgBox(TerminalLink::BusyMessage(), ui::vbInformation, windowTitle());
         return;
     }
     const int row = msfGrid->Row();
-    const int16_t rowPort = RowPort(), rowSpeed = RowSpeed();
     DisableForm(this);
 
     // The search may try sixteen ports and speeds: it runs off this thread, the wait window tells where
@@ -397,9 +418,11 @@ void frmKQJ::mnuGetCardNo_Click() {
 void frmKQJ::mnuGetDeviceAddress_Click() {
     // Asks whichever terminal is alone on the row's line; without a data row the header's empty cells
     // give COM1 at 9600.
+    int16_t port = 0, speed = 0;
+    if (!RowLink(port, speed)) return;
     if (!Quelvix::Ready()) return;
-    RunTerminalCommand([this](bool& opened) {
-        if (Quelvix::OpenComm(RowPort(), static_cast<uint8_t>(RowSpeed())) != 0) {
+    RunTerminalCommand([this, port, speed](bool& opened) {
+        if (Quelvix::OpenComm(port, static_cast<uint8_t>(speed)) != 0) {
             ui::MsgBox(ui::LoadResString(1151), ui::vbInformation, windowTitle());
             return;
         }
@@ -418,30 +441,32 @@ void frmKQJ::mnuGetDeviceAddress_Click() {
 namespace {
 
 template <class Dialog>
-void HandRow(Dialog& d, grid::FlexGrid* grid) {
+void HandRow(Dialog& d, grid::FlexGrid* grid, int16_t port, int16_t speed) {
     const int row = grid->Row();
     d.mPosNumber = CellNumber(grid->TextMatrix(row, 0));
     d.mPosName = vb::Trim(grid->TextMatrix(row, 1));
-    d.mComPort = CellNumber(grid->TextMatrix(row, kPortCol));
-    d.mComSpeed = CellNumber(grid->TextMatrix(row, kSpeedCol));
+    d.mComPort = port;
+    d.mComSpeed = speed;
 }
 
 }  // namespace
 
 void frmKQJ::mnuEditSetClock_Click() {
     uint8_t address = 0;
-    if (!SelectedTerminal(address)) return;
+    int16_t port = 0, speed = 0;
+    if (!SelectedTerminal(address) || !RowLink(port, speed)) return;
     frmSetDate dialog(this);
-    HandRow(dialog, msfGrid);
+    HandRow(dialog, msfGrid, port, speed);
     dialog.exec();
 }
 
 void frmKQJ::mnuChangeComSpeed_Click() {
     uint8_t address = 0;
-    if (!SelectedTerminal(address)) return;
+    int16_t port = 0, speed = 0;
+    if (!SelectedTerminal(address) || !RowLink(port, speed)) return;
     const int row = msfGrid->Row();
     frmSetRate dialog(this);
-    HandRow(dialog, msfGrid);
+    HandRow(dialog, msfGrid, port, speed);
     dialog.exec();
     // The dialog's port and speed, changed or not, become the row's.
     SetRowLink(row, dialog.mComPort, dialog.mComSpeed);
@@ -449,8 +474,9 @@ void frmKQJ::mnuChangeComSpeed_Click() {
 
 void frmKQJ::mnuSetFunctionCard_Click() {
     uint8_t address = 0;
-    if (!SelectedTerminal(address)) return;
+    int16_t port = 0, speed = 0;
+    if (!SelectedTerminal(address) || !RowLink(port, speed)) return;
     frmSetFCard dialog(this);
-    HandRow(dialog, msfGrid);
+    HandRow(dialog, msfGrid, port, speed);
     dialog.exec();
 }

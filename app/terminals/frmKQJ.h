@@ -51,9 +51,10 @@ private:
     // Column 5 takes what the shown columns before it leave of the grid's width.
     void FillNameColumn();
     void BuildCommands();
-    // Port and speed indexes of the current row (cells 6 and 7).
-    int16_t RowPort() const;
-    int16_t RowSpeed() const;
+    // Port and speed indexes of the current row (cells 6 and 7), every command's way to them. False (after
+    // a message naming the terminal and the value) when the register could not read either; the header
+    // row's empty cells give the first port and speed.
+    bool RowLink(int16_t& port, int16_t& speed);
     // The frame of the single-terminal commands: the port opened with the row's settings and the terminal
     // selected, then the command, then the port closed. Nothing without a data row.
     void RunOnSelected(const std::function<void(int16_t address)>& command);

@@ -11,6 +11,8 @@
 #include "grid/FlexGrid.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "shell/modSearch.h"
+#include "terminals/KQJRegisterRow.h"
 #include "terminals/modQuelvix.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
@@ -74,30 +76,46 @@ void frmSKao::InitTerminalGrid(grid::FlexGrid* grid, bool WithStatus) {
 
 void frmSKao::LoadTerminals() {
     if (!gConn) return;
-    try {
-        ado::Recordset rs;
-        rs.Open(QStringLiteral("select * from T_KQJ  order by val(F_Address), F_Address"), *gConn,
-                ado::adOpenStatic, ado::adLockReadOnly);
-        QString text;
-        int32_t lines = 0;
-        while (!rs.Eof()) {
-            const int16_t p = IntegerOf(rs.Field(QStringLiteral("F_Comm")));
-            const int16_t s = IntegerOf(rs.Field(QStringLiteral("F_CommSpeed")));
-            text += vb::Text(rs.Field(QStringLiteral("F_Address"))) + u'\t' +
-                    vb::Text(rs.Field(QStringLiteral("F_Name"))) + u'\t' + GetComName(p) + u'\t' +
-                    GetRateName(s) + u'\t' + QString::number(p) + u'\t' + QString::number(s) + u'\r';
+    // A terminal whose port or speed the register cannot read is not offered (a run would talk to another
+    // port) but named; one whose address cannot be read is offered, and the run tells it.
+    QString text;
+    int32_t lines = 0;
+    QStringList unread;
+    int named = 0;
+    const QString failure = FailedRead(&named, [&] {
+        KQJRegisterRow row;
+        ClsBase& base = row;
+        base.HConnect(gConn.get());
+        QString err;
+        if (!row.RowFound(base.DoSearch(err, -1))) return false;
+        for (; !base.ISEOF(); base.MoveNext()) {
+            if (!row.RowRead()) ++named;
+            if (row.RowUnread().contains(QStringLiteral("F_Comm")) ||
+                row.RowUnread().contains(QStringLiteral("F_CommSpeed"))) {
+                unread << vb::Trim(row.FName()) + QStringLiteral("：") + row.RowError();
+                continue;
+            }
+            const int16_t p = row.FComm(), s = row.FCommSpeed();
+            text += row.FAddress() + u'\t' + row.FName() + u'\t' + GetComName(p) + u'\t' + GetRateName(s) +
+                    u'\t' + QString::number(p) + u'\t' + QString::number(s) + u'\r';
             ++lines;
-            rs.MoveNext();
         }
-        if (lines > 0) {
-            int32_t rows = ui->msfHad->FixedRows() + lines;
-            int16_t cols = 6;
-            FillGridFromClip(ui->msfHad, text, rows, cols);
-        }
-    } catch (const std::exception&) {
-        // An unreadable register leaves the list empty.
-        ui->msfHad->SetRows(ui->msfHad->FixedRows());
+        return true;
+    });
+    if (!failure.isEmpty()) {
+        ShowReadFailure(failure);
+        return;
     }
+    if (lines > 0) {
+        int32_t rows = ui->msfHad->FixedRows() + lines;
+        int16_t cols = 6;
+        FillGridFromClip(ui->msfHad, text, rows, cols);
+    }
+    if (!unread.isEmpty())
+        ui::MsgBox(QStringLiteral("以下考勤机的通讯端口或通讯速率无法读取，未列出，不能采集：\r\n") +
+                       unread.join(QStringLiteral("\r\n")) + gDoubleCrLf +
+                       QStringLiteral("请在考勤机设置中修改这些考勤机，重新选择通讯端口和通讯速率。"),
+                   ui::vbExclamation, windowTitle());
 }
 
 void frmSKao::UpdateButtons() {
@@ -324,9 +342,11 @@ void frmSKao::Command1_Click() {
         o.rejected = it->second.rejected;
         o.duplicates = it->second.duplicates;
         for (int row = sel->FixedRows(); row < sel->Rows(); ++row)
-            if (AddressKey(sel->TextMatrix(row, 0)) == it->first) TerminalResult(row - sel->FixedRows(), o.Text());
+            if (AddressKey(sel->TextMatrix(row, 0)) == it->first)
+                TerminalResult(row - sel->FixedRows(), o.Text());
     }
-    QString state = QStringLiteral("重写数据库完毕：入库%1，拒收%2").arg(counts.accepted).arg(counts.rejected);
+    QString state =
+        QStringLiteral("重写数据库完毕：入库%1，拒收%2").arg(counts.accepted).arg(counts.rejected);
     if (counts.duplicates > 0) state += QStringLiteral("，重复%1").arg(counts.duplicates);
     state += QStringLiteral("。");
     const QStringList problems = Problems();

@@ -6,7 +6,8 @@
 // wait window was not painted (nothing told, nothing moving), and checks that the database and the grid
 // agree afterwards.
 // The refresh is timed the same way: its longest stretch from the answered question to the filled grid in
-// which the wait window was not painted.
+// which the wait window was not painted; and so is closing the window while it lists every row, from the
+// start.
 // Usage: bench_calclists [employees] [days] (default 2000 31; 2000 304 lists 608,000 daily rows).
 #include <sys/resource.h>
 
@@ -20,7 +21,7 @@
 #include <ctime>
 
 #include "BenchFolder.h"
-#include "WaitPaints.h"
+#include "PaintedWork.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "calc/frmKQ.h"
@@ -31,10 +32,6 @@
 #include "ui/MsgBox.h"
 
 namespace {
-
-// When the delete question was answered, on the wait recorder's clock; -1 before.
-testsupport::WaitPaints* gWait = nullptr;
-qint64 gAnsweredAt = -1;
 
 double ThreadSeconds() {
     timespec t{};
@@ -48,27 +45,28 @@ long Count(ado::Connection& conn, const QString& sql) {
     return rs.Field(0).toLongLong();
 }
 
+// Lists every row of the window's table and closes the window; the time of the close.
+PaintedWork ListAndClose(CalcListWindow* form) {
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->resize(1000, 620);
+    form->show();
+    QApplication::processEvents();
+    TimePaintedWork([&] { form->findChild<QAction*>(QStringLiteral("BTN_REFRESH"))->trigger(); });
+    return TimePaintedWork([&] {
+        form->findChild<QAction*>(QStringLiteral("BTN_CLOSE"))->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+}
+
 // Lists every row of the window's table and deletes them all; true when the database and the grid agree.
-bool Run(QApplication& app, CalcListWindow& form, const char* what, const QString& table, int& messages) {
+bool Run(CalcListWindow& form, const char* what, const QString& table, const PaintedWork& closed) {
     form.resize(1000, 620);
     form.show();
-    app.processEvents();
+    QApplication::processEvents();
     auto* grid = form.Grid();
     auto* count = form.findChild<QLabel*>(QStringLiteral("lblCount"));
-    QElapsedTimer clock;
-    double listed = 0, listedSilent = 0;
-    {
-        testsupport::WaitPaints wait;
-        gWait = &wait;
-        gAnsweredAt = -1;
-        clock.start();
-        form.findChild<QAction*>(QStringLiteral("BTN_REFRESH"))->trigger();
-        const qint64 end = wait.Now();
-        app.processEvents();
-        listed = clock.nsecsElapsed() / 1e9;
-        gWait = nullptr;
-        listedSilent = gAnsweredAt < 0 ? listed : wait.LongestUnpainted(gAnsweredAt, end) / 1e3;
-    }
+    const PaintedWork listed =
+        TimePaintedWork([&] { form.findChild<QAction*>(QStringLiteral("BTN_REFRESH"))->trigger(); });
     const int shown = grid->Rows() - grid->FixedRows();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -76,32 +74,31 @@ bool Run(QApplication& app, CalcListWindow& form, const char* what, const QStrin
 
     grid->SetRow(grid->Rows() - 1);
     grid->SetRowSel(grid->FixedRows());
-    messages = 0;
-    testsupport::WaitPaints wait;
-    gWait = &wait;
-    gAnsweredAt = -1;
     const double cpu = ThreadSeconds();
-    clock.restart();
-    form.findChild<QAction*>(QStringLiteral("BTN_DEL"))->trigger();
-    const qint64 end = wait.Now();
-    app.processEvents();
-    const double deleted = clock.nsecsElapsed() / 1e9;
+    const PaintedWork deleted =
+        TimePaintedWork([&] { form.findChild<QAction*>(QStringLiteral("BTN_DEL"))->trigger(); });
     const double deletedCpu = ThreadSeconds() - cpu;
-    gWait = nullptr;
-    const double silent = gAnsweredAt < 0 ? deleted : wait.LongestUnpainted(gAnsweredAt, end) / 1e3;
 
     const long stored = Count(*gConn, QStringLiteral("select count(*) from ") + table);
-    const bool agree = stored == 0 && !form.HasRecord() && count->text() == QLatin1String("0") && messages == 1;
+    const bool agree = stored == 0 && !form.HasRecord() && count->text() == QLatin1String("0") &&
+                       deleted.prompts.size() == 1;
     std::printf("%s\n", what);
-    std::printf("  refresh (list %d rows):  %.3f s, peak memory so far %.0f MB\n", shown, listed, peakMb);
-    std::printf("  longest stretch of the refresh without the wait window painted: %.3f s\n", listedSilent);
-    std::printf("  delete all %d rows:      %.3f s (%.3f ms a row), processor %.3f s\n", shown, deleted,
-                deleted * 1000 / shown, deletedCpu);
-    std::printf("  longest stretch of the deletion without the wait window painted: %.3f s\n", silent);
-    std::printf("  wait window: %s\n", wait.shown.join(QStringLiteral(" | ")).toUtf8().constData());
+    std::printf("  refresh (list %d rows):  %.3f s, peak memory so far %.0f MB\n", shown, listed.seconds,
+                peakMb);
+    std::printf("  longest stretch of the refresh without the wait window painted: %.3f s\n",
+                listed.unpainted);
+    std::printf(
+        "  close the listed window:  %.3f s, longest stretch without the wait window painted: %.3f s\n",
+        closed.seconds, closed.unpainted);
+    std::printf("  delete all %d rows:      %.3f s (%.3f ms a row), processor %.3f s\n", shown,
+                deleted.seconds, deleted.seconds * 1000 / shown, deletedCpu);
+    std::printf("  longest stretch of the deletion without the wait window painted: %.3f s\n",
+                deleted.unpainted);
+    std::printf("  wait window: %s\n", deleted.shown.join(QStringLiteral(" | ")).toUtf8().constData());
     std::printf("  afterwards: %ld stored, count %s, %d message(s) -> %s\n", stored,
-                count->text().toUtf8().constData(), messages, agree ? "agree" : "DISAGREE");
-    return agree && !wait.shown.isEmpty();
+                count->text().toUtf8().constData(), static_cast<int>(deleted.prompts.size()),
+                agree ? "agree" : "DISAGREE");
+    return agree && !deleted.shown.isEmpty();
 }
 
 }  // namespace
@@ -143,21 +140,16 @@ int main(int argc, char** argv) {
         tx.Commit();
     }
 
-    int messages = 0;
-    ui::SetMsgBoxHandler([&messages](const ui::MsgBoxCall&) {
-        if (gWait && gAnsweredAt < 0) gAnsweredAt = gWait->Now();
-        ++messages;
-        return ui::vbYes;
-    });
-
     bool ok = true;
     {
+        const PaintedWork closed = ListAndClose(new frmKQ);
         frmKQ daily;
-        ok = Run(app, daily, "daily-record list", QStringLiteral("T_KQ"), messages) && ok;
+        ok = Run(daily, "daily-record list", QStringLiteral("T_KQ"), closed) && ok;
     }
     {
+        const PaintedWork closed = ListAndClose(new frmMTJ);
         frmMTJ monthly;
-        ok = Run(app, monthly, "monthly list", QStringLiteral("T_MTJ"), messages) && ok;
+        ok = Run(monthly, "monthly list", QStringLiteral("T_MTJ"), closed) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "BenchFolder.h"
-#include "WaitPaints.h"
+#include "PaintedWork.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "grid/FlexGrid.h"
@@ -24,10 +24,6 @@
 
 namespace {
 
-// When the delete question was answered, on the wait recorder's clock; -1 before.
-testsupport::WaitPaints* gWait = nullptr;
-qint64 gAnsweredAt = -1;
-
 long Count(const QString& sql) {
     ado::Recordset rs;
     rs.Open(sql, *gConn);
@@ -36,25 +32,19 @@ long Count(const QString& sql) {
 
 // Deletes grid rows first..last of the shown list through its delete button; true when the database, the
 // grid and the count agree afterwards and nothing but the question was asked.
-bool DeleteBlock(QApplication& app, QWidget& form, const char* what, int first, int last,
-                 const QString& countSql, int& messages) {
+bool DeleteBlock(QWidget& form, const char* what, int first, int last, const QString& countSql) {
     auto* grid = form.findChild<grid::FlexGrid*>(QStringLiteral("msfGrid"));
     auto* count = form.findChild<QLabel*>(QStringLiteral("lblCount"));
     const int before = grid->Rows() - grid->FixedRows();
     grid->SetRow(last);
     grid->SetRowSel(first);
-    messages = 0;
-    testsupport::WaitPaints wait;
-    gWait = &wait;
-    gAnsweredAt = -1;
-    QElapsedTimer clock;
-    clock.start();
-    form.findChild<QAction*>(QStringLiteral("BTN_DEL"))->trigger();
-    const qint64 end = wait.Now();
-    app.processEvents();
-    const double deleted = clock.nsecsElapsed() / 1e9;
-    gWait = nullptr;
-    const double silent = gAnsweredAt < 0 ? deleted : wait.LongestUnpainted(gAnsweredAt, end) / 1e3;
+    const PaintedWork deletion =
+        TimePaintedWork([&] { form.findChild<QAction*>(QStringLiteral("BTN_DEL"))->trigger(); });
+    const double deleted = deletion.seconds;
+    const int messages = static_cast<int>(deletion.prompts.size());
+    // Anything but the question is unexpected: shown for the record.
+    for (qsizetype i = 1; i < deletion.prompts.size(); ++i)
+        std::printf("  message: %s\n", deletion.prompts[i].toUtf8().constData());
 
     const long stored = Count(countSql);
     const int left = grid->Rows() - grid->FixedRows();
@@ -64,8 +54,8 @@ bool DeleteBlock(QApplication& app, QWidget& form, const char* what, int first, 
     std::printf("%s\n", what);
     std::printf("  delete a block of %d rows:  %.3f s (%.3f ms a row)\n", block, deleted,
                 deleted * 1000 / block);
-    std::printf("  longest stretch without the wait window painted: %.3f s\n", silent);
-    std::printf("  wait window: %s\n", wait.shown.join(QStringLiteral(" | ")).toUtf8().constData());
+    std::printf("  longest stretch without the wait window painted: %.3f s\n", deletion.unpainted);
+    std::printf("  wait window: %s\n", deletion.shown.join(QStringLiteral(" | ")).toUtf8().constData());
     std::printf("  afterwards: %ld stored, %d listed, count %s, %d message(s) -> %s\n", stored, left,
                 count->text().toUtf8().constData(), messages, agree ? "agree" : "DISAGREE");
     return agree;
@@ -115,14 +105,8 @@ int main(int argc, char** argv) {
         tx.Commit();
     }
 
-    int messages = 0;
-    ui::SetMsgBoxHandler([&messages](const ui::MsgBoxCall& call) {
-        if (gWait && gAnsweredAt < 0) gAnsweredAt = gWait->Now();
-        // Anything but the question is unexpected: shown for the record.
-        if (++messages > 1) std::printf("  message: %s\n", call.prompt.toUtf8().constData());
-        return ui::vbYes;
-    });
-
+    // The refresh's question is answered as the deletions' are.
+    ui::SetMsgBoxHandler([](const ui::MsgBoxCall&) { return ui::vbYes; });
     bool ok = true;
     {
         frmJBan list;
@@ -132,8 +116,8 @@ int main(int argc, char** argv) {
         list.findChild<QAction*>(QStringLiteral("BTN_REFRESH"))->trigger();
         app.processEvents();
         auto* grid = list.Grid();
-        ok = DeleteBlock(app, list, "overtime register", grid->FixedRows(), grid->Rows() - 1,
-                         QStringLiteral("select count(*) from T_JB"), messages) &&
+        ok = DeleteBlock(list, "overtime register", grid->FixedRows(), grid->Rows() - 1,
+                         QStringLiteral("select count(*) from T_JB")) &&
              ok;
     }
     {
@@ -142,8 +126,8 @@ int main(int argc, char** argv) {
         list.show();
         app.processEvents();
         auto* grid = list.Grid();
-        ok = DeleteBlock(app, list, "employee list", grid->FixedRows(), grid->Rows() - 1,
-                         QStringLiteral("select count(*) from T_Emp"), messages) &&
+        ok = DeleteBlock(list, "employee list", grid->FixedRows(), grid->Rows() - 1,
+                         QStringLiteral("select count(*) from T_Emp")) &&
              ok;
     }
     return ok ? 0 : 1;

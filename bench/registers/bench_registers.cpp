@@ -1,6 +1,8 @@
 // The accepted-swipe list at volume: opens it, lists 100,000 swipes through its refresh button and deletes
 // a selected block of 99,990 of them through its delete button, on a real database file.
-// Prints the time of each step and checks that the database and the grid agree afterwards.
+// Prints the time of each step, the longest stretch of the deletion from the answered question to its end
+// in which the wait window was not painted (nothing told, nothing moving), the wait window's progress
+// texts, and checks that the database and the grid agree afterwards.
 // Usage: bench_registers [rows] [block] (default 100000 99990).
 #include <QAction>
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 
 #include "BenchFolder.h"
+#include "PaintedWork.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "grid/FlexGrid.h"
@@ -55,11 +58,8 @@ int main(int argc, char** argv) {
         tx.Commit();
     }
 
-    int messages = 0;
-    ui::SetMsgBoxHandler([&messages](const ui::MsgBoxCall&) {
-        ++messages;
-        return ui::vbYes;
-    });
+    // The refresh's question is answered as the deletion's is.
+    ui::SetMsgBoxHandler([](const ui::MsgBoxCall&) { return ui::vbYes; });
 
     QElapsedTimer clock;
     clock.start();
@@ -77,15 +77,15 @@ int main(int argc, char** argv) {
     const double listed = clock.nsecsElapsed() / 1e9;
     const int shown = grid->Rows() - grid->FixedRows();
 
-    // A block in the middle (as far down as it can start), selected upwards as a drag from its last row would.
+    // A block in the middle (as far down as it can start), selected upwards as a drag from its last row
+    // would.
     const int first = std::min(rows / 2, rows - block + 1);
     grid->SetRow(first + block - 1);
     grid->SetRowSel(first);
-    messages = 0;
-    clock.restart();
-    form.findChild<QAction*>(QStringLiteral("BTN_DEL"))->trigger();
-    app.processEvents();
-    const double deleted = clock.nsecsElapsed() / 1e9;
+    const PaintedWork deletion =
+        TimePaintedWork([&] { form.findChild<QAction*>(QStringLiteral("BTN_DEL"))->trigger(); });
+    const double deleted = deletion.seconds;
+    const int messages = static_cast<int>(deletion.prompts.size());
 
     const long stored = Count(*gConn, QStringLiteral("select count(*) from T_Trans"));
     const int left = grid->Rows() - grid->FixedRows();
@@ -93,7 +93,11 @@ int main(int argc, char** argv) {
     std::printf("accepted-swipe list with %d swipes\n", rows);
     std::printf("  open the window:            %.3f s\n", opened);
     std::printf("  refresh (list %d rows):  %.3f s\n", shown, listed);
-    std::printf("  delete a block of %d rows:  %.3f s (%.2f ms a row)\n", block, deleted, deleted * 1000 / block);
+    std::printf("  delete a block of %d rows:  %.3f s (%.2f ms a row)\n", block, deleted,
+                deleted * 1000 / block);
+    std::printf("  longest stretch of the deletion without the wait window painted: %.3f s\n",
+                deletion.unpainted);
+    std::printf("  wait window: %s\n", deletion.shown.join(QStringLiteral(" | ")).toUtf8().constData());
     std::printf("  afterwards: %ld stored, %d listed, count %s, %d message(s) -> %s\n", stored, left,
                 count->text().toUtf8().constData(), messages, agree ? "agree" : "DISAGREE");
     return agree ? 0 : 1;

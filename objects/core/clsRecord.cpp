@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "ado/Command.h"
 #include "ado/JetSql.h"
 #include "core/KeyReferences.h"
 
@@ -288,40 +289,6 @@ QVariant RowIdOf(ado::Connection& conn, const QString& table, const QString& whe
     return id.RecordCount() == 1 ? id.Field(QStringLiteral("F_RowID")) : QVariant();
 }
 
-// A stored value as an SQL literal of the database itself, so it is written back exactly as it was read.
-QString NativeLiteral(const QVariant& v) {
-    if (v.isNull()) return QStringLiteral("NULL");
-    switch (v.typeId()) {
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::Bool:
-            return QString::number(v.toLongLong());
-        case QMetaType::Double:
-            return QString::number(v.toDouble(), 'g', 17);
-        case QMetaType::QByteArray:
-            return QStringLiteral("X'") + QString::fromLatin1(v.toByteArray().toHex()) + QLatin1Char('\'');
-        default:
-            return ado::Quote(v.toString());
-    }
-}
-
-// Writes the kept columns of row `rowId` back as `read` holds them (only a row read from the table itself).
-void WriteKept(ado::Connection& conn, const QString& table, const QVariant& rowId, const clsRecord::StoredRow& read,
-               const QStringList& kept) {
-    if (!read.exact || kept.isEmpty()) return;
-    QStringList sets;
-    for (const QString& column : kept) {
-        const qsizetype i = read.columns.indexOf(column, Qt::CaseInsensitive);
-        if (i < 0) continue;
-        sets << read.columns[i] + QLatin1Char('=') + NativeLiteral(read.values.value(i));
-    }
-    if (sets.isEmpty()) return;
-    conn.ExecuteNative(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
-                       QStringLiteral(" WHERE rowid=") + QString::number(rowId.toLongLong()));
-}
-
 }  // namespace
 
 QStringList clsRecord::SameColumns(clsRecord& other) {
@@ -416,7 +383,7 @@ eDB_RESULT clsRecord::WriteIfAsRead(bool deleting, QString& ErrStr,
         const QVariant rowId = deleting ? QVariant() : RowIdOf(*conn_, TableName(), stored_.where);
         const eDB_RESULT r = write();
         if (r != (deleting ? DB_DELOK : DB_UPDOK)) return r;
-        if (!rowId.isNull()) WriteKept(*conn_, TableName(), rowId, stored_, kept_);
+        if (!deleting && !rowId.isNull()) WriteBackKept(rowId);
         // What this object wrote, as stored: read back before the commit, so no other writer comes between,
         // and expected by the next write of the same record (an editor that stays open saves again).
         StoredRow written;
@@ -437,6 +404,28 @@ eDB_RESULT clsRecord::WriteIfAsRead(bool deleting, QString& ErrStr,
         ErrStr = e.Text();
     }
     return deleting ? DB_DELERR : DB_UPDERR;
+}
+
+void clsRecord::WriteBackKept(const QVariant& rowId) {
+    if (!stored_.exact || kept_.isEmpty()) return;
+    QStringList sets;
+    QVariantList values;
+    for (const QString& column : kept_) {
+        // Names matched without case, as the database matches them.
+        qsizetype i = -1;
+        for (qsizetype k = 0; k < stored_.columns.size() && i < 0; ++k)
+            if (stored_.columns.at(k).compare(column, Qt::CaseInsensitive) == 0) i = k;
+        if (i < 0) continue;
+        sets << stored_.columns.at(i) + QStringLiteral("=?");
+        values << stored_.values.value(i);
+    }
+    if (sets.isEmpty()) return;
+    // Bound, so a text, a number and a NULL go back as the same kind of value, byte for byte.
+    ado::Command put(*conn_, QStringLiteral("UPDATE ") + TableName() + QStringLiteral(" SET ") +
+                                 sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE rowid=") +
+                                 QString::number(rowId.toLongLong()));
+    for (int i = 0; i < values.size(); ++i) put.Bind(i + 1, values.at(i));
+    put.Execute();
 }
 
 QString clsRecord::Q(const QString& v) { return ado::Quote(v); }

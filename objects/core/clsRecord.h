@@ -121,14 +121,15 @@ public:
     // nothing. An object given a row it did not read itself (another object's, or one built from a list's
     // cells for the columns the list shows) compares only those columns.
     void Expect(const StoredRow& row) { stored_ = row; }
+    // The columns an Update of the row this object read (ReadStored) writes back exactly as they were
+    // read, whatever the properties hold: what an editor's user did not change, so a value its boxes
+    // cannot show or its properties cannot hold (a text longer than the property keeps, a number written
+    // as text) is never cut, emptied or reformatted. Columns the row does not have are ignored.
+    void KeepAsStored(const QStringList& columns) { kept_ = columns; }
     // The table Add, Update and Delete write.
     QString WrittenTable() const { return TableName(); }
     // The columns whose properties hold what those of `other` (an object of the same class) hold.
     QStringList SameColumns(clsRecord& other);
-    // Columns an Update writes back as the row it expects holds them, byte for byte and NULL as NULL: the
-    // ones an editor's user left as they were, whose properties may not hold the stored value (a NULL, a
-    // blank at the end, a text longer than the property keeps, a number beyond what it means).
-    void KeepStored(const QStringList& columns) { kept_ = columns; }
     // For a deletion from a list: the record whose key is set expects the values the list shows of it.
     void ExpectShown(const QStringList& columns, const QVariantList& values) {
         stored_ = StoredRow{KeyWhere(), columns, values, false};
@@ -221,6 +222,8 @@ protected:
     // The result an Update (deleting false) or Delete reports for a row that no longer stands as read, or
     // DB_OK when it does; runs `write` only then, in one piece of work with the comparison.
     eDB_RESULT WriteIfAsRead(bool deleting, QString& ErrStr, const std::function<eDB_RESULT()>& write);
+    // After an update of the row numbered rowId: the kept columns back to their values as read.
+    void WriteBackKept(const QVariant& rowId);
 
     // Fills MySql with the fields and, unless exact, one empty entry after them.
     static bool FillSQLField(SQLFieldArray& MySql, std::initializer_list<SQLField> fields, bool exact = false);
@@ -237,8 +240,8 @@ protected:
     ado::RecordsetPtr rs_;
     ClsBaseCursor cursor_;
     StoredRow stored_;
-    QStringList kept_;
     QString keyAsStored_;  // the condition KeyAsStored gave
+    QStringList kept_;     // KeepAsStored
     bool rowRead_ = false;
     QString rowError_;
     QStringList rowUnread_;

@@ -425,17 +425,20 @@ int Connection::OnBusy(void* self, int count) {
 }
 
 int Connection::OnProgress(void* self) {
-    auto* conn = static_cast<Connection*>(self);
+    static_cast<Connection*>(self)->TellWorking();
+    return 0;
+}
+
+void Connection::TellWorking() const {
     const WorkingHook hook = Working().load(std::memory_order_relaxed);
-    if (!hook || conn->telling_) return 0;
-    conn->telling_ = true;
+    if (!hook || telling_) return;
+    telling_ = true;
     // An exception must not cross SQLite's frames.
     try {
         hook();
     } catch (...) {
     }
-    conn->telling_ = false;
-    return 0;
+    telling_ = false;
 }
 
 void Connection::LockWaitOver() const {

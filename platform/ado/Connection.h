@@ -29,7 +29,7 @@ QString BusyText();
 LockWaitHook SetLockWaitHook(LockWaitHook hook);
 
 // Called on a statement's thread every few thousand steps of the database engine while the statement runs,
-// so the program can keep its windows painted through a long read or write. As with LockWaitHook, it is
+// and at its end, so the program can keep its windows painted through a long read or write. As with LockWaitHook, it is
 // called inside the database call, and a statement given on the connection meanwhile is refused.
 using WorkingHook = void (*)();
 // Installs it for every connection (null: none); returns the one it replaces.
@@ -82,6 +82,10 @@ public:
     // Ends the lock wait a statement was in (telling the hook when it was told of the wait). Statements of
     // this layer do it on their way out; a caller that runs SQLite on Handle() itself calls it afterwards.
     void LockWaitOver() const;
+    // Gives the working hook its turn (it decides itself whether anything is due). Called while a statement
+    // runs and at its end: a batch of many short statements, each under the engine's step count, is long
+    // work too.
+    void TellWorking() const;
     // Refuses a statement given while the hook is being told of this connection's wait: SQLite is inside
     // a call on the connection then, and the program's window work must not enter the database.
     void RefuseInsideWait() const {
@@ -167,11 +171,15 @@ private:
     bool done_ = false;
 };
 
-// Ends on every way out of a statement the lock wait it was in (Connection::LockWaitOver).
+// Ends on every way out of a statement the lock wait it was in (Connection::LockWaitOver), and tells the
+// working hook that a statement went by.
 class LockWaitEnd {
 public:
     explicit LockWaitEnd(const Connection& conn) : conn_(conn) { conn.RefuseInsideWait(); }
-    ~LockWaitEnd() { conn_.LockWaitOver(); }
+    ~LockWaitEnd() {
+        conn_.LockWaitOver();
+        conn_.TellWorking();
+    }
     LockWaitEnd(const LockWaitEnd&) = delete;
     LockWaitEnd& operator=(const LockWaitEnd&) = delete;
 

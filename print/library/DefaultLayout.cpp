@@ -21,6 +21,8 @@ const QString kFontName = QStringLiteral("宋体");
 constexpr float kRowDistanceMm = 6;
 // Characters a text column gets room for before the texts on screen when its layout is made.
 constexpr int kLeastChars = 6;
+// Characters of a shown text that come before that room: a short text on screen prints whole.
+constexpr int kShownChars = 2 * kLeastChars;
 constexpr short kHeaderSize = 14;
 constexpr short kSmallSize = 9;
 constexpr short kMinBodySize = 5;
@@ -187,7 +189,8 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
     // The grid sizes its columns for the screen, where a long text is read in full by widening the column;
     // on paper the texts come first, then what the field can hold (a reason typed later prints whole),
     // and only what is left goes by the screen's widths.
-    std::vector<double> base(cols, 0), least(cols, 0), texts(cols, 0), grid(cols, 0), holds(cols, 0);
+    std::vector<double> base(cols, 0), shown(cols, 0), least(cols, 0), texts(cols, 0), grid(cols, 0),
+        holds(cols, 0);
     for (int k = 0; k < cols; ++k) {
         if (screen[k] <= 0) continue;
         const QString caption = Grid->TextMatrix(0, k).trimmed();
@@ -195,9 +198,11 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
         base[k] = measure.Text(caption, body, true);
         if (h && !h->Form.isEmpty()) base[k] = std::max(base[k], measure.Text(h->Form, body));
         // Before the texts of the moment, every field gets room for a short text of its own: one long text
-        // on screen when the layout is made must not leave the other columns their captions alone.
+        // on screen when the layout is made must not leave the other columns their captions alone. A short
+        // text that is shown comes first: room kept for texts not there yet must not cut one that is.
         least[k] = std::max(base[k], h ? measure.AnyText(std::min(h->Chars, kLeastChars), body) : 0.0);
         texts[k] = std::max(base[k], rowsNeed(k, body));
+        shown[k] = std::min(texts[k], std::max(base[k], measure.AnyText(kShownChars, body)));
         holds[k] = std::max(texts[k], h ? measure.AnyText(h->Chars, body) : 0.0);
         grid[k] = std::max(holds[k], std::floor(screen[k] * scale));
     }
@@ -208,6 +213,7 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
     // texts end in "…".
     if (baseTotal > room)
         for (double& w : widths) w = std::floor(w * room / baseTotal);
+    FillTowards(widths, shown, room);
     FillTowards(widths, least, room);
     FillTowards(widths, texts, room);
     FillByHolds(widths, holds, room);

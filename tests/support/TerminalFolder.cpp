@@ -79,4 +79,10 @@ void TerminalFolderTest::Register(const QString& address, const QString& name, i
     c.Bind(1, name).Bind(2, address).Bind(3, port).Bind(4, speed).Execute();
 }
 
+void TerminalFolderTest::OtherProgram(const QString& sql) {
+    ado::Connection other;
+    other.Open(folder.DbPath(), TestDbKey());
+    for (const QString& s : sql.split(u';', Qt::SkipEmptyParts)) other.Execute(s);
+}
+
 }  // namespace testsupport

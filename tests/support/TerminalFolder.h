@@ -40,6 +40,8 @@ protected:
 
     // A terminal in T_KQJ.
     void Register(const QString& address, const QString& name, int port, int speed);
+    // Statements another program runs on the database, on a connection of its own (';' between them).
+    void OtherProgram(const QString& sql);
 
     // Every row of a query, its columns joined by '|'.
     QStringList Rows(const QString& sql) { return QueryRows(Db(), sql); }

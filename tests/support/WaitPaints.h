@@ -52,6 +52,20 @@ public:
         return std::max(longest, to - last);
     }
 
+    // Empty when the texts shown are a deletion's progress from its start: "已删除 n / total 条记录" with n
+    // rising from 0 to `last`; otherwise what is wrong with them.
+    QString DeletionProgress(int total, int last) const {
+        const QString of = QStringLiteral(" / %1 条记录").arg(total);
+        int before = -1;
+        for (const QString& text : shown) {
+            bool ok = text.startsWith(QStringLiteral("已删除 ")) && text.endsWith(of);
+            const int n = ok ? text.mid(4, text.size() - 4 - of.size()).toInt(&ok) : -1;
+            if (!ok || n <= before || (before < 0 && n != 0)) return QStringLiteral("out of step: ") + text;
+            before = n;
+        }
+        return before == last ? QString() : QStringLiteral("ends at %1: ").arg(before) + shown.join(" | ");
+    }
+
     QStringList shown;
     std::vector<qint64> paintedAt;  // every paint of the wait window or a part of it
 

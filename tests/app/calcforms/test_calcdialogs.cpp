@@ -1,11 +1,13 @@
 // The two calculation dialogs: date shortcuts, scope controls, employee lookup, refused starts, and a run
 // that opens its list on the period and scope it calculated.
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "CalcFormsTest.h"
@@ -85,7 +87,8 @@ TEST_F(CalcDialogs, ScopeOptionsEnableTheirControlsAndTheIdBoxLooksUp) {
     EXPECT_TRUE(id->isEnabled());
     EXPECT_TRUE(Child<QPushButton>(&dialog, "cmdSel")->isEnabled());
 
-    // Leaving the box looks the id up; an id not on file empties both boxes without a message.
+    // Leaving the box looks the id up; an id not on file stays for the user to correct, with no name
+    // shown for it and no message until a run would use it.
     id->setFocus();
     id->setText("002");
     Child<QLineEdit>(&dialog, "txtMonth")->setFocus();
@@ -94,7 +97,7 @@ TEST_F(CalcDialogs, ScopeOptionsEnableTheirControlsAndTheIdBoxLooksUp) {
     id->setFocus();
     id->setText("999");
     Child<QLineEdit>(&dialog, "txtMonth")->setFocus();
-    EXPECT_EQ(id->text(), "");
+    EXPECT_EQ(id->text(), "999");
     EXPECT_EQ(name->text(), "");
     EXPECT_EQ(boxes.Count(), 0);
 }
@@ -193,32 +196,102 @@ TEST_F(CalcDialogs, DailyRunOpensTheListOnItsPeriodAndEmployee) {
     EXPECT_EQ(g->TextMatrix(2, 1), "001");
 }
 
-TEST_F(CalcDialogs, AnUnknownEmployeeIdIsRefusedBeforeTheRunAndOpensNoList) {
+// A number no employee has, typed and the run started at once (F2) or by the button (the click leaves the
+// box first): told as such, kept in the box with the focus on it, and nothing is run or written.
+TEST_F(CalcDialogs, AnUnknownEmployeeIdIsToldAndKeptAndNothingRuns) {
     KQ("001", "2004-03-01", "上班");
+    MTJ("001", 2004, 3);
+    struct Case {
+        const char* dialog;
+        const char* list;
+        bool button;
+    };
+    const Case cases[] = {{"frmCalLi", "frmKQ", false},
+                          {"frmCalLi", "frmKQ", true},
+                          {"frmCalSu", "frmMTJ", false},
+                          {"frmCalSu", "frmMTJ", true}};
+    const QStringList daily = Rows("select * from T_KQ order by F_ID");
+    const QStringList monthly = Rows("select * from T_MTJ order by F_ID");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dialog) + (c.button ? " 开始计算" : " F2"));
+        QPointer<QWidget> dialog = forms::Instance(QString::fromLatin1(c.dialog), nullptr);
+        ASSERT_TRUE(dialog);
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        if (QString::fromLatin1(c.dialog) == "frmCalSu") {
+            Child<QLineEdit>(dialog, "txtYear")->setText("2004");
+            Child<QLineEdit>(dialog, "txtMonth")->setText("3");
+        } else {
+            Child<ui::DateBox>(dialog, "dtDateFr")->setDate(QDate(2004, 3, 1));
+            Child<ui::DateBox>(dialog, "dtDateTo")->setDate(QDate(2004, 3, 2));
+        }
+        QTest::mouseClick(Child<QRadioButton>(dialog, "optByEmp"), Qt::LeftButton);
+        auto* id = Child<QLineEdit>(dialog, "txtEmpID");
+        ASSERT_EQ(dialog->focusWidget(), id);
+        QTest::keyClicks(id, "E99");
+        boxes.Clear();
+        if (c.button)
+            QTest::mouseClick(Child<QPushButton>(dialog, "cmdSaveClose"), Qt::LeftButton);
+        else
+            QTest::keyClick(id, Qt::Key_F2);
+        EXPECT_EQ(Prompts(), QStringList{"该员工不存在"});
+        EXPECT_EQ(id->text(), "E99");
+        EXPECT_EQ(Child<QLineEdit>(dialog, "txtEmpName")->text(), "");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->focusWidget(), id);
+        EXPECT_EQ(forms::Existing(QString::fromLatin1(c.list)), nullptr);
+        delete dialog.data();
+        // Read on the test's own connection: nothing written, nothing deleted.
+        EXPECT_EQ(Rows("select * from T_KQ order by F_ID"), daily);
+        EXPECT_EQ(Rows("select * from T_MTJ order by F_ID"), monthly);
+    }
+}
+
+// The list a run opens replaces what its window showed: it opens at its first row, not scrolled to where the
+// replaced list was.
+TEST_F(CalcDialogs, TheListARunOpensShowsItsFirstRow) {
+    for (int i = 4; i <= 60; ++i)
+        Emp(QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0')), "某", "生产部", 1);
+    // The company's roster of the month, so that the daily run writes a day for everyone.
+    Exec("insert into T_Shift(F_Name) values('白班')");
+    Exec("insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,F_D1) values(1,'200403','1','白班')");
     struct Case {
         const char* dialog;
         const char* list;
     };
     for (const Case& c : {Case{"frmCalLi", "frmKQ"}, Case{"frmCalSu", "frmMTJ"}}) {
         SCOPED_TRACE(c.dialog);
-        QPointer<QWidget> dialog = forms::Instance(QString::fromLatin1(c.dialog), nullptr);
-        ASSERT_TRUE(dialog);
-        dialog->show();
-        QTest::mouseClick(Child<QRadioButton>(dialog, "optByEmp"), Qt::LeftButton);
-        auto* id = Child<QLineEdit>(dialog, "txtEmpID");
-        QTest::keyClicks(id, "999");
-        boxes.Clear();
-        QTest::keyClick(id, Qt::Key_F2);
-        ASSERT_EQ(boxes.Count(), 1) << Prompts().join("\n").toStdString();
-        EXPECT_EQ(boxes.Last().prompt, "若想按单个员工统计，请输入员工ID。");
-        EXPECT_EQ(id->text(), "");
-        EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(dialog->focusWidget(), id);
-        EXPECT_EQ(forms::Existing(QString::fromLatin1(c.list)), nullptr);
-        delete dialog.data();
+        const bool monthly = QString::fromLatin1(c.dialog) == "frmCalSu";
+        for (int pass = 0; pass < 2; ++pass) {
+            QPointer<QWidget> dialog = forms::Instance(QString::fromLatin1(c.dialog), nullptr);
+            ASSERT_TRUE(dialog);
+            dialog->show();
+            if (monthly) {
+                Child<QLineEdit>(dialog, "txtYear")->setText("2004");
+                Child<QLineEdit>(dialog, "txtMonth")->setText("3");
+            } else {
+                Child<ui::DateBox>(dialog, "dtDateFr")->setDate(QDate(2004, 3, 1));
+                Child<ui::DateBox>(dialog, "dtDateTo")->setDate(QDate(2004, 3, 1));
+            }
+            boxes.Clear();
+            QTest::keyClick(dialog, Qt::Key_F2);
+            ASSERT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
+            if (dialog) delete dialog.data();
+            QWidget* list = forms::Existing(QString::fromLatin1(c.list));
+            ASSERT_TRUE(list);
+            list->resize(800, 300);
+            QApplication::processEvents();
+            auto* g = list->findChild<grid::FlexGrid*>();
+            ASSERT_NE(g, nullptr);
+            ASSERT_GE(g->Rows(), 61);
+            EXPECT_EQ(g->TopRow(), 1) << "pass " << pass;
+            // The user scrolls to the end before the next run.
+            g->verticalScrollBar()->setValue(g->verticalScrollBar()->maximum());
+            QApplication::processEvents();
+            ASSERT_GT(g->TopRow(), 20);
+        }
     }
-    EXPECT_EQ(Rows("select F_EmpID from T_KQ"), QStringList({"001"}));
-    EXPECT_EQ(Scalar("select count(*) from T_MTJ").toInt(), 0);
 }
 
 // An id that cannot be looked up (another workstation holds the database past the wait) is told as the run's

@@ -1,19 +1,26 @@
 // The personal attendance card and its dialog: checks of the entry, the day grid and the month's totals.
 #include <QAction>
+#include <QApplication>
 #include <QDate>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "CalcFormsTest.h"
 #include "calc/frmMCard.h"
 #include "calc/frmMake.h"
 #include "grid/FlexGrid.h"
+#include "library/DrawSurface.h"
+#include "library/PrinterChoice.h"
+#include "library/frmPrint.h"
 #include "support/ModalDriver.h"
+#include "support/ModalWatch.h"
 #include "support/Screens.h"
 #include "support/Widgets.h"
 
@@ -149,6 +156,46 @@ TEST_F(Card, ADayOrTotalThatCannotBeReadIsNamedAndTheRestIsShown) {
     }
 }
 
+// A daily row dated another way (another program wrote it) is found by no day of the card: it is named with
+// its date as stored, the rest of the card shown, and never left to look like a day without swipes. A row of
+// another month so dated is not this card's.
+TEST_F(Card, ADailyRowDatedAnotherWayIsNamed) {
+    struct Case {
+        QString stored;  // the odd row's F_Date; "NULL" for none
+        QString named;   // the message's line; empty: no message
+    };
+    const Case cases[] = {
+        {"'2026-12-11 '", "“2026-12-11 ”：不是日期（F_Date）"},
+        {"'2026-12-3'", "“2026-12-3”：不是日期（F_Date）"},
+        {"'2026/12/11'", "“2026/12/11”：不是日期（F_Date）"},
+        {"NULL", "（没有日期）：不是日期（F_Date）"},
+        {"'2026-11-05 '", ""},
+    };
+    frmMCard card;
+    card.resize(800, 500);
+    card.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        Exec("delete from T_KQ");
+        KQ("001", "2026-12-02", "上班", {"08:01"});
+        const int odd = KQ("001", "2026-12-20", "上班", {"07:58", "17:03"});
+        conn.ExecuteNative(QStringLiteral("update T_KQ set F_Date=%1 where F_ID=%2").arg(c.stored).arg(odd));
+        Enter(&card, "001", "2026", "12");
+        boxes.Clear();
+        QTest::mouseClick(requireChild<QPushButton>(&card, "cmdGetReport"), Qt::LeftButton);
+        if (c.named.isEmpty()) {
+            EXPECT_EQ(Prompts(), QStringList{});
+        } else {
+            EXPECT_EQ(
+                Prompts(),
+                QStringList{"读取数据未成功！\r\n\r\n以下考勤记录有数据无法读取，其余内容已全部列出：\r\n" +
+                            c.named + "\r\n\r\n该记录由计算生成，可重新计算或删除该记录。"});
+        }
+        ASSERT_EQ(card.Grid()->Rows(), 32);
+        EXPECT_EQ(card.Grid()->TextMatrix(2, 1), "08:01");
+    }
+}
+
 // Hours as a clerk reads them, at most two decimals, whatever the stored sum holds; counts stay whole.
 TEST_F(Card, HoursShowAtMostTwoDecimals) {
     MTJ("001", 2004, 2,
@@ -167,6 +214,8 @@ TEST_F(Card, HoursShowAtMostTwoDecimals) {
     EXPECT_EQ(Total(&card, "lblCDMinute"), "40000");
 }
 
+// Leaving the box looks the number up; a number no employee has stays for the user to correct, and no
+// name or department is shown for it.
 TEST_F(Card, LeavingTheIdBoxLooksTheEmployeeUp) {
     frmMCard card;
     card.show();
@@ -180,10 +229,119 @@ TEST_F(Card, LeavingTheIdBoxLooksTheEmployeeUp) {
     Box(&card, "txtEmpID")->setFocus();
     Box(&card, "txtEmpID")->setText("404");
     Box(&card, "txtYear")->setFocus();
-    EXPECT_EQ(Box(&card, "txtEmpID")->text(), "");
+    EXPECT_EQ(Box(&card, "txtEmpID")->text(), "404");
     EXPECT_EQ(Box(&card, "txtEmpName")->text(), "");
     EXPECT_EQ(Box(&card, "txtDept")->text(), "");
     EXPECT_EQ(boxes.Count(), 0);
+}
+
+// 统计 by its mnemonic and 打印 by F9 leave the focus in the number box: the number typed over the one
+// looked up is taken first, as leaving the box does. The card built and printed is that employee's, under
+// his own name and department. A number no employee has is told and kept, and nothing is built or printed.
+TEST_F(Card, AKeyBuildsAndPrintsTheCardOfTheNumberTypedWithoutLeavingTheBox) {
+    Exec("insert into T_Dept(F_ID,F_Name) values(3,'IT')");
+    Emp("E06", "孙八", "IT", 1);
+    Emp("E07", "周九", "生产部", 1);
+    KQ("E06", "2026-12-01", "上班", {"08:00", "17:00"});
+    KQ("E07", "2026-12-01", "上班", {"22:00", "06:00"});
+    MTJ("E06", 2026, 12, "F_WK_Days=20");
+    MTJ("E07", 2026, 12, "F_WK_Days=9, F_KG_Days=12");
+    const QString pdf = folder->Path("card.pdf");
+    int jobs = 0;
+    olvaster::SetPrinterOpener([&](const olvaster::PrinterRequest& r) {
+        ++jobs;
+        return olvaster::OpenPdfFile(pdf, r);
+    });
+    auto typeOver = [](QLineEdit* box, const QString& text) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+    };
+    struct Action {
+        const char* what;
+        bool print;
+    };
+    for (const Action& a : {Action{"统计 by Alt+E", false}, Action{"打印 by F9", true}}) {
+        SCOPED_TRACE(a.what);
+        frmMCard card;
+        card.resize(800, 500);
+        card.show();
+        QApplication::setActiveWindow(&card);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+        auto* id = Box(&card, "txtEmpID");
+        typeOver(Box(&card, "txtYear"), "2026");
+        typeOver(Box(&card, "txtMonth"), "12");
+        typeOver(id, "E06");
+        QTest::keyClick(id, Qt::Key_Tab);
+        ASSERT_EQ(Box(&card, "txtEmpName")->text(), "孙八");
+        ASSERT_EQ(Box(&card, "txtDept")->text(), "IT");
+        // Back into the box, E07 typed over E06, and the key at once.
+        typeOver(id, "E07");
+        ASSERT_EQ(card.focusWidget(), id);
+        boxes.Clear();
+        jobs = 0;
+        QFile::remove(pdf);
+        const auto press = [&] {
+            if (a.print)
+                QTest::keyClick(id, Qt::Key_F9);
+            else
+                QTest::keyClick(id, Qt::Key_E, Qt::AltModifier);  // the button is clicked a moment later
+        };
+        if (a.print) {
+            testsupport::ModalDriver preview([&](QWidget* w) {
+                ASSERT_NE(qobject_cast<frmPrint*>(w), nullptr);
+                boxes.Answer(ui::vbYes);  // "请准备好打印机，按是开始打印..."
+                QTest::mouseClick(requireChild<QToolButton>(w, "cmdPrint"), Qt::LeftButton);
+                QTest::mouseClick(requireChild<QToolButton>(w, "cmdReturn"), Qt::LeftButton);
+            });
+            press();
+            EXPECT_TRUE(preview.Done()) << preview.Failure().toStdString();
+            EXPECT_EQ(jobs, 1);
+            ASSERT_EQ(boxes.Count(), 1) << Prompts().join("\n").toStdString();
+            EXPECT_TRUE(boxes.Last().prompt.startsWith("请准备好打印机"));
+        } else {
+            press();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return card.Grid()->Rows() == 32; }, 5000));
+            EXPECT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
+        }
+        EXPECT_EQ(id->text(), "E07");
+        EXPECT_EQ(Box(&card, "txtEmpName")->text(), "周九");
+        EXPECT_EQ(Box(&card, "txtDept")->text(), "生产部");
+        ASSERT_EQ(card.Grid()->Rows(), 32);
+        EXPECT_EQ(card.Grid()->TextMatrix(1, 1), "22:00");
+        EXPECT_EQ(Total(&card, "lblWorks"), "9");
+        EXPECT_EQ(Total(&card, "lblKG"), "12");
+        if (a.print) {
+            QProcess text;
+            text.start("/usr/bin/pdftotext", {"-layout", pdf, "-"});
+            ASSERT_TRUE(text.waitForFinished(30000));
+            const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+            for (const char* part :
+                 {"员工编号:E07", "姓名:周九", "部门:生产部", "正常上班:9", "旷工天数:12", "22:00"})
+                EXPECT_TRUE(printed.contains(QString::fromUtf8(part))) << part << "\n"
+                                                                       << printed.toStdString();
+            EXPECT_FALSE(printed.contains("孙八")) << printed.toStdString();
+        }
+
+        // A number no employee has, typed over E07 and the key at once.
+        typeOver(id, "E77");
+        boxes.Clear();
+        jobs = 0;
+        testsupport::ModalWatch watch;
+        press();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.Count() > 0; }, 5000));
+        EXPECT_EQ(Prompts(), QStringList{"该员工不存在"});
+        EXPECT_EQ(id->text(), "E77");
+        EXPECT_EQ(card.focusWidget(), id);
+        EXPECT_EQ(Box(&card, "txtEmpName")->text(), "");
+        EXPECT_EQ(Box(&card, "txtDept")->text(), "");
+        EXPECT_EQ(watch.opened, QStringList{});
+        EXPECT_EQ(jobs, 0);
+        // The card shown is still E07's, built under his name; no card of zeros stands for E77.
+        EXPECT_EQ(card.Grid()->TextMatrix(1, 1), "22:00");
+        EXPECT_EQ(Total(&card, "lblWorks"), "9");
+    }
+    olvaster::SetPrinterOpener({});
 }
 
 TEST_F(Card, DialogHandsBackAnExistingEmployeeAndItsMonth) {

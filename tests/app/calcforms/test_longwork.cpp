@@ -82,14 +82,14 @@ TEST_F(LongWork, ABlockDeletionTakesExactlyTheChosenRowsAndSelectsNothingAfterwa
         std::function<CalcListWindow*()> open;
         QString table;
         int idCol, noteCol;
-        QStringList progress;  // the wait window's texts
+        int shown;  // the rows the wait window counts
     };
     const Case cases[] = {
         {"daily records over two batches", 26000, [this](int n) { ManyDays(n); },
          [this] { return kq = new frmKQ; }, "T_KQ", 23, 22,
-         {"已删除 24998 / 25998 条记录", "已删除 25996 / 25998 条记录"}},
+         25998},
         {"monthly rows", 40, [this](int n) { ManyMonths(n); }, [this] { return mtj = new frmMTJ; }, "T_MTJ",
-         24, 23, {"已删除 36 / 38 条记录"}},
+         24, 23, 38},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -126,7 +126,7 @@ TEST_F(LongWork, ABlockDeletionTakesExactlyTheChosenRowsAndSelectsNothingAfterwa
                                               "被修改的记录现按存储的内容显示，请确认后再删除。")
                                    .arg(c.rows - 4)
                                    .arg(key(c.rows - 4), key(c.rows - 3))}));
-        EXPECT_EQ(wait.shown, c.progress);
+        EXPECT_EQ(wait.DeletionProgress(c.shown, c.shown - 2), "");
         EXPECT_FALSE(frmMsg::IsLoaded());
         const QStringList left = {ids[0], changed, ids[c.rows - 1]};
         EXPECT_EQ(Rows(QStringLiteral("select F_ID from %1 order by F_ID").arg(c.table)), left);

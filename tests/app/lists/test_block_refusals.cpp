@@ -293,7 +293,7 @@ TEST_F(BlockRefusals, TheWaitWindowIsPaintedBeforeTheWorkReachesTheDatabase) {
     ASSERT_GT(watch.statements, 0);
     EXPECT_GT(watch.paintedFirst, 0);
     EXPECT_EQ(Stored("select count(*) from T_KQ"), QStringList{"0"});
-    EXPECT_EQ(wait.shown, QStringList{"已删除 300 / 300 条记录"});
+    EXPECT_EQ(wait.shown, (QStringList{"已删除 0 / 300 条记录", "已删除 300 / 300 条记录"}));
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ std::vector<ListCase> Cases() {
         {"考勤明细", "T_KQ", [] { return std::unique_ptr<QWidget>(new frmKQ); }, 23,
          "insert into T_KQ(F_ID,F_EmpID,F_Name,F_Dept,F_Date,F_KQType) "
          "values(" +
-             kBig + ",'001','张三','生产部','2026-03-02','正常')",
+             kBig + ",'001','张三','生产部','2026-03-02','上班')",
          "insert into T_KQ(F_ID,F_EmpID,F_Name,F_Dept,F_Date,F_KQType,F_CDNum) "
          "values(6,'002','李四','生产部','2026-03-02','正常',70000)",
          "6", "溢出（F_CDNum）", false, "", QString(), "", false},

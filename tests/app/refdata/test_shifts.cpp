@@ -133,7 +133,7 @@ TEST_F(ShiftForms, ANewNightShiftCrossingMidnightIsStoredAndAppended) {
                    Hour(e, 7)->setText("33");
                    Over(e, 0)->setChecked(true);
                    Limit(e, 2)->setText("10");
-                   Limit(e, 4)->setText("2.5");  // rounds half to even
+                   Limit(e, 4)->setText("2");
                    UD(e, 0)->setText("60");
                    UD(e, 15)->setText("45");
                    Click(e, "cmdSaveClose");
@@ -260,16 +260,19 @@ TEST_F(ShiftForms, UseBoxesSwitchTheirGroupAndWindowBoxesTakeOnlyDigits) {
                    Use(e, 2)->click();
                    ExpectGroup(e, 2, true);
 
-                   testsupport::BeepCounter beeps;
+                   // A letter or a sign typed into a digit box is told, never taken.
                    UD(e, 8)->clear();
                    QTest::keyClicks(UD(e, 8), "1a2-");
                    EXPECT_EQ(UD(e, 8)->text(), "12");
-                   EXPECT_EQ(beeps.Count(), 2);
+                   EXPECT_EQ(boxes.Count(), 2);
                    QTest::keyClick(UD(e, 8), Qt::Key_Backspace);
                    EXPECT_EQ(UD(e, 8)->text(), "1");
-                   // Hour boxes take any text; the spin buttons step within 0-47.
+                   const QString hour = Hour(e, 4)->text();
                    QTest::keyClicks(Hour(e, 4), "x");
-                   EXPECT_EQ(Hour(e, 4)->text(), "x");
+                   EXPECT_EQ(Hour(e, 4)->text(), hour);
+                   EXPECT_EQ(boxes.Count(), 3);
+                   boxes.Clear();
+                   // The spin buttons step within 0-47.
                    Hour(e, 4)->setText("47");
                    requireChild<UpDown>(e, "updHour_4")->Step(true);
                    EXPECT_EQ(Hour(e, 4)->text(), "47");
@@ -449,4 +452,46 @@ TEST_F(ShiftForms, APeriodStartingBeforeThePreviousOneEndsIsRefused) {
     }
     EXPECT_EQ(Stored("F_Name,F_In1_H,F_Out1_H,F_Use2,F_In2_H,F_In2_M,F_Out2_H,F_Use3,F_In3_H,F_Out3_H"),
               (QStringList{"P3|20|24|1|24|30|32|0|0|0", "P4|20|24|0|0|0|0|1|24|30"}));
+}
+
+// Every digit box of the editor (times, scan windows, limits) tells a letter typed into it and refuses a
+// save while it holds one pasted: "30N" is never stored as 30.
+TEST_F(ShiftForms, DigitBoxesTellWhatIsNoNumberAndASaveNeverTakesIt) {
+    const struct {
+        const char* box;
+        const char* what;
+    } cases[] = {
+        {"txtLimit_2", "迟到限制"},         {"txtLimit_4", "延算加班限制"},
+        {"txtHour_0", "上班时间1的小时"},   {"txtMinute_1", "下班时间1的分钟"},
+        {"txtUD_0", "上班时间1的扫描范围"},
+    };
+    Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        const QString told = QString::fromUtf8(c.what) + "只能输入整数，不能输入小数、字母或其他字符！";
+        boxes.Clear();
+        WithEditor([&] { Key(Qt::Key_F3); },
+                   [&](frmShfE* e) {
+                       Box(e, "txtName")->setText("D1");
+                       Hour(e, 0)->setText("8");
+                       Hour(e, 1)->setText("17");
+                       QLineEdit* box = Box(e, c.box);
+                       box->setFocus();
+                       QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                       QTest::keyClicks(box, "30N");
+                       EXPECT_EQ(box->text(), "30");
+                       ASSERT_EQ(boxes.Count(), 1);
+                       EXPECT_EQ(boxes.Last().prompt, told);
+                       // Pasted text passes no key: the save tells it and writes nothing.
+                       box->setText("45x");
+                       QTest::keyClick(box, Qt::Key_F2);
+                       ASSERT_EQ(boxes.Count(), 2);
+                       EXPECT_EQ(boxes.Last().prompt, told);
+                       EXPECT_TRUE(e->isVisible());
+                       EXPECT_EQ(e->focusWidget(), box);
+                       boxes.Answer(ui::vbNo);
+                       Click(e, "cmdClose");
+                   });
+    }
+    EXPECT_TRUE(Stored("F_Name").isEmpty());
 }

@@ -119,8 +119,8 @@ TEST_F(EntryKeys, LeaveRefusesMissingOrNonPositiveHoursPerDayATripTakesThemAsZer
 }
 
 // A look-up of the employee number that cannot read (another workstation holds the database past the wait)
-// says so with the reason and keeps the number typed; only a number no employee has empties the box. Once
-// the database is free, leaving the box looks the number up.
+// says so with the reason and keeps the number typed, as it keeps a number no employee has. Once the
+// database is free, leaving the box looks the number up.
 TEST_F(EntryKeys, ALookUpThatCannotReadKeepsTheTypedNumberAndSaysWhy) {
     ado::Connection other;
     other.Open(folder->DbPath(), testsupport::TestDbKey());
@@ -148,12 +148,19 @@ TEST_F(EntryKeys, ALookUpThatCannotReadKeepsTheTypedNumberAndSaysWhy) {
         EXPECT_EQ(id->text(), "001");
         EXPECT_EQ(name->text(), "张三");
 
-        // A number no employee has is emptied, without a word.
+        // A number no employee has stays for the user to correct, without a word on leaving; the save
+        // tells it and stores nothing.
         TypeInto(id, "999");
         QTest::keyClick(id, Qt::Key_Tab);
         EXPECT_EQ(Prompts(), QStringList{});
-        EXPECT_EQ(id->text(), "");
+        EXPECT_EQ(id->text(), "999");
         EXPECT_EQ(name->text(), "");
+        boxes.Clear();
+        QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
+        EXPECT_EQ(Prompts(), QStringList{QStringLiteral("员工库中没有该员工！")});
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(id->text(), "999");
+        EXPECT_EQ(Rows(QString::fromLatin1(c.stored)), QStringList{});
         f->close();
     }
 }

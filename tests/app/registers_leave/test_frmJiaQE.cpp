@@ -233,7 +233,7 @@ TEST_F(LeaveEntry, ModifiesTheSameRecordAndAsksBeforeDiscarding) {
     EXPECT_EQ(events[1].id, 7);
 }
 
-TEST_F(LeaveEntry, UnknownEmployeeIsDroppedAndBadHoursAreAnError) {
+TEST_F(LeaveEntry, UnknownEmployeeIsToldOnSavingAndBadHoursAreAnError) {
     auto f = Open(QK_SJ);
     f->show();
     FillValid(f.get());
@@ -241,8 +241,16 @@ TEST_F(LeaveEntry, UnknownEmployeeIsDroppedAndBadHoursAreAnError) {
     id->setText("999");
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(id, &out);
-    EXPECT_EQ(id->text(), "");
+    // The number stays for the user to correct; no name is shown for it, and the save tells it.
+    EXPECT_EQ(id->text(), "999");
     EXPECT_EQ(Box(f.get(), "txtEmpName")->text(), "");
+    boxes.Clear();
+    QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, "员工库中没有该员工！");
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(id->text(), "999");
+    EXPECT_TRUE(Table("T_SJ").isEmpty());
 
     // Letters never reach the hours box and are told; a value beyond a day (and beyond 16 bits) is refused
     // before anything is written, the form stays.

@@ -125,8 +125,9 @@ TEST_F(Overtime, EnteredHoursAndRecheckAreStoredAsTheirMode) {
     EXPECT_EQ(Table(), (QStringList{"1|001|2026-05-01|08:00|||3|赶工|王经理|0",
                                     "2|002|2026-05-01|08:00|2026-05-03|17:00|0|赶工|王经理|1"}));
     ASSERT_EQ(events.size(), 2u);
+    // The save takes the number typed as leaving the box does: the row is told with 002's name.
     EXPECT_EQ(events[1].texts,
-              (QStringList{"002", "", "", "2026-05-01", "08:00", "2026-05-03", "17:00", "赶工", "王经理"}));
+              (QStringList{"002", "李四", "", "2026-05-01", "08:00", "2026-05-03", "17:00", "赶工", "王经理"}));
     EXPECT_EQ(events[1].check, 1);
 }
 

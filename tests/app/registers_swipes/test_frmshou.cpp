@@ -230,15 +230,23 @@ TEST_F(Shou, EmptyTimeBoxesStoreAnEmptyTime) {
     EXPECT_EQ(Rows("select F_Date,F_Time from T_Trans"), QStringList{"2026-01-02|"});
 }
 
-TEST_F(Shou, LookUpOfAnUnknownIdEmptiesTheBoxes) {
+// Leaving the box with a number no employee has keeps the number for the user to correct and forgets the
+// name and department of the one before; the save then tells the number and stores nothing.
+TEST_F(Shou, LookUpOfAnUnknownIdKeepsTheNumberAndTheSaveTellsIt) {
     Open();
     TypeEmployee("001");
     ASSERT_EQ(empName->text(), "张三");
     TypeEmployee("999");
-    EXPECT_TRUE(empID->text().isEmpty());
+    EXPECT_EQ(empID->text(), "999");
     EXPECT_TRUE(empName->text().isEmpty());
     EXPECT_TRUE(dept->text().isEmpty());
     EXPECT_EQ(boxes.Count(), 0);
+
+    QTest::mouseClick(Button("cmdSaveClose"), Qt::LeftButton);
+    EXPECT_EQ(Prompts(), QStringList{QStringLiteral("员工库中没有该员工！")});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(empID->text(), "999");
+    EXPECT_EQ(Rows("select count(*) from T_Trans"), QStringList{"0"});
 }
 
 TEST_F(Shou, ClosingAChangedEntryAsks) {

@@ -209,8 +209,8 @@ TEST_F(Shua, ALongDeletionShowsItsProgressAndTakesEverySelectedRow) {
     testsupport::WaitPaints wait;
     Button("BTN_DEL");
     EXPECT_EQ(Prompts(), QStringList{QStringLiteral("数据删除不能恢复，您真的要删除所选的数据吗?")});
-    EXPECT_EQ(wait.shown, (QStringList{"已删除 25000 / 60000 条记录", "已删除 50000 / 60000 条记录",
-                                       "已删除 60000 / 60000 条记录"}));
+    EXPECT_EQ(wait.DeletionProgress(60000, 60000), "");
+    EXPECT_GT(wait.shown.size(), 2) << wait.shown.join(" | ").toStdString();
     EXPECT_FALSE(frmMsg::IsLoaded());
     const QStringList left = {before[0], before[kRows - 2], before[kRows - 1]};
     EXPECT_EQ(GridColumn(g, 9), left);

@@ -587,3 +587,59 @@ TEST_F(ReportPrints, ALongReasonTypedLaterPrintsWhole) {
     for (const char* other : {"张三", "王五", "2026-03-02", "17:00"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(other))) << other;
 }
+
+// The monthly statistics print their year and month whole on every row: from a layout made while the list
+// was empty, and from one made from rows whose notes ask for more room than the paper has.
+TEST_F(ReportPrints, TheMonthlyPrintoutHoldsTheYearAndMonthWhole) {
+    const QByteArray settings = IniBytes();
+    const QString note =
+        QStringLiteral("年底盘点期间连续加班并负责仓库出入库核对与报表整理工作，另有三天外出培训");
+    const struct {
+        const char* what;
+        bool emptyFirst;
+        QString note;
+    } cases[] = {{"layout made from the empty list", true, QString()},
+                 {"layout made from a long note", false, note}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder->WriteFile("File/ZUZA.ini", settings);
+        conn.Execute("delete from T_MTJ");
+        if (!c.emptyFirst)
+            for (int m = 10; m <= 12; ++m)
+                conn.Execute(
+                    QStringLiteral("insert into T_MTJ(F_Year,F_Month,F_EmpID,F_Name,F_Dept,F_WK_Days,"
+                                   "F_Note) values(2026,%1,'001','张三','生产部',21,'%2')")
+                        .arg(m)
+                        .arg(c.note));
+        boxes.Clear();
+        QWidget* w = Open({"G_MTJ", "frmMTJ", {}, ""});
+        ASSERT_NE(w, nullptr);
+        if (c.emptyFirst) {
+            testsupport::ModalDriver driver([&](QWidget* window) {
+                QTest::mouseClick(requireChild<QToolButton>(window, "cmdReturn"), Qt::LeftButton);
+            });
+            ClickTool(w, "BTN_PREVIEW");
+            ASSERT_TRUE(driver.Done());
+            for (int m = 10; m <= 12; ++m)
+                conn.Execute(
+                    QStringLiteral("insert into T_MTJ(F_Year,F_Month,F_EmpID,F_Name,F_Dept,F_WK_Days) "
+                                   "values(2026,%1,'001','张三','生产部',21)")
+                        .arg(m));
+            boxes.Answer(ui::vbYes);
+            ClickTool(w, "BTN_REFRESH");
+        }
+        boxes.Clear();
+        const QString text = Print(w, QStringLiteral("mtj%1").arg(c.emptyFirst));
+        EXPECT_EQ(boxes.Count(), 0) << boxes.Last().prompt.toStdString();
+        // Each row's line starts with its year and month, whole.
+        QStringList months;
+        static const QRegularExpression row(QStringLiteral("^\\s*(\\S+)\\s+(\\S+)\\s+生产部"),
+                                            QRegularExpression::MultilineOption);
+        for (auto m = row.globalMatch(text); m.hasNext();) {
+            const auto hit = m.next();
+            months << hit.captured(1) + "-" + hit.captured(2);
+        }
+        EXPECT_EQ(months, QStringList({"2026-10", "2026-11", "2026-12"})) << text.toStdString();
+        delete w;
+    }
+}

@@ -436,8 +436,9 @@ TEST_F(RosterEditorTest, ModifyingLoadsTheStoredRosterAndLocksMonthAndScope) {
     Place("中班", {1});
     QTest::keyClick(Child<QComboBox>("cboShift"), Qt::Key_F2);
     EXPECT_FALSE(editor->isVisible());
+    // What the editor does not show (the monthly hours, a 31st day of April) stays as stored.
     EXPECT_EQ(Rows("select ROSTER_NUM,ROST_TYPE,DEPT_ID,MON_WORK_HOURS,F_D1,F_D2,F_D30,F_D31 from T_Roster"),
-              QStringList({"9|3|1|0|早班|中班|夜班|"}));
+              QStringList({"9|3|1|176|早班|中班|夜班|夜班"}));
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_TRUE(saved[0].first);
     EXPECT_EQ(saved[0].second.DeptName, "生产部");
@@ -709,3 +710,48 @@ TEST_F(RosterEditorTest, DayCodesDifferingOnlyByBlanksAreSavedAndPlacedExactly) 
 }
 
 }  // namespace
+
+// A new month typed over a set board clears the board: F3 at once, or Esc and 是, would store that month's
+// roster with no shift at all. It is stored only when the user says so; nothing is stored otherwise.
+TEST_F(RosterEditorTest, AMonthTypedOverASetBoardStoresAnEmptyRosterOnlyWhenConfirmed) {
+    const QString ask = "202611的轮值表中没有安排任何班次。\r\n\r\n确定要保存一个空的轮值表吗？";
+    const struct {
+        const char* name;
+        Qt::Key key;
+        std::vector<int> answers;  // to the boxes in turn
+        int asked;                 // boxes shown
+        bool stored;
+    } cases[] = {
+        {"F3, 否", Qt::Key_F3, {ui::vbNo}, 1, false},
+        {"Esc, 是, 否", Qt::Key_Escape, {ui::vbYes, ui::vbNo}, 2, false},
+        {"F3, 是", Qt::Key_F3, {ui::vbYes}, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("delete from T_Roster");
+        Open();
+        Show();
+        QApplication::setActiveWindow(editor.get());
+        auto* ym = Child<QLineEdit>("txtYM");
+        ym->setFocus();
+        QTest::keyClick(ym, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ym, "202612");
+        Place("早班", {0, 1, 2, 3, 4});
+        ym->setFocus();
+        QTest::keyClick(ym, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ym, "202611");
+        boxes.Clear();
+        for (int a : c.answers) boxes.Answer(a);
+        QTest::keyClick(ym, c.key);
+        ASSERT_EQ(boxes.Count(), c.asked);
+        EXPECT_EQ(boxes.Last().prompt, ask);
+        EXPECT_EQ(boxes.Last().title, "轮值表设定");
+        // Read by another connection: what the editor's own connection would not hide.
+        ado::Connection other;
+        other.Open(folder->DbPath(), testsupport::TestDbKey());
+        const QStringList stored = testsupport::QueryRows(other, "select FSCL_MONTH,F_D1,F_D2 from T_Roster");
+        EXPECT_EQ(stored, c.stored ? QStringList({"202611||"}) : QStringList());
+        EXPECT_TRUE(editor->isVisible());
+        editor.reset();
+    }
+}

@@ -74,6 +74,26 @@ TEST_F(SKao, ListsTheRegisterInAddressOrder) {
     EXPECT_FALSE(Button(form.get(), "cmdOK")->isEnabled());
 }
 
+// A terminal whose port or speed another program stored so that the register cannot read it is not offered
+// (a run would reach it on the first port and speed) but named; the others are listed and can be chosen.
+TEST_F(SKao, ATerminalWhosePortOrSpeedCannotBeReadIsNamedTheOthersListed) {
+    Register(QStringLiteral("1"), QStringLiteral("一号"), 0, 0);
+    Register(QStringLiteral("3"), QStringLiteral("三号"), 1, 2);
+    OtherProgram(
+        QStringLiteral("insert into T_KQJ(F_Name,F_Address,F_Comm,F_CommSpeed) values"
+                       "('二号门','2','x','70000'),('四号门','4','1','7x')"));
+    auto form = Open();
+    EXPECT_EQ(Column(had, 1), (QStringList{"一号", "三号"}));
+    EXPECT_EQ(Column(had, 4), (QStringList{"0", "1"}));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt,
+              QStringLiteral(
+                  "以下考勤机的通讯端口或通讯速率无法读取，未列出，不能采集：\r\n"
+                  "二号门：类型不匹配（F_Comm、F_CommSpeed）\r\n四号门：类型不匹配（F_CommSpeed）\r\n\r\n"
+                  "请在考勤机设置中修改这些考勤机，重新选择通讯端口和通讯速率。"));
+    EXPECT_TRUE(Button(form.get(), "cmdAddAll")->isEnabled());
+}
+
 TEST_F(SKao, MovesRowsBetweenTheLists) {
     for (const char* a : {"1", "2", "3"}) Register(QString::fromLatin1(a), QStringLiteral("机") + a, 0, 0);
     auto form = Open();

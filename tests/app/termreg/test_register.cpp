@@ -275,6 +275,24 @@ protected:
     QToolButton* TestButton() {
         return requireChild<QToolButton>(list.get(), QStringLiteral("BTN_TEST_CONN"));
     }
+    // Runs a command of the list by its button or menu item; a dialog it opened after all is closed again,
+    // so the test ends either way, and told by the result.
+    bool Command(const char* command) {
+        bool opened = false;
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                opened = true;
+                w->close();
+            }
+        });
+        guard.start(200);
+        if (QString::fromLatin1(command) == QStringLiteral("BTN_TEST_CONN"))
+            QTest::mouseClick(TestButton(), Qt::LeftButton);
+        else
+            Menu(command);
+        return opened;
+    }
     // Runs `act` on the modal window `trigger` opens; `act` must close it.
     template <class W>
     void WithModal(const std::function<void()>& trigger, const std::function<void(W*)>& act) {
@@ -529,25 +547,54 @@ TEST_F(Register_, AddressBeyondOneByteIsRefusedEverywhere) {
                                 "mnuEditSetClock", "mnuChangeComSpeed", "mnuSetFunctionCard"}) {
         SCOPED_TRACE(command);
         boxes.Clear();
-        // A dialog that opened after all is closed again, so the test ends either way.
-        QTimer guard;
-        QObject::connect(&guard, &QTimer::timeout, [&] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                dialogOpened = true;
-                w->close();
-            }
-        });
-        guard.start(200);
-        if (QString::fromLatin1(command) == QStringLiteral("BTN_TEST_CONN"))
-            QTest::mouseClick(TestButton(), Qt::LeftButton);
-        else
-            Menu(command);
+        dialogOpened |= Command(command);
         ASSERT_EQ(boxes.Count(), 1);
         EXPECT_EQ(boxes.Last().prompt, QStringLiteral("考勤机地址码应在1到255之间！"));
         EXPECT_EQ(boxes.Last().title, QStringLiteral("考勤机管理"));
     }
     EXPECT_FALSE(dialogOpened);
     EXPECT_TRUE(Line(1).Exchanges().empty());
+}
+
+// A port or speed another program stored that the register cannot read: every command on that terminal is
+// refused with a message naming it and the value, and nothing goes out on the first port and speed its
+// emptied 0 would name, where a terminal of that address listens.
+TEST_F(Register_, AnUnreadablePortOrSpeedIsRefusedEverywhere) {
+    PutTerminal(1, 2, 0);
+    const struct {
+        const char* port;
+        const char* speed;
+        const char* named;
+    } stored[] = {{"x", "0", "通讯端口“x”"},
+                  {"0", "70000", "通讯速率“70000”"},
+                  {"x", "70000", "通讯端口“x”、通讯速率“70000”"}};
+    for (const auto& odd : stored) {
+        SCOPED_TRACE(odd.named);
+        list.reset();
+        OtherProgram(
+            QStringLiteral("delete from T_KQJ;insert into T_KQJ(F_Name,F_Address,F_Comm,F_CommSpeed) "
+                           "values('二号门','2','%1','%2')")
+                .arg(QString::fromLatin1(odd.port), QString::fromLatin1(odd.speed)));
+        Open();
+        ASSERT_EQ(grid->Rows(), grid->FixedRows() + 1);
+        bool dialogOpened = false;
+        for (const char* command :
+             {"BTN_TEST_CONN", "mnuEditCheckState", "mnuGetCardNo", "mnuEditOpen", "mnuEditTiming",
+              "mnuGetDeviceAddress", "mnuEditSetClock", "mnuChangeComSpeed", "mnuSetFunctionCard"}) {
+            SCOPED_TRACE(command);
+            boxes.Clear();
+            dialogOpened |= Command(command);
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(boxes.Last().prompt, QStringLiteral("考勤机[二号门]（地址2）的%1无法读取，命令未发送。"
+                                                          "请修改该考勤机，重新选择通讯端口和通讯速率。")
+                                               .arg(QString::fromUtf8(odd.named)));
+            EXPECT_EQ(boxes.Last().title, QStringLiteral("考勤机管理"));
+        }
+        EXPECT_FALSE(dialogOpened);
+        EXPECT_TRUE(Line(1).Exchanges().empty());
+    }
+    // The register still holds what the other program stored.
+    EXPECT_EQ(Rows(QStringLiteral("select F_Comm,F_CommSpeed from T_KQJ")), QStringList{"x|70000"});
 }
 
 // While a collection holds the terminal link, a command of the register would cut into its exchanges: it

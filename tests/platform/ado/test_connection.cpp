@@ -213,6 +213,53 @@ TEST_F(DbTest, PreparedCommandRunsManyTimesWithBoundValues) {
 
 namespace {
 
+// A wait window is kept painted through the working hook. Work made of many short statements, each far
+// under the engine's step count, reaches it too: every way of running a statement gives it a turn at the
+// end, and none is given on the connection while the hook runs.
+int gWorkingCalls = 0;
+ado::Connection* gWorkingConn = nullptr;
+bool gStatementInsideHookRefused = false;
+
+TEST_F(DbTest, EveryStatementGivesTheWorkingHookItsTurn) {
+    gWorkingConn = &conn;
+    const ado::WorkingHook before = ado::SetWorkingHook([] {
+        ++gWorkingCalls;
+        try {
+            gWorkingConn->Execute(QStringLiteral("SELECT 1"));
+        } catch (const ado::Error&) {
+            gStatementInsideHookRefused = true;
+        }
+    });
+    ado::Command insert(conn, QStringLiteral("INSERT INTO T_Dept (F_ID,F_Name) VALUES (?,?)"));
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"Execute",
+         [&] { conn.Execute(QStringLiteral("INSERT INTO T_Dept (F_ID,F_Name) VALUES (1,'甲')")); }},
+        {"ExecuteNative", [&] { conn.ExecuteNative(QStringLiteral("UPDATE T_Dept SET F_Note='x'")); }},
+        {"Recordset::Open",
+         [&] {
+             ado::Recordset rs;
+             rs.Open(QStringLiteral("SELECT * FROM T_Dept"), conn);
+         }},
+        {"Command::Execute", [&] { insert.Bind(1, 2).Bind(2, QStringLiteral("乙")).Execute(); }},
+        {"Command::Rows", [&] { ado::Command(conn, QStringLiteral("SELECT F_ID FROM T_Dept")).Rows(); }},
+        {"a failing statement",
+         [&] { EXPECT_THROW(conn.Execute(QStringLiteral("SELECT nope FROM T_Dept")), ado::Error); }},
+    };
+    for (const auto& [what, run] : ways) {
+        SCOPED_TRACE(what);
+        gWorkingCalls = 0;
+        gStatementInsideHookRefused = false;
+        run();
+        EXPECT_GE(gWorkingCalls, 1);
+        EXPECT_TRUE(gStatementInsideHookRefused);
+    }
+    ado::SetWorkingHook(before);
+    gWorkingCalls = 0;
+    conn.Execute(QStringLiteral("SELECT 1"));
+    EXPECT_EQ(gWorkingCalls, 0);
+    gWorkingConn = nullptr;
+}
+
 TEST_F(DbTest, OpeningWaitsForAWriterInsteadOfFailing) {
     ado::Connection writer;
     writer.Open(folder->DbPath(), testsupport::TestDbKey());

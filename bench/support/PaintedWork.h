@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <functional>
+
+#include "WaitPaints.h"
+#include "ui/MsgBox.h"
+
+// One piece of work as the user sees it (a refresh, a deletion, closing a window): how long it took, and
+// the longest stretch in which the wait window was not painted (nothing told, nothing moving), counted from
+// the answered question when the work asks one, from the start otherwise, to the end. Every message box
+// meanwhile is answered yes and kept. A benchmark using it puts tests/support on its include path, for the
+// program tests' wait-window recorder.
+struct PaintedWork {
+    double seconds = 0;    // from the start to the end, the events it left queued included
+    double unpainted = 0;  // the longest stretch without a paint of the wait window
+    QStringList prompts;   // every message box, the question first
+    QStringList shown;     // the wait window's second lines as they were painted
+};
+
+inline PaintedWork TimePaintedWork(const std::function<void()>& start) {
+    PaintedWork out;
+    testsupport::WaitPaints wait;
+    qint64 answeredAt = -1;
+    const ui::MsgBoxHandler before = ui::SetMsgBoxHandler([&](const ui::MsgBoxCall& call) {
+        if (answeredAt < 0) answeredAt = wait.Now();
+        out.prompts << call.prompt;
+        return ui::vbYes;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    start();
+    const qint64 end = wait.Now();
+    QApplication::processEvents();
+    out.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    ui::SetMsgBoxHandler(before);
+    out.unpainted = static_cast<double>(wait.LongestUnpainted(std::max<qint64>(answeredAt, 0), end)) / 1e3;
+    out.shown = wait.shown;
+    return out;
+}
