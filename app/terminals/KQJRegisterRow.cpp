@@ -16,8 +16,8 @@ std::vector<clsRecord::Binding> KQJRegisterRow::Columns() {
 
 QString KQJRegisterRow::GetWhereString(int32_t Rev) {
     // In the numeric order of the addresses; one that is no number (another program wrote it) sorts
-    // first instead of failing the whole list.
-    if (Rev == -1) return QStringLiteral(" 1=1  order by val(F_Address), F_Address");
+    // first instead of failing the whole list, and so does one with no value.
+    if (Rev == -1) return QStringLiteral(" 1=1  order by val(ifnull(F_Address, '')), F_Address");
     return clsKQJ::GetWhereString(Rev);
 }
 

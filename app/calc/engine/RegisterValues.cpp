@@ -39,10 +39,6 @@ std::optional<int64_t> DateOf(const QVariant& v) {
 }
 
 // A re-check registration's dates are read trimmed.
-std::optional<int64_t> RecheckDateOf(const QVariant& v) {
-    return v.typeId() == QMetaType::QString ? clocktime::JulianDay(v.toString().trimmed()) : std::nullopt;
-}
-
 [[noreturn]] void Unreadable(const QString& record, const QVariant& id, const QString& field,
                              const QString& fault) {
     throw EmployeeLeftOut{RowFaultText(record, id, field, fault)};
@@ -132,10 +128,13 @@ bool OvertimeRowCounts(const QVariant& id, const QVariant& dateFr, const QVarian
         if (!fault.isEmpty()) Unreadable(record, key, QStringLiteral("加班小时数"), fault);
         return true;
     }
-    const std::optional<int64_t> rf = RecheckDateOf(dateFr), rt = RecheckDateOf(dateTo);
-    if ((rf && *rf > last) || (rt && *rt < first)) return false;
-    if (!rf) Unreadable(record, key, QStringLiteral("起始日期"), DateFault(dateFr));
-    if (!rt) Unreadable(record, key, QStringLiteral("复核日期"), DateFault(dateTo));
+    // The re-check windows are built from the dates and times as stored: one written another way, or a
+    // time with no value, would move the window without a word.
+    if ((f && *f > last) || (t && *t < first)) return false;
+    if (!f) Unreadable(record, key, QStringLiteral("起始日期"), DateFault(dateFr));
+    if (!t) Unreadable(record, key, QStringLiteral("复核日期"), DateFault(dateTo));
+    if (timeFr.isNull()) Unreadable(record, key, QStringLiteral("起始时间"), QStringLiteral("没有值"));
+    if (timeTo.isNull()) Unreadable(record, key, QStringLiteral("复核时间"), QStringLiteral("没有值"));
     QString fault = TimeFault(timeFr);
     if (!fault.isEmpty()) Unreadable(record, key, QStringLiteral("起始时间"), fault);
     fault = TimeFault(timeTo);

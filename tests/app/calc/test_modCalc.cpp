@@ -582,7 +582,10 @@ TEST_F(ModCalc, TwoMonthlyRunsOfOneMonthAtOnceStoreEachMonthOnceOrSaySo) {
             const QString prompt = boxes.Last().prompt;
             EXPECT_TRUE(prompt.startsWith("计算月统计报表未成功！数据库正被其他工作站使用，请稍后再试。"))
                 << prompt.toStdString();
-            EXPECT_TRUE(prompt.contains("出错的员工：")) << prompt.toStdString();
+            // The employee in hand, or, where the other run held the database before the first one, every
+            // employee the run did not reach.
+            EXPECT_TRUE(prompt.contains("出错的员工：") || prompt.contains("以下6名员工没有计算："))
+                << prompt.toStdString();
             EXPECT_TRUE(prompt.contains("已计算并保存0名员工的记录。")) << prompt.toStdString();
             EXPECT_FALSE(prompt.contains("constraint", Qt::CaseInsensitive)) << prompt.toStdString();
         }

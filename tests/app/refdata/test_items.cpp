@@ -329,9 +329,34 @@ TEST_F(CodeLists, AnItemStoredWithBlanksAtItsEndsIsOneNameToTheCheckAndTheRename
     }
 }
 
-// Items 'Night' and 'night ' (an older database) are one name to the program, yet two records: a rename of
-// one carries to the rows naming it exactly, and the in-use check of one counts only its own rows.
-TEST_F(CodeLists, OfTwoItemsDifferingByBlanksAndCaseEachRenameAndDeletionReachesOnlyItsOwnRows) {
+// Items whose names are one name to the program yet two records: 'Night' and 'night ' (an older database),
+// 'IT' and 'it' (another program stored both; only Latin case differs). A rename of one carries to the rows
+// naming it exactly, never to the other's, and the in-use check of one counts only its own rows.
+TEST_F(CodeLists, OfTwoItemsDifferingByBlanksOrCaseEachRenameAndDeletionReachesOnlyItsOwnRows) {
+    struct Twins {
+        const char* names[4];                                   // items 1..4
+        std::vector<std::pair<const char*, const char*>> refs;  // rows naming them
+        int renamed;                                            // the item renamed
+        const char* newName;
+        QStringList refsAfter;  // the rows after the rename
+        int deletions[2];       // one named by nobody (goes), then one in use (stays)
+        QStringList itemsAfter;
+    } twins[] = {
+        {{"Night", "night ", "Day", "day "},
+         {{"R1", "Night"}, {"R2", "night "}, {"R3", "Day"}},
+         2,
+         "Eve",
+         {"R1[Night]", "R2[Eve]", "R3[Day]"},
+         {4, 3},
+         {"1[Night]", "2[Eve]", "3[Day]"}},
+        {{"IT", "it", "QA", "qa"},
+         {{"R1", "IT"}, {"R2", "it"}, {"R3", "it"}, {"R4", "qa"}},
+         1,
+         "NET",
+         {"R1[NET]", "R2[it]", "R3[it]", "R4[qa]"},
+         {3, 4},
+         {"1[NET]", "2[it]", "4[qa]"}},
+    };
     struct Case {
         int table;
         const char* name;
@@ -341,107 +366,45 @@ TEST_F(CodeLists, OfTwoItemsDifferingByBlanksAndCaseEachRenameAndDeletionReaches
     } cases[] = {{C_ITEM_BCTYPE, "T_BCType", "T_Shift", "F_Type", "F_Name"},
                  {C_ITEM_DEPT, "T_Dept", "T_Emp", "F_Dept", "F_EmpID"},
                  {C_ITEM_ROSTCODE, "T_RostCode", "T_Emp", "F_Shift", "F_EmpID"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Seed(c.name, 1, "Night");
-        Seed(c.name, 2, "night ");
-        Seed(c.name, 3, "Day");
-        Seed(c.name, 4, "day ");
-        const QString refs = QString::fromLatin1(c.refs), column = QString::fromLatin1(c.column),
-                      key = QString::fromLatin1(c.key);
-        for (const auto& [row, name] :
-             {std::pair{"R1", "Night"}, std::pair{"R2", "night "}, std::pair{"R3", "Day"}})
-            conn.Execute(
-                QStringLiteral("insert into %1(%2,%3) values('%4','%5')").arg(refs, key, column, row, name));
-        Open(c.table);
-        auto rowOf = [&](int id) {
-            for (int r = grid->FixedRows(); r < grid->Rows(); ++r)
-                if (grid->TextMatrix(r, 2).toInt() == id) return r;
-            return -1;
-        };
-        boxes.Clear();
-        grid->SetRow(rowOf(2));
-        WithEditor([&] { grid->DblClick(); },
-                   [&](frmItem* e) {
-                       QApplication::setActiveWindow(e);
-                       Retype(Box(e, "txtName"), "Eve");
-                       QTest::keyClick(Box(e, "txtName"), Qt::Key_F2);
-                   });
-        EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().prompt.toStdString() : "");
-        EXPECT_EQ(Rows(QStringLiteral("select %1||'['||%2||']' from %3 order by %1").arg(key, column, refs)),
-                  (QStringList{"R1[Night]", "R2[Eve]", "R3[Day]"}));
-
-        // 'day ' is named by nobody: it goes, while 'Day', named by R3, stays in use.
-        for (const int id : {4, 3}) {
+    for (const Twins& t : twins)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + t.names[0]);
+            for (int id = 1; id <= 4; ++id) Seed(c.name, id, t.names[id - 1]);
+            const QString refs = QString::fromLatin1(c.refs), column = QString::fromLatin1(c.column),
+                          key = QString::fromLatin1(c.key);
+            for (const auto& [row, name] : t.refs)
+                conn.Execute(QStringLiteral("insert into %1(%2,%3) values('%4','%5')")
+                                 .arg(refs, key, column, row, name));
+            Open(c.table);
+            auto rowOf = [&](int id) {
+                for (int r = grid->FixedRows(); r < grid->Rows(); ++r)
+                    if (grid->TextMatrix(r, 2).toInt() == id) return r;
+                return -1;
+            };
             boxes.Clear();
-            boxes.Answer(ui::vbYes);
-            grid->SetRow(rowOf(id));
-            grid->SetRowSel(rowOf(id));
-            Click(list.get(), "cmdDel");
+            grid->SetRow(rowOf(t.renamed));
+            WithEditor([&] { grid->DblClick(); },
+                       [&](frmItem* e) {
+                           QApplication::setActiveWindow(e);
+                           Retype(Box(e, "txtName"), t.newName);
+                           QTest::keyClick(Box(e, "txtName"), Qt::Key_F2);
+                       });
+            EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().prompt.toStdString() : "");
+            EXPECT_EQ(
+                Rows(QStringLiteral("select %1||'['||%2||']' from %3 order by %1").arg(key, column, refs)),
+                t.refsAfter);
+            for (const int id : t.deletions) {
+                boxes.Clear();
+                boxes.Answer(ui::vbYes);
+                grid->SetRow(rowOf(id));
+                grid->SetRowSel(rowOf(id));
+                Click(list.get(), "cmdDel");
+            }
+            EXPECT_EQ(boxes.Last().prompt, "该资料在被系统使用，不能删除！");
+            EXPECT_EQ(Rows(QStringLiteral("select F_ID||'['||F_Name||']' from %1 order by F_ID").arg(c.name)),
+                      t.itemsAfter);
+            list.reset();
+            conn.Execute(QStringLiteral("delete from %1").arg(refs));
+            conn.Execute(QStringLiteral("delete from %1").arg(c.name));
         }
-        EXPECT_EQ(boxes.Last().prompt, "该资料在被系统使用，不能删除！");
-        EXPECT_EQ(Rows(QStringLiteral("select F_ID||'['||F_Name||']' from %1 order by F_ID").arg(c.name)),
-                  (QStringList{"1[Night]", "2[Eve]", "3[Day]"}));
-        list.reset();
-        conn.Execute(QStringLiteral("delete from %1").arg(refs));
-        conn.Execute(QStringLiteral("delete from %1").arg(c.name));
-    }
-}
-
-// Items 'IT' and 'it' (another program stored both; only Latin case differs): a rename of either carries to
-// the rows naming it exactly, never to the other's, and the in-use check of one counts only its own rows.
-TEST_F(CodeLists, OfTwoItemsDifferingOnlyInCaseEachRenameAndDeletionReachesOnlyItsOwnRows) {
-    struct Case {
-        int table;
-        const char* name;
-        const char* refs;
-        const char* column;
-        const char* key;
-    } cases[] = {{C_ITEM_BCTYPE, "T_BCType", "T_Shift", "F_Type", "F_Name"},
-                 {C_ITEM_DEPT, "T_Dept", "T_Emp", "F_Dept", "F_EmpID"},
-                 {C_ITEM_ROSTCODE, "T_RostCode", "T_Emp", "F_Shift", "F_EmpID"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Seed(c.name, 1, "IT");
-        Seed(c.name, 2, "it");
-        Seed(c.name, 3, "QA");
-        Seed(c.name, 4, "qa");
-        const QString refs = QString::fromLatin1(c.refs), column = QString::fromLatin1(c.column),
-                      key = QString::fromLatin1(c.key);
-        for (const auto& [row, name] : {std::pair{"R1", "IT"}, std::pair{"R2", "it"}, std::pair{"R3", "it"}, std::pair{"R4", "qa"}})
-            conn.Execute(
-                QStringLiteral("insert into %1(%2,%3) values('%4','%5')").arg(refs, key, column, row, name));
-        Open(c.table);
-        auto rowOf = [&](int id) {
-            for (int r = grid->FixedRows(); r < grid->Rows(); ++r)
-                if (grid->TextMatrix(r, 2).toInt() == id) return r;
-            return -1;
-        };
-        boxes.Clear();
-        grid->SetRow(rowOf(1));
-        WithEditor([&] { grid->DblClick(); },
-                   [&](frmItem* e) {
-                       QApplication::setActiveWindow(e);
-                       Retype(Box(e, "txtName"), "NET");
-                       QTest::keyClick(Box(e, "txtName"), Qt::Key_F2);
-                   });
-        EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().prompt.toStdString() : "");
-        EXPECT_EQ(Rows(QStringLiteral("select %1||'['||%2||']' from %3 order by %1").arg(key, column, refs)),
-                  (QStringList{"R1[NET]", "R2[it]", "R3[it]", "R4[qa]"}));
-
-        // 'QA' is named by nobody ('qa' by R4): it goes, while 'qa' stays in use.
-        for (const int id : {3, 4}) {
-            boxes.Clear();
-            boxes.Answer(ui::vbYes);
-            grid->SetRow(rowOf(id));
-            grid->SetRowSel(rowOf(id));
-            Click(list.get(), "cmdDel");
-        }
-        EXPECT_EQ(boxes.Last().prompt, "该资料在被系统使用，不能删除！");
-        EXPECT_EQ(Rows(QStringLiteral("select F_ID||'['||F_Name||']' from %1 order by F_ID").arg(c.name)),
-                  (QStringList{"1[NET]", "2[it]", "4[qa]"}));
-        list.reset();
-        conn.Execute(QStringLiteral("delete from %1").arg(refs));
-        conn.Execute(QStringLiteral("delete from %1").arg(c.name));
-    }
 }

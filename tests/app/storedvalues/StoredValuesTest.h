@@ -5,7 +5,10 @@
 #include <QFile>
 
 #include "CalcFixture.h"
+#include "reference/frmIList.h"
+#include "registers/frmJiaQi.h"
 #include "roster/modRoster.h"
+#include "shell/modForms.h"
 #include "shell/modPublic.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestFolder.h"
@@ -67,3 +70,16 @@ protected:
     QString clean;
     testsupport::MsgBoxRecorder boxes;
 };
+
+// The lists both the list and the editor rows open: a leave register of one kind, a code list.
+inline QWidget* Leave(int kind) {
+    auto* l = new frmJiaQi;
+    l->setProperty("LeaveKind", kind);
+    return l;
+}
+
+inline QWidget* Items(int table) {
+    auto* l = new frmIList;
+    forms::SetMembers(l, {{"IsEditMode", true}, {"TableIndex", table}});
+    return l;
+}

@@ -41,18 +41,6 @@ struct EditorRow {
     std::vector<std::pair<const char*, const char*>> fields;
 };
 
-QWidget* Leave(int kind) {
-    auto* l = new frmJiaQi;
-    l->setProperty("LeaveKind", kind);
-    return l;
-}
-
-QWidget* Items(int table) {
-    auto* l = new frmIList;
-    forms::SetMembers(l, {{"IsEditMode", true}, {"TableIndex", table}});
-    return l;
-}
-
 const std::vector<EditorRow>& EditorRows() {
     static const std::vector<EditorRow> rows = {
         {"T_Emp",

@@ -42,18 +42,6 @@ struct ListRow {
     std::function<QWidget*()> open;
 };
 
-QWidget* Leave(int kind) {
-    auto* l = new frmJiaQi;
-    l->setProperty("LeaveKind", kind);
-    return l;
-}
-
-QWidget* Items(int table) {
-    auto* l = new frmIList;
-    forms::SetMembers(l, {{"IsEditMode", true}, {"TableIndex", table}});
-    return l;
-}
-
 const std::vector<ListRow>& ListRows() {
     static const std::vector<ListRow> rows = {
         {"T_Emp", "F_EmpID='E01'", "员工资料", [] { return new frmEmp; }},
