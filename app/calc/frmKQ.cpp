@@ -39,6 +39,8 @@ frmKQ::frmKQ(QWidget* parent) : CalcListWindow(parent), ui(std::make_unique<Ui::
     s.calcTip = QStringLiteral("计算考勤明细");
     s.editTip = QStringLiteral("编辑记录");
     s.hourCols = {15, 16, 17};
+    s.hourColumns = {"F_SBSJ", "F_JBHours", "F_QJSJ"};
+    s.dated = true;
     s.shownCols = {{"F_Dept", 0},  {"F_EmpID", 1},  {"F_Name", 2}, {"F_KQType", 5}, {"F_In1", 6},
                    {"F_Out1", 7},  {"F_In2", 8},    {"F_Out2", 9}, {"F_In3", 10},   {"F_Out3", 11},
                    {"F_ZLIn", 12}, {"F_ZLOut", 13}, {"F_Note", 22}};

@@ -34,6 +34,7 @@ frmMTJ::frmMTJ(QWidget* parent) : CalcListWindow(parent), ui(std::make_unique<Ui
     s.calcTip = QStringLiteral("生成月统计报表");
     s.editTip = QStringLiteral("编辑当前记录");
     s.hourCols = {14, 15, 16, 17, 18};
+    s.hourColumns = {"F_WK_Hours", "F_QJ_Hours", "F_JBP_Hours", "F_JBX_Hours", "F_JB_Hours"};
     s.shownCols = {{"F_Year", 0},  {"F_Month", 1}, {"F_Dept", 2},
                    {"F_EmpID", 3}, {"F_Name", 4},  {"F_Note", 23}};
     s.nonZeroCols = {{"F_WK_Days", 5},   {"F_YC_Days", 6},  {"F_GX_Days", 7},    {"F_XJ_Days", 8},

@@ -14,11 +14,13 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <functional>
 
 #include "ado/Connection.h"
 #include "ado/Error.h"
+#include "calc/engine/RegisterValues.h"
 #include "calc/modCalcForms.h"
 #include "records/IdBatch.h"
 #include "records/RecordFactory.h"
@@ -163,20 +165,27 @@ void CalcListWindow::ShowRecordset(ado::RecordsetPtr rs) {
     grid_->SetCols(setup_.cols);
     grid_->SetColWidth(setup_.idCol, 0);
     RoundHourCells();
-    if (rs) NoteOddCells(*rs);
+    if (rs) {
+        NoteOddCells(*rs);
+        NoteOddDays();
+    }
     // Another list has come: it opens at its first row, not where the one it replaced was scrolled to.
     grid_->SetTopRow(grid_->FixedRows());
 }
 
 namespace {
 
-// A stored text where a number belongs that no reading takes for one.
-bool IsNoNumber(const QVariant& v) {
-    if (v.typeId() != QMetaType::QString) return false;
-    const QString text = v.toString().trimmed();
-    bool ok = false;
-    text.toDouble(&ok);
-    return !text.isEmpty() && !ok;
+// Why a value where a number belongs cannot be shown as stored: a text no reading takes for a number, a
+// number beyond the single precision the cells show ("inf"). Empty when it can.
+QString ShownNumberFault(const QVariant& v) {
+    if (v.typeId() == QMetaType::QString) {
+        const QString text = v.toString().trimmed();
+        bool ok = false;
+        text.toDouble(&ok);
+        return text.isEmpty() || ok ? QString() : QString::fromUtf8(vb::TypeMismatch().what());
+    }
+    if (v.isNull() || std::isfinite(static_cast<float>(v.toDouble()))) return QString();
+    return QString::fromUtf8(vb::Overflow().what());
 }
 
 }  // namespace
@@ -188,12 +197,48 @@ void CalcListWindow::NoteOddCells(const ado::Recordset& rs) {
     for (size_t i = 0; i < rows.size(); ++i) {
         if ((i & 4095) == 0) ui::KeepPainted();
         for (int c : numeric) {
-            if (c >= static_cast<int>(rows[i].size()) || !IsNoNumber(rows[i][c])) continue;
+            if (c >= static_cast<int>(rows[i].size())) continue;
+            const QString why = ShownNumberFault(rows[i][c]);
+            if (why.isEmpty()) continue;
             const int row = grid_->FixedRows() + static_cast<int>(i);
-            oddCells_ << QStringLiteral("%1：%2（%3）")
-                             .arg(RowKey(row), QString::fromUtf8(vb::TypeMismatch().what()), rs.FieldName(c));
+            oddCells_ << QStringLiteral("%1：%2（%3）").arg(RowKey(row), why, Heading(rs, c));
         }
     }
+}
+
+void CalcListWindow::NoteOddDays() {
+    if (!setup_.dated || !HasRecord()) return;
+    ado::Recordset rs;
+    try {
+        rs.Open(QStringLiteral("SELECT F_ID, F_Date FROM %1 WHERE F_Date IS NOT NULL AND F_Date NOT GLOB "
+                               "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'")
+                    .arg(QString::fromLatin1(setup_.table)),
+                *gConn);
+    } catch (const std::exception& e) {
+        // The list is shown; why its days could not be looked at is told with what it names.
+        oddCells_ << QString::fromLocal8Bit(e.what());
+        return;
+    }
+    if (rs.Eof()) return;
+    // Only the rows listed are named.
+    QHash<int64_t, int> rowOf;
+    for (int r = grid_->FixedRows(); r < grid_->Rows(); ++r)
+        rowOf.insert(RecordIdOf(grid_->TextMatrix(r, setup_.idCol)), r);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const auto found = rowOf.constFind(rs.Field(0).toLongLong());
+        if (found == rowOf.constEnd()) continue;
+        if (const QString why = regvalues::DateFault(rs.Field(1)); !why.isEmpty())
+            oddCells_ << QStringLiteral("%1：%2（F_Date）").arg(RowKey(*found), why);
+    }
+}
+
+QString CalcListWindow::Heading(const ado::Recordset& rs, int col) const {
+    for (size_t k = 0; k < setup_.hourCols.size() && k < setup_.hourColumns.size(); ++k)
+        if (setup_.hourCols[k] == col)
+            return rs.FieldName(col) + QStringLiteral("，") + QString::fromLatin1(setup_.hourColumns[k]);
+    for (const auto& [column, c] : setup_.nonZeroCols)
+        if (c == col) return rs.FieldName(col) + QStringLiteral("，") + QString::fromLatin1(column);
+    return rs.FieldName(col);
 }
 
 void CalcListWindow::TellOddCells() {

@@ -68,6 +68,8 @@ protected:
         std::vector<std::pair<const char*, int>> shownCols;
         std::vector<std::pair<const char*, int>> nonZeroCols;
         std::vector<int> keyCols;  // the cells that name a row in a message (an employee and his day)
+        std::vector<const char*> hourColumns;  // the table's columns of hourCols, in their order
+        bool dated = false;                    // the rows have a day (F_Date), shown formatted
     };
     // Call from the derived constructor after its setupUi.
     void Init(const Setup& setup, grid::FlexGrid* grid, QFrame* fraBar, QFrame* fraList, QLabel* lblCount,
@@ -99,9 +101,14 @@ private:
     void ShowStoredRows(const std::vector<int64_t>& ids);
     // A row as a message names it.
     QString RowKey(int row) const;
-    // Names the cells of the number columns whose stored value is no number (they show it as stored), by
-    // row and column heading, for TellOddCells to tell once the list is shown.
+    // Names the cells of the number columns whose stored value is no number (they show it as stored) or a
+    // number beyond what they show, by row and column, for TellOddCells to tell once the list is shown.
     void NoteOddCells(const ado::Recordset& rs);
+    // Names the rows listed whose day is not written "yyyy-mm-dd": the list shows it formatted, as another
+    // text. Read from the table.
+    void NoteOddDays();
+    // A number column as a message names it: its heading and its stored column.
+    QString Heading(const ado::Recordset& rs, int col) const;
     void TellOddCells();
     void RoundHourCells();
     void RoundHourRow(int row);

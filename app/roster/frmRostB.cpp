@@ -104,8 +104,12 @@ void frmRostB::LoadMonth() {
     TakeUnreadCells();  // what an earlier read noted was told then, or not at all
     const QString failure = FailedRead([&] {
         roster.HConnect(gConn.get());
-        text = roster.ExeSearch(QStringLiteral("A.FSCL_MONTH=") + ado::Quote(roster::CurrentMonthText()), count,
-                                QString());
+        // With the month's rosters, those whose month cannot be read: they may be of this month, and are
+        // named (and can be deleted) rather than left out without a word.
+        text = roster.ExeSearch(QStringLiteral("A.FSCL_MONTH=") + ado::Quote(roster::CurrentMonthText()) +
+                                    QStringLiteral(" OR ") +
+                                    clsRoster::MonthUnreadable(QStringLiteral("A.FSCL_MONTH")),
+                                count, QString());
         return !text.isEmpty();
     });
     if (!failure.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "core/clsRoster.h"
 
+#include <QRegularExpression>
+
 #include "records/RowBlock.h"
 
 std::vector<clsRecord::Binding> clsRoster::Columns() {
@@ -75,6 +77,21 @@ QVariant Required(const QVariant& v) {
 
 }  // namespace
 
+namespace {
+// A month as every writer stores it: "yyyymm", month 01-12 (what MonthUnreadable excludes).
+bool IsMonthText(const QString& month) {
+    static const QRegularExpression shape(QStringLiteral("^[0-9]{4}(0[1-9]|1[0-2])$"));
+    return shape.match(month).hasMatch();
+}
+}  // namespace
+
+QString clsRoster::MonthUnreadable(const QString& column) {
+    return QStringLiteral(
+               "NOT (typeof(%1)='text' AND %1 GLOB '[0-9][0-9][0-9][0-9][01][0-9]' AND "
+               "substr(%1,5,2) BETWEEN '01' AND '12')")
+        .arg(column);
+}
+
 QString clsRoster::ExeSearch(const QString& InSql, int32_t& RetRow, const QString&) {
     const QString sql =
         QStringLiteral(
@@ -108,6 +125,12 @@ QString clsRoster::ExeSearch(const QString& InSql, int32_t& RetRow, const QStrin
                                storedType.isNull() ? QStringLiteral("Invalid use of Null")
                                                    : QString::fromUtf8(vb::TypeMismatch().what()));
             }
+            if (const QVariant month = rs_->Field(QStringLiteral("FSCL_MONTH"));
+                month.typeId() != QMetaType::QString || !IsMonthText(month.toString()))
+                NoteUnreadCell(name, QStringLiteral("FSCL_MONTH"),
+                               month.isNull()
+                                   ? QStringLiteral("Invalid use of Null")
+                                   : QStringLiteral("“%1”不是年月(如200311)").arg(vb::Text(month)));
             for (const char* id : {"DEPT_ID", "ROST_CODE"})
                 if (const QString why = UnreadId(rs_->Field(QLatin1String(id))); !why.isEmpty())
                     NoteUnreadCell(name, QLatin1String(id), why);

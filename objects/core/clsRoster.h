@@ -28,7 +28,12 @@ public:
     eDB_RESULT GetMaxID(int32_t& RetMaxID, QString& strMsg);
 
     bool GetSQLField(SQLFieldArray& MySql) override;
+    // A condition on the month column `column` that holds where the month is not written "yyyymm" (a month
+    // 01-12): such a row may be of any month, so every reader of a month takes it too, and names it.
+    static QString MonthUnreadable(const QString& column);
+
     // The matching rows with the names of their kind, department, employee and rotation code (41 columns).
+    // A month not written "yyyymm" is shown as stored and named.
     QString ExeSearch(const QString& InSql, int32_t& RetRow, const QString& strErr = QString()) override;
 
 protected:

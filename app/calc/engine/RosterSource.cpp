@@ -8,6 +8,7 @@
 #include "calc/engine/CalcRun.h"
 #include "calc/engine/RegisterValues.h"
 #include "calc/engine/ShiftTable.h"
+#include "core/clsRoster.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -100,12 +101,9 @@ RosterMemorySource::RosterMemorySource(ado::Connection& conn, const QStringList&
     for (const QString& m : months) quoted << ado::Quote(m);
     ado::Recordset rs;
     // The rows of the months, and every row whose month is not written "yyyymm": it may be one of them.
-    rs.Open(
-        QStringLiteral("SELECT * FROM T_ROSTER WHERE FSCL_MONTH IN (%1) OR NOT (typeof(FSCL_MONTH)='text' "
-                       "AND FSCL_MONTH GLOB '[0-9][0-9][0-9][0-9][01][0-9]' AND substr(FSCL_MONTH,5,2) "
-                       "BETWEEN '01' AND '12') ORDER BY ROSTER_NUM")
-            .arg(quoted.join(',')),
-        conn);
+    rs.Open(QStringLiteral("SELECT * FROM T_ROSTER WHERE FSCL_MONTH IN (%1) OR %2 ORDER BY ROSTER_NUM")
+                .arg(quoted.join(','), clsRoster::MonthUnreadable(QStringLiteral("FSCL_MONTH"))),
+            conn);
     const QStringList& cols = rs.Columns();
     const int monthCol = rs.FieldIndex(QStringLiteral("FSCL_MONTH"));
     const int typeCol = rs.FieldIndex(QStringLiteral("ROST_TYPE"));

@@ -18,6 +18,7 @@
 #include "shell/frmMsg.h"
 #include "shell/modPublic.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/ProgramGlobals.h"
 #include "support/TestFolder.h"
 #include "support/Widgets.h"
 #include "ui/MsgBox.h"
@@ -29,13 +30,9 @@ class FormTest : public testsupport::DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        ResetGlobals();
-        SetAppPath(folder->Root());
-        gConn = std::make_shared<ado::Connection>();
-        gConn->Open(folder->DbPath(), testsupport::TestDbKey());
+        testsupport::StartProgramIn(*folder);
         gRestName = ui::LoadResString(100);
         gWorkHours = 8;
-        gDoubleCrLf = QStringLiteral("\r\n\r\n");
         Exec("insert into T_Dept(F_ID,F_Name) values(1,'生产部')");
         Exec("insert into T_Dept(F_ID,F_Name) values(2,'财务部')");
         LoadItemArray(C_ITEM_DEPT, gDeptList);
@@ -46,8 +43,7 @@ protected:
     void TearDown() override {
         if (frmMsg::IsLoaded()) frmMsg::Unload();
         gConn.reset();
-        ResetGlobals();
-        SetAppPath(QString());
+        testsupport::EndProgram();
         DbTest::TearDown();
     }
 

@@ -22,6 +22,7 @@
 #include "shell/modPublic.h"
 #include "support/ModalWatch.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/ProgramGlobals.h"
 #include "support/TestFolder.h"
 #include "support/Widgets.h"
 #include "ui/MsgBox.h"
@@ -45,14 +46,10 @@ class ChosenRows : public testsupport::DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        ResetGlobals();
-        SetAppPath(folder->Root());
-        gConn = std::make_shared<ado::Connection>();
-        gConn->Open(folder->DbPath(), testsupport::TestDbKey());
+        testsupport::StartProgramIn(*folder);
         gUserName = QStringLiteral("管理员");
         gRestName = ui::LoadResString(100);
         gWorkHours = 8;
-        gDoubleCrLf = QStringLiteral("\r\n\r\n");
         observer.Open(folder->DbPath(), testsupport::TestDbKey());
         for (const char* sql :
              {"insert into T_Dept(F_ID,F_Name) values(1,'生产部')",
@@ -63,8 +60,7 @@ protected:
     void TearDown() override {
         if (frmMsg::IsLoaded()) frmMsg::Unload();
         gConn.reset();
-        ResetGlobals();
-        SetAppPath(QString());
+        testsupport::EndProgram();
         DbTest::TearDown();
     }
     QStringList Keys(const QString& sql) { return testsupport::QueryRows(observer, sql); }

@@ -567,14 +567,14 @@ TEST_F(StoredValues, ANumberTheListCannotReadIsShownAsStoredAndNamed) {
          {"x", "1", "2"},
          15,
          {"2", "y", "1.5"},
-         "001 2026 3：类型不匹配（迟到次数）\r\n002 2026 3：类型不匹配（请假小时）"},
+         "001 2026 3：类型不匹配（迟到次数，F_CD_Num）\r\n002 2026 3：类型不匹配（请假小时，F_QJ_Hours）"},
         {"考勤明细表",
          [] { return std::unique_ptr<QWidget>(new frmKQ); },
          18,
          {"x", "1"},
          -1,
          {},
-         "001 2026-03-02：类型不匹配（迟到次数）"},
+         "001 2026-03-02：类型不匹配（迟到次数，F_CDNum）"},
     };
     for (const auto& l : lists) {
         SCOPED_TRACE(l.what);

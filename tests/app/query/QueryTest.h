@@ -9,6 +9,7 @@
 #include "grid/FlexGrid.h"
 #include "shell/modPublic.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/ProgramGlobals.h"
 #include "support/SettingsStore.h"
 #include "support/TestFolder.h"
 
@@ -18,14 +19,10 @@ class QueryTest : public testsupport::DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        ResetGlobals();
-        SetAppPath(folder->Root());
-        gConn = std::make_shared<ado::Connection>();
-        gConn->Open(folder->DbPath(), testsupport::TestDbKey());
+        testsupport::StartProgramIn(*folder);
     }
     void TearDown() override {
-        ResetGlobals();
-        SetAppPath(QString());
+        testsupport::EndProgram();
         DbTest::TearDown();
     }
     void Sql(const QString& sql) { conn.Execute(sql); }

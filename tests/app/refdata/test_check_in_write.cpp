@@ -31,6 +31,7 @@
 #include "shell/modPublic.h"
 #include "support/ModalDriver.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/ProgramGlobals.h"
 #include "support/TestFolder.h"
 #include "support/Widgets.h"
 #include "support/WriteBetween.h"
@@ -45,12 +46,8 @@ class CheckInWrite : public testsupport::DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        ResetGlobals();
-        SetAppPath(folder->Root());
         // The program's own connection: the one the hook watches.
-        gConn = std::make_shared<ado::Connection>();
-        gConn->Open(folder->DbPath(), testsupport::TestDbKey());
-        gDoubleCrLf = QStringLiteral("\r\n\r\n");
+        testsupport::StartProgramIn(*folder);
         gRestName = QStringLiteral("公休");
         for (const char* sql :
              {"insert into T_Shift(F_Name) values('早班')", "insert into T_Shift(F_Name) values('晚班')",
@@ -64,8 +61,7 @@ protected:
     }
     void TearDown() override {
         frmEmpL::Unload();
-        ResetGlobals();
-        SetAppPath(QString());
+        testsupport::EndProgram();
         DbTest::TearDown();
     }
 

@@ -28,6 +28,7 @@
 #include "shell/modPublic.h"
 #include "support/ModalDriver.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/ProgramGlobals.h"
 #include "support/Widgets.h"
 #include "ui/ResString.h"
 
@@ -39,17 +40,13 @@ class Names : public calctest::CalcTest {
 protected:
     void SetUp() override {
         CalcTest::SetUp();
-        ResetGlobals();
-        SetAppPath(folder->Root());
-        Use(conn);
-        gDoubleCrLf = QStringLiteral("\r\n\r\n");
+        testsupport::StartProgramIn(*folder, &conn);
         gRestName = ui::LoadResString(100);
         gWorkHours = 8;
     }
     void TearDown() override {
         frmEmpL::Unload();
-        ResetGlobals();
-        SetAppPath(QString());
+        testsupport::EndProgram();
         CalcTest::TearDown();
     }
 

@@ -11,6 +11,7 @@
 #include "shell/modPublic.h"
 #include "support/ModalDriver.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/ProgramGlobals.h"
 #include "support/Widgets.h"
 
 using testsupport::requireChild;
@@ -21,16 +22,12 @@ class RenumberRuns : public calctest::CalcTest {
 protected:
     void SetUp() override {
         CalcTest::SetUp();
-        ResetGlobals();
-        SetAppPath(folder->Root());
-        gConn = std::shared_ptr<ado::Connection>(&conn, [](ado::Connection*) {});
-        gDoubleCrLf = QStringLiteral("\r\n\r\n");
+        testsupport::StartProgramIn(*folder, &conn);
     }
     void TearDown() override {
         list.reset();
         frmEmpL::Unload();
-        ResetGlobals();
-        SetAppPath(QString());
+        testsupport::EndProgram();
         CalcTest::TearDown();
     }
 

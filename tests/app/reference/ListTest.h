@@ -11,6 +11,7 @@
 #include "grid/FlexGrid.h"
 #include "shell/modPublic.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/ProgramGlobals.h"
 #include "support/TestFolder.h"
 
 // Each test: its own program folder and database, the program's globals pointing at them, message boxes
@@ -19,14 +20,10 @@ class ListTest : public testsupport::DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        ResetGlobals();
-        SetAppPath(folder->Root());
-        gConn = std::shared_ptr<ado::Connection>(&conn, [](ado::Connection*) {});
-        gDoubleCrLf = QStringLiteral("\r\n\r\n");
+        testsupport::StartProgramIn(*folder, &conn);
     }
     void TearDown() override {
-        ResetGlobals();
-        SetAppPath(QString());
+        testsupport::EndProgram();
         DbTest::TearDown();
     }
 

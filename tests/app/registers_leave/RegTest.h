@@ -12,6 +12,7 @@
 #include "grid/FlexGrid.h"
 #include "shell/modPublic.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/ProgramGlobals.h"
 #include "support/TestFolder.h"
 #include "support/Widgets.h"
 #include "ui/MsgBox.h"
@@ -24,15 +25,10 @@ class RegTest : public testsupport::DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        ResetGlobals();
-        SetAppPath(folder->Root());
-        gConn = std::make_shared<ado::Connection>();
-        gConn->Open(folder->DbPath(), testsupport::TestDbKey());
-        gDoubleCrLf = QStringLiteral("\r\n\r\n");
+        testsupport::StartProgramIn(*folder);
     }
     void TearDown() override {
-        ResetGlobals();
-        SetAppPath(QString());
+        testsupport::EndProgram();
         DbTest::TearDown();
     }
 

@@ -65,6 +65,7 @@ const std::vector<ListRow>& ListRows() {
         {"T_Log", "F_Operator='Admin'", "采集日志", [] { return new frmLog; }},
         {"T_KQ", "F_EmpID='E01' and F_Date='2004-03-02'", "考勤明细", [] { return new frmKQ; }},
         {"T_MTJ", "F_EmpID='E01'", "月统计", [] { return new frmMTJ; }},
+        {"T_User", "F_ID=2", "用户", Users},
     };
     return rows;
 }
@@ -127,21 +128,12 @@ protected:
         list->resize(1000, 560);
         list->show();
         QApplication::processEvents();
-        auto* grid = list->findChild<grid::FlexGrid*>();
-        EXPECT_NE(grid, nullptr);
-        if (!grid) return {};
-        if (grid->Rows() <= grid->FixedRows()) {
-            if (auto* refresh = list->findChild<QAction*>(QStringLiteral("BTN_REFRESH"))) {
-                rec.Answer(ui::vbYes);
-                refresh->trigger();
-                QApplication::processEvents();
-            }
-        }
+        FillList(list.get(), rec);
         Shown out;
         for (const ui::MsgBoxCall& c : rec.Calls()) out.told << c.prompt;
-        out.rows = grid->Rows() - grid->FixedRows();
-        for (int r = grid->FixedRows(); r < grid->Rows(); ++r)
-            for (int c = 0; c < grid->Cols(); ++c) out.cells << grid->TextMatrix(r, c);
+        const std::vector<QStringList> rows = ShownRows(list.get());
+        out.rows = int(rows.size());
+        for (const QStringList& cells : rows) out.cells << cells;
         list->close();
         return out;
     }
@@ -179,9 +171,20 @@ TEST_P(ListReaders, AnOddValueIsListedAsStoredOrNamed) {
                         .first;
         }
         if (!known->second) continue;
-        ++shownColumns;
         Restore();
+        const QString rowid =
+            testsupport::QueryRows(conn, QStringLiteral("select rowid from %1 where %2").arg(table, at.row))
+                .value(0);
         oddvalues::Store(folder->DbPath(), odd, QString::fromUtf8(at.row));
+        // A value the column's type takes for its number ("8 " in a number column) is stored as that
+        // number: nothing odd landed.
+        ado::Recordset landed;
+        landed.Open(QStringLiteral("select %1 from %2 where rowid=%3").arg(odd.column.name, table, rowid),
+                    conn);
+        if (!landed.Eof() && !original.isNull() && landed.Field(0) == original &&
+            landed.Field(0).typeId() == original.typeId())
+            continue;
+        ++shownColumns;
         const Shown after = Show();
         const QString told = after.told.join('\n');
         if (told.contains(ui::UnhandledText(QString()).section(QStringLiteral("（"), 0, 0)))
