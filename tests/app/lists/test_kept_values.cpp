@@ -3,8 +3,6 @@
 // them, tells what it cannot show, and a save after the user changed one other field writes that field and
 // leaves every other column exactly as it was stored.
 #include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -21,6 +19,7 @@
 #include "registers/frmWQinE.h"
 #include "roster/frmPlanE.h"
 #include "roster/frmRoster.h"
+#include "support/DayBoardClicks.h"
 #include "support/Widgets.h"
 
 using testsupport::requireChild;
@@ -64,16 +63,6 @@ protected:
         box->setFocus();
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(box, text);
-    }
-    // "Click to place", the first shift of the list chosen by the keyboard, then a click on the cell.
-    static void PlaceShift(QWidget* editor, int cell) {
-        QTest::mouseClick(requireChild<QCheckBox>(editor, "chkMod"), Qt::LeftButton);
-        auto* shift = requireChild<QComboBox>(editor, "cboShift");
-        shift->setFocus();
-        QTest::keyClick(shift, Qt::Key_Home);
-        QTest::keyClick(shift, Qt::Key_Down);
-        QTest::mousePress(requireChild<QLabel>(editor, QStringLiteral("imgPlan_%1").arg(cell)),
-                          Qt::LeftButton);
     }
 };
 
@@ -174,7 +163,7 @@ TEST_F(KeptValues, AnEditorSavesWhatTheUserChangedAndKeepsEveryOtherStoredValueE
              e->mIN_ROSTERID = 9;
              return shown(e, true);
          },
-         [](QWidget* w) { PlaceShift(w, 1); }, "F_D2='早班'", "DEPT_ID"},
+         [](QWidget* w) { testsupport::PlaceShift(w, 1); }, "F_D2='早班'", "DEPT_ID"},
         {"班次", "T_Shift", "F_Name='夜班'",
          "insert into T_Shift(F_Name,F_Type,F_Use1,F_In1_H,F_In1_M,F_Out1_H,F_Out1_M,F_LimitCD,F_In1Down) "
          "values('夜班','夜 ',1,'x',0,30,0,5,'60')",
@@ -194,7 +183,7 @@ TEST_F(KeptValues, AnEditorSavesWhatTheUserChangedAndKeepsEveryOtherStoredValueE
              e->mIN_NAME = QStringLiteral("P1");
              return shown(e, true);
          },
-         [](QWidget* w) { PlaceShift(w, 1); }, "F_Mon='早班'", QString()},
+         [](QWidget* w) { testsupport::PlaceShift(w, 1); }, "F_Mon='早班'", QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

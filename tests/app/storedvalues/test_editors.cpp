@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -36,6 +35,7 @@
 #include "shell/frmLogin.h"
 #include "shell/frmUser.h"
 #include "shell/modForms.h"
+#include "support/DayBoardClicks.h"
 #include "support/Widgets.h"
 #include "terminals/frmKQJ.h"
 #include "ui/Application.h"
@@ -66,17 +66,7 @@ Change Typed(const char* box, const char* column, const char* text = "7") {
 // On a day board (plan, roster): "click to place", a shift chosen by the keyboard, a click on the cell of
 // day `cell + 1`.
 Change Placed(int cell, const char* column) {
-    return {column, [cell](QWidget* e) {
-                auto* mode = requireChild<QCheckBox>(e, "chkMod");
-                if (!mode->isChecked()) QTest::mouseClick(mode, Qt::LeftButton);
-                auto* shift = requireChild<QComboBox>(e, "cboShift");
-                shift->setFocus();
-                QTest::keyClick(shift, Qt::Key_Home);
-                QTest::keyClick(shift, Qt::Key_Down);
-                QTest::mousePress(requireChild<QLabel>(e, QStringLiteral("imgPlan_%1").arg(cell)),
-                                  Qt::LeftButton);
-                return shift->currentText();
-            }};
+    return {column, [cell](QWidget* e) { return testsupport::PlaceShift(e, cell); }};
 }
 
 // What a row of the table does with an editor that stores nothing in the row (the login; a new account):
