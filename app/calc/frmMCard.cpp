@@ -214,18 +214,20 @@ void frmMCard::BuildMonthCard() {
         // The same for a month's totals whose year or month is no such number ("2004x", 70000): the search
         // by year and month finds no row, and the card would show the month as one without statistics.
         ado::Recordset months;
-        months.Open(QStringLiteral("SELECT F_Year, F_Month FROM T_MTJ WHERE F_EmpID=%1 AND (typeof(F_Year)<>'integer' "
-                                   "OR typeof(F_Month)<>'integer' OR F_Year NOT BETWEEN 1 AND 9999 OR F_Month NOT "
-                                   "BETWEEN 1 AND 12)")
+        months.Open(QStringLiteral(
+                        "SELECT F_Year, F_Month FROM T_MTJ WHERE F_EmpID=%1 AND (typeof(F_Year)<>'integer' "
+                        "OR typeof(F_Month)<>'integer' OR F_Year NOT BETWEEN 1 AND 9999 OR F_Month NOT "
+                        "BETWEEN 1 AND 12)")
                         .arg(ado::Quote(empId)),
                     *gConn);
         for (const auto& row : months.Rows()) {
             const auto readable = [](const QVariant& v, int most) {
-                return (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) && v.toLongLong() >= 1 &&
-                       v.toLongLong() <= most;
+                return (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) &&
+                       v.toLongLong() >= 1 && v.toLongLong() <= most;
             };
             const bool yearRead = readable(row[0], 9999), monthRead = readable(row[1], 12);
-            if ((yearRead && row[0].toLongLong() != year) || (monthRead && row[1].toLongLong() != month)) continue;
+            if ((yearRead && row[0].toLongLong() != year) || (monthRead && row[1].toLongLong() != month))
+                continue;
             QStringList columns;
             if (!yearRead) columns << QStringLiteral("F_Year");
             if (!monthRead) columns << QStringLiteral("F_Month");

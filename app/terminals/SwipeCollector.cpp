@@ -553,10 +553,11 @@ void SwipeCollector::TellUnknownStates() {
         const auto rows = odd.Rows();
         const qlonglong n = rows.empty() ? 0 : rows[0][0].toLongLong();
         if (n > 0)
-            view_->Message(QStringLiteral("采集数据表中有%1条记录的处理状态（F_Flag）无法读取：“%2”，这些记录没有处理。")
-                               .arg(n)
-                               .arg(vb::Text(rows[0][1])),
-                           ui::vbExclamation, title_);
+            view_->Message(
+                QStringLiteral("采集数据表中有%1条记录的处理状态（F_Flag）无法读取：“%2”，这些记录没有处理。")
+                    .arg(n)
+                    .arg(vb::Text(rows[0][1])),
+                ui::vbExclamation, title_);
     } catch (const ado::Error& e) {
         view_->Message(Res(1, "保存未成功！") + gDoubleCrLf + e.Description, ui::vbExclamation, title_);
     }
@@ -675,8 +676,8 @@ bool SwipeCollector::File(int64_t after, bool refiling, bool lock, FilingCounts&
         for (std::size_t i = 0; i < rows.size(); ++i) {
             view_->SetProgress(static_cast<float>(i));
             const auto& row = rows[i];
-            // As staged: the collection stages them trimmed, so blanks at the ends are another writer's, and a
-            // date or time so written is rejected as written, never filed made over.
+            // As staged: the collection stages them trimmed, so blanks at the ends are another writer's, and
+            // a date or time so written is rejected as written, never filed made over.
             QString card = Text(row[0]);
             QString date = Text(row[1]);
             QString time = Text(row[2]);
@@ -740,7 +741,8 @@ bool SwipeCollector::File(int64_t after, bool refiling, bool lock, FilingCounts&
                     continue;
                 } else if (held) {
                     // His card as stored differs from the swipe's by blanks at the ends: named, not filed.
-                    reason = QStringLiteral("卡号与员工%1的卡号“%2”不完全相同").arg(held->front().empId, held->front().card);
+                    reason = QStringLiteral("卡号与员工%1的卡号“%2”不完全相同")
+                                 .arg(held->front().empId, held->front().card);
                 } else {
                     reason = unknownCard + u' ';
                 }

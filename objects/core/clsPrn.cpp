@@ -47,7 +47,8 @@ eDB_RESULT clsPrn::GetPrnModeID(const QString& strKey, int16_t& RetModeID, QStri
             // number).
             ReopenRecordset(rs_, conn_, QStringLiteral("select F_Key, F_ModeID from T_Prn"));
             int32_t largest = 0;
-            for (const auto& row : rs_->Rows()) largest = std::max<int32_t>(largest, ModeOf(row.at(0), row.at(1)));
+            for (const auto& row : rs_->Rows())
+                largest = std::max<int32_t>(largest, ModeOf(row.at(0), row.at(1)));
             RetModeID = vb::CInt(largest + 1);
             try {
                 conn_->Execute(QStringLiteral("Insert into T_Prn (F_Key,F_ModeID) Values (") +

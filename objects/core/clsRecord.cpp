@@ -469,10 +469,12 @@ int64_t clsRecord::NextId(const QString& keyColumn, const QString& table, int64_
     for (const auto& row : keptRows.Rows()) {
         const QVariant v = row.at(1);
         if (v.typeId() != QMetaType::LongLong && v.typeId() != QMetaType::Int)
-            throw ado::Error(ado::hr::TypeMismatch,
-                             QStringLiteral("%1（T_LastID.F_LastID）：%2已给出的最大编号“%3”不是整数，无法确定新记录的编号。")
-                                 .arg(QString::fromUtf8(vb::TypeMismatch().what()), vb::Text(row.at(0)),
-                                      v.isNull() ? QStringLiteral("（空）") : vb::Text(v)));
+            throw ado::Error(
+                ado::hr::TypeMismatch,
+                QStringLiteral(
+                    "%1（T_LastID.F_LastID）：%2已给出的最大编号“%3”不是整数，无法确定新记录的编号。")
+                    .arg(QString::fromUtf8(vb::TypeMismatch().what()), vb::Text(row.at(0)),
+                         v.isNull() ? QStringLiteral("（空）") : vb::Text(v)));
         kept = std::max<int64_t>(kept, v.toLongLong());
     }
     const int64_t largest = std::max(inTable, kept);
@@ -482,8 +484,8 @@ int64_t clsRecord::NextId(const QString& keyColumn, const QString& table, int64_
     if (largest >= maxValue || taken - 1 > maxValue - largest - 1)
         throw ado::Error(ado::hr::Overflow,
                          QStringLiteral("%1（%2）：已有编号%3%5，新记录的编号将超出%4。")
-                             .arg(QString::fromUtf8(vb::Overflow().what()), keyColumn, QString::number(largest),
-                                  QString::number(maxValue),
+                             .arg(QString::fromUtf8(vb::Overflow().what()), keyColumn,
+                                  QString::number(largest), QString::number(maxValue),
                                   largest > inTable ? QStringLiteral("（T_LastID.F_LastID）") : QString()));
     const int64_t first = largest + 1;
     const int64_t next = first + taken - 1;

@@ -78,7 +78,8 @@ protected:
 TEST_P(Collection, ASwipeIsFiledAsStagedUnderItsHolderOrRejectedNamingWhy) {
     const CollectRow& at = GetParam().at;
     const QString table = QString::fromLatin1(at.table), row = QString::fromUtf8(at.row);
-    const QStringList trans = Stored("select count(*) from T_Trans"), lost = Stored("select count(*) from T_TransLost");
+    const QStringList trans = Stored("select count(*) from T_Trans"),
+                      lost = Stored("select count(*) from T_TransLost");
     const QString holder = Stored(QStringLiteral("select rowid from T_Emp where ") + kHolder).value(0);
     QStringList faults;
     const std::vector<Odd> odds = oddvalues::OddsOfRow(conn, table, row, {}, {GetParam().kind});
@@ -86,21 +87,24 @@ TEST_P(Collection, ASwipeIsFiledAsStagedUnderItsHolderOrRejectedNamingWhy) {
         Restore();
         oddvalues::Store(folder->DbPath(), odd, row);
         // The swipe and its card's holders, as stored.
-        const QStringList staged =
-            Stored("select ifnull(F_WorkNo,''),ifnull(F_KQDate,''),ifnull(F_KQTime,''),ifnull(F_DcuID,''),"
-                   "ifnull(F_Door,'') from T_Collect");
-        const QStringList e01 = Stored("select F_EmpID,ifnull(F_Name,''),ifnull(F_Dept,''),ifnull(F_CardID,'') "
-                                       "from T_Emp where rowid=" + holder);
+        const QStringList staged = Stored(
+            "select ifnull(F_WorkNo,''),ifnull(F_KQDate,''),ifnull(F_KQTime,''),ifnull(F_DcuID,''),"
+            "ifnull(F_Door,'') from T_Collect");
+        const QStringList e01 = Stored(
+            "select F_EmpID,ifnull(F_Name,''),ifnull(F_Dept,''),ifnull(F_CardID,'') "
+            "from T_Emp where rowid=" +
+            holder);
         const QString told = Refile();
         if (Escaped(told)) faults << odd.Name() + ": an exception escaped: " + told;
         const QStringList filed = Stored(
-            QStringLiteral("select F_CardID,F_Date,F_Time,F_DcuID,F_Door,F_EmpID,F_Name,F_Dept from T_Trans where "
-                           "F_ID>%1")
+            QStringLiteral(
+                "select F_CardID,F_Date,F_Time,F_DcuID,F_Door,F_EmpID,F_Name,F_Dept from T_Trans where "
+                "F_ID>%1")
                 .arg(trans.value(0)));
-        const QStringList rejected =
-            Stored(QStringLiteral("select F_ErrMsg,F_CardID,F_Date,F_Time,F_DcuID,F_Door,F_Sent from T_TransLost "
-                                  "where F_ID>%1")
-                       .arg(lost.value(0)));
+        const QStringList rejected = Stored(
+            QStringLiteral("select F_ErrMsg,F_CardID,F_Date,F_Time,F_DcuID,F_Door,F_Sent from T_TransLost "
+                           "where F_ID>%1")
+                .arg(lost.value(0)));
         const QString value = odd.value.isNull() ? QString() : odd.value.toString();
         if (filed.size() + rejected.size() != staged.size()) {
             // Left waiting: only when the window said why, naming the column.
@@ -130,7 +134,8 @@ TEST_P(Collection, ASwipeIsFiledAsStagedUnderItsHolderOrRejectedNamingWhy) {
                    value.trimmed().compare(QStringLiteral("C01"), Qt::CaseInsensitive) == 0 &&
                    !reason.contains(e01.value(0).section('|', 0, 0))) {
             // His card as the swipe reads it, stored another way: the rejection names him.
-            faults << odd.Name() + ": rejected as “" + reason + "”, not naming the employee who holds the card";
+            faults << odd.Name() + ": rejected as “" + reason +
+                          "”, not naming the employee who holds the card";
         }
     }
     EXPECT_TRUE(faults.isEmpty()) << odds.size() << " odd values, " << faults.size() << " faults:\n"
@@ -197,7 +202,8 @@ protected:
 TEST_P(Numbering, ANewRecordNeverTakesANumberGivenBeforeAndAnUnreadableOneIsTold) {
     const QString row = QStringLiteral("F_Table='T_Dept'");
     QStringList faults;
-    const std::vector<Odd> odds = oddvalues::OddsOfRow(conn, QStringLiteral("T_LastID"), row, {}, {GetParam()});
+    const std::vector<Odd> odds =
+        oddvalues::OddsOfRow(conn, QStringLiteral("T_LastID"), row, {}, {GetParam()});
     for (const Odd& odd : odds) {
         // A table name one character longer than its column is another table's: not the departments'.
         if (odd.column.name == QLatin1String("F_Table") && odd.kind == oddvalues::Kind::TooLong) continue;
@@ -212,23 +218,23 @@ TEST_P(Numbering, ANewRecordNeverTakesANumberGivenBeforeAndAnUnreadableOneIsTold
         if (odd.kind == oddvalues::Kind::TextInNumber && !toldKept)
             faults << odd.Name() + ": the kept number was read without a word; told: " + told;
         if (added.isEmpty()) {
-            if (!toldKept)
-                faults << odd.Name() + ": not added, and the kept number not named; told: " + told;
+            if (!toldKept) faults << odd.Name() + ": not added, and the kept number not named; told: " + told;
             continue;
         }
         if (added.value(0).toInt() <= std::max(9, largest))
-            faults << odd.Name() + QStringLiteral(": the new department took number %1, given before (kept: 9)")
-                                       .arg(added.value(0)) +
+            faults << odd.Name() +
+                          QStringLiteral(": the new department took number %1, given before (kept: 9)")
+                              .arg(added.value(0)) +
                           (told.isEmpty() ? QString() : "; told: " + told);
     }
     EXPECT_TRUE(faults.isEmpty()) << odds.size() << " odd values, " << faults.size() << " faults:\n"
                                   << faults.join('\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(TheKeptNumbers, Numbering,
-                         ::testing::ValuesIn(oddvalues::KindsOfTable(QStringLiteral("T_LastID"))),
-                         [](const ::testing::TestParamInfo<oddvalues::Kind>& i) {
-                             return QStringLiteral("T_LastID_%1").arg(oddvalues::KindTag(i.param)).toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    TheKeptNumbers, Numbering, ::testing::ValuesIn(oddvalues::KindsOfTable(QStringLiteral("T_LastID"))),
+    [](const ::testing::TestParamInfo<oddvalues::Kind>& i) {
+        return QStringLiteral("T_LastID_%1").arg(oddvalues::KindTag(i.param)).toStdString();
+    });
 
 }  // namespace

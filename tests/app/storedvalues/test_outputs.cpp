@@ -66,7 +66,8 @@ QVariant Marker(const oddvalues::Column& c) {
 bool Shows(const Output& o, const QVariant& value) {
     const auto in = [&](const QString& t) { return AsStored(t, value); };
     return std::any_of(o.at.begin(), o.at.end(), [&](const auto& p) { return in(p.second); }) ||
-           std::any_of(o.rows.begin(), o.rows.end(), [&](const QStringList& r) { return std::any_of(r.begin(), r.end(), in); });
+           std::any_of(o.rows.begin(), o.rows.end(),
+                       [&](const QStringList& r) { return std::any_of(r.begin(), r.end(), in); });
 }
 
 // The faults of one odd value: an exception; a row gone or added, a cell or place that changed to something
@@ -79,7 +80,8 @@ QStringList Judge(const Odd& odd, const Output& before, const Output& after, boo
     if (after.told.contains(odd.column.name)) return faults;
     const auto differ = [&](const QString& place, const QString& was, const QString& text) {
         if (text != was && !AsStored(text, odd.value))
-            faults << odd.Name() + QStringLiteral(": %1 shows “%2” instead of “%3”, not named").arg(place, text, was);
+            faults << odd.Name() +
+                          QStringLiteral(": %1 shows “%2” instead of “%3”, not named").arg(place, text, was);
     };
     for (const auto& [place, text] : after.at) {
         const auto b = before.at.find(place);
@@ -152,7 +154,8 @@ protected:
         ClickTool(w, "BTN_PRINT");
         if (printJobs == jobs) return QString();
         QProcess text;
-        text.start(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        text.start(QStringLiteral("/usr/bin/pdftotext"),
+                   {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         if (!text.waitForFinished(30000)) return QString();
         return QString::fromUtf8(text.readAllStandardOutput());
     }
@@ -165,7 +168,8 @@ protected:
                 d->close();
                 return;
             }
-            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(path);
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(path);
             dialog->selectFile(path);
             static_cast<QDialog*>(dialog)->accept();
         });
@@ -236,7 +240,8 @@ protected:
             out.rows.push_back(cells);
         }
         for (const QLabel* l : card.findChildren<QLabel*>())
-            if (l->objectName().startsWith(QLatin1String("lbl")) && !l->objectName().startsWith(QLatin1String("lblCap")))
+            if (l->objectName().startsWith(QLatin1String("lbl")) &&
+                !l->objectName().startsWith(QLatin1String("lblCap")))
                 out.at[l->objectName()] = l->text();
         for (const char* box : {"txtEmpName", "txtDept"})
             out.at[QString::fromLatin1(box)] = card.findChild<QLineEdit*>(QString::fromLatin1(box))->text();
@@ -278,12 +283,12 @@ std::vector<CardCase> CardCases() {
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TheCard, CardReaders, ::testing::ValuesIn(CardCases()), [](const ::testing::TestParamInfo<CardCase>& i) {
-        return QStringLiteral("%1_%2")
-            .arg(QString::fromLatin1(i.param.at.table), oddvalues::KindTag(i.param.kind))
-            .toStdString();
-    });
+INSTANTIATE_TEST_SUITE_P(TheCard, CardReaders, ::testing::ValuesIn(CardCases()),
+                         [](const ::testing::TestParamInfo<CardCase>& i) {
+                             return QStringLiteral("%1_%2")
+                                 .arg(QString::fromLatin1(i.param.at.table), oddvalues::KindTag(i.param.kind))
+                                 .toStdString();
+                         });
 
 // ---- A list printed and exported ----
 
@@ -345,9 +350,11 @@ protected:
             for (const int c : shown) cells << grid->TextMatrix(r, c);
             out.list.rows.push_back(cells);
         }
-        const std::vector<QStringList> sheet = At().exported ? Export(list.get()) : std::vector<QStringList>{};
+        const std::vector<QStringList> sheet =
+            At().exported ? Export(list.get()) : std::vector<QStringList>{};
         if (At().exported && int(sheet.size()) != grid->Rows())
-            out.sheetFaults << QStringLiteral("the sheet has %1 rows, the list %2").arg(sheet.size()).arg(grid->Rows());
+            out.sheetFaults
+                << QStringLiteral("the sheet has %1 rows, the list %2").arg(sheet.size()).arg(grid->Rows());
         for (int r = 1; r < std::min<int>(sheet.size(), grid->Rows()); ++r)
             for (int i = 0; i < int(shown.size()); ++i)
                 if (sheet[r].value(i) != grid->TextMatrix(r, shown[i]))
@@ -446,14 +453,17 @@ struct PrnCase {
 class PrintLayouts : public OutputTest, public ::testing::WithParamInterface<PrnCase> {
 protected:
     const PrnRow& At() const { return PrnRows()[GetParam().row]; }
-    QStringList Layouts() { return Stored(QStringLiteral("select F_Key, F_ModeID from T_Prn order by rowid")); }
+    QStringList Layouts() {
+        return Stored(QStringLiteral("select F_Key, F_ModeID from T_Prn order by rowid"));
+    }
 };
 
 TEST_P(PrintLayouts, ALayoutNumberThatCannotBeReadIsToldNeverReplaced) {
     const PrnRow& at = At();
     const QString row = QString::fromUtf8(at.row), key = QString::fromLatin1(at.key);
     QStringList faults;
-    const std::vector<Odd> odds = oddvalues::OddsOfRow(conn, QStringLiteral("T_Prn"), row, {}, {GetParam().kind});
+    const std::vector<Odd> odds =
+        oddvalues::OddsOfRow(conn, QStringLiteral("T_Prn"), row, {}, {GetParam().kind});
     for (const Odd& odd : odds) {
         Restore();
         oddvalues::Store(folder->DbPath(), odd, row);
@@ -484,12 +494,12 @@ TEST_P(PrintLayouts, ALayoutNumberThatCannotBeReadIsToldNeverReplaced) {
             if (now != stored) faults << odd.Name() + ": layouts changed to " + now.join(',');
             continue;
         }
-        if (!told.isEmpty() && !told.contains(odd.column.name))
-            faults << odd.Name() + ": told " + told;
+        if (!told.isEmpty() && !told.contains(odd.column.name)) faults << odd.Name() + ": told " + told;
         // A key one character longer than its column keeps is another report's: the daily list's printout
         // is then a report printed for the first time.
-        const bool ownRow = at.key == QLatin1String("G_KAOQIN") &&
-                            !(odd.column.name == QLatin1String("F_Key") && odd.kind == oddvalues::Kind::TooLong);
+        const bool ownRow =
+            at.key == QLatin1String("G_KAOQIN") &&
+            !(odd.column.name == QLatin1String("F_Key") && odd.kind == oddvalues::Kind::TooLong);
         if (ownRow) {
             // Printed: with the key's own layout, and no second row for the key.
             if (rowsOf(now).size() != 1 || now.size() != stored.size())
