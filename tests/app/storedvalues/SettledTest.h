@@ -2,9 +2,14 @@
 
 // The stored-values company with rows a group of tests adds to it, kept as the database each odd value is
 // stored into; what is stored read back through a connection of its own.
+#include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <functional>
+#include <memory>
 
 #include "StoredValuesTest.h"
+#include "grid/FlexGrid.h"
 
 class SettledTest : public StoredValuesTest {
 protected:
@@ -22,3 +27,23 @@ protected:
         return testsupport::QueryRows(other, sql);
     }
 };
+
+// Opens a list window and fills it as the user does: a list that shows nothing until 刷新 asks whether to
+// show every record, answered yes in `rec`. Its grid (null when it has none: a failure) through `grid`.
+inline std::unique_ptr<QWidget> FilledList(const std::function<QWidget*()>& open, testsupport::MsgBoxRecorder& rec,
+                                           grid::FlexGrid*& grid) {
+    std::unique_ptr<QWidget> list(open());
+    list->resize(1000, 560);
+    list->show();
+    QApplication::processEvents();
+    grid = list->findChild<grid::FlexGrid*>();
+    EXPECT_NE(grid, nullptr);
+    if (grid && grid->Rows() <= grid->FixedRows()) {
+        if (auto* refresh = list->findChild<QAction*>(QStringLiteral("BTN_REFRESH"))) {
+            rec.Answer(ui::vbYes);
+            refresh->trigger();
+            QApplication::processEvents();
+        }
+    }
+    return list;
+}

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "OddValues.h"
-#include "StoredValuesTest.h"
+#include "SettledTest.h"
 #include "calc/frmKQ.h"
 #include "calc/frmMTJ.h"
 #include "core/mdlConst.h"
@@ -123,20 +123,9 @@ protected:
     Shown Show() {
         // Boxes of this showing alone: the question whether to show every record answered yes.
         testsupport::MsgBoxRecorder rec;
-        std::unique_ptr<QWidget> list(At().open());
-        list->resize(1000, 560);
-        list->show();
-        QApplication::processEvents();
-        auto* grid = list->findChild<grid::FlexGrid*>();
-        EXPECT_NE(grid, nullptr);
+        grid::FlexGrid* grid = nullptr;
+        const std::unique_ptr<QWidget> list = FilledList(At().open, rec, grid);
         if (!grid) return {};
-        if (grid->Rows() <= grid->FixedRows()) {
-            if (auto* refresh = list->findChild<QAction*>(QStringLiteral("BTN_REFRESH"))) {
-                rec.Answer(ui::vbYes);
-                refresh->trigger();
-                QApplication::processEvents();
-            }
-        }
         Shown out;
         for (const ui::MsgBoxCall& c : rec.Calls()) out.told << c.prompt;
         out.rows = grid->Rows() - grid->FixedRows();

@@ -328,19 +328,9 @@ protected:
     };
     Out Outputs() {
         testsupport::MsgBoxRecorder rec;
-        std::unique_ptr<QWidget> list(At().open());
-        list->resize(1000, 560);
-        list->show();
-        QApplication::processEvents();
-        auto* grid = list->findChild<grid::FlexGrid*>();
-        EXPECT_NE(grid, nullptr);
+        grid::FlexGrid* grid = nullptr;
+        const std::unique_ptr<QWidget> list = FilledList(At().open, rec, grid);
         if (!grid) return {};
-        if (grid->Rows() <= grid->FixedRows())
-            if (auto* refresh = list->findChild<QAction*>(QStringLiteral("BTN_REFRESH"))) {
-                rec.Answer(ui::vbYes);
-                refresh->trigger();
-                QApplication::processEvents();
-            }
         Out out;
         std::vector<int> shown;
         for (int c = 0; c < grid->Cols(); ++c)
@@ -469,13 +459,8 @@ TEST_P(PrintLayouts, ALayoutNumberThatCannotBeReadIsToldNeverReplaced) {
         oddvalues::Store(folder->DbPath(), odd, row);
         const QStringList stored = Layouts();
         testsupport::MsgBoxRecorder rec;
-        std::unique_ptr<QWidget> list(at.open());
-        list->resize(1000, 560);
-        list->show();
-        if (auto* refresh = list->findChild<QAction*>(QStringLiteral("BTN_REFRESH"))) {
-            rec.Answer(ui::vbYes);
-            refresh->trigger();
-        }
+        grid::FlexGrid* grid = nullptr;
+        const std::unique_ptr<QWidget> list = FilledList(at.open, rec, grid);
         const QString paper = Print(list.get());
         const QString told = Told(rec);
         list->close();
