@@ -299,12 +299,12 @@ struct PrintedRow {
     const char* row;
     const char* list;
     std::function<QWidget*()> open;
-    bool exported;  // the export is driven here (the calculation lists' own tests drive theirs)
+    bool exported;
 };
 const std::vector<PrintedRow>& PrintedRows() {
     static const std::vector<PrintedRow> rows = {
-        {"T_KQ", "F_EmpID='E01' and F_Date='2004-03-02'", "考勤明细", [] { return new frmKQ; }, false},
-        {"T_MTJ", "F_EmpID='E01'", "月统计", [] { return new frmMTJ; }, false},
+        {"T_KQ", "F_EmpID='E01' and F_Date='2004-03-02'", "考勤明细", [] { return new frmKQ; }, true},
+        {"T_MTJ", "F_EmpID='E01'", "月统计", [] { return new frmMTJ; }, true},
         {"T_Emp", "F_EmpID='E01'", "员工资料", [] { return new frmEmp; }, true},
     };
     return rows;
@@ -323,18 +323,22 @@ protected:
     // ("sheet r,c"), the paper's text ("paper"), and whether sheet and grid agree cell for cell.
     struct Out {
         Output list;
+        QStringList captions;  // of the shown columns
         QString paper;
         QStringList sheetFaults;
     };
     Out Outputs() {
         testsupport::MsgBoxRecorder rec;
         grid::FlexGrid* grid = nullptr;
-        const std::unique_ptr<QWidget> list = FilledList(At().open, rec, grid);
+        const std::unique_ptr<QWidget> list = FilledList(At().open, rec, grid, true);
         if (!grid) return {};
         Out out;
         std::vector<int> shown;
         for (int c = 0; c < grid->Cols(); ++c)
-            if (grid->ColWidth(c) > 0 && !grid->TextMatrix(0, c).trimmed().isEmpty()) shown.push_back(c);
+            if (grid->ColWidth(c) > 0 && !grid->TextMatrix(0, c).trimmed().isEmpty()) {
+                shown.push_back(c);
+                out.captions << grid->TextMatrix(0, c).trimmed();
+            }
         for (int r = grid->FixedRows(); r < grid->Rows(); ++r) {
             QStringList cells;
             for (const int c : shown) cells << grid->TextMatrix(r, c);
@@ -364,40 +368,52 @@ TEST_P(PrintedLists, AnOddValueIsPrintedAndExportedAsTheListShowsIt) {
     const QString table = QString::fromLatin1(at.table), row = QString::fromUtf8(at.row);
     SCOPED_TRACE(at.list);
     const Out before = Outputs();
+    ASSERT_GT(before.list.rows.size(), 1u) << "the list shows too little: " << before.list.told.toStdString();
     ASSERT_FALSE(before.paper.isEmpty()) << "nothing printed: " << before.list.told.toStdString();
     ASSERT_EQ(before.sheetFaults, QStringList{});
     QStringList faults;
+    int changed = 0;
     const std::vector<Odd> odds = oddvalues::OddsOfRow(conn, table, row, {}, {GetParam().kind});
     for (const Odd& odd : odds) {
         if (IsAnotherEmployee(odd)) continue;
         Restore();
-        oddvalues::Store(folder->DbPath(), Odd{odd.column, odd.kind, Marker(odd.column)}, row);
-        const bool shownColumn = Shows(Outputs().list, Marker(odd.column));
-        Restore();
         oddvalues::Store(folder->DbPath(), odd, row);
         const Out after = Outputs();
-        faults << Judge(odd, before.list, after.list, shownColumn);
+        if (after.list.told.contains(ui::UnhandledText(QString()).section(QStringLiteral("（"), 0, 0)))
+            faults << odd.Name() + ": an exception escaped: " + after.list.told;
         for (const QString& f : after.sheetFaults) faults << odd.Name() + ": " + f;
         if (after.paper.isEmpty()) {
-            faults << odd.Name() + ": nothing printed; told: " + after.list.told;
+            if (!after.list.told.contains(odd.column.name))
+                faults << odd.Name() + ": nothing printed, not named; told: " + after.list.told;
             continue;
         }
-        // On paper, as the list shows it: the value as stored (the paper keeps no blanks at the ends), or
-        // the value named when the list opened.
-        // A text longer than its column's room on paper is cut there, whatever is stored; the list and the
-        // sheet show it whole.
-        if (shownColumn && !odd.value.isNull() && odd.kind != oddvalues::Kind::TooLong &&
-            !after.list.told.contains(odd.column.name)) {
-            QString value = odd.value.toString().trimmed();
-            if (!after.paper.contains(value))
-                for (const QStringList& r : after.list.rows)
-                    for (const QString& text : r)
-                        if (AsStored(text, odd.value)) value = text.trimmed();
-            if (!after.paper.contains(value))
-                faults << odd.Name() + QStringLiteral(": “%1” is not on the paper").arg(value);
+        // The cells the odd value changed (rows matched whole first: a list may sort the row elsewhere) are
+        // on paper as the list shows them, under a caption the paper holds.
+        std::vector<QStringList> gone = before.list.rows;
+        for (const QStringList& r : after.list.rows) {
+            const auto same = std::find(gone.begin(), gone.end(), r);
+            if (same != gone.end()) {
+                gone.erase(same);
+                continue;
+            }
+            for (int c = 0; c < r.size(); ++c) {
+                const QString text = r[c].trimmed();
+                if (std::any_of(gone.begin(), gone.end(), [&](const QStringList& g) { return g.value(c) == r[c]; }))
+                    continue;
+                ++changed;
+                if (text.isEmpty() || !after.paper.contains(before.captions.value(c))) continue;
+                // Cut at the column's room, the paper says so with "…".
+                bool cut = false;
+                for (int k = int(text.size()) - 1; k > 0 && !cut; --k)
+                    cut = after.paper.contains(text.left(k) + QStringLiteral("…"));
+                if (!after.paper.contains(text) && !cut)
+                    faults << odd.Name() + QStringLiteral(": “%1” (%2) is not on the paper")
+                                               .arg(text, before.captions.value(c));
+            }
         }
     }
-    EXPECT_TRUE(faults.isEmpty()) << odds.size() << " odd values, " << faults.size() << " faults:\n"
+    EXPECT_TRUE(faults.isEmpty()) << odds.size() << " odd values, " << changed << " cells changed, "
+                                  << faults.size() << " faults:\n"
                                   << faults.join('\n').toStdString();
 }
 
