@@ -211,6 +211,29 @@ void frmMCard::BuildMonthCard() {
                                       : QStringLiteral("“%1”").arg(vb::CStr(row[0]))) +
                          QStringLiteral("：不是日期（F_Date）");
         }
+        // The same for a month's totals whose year or month is no such number ("2004x", 70000): the search
+        // by year and month finds no row, and the card would show the month as one without statistics.
+        ado::Recordset months;
+        months.Open(QStringLiteral(
+                        "SELECT F_Year, F_Month FROM T_MTJ WHERE F_EmpID=%1 AND (typeof(F_Year)<>'integer' "
+                        "OR typeof(F_Month)<>'integer' OR F_Year NOT BETWEEN 1 AND 9999 OR F_Month NOT "
+                        "BETWEEN 1 AND 12)")
+                        .arg(ado::Quote(empId)),
+                    *gConn);
+        for (const auto& row : months.Rows()) {
+            const auto readable = [](const QVariant& v, int most) {
+                return (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) &&
+                       v.toLongLong() >= 1 && v.toLongLong() <= most;
+            };
+            const bool yearRead = readable(row[0], 9999), monthRead = readable(row[1], 12);
+            if ((yearRead && row[0].toLongLong() != year) || (monthRead && row[1].toLongLong() != month))
+                continue;
+            QStringList columns;
+            if (!yearRead) columns << QStringLiteral("F_Year");
+            if (!monthRead) columns << QStringLiteral("F_Month");
+            named << QStringLiteral("“%1”年“%2”月统计：不是年份或月份（%3）")
+                         .arg(vb::CStr(row[0]), vb::CStr(row[1]), columns.join(QStringLiteral("、")));
+        }
         mtj.HConnect(gConn.get());
         mtj.FEmpID(empId);
         mtj.FYear(year);

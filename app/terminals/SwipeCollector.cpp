@@ -539,7 +539,28 @@ bool SwipeCollector::ProcessCollected(FilingCounts* counts) {
     FilingCounts c;
     const bool ok = File(std::numeric_limits<int64_t>::min(), true, true, c);
     if (counts) *counts = c;
+    TellUnknownStates();
     return ok;
+}
+
+void SwipeCollector::TellUnknownStates() {
+    // A staged row whose state is none the collection writes (another writer's '1 ', none) is neither
+    // waiting nor filed: it is named, never passed over as if there were nothing to file.
+    try {
+        ado::Command odd(conn_, QStringLiteral("select count(*), min(ifnull(F_Flag,'')) from T_Collect where "
+                                               "F_Flag is null or F_Flag not in (?,?,?)"));
+        odd.Bind(1, kStaged).Bind(2, kFiled).Bind(3, kKept);
+        const auto rows = odd.Rows();
+        const qlonglong n = rows.empty() ? 0 : rows[0][0].toLongLong();
+        if (n > 0)
+            view_->Message(
+                QStringLiteral("采集数据表中有%1条记录的处理状态（F_Flag）无法读取：“%2”，这些记录没有处理。")
+                    .arg(n)
+                    .arg(vb::Text(rows[0][1])),
+                ui::vbExclamation, title_);
+    } catch (const ado::Error& e) {
+        view_->Message(Res(1, "保存未成功！") + gDoubleCrLf + e.Description, ui::vbExclamation, title_);
+    }
 }
 
 namespace {
@@ -655,10 +676,12 @@ bool SwipeCollector::File(int64_t after, bool refiling, bool lock, FilingCounts&
         for (std::size_t i = 0; i < rows.size(); ++i) {
             view_->SetProgress(static_cast<float>(i));
             const auto& row = rows[i];
-            QString card = vb::Trim(Text(row[0]));
-            QString date = vb::Trim(Text(row[1]));
-            QString time = vb::Trim(Text(row[2]));
-            const QString address = vb::Trim(Text(row[3]));
+            // As staged: the collection stages them trimmed, so blanks at the ends are another writer's, and
+            // a date or time so written is rejected as written, never filed made over.
+            QString card = Text(row[0]);
+            QString date = Text(row[1]);
+            QString time = Text(row[2]);
+            const QString address = Text(row[3]);
             const QString door = Text(row[4]);
             // Rows staged by other writers carry no key: theirs is what they staged.
             QString sent = Text(row[5]);
@@ -666,7 +689,7 @@ bool SwipeCollector::File(int64_t after, bool refiling, bool lock, FilingCounts&
             QString reason;
             bool valid = true;
 
-            if (card.isEmpty()) {
+            if (vb::Trim(card).isEmpty()) {
                 valid = false;
                 reason = noCard;
             } else if (!IsNormalCard(card)) {
@@ -687,7 +710,7 @@ bool SwipeCollector::File(int64_t after, bool refiling, bool lock, FilingCounts&
                 time.clear();
             }
 
-            FilingTally& own = counts.byTerminal[address];
+            FilingTally& own = counts.byTerminal[vb::Trim(address)];
             if ((valid && found(inTrans, card, date, time, address)) || foundSent(sent, address)) {
                 ++counts.duplicates;
                 ++own.duplicates;
@@ -716,6 +739,10 @@ bool SwipeCollector::File(int64_t after, bool refiling, bool lock, FilingCounts&
                     ++counts.accepted;
                     ++own.accepted;
                     continue;
+                } else if (held) {
+                    // His card as stored differs from the swipe's by blanks at the ends: named, not filed.
+                    reason = QStringLiteral("卡号与员工%1的卡号“%2”不完全相同")
+                                 .arg(held->front().empId, held->front().card);
                 } else {
                     reason = unknownCard + u' ';
                 }

@@ -154,6 +154,8 @@ private:
     // locked only when lock. A run files the rows this workstation staged; the refiling every row never
     // filed (see Waiting).
     bool File(int64_t after, bool refiling, bool lock, FilingCounts& counts);
+    // Names the staged rows in a state the collection never writes.
+    void TellUnknownStates();
     // UpgradeSchema once for this collector.
     void EnsureSchema();
     int64_t LastStagedRowId();

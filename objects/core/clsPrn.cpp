@@ -1,14 +1,38 @@
 #include "core/clsPrn.h"
 
+#include <algorithm>
+
 #include "ado/JetSql.h"
+#include "core/clsRecord.h"
 #include "vbrt/Vb.h"
 
 clsPrn::clsPrn() : rs_(std::make_shared<ado::Recordset>()) {}
 
+namespace {
+
+// A stored layout number read as the record classes read a 16-bit number; one that is no such number is
+// told with its key and column, never taken for another layout's number.
+int16_t ModeOf(const QVariant& key, const QVariant& mode) {
+    try {
+        return clsRecord::SmallNumberOf(mode);
+    } catch (const std::exception& e) {
+        throw ado::Error(ado::hr::TypeMismatch,
+                         QStringLiteral("打印格式表T_Prn中“%1”的格式编号“%2”无法读取：%3（F_ModeID）")
+                             .arg(vb::Text(key), vb::Text(mode), QString::fromUtf8(e.what())));
+    }
+}
+
+}  // namespace
+
 bool clsPrn::ReadModeID(const QString& strKey, int16_t& RetModeID) {
-    ReopenRecordset(rs_, conn_, QStringLiteral("select * from T_Prn where F_Key=") + ado::Quote(strKey));
+    // The key as stored, or written with blanks at its ends (another program's row): the same report, whose
+    // layout a second row would leave behind.
+    ReopenRecordset(rs_, conn_,
+                    QStringLiteral("select F_Key, F_ModeID from T_Prn where F_Key=") + ado::Quote(strKey) +
+                        QStringLiteral(" or upper(trim(F_Key))=upper(") + ado::Quote(strKey) +
+                        QStringLiteral(") order by F_Key=") + ado::Quote(strKey) + QStringLiteral(" desc"));
     if (rs_->RecordCount() < 1) return false;
-    RetModeID = vb::CInt(rs_->Field(QStringLiteral("F_ModeID")));
+    RetModeID = ModeOf(rs_->Field(QStringLiteral("F_Key")), rs_->Field(QStringLiteral("F_ModeID")));
     return true;
 }
 
@@ -19,10 +43,13 @@ eDB_RESULT clsPrn::GetPrnModeID(const QString& strKey, int16_t& RetModeID, QStri
     try {
         for (int attempt = 1;; ++attempt) {
             if (ReadModeID(strKey, RetModeID)) return DB_OK;
-            ReopenRecordset(rs_, conn_, QStringLiteral("select Max(F_ModeID) as F_Max from T_Prn"));
-            RetModeID = rs_->Eof() && rs_->Bof()
-                            ? 1
-                            : vb::CInt(vb::Val(vb::Text(rs_->Field(QStringLiteral("F_Max")))) + 1);
+            // Past every stored number, each read as stored (the database's max ranks a text above every
+            // number).
+            ReopenRecordset(rs_, conn_, QStringLiteral("select F_Key, F_ModeID from T_Prn"));
+            int32_t largest = 0;
+            for (const auto& row : rs_->Rows())
+                largest = std::max<int32_t>(largest, ModeOf(row.at(0), row.at(1)));
+            RetModeID = vb::CInt(largest + 1);
             try {
                 conn_->Execute(QStringLiteral("Insert into T_Prn (F_Key,F_ModeID) Values (") +
                                ado::Quote(strKey) + QLatin1Char(',') + QString::number(RetModeID) +

@@ -455,16 +455,38 @@ int64_t clsRecord::NextId(const QString& keyColumn, const QString& table, int64_
             throw ado::Error(ado::hr::Overflow, QString::fromUtf8(vb::Overflow().what()));
         return static_cast<int64_t>(std::ceil(d));
     };
-    const int64_t largest = std::max(
+    const int64_t inTable =
         largestOf(QStringLiteral("select max(") + keyColumn + QStringLiteral(") as F_MaxID from ") + table +
-                  QStringLiteral(" where typeof(") + keyColumn + QStringLiteral(") in ('integer','real')")),
-        largestOf(QStringLiteral("select F_LastID as F_MaxID from T_LastID where F_Table=") + Q(table)));
+                  QStringLiteral(" where typeof(") + keyColumn + QStringLiteral(") in ('integer','real')"));
+    // The numbers kept for the table, also under its name written with blanks at the ends or in the other
+    // case (another program's row): each is a number given before. One that is no whole number is told,
+    // never read as 0, which would give numbers out again.
+    int64_t kept = 0;
+    ado::Recordset keptRows;
+    keptRows.Open(QStringLiteral("select F_Table, F_LastID from T_LastID where upper(trim(F_Table))=upper(") +
+                      Q(table) + QLatin1Char(')'),
+                  conn);
+    for (const auto& row : keptRows.Rows()) {
+        const QVariant v = row.at(1);
+        if (v.typeId() != QMetaType::LongLong && v.typeId() != QMetaType::Int)
+            throw ado::Error(
+                ado::hr::TypeMismatch,
+                QStringLiteral(
+                    "%1（T_LastID.F_LastID）：%2已给出的最大编号“%3”不是整数，无法确定新记录的编号。")
+                    .arg(QString::fromUtf8(vb::TypeMismatch().what()), vb::Text(row.at(0)),
+                         v.isNull() ? QStringLiteral("（空）") : vb::Text(v)));
+        kept = std::max<int64_t>(kept, v.toLongLong());
+    }
+    const int64_t largest = std::max(inTable, kept);
     const int64_t taken = std::max<int64_t>(count, 1);
-    // The next number beyond the column's range is told with the column and the number reached.
+    // The next number beyond the column's range is told with the column and the number reached, and where
+    // that number was kept.
     if (largest >= maxValue || taken - 1 > maxValue - largest - 1)
-        throw ado::Error(ado::hr::Overflow, QStringLiteral("%1（%2）：已有编号%3，新记录的编号将超出%4。")
-                                                .arg(QString::fromUtf8(vb::Overflow().what()), keyColumn,
-                                                     QString::number(largest), QString::number(maxValue)));
+        throw ado::Error(ado::hr::Overflow,
+                         QStringLiteral("%1（%2）：已有编号%3%5，新记录的编号将超出%4。")
+                             .arg(QString::fromUtf8(vb::Overflow().what()), keyColumn,
+                                  QString::number(largest), QString::number(maxValue),
+                                  largest > inTable ? QStringLiteral("（T_LastID.F_LastID）") : QString()));
     const int64_t first = largest + 1;
     const int64_t next = first + taken - 1;
     if (conn.Execute(QStringLiteral("update T_LastID set F_LastID=") + N(next) +

@@ -164,7 +164,8 @@ TEST_F(Collect, TerminalsOnTwoLinesAreReadFiledAndAcknowledged) {
 
 // Cards that several employees hold as the look-up reads cards (another program stored them; the employee
 // editor refuses it): 0007 twice, 0009 and '0009 '. A swipe of such a card is filed under none of them but
-// rejected, naming them; a card held once, with a blank, is still nobody's card as the terminal reports it.
+// rejected, naming them; a card held once, with a blank, is not the card the terminal reports: rejected,
+// naming its holder.
 TEST_F(Collect, ASwipeOfACardTwoEmployeesHoldIsRejectedNamingThem) {
     AddEmployee(QStringLiteral("E07"), QStringLiteral("周九"), QStringLiteral("质检部"), QStringLiteral("0007"));
     AddEmployee(QStringLiteral("E08"), QStringLiteral("吴十"), QStringLiteral("质检部"), QStringLiteral("0007"));
@@ -183,7 +184,7 @@ TEST_F(Collect, ASwipeOfACardTwoEmployeesHoldIsRejectedNamingThem) {
                           "卡号重复(员工E07、E08都持有该卡)|0007|2026-03-15|08:00|1|大门|||",
                           "卡号重复(员工E07、E08都持有该卡)|0007|2026-03-15|17:00|1|大门|||",
                           "卡号重复(员工E09、E10都持有该卡)|0009|2026-03-15|08:01|1|大门|||",
-                          "未登记卡(该卡未入员工资料库) |0011|2026-03-15|08:02|1|大门|||",
+                          "卡号与员工E11的卡号“0011 ”不完全相同|0011|2026-03-15|08:02|1|大门|||",
                       }));
     EXPECT_TRUE(boxes.Calls().empty());
 }

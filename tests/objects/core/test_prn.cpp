@@ -38,8 +38,9 @@ protected:
 
 TEST_F(Prn, AKeyKeepsTheNumberItGotFirst) {
     EXPECT_EQ(ModeOf("G_WAIQIN"), 1);
-    EXPECT_EQ(statements, (QStringList{"select * from T_Prn where F_Key='G_WAIQIN'",
-                                       "select Max(F_ModeID) as F_Max from T_Prn",
+    EXPECT_EQ(statements, (QStringList{"select F_Key, F_ModeID from T_Prn where F_Key='G_WAIQIN' or "
+                                       "upper(trim(F_Key))=upper('G_WAIQIN') order by F_Key='G_WAIQIN' desc",
+                                       "select F_Key, F_ModeID from T_Prn",
                                        "Insert into T_Prn (F_Key,F_ModeID) Values ('G_WAIQIN',1)"}));
     EXPECT_EQ(ModeOf("G_WAIQIN"), 1);
     EXPECT_EQ(ModeOf("G_EMP"), 2);
@@ -57,7 +58,7 @@ TEST_F(Prn, AnotherWorkstationStoringTheSameKeyFirstWins) {
     ado::Connection other;
     other.Open(folder->DbPath(), testsupport::TestDbKey());
     beforeStatement = [&](const QString& sql) {
-        if (sql.startsWith("select Max")) {
+        if (sql == "select F_Key, F_ModeID from T_Prn") {
             beforeStatement = nullptr;
             other.Execute("INSERT INTO T_Prn (F_Key,F_ModeID) VALUES ('G_EMP',5)");
         }
