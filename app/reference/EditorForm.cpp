@@ -97,12 +97,9 @@ void EditorForm::Form_Load() {
         for (const StoredText& t : StoredTexts())
             if (t.stored.size() > t.box->maxLength()) t.box->setMaxLength(static_cast<int>(t.stored.size()));
         FillFields();
-        if (stored_.Armed() && !ShownFields().empty())
+        if (stored_.Armed())
             shown_.Open(stored_, ShownFields(), windowTitle().isEmpty() ? mIN_CAPTION : windowTitle(),
                         unreadWhy_, unread_);
-        else if (!unread_.isEmpty())
-            EmptyUnread(unread_);
-        TakeShown();
     } else
         ClearFields();
     setWindowTitle(CaptionFirstPart() + CaptionSeparator() + ui::LoadResString(mIN_ISEDIT ? 103 : 102));
@@ -126,9 +123,8 @@ bool EditorForm::ReadStored() {
         unread_.clear();
         unreadWhy_.clear();
         if (result == DB_SELERR && !rec->RowError().isEmpty()) {
-            // The record is there with values the editor cannot take: it opens without them (so it can
-            // be corrected, or they are kept as stored), and the user is told which.
-            if (ShownFields().empty()) stored::TellUnreadFields(rec->RowError(), title);
+            // The record is there with values the editor cannot take: it opens without them (kept as
+            // stored unless the user enters them), and the user is told which when it opens.
             unreadWhy_ = rec->RowError();
             unread_ = rec->RowUnread();
             result = DB_SELOK;
@@ -181,23 +177,10 @@ void EditorForm::Reload() {
     if (!ReadStored()) return;
     IsLoading = true;
     Refill();
-    if (stored_.Armed() && !ShownFields().empty())
-        shown_.Open(stored_, ShownFields(), windowTitle(), unreadWhy_, unread_);
-    TakeShown();
+    if (stored_.Armed()) shown_.Open(stored_, ShownFields(), windowTitle(), unreadWhy_, unread_);
     IsDirty = false;
     IsLoading = false;
     if (QWidget* f = FirstField()) f->setFocus();
-}
-
-void EditorForm::TakeShown() {
-    shownRecord_.reset();
-    if (!stored_.Armed()) return;
-    try {
-        std::unique_ptr<ClsBase> record = CreateRecord();
-        if (AssignRecord(*record)) shownRecord_ = std::move(record);
-    } catch (const std::exception&) {
-        // Fields the record cannot take as shown: nothing counts as left as it was, everything is written.
-    }
 }
 
 void EditorForm::ClearFields() {
@@ -244,8 +227,6 @@ bool EditorForm::SaveRecord() {
         auto* rec = dynamic_cast<clsRecord*>(record.get());
         if (rec && mIN_ISEDIT) rec->Expect(stored_);
         if (rec && mIN_ISEDIT && shown_.Armed()) rec->KeepAsStored(shown_.Kept());
-        else if (auto* shown = dynamic_cast<clsRecord*>(shownRecord_.get()); rec && mIN_ISEDIT && shown)
-            rec->KeepAsStored(rec->SameColumns(*shown));
         result = WriteDecided(*record, refused, err);
         // The row as written is what a further save of the same record expects (only for the record this
         // editor read: a roster overwritten from an editor opened to add stays unexpected, as before).

@@ -79,9 +79,7 @@ protected:
     virtual bool ReadsStored() const { return false; }
     virtual void SetStoredKeyOf(ClsBase&) {}
     virtual void TakeStoredOf(ClsBase&) {}
-    // After FillFields of a record read with columns it could not take: empties their fields, so the save
-    // asks for them again.
-    virtual void EmptyUnread(const QStringList& /*columns*/) {}
+    // The columns of the stored record the record could not read (their controls open empty).
     QStringList unread_;
     // A text box of a modify with its stored value and the width its column keeps. A stored value longer
     // than that is shown whole (the box takes it), told when the editor opens, and a save is refused until
@@ -93,10 +91,13 @@ protected:
         int width;
     };
     virtual std::vector<StoredText> StoredTexts() { return {}; }
-    // A pair that states the columns its controls show (stored::Shown) opens a record with values it
-    // cannot show or read, tells them, and its save writes every column whose controls the user left as
-    // they were opened back exactly as read (instead of emptying unread fields for the save to ask for).
-    virtual std::vector<stored::Shown::Field> ShownFields() { return {}; }
+    // The columns the controls show (stored::Shown): a modify opens a record with values its controls
+    // cannot show or its record cannot read, tells them, and its save writes every column whose controls
+    // the user left as they were opened back exactly as read.
+    virtual std::vector<stored::Shown::Field> ShownFields() = 0;
+    // Whether the save of a modify writes column back as read: the user left its controls as opened (a
+    // check may let such a value pass that it would refuse when typed).
+    bool KeepsStored(const char* column) const { return shown_.Keeps(QString::fromLatin1(column)); }
     // After the stored record is read (TakeStored): false, once the user is told why, when the editor
     // cannot show what the record is (its key or its kind), so it opens nothing a save could write over.
     virtual bool MayOpen() { return true; }
@@ -189,15 +190,10 @@ private:
     // After a refused save: reads the record again and shows it; false when it is gone.
     void Reload();
 
-    // The record as the fields showed the stored row when it was opened: a column whose property a save
-    // still gives as this one the user left as it was, and the save writes it back as stored.
-    void TakeShown();
-
     bool loaded_ = false;
     clsRecord::StoredRow stored_;  // the row read for a modify
     QString unreadWhy_;            // why columns of it could not be read (told when it is shown)
     stored::Shown shown_;
-    std::unique_ptr<ClsBase> shownRecord_;  // for editors that declare no shown fields
 };
 
 // The typed form of the record hooks: Rec is the table's class.

@@ -87,7 +87,9 @@ QLineEdit* LineOf(QWidget* box) {
 
 QString TextOf(const QWidget* box) {
     if (const auto* line = qobject_cast<const QLineEdit*>(box)) return line->text();
-    if (const auto* list = qobject_cast<const QComboBox*>(box)) return list->currentText();
+    // A drop-down list's entries show names trimmed; its blank entry stands for no value.
+    if (const auto* list = qobject_cast<const QComboBox*>(box))
+        return list->isEditable() ? list->currentText() : vb::Trim(list->currentText());
     if (const auto* label = qobject_cast<const QLabel*>(box)) return label->text();
     if (const auto* button = qobject_cast<const QAbstractButton*>(box))
         return button->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
@@ -106,6 +108,12 @@ Shown::Field Shown::Text(const char* column, const QString& caption, QWidget* bo
 
 Shown::Field Shown::Of(const QString& column, std::initializer_list<QWidget*> controls) {
     return Field{column, QString(), controls, {}, nullptr, 0};
+}
+
+Shown::Field Shown::Choice(const char* column, const QLabel* label, QComboBox* list) {
+    Field f{QString::fromLatin1(column), CaptionOf(label), {list}, {}, nullptr, 0};
+    f.choice = list;
+    return f;
 }
 
 Shown::Field Shown::State(const QString& column, std::function<QString()> state) {
@@ -134,12 +142,19 @@ void Shown::Open(const clsRecord::StoredRow& row, std::vector<Field> fields, con
     for (const Field& f : fields_) {
         if (unreadColumns.contains(f.column, Qt::CaseInsensitive)) {
             // Shown as nothing rather than as the 0 the record put in its place.
-            if (f.controls.size() == 1)
+            if (f.controls.size() == 1) {
                 if (auto* line = qobject_cast<QLineEdit*>(f.controls.front())) line->clear();
+                if (auto* list = qobject_cast<QComboBox*>(f.controls.front())) list->setCurrentIndex(-1);
+            }
+            continue;
+        }
+        const QVariant value = StoredOf(f.column);
+        if (f.choice) {
+            if (f.choice->currentIndex() < 0 && !value.isNull())
+                unshown << QStringLiteral("%1：“%2”").arg(f.caption, value.toString());
             continue;
         }
         if (!f.box) continue;
-        const QVariant value = StoredOf(f.column);
         const QString stored = value.isNull() ? QString() : value.toString();
         // A box shorter than the stored text shows it whole: it is told below, never cut by the box.
         QLineEdit* line = LineOf(f.box);
@@ -176,6 +191,10 @@ void Shown::Rebase(const clsRecord::StoredRow& row) {
     row_ = row;
     opened_.clear();
     for (const Field& f : fields_) opened_ << StateOf(f);
+}
+
+bool Shown::Keeps(const QString& column) const {
+    return Armed() && Kept().contains(column, Qt::CaseInsensitive);
 }
 
 QStringList Shown::Kept() const {

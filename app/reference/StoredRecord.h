@@ -9,6 +9,7 @@
 #include "core/clsRecord.h"
 #include "core/mdlConst.h"
 
+class QComboBox;
 class QLabel;
 class QWidget;
 
@@ -53,6 +54,7 @@ public:
         std::function<QString()> state;  // or this (a board cell), when not empty
         QWidget* box = nullptr;          // a text box whose text is the stored text, compared on opening
         int width = 0;                   // the width the record keeps of that text; 0 for none
+        QComboBox* choice = nullptr;     // a list of entries standing for stored numbers (Choice)
     };
     // A text column shown in box (a line box or an editable list), kept by the record to width characters.
     static Field Text(const char* column, const QLabel* label, QWidget* box, int width = 0);
@@ -62,12 +64,15 @@ public:
     static Field Of(const char* column, std::initializer_list<QWidget*> controls) {
         return Of(QString::fromLatin1(column), controls);
     }
+    // A number column shown as an entry of list (a port, a speed): a stored value the list offers no entry
+    // for is told on opening.
+    static Field Choice(const char* column, const QLabel* label, QComboBox* list);
     // A column given by what state returns.
     static Field State(const QString& column, std::function<QString()> state);
 
     // After the controls are filled from row (the row the record read): a text box that could not take its
-    // stored text whole (a box shorter than the text) takes it, the box of a column the record could not
-    // read (unreadColumns) is emptied, and what each control shows is remembered. Why columns could not be
+    // stored text whole (a box shorter than the text) takes it, the box or list of a column the record could
+    // not read (unreadColumns) is emptied, and what each control shows is remembered. Why columns could not be
     // read (the record's RowError), texts not shown as stored and texts longer than their columns are told
     // in one message under title.
     void Open(const clsRecord::StoredRow& row, std::vector<Field> fields, const QString& title,
@@ -79,6 +84,8 @@ public:
         fields_.clear();
     }
     bool Armed() const { return row_.Armed(); }
+    // Whether the save writes column back as read (its controls stand as opened).
+    bool Keeps(const QString& column) const;
     // The columns the save writes back as read: those of no field, and those whose controls are unchanged.
     QStringList Kept() const;
     // A changed text longer than its column: told, its box takes the focus; true then (the save stops).

@@ -38,12 +38,13 @@ QPixmap ReadPhoto(const QString& path) {
     return QPixmap::fromImage(reader.read());
 }
 
-// Selects the entry of a stored value. A value the list does not offer (an item renamed since, or a plan
-// name the plan assignment wrote) becomes an entry of its own, so that saving keeps it unless the user
-// picks another.
+// Selects the entry of a stored value (trimmed: the lists show names trimmed). A value the list does not
+// offer (an item renamed since, or a plan name the plan assignment wrote) becomes an entry of its own, so
+// that saving keeps it unless the user picks another.
 void SelectOrKeep(QComboBox* combo, const QString& value) {
-    SelectComboByText(combo, value);
     const QString kept = vb::Trim(value);
+    combo->setCurrentIndex(-1);
+    SelectComboByText(combo, kept);
     if (combo->currentIndex() >= 0 || kept.isEmpty()) return;
     combo->addItem(kept);
     combo->setCurrentIndex(combo->count() - 1);
@@ -286,6 +287,29 @@ std::vector<EditorForm::StoredText> frmEmpE::StoredTexts() {
             {ui->lblWork, ui->txtWork, mIN_WORK, 20},       {ui->lblDegree, ui->txtDegree, mIN_DEGREE, 20},
             {ui->lblTel, ui->txtTel, mIN_TEL, 20},          {ui->lblPost, ui->txtPost, mIN_POSTCODE, 6},
             {ui->lblAddr, ui->txtAddr, mIN_ADDR, 50},       {ui->lblNote, ui->txtNote, mIN_NOTE, 50}};
+}
+
+std::vector<stored::Shown::Field> frmEmpE::ShownFields() {
+    using F = stored::Shown;
+    // The widths of the texts in boxes are told and checked through StoredTexts; the lists' here.
+    return {F::Text("F_EmpID", ui->lblCode, ui->txtCode),
+            F::Text("F_Name", ui->lblName, ui->txtName),
+            F::Text("F_Spell", ui->lblSpell, ui->txtSpell),
+            F::Text("F_Dept", ui->lblDept, ui->cboDept, 50),
+            F::Text("F_Sex", ui->lblSex, ui->cboSex, 2),
+            F::Text("F_CardID", ui->lblCardID, ui->txtCardID),
+            F::Text("F_IDCard", ui->lblIDCard, ui->txtIDCard),
+            F::Of("F_IsKQ", {ui->chkIsKQ}),
+            F::Of("F_IsRatifier", {ui->chkRatifier}),
+            F::Text("F_Shift", ui->lblPBSet, ui->cboPBSet, 20),
+            F::Text("F_Work", ui->lblWork, ui->txtWork),
+            F::Text("F_Degree", ui->lblDegree, ui->txtDegree),
+            F::Text("F_JoinDate", ui->lblJoinDate, ui->txtJoinDate),
+            F::Text("F_Tel", ui->lblTel, ui->txtTel),
+            F::Text("F_PostCode", ui->lblPost, ui->txtPost),
+            F::Text("F_Addr", ui->lblAddr, ui->txtAddr),
+            F::State(QStringLiteral("F_Photo"), [this] { return photoPath_; }),
+            F::Text("F_Note", ui->lblNote, ui->txtNote)};
 }
 
 QVariantList frmEmpE::SavedValues() {

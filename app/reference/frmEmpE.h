@@ -63,6 +63,7 @@ protected:
     bool TakeTyped() override;
     bool ReadsStored() const override { return true; }
     std::vector<StoredText> StoredTexts() override;
+    std::vector<stored::Shown::Field> ShownFields() override;
     void StoredKey(clsEmp& record) override;
     void TakeStored(clsEmp& record) override;
 

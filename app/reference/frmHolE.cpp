@@ -11,20 +11,25 @@
 namespace {
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
+// A stored text that is no date shows no date, never some other day (told on opening, kept as stored).
 void SetDate(ui::DateBox* picker, const QString& text) {
     const QDate d = QDate::fromString(vb::Trim(text), kDateFormat);
-    if (d.isValid()) picker->setDate(d);
-}
-
-// A picker showing no date: a stored date it could not take is never shown as some other day.
-void ShowNoDate(ui::DateBox* picker) {
-    picker->setNoDate();
+    if (d.isValid())
+        picker->setDate(d);
+    else
+        picker->setNoDate();
 }
 
 // The picker's date as stored text; empty while it shows no date.
 QString DateOf(const ui::DateBox* picker) {
     if (!picker->hasDate()) return QString();
     return vb::Trim(picker->date().toString(kDateFormat));
+}
+
+// The date an update writes. A picker shows none only for a stored text kept as it is (the save asks for
+// a date otherwise), which is written back after the update: the statement takes a date in its place.
+QString WrittenDate(const ui::DateBox* picker) {
+    return picker->hasDate() ? DateOf(picker) : QDate::currentDate().toString(kDateFormat);
 }
 }  // namespace
 
@@ -62,13 +67,22 @@ QString frmHolE::DateTo() const {
     return DateOf(ui->dtDateTo);
 }
 
+std::vector<stored::Shown::Field> frmHolE::ShownFields() {
+    using F = stored::Shown;
+    return {F::Text("F_Name", ui->lblName, ui->txtName), F::Text("F_DateFr", ui->lblDateFr, ui->dtDateFr),
+            F::Text("F_DateTo", ui->lblDateTo, ui->dtDateTo)};
+}
+
+// A stored date the picker could not show, left as it was, is kept as stored: it is not asked for.
 std::vector<EditorForm::Required> frmHolE::RequiredFields() {
-    return {{ui->lblName, ui->txtName, Name()},
-            {ui->lblDateFr, ui->dtDateFr, DateFr()},
-            {ui->lblDateTo, ui->dtDateTo, DateTo()}};
+    std::vector<Required> required = {{ui->lblName, ui->txtName, Name()}};
+    if (!KeepsStored("F_DateFr")) required.push_back({ui->lblDateFr, ui->dtDateFr, DateFr()});
+    if (!KeepsStored("F_DateTo")) required.push_back({ui->lblDateTo, ui->dtDateTo, DateTo()});
+    return required;
 }
 
 bool frmHolE::ExtraChecks() {
+    if (!ui->dtDateFr->hasDate() || !ui->dtDateTo->hasDate()) return true;  // one kept as stored
     if (ui->dtDateTo->date() >= ui->dtDateFr->date()) return true;
     ui::MsgBox(QStringLiteral("结束日期不能早于开始日期，请重新输入！"), ui::vbInformation,
                ui::LoadResString(12));
@@ -85,13 +99,15 @@ bool frmHolE::Assign(clsHoliday& h) {
     savedId_ = id;
     h.FID(id);
     h.FName(Name());
-    h.FDateFr(DateFr());
-    h.FDateTo(DateTo());
+    h.FDateFr(WrittenDate(ui->dtDateFr));
+    h.FDateTo(WrittenDate(ui->dtDateTo));
     return true;
 }
 
 QVariantList frmHolE::SavedValues() {
-    return {savedId_, Name(), DateFr(), DateTo()};
+    // A date kept as stored is the list's as stored.
+    return {savedId_, Name(), ui->dtDateFr->hasDate() ? DateFr() : mIN_DATEFR,
+            ui->dtDateTo->hasDate() ? DateTo() : mIN_DATETO};
 }
 
 QWidget* frmHolE::FirstField() {
@@ -114,20 +130,4 @@ void frmHolE::TakeStored(clsHoliday& h) {
     mIN_NAME = h.FName();
     mIN_DATEFR = h.FDateFr();
     mIN_DATETO = h.FDateTo();
-    // Another program may have stored a text that is no date: told, and the picker shows no date (not
-    // today), so the save asks for one.
-    QStringList notDates;
-    if (!QDate::fromString(vb::Trim(mIN_DATEFR), kDateFormat).isValid())
-        notDates << QStringLiteral("F_DateFr");
-    if (!QDate::fromString(vb::Trim(mIN_DATETO), kDateFormat).isValid())
-        notDates << QStringLiteral("F_DateTo");
-    if (notDates.isEmpty()) return;
-    stored::TellUnreadFields(QStringLiteral("不是日期（%1）").arg(notDates.join(QStringLiteral("、"))),
-                             mIN_CAPTION);
-    unread_ << notDates;
-}
-
-void frmHolE::EmptyUnread(const QStringList& columns) {
-    if (columns.contains(QStringLiteral("F_DateFr"))) ShowNoDate(ui->dtDateFr);
-    if (columns.contains(QStringLiteral("F_DateTo"))) ShowNoDate(ui->dtDateTo);
 }

@@ -34,9 +34,9 @@ protected:
     QList<QWidget*> Frames() const override;
     bool ReadsStored() const override { return true; }
     std::vector<StoredText> StoredTexts() override;
+    std::vector<stored::Shown::Field> ShownFields() override;
     void StoredKey(clsHoliday& record) override;
     void TakeStored(clsHoliday& record) override;
-    void EmptyUnread(const QStringList& columns) override;
 
 private:
     QString Name() const;

@@ -40,6 +40,11 @@ std::vector<EditorForm::StoredText> frmItem::StoredTexts() {
     return {{ui->lblName, ui->txtName, mIN_NAME, 50}, {ui->lblNote, ui->txtNote, mIN_NOTE, 50}};
 }
 
+std::vector<stored::Shown::Field> frmItem::ShownFields() {
+    using F = stored::Shown;
+    return {F::Text("F_Name", ui->lblName, ui->txtName), F::Text("F_Note", ui->lblNote, ui->txtNote)};
+}
+
 std::vector<EditorForm::Required> frmItem::RequiredFields() {
     return {};  // the name has its own message (ExtraChecks)
 }

@@ -35,6 +35,7 @@ protected:
     void UnexpectedError(const std::exception& e) override;
     bool ReadsStored() const override { return true; }
     std::vector<StoredText> StoredTexts() override;
+    std::vector<stored::Shown::Field> ShownFields() override;
     void StoredKey(clsItem& record) override;
     void TakeStored(clsItem& record) override;
 

@@ -52,8 +52,11 @@ void frmKQJE::FillFields() {
     ui->cboCom->setCurrentIndex(ui->cboCom->findData(mIN_COMMPORT));
 }
 
-void frmKQJE::EmptyUnread(const QStringList& columns) {
-    if (columns.contains(QStringLiteral("F_Address"))) ui->txtAddress->clear();
+std::vector<stored::Shown::Field> frmKQJE::ShownFields() {
+    using F = stored::Shown;
+    return {F::Text("F_Name", ui->lblName, ui->txtName),
+            F::Text("F_Address", QStringLiteral("考勤机地址"), ui->txtAddress),
+            F::Choice("F_Comm", ui->Label1_1, ui->cboCom), F::Choice("F_CommSpeed", ui->Label1_0, ui->cboRate)};
 }
 
 void frmKQJE::StoredKey(KQJRegisterRow& record) {
@@ -99,16 +102,20 @@ std::vector<EditorForm::Required> frmKQJE::RequiredFields() {
 
 bool frmKQJE::ExtraChecks() {
     if (!KeyIsPlain(ui->txtName, ui->lblName, mIN_NAME)) return false;
-    if (!CheckAddress(addr_)) return false;
-    // An address left as the stored terminal's is written back as stored (blanks at its ends and all).
-    if (readStored_ && addr_ == vb::Trim(mIN_ADDRESS)) addr_ = mIN_ADDRESS;
-    if (ui->cboCom->currentIndex() < 0 || ui->cboRate->currentIndex() < 0) {
+    // An address, port or speed the boxes could not show, left as it was, is written back as stored.
+    if (KeepsStored("F_Address"))
+        addr_ = mIN_ADDRESS;
+    else if (!CheckAddress(addr_))
+        return false;
+    const bool noPort = ui->cboCom->currentIndex() < 0 && !KeepsStored("F_Comm");
+    if (noPort || (ui->cboRate->currentIndex() < 0 && !KeepsStored("F_CommSpeed"))) {
         ui::MsgBox(QStringLiteral("请选择通讯端口和通讯速率！"), ui::vbInformation, ui::LoadResString(12));
-        (ui->cboCom->currentIndex() < 0 ? ui->cboCom : ui->cboRate)->setFocus();
+        (noPort ? ui->cboCom : ui->cboRate)->setFocus();
         return false;
     }
-    speed_ = static_cast<int16_t>(ui->cboRate->currentData().toInt());
-    port_ = static_cast<int16_t>(ui->cboCom->currentData().toInt());
+    speed_ = static_cast<int16_t>(ui->cboRate->currentIndex() < 0 ? mIN_COMMSPEED
+                                                                   : ui->cboRate->currentData().toInt());
+    port_ = static_cast<int16_t>(ui->cboCom->currentIndex() < 0 ? mIN_COMMPORT : ui->cboCom->currentData().toInt());
 
     // The address the stored terminal had when the editor read it stays its own: another terminal holding
     // it now means the terminal was changed meanwhile, which the save itself reports.

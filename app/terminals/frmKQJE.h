@@ -39,7 +39,7 @@ protected:
     bool ReadsStored() const override { return true; }
     void StoredKey(KQJRegisterRow& record) override;
     void TakeStored(KQJRegisterRow& record) override;
-    void EmptyUnread(const QStringList& columns) override;
+    std::vector<stored::Shown::Field> ShownFields() override;
     void FillFields() override;
     void ClearEntries() override;
     std::vector<Required> RequiredFields() override;

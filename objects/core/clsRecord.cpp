@@ -291,20 +291,6 @@ QVariant RowIdOf(ado::Connection& conn, const QString& table, const QString& whe
 
 }  // namespace
 
-QStringList clsRecord::SameColumns(clsRecord& other) {
-    const std::vector<Binding> mine = Columns(), theirs = other.Columns();
-    QStringList same;
-    for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i) {
-        const Binding &a = mine[i], &b = theirs[i];
-        if (qstrcmp(a.column, b.column) != 0) continue;
-        const bool equal = (a.text && b.text && *a.text == *b.text) || (a.i16 && b.i16 && *a.i16 == *b.i16) ||
-                           (a.i32 && b.i32 && *a.i32 == *b.i32) || (a.f32 && b.f32 && *a.f32 == *b.f32) ||
-                           (a.u8 && b.u8 && *a.u8 == *b.u8) || (a.i64 && b.i64 && *a.i64 == *b.i64);
-        if (equal) same << QString::fromLatin1(a.column);
-    }
-    return same;
-}
-
 const char* const kLastIdTableSql =
     "CREATE TABLE T_LastID (F_Table VARCHAR(30) NOT NULL PRIMARY KEY, F_LastID INTEGER NOT NULL DEFAULT 0)";
 

@@ -128,8 +128,6 @@ public:
     void KeepAsStored(const QStringList& columns) { kept_ = columns; }
     // The table Add, Update and Delete write.
     QString WrittenTable() const { return TableName(); }
-    // The columns whose properties hold what those of `other` (an object of the same class) hold.
-    QStringList SameColumns(clsRecord& other);
     // For a deletion from a list: the record whose key is set expects the values the list shows of it.
     void ExpectShown(const QStringList& columns, const QVariantList& values) {
         stored_ = StoredRow{KeyWhere(), columns, values, false};

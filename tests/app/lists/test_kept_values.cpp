@@ -40,25 +40,6 @@ protected:
         conn.Execute("insert into T_Dept(F_ID,F_Name) values(1,'生产部')");
         conn.Execute("insert into T_Shift(F_Name) values('早班')");
     }
-    // Another program's writes and reads, on a connection of its own.
-    void Other(const QString& sql) {
-        ado::Connection other;
-        other.Open(folder->DbPath(), testsupport::TestDbKey());
-        for (const QString& s : sql.split(';', Qt::SkipEmptyParts)) other.Execute(s);
-    }
-    // Every column of the rows `where` names, each as SQLite quotes it (so 8, '8', 8.0 and NULL differ).
-    QStringList Quoted(const QString& table, const QString& where) {
-        ado::Connection other;
-        other.Open(folder->DbPath(), testsupport::TestDbKey());
-        ado::Recordset cols;
-        cols.Open("select * from " + table + " where 1=0", other);
-        QStringList parts;
-        for (const QString& c : cols.Columns()) parts << QStringLiteral("'%1='||quote(%1)").arg(c);
-        return testsupport::QueryRows(
-                   other, "select " + parts.join("||'\x1f'||") + " from " + table + " where " + where)
-            .value(0)
-            .split(QChar(0x1f));
-    }
     static void TypeInto(QLineEdit* box, const QString& text) {
         box->setFocus();
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);

@@ -52,12 +52,6 @@ protected:
             "insert into T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ) values('001','张三','生产部',1),"
             "('002','李四','生产部',1),('003','王五','生产部',1)");
     }
-    // Another program's writes, on a connection of its own.
-    void Other(const QString& sql) {
-        ado::Connection other;
-        other.Open(folder->DbPath(), testsupport::TestDbKey());
-        for (const QString& s : sql.split(';', Qt::SkipEmptyParts)) other.Execute(s);
-    }
     static grid::FlexGrid* Grid(QWidget* w) { return requireChild<grid::FlexGrid>(w, "msfGrid"); }
     // Selects the row whose id cell (column idCol) shows id; false when none does.
     static bool Select(QWidget* list, int idCol, const QString& id) {
@@ -360,8 +354,8 @@ TEST_F(StoredValues, AReferenceListShowsEveryRowAndNamesTheUnreadableOne) {
               QStringList{"7"});
 }
 
-// A holiday whose dates are no dates: its editor says so and shows no date (never today); saving asks for
-// the dates and stores nothing until they are given.
+// A holiday whose dates are no dates: its editor names them and shows no date (never today); a save of
+// another field keeps the stored dates as they are, never today's.
 TEST_F(StoredValues, AHolidayWhoseDatesAreNoDatesOpensWithoutThemAndIsNotSavedAsToday) {
     Other(
         "insert into T_Holiday(F_ID,F_Name,F_DateFr,F_DateTo) values(1,'元旦','2026-01-01','2026-01-01'),"
@@ -378,23 +372,18 @@ TEST_F(StoredValues, AHolidayWhoseDatesAreNoDatesOpensWithoutThemAndIsNotSavedAs
         auto* name = requireChild<QLineEdit>(w, "txtName");
         TypeInto(name, "Founders Day");
         QTest::keyClick(name, Qt::Key_F2);
-        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(w->isVisible());
+        if (!w->isVisible()) return;
+        boxes.Answer(ui::vbNo);
         QTest::mouseClick(requireChild<QPushButton>(w, "cmdClose"), Qt::LeftButton);
     });
-    // The read failure, the refused save, then "save the changes?" on closing: no.
-    boxes.Answer(ui::vbOK);
-    boxes.Answer(ui::vbOK);
-    boxes.Answer(ui::vbNo);
     Press(list.get(), "BTN_EDIT");
     EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
-    ASSERT_GE(boxes.Count(), 2);
-    EXPECT_TRUE(boxes.Calls()[0].prompt.startsWith("读取数据未成功！\r\n\r\n不是日期（F_DateFr、F_DateTo）"))
+    ASSERT_EQ(boxes.Count(), 1) << Prompts().join('\n').toStdString();
+    EXPECT_TRUE(boxes.Calls()[0].prompt.contains("开始日期：“abc”\r\n结束日期：“2026-13-40”"))
         << boxes.Calls()[0].prompt.toStdString();
-    // The save asked for the start date rather than storing some other day.
-    EXPECT_TRUE(boxes.Calls()[1].prompt.endsWith(ui::LoadResString(55)))
-        << boxes.Calls()[1].prompt.toStdString();
     EXPECT_EQ(testsupport::QueryRows(conn, "select F_Name,F_DateFr,F_DateTo from T_Holiday where F_ID=2"),
-              QStringList{"厂庆|abc|2026-13-40"});
+              QStringList{"Founders Day|abc|2026-13-40"});
 }
 
 // A holiday and a department whose number cannot be read (beyond the 16 bits of the column, or a text),

@@ -157,12 +157,6 @@ std::vector<Case> Cases() {
 
 class Unreadable : public ListTest {
 protected:
-    // Another program's write, on a connection of its own.
-    void Other(const QString& sql) {
-        ado::Connection other;
-        other.Open(folder->DbPath(), testsupport::TestDbKey());
-        for (const QString& s : sql.split(';', Qt::SkipEmptyParts)) other.Execute(s);
-    }
     QStringList Walk(clsRecord& rec, const Case& c, eDB_RESULT& first) {
         QString err;
         first = rec.DoSearch(err, -1);

@@ -418,8 +418,9 @@ TEST_F(Employees, APhotoThatIsNoRegularPictureFileOpensTheEditorAtOnceWithoutAPh
     EXPECT_EQ(boxes.Count(), 0);
 }
 
-// An employee's values left alone are saved back as stored: a department stored with a trailing blank, a
-// number longer than its column (the box shows it whole, and a save that would cut it is refused).
+// An employee's values left alone are saved back as stored: a department stored with a trailing blank
+// (the list shows names trimmed: told on opening), a number longer than its column (the box shows it
+// whole, and a save that would cut it is refused).
 TEST_F(Employees, ASaveWritesUntouchedValuesBackAsStoredAndNeverCutsTheNumber) {
     conn.Execute("insert into T_Dept(F_ID,F_Name) values(3,'尾空格部 ')");
     Seed("E1", "甲", "尾空格部 ", 1, "");
@@ -438,7 +439,8 @@ TEST_F(Employees, ASaveWritesUntouchedValuesBackAsStoredAndNeverCutsTheNumber) {
                    Retype(Box(e, "txtTel"), "123");
                    QTest::keyClick(Box(e, "txtTel"), Qt::Key_F2);
                });
-    EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().prompt.toStdString() : "");
+    ASSERT_EQ(boxes.Count(), 1) << Prompts().join('\n').toStdString();
+    EXPECT_TRUE(boxes.Last().prompt.contains("部门：“尾空格部 ”")) << boxes.Last().prompt.toStdString();
     EXPECT_EQ(Rows("select '['||F_Dept||']'||F_Tel from T_Emp where F_EmpID='E1'"),
               QStringList{"[尾空格部 ]123"});
 

@@ -67,6 +67,27 @@ protected:
         return out;
     }
 
+    // Another program's writes, on a connection of its own.
+    void Other(const QString& sql) {
+        ado::Connection other;
+        other.Open(folder->DbPath(), testsupport::TestDbKey());
+        for (const QString& s : sql.split(';', Qt::SkipEmptyParts)) other.Execute(s);
+    }
+    // Every column of the row `where` names, read on a connection of its own, each as SQLite quotes it (so
+    // 8, '8', 8.0 and NULL differ).
+    QStringList Quoted(const QString& table, const QString& where) {
+        ado::Connection other;
+        other.Open(folder->DbPath(), testsupport::TestDbKey());
+        ado::Recordset cols;
+        cols.Open("select * from " + table + " where 1=0", other);
+        QStringList parts;
+        for (const QString& c : cols.Columns()) parts << QStringLiteral("'%1='||quote(%1)").arg(c);
+        return testsupport::QueryRows(
+                   other, "select " + parts.join("||'\x1f'||") + " from " + table + " where " + where)
+            .value(0)
+            .split(QChar(0x1f));
+    }
+
     // The prompts of the message boxes shown so far, in order.
     QStringList Prompts() const {
         QStringList out;

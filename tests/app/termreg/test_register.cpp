@@ -396,7 +396,8 @@ TEST_F(Register_, AddModifyAndDeleteThroughTheEditor) {
 }
 
 // Terminals at '4' and '4 ' (an older database) are two terminals: a modify through the list reaches the
-// one chosen, and an address left as stored is written back as stored (' 3' too).
+// one chosen, and an address left as stored is written back as stored (' 3' too). The address box cannot
+// show the blanks: that is told on opening.
 TEST_F(Register_, AModifyReachesOnlyTheChosenOfTwoAddressesDifferingByBlanks) {
     Register(QStringLiteral("4"), QStringLiteral("T4"), 0, 0);
     Register(QStringLiteral("4 "), QStringLiteral("T5"), 0, 0);
@@ -422,13 +423,17 @@ TEST_F(Register_, AModifyReachesOnlyTheChosenOfTwoAddressesDifferingByBlanks) {
         box->selectAll();
         QTest::keyClicks(box, QStringLiteral("T9"));
     });
-    EXPECT_EQ(Prompts(), QStringList{});
+    const auto told = [&](const QString& address) {
+        ASSERT_EQ(Prompts().size(), 1) << Prompts().join(u'\n').toStdString();
+        EXPECT_TRUE(Prompts()[0].contains("考勤机地址：“" + address + "”")) << Prompts()[0].toStdString();
+    };
+    told("4 ");
     EXPECT_EQ(Rows(table), (QStringList{"T3[ 3]0", "T4[4]0", "T9[4 ]0"}));
     for (const char* name : {"T9", "T3"}) {
         boxes.Clear();
         modify(QString::fromLatin1(name),
                [](frmKQJE* e) { requireChild<QComboBox>(e, QStringLiteral("cboCom"))->setCurrentIndex(1); });
-        EXPECT_EQ(Prompts(), QStringList{}) << name;
+        told(name == QLatin1String("T9") ? "4 " : " 3");
     }
     EXPECT_EQ(Rows(table), (QStringList{"T3[ 3]1", "T4[4]0", "T9[4 ]1"}));
 }
