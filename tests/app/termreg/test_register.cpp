@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -247,9 +243,11 @@ TEST_F(Editor, SettingTheAddressRefusesAStoredAddressBeyondOneByte) {
         Line(1).ClearExchanges();
         Click(e.get(), "cmdSet");
         ASSERT_EQ(boxes.Count(), 1);
-        EXPECT_EQ(boxes.Last().prompt,
-                  QStringLiteral("考勤机[越界]的地址“%1”无法读取，命令未发送。请修改该考勤机，地址应为1到255之间的整数。")
-                      .arg(QString::fromLatin1(stored)));
+        EXPECT_EQ(
+            boxes.Last().prompt,
+            QStringLiteral(
+                "考勤机[越界]的地址“%1”无法读取，命令未发送。请修改该考勤机，地址应为1到255之间的整数。")
+                .arg(QString::fromLatin1(stored)));
         EXPECT_TRUE(Line(1).Exchanges().empty());
     }
 }
@@ -332,9 +330,10 @@ TEST_F(Register_, ListsTheTerminalsInAddressOrder) {
     // named.
     EXPECT_EQ(GridRows(), (QStringList{"1|一号|未知|Com1|19200bps||0|1", "2|二号|未知|7|9||7|9",
                                        "10|十号|未知|Com4|57600bps||3|3"}));
-    EXPECT_EQ(Prompts(), QStringList{"读取数据未成功！\r\n\r\n以下记录有数据无法读取，其余记录已全部列出：\r\n"
-                                     "二号：通讯端口不是0到3之间的整数（F_Comm）；通讯速率不是0到3之间的整数"
-                                     "（F_CommSpeed）\r\n\r\n可打开该记录更正无法读取的数据，或删除该记录。"});
+    EXPECT_EQ(Prompts(),
+              QStringList{"读取数据未成功！\r\n\r\n以下记录有数据无法读取，其余记录已全部列出：\r\n"
+                          "二号：通讯端口不是0到3之间的整数（F_Comm）；通讯速率不是0到3之间的整数"
+                          "（F_CommSpeed）\r\n\r\n可打开该记录更正无法读取的数据，或删除该记录。"});
     boxes.Clear();
     EXPECT_EQ(requireChild<QAction>(list.get(), QStringLiteral("BTN_ADD"))->toolTip(),
               QStringLiteral("新增员工记录"));
@@ -557,28 +556,6 @@ TEST_F(Register_, CancelDuringTheConnectionTestReturnsAtOnce) {
 TEST_F(Register_, AnUnreadableAddressPortOrSpeedIsRefusedByEveryCommand) {
     PutTerminal(1, 2, 0);
     PutTerminal(1, 44, 0);
-    for (int com = 2; com <= 4; ++com) Line(com);
-    // Every line at a speed no command uses: a command that opens a port leaves its line at its own.
-    auto markLines = [&] {
-        for (int com = 1; com <= 4; ++com) {
-            const int fd = ::open(Line(com).DevicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-            ASSERT_GE(fd, 0);
-            termios tio{};
-            ASSERT_EQ(::tcgetattr(fd, &tio), 0);
-            ::cfsetispeed(&tio, B1200);
-            ::cfsetospeed(&tio, B1200);
-            ASSERT_EQ(::tcsetattr(fd, TCSANOW, &tio), 0);
-            ::close(fd);
-            ASSERT_EQ(Line(com).LineBaud(), 1200);
-        }
-    };
-    auto opened = [&] {
-        TerminalLink::WaitIdle();
-        QStringList out;
-        for (int com = 1; com <= 4; ++com)
-            if (Line(com).LineBaud() != 1200) out << QStringLiteral("COM%1").arg(com);
-        return out;
-    };
     const char* const line =
         "（地址2）的%1无法读取，命令未发送。请修改该考勤机，重新选择通讯端口和通讯速率。";
     const char* const address = "的%1无法读取，命令未发送。请修改该考勤机，地址应为1到255之间的整数。";
@@ -616,7 +593,7 @@ TEST_F(Register_, AnUnreadableAddressPortOrSpeedIsRefusedByEveryCommand) {
             list.reset();
             OtherProgram(insert.arg(QString::fromLatin1(kind.address), QString::fromLatin1(kind.port),
                                     QString::fromLatin1(kind.speed)));
-            markLines();
+            MarkLines();
             bool dialogOpened = false;
             if (command == QStringLiteral("frmSKao:cmdOK")) {
                 // Port and speed changed by another program after the terminal was chosen: the run reads
@@ -638,7 +615,7 @@ TEST_F(Register_, AnUnreadableAddressPortOrSpeedIsRefusedByEveryCommand) {
                 EXPECT_EQ(requireChild<QLabel>(&form, QStringLiteral("lblState"))->text(),
                           QStringLiteral("处理完毕，但有考勤机未成功：地址或通讯端口、通讯速率无法读取。"
                                          "请查看采集状态，必要时再次采集。"));
-                EXPECT_EQ(opened(), QStringList{});
+                EXPECT_EQ(Opened(), QStringList{});
                 continue;
             }
             Open();
@@ -655,19 +632,19 @@ TEST_F(Register_, AnUnreadableAddressPortOrSpeedIsRefusedByEveryCommand) {
                         QTest::mouseClick(requireChild<QPushButton>(e, QStringLiteral("cmdClose")),
                                           Qt::LeftButton);
                     });
-                EXPECT_EQ(opened(), QStringList{});
+                EXPECT_EQ(Opened(), QStringList{});
                 continue;
             }
             dialogOpened = Command(c.command);
             if (!c.needsAddress && addressKind) {
                 // The query goes out on the row's line and the terminals on it answer.
-                EXPECT_EQ(opened(), QStringList{QStringLiteral("COM1")});
+                EXPECT_EQ(Opened(), QStringList{QStringLiteral("COM1")});
                 continue;
             }
             ASSERT_EQ(Prompts(), QStringList{refusal});
             EXPECT_EQ(boxes.Last().title, QStringLiteral("考勤机管理"));
             EXPECT_FALSE(dialogOpened);
-            EXPECT_EQ(opened(), QStringList{});
+            EXPECT_EQ(Opened(), QStringList{});
         }
     }
     // The register still holds what the other program stored.
