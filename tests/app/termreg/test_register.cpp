@@ -594,7 +594,6 @@ TEST_F(Register_, AnUnreadableAddressPortOrSpeedIsRefusedByEveryCommand) {
             OtherProgram(insert.arg(QString::fromLatin1(kind.address), QString::fromLatin1(kind.port),
                                     QString::fromLatin1(kind.speed)));
             MarkLines();
-            bool dialogOpened = false;
             if (command == QStringLiteral("frmSKao:cmdOK")) {
                 // Port and speed changed by another program after the terminal was chosen: the run reads
                 // them as they are stored when it starts. An address is as listed.
@@ -635,7 +634,7 @@ TEST_F(Register_, AnUnreadableAddressPortOrSpeedIsRefusedByEveryCommand) {
                 EXPECT_EQ(Opened(), QStringList{});
                 continue;
             }
-            dialogOpened = Command(c.command);
+            const bool dialogOpened = Command(c.command);
             if (!c.needsAddress && addressKind) {
                 // The query goes out on the row's line and the terminals on it answer.
                 EXPECT_EQ(Opened(), QStringList{QStringLiteral("COM1")});
