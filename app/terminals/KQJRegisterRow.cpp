@@ -4,6 +4,8 @@
 
 #include "ado/Command.h"
 #include "ado/Error.h"
+#include "ado/Recordset.h"
+#include "terminals/TerminalReach.h"
 #include "vbrt/Vb.h"
 
 std::vector<clsRecord::Binding> KQJRegisterRow::Columns() {
@@ -22,15 +24,25 @@ QString KQJRegisterRow::GetWhereString(int32_t Rev) {
 }
 
 bool KQJRegisterRow::UsableAddress(const QString& address) {
-    bool ok = false;
-    const int value = vb::Trim(address).toInt(&ok);
-    return ok && value >= 1 && value <= 255;
+    uint8_t unused = 0;
+    return TerminalReach::AddressOf(address, unused);
 }
 
 eDB_RESULT KQJRegisterRow::LoadFieldValue(QString& ErrStr, int32_t ExtraParam) {
     eDB_RESULT r = clsKQJ::LoadFieldValue(ErrStr, ExtraParam);
     if (!UsableAddress(FAddress())) {
         MarkUnread("F_Address", QStringLiteral("地址不是1到255之间的整数"));
+        ErrStr = RowError();
+        r = DB_FAIL;
+    }
+    // A port or speed the editor never writes (7, or blank) is no index a command may open the line with.
+    if (!HRecordset()) return r;
+    for (const char* column : {"F_Comm", "F_CommSpeed"}) {
+        const QString c = QString::fromLatin1(column);
+        int16_t unused = 0;
+        if (RowUnread().contains(c) || TerminalReach::IndexOf(HRecordset()->Field(c), unused)) continue;
+        MarkUnread(column, c == QLatin1String("F_Comm") ? QStringLiteral("通讯端口不是0到3之间的整数")
+                                                        : QStringLiteral("通讯速率不是0到3之间的整数"));
         ErrStr = RowError();
         r = DB_FAIL;
     }

@@ -21,6 +21,7 @@
 #include "shell/DbOperation.h"
 #include "shell/modPublic.h"
 #include "terminals/TerminalLink.h"
+#include "terminals/TerminalReach.h"
 #include "terminals/modQuelvix.h"
 #include "ui/MsgBox.h"
 #include "ui/ResString.h"
@@ -140,8 +141,8 @@ QString CollectOutcome::Text() const {
     switch (state) {
         case State::NotRun:
             return QString();
-        case State::BadAddress:
-            return QStringLiteral("考勤机地址码应在1到255之间！");
+        case State::Unreadable:
+            return unread + QStringLiteral("无法读取，未采集");
         case State::NotReached:
             return QStringLiteral("无法连接");
         case State::StartFailed:
@@ -340,18 +341,21 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
             CollectOutcome& o = out[i];
             const CollectTerminal& t = terminals[i];
             const QString name = vb::Trim(t.name);
-            uint8_t address = 0;
-            // An address beyond one byte would reach another terminal: nothing is sent.
-            if (!TerminalAddress(std::nearbyint(vb::Val(t.address)), address)) {
-                o.state = CollectOutcome::State::BadAddress;
+            // An address, port or speed that cannot be read would reach another terminal, or this one on
+            // another line: nothing is sent.
+            const TerminalReach reach = TerminalReach::Of(t.address, t.port, t.speed);
+            if (!reach.Readable()) {
+                o.state = CollectOutcome::State::Unreadable;
+                o.unread = reach.Unread();
                 show(i);
                 continue;
             }
+            const uint8_t address = reach.Address();
             const QString addressText = QString::number(address);
 
             // Where it is registered; else wherever it answers. Then the start of the transfer.
             auto count = std::make_shared<std::atomic<int32_t>>(-2);  // -2 not reached, -1 start failed
-            const int16_t port = t.port, speed = t.speed;
+            const int16_t port = reach.Port(), speed = reach.Speed();
             const QString trying = QStringLiteral("正在连接考勤机[") + name + QStringLiteral("]：");
             view_->Status(trying + ProbeText(port, speed));
             const bool reached = Exchange(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -10,24 +11,25 @@
 namespace ado {
 class Command;
 class Connection;
-}
+}  // namespace ado
 namespace TerminalLink {
 struct Job;
 }
 
 // One chosen terminal as the collection form's grid lists it.
+// Address, port and speed as stored: the run reads them (TerminalReach) before it talks to the terminal.
 struct CollectTerminal {
-    QString address;    // F_Address as registered
-    QString name;       // F_Name
-    int16_t port = 0;   // F_Comm, 0..3
-    int16_t speed = 0;  // F_CommSpeed, 0..3
+    QString address;  // F_Address as registered
+    QString name;     // F_Name
+    QVariant port;    // F_Comm, 0..3
+    QVariant speed;   // F_CommSpeed, 0..3
 };
 
 // What a run did with one terminal.
 struct CollectOutcome {
     enum class State {
         NotRun,         // the run ended before it
-        BadAddress,     // the stored address is outside 1..255: nothing sent
+        Unreadable,     // its address, port or speed cannot be read (`unread` names them): nothing sent
         NotReached,     // no answer on any port and speed ("无法连接")
         StartFailed,    // the start of the transfer failed ("通讯失败")
         Empty,          // no stored records ("0")
@@ -47,6 +49,7 @@ struct CollectOutcome {
     int32_t duplicates = 0;     // stored already, not filed again
     int32_t failedRecord = 0;   // ReadError: the number of the record that could not be read
     bool acknowledged = false;  // the terminal confirmed the acknowledgement it was sent
+    QString unread;             // Unreadable: the values as stored ("地址“x”、通讯端口“7”")
 
     // The text of the result column ("采集状态").
     QString Text() const;

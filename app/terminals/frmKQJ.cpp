@@ -213,32 +213,14 @@ bool frmKQJ::GetSelectedAddress(int16_t& addr) const {
     return true;
 }
 
-bool frmKQJ::RowLink(int16_t& port, int16_t& speed) {
+bool frmKQJ::RowReach(TerminalReach& reach, bool withAddress) {
+    int16_t selected = 0;
+    if (!GetSelectedAddress(selected)) return false;
     const int row = msfGrid->Row();
-    port = CellNumber(msfGrid->TextMatrix(row, kPortCol));
-    speed = CellNumber(msfGrid->TextMatrix(row, kSpeedCol));
-    if (row < msfGrid->FixedRows()) return true;
-    // A port or speed the register could not read is held as stored: no command goes out on another port
-    // or speed in its place.
-    QStringList unread;
-    const struct {
-        int col;
-        const char* what;
-    } cells[] = {{kPortCol, "通讯端口"}, {kSpeedCol, "通讯速率"}};
-    for (const auto& c : cells) {
-        const QString text = vb::Trim(msfGrid->TextMatrix(row, c.col));
-        bool whole = false;
-        const int value = text.toInt(&whole);
-        if (!whole || value < -32768 || value > 32767)
-            unread << QString::fromUtf8(c.what) + QStringLiteral("“") + text + QStringLiteral("”");
-    }
-    if (unread.isEmpty()) return true;
-    ui::MsgBox(
-        QStringLiteral(
-            "考勤机[%1]（地址%2）的%3无法读取，命令未发送。请修改该考勤机，重新选择通讯端口和通讯速率。")
-            .arg(RowKey(row), vb::Trim(msfGrid->TextMatrix(row, 0)), unread.join(u'、')),
-        ui::vbExclamation, windowTitle());
-    return false;
+    // The cells as the register read them: a value it could not read is held as stored.
+    reach = TerminalReach::Of(msfGrid->TextMatrix(row, 0), msfGrid->TextMatrix(row, kPortCol),
+                              msfGrid->TextMatrix(row, kSpeedCol));
+    return reach.Take(RowKey(row), windowTitle(), withAddress);
 }
 
 void frmKQJ::SetRowLink(int row, int16_t port, int16_t speed) {
@@ -248,35 +230,32 @@ void frmKQJ::SetRowLink(int row, int16_t port, int16_t speed) {
     msfGrid->SetTextMatrix(row, 4, GetRateName(speed));
 }
 
-bool frmKQJ::SelectedTerminal(uint8_t& address) {
-    int16_t value = 0;
-    if (!GetSelectedAddress(value)) return false;
-    const QString title = windowTitle();
-    return TerminalAddress(value, address, &title);
+void frmKQJ::RunOnSelected(const std::function<void(int16_t address)>& command) {
+    TerminalReach reach;
+    if (!RowReach(reach)) return;
+    RunOn(reach, command);
 }
 
-void frmKQJ::RunOnSelected(const std::function<void(int16_t address)>& command) {
-    uint8_t address = 0;
-    int16_t port = 0, speed = 0;
-    if (!SelectedTerminal(address) || !RowLink(port, speed)) return;
+void frmKQJ::RunOn(const TerminalReach& reach, const std::function<void(int16_t address)>& command) {
     if (!Quelvix::Ready()) return;
     RunTerminalCommand([&](bool& opened) {
-        if (Quelvix::OpenComm(port, static_cast<uint8_t>(speed)) != 0) {
+        if (Quelvix::OpenComm(reach.Port(), static_cast<uint8_t>(reach.Speed())) != 0) {
             ui::MsgBox(ui::LoadResString(1151), ui::vbInformation, windowTitle());
             return;
         }
         opened = true;
-        Quelvix::SetPosAddress(address);
-        command(address);
+        Quelvix::SetPosAddress(reach.Address());
+        command(reach.Address());
         Quelvix::CloseComm();
         opened = false;
     });
 }
 
 void frmKQJ::TestConnection() {
-    uint8_t address = 0;
-    int16_t rowPort = 0, rowSpeed = 0;
-    if (!SelectedTerminal(address) || !RowLink(rowPort, rowSpeed)) return;
+    TerminalReach reach;
+    if (!RowReach(reach)) return;
+    const uint8_t address = reach.Address();
+    const int16_t rowPort = reach.Port(), rowSpeed = reach.Speed();
     if (!Quelvix::Ready()) return;
     if (!TerminalLink::Take()) {
         ui::MsgBox(TerminalLink::BusyMessage(), ui::vbInformation, windowTitle());
@@ -386,8 +365,10 @@ void frmKQJ::SetBackLight(int16_t mode, const QString& start, const QString& end
 }
 
 void frmKQJ::mnuChangeCompanyName_Click() {
-    int16_t address = 0;
-    if (!GetSelectedAddress(address)) return;
+    // The terminal is checked before the name is asked: a name typed for a terminal no command reaches
+    // would be typed for nothing.
+    TerminalReach reach;
+    if (!RowReach(reach)) return;
     QInputDialog box(this);
     box.setObjectName(QStringLiteral("InputBox"));
     box.setWindowTitle(QStringLiteral("输入提示"));
@@ -397,7 +378,7 @@ void frmKQJ::mnuChangeCompanyName_Click() {
     const QString text = box.textValue();
     if (vb::Trim(text).isEmpty()) return;
     const QByteArray gbk = ToAnsi(text);
-    RunOnSelected([&](int16_t) {
+    RunOn(reach, [&](int16_t) {
         const int16_t r = Quelvix::POS_ChangeCompanyName(gbk.constData());
         ui::MsgBox(r == 0 ? QStringLiteral("设置LCD中显示的单位名称成功") : QStringLiteral("设置未成功"),
                    ui::vbInformation);
@@ -416,10 +397,15 @@ void frmKQJ::mnuGetCardNo_Click() {
 }
 
 void frmKQJ::mnuGetDeviceAddress_Click() {
-    // Asks whichever terminal is alone on the row's line; without a data row the header's empty cells
-    // give COM1 at 9600.
-    int16_t port = 0, speed = 0;
-    if (!RowLink(port, speed)) return;
+    // Asks whichever terminal is alone on the row's line, so the row's address is not needed (this is how
+    // a terminal whose stored address cannot be read is found); without a data row, COM1 at 9600.
+    int16_t port = 0, speed = 0, selected = 0;
+    if (GetSelectedAddress(selected)) {
+        TerminalReach reach;
+        if (!RowReach(reach, false)) return;
+        port = reach.Port();
+        speed = reach.Speed();
+    }
     if (!Quelvix::Ready()) return;
     RunTerminalCommand([this, port, speed](bool& opened) {
         if (Quelvix::OpenComm(port, static_cast<uint8_t>(speed)) != 0) {
@@ -441,42 +427,38 @@ void frmKQJ::mnuGetDeviceAddress_Click() {
 namespace {
 
 template <class Dialog>
-void HandRow(Dialog& d, grid::FlexGrid* grid, int16_t port, int16_t speed) {
-    const int row = grid->Row();
-    d.mPosNumber = CellNumber(grid->TextMatrix(row, 0));
-    d.mPosName = vb::Trim(grid->TextMatrix(row, 1));
-    d.mComPort = port;
-    d.mComSpeed = speed;
+void HandRow(Dialog& d, grid::FlexGrid* grid, const TerminalReach& reach) {
+    d.mPosNumber = reach.Address();
+    d.mPosName = vb::Trim(grid->TextMatrix(grid->Row(), 1));
+    d.mComPort = reach.Port();
+    d.mComSpeed = reach.Speed();
 }
 
 }  // namespace
 
 void frmKQJ::mnuEditSetClock_Click() {
-    uint8_t address = 0;
-    int16_t port = 0, speed = 0;
-    if (!SelectedTerminal(address) || !RowLink(port, speed)) return;
+    TerminalReach reach;
+    if (!RowReach(reach)) return;
     frmSetDate dialog(this);
-    HandRow(dialog, msfGrid, port, speed);
+    HandRow(dialog, msfGrid, reach);
     dialog.exec();
 }
 
 void frmKQJ::mnuChangeComSpeed_Click() {
-    uint8_t address = 0;
-    int16_t port = 0, speed = 0;
-    if (!SelectedTerminal(address) || !RowLink(port, speed)) return;
+    TerminalReach reach;
+    if (!RowReach(reach)) return;
     const int row = msfGrid->Row();
     frmSetRate dialog(this);
-    HandRow(dialog, msfGrid, port, speed);
+    HandRow(dialog, msfGrid, reach);
     dialog.exec();
     // The dialog's port and speed, changed or not, become the row's.
     SetRowLink(row, dialog.mComPort, dialog.mComSpeed);
 }
 
 void frmKQJ::mnuSetFunctionCard_Click() {
-    uint8_t address = 0;
-    int16_t port = 0, speed = 0;
-    if (!SelectedTerminal(address) || !RowLink(port, speed)) return;
+    TerminalReach reach;
+    if (!RowReach(reach)) return;
     frmSetFCard dialog(this);
-    HandRow(dialog, msfGrid, port, speed);
+    HandRow(dialog, msfGrid, reach);
     dialog.exec();
 }

@@ -6,6 +6,7 @@
 
 #include "reference/ListForm.h"
 #include "terminals/KQJRegisterRow.h"
+#include "terminals/TerminalReach.h"
 #include "terminals/frmKQJE.h"
 
 class QAction;
@@ -51,17 +52,15 @@ private:
     // Column 5 takes what the shown columns before it leave of the grid's width.
     void FillNameColumn();
     void BuildCommands();
-    // Port and speed indexes of the current row (cells 6 and 7), every command's way to them. False (after
-    // a message naming the terminal and the value) when the register could not read either; the header
-    // row's empty cells give the first port and speed.
-    bool RowLink(int16_t& port, int16_t& speed);
+    // The current row's address (cell 0), port and speed (cells 6 and 7) read by TerminalReach, every
+    // command's first step. False without a data row, or (after the message naming the terminal and the
+    // values) when one the command needs cannot be read; withAddress false: only port and speed.
+    bool RowReach(TerminalReach& reach, bool withAddress = true);
     // The frame of the single-terminal commands: the port opened with the row's settings and the terminal
     // selected, then the command, then the port closed. Nothing without a data row.
     void RunOnSelected(const std::function<void(int16_t address)>& command);
+    void RunOn(const TerminalReach& reach, const std::function<void(int16_t address)>& command);
     void SetRowLink(int row, int16_t port, int16_t speed);
-    // The current row's address as a byte; false without a data row, or (after the editor's message)
-    // when the stored address is outside 1..255.
-    bool SelectedTerminal(uint8_t& address);
 
     bool arranged_ = false;
 };

@@ -69,6 +69,13 @@ void frmKQJE::TakeStored(KQJRegisterRow& record) {
     mIN_ADDRESS = record.FAddress();
     mIN_COMMPORT = record.FComm();
     mIN_COMMSPEED = record.FCommSpeed();
+    // The address setting talks to the terminal as stored, not as the boxes show a value they cannot.
+    const clsRecord::StoredRow& stored = record.Stored();
+    auto value = [&](const char* column) {
+        const qsizetype i = stored.columns.indexOf(QString::fromLatin1(column));
+        return i < 0 ? QVariant() : stored.values.value(i);
+    };
+    storedReach_ = TerminalReach::Of(value("F_Address"), value("F_Comm"), value("F_CommSpeed"));
     readStored_ = true;
 }
 
@@ -190,23 +197,26 @@ void frmKQJE::txtAddress_LostFocus() {
 }
 
 void frmKQJE::cmdSet_Click() {
+    // The terminal is selected by the address it has now, over the port and speed stored with it (those
+    // the register handed over when nothing was read): any of them unreadable would reach another
+    // terminal or another line.
+    TerminalReach reach;
+    if (mIN_ISEDIT) {
+        reach = readStored_ ? storedReach_ : TerminalReach::Of(mIN_ADDRESS, mIN_COMMPORT, mIN_COMMSPEED);
+        if (!reach.Take(mIN_NAME, ui::LoadResString(12))) return;
+    }
     QString addr;
     if (!CheckAddress(addr)) return;
-    // The terminal is selected by the address it has now: a stored one beyond 1..255 would select another.
-    uint8_t stored = 0;
-    const QString title = ui::LoadResString(12);
-    if (!vb::Trim(mIN_ADDRESS).isEmpty() && !TerminalAddress(vb::Val(mIN_ADDRESS), stored, &title)) return;
     if (!Quelvix::Ready()) return;
     RunTerminalCommand([&](bool& opened) {
-        if (Quelvix::OpenComm(static_cast<int16_t>(mIN_COMMPORT), static_cast<uint8_t>(mIN_COMMSPEED)) != 0) {
+        // A terminal being added has no address yet.
+        if (!mIN_ISEDIT) throw std::runtime_error("没有考勤机原来的地址，无法选择考勤机");
+        if (Quelvix::OpenComm(reach.Port(), static_cast<uint8_t>(reach.Speed())) != 0) {
             ui::MsgBox(ui::LoadResString(1151), ui::vbInformation, windowTitle());
             return;
         }
         opened = true;
-        // The terminal is selected by the address it has now; a terminal being added has none yet.
-        uint8_t old = 0;
-        if (!ToByte(mIN_ADDRESS, old)) throw std::runtime_error("没有考勤机原来的地址，无法选择考勤机");
-        Quelvix::SetPosAddress(old);
+        Quelvix::SetPosAddress(reach.Address());
         const int16_t r = Quelvix::POS_ChangeDeviceAddress(static_cast<uint8_t>(addr.toInt()));
         ui::MsgBox(r == 0 ? QStringLiteral("地址设置成功！") : QStringLiteral("地址设置未成功！"),
                    ui::vbInformation);

@@ -5,6 +5,7 @@
 
 #include "reference/EditorForm.h"
 #include "terminals/KQJRegisterRow.h"
+#include "terminals/TerminalReach.h"
 
 namespace Ui {
 class frmKQJE;
@@ -59,5 +60,6 @@ private:
     int16_t port_ = 0;
     int16_t speed_ = 0;
     bool prepared_ = false;
-    bool readStored_ = false;  // the public values are the stored terminal's
+    bool readStored_ = false;    // the public values are the stored terminal's
+    TerminalReach storedReach_;  // its address, port and speed as stored
 };

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <cmath>
 #include <exception>
 #include <map>
 
@@ -13,6 +12,7 @@
 #include "shell/modPublic.h"
 #include "shell/modSearch.h"
 #include "terminals/KQJRegisterRow.h"
+#include "terminals/TerminalReach.h"
 #include "terminals/modQuelvix.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
@@ -23,11 +23,6 @@
 namespace {
 
 constexpr int kStatusCol = 6;
-
-int16_t IntegerOf(const QVariant& v) {
-    const double d = std::nearbyint(vb::Val(v));
-    return d >= -32768 && d <= 32767 ? static_cast<int16_t>(d) : 0;
-}
 
 QString Format(int id, const char* fallback) {
     const QString s = ui::LoadResString(id);
@@ -158,9 +153,10 @@ void frmSKao::MoveTerminalRows(grid::FlexGrid* source, grid::FlexGrid* target, b
 
 namespace {
 
-// A terminal's address as its staged rows carry it.
+// A terminal's address as its staged rows carry it; none for an address the run cannot read.
 QString AddressKey(const QString& address) {
-    return QString::number(static_cast<long long>(std::nearbyint(vb::Val(address))));
+    uint8_t value = 0;
+    return TerminalReach::AddressOf(address, value) ? QString::number(value) : QString();
 }
 
 }  // namespace
@@ -209,8 +205,8 @@ QStringList frmSKao::Problems() const {
         if (o.Good()) continue;
         QString what;
         switch (o.state) {
-            case CollectOutcome::State::BadAddress:
-                what = QStringLiteral("地址码不在1到255之间");
+            case CollectOutcome::State::Unreadable:
+                what = QStringLiteral("地址或通讯端口、通讯速率无法读取");
                 break;
             case CollectOutcome::State::NotReached:
                 what = QStringLiteral("无法连接");
@@ -277,16 +273,16 @@ bool frmSKao::CollectFromTerminals() {
     ui->lblState->repaint();
 
     // The port and speed as the register holds them now: the speed dialog or a connection test may have
-    // changed them since the window was loaded. A terminal no longer registered keeps the listed ones.
-    std::map<QString, std::pair<int16_t, int16_t>> links;
+    // changed them since the window was loaded. They go to the run as stored, which reads them before it
+    // talks to the terminal. A terminal no longer registered keeps the listed ones.
+    std::map<QString, std::pair<QVariant, QVariant>> links;
     try {
         ado::Recordset rs;
         rs.Open(QStringLiteral("select F_Address,F_Comm,F_CommSpeed from T_KQJ"), *gConn, ado::adOpenStatic,
                 ado::adLockReadOnly);
         for (; !rs.Eof(); rs.MoveNext())
             links.try_emplace(vb::Text(rs.Field(QStringLiteral("F_Address"))),
-                              IntegerOf(rs.Field(QStringLiteral("F_Comm"))),
-                              IntegerOf(rs.Field(QStringLiteral("F_CommSpeed"))));
+                              rs.Field(QStringLiteral("F_Comm")), rs.Field(QStringLiteral("F_CommSpeed")));
     } catch (const std::exception&) {
         links.clear();
     }
@@ -296,15 +292,21 @@ bool frmSKao::CollectFromTerminals() {
         CollectTerminal t;
         t.address = sel->TextMatrix(row, 0);
         t.name = sel->TextMatrix(row, 1);
+        t.port = sel->TextMatrix(row, 4);
+        t.speed = sel->TextMatrix(row, 5);
         const auto now = links.find(t.address);
         if (now != links.end()) {
-            sel->SetTextMatrix(row, 2, GetComName(now->second.first));
-            sel->SetTextMatrix(row, 3, GetRateName(now->second.second));
-            sel->SetTextMatrix(row, 4, QString::number(now->second.first));
-            sel->SetTextMatrix(row, 5, QString::number(now->second.second));
+            t.port = now->second.first;
+            t.speed = now->second.second;
+            // Shown as the run reads them: a value it cannot read as stored.
+            int16_t port = 0, speed = 0;
+            const bool portRead = TerminalReach::IndexOf(t.port, port);
+            const bool speedRead = TerminalReach::IndexOf(t.speed, speed);
+            sel->SetTextMatrix(row, 2, portRead ? GetComName(port) : vb::Text(t.port));
+            sel->SetTextMatrix(row, 3, speedRead ? GetRateName(speed) : vb::Text(t.speed));
+            sel->SetTextMatrix(row, 4, vb::Text(t.port));
+            sel->SetTextMatrix(row, 5, vb::Text(t.speed));
         }
-        t.port = IntegerOf(sel->TextMatrix(row, 4));
-        t.speed = IntegerOf(sel->TextMatrix(row, 5));
         terminals.push_back(t);
         runAddresses_.push_back(AddressKey(t.address));
     }

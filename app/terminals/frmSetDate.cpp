@@ -10,6 +10,7 @@
 
 #include "shell/modPub.h"
 #include "terminals/TerminalCommand.h"
+#include "terminals/TerminalReach.h"
 #include "terminals/UpDown.h"
 #include "terminals/modQuelvix.h"
 #include "ui/Controls.h"
@@ -78,19 +79,19 @@ bool frmSetDate::BoxesHoldAClock() const {
 
 void frmSetDate::Command1_Click(int index) {
     const QString caption = windowTitle();
+    const TerminalReach reach = TerminalReach::Of(mPosNumber, mComPort, mComSpeed);
+    if (!reach.Take(mPosName, caption)) return;
     // A clock that does not exist is never sent: the terminal would stamp its swipes with it.
     if (index == 1 && !BoxesHoldAClock()) {
         ui::MsgBox(QStringLiteral("日期或时间不正确，请重新输入！"), ui::vbInformation, caption);
         return;
     }
-    uint8_t address = 0;
-    if (!TerminalAddress(mPosNumber, address, &caption)) return;
     if (!Quelvix::Ready()) return;
-    if (Quelvix::OpenComm(mComPort, static_cast<uint8_t>(mComSpeed)) != 0) {
+    if (Quelvix::OpenComm(reach.Port(), static_cast<uint8_t>(reach.Speed())) != 0) {
         ui::MsgBox(QStringLiteral("无法打开串口!"), ui::vbInformation, caption);
         return;
     }
-    Quelvix::SetPosAddress(address);
+    Quelvix::SetPosAddress(reach.Address());
     if (index == 0) {
         char buffer[13] = {};
         if (Quelvix::POS_GetTime(buffer) != 0) {

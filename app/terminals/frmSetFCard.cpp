@@ -8,6 +8,7 @@
 
 #include "shell/modPub.h"
 #include "terminals/TerminalCommand.h"
+#include "terminals/TerminalReach.h"
 #include "terminals/modQuelvix.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
@@ -52,6 +53,9 @@ int frmSetFCard::HexDigitValue(QChar c) {
 }
 
 void frmSetFCard::cmdSet_Click() {
+    const QString caption = windowTitle();
+    const TerminalReach reach = TerminalReach::Of(mPosNumber, mComPort, mComSpeed);
+    if (!reach.Take(mPosName, caption)) return;
     QLineEdit* box = ui->txtCardNo;
     const QString card = vb::Trim(box->text());
     auto refuse = [box](const QString& prompt) {
@@ -68,17 +72,14 @@ void frmSetFCard::cmdSet_Click() {
     const int number = HexDigitValue(card[0]) * 4096 + HexDigitValue(card[1]) * 256 +
                        HexDigitValue(card[2]) * 16 + HexDigitValue(card[3]);
     const auto index = static_cast<uint8_t>(ui->cboCardIndex->currentData().toInt());
-    const QString caption = windowTitle();
-    uint8_t address = 0;
-    if (!TerminalAddress(mPosNumber, address, &caption)) return;
     if (!Quelvix::Ready()) return;
     RunTerminalCommand([&](bool& opened) {
-        if (Quelvix::OpenComm(mComPort, static_cast<uint8_t>(mComSpeed)) != 0) {
+        if (Quelvix::OpenComm(reach.Port(), static_cast<uint8_t>(reach.Speed())) != 0) {
             ui::MsgBox(ui::LoadResString(1151), ui::vbInformation, caption);
             return;
         }
         opened = true;
-        Quelvix::SetPosAddress(address);
+        Quelvix::SetPosAddress(reach.Address());
         const int16_t r = Quelvix::POS_SetFunctionCard(index, number);
         ui::MsgBox(r == 0 ? QStringLiteral("功能卡设置成功") : QStringLiteral("设置未成功"),
                    ui::vbInformation);

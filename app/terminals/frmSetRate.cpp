@@ -6,6 +6,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "terminals/TerminalCommand.h"
+#include "terminals/TerminalReach.h"
 #include "terminals/modQuelvix.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
@@ -41,6 +42,8 @@ void frmSetRate::Form_Load() {
 
 void frmSetRate::cmdSet_Click() {
     const QString caption = windowTitle();
+    const TerminalReach reach = TerminalReach::Of(mPosNumber, mComPort, mComSpeed);
+    if (!reach.Take(mPosName, caption)) return;
     // An index the lists do not offer gives nothing to send.
     if (ui->cboRate->currentIndex() < 0 || ui->cboCom->currentIndex() < 0) {
         ui::MsgBox(QStringLiteral("请选择通讯速率和通讯端口！"), ui::vbInformation, caption);
@@ -48,16 +51,14 @@ void frmSetRate::cmdSet_Click() {
     }
     const auto newSpeed = static_cast<int16_t>(ui->cboRate->currentData().toInt());
     const auto newPort = static_cast<int16_t>(ui->cboCom->currentData().toInt());
-    uint8_t address = 0;
-    if (!TerminalAddress(mPosNumber, address, &caption)) return;
     if (!Quelvix::Ready()) return;
     RunTerminalCommand([&](bool& opened) {
-        if (Quelvix::OpenComm(mComPort, static_cast<uint8_t>(mComSpeed)) != 0) {
+        if (Quelvix::OpenComm(reach.Port(), static_cast<uint8_t>(reach.Speed())) != 0) {
             ui::MsgBox(ui::LoadResString(1151), ui::vbInformation, caption);
             return;
         }
         opened = true;
-        Quelvix::SetPosAddress(address);
+        Quelvix::SetPosAddress(reach.Address());
         if (Quelvix::POS_ChangeCommSpeed(static_cast<uint8_t>(newSpeed)) != 0) {
             ui::MsgBox(QStringLiteral("设置未成功"), ui::vbInformation, caption);
             Quelvix::CloseComm();

@@ -38,7 +38,7 @@ protected:
         Exec("INSERT INTO T_PBSet (F_Name, F_Type, F_D1, F_D2) VALUES ('P月', '月', '白班', '公休')");
         Exec(
             "INSERT INTO T_KQJ (F_Name, F_Address, F_State, F_Comm, F_CommSpeed) VALUES ('Gate一', '1', "
-            "'OK', 1, 9600)");
+            "'OK', 1, 3)");
         Exec(
             "INSERT INTO T_TransLost (F_ID, F_LoadDate, F_ErrMsg, F_CardID, F_Date, F_Time, F_EmpID, F_Name, "
             "F_Dept, F_Flag, F_DcuID, F_Door) VALUES (1, '2004-03-02 10:00', '未登记卡', 'C07', "

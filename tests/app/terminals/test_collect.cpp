@@ -464,16 +464,16 @@ TEST_F(Collect, NothingChosenOrNoLibrary) {
     EXPECT_EQ(Count("T_Collect"), 1);
 }
 
-// An address outside 1..255 is refused with the register's own message and nothing is sent; the next
-// terminal is served as usual.
-TEST_F(Collect, AddressOutsideOneTo255IsRefusedWithTheRegistersMessage) {
+// An address outside 1..255 is refused, named as stored, and nothing is sent; the next terminal is served
+// as usual.
+TEST_F(Collect, AddressOutsideOneTo255IsRefusedAndNamed) {
     PutTerminal(1, 44, 0, {SwipeRecord("0001", 2026, 3, 15, 8, 30)});  // 300 cut to a byte
     PutTerminal(1, 0, 0, {SwipeRecord("0001", 2026, 3, 15, 8, 31)});
     const std::size_t good = PutTerminal(1, 2, 0, {SwipeRecord("0002", 2026, 3, 15, 8, 32)});
     std::vector<QString> results;
     ASSERT_TRUE(Run({T("300", "大门", 0, 0), T("0", "侧门", 0, 0), T("2", "后门", 0, 0)}, &results));
-    const QString refused = QStringLiteral("考勤机地址码应在1到255之间！");
-    EXPECT_EQ(results, (std::vector<QString>{refused, refused, "共1条：读取1，入库1，拒收0，已确认"}));
+    EXPECT_EQ(results, (std::vector<QString>{"地址“300”无法读取，未采集", "地址“0”无法读取，未采集",
+                                             "共1条：读取1，入库1，拒收0，已确认"}));
     for (const auto& e : Line(1).Exchanges()) EXPECT_EQ(e.request.substr(1, 2), "02") << e.request;
     EXPECT_EQ(Rows(QStringLiteral("select F_DcuID,F_CardID from T_Trans")), QStringList{"2|0002"});
     EXPECT_EQ(StopFlags(1, good), std::vector<int>{0});

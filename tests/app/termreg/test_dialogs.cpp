@@ -198,6 +198,70 @@ TEST_F(SetDate, UpDownsStepWithinTheirRanges) {
     EXPECT_EQ(Boxes(*form), (QStringList{"2099", "12", "01", "00", "59", "31"}));
 }
 
+// ---- What every dialog is handed ----
+
+// The clock, speed and function-card dialogs check the terminal they are handed as the register does: an
+// address, port or speed no terminal can have is refused, named, before anything is asked or any port opened.
+TEST_F(TermTest, TheTerminalDialogsRefuseAnAddressPortOrSpeedNoTerminalHas) {
+    PutTerminal(1, 44, 0);
+    const struct {
+        int16_t address, port, speed;
+        const char* named;
+    } kinds[] = {{300, 0, 0, "地址“300”"},
+                 {0, 0, 0, "地址“0”"},
+                 {3, 7, 0, "通讯端口“7”"},
+                 {3, -1, 0, "通讯端口“-1”"},
+                 {3, 0, 9, "通讯速率“9”"}};
+    auto hand = [](auto& d, const auto& kind) {
+        d.mPosNumber = kind.address;
+        d.mPosName = QStringLiteral("仓库");
+        d.mComPort = kind.port;
+        d.mComSpeed = kind.speed;
+        d.show();
+    };
+    const struct {
+        const char* dialog;
+        const char* button;
+    } commands[] = {{"frmSetDate", "Command1_0"},
+                    {"frmSetDate", "Command1_1"},
+                    {"frmSetRate", "cmdSet"},
+                    {"frmSetFCard", "cmdSet"}};
+    for (const auto& kind : kinds) {
+        const bool address = kind.address != 3;
+        const QString refusal =
+            QStringLiteral("考勤机[仓库]%1的%2无法读取，命令未发送。请修改该考勤机，%3。")
+                .arg(address ? QString() : QStringLiteral("（地址3）"), QString::fromUtf8(kind.named),
+                     address ? QStringLiteral("地址应为1到255之间的整数")
+                             : QStringLiteral("重新选择通讯端口和通讯速率"));
+        for (const auto& c : commands) {
+            SCOPED_TRACE(std::string(kind.named) + " " + c.dialog + "." + c.button);
+            std::unique_ptr<QDialog> d;
+            if (QString::fromLatin1(c.dialog) == QStringLiteral("frmSetDate")) {
+                auto f = std::make_unique<frmSetDate>();
+                hand(*f, kind);
+                d = std::move(f);
+            } else if (QString::fromLatin1(c.dialog) == QStringLiteral("frmSetRate")) {
+                auto f = std::make_unique<frmSetRate>();
+                hand(*f, kind);
+                Combo(*f, "cboRate")->setCurrentIndex(0);
+                Combo(*f, "cboCom")->setCurrentIndex(0);
+                d = std::move(f);
+            } else {
+                auto f = std::make_unique<frmSetFCard>();
+                hand(*f, kind);
+                Box(*f, QStringLiteral("txtCardNo"))->setText(QStringLiteral("1A2F"));
+                d = std::move(f);
+            }
+            MarkLines();
+            boxes.Clear();
+            QTest::mouseClick(requireChild<QPushButton>(d.get(), QString::fromLatin1(c.button)),
+                              Qt::LeftButton);
+            EXPECT_EQ(Prompts(), QStringList{refusal});
+            EXPECT_EQ(Opened(), QStringList{});
+        }
+    }
+}
+
 // ---- Speed and port dialog ----
 
 class SetRate : public TermTest {

@@ -28,6 +28,7 @@
 #include "terminals/UpDown.h"
 #include "terminals/frmKQJ.h"
 #include "terminals/frmKQJE.h"
+#include "terminals/frmSKao.h"
 #include "terminals/frmSetDate.h"
 #include "terminals/frmSetRate.h"
 #include "terminals/frmSetRecordCount.h"
@@ -231,7 +232,7 @@ TEST_F(Editor, ChangesTheAddressInTheTerminal) {
 }
 
 // The terminal is selected by its stored address: one outside 1 to 255 (300 would select terminal 44, 0
-// every terminal) is refused with the editor's message before anything is sent.
+// every terminal) is refused, named, before anything is sent.
 TEST_F(Editor, SettingTheAddressRefusesAStoredAddressBeyondOneByte) {
     PutTerminal(1, 44, 1);
     for (const char* stored : {"300", "0"}) {
@@ -242,7 +243,11 @@ TEST_F(Editor, SettingTheAddressRefusesAStoredAddressBeyondOneByte) {
         Line(1).ClearExchanges();
         Click(e.get(), "cmdSet");
         ASSERT_EQ(boxes.Count(), 1);
-        EXPECT_EQ(boxes.Last().prompt, QStringLiteral("考勤机地址码应在1到255之间！"));
+        EXPECT_EQ(
+            boxes.Last().prompt,
+            QStringLiteral(
+                "考勤机[越界]的地址“%1”无法读取，命令未发送。请修改该考勤机，地址应为1到255之间的整数。")
+                .arg(QString::fromLatin1(stored)));
         EXPECT_TRUE(Line(1).Exchanges().empty());
     }
 }
@@ -321,8 +326,15 @@ TEST_F(Register_, ListsTheTerminalsInAddressOrder) {
     EXPECT_EQ(grid->ColWidth(6), 0);
     EXPECT_EQ(grid->ColWidth(7), 0);
     EXPECT_GT(grid->ColWidth(5), 0);
-    EXPECT_EQ(GridRows(), (QStringList{"1|一号|未知|Com1|19200bps||0|1", "2|二号|未知|Com1|9600bps||7|9",
+    // A port or speed index beyond 0..3 (no editor writes one) is shown as stored, not as COM1 and 9600, and
+    // named.
+    EXPECT_EQ(GridRows(), (QStringList{"1|一号|未知|Com1|19200bps||0|1", "2|二号|未知|7|9||7|9",
                                        "10|十号|未知|Com4|57600bps||3|3"}));
+    EXPECT_EQ(Prompts(),
+              QStringList{"读取数据未成功！\r\n\r\n以下记录有数据无法读取，其余记录已全部列出：\r\n"
+                          "二号：通讯端口不是0到3之间的整数（F_Comm）；通讯速率不是0到3之间的整数"
+                          "（F_CommSpeed）\r\n\r\n可打开该记录更正无法读取的数据，或删除该记录。"});
+    boxes.Clear();
     EXPECT_EQ(requireChild<QAction>(list.get(), QStringLiteral("BTN_ADD"))->toolTip(),
               QStringLiteral("新增员工记录"));
     EXPECT_TRUE(requireChild<QAction>(list.get(), QStringLiteral("BTN_TEST_CONN"))->isVisible());
@@ -541,65 +553,107 @@ TEST_F(Register_, CancelDuringTheConnectionTestReturnsAtOnce) {
     EXPECT_TRUE(PortIsFree(1));
 }
 
-// A stored address beyond one byte would reach another terminal (300 is byte 44): every command and
-// dialog of the register refuses it with the editor's message and sends nothing.
-TEST_F(Register_, AddressBeyondOneByteIsRefusedEverywhere) {
-    Register(QStringLiteral("300"), QStringLiteral("越界"), 0, 0);
-    PutTerminal(1, 44, 0);
-    Open();
-    bool dialogOpened = false;
-    for (const char* command : {"BTN_TEST_CONN", "mnuEditCheckState", "mnuGetCardNo", "mnuEditOpen",
-                                "mnuEditSetClock", "mnuChangeComSpeed", "mnuSetFunctionCard"}) {
-        SCOPED_TRACE(command);
-        boxes.Clear();
-        dialogOpened |= Command(command);
-        ASSERT_EQ(boxes.Count(), 1);
-        EXPECT_EQ(boxes.Last().prompt, QStringLiteral("考勤机地址码应在1到255之间！"));
-        EXPECT_EQ(boxes.Last().title, QStringLiteral("考勤机管理"));
-    }
-    EXPECT_FALSE(dialogOpened);
-    EXPECT_TRUE(Line(1).Exchanges().empty());
-}
-
-// A port or speed another program stored that the register cannot read: every command on that terminal is
-// refused with a message naming it and the value, and nothing goes out on the first port and speed its
-// emptied 0 would name, where a terminal of that address listens.
-TEST_F(Register_, AnUnreadablePortOrSpeedIsRefusedEverywhere) {
+// An address, port or speed another program stored that neither the editor nor the speed dialog writes:
+// every command that talks to the terminal (each command of the register, the editor's address setting,
+// the collection) refuses it first, before it asks anything, naming the terminal and the value as stored,
+// and opens no port at all: not the first port and speed an emptied value would name, not the terminal
+// whose number the leading digits ('2x') or the low byte (300 is 44) name.
+TEST_F(Register_, AnUnreadableAddressPortOrSpeedIsRefusedByEveryCommand) {
     PutTerminal(1, 2, 0);
+    PutTerminal(1, 44, 0);
+    const char* const line =
+        "（地址2）的%1无法读取，命令未发送。请修改该考勤机，重新选择通讯端口和通讯速率。";
+    const char* const address = "的%1无法读取，命令未发送。请修改该考勤机，地址应为1到255之间的整数。";
     const struct {
+        const char* address;  // as SQL literals
         const char* port;
         const char* speed;
         const char* named;
-    } stored[] = {{"x", "0", "通讯端口“x”"},
-                  {"0", "70000", "通讯速率“70000”"},
-                  {"x", "70000", "通讯端口“x”、通讯速率“70000”"}};
-    for (const auto& odd : stored) {
-        SCOPED_TRACE(odd.named);
-        list.reset();
-        OtherProgram(
-            QStringLiteral("delete from T_KQJ;insert into T_KQJ(F_Name,F_Address,F_Comm,F_CommSpeed) "
-                           "values('二号门','2','%1','%2')")
-                .arg(QString::fromLatin1(odd.port), QString::fromLatin1(odd.speed)));
-        Open();
-        ASSERT_EQ(grid->Rows(), grid->FixedRows() + 1);
-        bool dialogOpened = false;
-        for (const char* command :
-             {"BTN_TEST_CONN", "mnuEditCheckState", "mnuGetCardNo", "mnuEditOpen", "mnuEditTiming",
-              "mnuGetDeviceAddress", "mnuEditSetClock", "mnuChangeComSpeed", "mnuSetFunctionCard"}) {
-            SCOPED_TRACE(command);
+        const char* message;
+    } kinds[] = {
+        {"'2'", "'x'", "0", "通讯端口“x”", line},       {"'2'", "'2x'", "0", "通讯端口“2x”", line},
+        {"'2'", "7", "0", "通讯端口“7”", line},         {"'2'", "-1", "0", "通讯端口“-1”", line},
+        {"'2'", "0", "'x'", "通讯速率“x”", line},       {"'2'", "0", "9", "通讯速率“9”", line},
+        {"'2'", "0", "70000", "通讯速率“70000”", line}, {"NULL", "0", "0", "地址（没有值）", address},
+        {"'2x'", "0", "0", "地址“2x”", address},        {"'300'", "0", "0", "地址“300”", address},
+    };
+    const struct {
+        const char* command;
+        bool needsAddress;  // the address query asks whoever is on the line, so a bad address is no bar
+    } commands[] = {
+        {"BTN_TEST_CONN", true},      {"mnuEditCheckState", true},    {"mnuEditOpen", true},
+        {"mnuEditClose", true},       {"mnuEditWith", true},          {"mnuEditTiming", true},
+        {"mnuEditSetClock", true},    {"mnuChangeCompanyName", true}, {"mnuChangeComSpeed", true},
+        {"mnuSetFunctionCard", true}, {"mnuGetCardNo", true},         {"mnuGetDeviceAddress", false},
+        {"editor:cmdSet", true},      {"frmSKao:cmdOK", true}};
+    const QString insert = QStringLiteral(
+        "delete from T_KQJ;insert into T_KQJ(F_Name,F_Address,F_Comm,F_CommSpeed) values('二号门',%1,%2,%3)");
+    for (const auto& kind : kinds) {
+        const QString named = QString::fromUtf8(kind.named);
+        const QString refusal = QStringLiteral("考勤机[二号门]") + QString::fromUtf8(kind.message).arg(named);
+        const bool addressKind = kind.message == address;
+        for (const auto& c : commands) {
+            const QString command = QString::fromLatin1(c.command);
+            SCOPED_TRACE(named.toStdString() + " " + c.command);
+            list.reset();
+            OtherProgram(insert.arg(QString::fromLatin1(kind.address), QString::fromLatin1(kind.port),
+                                    QString::fromLatin1(kind.speed)));
+            MarkLines();
+            if (command == QStringLiteral("frmSKao:cmdOK")) {
+                // Port and speed changed by another program after the terminal was chosen: the run reads
+                // them as they are stored when it starts. An address is as listed.
+                if (!addressKind)
+                    OtherProgram(insert.arg(QStringLiteral("'2'"), QStringLiteral("0"), QStringLiteral("0")));
+                frmSKao form;
+                auto* sel = requireChild<grid::FlexGrid>(&form, QStringLiteral("msfSel"));
+                QTest::mouseClick(requireChild<QPushButton>(&form, QStringLiteral("cmdAddAll")),
+                                  Qt::LeftButton);
+                ASSERT_EQ(sel->Rows(), sel->FixedRows() + 1);
+                if (!addressKind)
+                    OtherProgram(insert.arg(QString::fromLatin1(kind.address), QString::fromLatin1(kind.port),
+                                            QString::fromLatin1(kind.speed)));
+                boxes.Clear();
+                QTest::mouseClick(requireChild<QPushButton>(&form, QStringLiteral("cmdOK")), Qt::LeftButton);
+                EXPECT_EQ(Prompts(), QStringList{});
+                EXPECT_EQ(sel->TextMatrix(sel->FixedRows(), 6), named + QStringLiteral("无法读取，未采集"));
+                EXPECT_EQ(requireChild<QLabel>(&form, QStringLiteral("lblState"))->text(),
+                          QStringLiteral("处理完毕，但有考勤机未成功：地址或通讯端口、通讯速率无法读取。"
+                                         "请查看采集状态，必要时再次采集。"));
+                EXPECT_EQ(Opened(), QStringList{});
+                continue;
+            }
+            Open();
+            ASSERT_EQ(grid->Rows(), grid->FixedRows() + 1);
             boxes.Clear();
-            dialogOpened |= Command(command);
-            ASSERT_EQ(boxes.Count(), 1);
-            EXPECT_EQ(boxes.Last().prompt, QStringLiteral("考勤机[二号门]（地址2）的%1无法读取，命令未发送。"
-                                                          "请修改该考勤机，重新选择通讯端口和通讯速率。")
-                                               .arg(QString::fromUtf8(odd.named)));
+            if (command == QStringLiteral("editor:cmdSet")) {
+                WithModal<frmKQJE>(
+                    [&] { QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier); },
+                    [&](frmKQJE* e) {
+                        boxes.Clear();
+                        QTest::mouseClick(requireChild<QPushButton>(e, QStringLiteral("cmdSet")),
+                                          Qt::LeftButton);
+                        EXPECT_EQ(Prompts(), QStringList{refusal});
+                        QTest::mouseClick(requireChild<QPushButton>(e, QStringLiteral("cmdClose")),
+                                          Qt::LeftButton);
+                    });
+                EXPECT_EQ(Opened(), QStringList{});
+                continue;
+            }
+            const bool dialogOpened = Command(c.command);
+            if (!c.needsAddress && addressKind) {
+                // The query goes out on the row's line and the terminals on it answer.
+                EXPECT_EQ(Opened(), QStringList{QStringLiteral("COM1")});
+                continue;
+            }
+            ASSERT_EQ(Prompts(), QStringList{refusal});
             EXPECT_EQ(boxes.Last().title, QStringLiteral("考勤机管理"));
+            EXPECT_FALSE(dialogOpened);
+            EXPECT_EQ(Opened(), QStringList{});
         }
-        EXPECT_FALSE(dialogOpened);
-        EXPECT_TRUE(Line(1).Exchanges().empty());
     }
     // The register still holds what the other program stored.
-    EXPECT_EQ(Rows(QStringLiteral("select F_Comm,F_CommSpeed from T_KQJ")), QStringList{"x|70000"});
+    EXPECT_EQ(Rows(QStringLiteral("select ifnull(F_Address,'NULL'),F_Comm,F_CommSpeed from T_KQJ")),
+              QStringList{"300|0|0"});
 }
 
 // While a collection holds the terminal link, a command of the register would cut into its exchanges: it
