@@ -410,7 +410,8 @@ bool frmRoster::Assign(clsRoster& roster) {
         // save-and-new adds or overwrites by its own month and scope.
         QString sql = QStringLiteral("SELECT ROSTER_NUM FROM T_ROSTER WHERE FSCL_MONTH=") + ado::Quote(ym);
         if (type == 3) sql += QStringLiteral(" AND DEPT_ID=") + deptId;
-        if (type == 4) sql += QStringLiteral(" AND EMP_ID=") + ado::Quote(empId);
+        // His roster stored with blanks at the ends of his number is his too: it is offered to overwrite.
+        if (type == 4) sql += QStringLiteral(" AND trim(EMP_ID)=") + ado::Quote(empId);
         if (type == 2) sql += QStringLiteral(" AND ROST_CODE=") + rostCodeId;
         sql += QStringLiteral(" AND ROST_TYPE='%1'").arg(type);
         ado::Recordset rs;
@@ -555,6 +556,9 @@ void frmRoster::TakeStored(clsRoster& roster) {
         unopenable_ = QStringLiteral("排班方式“%1”无法读取：不是1到4").arg(type);
     else if (month.size() != 6 || !roster::IsNumericText(month) || !IsMonthPart(month))
         unopenable_ = QStringLiteral("年月“%1”无法读取：不是年月(如200311)").arg(month);
+    else if (type == QStringLiteral("4") && asStored("EMP_ID") != asStored("EMP_ID").trimmed())
+        // Compared as it stands, such a number is nobody's: the runs tell it and leave out the one it may be.
+        unopenable_ = QStringLiteral("员工编号“%1”无法读取：首尾有空格").arg(asStored("EMP_ID"));
     else if (scope && unread_.contains(QString::fromLatin1(scope), Qt::CaseInsensitive))
         unopenable_ =
             QStringLiteral("%1“%2”无法读取：%3")

@@ -134,6 +134,10 @@ QString clsRoster::ExeSearch(const QString& InSql, int32_t& RetRow, const QStrin
             for (const char* id : {"DEPT_ID", "ROST_CODE"})
                 if (const QString why = UnreadId(rs_->Field(QLatin1String(id))); !why.isEmpty())
                     NoteUnreadCell(name, QLatin1String(id), why);
+            // A personal roster's employee number with blanks at its ends finds nobody's name.
+            if (const QString emp = vb::Text(rs_->Field(QStringLiteral("EMP_ID")));
+                type == QStringLiteral("4") && emp != emp.trimmed())
+                NoteUnreadCell(name, QStringLiteral("EMP_ID"), QStringLiteral("“%1”首尾有空格").arg(emp));
             QStringList row = {cell("FSCL_MONTH"), kind, cell("DEPT_NAME"), cell("EMP_NAME"),
                                cell("ROST_CODE_NAME")};
             for (int d = 1; d <= 31; ++d) row << RowCell(rs_->Field(QStringLiteral("F_D%1").arg(d)));

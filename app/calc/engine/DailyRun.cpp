@@ -1,10 +1,12 @@
 #include "calc/engine/DailyRun.h"
 
 #include <QDate>
+#include <QSet>
 #include <exception>
 #include <memory>
 #include <optional>
 
+#include "ado/Command.h"
 #include "ado/Connection.h"
 #include "ado/Error.h"
 #include "calc/engine/DayCalc.h"
@@ -169,16 +171,18 @@ QString DanglingNames(const EmpInfo& emp) {
 
 // One employee's days first..last as his roster places them: each computed and written, or, when
 // `write` is false, only read as far as placing and timing them reads (the roster, the shifts it names, his
-// registers, swipes and stored days). Returns the rows written; throws EmployeeLeftOut where he cannot be
-// placed.
+// registers, swipes and stored days; without `ownRows`, the roster and the shifts alone). Returns the rows
+// written; throws EmployeeLeftOut where he cannot be placed.
 int EmployeeDays(RunParts& parts, const CalcSettings& settings, const EmpInfo& emp, int64_t first,
-                 int64_t last, const CalcProgress* progress, bool write) {
+                 int64_t last, const CalcProgress* progress, bool write, bool ownRows = true) {
     RosterKeys keys;
     keys.EmpID = emp.EmpID;
     keys.RostCodeID = emp.RostCodeID;
     keys.DeptID = emp.DeptID;
-    if (parts.beginEmployee) parts.beginEmployee(emp);
-    parts.writer->BeginEmployee(emp, daycalc::DateText(first), daycalc::DateText(last));
+    if (ownRows) {
+        if (parts.beginEmployee) parts.beginEmployee(emp);
+        parts.writer->BeginEmployee(emp, daycalc::DateText(first), daycalc::DateText(last));
+    }
     QString month;
     const QStringList* roster = nullptr;
     int rows = 0;
@@ -213,19 +217,46 @@ int EmployeeDays(RunParts& parts, const CalcSettings& settings, const EmpInfo& e
 }  // namespace
 
 struct DailyCheck::State {
+    ado::Connection& conn;
     RunParts parts;
     CalcSettings settings;
     int64_t first, last;
+    QStringList ids;         // the numbers looked over, as the readers bind them
+    QSet<QString> asked;     // JetKey of each
+    QSet<QString> mayLeave;  // those whose registers may leave them out
+    std::unique_ptr<ado::Command> version;
+    int64_t seen = -1;  // the data version mayLeave was read at
 };
 
 DailyCheck::DailyCheck(ado::Connection& conn, const CalcSettings& settings, CalcPath path, int64_t first,
-                       int64_t last)
-    : state_(new State{Parts(conn, path, first, last), settings, first, last}) {}
+                       int64_t last, const std::vector<EmpInfo>& employees)
+    : state_(new State{conn, Parts(conn, path, first, last), settings, first, last, {}, {}, {}, {}}) {
+    for (const EmpInfo& e : employees) {
+        // The look-ups compare without Latin case: one spelling asks for all.
+        if (state_->asked.contains(JetKey(e.EmpID))) continue;
+        state_->ids << e.EmpID;
+        state_->asked.insert(JetKey(e.EmpID));
+    }
+    state_->version = std::make_unique<ado::Command>(conn, QStringLiteral("PRAGMA data_version"));
+}
 
 DailyCheck::~DailyCheck() = default;
 
-void DailyCheck::Employee(const EmpInfo& emp) {
-    EmployeeDays(state_->parts, state_->settings, emp, state_->first, state_->last, nullptr, false);
+void DailyCheck::Employee(const EmpInfo& emp, bool storedDaysFine) {
+    State& s = *state_;
+    // Looked over again whenever another connection has written since (between the run's transactions).
+    const auto version = s.version->Rows();
+    const int64_t now = version.empty() ? -1 : version.front()[0].toLongLong();
+    if (now != s.seen || now < 0) {
+        s.mayLeave = regvalues::MayLeaveOut(s.conn, s.ids, s.first, s.last, s.parts.shifts->EarliestReach(),
+                                            s.parts.shifts->LatestReach());
+        s.seen = now;
+    }
+    // His own rows are read as the daily run reads them only where they may leave him out: for everyone
+    // else that reading finds nothing, and the roster alone decides.
+    const QString key = JetKey(emp.EmpID);
+    const bool ownRows = !storedDaysFine || !s.asked.contains(key) || s.mayLeave.contains(key);
+    EmployeeDays(s.parts, s.settings, emp, s.first, s.last, nullptr, false, ownRows);
 }
 
 CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::vector<EmpInfo>& employees,

@@ -42,14 +42,17 @@ private:
 
 // The daily run's reading of employees' days first..last (Julian day numbers), without computing or writing
 // them: what the monthly run asks before it sums a month, so that an employee the daily run leaves out is
-// named there too instead of being given a month of no days. Throws ado::Error.
+// named there too instead of being given a month of no days. Their registers are first looked over for the
+// whole list in a few statements; only an employee of whom that finds something, or whose stored days may be
+// dated otherwise, has his own rows read as the daily run reads them. Throws ado::Error.
 class DailyCheck {
 public:
     DailyCheck(ado::Connection& conn, const CalcSettings& settings, CalcPath path, int64_t first,
-               int64_t last);
+               int64_t last, const std::vector<EmpInfo>& employees);
     ~DailyCheck();
-    // Throws EmployeeLeftOut with the daily run's reason where it would leave him out.
-    void Employee(const EmpInfo& emp);
+    // Throws EmployeeLeftOut with the daily run's reason where it would leave him out. `storedDaysFine`: the
+    // caller has found none of his daily records of the period's months dated otherwise than "yyyy-mm-dd".
+    void Employee(const EmpInfo& emp, bool storedDaysFine = false);
 
 private:
     struct State;

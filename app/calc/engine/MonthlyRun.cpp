@@ -80,6 +80,10 @@ private:
 class MonthPart {
 public:
     virtual ~MonthPart() = default;
+    // Reads his month. True when none of its daily records is dated otherwise than "yyyy-mm-dd", read by his
+    // number as the daily run reads his stored days.
+    virtual bool Read(const EmpInfo& emp) = 0;
+    // The month Read read.
     virtual MonthFigures Figures(const EmpInfo& emp) = 0;
     virtual void Write(const EmpInfo& emp, const MonthFigures& f) = 0;
 };
@@ -97,6 +101,15 @@ public:
           types_(conn, s) {
         kq_.HConnect(&conn);
         mtj_.HConnect(&conn);
+        otherwise_ = std::make_unique<ado::Command>(
+            conn, QStringLiteral("SELECT count(*)") + regvalues::DailyMonthsWhere() +
+                      QStringLiteral(" AND ") + regvalues::DailyRowFaultySql());
+    }
+    bool Read(const EmpInfo& emp) override {
+        // A record the sums would not take as the editor stores it, its date among them.
+        otherwise_->Bind(1, vb::CutToWidth(emp.EmpID, 10)).Bind(2, year_).Bind(3, month_).Bind(4, month_);
+        const auto rows = otherwise_->Rows();
+        return !rows.empty() && rows[0][0].toLongLong() == 0;
     }
     MonthFigures Figures(const EmpInfo& emp) override {
         // The sums would take a value no editor stores as it stands, a text as 0.
@@ -159,6 +172,7 @@ private:
     clsMTJ mtj_;
     regvalues::DailyRowCheck check_;
     TypeCheck types_;
+    std::unique_ptr<ado::Command> otherwise_;
 };
 
 const char* const kMTJColumns[] = {"F_Year",      "F_Month",    "F_EmpID",   "F_Name",      "F_Dept",
@@ -210,36 +224,41 @@ public:
         for (int i = 0; i < 8; ++i) typeSlots_.insert(JetKey(types[i]), i);
     }
 
-    MonthFigures Figures(const EmpInfo& emp) override {
-        MonthFigures f;
+    bool Read(const EmpInfo& emp) override {
         auto bind = [&](ado::Command& c) {
             c.Bind(1, emp.EmpID).Bind(2, static_cast<int>(year_)).Bind(3, static_cast<int>(month_));
         };
         bind(*counts_);
-        for (const auto& row : counts_->Rows()) {
+        countRows_ = counts_->Rows();
+        bind(*sums_);
+        sumRows_ = sums_->Rows();
+        bind(*restSum_);
+        restSum_->Bind(4, settings_.RestName);
+        restRows_ = restSum_->Rows();
+        // The daily run reads his stored days by his number cut to its column.
+        return Sum(7) == 0 && vb::CutToWidth(emp.EmpID, 10) == emp.EmpID;
+    }
+
+    MonthFigures Figures(const EmpInfo& emp) override {
+        MonthFigures f;
+        for (const auto& row : countRows_) {
             // Several counted types may share one text (a rest-day name equal to a type): each gets the
             // count.
             const QString key = JetKey(row[0].toString());
             for (auto it = typeSlots_.constFind(key); it != typeSlots_.constEnd() && it.key() == key; ++it)
                 *CountSlot(f, *it) = static_cast<float>(row[1].toDouble());
         }
-        bind(*sums_);
-        const auto sums = sums_->Rows();
-        auto sum = [&](int i) { return sums.empty() || sums[0][i].isNull() ? 0.0 : sums[0][i].toDouble(); };
         // Only a month holding a record the editor would not store is read row by row, to name it.
-        if (sum(7) > 0) check_->Employee(emp.EmpID, year_, month_);
+        if (Sum(7) > 0) check_->Employee(emp.EmpID, year_, month_);
         types_->Employee(emp.EmpID, year_, month_);
-        f.JB = sum(0);
-        f.CDNum = vb::CLng(sum(1));
-        f.CDMinute = vb::CLng(sum(2));
-        f.ZTNum = vb::CLng(sum(3));
-        f.ZTMinute = vb::CLng(sum(4));
-        f.WKHours = sum(5);
-        f.QJHours = sum(6);
-        bind(*restSum_);
-        restSum_->Bind(4, settings_.RestName);
-        const auto rest = restSum_->Rows();
-        f.JBX = rest.empty() || rest[0][0].isNull() ? 0.0 : rest[0][0].toDouble();
+        f.JB = Sum(0);
+        f.CDNum = vb::CLng(Sum(1));
+        f.CDMinute = vb::CLng(Sum(2));
+        f.ZTNum = vb::CLng(Sum(3));
+        f.ZTMinute = vb::CLng(Sum(4));
+        f.WKHours = Sum(5);
+        f.QJHours = Sum(6);
+        f.JBX = restRows_.empty() || restRows_[0][0].isNull() ? 0.0 : restRows_[0][0].toDouble();
         Finish(f, days_);
         return f;
     }
@@ -282,6 +301,11 @@ private:
     QSet<QString> stored_;
     std::unique_ptr<TypeCheck> types_;
     QMultiHash<QString, int> typeSlots_;
+    // What Read read.
+    std::vector<std::vector<QVariant>> countRows_, sumRows_, restRows_;
+    double Sum(int i) const {
+        return sumRows_.empty() || sumRows_[0][i].isNull() ? 0.0 : sumRows_[0][i].toDouble();
+    }
 };
 
 }  // namespace
@@ -320,12 +344,13 @@ CalcOutcome MonthlyRun::Run(int16_t year, int16_t month, const std::vector<EmpIn
                 part = std::make_unique<RecordMonthPart>(conn_, settings_, year, month);
             const QDate day1(year, month, 1);
             days = std::make_unique<DailyCheck>(conn_, settings_, Path, day1.toJulianDay(),
-                                                day1.addMonths(1).toJulianDay() - 1);
+                                                day1.addMonths(1).toJulianDay() - 1, employees);
             return [&](const EmpInfo& emp) {
                 if (progress.OnStep) progress.OnStep(emp, QString());
                 // An employee the daily run leaves out has no days of his own to sum: his month would
                 // count them all as 其他. He is left out here too, with the same reason.
-                days->Employee(emp);
+                const bool storedDaysFine = part->Read(emp);
+                days->Employee(emp, storedDaysFine);
                 part->Write(emp, part->Figures(emp));
                 return 1;
             };

@@ -7,8 +7,10 @@
 #include <cmath>
 
 #include "ado/Command.h"
+#include "ado/JetSql.h"
 #include "calc/engine/CalcRun.h"
 #include "calc/engine/DayCalc.h"
+#include "calc/engine/ShiftTable.h"
 #include "core/clsRecord.h"
 #include "records/ClockTime.h"
 #include "vbrt/Vb.h"
@@ -381,6 +383,102 @@ void DailyRowCheck::Employee(const QString& empId, int year, int month) {
                 Unreadable(QStringLiteral("考勤记录"), row[0], QString::fromUtf8(kDailyCaptions[i]), fault);
         }
     }
+}
+
+namespace {
+
+// A date column holding anything DateOf does not read: what NoDate finds, and year 0, which SQLite's date()
+// keeps but no calendar date has.
+QString NotDay(const char* column) {
+    return QStringLiteral("(%1 OR %2 GLOB '0000*')").arg(NoDate(column), QString::fromLatin1(column));
+}
+
+// A number column holding a number from lo to hi (NumberFault finds none wrong; a numeric text it would
+// take counts as odd here).
+QString NumberIn(const char* column, double lo, double hi) {
+    return QStringLiteral("(typeof(%1) IN ('integer','real') AND %1 BETWEEN %2 AND %3)")
+        .arg(QString::fromLatin1(column), Number(lo), Number(hi));
+}
+
+// A flag the record classes read as a 16-bit number.
+QString SmallFlag(const char* column) {
+    return QStringLiteral("(%1 IS NULL OR typeof(%1)='integer' AND %1 BETWEEN -32768 AND 32767)")
+        .arg(QString::fromLatin1(column));
+}
+
+}  // namespace
+
+QSet<QString> MayLeaveOut(ado::Connection& conn, const QStringList& ids, int64_t first, int64_t last,
+                          int earliest, int latest) {
+    const QString firstText = daycalc::DateText(first), lastText = daycalc::DateText(last);
+    // Only the shifts' reach: an employee with a re-checked overtime of the period is returned anyway.
+    const SwipeReach reach(first, last, earliest, latest);
+    const QString reachFirst = daycalc::DateText(reach.FirstDay()),
+                  reachLast = daycalc::DateText(reach.LastDay());
+    QStringList cancels;
+    for (const char* c :
+         {"F_CancelIn1", "F_CancelOut1", "F_CancelIn2", "F_CancelOut2", "F_CancelIn3", "F_CancelOut3"})
+        cancels << SmallFlag(c);
+    struct Query {
+        QString from, where;
+        QStringList binds;
+    };
+    std::vector<Query> queries;
+    for (const char* table : kLeaveTables)
+        // LeaveRowCovers: a date it cannot read, or hours it cannot on a row covering the period.
+        queries.push_back({QString::fromLatin1(table),
+                           NotDay("F_DateFr") + QStringLiteral(" OR ") + NotDay("F_DateTo") +
+                               QStringLiteral(" OR F_DateFr<=? AND F_DateTo>=? AND NOT ") +
+                               NumberIn("F_Hour", 0, kLeaveHoursMax),
+                           {lastText, firstText}});
+    // OvertimeRowCounts: a start it cannot read; a flag other than a stored 0 (unreadable, or a re-check
+    // whose dates and times it reads and whose windows reach swipes) unless both dates lie before the period
+    // or the start after it; entered hours it cannot read on a start in the period.
+    queries.push_back(
+        {QStringLiteral("T_JB"),
+         NotDay("F_DateFr") +
+             QStringLiteral(" OR NOT (typeof(F_KQCheck)='integer' AND F_KQCheck=0) AND F_DateFr<=? "
+                            "AND (F_DateFr>=? OR F_DateTo>=? OR ") +
+             NotDay("F_DateTo") + QStringLiteral(") OR F_DateFr>=? AND F_DateFr<=? AND NOT ") +
+             NumberIn("F_JBHours", 0, kSmallIntMax),
+         {lastText, firstText, firstText, firstText, lastText}});
+    // FieldWorkRowCounts and FieldWorkCancels.
+    queries.push_back({QStringLiteral("T_WQ"),
+                       NotDay("F_Date") + QStringLiteral(" OR F_Date>=? AND F_Date<=? AND NOT (") +
+                           cancels.join(QStringLiteral(" AND ")) + QStringLiteral(")"),
+                       {firstText, lastText}});
+    // SwipeRowMoment over the rows SwipeCandidatesSql takes: a date of another shape, or a day of the reach
+    // that is none or whose time is not "hh:mm". Most rows are of the reach: a day from 01 to 28 of a month
+    // from 01 to 12 is a day without asking date(), and such a shape orders alike in either collation.
+    queries.push_back(
+        {QStringLiteral("T_Trans"),
+         QStringLiteral("F_Date IS NULL OR NOT F_Date GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' OR "
+                        "F_Date>=? COLLATE BINARY AND F_Date<=? COLLATE BINARY AND (NOT (substr(F_Date,6,2) "
+                        "BETWEEN '01' AND '12' AND substr(F_Date,9,2) BETWEEN '01' AND '28') AND ") +
+             NotDay("F_Date") +
+             QStringLiteral(" OR typeof(F_Time)<>'text' OR NOT F_Time GLOB '[0-2][0-9]:[0-5][0-9]' OR "
+                            "F_Time>='24' COLLATE BINARY)"),
+         {reachFirst, reachLast}});
+
+    QSet<QString> out;
+    auto take = [&](ado::Command& cmd) {
+        for (const auto& row : cmd.Rows()) out.insert(JetKey(row[0].toString()));
+    };
+    // By the employee indexes, so many at a time.
+    constexpr qsizetype kChunk = 500;
+    for (qsizetype at = 0; at < ids.size(); at += kChunk) {
+        QStringList quoted;
+        for (const QString& id : ids.mid(at, kChunk)) quoted << ado::Quote(id);
+        const QString in = quoted.join(QLatin1Char(','));
+        for (const Query& q : queries) {
+            ado::Command cmd(conn,
+                             QStringLiteral("SELECT DISTINCT F_EmpID FROM %1 WHERE F_EmpID IN (%2) AND (%3)")
+                                 .arg(q.from, in, q.where));
+            for (int i = 0; i < q.binds.size(); ++i) cmd.Bind(i + 1, q.binds[i]);
+            take(cmd);
+        }
+    }
+    return out;
 }
 
 }  // namespace regvalues

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <array>
 #include <cstdint>
@@ -140,6 +142,14 @@ public:
 private:
     std::unique_ptr<ado::Command> rows_;
 };
+
+// The employees among `ids` whose register rows may leave them out of a run over first..last: a row or swipe
+// that RegisterCheck (and the in-memory reader, which reads the same) may find unreadable, or a re-checked
+// overtime (its windows reach swipes beyond the shifts' reach, given as SwipeReach takes it). Each condition
+// takes in at least every row those checks leave him out for: whoever is not returned passes them. A few
+// statements for the whole set, by the employees' indexes. JetKey of each number found; throws ado::Error.
+QSet<QString> MayLeaveOut(ado::Connection& conn, const QStringList& ids, int64_t first, int64_t last,
+                          int earliest, int latest);
 
 // The employee's daily records of a month as the monthly run sums them.
 class DailyRowCheck {

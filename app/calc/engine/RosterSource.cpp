@@ -124,7 +124,10 @@ RosterMemorySource::RosterMemorySource(ado::Connection& conn, const QStringList&
         const QChar kind = kindRead ? type.front() : QChar();
         const bool idRead =
             !(kind == u'2' || kind == u'3') || IdReadable(row[kind == u'2' ? codeCol : deptCol]);
-        if (monthRead && kindRead && idRead) {
+        // An employee number with blanks at its ends is compared as it stands and would find nobody.
+        const QString empText = row[empCol].toString();
+        const bool empRead = kind != u'4' || empText == empText.trimmed();
+        if (monthRead && kindRead && idRead && empRead) {
             QString key;
             if (kind == u'4')
                 key = Key(month, kind, JetKey(row[empCol].toString()));
@@ -144,7 +147,7 @@ RosterMemorySource::RosterMemorySource(ado::Connection& conn, const QStringList&
         // A month that reads trimmed as none of the run's is another month's row.
         if (odd.month && !months.contains(*odd.month)) continue;
         odd.kind = KindAsRead(typeValue);
-        odd.emp = JetKey(row[empCol].toString());
+        odd.emp = JetKey(empText.trimmed());
         odd.code = ScopeOf(row[codeCol]);
         odd.dept = ScopeOf(row[deptCol]);
         const QVariant num = QStringLiteral("编号%1").arg(vb::Text(row[numCol]));
@@ -154,6 +157,9 @@ RosterMemorySource::RosterMemorySource(ado::Connection& conn, const QStringList&
         else if (!kindRead)
             odd.why = regvalues::RowFaultText(QStringLiteral("排班"), num, QStringLiteral("排班方式"),
                                               Written(typeValue, QStringLiteral("排班方式")));
+        else if (!empRead)
+            odd.why = regvalues::RowFaultText(QStringLiteral("排班"), num, QStringLiteral("员工编号"),
+                                              Written(row[empCol], QStringLiteral("员工编号")));
         else
             odd.why = IdUnreadableText(row[numCol], kind, row[kind == u'2' ? codeCol : deptCol]);
         odd_.push_back(std::move(odd));
@@ -167,7 +173,7 @@ bool RosterMemorySource::MayBe(const OddRow& row, const QString& month, QChar ki
     auto scope = [&](const Scope& s, int16_t id) { return s.id ? *s.id == id : s.any && !surely; };
     switch (kind.unicode()) {
         case u'4':
-            return row.emp == JetKey(keys.EmpID);
+            return row.emp == JetKey(keys.EmpID.trimmed());
         case u'2':
             return scope(row.code, keys.RostCodeID);
         case u'3':

@@ -24,10 +24,11 @@ struct RosterKeys {
 // The day entries F_D1..F_D31 of the roster row that applies to an employee in a month ("yyyymm"), looked
 // up by employee (ROST_TYPE '4'), then rotation code ('2'), then department ('3'), then the company-wide
 // roster ('1'); the first row of each look-up in row-number order. Null when none applies.
-// A row whose month, kind or id is written otherwise ('202612 ', '2026-12', kind '4 ', department 70000)
-// belongs to nobody for sure, but may be meant for some: a look-up it may answer throws EmployeeLeftOut
-// naming it. That is a look-up that finds no readable row of its own, or one whose row comes after it
-// while it reads, trimmed, as his very month, kind and id. A look-up the chain never reaches is not asked.
+// A row whose month, kind or id is written otherwise ('202612 ', '2026-12', kind '4 ', department 70000,
+// employee 'E07 ') belongs to nobody for sure, but may be meant for some: a look-up it may answer throws
+// EmployeeLeftOut naming it. That is a look-up that finds no readable row of its own, or one whose row comes
+// after it while it reads, trimmed, as his very month, kind and id. A look-up the chain never reaches is not
+// asked.
 class RosterSource {
 public:
     virtual ~RosterSource() = default;
@@ -63,7 +64,7 @@ private:
         int order = 0;  // place in row-number order
         std::optional<QString> month;
         std::optional<QChar> kind;
-        QString emp;  // JetKey of EMP_ID
+        QString emp;  // JetKey of EMP_ID trimmed
         Scope code, dept;
         QString why;
     };

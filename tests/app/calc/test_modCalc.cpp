@@ -474,10 +474,12 @@ TEST_F(ModCalc, ARunStoppedPartWayCountsWhoKeepsWhoLostAndWhoWasNeverReached) {
                                           "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END")
                                .arg(c.table, order[failing].EmpID));
         // A slow moment at the start of an early employee: the run commits the employees finished by then.
+        // It is his first statement of his own, by his number (the monthly run's look-over of everyone's
+        // registers names the whole list at the start).
         struct Slow {
             QByteArray id;
             bool done = false;
-        } pause{"'" + order[slow].EmpID.toUtf8() + "'"};
+        } pause{"='" + order[slow].EmpID.toUtf8() + "'"};
         sqlite3_trace_v2(
             gConn->Handle(), SQLITE_TRACE_STMT,
             [](unsigned, void* self, void* statement, void*) {

@@ -227,6 +227,10 @@ TEST_F(KeptValues, AnEditorThatCannotShowTheKeyOrKindOpensNothing) {
          "insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,EMP_ID,F_D1) values(11,'202612','4 "
          "','001','早班')",
          "T_Roster", "ROSTER_NUM=11", [] { return Roster(11); }, "排班方式“4 ”无法读取"},
+        {"个人轮值表的员工编号",
+         "insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,EMP_ID,F_D1) values(12,'202612','4',"
+         "'001 ','早班')",
+         "T_Roster", "ROSTER_NUM=12", [] { return Roster(12); }, "员工编号“001 ”无法读取"},
         {"周计划", "insert into T_PBSet(F_Name,F_Type,F_Mon) values('P2','周 ','早班')", "T_PBSet",
          "F_Name='P2'",
          [] {

@@ -47,13 +47,16 @@ const RunRow kRunRows[] = {
 
 // Columns whose value is the key another row names it by. The employee number a row is filed under: 'E01 ',
 // 'E01XXXXXXXX' or NULL is another employee's or nobody's (a renumbering, which the renumbering tests
-// cover). A department's or rotation code's name, and the one an employee names: a name that is another
-// name, or none, is a rename (the employee then takes the roster his names lead to); blanks at the ends and
-// Latin case still name the same record, so those two kinds are kept.
+// cover); but a personal roster's 'E01 ' is a roster row written otherwise, which may be his. A department's
+// or rotation code's name, and the one an employee names: a name that is another name, or none, is a rename
+// (the employee then takes the roster his names lead to); blanks at the ends and Latin case still name the
+// same record, so those two kinds are kept.
 const QStringList kNumbers{"F_EmpID", "EMP_ID"};
 const QStringList kNames{"T_Dept.F_Name", "T_RostCode.F_Name", "T_Emp.F_Dept", "T_Emp.F_Shift"};
 
 bool IsRenaming(const Odd& odd) {
+    if (odd.column.name == QStringLiteral("EMP_ID") && odd.kind == oddvalues::Kind::TrailingBlank)
+        return false;
     if (kNumbers.contains(odd.column.name)) return true;
     return kNames.contains(odd.column.table + '.' + odd.column.name) &&
            odd.kind != oddvalues::Kind::TrailingBlank && odd.kind != oddvalues::Kind::CaseTwin;

@@ -130,6 +130,8 @@ TEST_F(Roster, SearchRowsNameTheirKindAndScope) {
         // A kind no editor writes is shown as stored (and noted, below).
         {"5", 0, "", 0, "5", "", "", ""},
         {" 1", 0, "", 0, " 1", "", "", ""},
+        // A personal roster's employee number with a blank after it names nobody: shown as stored and noted.
+        {"4", 0, "0012 ", 0, "按个别员工排班", "", "", ""},
     };
     int32_t num = 0;
     for (const Case& c : cases) {
@@ -141,14 +143,15 @@ TEST_F(Roster, SearchRowsNameTheirKindAndScope) {
     int32_t rows = 4;
     TakeUnreadCells();
     const QString text = rec.ExeSearch("FSCL_MONTH='200311'", rows);
-    EXPECT_EQ(TakeUnreadCells(), (QStringList{"200311 编号6：类型不匹配（ROST_TYPE）",
-                                              "200311 编号7：类型不匹配（ROST_TYPE）"}));
+    EXPECT_EQ(TakeUnreadCells(),
+              (QStringList{"200311 编号6：类型不匹配（ROST_TYPE）", "200311 编号7：类型不匹配（ROST_TYPE）",
+                           "200311 编号8：“0012 ”首尾有空格（EMP_ID）"}));
     EXPECT_TRUE(statements.last().endsWith(" WHERE FSCL_MONTH='200311' ORDER BY ROSTER_NUM,DEPT_ID,EMP_ID "));
-    EXPECT_EQ(rows, 4 + 7);
+    EXPECT_EQ(rows, 4 + 8);
     ASSERT_TRUE(text.endsWith(CR));
     const QStringList lines = text.split(CR, Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 7);
-    for (int i = 0; i < 7; ++i) {
+    ASSERT_EQ(lines.size(), 8);
+    for (int i = 0; i < 8; ++i) {
         const Case& c = cases[i];
         QStringList want = {"200311", c.kind, c.dept_name, c.emp_name, c.code_name, "早 班"};
         for (int d = 2; d <= 30; ++d) want << "";
