@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QThreadPool>
 #include <algorithm>
 #include <stdexcept>
 
@@ -13,6 +14,11 @@
 namespace grid {
 
 namespace {
+
+// From this many rows a grid that goes frees its cells and its recordset on a worker thread: freeing
+// hundreds of thousands of texts one by one would hold the window thread for most of a second after its
+// window closed.
+constexpr int kFreeAsideRows = 20000;
 
 QString CssColor(uint32_t v) {
     return ui::VbColor(v).name(QColor::HexRgb);
@@ -48,7 +54,16 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new GridModel(t
     SyncView();
 }
 
-FlexGrid::~FlexGrid() = default;
+FlexGrid::~FlexGrid() {
+    if (Rows() < kFreeAsideRows) return;
+    // The grid follows its model no more; the views see it emptied.
+    model_->disconnect(this);
+    std::shared_ptr<void> cells = model_->TakeRows();
+    QThreadPool::globalInstance()->start([cells, rs = std::move(recordset_)]() mutable {
+        cells.reset();
+        rs.reset();
+    });
+}
 
 void FlexGrid::CheckCell(int row, int col) const {
     if (row < 0 || row >= Rows() || col < 0 || col >= Cols())
