@@ -39,10 +39,6 @@
 #include "ui/MsgBox.h"
 #include "vbrt/Vb.h"
 
-namespace {
-// How long a long piece of work may go without the wait window being painted again.
-constexpr qint64 kPaintMs = 150;
-}  // namespace
 
 CalcListWindow::CalcListWindow(QWidget* parent) : QWidget(parent) {}
 
@@ -371,7 +367,7 @@ void CalcListWindow::DeleteSelectedRows() {
         sincePaint.start();
         // Keeps the wait window painted while a step goes on.
         auto keepPainted = [&] {
-            if (sincePaint.elapsed() < kPaintMs) return;
+            if (sincePaint.elapsed() < regrows::kPaintMs) return;
             wait.SetMessage(progress);
             sincePaint.restart();
         };

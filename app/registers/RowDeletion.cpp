@@ -35,8 +35,6 @@ constexpr qint64 kBatchMs = 250;
 // What the statements of one batch of a block deletion may take: each commit syncs the file, so fewer and
 // larger batches are faster, and another workstation's write waits well within its time-out.
 constexpr qint64 kBatchWorkMs = 1000;
-// How long a deletion may go without the wait window being painted again.
-constexpr qint64 kPaintMs = 150;
 // Bounds of a batch: a few rows at least, so syncing stays rare however slow a row is; at most as many as
 // memory and the wait window's steps want.
 constexpr int32_t kMinBatchRows = 100;

@@ -19,6 +19,10 @@ class FlexGrid;
 
 namespace regrows {
 
+// How long a deletion goes between repaints of its wait window: a tenth of a second, so that with the step
+// in hand when it is due the window is never left unpainted for more than about 150 ms.
+constexpr qint64 kPaintMs = 100;
+
 // How many rows the next transaction of a deletion of many rows takes. A batch is sized by how long the
 // batches before it took, not by a number of rows: large enough that syncing the file is rare, small enough
 // that its statements end within about a second, so the count moves on and other workstations get their

@@ -1,7 +1,9 @@
 #include "grid/FlexGrid.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QThreadPool>
@@ -59,10 +61,22 @@ FlexGrid::~FlexGrid() {
     // The grid follows its model no more; the views see it emptied.
     model_->disconnect(this);
     std::shared_ptr<void> cells = model_->TakeRows();
-    QThreadPool::globalInstance()->start([cells, rs = std::move(recordset_)]() mutable {
-        cells.reset();
-        rs.reset();
-    });
+    if (QThreadPool* releaser = Releaser())
+        releaser->start([cells, rs = std::move(recordset_)]() mutable {
+            cells.reset();
+            rs.reset();
+        });
+}
+
+QThreadPool* FlexGrid::Releaser() {
+    // One thread of its own, not the application's pool, whose threads the painting of windows takes too.
+    // It belongs to the application, which waits for it as it ends.
+    static QPointer<QThreadPool> pool;
+    if (!pool && QCoreApplication::instance()) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+    }
+    return pool;
 }
 
 void FlexGrid::CheckCell(int row, int col) const {
