@@ -41,10 +41,6 @@
 #include "ui/MsgBox.h"
 #include "vbrt/Vb.h"
 
-namespace {
-// How long a long piece of work may go without the wait window being painted again.
-constexpr qint64 kPaintMs = 150;
-}  // namespace
 
 CalcListWindow::CalcListWindow(QWidget* parent) : QWidget(parent) {}
 
@@ -416,7 +412,7 @@ void CalcListWindow::DeleteSelectedRows() {
         sincePaint.start();
         // Keeps the wait window painted while a step goes on.
         auto keepPainted = [&] {
-            if (sincePaint.elapsed() < kPaintMs) return;
+            if (sincePaint.elapsed() < regrows::kPaintMs) return;
             wait.SetMessage(progress);
             sincePaint.restart();
         };
@@ -517,15 +513,17 @@ void CalcListWindow::DeleteSelectedRows() {
             sincePaint.restart();
             QApplication::processEvents();
         }
+        // A batch that failed ended the deletion: the batches before it stay deleted, and the message says
+        // so. Counted before the refused rows are read again: a row gone meanwhile was not deleted here.
+        refusals.Deleted(DeletedCount);
+        if (failed) refusals.Stopped(failure);
+        // Each refused row shows its record as stored (or leaves) while the wait window still shows: the
+        // grid is as it will stay before the user is told.
+        if (!reread.empty()) refusals.Unread(ShowStoredRows(reread));
     }
     regrows::SelectNoRow(grid_);
-    // Told once nothing is held any more, in one message however many; each refused row then shows its
-    // record as stored.
-    // A batch that failed ended the deletion: the batches before it stay deleted, and the message says so.
-    refusals.Deleted(DeletedCount);
-    if (failed) refusals.Stopped(failure);
+    // Told once nothing is held any more, in one message however many.
     refusals.Tell(title);
-    if (!reread.empty()) ShowStoredRows(reread);
 }
 
 QString CalcListWindow::RowKey(int row) const {
@@ -534,57 +532,51 @@ QString CalcListWindow::RowKey(int row) const {
     return cells.join(QLatin1Char(' '));
 }
 
-void CalcListWindow::ShowStoredRows(const std::vector<int64_t>& ids) {
+QString CalcListWindow::ShowStoredRows(const std::vector<int64_t>& ids) {
     QString failure;
-    // Thousands of rows read again in many searches: one wait window over all of them. A failed read is
-    // told once the window is gone; the rows not read again stay as they were.
-    const auto reshow = [&] {
-        QHash<int64_t, int> rowOf;
-        for (int r = grid_->FixedRows(); r < grid_->Rows(); ++r) {
-            const QString idText = vb::Trim(grid_->TextMatrix(r, setup_.idCol));
-            if (!idText.isEmpty()) rowOf.insert(RecordIdOf(idText), r);
-        }
-        QSet<int64_t> found;
-        constexpr size_t kIdsPerRead = 500;
-        for (size_t at = 0; at < ids.size(); at += kIdsPerRead) {
-            QStringList list;
-            for (size_t i = at; i < std::min(ids.size(), at + kIdsPerRead); ++i)
-                list << QString::number(ids[i]);
-            const auto rs = SearchToRecordset(setup_.kind,
-                                              QStringLiteral(" F_ID IN (%1) ").arg(list.join(',')), &failure);
-            if (!rs) return;
-            if (!*rs) continue;
-            const int idField = (*rs)->FieldIndex(QStringLiteral("F_ID"));
-            if (idField < 0) return;
-            for (const auto& values : (*rs)->Rows()) {
-                ui::KeepPainted();
-                const int64_t id = values[idField].toLongLong();
-                const auto it = rowOf.constFind(id);
-                if (it == rowOf.constEnd()) continue;
-                found.insert(id);
-                for (int c = 0; c < static_cast<int>(values.size()) && c < grid_->Cols(); ++c)
-                    grid_->SetTextMatrix(*it, c, vb::CStr(values[c]));
-                RoundHourRow(*it);
-                AfterRowShown(*it);
-            }
-        }
-        // Rows whose records are gone leave the list, highest first so the others keep their numbers.
-        std::vector<int> gone;
-        for (int64_t id : ids)
-            if (!found.contains(id) && rowOf.contains(id)) gone.push_back(rowOf.value(id));
-        std::sort(gone.begin(), gone.end(), std::greater<>());
-        for (int r : gone) {
-            ui::KeepPainted();
-            regrows::RemoveBlock(grid_, r, r, true);
-            ++DeletedCount;
-        }
-        regrows::SelectNoRow(grid_);
-    };
-    {
-        WaitScreen wait(false, SearchWaitText());
-        reshow();
+    // Thousands of rows read again in many searches, under the deletion's wait window, kept painted. The
+    // rows not read again stay as they were.
+    QHash<int64_t, int> rowOf;
+    for (int r = grid_->FixedRows(); r < grid_->Rows(); ++r) {
+        if ((r & 4095) == 0) ui::KeepPainted();
+        const QString idText = vb::Trim(grid_->TextMatrix(r, setup_.idCol));
+        if (!idText.isEmpty()) rowOf.insert(RecordIdOf(idText), r);
     }
-    if (!failure.isEmpty()) ShowReadFailure(failure);
+    QSet<int64_t> found;
+    constexpr size_t kIdsPerRead = 500;
+    for (size_t at = 0; at < ids.size(); at += kIdsPerRead) {
+        QStringList list;
+        for (size_t i = at; i < std::min(ids.size(), at + kIdsPerRead); ++i) list << QString::number(ids[i]);
+        const auto rs =
+            SearchToRecordset(setup_.kind, QStringLiteral(" F_ID IN (%1) ").arg(list.join(',')), &failure);
+        if (!rs) return failure;
+        if (!*rs) continue;
+        const int idField = (*rs)->FieldIndex(QStringLiteral("F_ID"));
+        if (idField < 0) return failure;
+        for (const auto& values : (*rs)->Rows()) {
+            ui::KeepPainted();
+            const int64_t id = values[idField].toLongLong();
+            const auto it = rowOf.constFind(id);
+            if (it == rowOf.constEnd()) continue;
+            found.insert(id);
+            for (int c = 0; c < static_cast<int>(values.size()) && c < grid_->Cols(); ++c)
+                grid_->SetTextMatrix(*it, c, vb::CStr(values[c]));
+            RoundHourRow(*it);
+            AfterRowShown(*it);
+        }
+    }
+    // Rows whose records are gone leave the list, highest first so the others keep their numbers.
+    std::vector<int> gone;
+    for (int64_t id : ids)
+        if (!found.contains(id) && rowOf.contains(id)) gone.push_back(rowOf.value(id));
+    std::sort(gone.begin(), gone.end(), std::greater<>());
+    for (int r : gone) {
+        ui::KeepPainted();
+        regrows::RemoveBlock(grid_, r, r, true);
+        ++DeletedCount;
+    }
+    regrows::SelectNoRow(grid_);
+    return failure;
 }
 
 void CalcListWindow::PrintList(bool printAtOnce) {

@@ -97,8 +97,9 @@ private:
     void ShowRecordset(ado::RecordsetPtr rs);
     void DeleteSelectedRows();
     // Shows the stored records of these ids in their rows again, as a refresh would; a row whose record is
-    // gone leaves the list.
-    void ShowStoredRows(const std::vector<int64_t>& ids);
+    // gone leaves the list. Runs under the caller's wait window; returns why the records could not be read
+    // (the rows not read stay as they were), empty when they were.
+    QString ShowStoredRows(const std::vector<int64_t>& ids);
     // A row as a message names it.
     QString RowKey(int row) const;
     // Names the cells of the number columns whose stored value is no number (they show it as stored) or a

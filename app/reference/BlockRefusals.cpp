@@ -76,14 +76,16 @@ QString BlockRefusals::Text() const {
         lines << stopReason_;
     }
     while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    if (changed_.count > 0)
+    if (!unread_.isEmpty())
+        lines << QString() << QStringLiteral("读取数据未成功！") << unread_;
+    else if (changed_.count > 0)
         lines << QString() << QStringLiteral("被修改的记录现按存储的内容显示，请确认后再删除。");
     return lines.join(QStringLiteral("\r\n"));
 }
 
 void BlockRefusals::Tell(const QString& title) const {
     if (!Any()) return;
-    if (!stopped_ && chosen_ <= 1 && Refusals() == 1 && deleted_ == 0) {
+    if (!stopped_ && chosen_ <= 1 && Refusals() == 1 && deleted_ == 0 && unread_.isEmpty()) {
         // One row chosen: its own words.
         bool reload = false;
         if (stored::TellRefused(single_, title, reload)) return;

@@ -23,6 +23,12 @@ public:
     // the file) is said as one; otherwise the reason alone says why the rest stay (an item in use).
     void Stopped(const QString& reason, bool failure = true);
 
+    // The refused rows could not be read again afterwards (reason; empty: they were): they show what they
+    // showed, and the message says so instead of saying they show the stored records.
+    void Unread(const QString& reason) {
+        if (unread_.isEmpty()) unread_ = reason;
+    }
+
     int DeletedCount() const { return deleted_; }
     bool Any() const { return stopped_ || Refusals() > 0; }
     // The block's message; empty when nothing was refused and the deletion ran to its end.
@@ -48,4 +54,5 @@ private:
     bool stopped_ = false;           // the deletion ended early
     bool stopFailed_ = false;        // for a failure
     QString stopReason_;             // and why
+    QString unread_;                 // why the refused rows could not be read again
 };

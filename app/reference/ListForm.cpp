@@ -402,11 +402,11 @@ void ListForm::eFRMEDIT_EForEdit(bool IsEdit, const QVariantList& values) {
     ShowCount(true);
 }
 
-bool ListForm::ShowStoredRow(int row) {
+bool ListForm::ShowStoredRow(int row, QString& failure) {
     QStringList cells;
     bool read = false, gone = false;
-    // A failed read leaves the row as it was: the refusal has been told already.
-    const QString failure = FailedRead([&] {
+    // A failed read leaves the row as it was.
+    failure = FailedRead([&] {
         std::unique_ptr<ClsBase> record = CreateRecord();
         record->HConnect(gConn.get());
         auto* rec = dynamic_cast<clsRecord*>(record.get());
@@ -469,7 +469,8 @@ bool ListForm::DeleteSelectedRows() {
     };
     const regrows::Outcome out = regrows::DeleteGridRows(
         msfGrid, first, last, setup_.keyCol, remove, false, true,
-        [this](int32_t row, int64_t) { return ShowStoredRow(row); }, key, setup_.deletionStopsAtInUse);
+        [this](int32_t row, int64_t, QString& failure) { return ShowStoredRow(row, failure); }, key,
+        setup_.deletionStopsAtInUse);
     if (out.removed > 0) ShowCount(true);
     return out.removed > 0;
 }

@@ -101,8 +101,8 @@ protected:
     // The list's search (F8, BTN_FIND, mnuEditLook); none by default.
     virtual void Search() {}
     // Row `row` after its deletion was refused as changed or gone: shows the record as stored now; false
-    // when no record holds its key any more. A failed read is told and keeps the row as it was.
-    bool ShowStoredRow(int row);
+    // when no record holds its key any more. A failed read keeps the row as it was and sets failure to why.
+    bool ShowStoredRow(int row, QString& failure);
     // Puts the key of grid row `row` into the record: as stored for a row whose key could not be read.
     void SetRecordKey(ClsBase& record, int row);
     // BTN_REFRESH after the question: all rows again.

@@ -190,11 +190,11 @@ void frmIList::SetKey(clsItem& item, int row) const {
         item.FItemID(IdOfCell(ui->msfGrid->TextMatrix(row, 2)));
 }
 
-bool frmIList::ShowStoredRow(int row) {
+bool frmIList::ShowStoredRow(int row, QString& failure) {
     grid::FlexGrid* g = ui->msfGrid;
     clsItem item;
     bool read = false, gone = false;
-    const QString failure = FailedRead([&] {
+    failure = FailedRead([&] {
         item.TableIndex(mIN_FORMINDEX);
         static_cast<ClsBase&>(item).HConnect(gConn.get());
         SetKey(item, row);
@@ -390,7 +390,8 @@ bool frmIList::DeleteSelectedRows() {
         }
     };
     const regrows::Outcome out = regrows::DeleteGridRows(
-        g, first, last, 2, remove, false, true, [this](int32_t row, int64_t) { return ShowStoredRow(row); },
+        g, first, last, 2, remove, false, true,
+        [this](int32_t row, int64_t, QString& failure) { return ShowStoredRow(row, failure); },
         [this](int32_t row) { return StoredName(row); }, true);
     return out.removed > 0;
 }

@@ -64,8 +64,8 @@ private:
     // Puts the number of the item in row `row` into item: as stored when it could not be read.
     void SetKey(clsItem& item, int row) const;
     // Row `row` after its deletion was refused as changed or gone: the item as stored now, or the row
-    // removed when the item is gone.
-    bool ShowStoredRow(int row);
+    // removed when the item is gone. A failed read keeps the row as it was and sets failure to why.
+    bool ShowStoredRow(int row, QString& failure);
     void ReloadItemArrays();
     void eFRMITEM_EForEdit(bool IsEdit, const QVariantList& values);
     QString ReportKey() const;

@@ -293,23 +293,19 @@ bool RegisterList::DeleteSelectedRows() {
         return DeleteRecord(id, shown, err);
     };
     // A row whose record changed meanwhile shows the record as stored now.
-    // A failed read is told once and keeps the row as it was: the record is not known to be gone.
-    bool readFailed = false;
-    auto reshow = [this, &readFailed](int32_t row, int64_t id) {
+    // A failed read is told with the deletion and keeps the row as it was: the record is not known to be
+    // gone.
+    auto reshow = [this](int32_t row, int64_t id, QString& failure) {
         std::unique_ptr<clsRecord> record = CreateRecordOfKind(Kind());
         if (!record) return true;
         record->HConnect(gConn.get());
         int32_t found = 0;
         QString text;
-        const QString failure = FailedRead([&] {
+        failure = FailedRead([&] {
             text = record->ExeSearch(QStringLiteral(" F_ID=%1 ").arg(id), found, QString());
             return found > 0 && !text.isEmpty();
         });
-        if (!failure.isEmpty()) {
-            if (!readFailed) ShowReadFailure(failure);
-            readFailed = true;
-            return true;
-        }
+        if (!failure.isEmpty()) return true;
         if (found < 1 || text.isEmpty()) return false;
         if (text.endsWith(QLatin1Char('\r'))) text.chop(1);
         const QStringList cells = text.split(QLatin1Char('\t'));

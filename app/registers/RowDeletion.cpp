@@ -35,8 +35,6 @@ constexpr qint64 kBatchMs = 250;
 // What the statements of one batch of a block deletion may take: each commit syncs the file, so fewer and
 // larger batches are faster, and another workstation's write waits well within its time-out.
 constexpr qint64 kBatchWorkMs = 1000;
-// How long a deletion may go without the wait window being painted again.
-constexpr qint64 kPaintMs = 150;
 // Bounds of a batch: a few rows at least, so syncing stays rare however slow a row is; at most as many as
 // memory and the wait window's steps want.
 constexpr int32_t kMinBatchRows = 100;
@@ -320,25 +318,30 @@ void WalkRows(grid::FlexGrid* g, int32_t low, int32_t high, int idCol, const Del
     }
 }
 
-// After the work, once nothing is held any more: the one message, then the refused rows show at once what
-// is stored: gone, or the record as it stands now. Afterwards no row is selected.
+// After the work, once nothing is held any more: the refused rows show what is stored (gone, or the record
+// as it stands now) while the wait window still shows, repainted, and then the one message. Afterwards no
+// row is selected.
 Outcome Finish(grid::FlexGrid* g, bool bound, const Reshow& reshow, Tally& tally, Waiting& waiting) {
-    waiting.Close();
-    SelectNoRow(g);
-    tally.refusals.Tell(Title());
     if (!tally.refused.empty()) {
         std::sort(tally.removed.begin(), tally.removed.end());
         std::sort(tally.refused.begin(), tally.refused.end(),
                   [](const Tally::Refusal& a, const Tally::Refusal& b) { return a.row > b.row; });
         // Highest first, so a row leaving moves none still to come.
+        QString unread;
         for (const Tally::Refusal& r : tally.refused) {
+            waiting.Done(tally.out.removed);
             const int32_t row = tally.Now(r.row);
             if (row < g->FixedRows() || row >= g->Rows()) continue;
-            const bool gone = r.result == DB_DELNONE || (reshow && !reshow(row, r.id));
+            QString failure;
+            const bool gone = r.result == DB_DELNONE || (reshow && !reshow(row, r.id, failure));
+            if (unread.isEmpty()) unread = failure;
             if (gone && (bound ? RemoveHGridRow(g, row) : RemoveGridRow(g, row))) ++tally.out.removed;
         }
-        SelectNoRow(g);
+        tally.refusals.Unread(unread);
     }
+    SelectNoRow(g);
+    waiting.Close();
+    tally.refusals.Tell(Title());
     return tally.out;
 }
 

@@ -19,6 +19,10 @@ class FlexGrid;
 
 namespace regrows {
 
+// How long a deletion goes between repaints of its wait window: a tenth of a second, so that with the step
+// in hand when it is due the window is never left unpainted for more than about 150 ms.
+constexpr qint64 kPaintMs = 100;
+
 // How many rows the next transaction of a deletion of many rows takes. A batch is sized by how long the
 // batches before it took, not by a number of rows: large enough that syncing the file is rare, small enough
 // that its statements end within about a second, so the count moves on and other workstations get their
@@ -45,8 +49,9 @@ using Deleter = std::function<eDB_RESULT(int32_t row, int64_t id, QString& err)>
 // went; throws ado::Error.
 using BatchDeleter = std::function<int(const std::vector<int64_t>& ids)>;
 // Shows the record of a grid row as stored now, after its deletion was refused as changed; false when it is
-// no longer stored (the row then leaves the grid).
-using Reshow = std::function<bool(int32_t row, int64_t id)>;
+// no longer stored (the row then leaves the grid). A record that cannot be read keeps its row as it was
+// and sets failure to why (told with the deletion's message).
+using Reshow = std::function<bool(int32_t row, int64_t id, QString& failure)>;
 // How a grid row is named to the user in a message about many rows (an employee and a date, say).
 using KeyOf = std::function<QString(int32_t row)>;
 // Both ways of deleting a list's records.
@@ -111,9 +116,10 @@ struct Outcome {
 // committed. A block of rows shows the wait window from the start, repainted as the rows go. Refusals (a
 // record changed or deleted by another workstation since the list read it, one in use when sayInUse, a
 // row's own failure) are told together in one message once the walk is over and nothing is held, naming
-// a few rows by keyOf (the id without it); a single chosen row keeps its own words. Then a gone row leaves
-// the grid and a changed one shows the stored record through reshow (it leaves too when reshow finds it
-// gone). A failure of the database rather than of a row (a lock held elsewhere, waited for once; a full
+// a few rows by keyOf (the id without it); a single chosen row keeps its own words. Before that, still
+// under the wait window, a gone row leaves the grid and a changed one shows the stored record through
+// reshow (it leaves too when reshow finds it gone), so the message comes once the grid is as it stays. A
+// failure of the database rather than of a row (a lock held elsewhere, waited for once; a full
 // disk) ends the walk: the rows committed before it stay deleted, the rest stay, and the message says how
 // many went and that the rest did not, with the reason. With stopAtInUse a record in use ends the walk
 // alike. A commit that goes through after waiting for another workstation is a commit like any other.

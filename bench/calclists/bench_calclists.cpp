@@ -8,7 +8,8 @@
 // The refresh is timed the same way: its longest stretch from the answered question to the filled grid in
 // which the wait window was not painted; and so is closing the window while it lists every row, from the
 // start.
-// Usage: bench_calclists [employees] [days] (default 2000 31; 2000 304 lists 608,000 daily rows).
+// Usage: bench_calclists [employees] [days] [close] (default 2000 31; 2000 304 lists 608,000 daily rows;
+// with "close", each list is only listed and closed).
 #include <sys/resource.h>
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "BenchFolder.h"
@@ -108,6 +110,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int employees = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int days = argc > 2 ? std::atoi(argv[2]) : 31;
+    const bool closeOnly = argc > 3 && std::strcmp(argv[3], "close") == 0;
     if (employees < 1 || days < 1 || days > 366) {
         std::fprintf(stderr, "employees >= 1, 1 <= days <= 366\n");
         return 2;
@@ -141,15 +144,27 @@ int main(int argc, char** argv) {
     }
 
     bool ok = true;
+    const auto close = [](const char* what, const PaintedWork& closed) {
+        std::printf(
+            "%s\n  close the listed window:  %.3f s, longest stretch without the wait window painted: "
+            "%.3f s\n",
+            what, closed.seconds, closed.unpainted);
+    };
     {
         const PaintedWork closed = ListAndClose(new frmKQ);
         frmKQ daily;
-        ok = Run(daily, "daily-record list", QStringLiteral("T_KQ"), closed) && ok;
+        if (closeOnly)
+            close("daily-record list", closed);
+        else
+            ok = Run(daily, "daily-record list", QStringLiteral("T_KQ"), closed) && ok;
     }
     {
         const PaintedWork closed = ListAndClose(new frmMTJ);
         frmMTJ monthly;
-        ok = Run(monthly, "monthly list", QStringLiteral("T_MTJ"), closed) && ok;
+        if (closeOnly)
+            close("monthly list", closed);
+        else
+            ok = Run(monthly, "monthly list", QStringLiteral("T_MTJ"), closed) && ok;
     }
     return ok ? 0 : 1;
 }

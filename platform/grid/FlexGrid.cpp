@@ -1,9 +1,12 @@
 #include "grid/FlexGrid.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
+#include <QThreadPool>
 #include <algorithm>
 #include <stdexcept>
 
@@ -13,6 +16,11 @@
 namespace grid {
 
 namespace {
+
+// From this many rows a grid that goes frees its cells and its recordset on a worker thread: freeing
+// hundreds of thousands of texts one by one would hold the window thread for most of a second after its
+// window closed.
+constexpr int kFreeAsideRows = 20000;
 
 QString CssColor(uint32_t v) {
     return ui::VbColor(v).name(QColor::HexRgb);
@@ -48,7 +56,28 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new GridModel(t
     SyncView();
 }
 
-FlexGrid::~FlexGrid() = default;
+FlexGrid::~FlexGrid() {
+    if (Rows() < kFreeAsideRows) return;
+    // The grid follows its model no more; the views see it emptied.
+    model_->disconnect(this);
+    std::shared_ptr<void> cells = model_->TakeRows();
+    if (QThreadPool* releaser = Releaser())
+        releaser->start([cells, rs = std::move(recordset_)]() mutable {
+            cells.reset();
+            rs.reset();
+        });
+}
+
+QThreadPool* FlexGrid::Releaser() {
+    // One thread of its own, not the application's pool, whose threads the painting of windows takes too.
+    // It belongs to the application, which waits for it as it ends.
+    static QPointer<QThreadPool> pool;
+    if (!pool && QCoreApplication::instance()) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+    }
+    return pool;
+}
 
 void FlexGrid::CheckCell(int row, int col) const {
     if (row < 0 || row >= Rows() || col < 0 || col >= Cols())

@@ -9,6 +9,8 @@
 #include "ado/Recordset.h"
 #include "grid/GridModel.h"
 
+class QThreadPool;
+
 namespace grid {
 
 enum { flexResizeNone = 0, flexResizeColumns = 1, flexResizeRows = 2, flexResizeBoth = 3 };
@@ -177,6 +179,10 @@ public:
     ado::RecordsetPtr Recordset() const { return recordset_; }
 
     GridModel* Model() const { return model_; }
+
+    // The thread that frees what a grid of many rows held once the grid goes, so that closing its window
+    // does not wait for every cell to be freed; null without an application (the grid then frees them).
+    static QThreadPool* Releaser();
 
 signals:
     void Click();

@@ -337,6 +337,15 @@ void GridModel::Touch(int row1, int col1, int row2, int col2) {
     emit dataChanged(index(v1, col1), index(v2, col2));
 }
 
+std::shared_ptr<void> GridModel::TakeRows() {
+    beginResetModel();
+    auto taken = std::make_shared<std::vector<Row>>(std::move(rows_));
+    rows_.clear();
+    fixedRows_ = 0;
+    endResetModel();
+    return taken;
+}
+
 int GridModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
     return std::max(0, Rows() - HeaderRows());

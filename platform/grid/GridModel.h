@@ -48,6 +48,8 @@ public:
     void RemoveRows(int index, int count);
     // Replaces all rows and columns at once.
     void Reset(int cols, std::vector<std::vector<QString>> rows);
+    // Leaves the model without rows and hands their cells over, for the caller to free where it likes.
+    std::shared_ptr<void> TakeRows();
 
     // A value kept with a row that no cell shows (the record's key as stored); moves with its row.
     const QVariant& Data(int row) const { return rows_[row].data; }

@@ -9,10 +9,12 @@
 #include <memory>
 
 #include "ListTest.h"
+#include "WaitWatch.h"
 #include "calc/frmKQ.h"
 #include "reference/frmHol.h"
 #include "registers/frmJiaQi.h"
 #include "registers/frmShua.h"
+#include "shell/frmMsg.h"
 #include "support/WaitPaints.h"
 #include "support/Widgets.h"
 
@@ -34,34 +36,58 @@ protected:
     }
     // Another workstation's statements, on its own connection.
     void Other(const QString& sql) { other->Execute(sql); }
+    // Fills and shows the case's list; another workstation then changes every third record (their ids in
+    // `refused`), and the user chooses every row by a click and a shift-click. Null after a failure.
+    template <class Case>
+    std::unique_ptr<QWidget> ShowAndChooseAll(const Case& c, QStringList& refused) {
+        conn.Execute(c.fill);
+        std::unique_ptr<QWidget> list = c.open();
+        list->resize(1000, 600);
+        auto* g = requireChild<grid::FlexGrid>(list.get(), "msfGrid");
+        QStringList ids;
+        for (int i = 1; i <= 300; ++i) ids << QString::number(i);
+        EXPECT_EQ(Column(g, c.idCol), ids);
+        for (int i = 1; i <= 300; ++i) {
+            if (i % 3 == 0) {
+                Other(c.change.arg(i));
+                refused << QString::number(i);
+            }
+        }
+        ClickRow(g, g->FixedRows(), {}, 1);
+        ClickRow(g, g->Rows() - 1, Qt::ShiftModifier, 1);
+        EXPECT_EQ(std::min(g->Row(), g->RowSel()), g->FixedRows());
+        EXPECT_EQ(std::max(g->Row(), g->RowSel()), g->Rows() - 1);
+        if (::testing::Test::HasFailure()) return nullptr;
+        return list;
+    }
     QStringList Stored(const QString& sql) { return testsupport::QueryRows(*other, sql); }
 
     std::unique_ptr<ado::Connection> other;
 };
 
-// Three hundred rows: every third one changed (or deleted) by another workstation after the list read
-// them; all selected by a click and a shift-click, then deleted. Over the daily list, a leave register,
-// the accepted swipes and the holidays.
-TEST_F(BlockRefusals, TheRestGoAndOneMessageCountsAndNamesTheRefused) {
-    struct Case {
-        const char* what;
-        QString table;
-        QString fill;                                    // 300 rows, F_ID 1..300 in list order
-        std::function<std::unique_ptr<QWidget>()> open;  // shows the list with every row
-        const char* deleteKey;                           // the toolbar button that deletes
-        int idCol, changedCol;                           // changedCol: where B's value shows; -1: B deletes
-        QString change;                                  // B's statement for one id (%1)
-        QString key;                                     // how the message names id 300
-        QString refusal;                                 // the line about the refused rows
-        bool counts = true;                              // the list shows how many rows it has
-    };
+// A list of three hundred rows, every third of which another workstation changes (or deletes) after the
+// list read them: the daily list, a leave register, the accepted swipes and the holidays.
+struct RefusalCase {
+    const char* what;
+    QString table;
+    QString fill;                                    // 300 rows, F_ID 1..300 in list order
+    std::function<std::unique_ptr<QWidget>()> open;  // shows the list with every row
+    const char* deleteKey;                           // the toolbar button that deletes
+    int idCol, changedCol;                           // changedCol: where B's value shows; -1: B deletes
+    QString change;                                  // B's statement for one id (%1)
+    QString key;                                     // how the message names id 300
+    QString refusal;                                 // the line about the refused rows
+    bool counts = true;                              // the list shows how many rows it has
+};
+
+std::vector<RefusalCase> RefusalCases(testsupport::MsgBoxRecorder& boxes) {
     const QString n300 = "with recursive n(i) as (select 1 union all select i+1 from n where i<300) ";
-    const Case cases[] = {
+    return {
         {"daily records", "T_KQ",
          n300 + "insert into T_KQ(F_ID,F_EmpID,F_Name,F_Dept,F_Date,F_KQType,F_Shift,F_In1,F_Out1,F_Note) "
                 "select i,'E01','张三','生产部',date('2025-01-01','+'||i||' days'),'上班','白班','08:00',"
                 "'17:00','n'||i from n",
-         [this] {
+         [&boxes] {
              auto l = std::make_unique<frmKQ>();
              l->show();
              boxes.Answer(ui::vbYes);
@@ -75,7 +101,7 @@ TEST_F(BlockRefusals, TheRestGoAndOneMessageCountsAndNamesTheRefused) {
              "insert into T_SJ(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_Hour,F_Reason,F_Ratify) "
              "select i,'E01',date('2025-01-01','+'||i||' days'),'08:00',date('2025-01-01','+'||i||' days'),"
              "'17:00',8,'事由'||i,'王经理' from n",
-         [this] {
+         [&boxes] {
              auto l = std::make_unique<frmJiaQi>();
              l->setProperty("LeaveKind", static_cast<int>(QK_SJ));
              l->show();
@@ -88,7 +114,7 @@ TEST_F(BlockRefusals, TheRestGoAndOneMessageCountsAndNamesTheRefused) {
         {"accepted swipes", "T_Trans",
          n300 + "insert into T_Trans(F_ID,F_Date,F_Time,F_CardID,F_EmpID,F_Name,F_Dept) "
                 "select i,date('2025-01-01','+'||i||' days'),'08:00','C'||i,'E01','张三','生产部' from n",
-         [this] {
+         [&boxes] {
              auto l = std::make_unique<frmShua>();
              l->show();
              boxes.Answer(ui::vbYes);
@@ -109,27 +135,17 @@ TEST_F(BlockRefusals, TheRestGoAndOneMessageCountsAndNamesTheRefused) {
          "BTN_DEL", 0, 1, "update T_Holiday set F_Name='B改'||F_ID where F_ID=%1", "300 假日300",
          "100 条记录已被修改，没有删除：", false},
     };
-    for (const Case& c : cases) {
+}
+
+// Three hundred rows: every third one changed (or deleted) by another workstation after the list read
+// them; all selected by a click and a shift-click, then deleted.
+TEST_F(BlockRefusals, TheRestGoAndOneMessageCountsAndNamesTheRefused) {
+    for (const RefusalCase& c : RefusalCases(boxes)) {
         SCOPED_TRACE(c.what);
-        conn.Execute(c.fill);
-        std::unique_ptr<QWidget> list = c.open();
-        list->resize(1000, 600);
+        QStringList refused;
+        std::unique_ptr<QWidget> list = ShowAndChooseAll(c, refused);
+        if (!list) return;
         auto* g = requireChild<grid::FlexGrid>(list.get(), "msfGrid");
-        QStringList ids;
-        for (int i = 1; i <= 300; ++i) ids << QString::number(i);
-        ASSERT_EQ(Column(g, c.idCol), ids);
-        // Another workstation, after the list was read: every third record.
-        QStringList refused, kept;
-        for (int i = 1; i <= 300; ++i) {
-            if (i % 3 == 0) {
-                Other(c.change.arg(i));
-                refused << QString::number(i);
-            }
-        }
-        ClickRow(g, g->FixedRows(), {}, 1);
-        ClickRow(g, g->Rows() - 1, Qt::ShiftModifier, 1);
-        ASSERT_EQ(std::min(g->Row(), g->RowSel()), g->FixedRows());
-        ASSERT_EQ(std::max(g->Row(), g->RowSel()), g->Rows() - 1);
         boxes.Clear();
         boxes.Answer(ui::vbYes);
         testsupport::PressToolButton(list.get(), c.deleteKey);
@@ -158,6 +174,61 @@ TEST_F(BlockRefusals, TheRestGoAndOneMessageCountsAndNamesTheRefused) {
             EXPECT_EQ(Column(g, c.idCol).join(""), "");
             EXPECT_EQ(requireChild<QLabel>(list.get(), "lblCount")->text(), "0");
         }
+        list.reset();
+    }
+}
+
+// The refused rows are brought up to date (a changed one shows the stored record, a gone one leaves) while
+// the deletion's one wait window still shows, and only then is the user told: every change of the grid
+// from the answer on happens under that window, and the message finds the grid as it stays.
+TEST_F(BlockRefusals, TheWaitWindowStaysUpUntilTheRefusedRowsShowAsStoredThenOneMessageTellsAll) {
+    for (const RefusalCase& c : RefusalCases(boxes)) {
+        SCOPED_TRACE(c.what);
+        QStringList refused;
+        std::unique_ptr<QWidget> list = ShowAndChooseAll(c, refused);
+        if (!list) return;
+        auto* g = requireChild<grid::FlexGrid>(list.get(), "msfGrid");
+        // Every change of the grid's cells or rows, noted with whether the wait window showed.
+        int changes = 0, unseen = 0;
+        const auto note = [&] {
+            ++changes;
+            if (!frmMsg::IsLoaded() || !frmMsg::Load()->isVisible()) ++unseen;
+        };
+        QObject::connect(g->Model(), &QAbstractItemModel::dataChanged, list.get(), note);
+        QObject::connect(g->Model(), &QAbstractItemModel::rowsRemoved, list.get(), note);
+        QObject::connect(g->Model(), &QAbstractItemModel::modelReset, list.get(), note);
+        // What the grid holds when the message comes, and whether the wait window was still there.
+        QStringList idsTold, changedTold;
+        bool waitAtMessage = true;
+        int messages = 0;
+        ui::MsgBoxHandler recorder;
+        recorder = ui::SetMsgBoxHandler([&](const ui::MsgBoxCall& call) {
+            if (++messages == 2) {
+                idsTold = Column(g, c.idCol);
+                if (c.changedCol >= 0) changedTold = Column(g, c.changedCol);
+                waitAtMessage = frmMsg::IsLoaded();
+            }
+            return recorder(call);
+        });
+        WaitWatch windows;
+        boxes.Clear();
+        boxes.Answer(ui::vbYes);
+        testsupport::PressToolButton(list.get(), c.deleteKey);
+        ui::SetMsgBoxHandler(recorder);
+
+        ASSERT_EQ(messages, 2) << Prompts().join("\n---\n").toStdString();
+        EXPECT_GT(changes, 0);
+        EXPECT_EQ(unseen, 0) << "of " << changes << " changes of the grid";
+        EXPECT_EQ(windows.shown.size(), 1) << windows.shown.join(" | ").toStdString();
+        EXPECT_FALSE(waitAtMessage);
+        if (c.changedCol >= 0) {
+            EXPECT_EQ(idsTold, refused);
+            EXPECT_EQ(changedTold.filter(QRegularExpression("^B改\\d*$")).size(), 100)
+                << changedTold.join(",").toStdString();
+        } else {
+            EXPECT_EQ(idsTold.join(""), "");
+        }
+        EXPECT_EQ(idsTold, Column(g, c.idCol));
         list.reset();
     }
 }

@@ -310,7 +310,7 @@ TEST_F(TwoStations, AnOlderRegisterListDeletesOnlyTheRecordsStillAsShown) {
 }
 
 // A changed record whose stored row cannot be read again is not taken for gone: its row stays and the
-// failed read is told once.
+// failed read is told in the deletion's one message, which then does not say the rows show what is stored.
 TEST_F(TwoStations, AChangedRowThatCannotBeReadAgainStaysInTheList) {
     Sql("insert into T_JB(F_ID,F_EmpID,F_DateFr,F_TimeFr,F_DateTo,F_TimeTo,F_JBHours,F_Reason,F_Ratify,"
         "F_KQCheck) values"
@@ -333,8 +333,11 @@ TEST_F(TwoStations, AChangedRowThatCannotBeReadAgainStaysInTheList) {
     ASSERT_EQ(g->Rows() - g->FixedRows(), 2);
     EXPECT_EQ(g->TextMatrix(1, idCol), "11");
     EXPECT_EQ(g->TextMatrix(2, idCol), "12");
-    // The refusal, then the failed read, told once.
+    // The refusal and the failed read, in one message.
     const QStringList told = Prompts().mid(1);
-    ASSERT_EQ(told.size(), 2) << told.join("\n").toStdString();
+    ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
     EXPECT_TRUE(told[0].contains("2 条记录已被修改，没有删除")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("读取数据未成功！\r\n")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("Q_JB")) << told[0].toStdString();
+    EXPECT_FALSE(told[0].contains("现按存储的内容显示")) << told[0].toStdString();
 }
