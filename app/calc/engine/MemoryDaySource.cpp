@@ -48,7 +48,9 @@ void MemoryDaySource::LoadEmployee(const QString& empId, int64_t first, int64_t 
         if (!regvalues::OvertimeRowCounts(row[6], row[0], row[1], row[4], row[5], row[3], row[2], first,
                                           last))
             continue;
-        OvertimeRow r{row[0].toString(), row[1].toString(), regvalues::NumberOf(row[2]) != 0,
+        OvertimeRow r{row[0].toString(),
+                      row[1].toString(),
+                      regvalues::NumberOf(row[2]) != 0,
                       regvalues::NumberOf(row[3]),
                       {vb::Text(row[0]), vb::Text(row[4]), vb::Text(row[1]), vb::Text(row[5])}};
         // The swipes its windows reach must be loaded too, whatever the shifts reach.
@@ -59,7 +61,7 @@ void MemoryDaySource::LoadEmployee(const QString& empId, int64_t first, int64_t 
     swipes_.clear();
     swipeSeconds_.clear();
     const int64_t reachFirst = reach.FirstDay(), reachLast = reach.LastDay();
-    swipeCmd_->Bind(1, empId).Bind(2, daycalc::DateText(reachFirst)).Bind(3, daycalc::DateText(reachLast));
+    regvalues::BindSwipeCandidates(*swipeCmd_, empId, reachFirst, reachLast);
     for (const auto& row : swipeCmd_->Rows()) {
         const std::optional<int64_t> at = regvalues::SwipeRowMoment(row[0], row[1], reachFirst, reachLast);
         if (at) swipes_.push_back({*at, row[1].toString()});

@@ -208,12 +208,35 @@ int64_t SwipeReach::LastDay() const {
 }
 
 QString SwipeCandidatesSql() {
-    // The shape alone is checked in SQL, cheaply on the employee's index; a day that is none ('2004-02-30')
-    // is told by the reader.
+    // The shape alone is checked in SQL, cheaply on the employee's index; a day that is none is told by the
+    // reader. Such a text sorts between real days, so beyond first..last it is looked for among the texts
+    // of the months: after the last day of the month before, before the first day of the month after.
     return QStringLiteral(
         "SELECT F_Date, F_Time FROM T_Trans WHERE F_EmpID=? AND (F_Date>=? AND F_Date<=? OR F_Date IS NULL "
-        "OR "
-        "NOT F_Date GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]') ORDER BY F_Date, F_Time");
+        "OR NOT F_Date GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' OR F_Date>? COLLATE BINARY AND "
+        "F_Date<? COLLATE BINARY AND NOT (substr(F_Date,6,2) BETWEEN '01' AND '12' AND substr(F_Date,9,2) "
+        "BETWEEN '01' AND '28')) ORDER BY F_Date, F_Time");
+}
+
+namespace {
+
+// The texts of the months of first..last: after the last day of the month before first's, before the
+// first day of the month after last's.
+std::pair<QString, QString> MonthsAround(int64_t first, int64_t last) {
+    const QDate from = QDate::fromJulianDay(first), to = QDate::fromJulianDay(last);
+    return {daycalc::DateText(QDate(from.year(), from.month(), 1).toJulianDay() - 1),
+            daycalc::DateText(QDate(to.year(), to.month(), 1).addMonths(1).toJulianDay())};
+}
+
+}  // namespace
+
+void BindSwipeCandidates(ado::Command& cmd, const QString& empId, int64_t first, int64_t last) {
+    const auto [before, after] = MonthsAround(first, last);
+    cmd.Bind(1, empId)
+        .Bind(2, daycalc::DateText(first))
+        .Bind(3, daycalc::DateText(last))
+        .Bind(4, before)
+        .Bind(5, after);
 }
 
 std::optional<int64_t> SwipeRowMoment(const QVariant& date, const QVariant& time, int64_t first,
@@ -300,9 +323,7 @@ void RegisterCheck::Employee(const QString& empId, int64_t first, int64_t last) 
             NumberOf(row[2]) != 0)
             reach.AddRecheck({vb::Text(row[0]), vb::Text(row[4]), vb::Text(row[1]), vb::Text(row[5])});
     // The swipes the record classes would look among, read as the in-memory path reads them.
-    swipes_->Bind(1, empId)
-        .Bind(2, daycalc::DateText(reach.FirstDay()))
-        .Bind(3, daycalc::DateText(reach.LastDay()));
+    BindSwipeCandidates(*swipes_, empId, reach.FirstDay(), reach.LastDay());
     for (const auto& row : swipes_->Rows()) SwipeRowMoment(row[0], row[1], reach.FirstDay(), reach.LastDay());
     // The field-work class finds a day's first row only, on the days the roster times: every row of the
     // period is read here, as the in-memory path reads them.
@@ -447,18 +468,21 @@ QSet<QString> MayLeaveOut(ado::Connection& conn, const QStringList& ids, int64_t
                        NotDay("F_Date") + QStringLiteral(" OR F_Date>=? AND F_Date<=? AND NOT (") +
                            cancels.join(QStringLiteral(" AND ")) + QStringLiteral(")"),
                        {firstText, lastText}});
-    // SwipeRowMoment over the rows SwipeCandidatesSql takes: a date of another shape, or a day of the reach
-    // that is none or whose time is not "hh:mm". Most rows are of the reach: a day from 01 to 28 of a month
-    // from 01 to 12 is a day without asking date(), and such a shape orders alike in either collation.
+    // SwipeRowMoment over the rows SwipeCandidatesSql takes: a date of another shape, a text of the reach's
+    // months that is no day, or a day of the reach whose time is not "hh:mm". Most rows are of the reach: a
+    // day from 01 to 28 of a month from 01 to 12 is a day without asking date(), and such a shape orders
+    // alike in either collation.
+    const auto [monthsBefore, monthsAfter] = MonthsAround(reach.FirstDay(), reach.LastDay());
     queries.push_back(
         {QStringLiteral("T_Trans"),
          QStringLiteral("F_Date IS NULL OR NOT F_Date GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' OR "
-                        "F_Date>=? COLLATE BINARY AND F_Date<=? COLLATE BINARY AND (NOT (substr(F_Date,6,2) "
+                        "F_Date>? COLLATE BINARY AND F_Date<? COLLATE BINARY AND NOT (substr(F_Date,6,2) "
                         "BETWEEN '01' AND '12' AND substr(F_Date,9,2) BETWEEN '01' AND '28') AND ") +
              NotDay("F_Date") +
-             QStringLiteral(" OR typeof(F_Time)<>'text' OR NOT F_Time GLOB '[0-2][0-9]:[0-5][0-9]' OR "
-                            "F_Time>='24' COLLATE BINARY)"),
-         {reachFirst, reachLast}});
+             QStringLiteral(
+                 " OR F_Date>=? COLLATE BINARY AND F_Date<=? COLLATE BINARY AND (typeof(F_Time)<>"
+                 "'text' OR NOT F_Time GLOB '[0-2][0-9]:[0-5][0-9]' OR F_Time>='24' COLLATE BINARY)"),
+         {monthsBefore, monthsAfter, reachFirst, reachLast}});
 
     QSet<QString> out;
     auto take = [&](ado::Command& cmd) {

@@ -83,9 +83,11 @@ private:
     int64_t recheckFrom_, recheckTo_;  // seconds; from > to: none
 };
 
-// The employee's swipes of the days first..last and every one of his whose date is not written
-// "yyyy-mm-dd": F_Date, F_Time. Binds: employee, first day, last day.
+// The employee's swipes of the days first..last, every one of his whose date is not written "yyyy-mm-dd",
+// and those of the months of first..last written so but no day ('2004-03-00', '2004-03-32', '2004-02-30'):
+// F_Date, F_Time. BindSwipeCandidates binds it.
 QString SwipeCandidatesSql();
+void BindSwipeCandidates(ado::Command& cmd, const QString& empId, int64_t first, int64_t last);
 // The moment (seconds since the start of the day numbering) of such a row when it is a swipe of a day of
 // first..last, nullopt when it is of another day. Throws EmployeeLeftOut when its date or time is not written
 // as swipes are ("yyyy-mm-dd", "hh:mm") and it may be of those days: dropped, the day would lose a swipe.
