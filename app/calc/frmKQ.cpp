@@ -45,6 +45,7 @@ frmKQ::frmKQ(QWidget* parent) : CalcListWindow(parent), ui(std::make_unique<Ui::
                    {"F_Out1", 7},  {"F_In2", 8},    {"F_Out2", 9}, {"F_In3", 10},   {"F_Out3", 11},
                    {"F_ZLIn", 12}, {"F_ZLOut", 13}, {"F_Note", 22}};
     s.nonZeroCols = {{"F_CDNum", 18}, {"F_CDMinute", 19}, {"F_ZTNum", 20}, {"F_ZTMinute", 21}};
+    s.flagCols = {{"F_IsWQ", 14}};
     s.keyCols = {1, 4};
     Init(s, ui->msfGrid, ui->fraBar, ui->fraList, ui->lblCount, ui->lblMsg);
 }

@@ -41,7 +41,6 @@
 #include "ui/MsgBox.h"
 #include "vbrt/Vb.h"
 
-
 CalcListWindow::CalcListWindow(QWidget* parent) : QWidget(parent) {}
 
 CalcListWindow::~CalcListWindow() = default;
@@ -198,6 +197,19 @@ void CalcListWindow::NoteOddCells(const ado::Recordset& rs) {
             if (why.isEmpty()) continue;
             const int row = grid_->FixedRows() + static_cast<int>(i);
             oddCells_ << QStringLiteral("%1：%2（%3）").arg(RowKey(row), why, Heading(rs, c));
+        }
+        for (const auto& [column, c] : setup_.flagCols) {
+            if (c >= static_cast<int>(rows[i].size())) continue;
+            const QVariant& v = rows[i][c];
+            if (v.typeId() == QMetaType::QString && (v.toString().isEmpty() || v.toString() == u"是"))
+                continue;
+            const bool number = v.typeId() != QMetaType::QString && !v.isNull();
+            const int row = grid_->FixedRows() + static_cast<int>(i);
+            oddCells_ << QStringLiteral("%1：%2（%3，%4）")
+                             .arg(RowKey(row),
+                                  QString::fromUtf8(number ? vb::Overflow().what()
+                                                           : vb::TypeMismatch().what()),
+                                  rs.FieldName(c), QString::fromLatin1(column));
         }
     }
 }

@@ -69,7 +69,9 @@ protected:
         std::vector<std::pair<const char*, int>> nonZeroCols;
         std::vector<int> keyCols;  // the cells that name a row in a message (an employee and his day)
         std::vector<const char*> hourColumns;  // the table's columns of hourCols, in their order
-        bool dated = false;                    // the rows have a day (F_Date), shown formatted
+        // Flags shown as 是 or blank, by grid column; any other cell shows a stored value no flag reads.
+        std::vector<std::pair<const char*, int>> flagCols;
+        bool dated = false;  // the rows have a day (F_Date), shown formatted
     };
     // Call from the derived constructor after its setupUi.
     void Init(const Setup& setup, grid::FlexGrid* grid, QFrame* fraBar, QFrame* fraList, QLabel* lblCount,

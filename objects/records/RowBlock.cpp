@@ -1,5 +1,6 @@
 #include "records/RowBlock.h"
 
+#include <cstdint>
 #include <exception>
 #include <vector>
 
@@ -15,9 +16,24 @@ QStringList& UnreadCells() {
 }
 
 // A flag's number: null and blank are 0; throws on a text that is no number.
+// A flag's columns are 16-bit: a number beyond them (70000) was stored by no editor and is no "yes".
 double FlagValue(const QVariant& v) {
     if (v.isNull() || vb::Trim(vb::Text(v)).isEmpty()) return 0;
-    return vb::CDbl(v);
+    const double d = vb::CDbl(v);
+    if (!(d >= INT16_MIN && d <= INT16_MAX)) throw vb::Overflow();
+    return d;
+}
+
+// Names a flag cell's value that cannot be read, by its row's naming cells and its column.
+void NoteFlag(const std::vector<QVariant>& row, std::initializer_list<RowBlockCell> cells,
+              const std::vector<int>& index, const RowBlockCell& flag, const char* why) {
+    QStringList name;
+    size_t k = 0;
+    for (const RowBlockCell& n : cells) {
+        if (n.names) name << vb::Trim(vb::Text(row[index[k]]));
+        ++k;
+    }
+    NoteUnreadCell(name.join(QLatin1Char(' ')), QString::fromLatin1(flag.column), QString::fromUtf8(why));
 }
 
 QString CellText(const RowBlockCell& cell, const QVariant& v, const QVariant& isKQ) {
@@ -76,14 +92,11 @@ QString RowBlock(ado::Recordset& rs, std::initializer_list<RowBlockCell> cells, 
                 if (c.kind != RowBlockCell::Yes && c.kind != RowBlockCell::YesNo) throw;
                 // A flag that is no number is no "no" nor "yes": shown as stored, and named.
                 out += RowCell(v);
-                QStringList name;
-                size_t k = 0;
-                for (const RowBlockCell& n : cells) {
-                    if (n.names) name << vb::Trim(vb::Text(row[index[k]]));
-                    ++k;
-                }
-                NoteUnreadCell(name.join(QLatin1Char(' ')), QString::fromLatin1(c.column),
-                               QString::fromUtf8(e.what()));
+                NoteFlag(row, cells, index, c, e.what());
+            } catch (const vb::Overflow& e) {
+                if (c.kind != RowBlockCell::Yes && c.kind != RowBlockCell::YesNo) throw;
+                out += RowCell(v);
+                NoteFlag(row, cells, index, c, e.what());
             }
             ++i;
         }

@@ -161,7 +161,10 @@ ado::RecordsetPtr clsKQ::ExeSearchWithRecord(const QString& InSql, const QString
         QStringLiteral("F_KqType as 考勤类型,F_In1 as 上班1,F_Out1 as 下班1, ") +
         QStringLiteral("F_In2 as 上班2,F_Out2 as 下班2, ") +
         QStringLiteral("F_In3 as 上班3,F_Out3 as 下班3,F_ZLIn as 加班上班,F_ZLOut as 加班下班,") +
-        QStringLiteral("iif(F_ISWQ,'是','') AS 外勤否,IIF(F_SBSJ=0,'',F_SBSJ) as 上班小时,") +
+        // A flag beyond its 16-bit column or no number at all is no "yes": shown as stored, for the list to
+        // name it.
+        QStringLiteral("iif(typeof(F_IsWQ) in ('integer','real') and F_IsWQ between -32768 and 32767,"
+                       "iif(F_IsWQ,'是',''),F_IsWQ) AS 外勤否,IIF(F_SBSJ=0,'',F_SBSJ) as 上班小时,") +
         QStringLiteral("iif(F_JBHours=0,'',F_JBHours) as 加班小时 ,iif(F_QJSJ=0,'',F_QJSJ) as 请假小时,") +
         QStringLiteral(
             "iif(F_CDNum=0,'',F_CDNum) as 迟到次数 ,iif(F_CDMinute=0,'',F_CDMinute) as 迟到分钟,") +

@@ -484,14 +484,15 @@ TEST_F(StoredValues, ARecordWhoseNumberCannotBeReadIsNeverActedOnAsRecordZero) {
     }
 }
 
-// A field-work cancel flag or a roster kind that is no number is shown as stored, never as blank or as 是,
-// and the list names it with its row and column.
+// A field-work cancel flag or a roster kind that is no number, or a flag beyond its column's numbers, is
+// shown as stored, never as blank or as 是, and the list names it with its row and column.
 TEST_F(StoredValues, AFlagOrKindThatIsNoNumberIsShownAsStoredAndNamed) {
     Other(
         "insert into T_WQ(F_ID,F_EmpID,F_Date,F_TimeFr,F_TimeTo,F_CancelIn1,F_Reason,F_Ratify) values"
         "(1,'001','2026-06-01','08:30','12:00','x','展会','王经理'),"
         "(2,'002','2026-06-02','08:30','12:00','7x','展会','王经理'),"
-        "(3,'003','2026-06-03','08:30','12:00',1,'展会','王经理')");
+        "(3,'003','2026-06-03','08:30','12:00',1,'展会','王经理'),"
+        "(4,'004','2026-06-04','08:30','12:00',70000,'展会','王经理')");
     {
         auto list = std::make_unique<frmWQin>();
         list->resize(900, 520);
@@ -499,10 +500,11 @@ TEST_F(StoredValues, AFlagOrKindThatIsNoNumberIsShownAsStoredAndNamed) {
         boxes.Clear();
         boxes.Answer(ui::vbYes);
         Press(list.get(), "BTN_REFRESH");
-        EXPECT_EQ(Column(list.get(), 5), (QStringList{"x", "7x", "是"}));
+        EXPECT_EQ(Column(list.get(), 5), (QStringList{"x", "7x", "是", "70000"}));
         const QString named = UnreadRows(
             "001 2026-06-01：类型不匹配（F_CancelIn1）\r\n"
-            "002 2026-06-02：类型不匹配（F_CancelIn1）");
+            "002 2026-06-02：类型不匹配（F_CancelIn1）\r\n"
+            "004 2026-06-04：溢出（F_CancelIn1）");
         EXPECT_EQ(Prompts(), (QStringList{"您真的想显示所有记录吗？", named}));
     }
     const QString month = roster::CurrentMonthText();
@@ -539,8 +541,8 @@ TEST_F(StoredValues, ANumberTheListCannotReadIsShownAsStoredAndNamed) {
         "insert into T_MTJ(F_ID,F_Year,F_Month,F_EmpID,F_Name,F_Dept,F_WK_Days,F_CD_Num,F_QJ_Hours) values"
         "(1,2026,3,'001','张三','生产部',20,'x',2),(2,2026,3,'002','李四','生产部',21,1,'y'),"
         "(3,2026,3,'003','王五','生产部',22,2,1.5);"
-        "insert into T_KQ(F_ID,F_EmpID,F_Name,F_Dept,F_Date,F_KQType,F_CDNum) values"
-        "(1,'001','张三','生产部','2026-03-02','正常','x'),(2,'002','李四','生产部','2026-03-02','正常',1)");
+        "insert into T_KQ(F_ID,F_EmpID,F_Name,F_Dept,F_Date,F_KQType,F_CDNum,F_IsWQ) values"
+        "(1,'001','张三','生产部','2026-03-02','正常','x',1),(2,'002','李四','生产部','2026-03-02','正常',1,70000)");
     const struct {
         const char* what;
         std::function<std::unique_ptr<QWidget>()> open;
@@ -563,7 +565,7 @@ TEST_F(StoredValues, ANumberTheListCannotReadIsShownAsStoredAndNamed) {
          {"x", "1"},
          -1,
          {},
-         "001 2026-03-02：类型不匹配（迟到次数，F_CDNum）"},
+         "001 2026-03-02：类型不匹配（迟到次数，F_CDNum）\r\n002 2026-03-02：溢出（外勤否，F_IsWQ）"},
     };
     for (const auto& l : lists) {
         SCOPED_TRACE(l.what);
@@ -576,6 +578,9 @@ TEST_F(StoredValues, ANumberTheListCannotReadIsShownAsStoredAndNamed) {
         EXPECT_EQ(Column(list.get(), l.col), l.shown);
         if (l.hourCol >= 0) {
             EXPECT_EQ(Column(list.get(), l.hourCol), l.hours);
+        }
+        if (l.col == 18) {
+            EXPECT_EQ(Column(list.get(), 14), (QStringList{"是", "70000"}));
         }
         EXPECT_EQ(Prompts(), (QStringList{"您真的想显示所有记录吗？", UnreadRows(l.named)}));
     }
