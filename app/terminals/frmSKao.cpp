@@ -274,17 +274,21 @@ bool frmSKao::CollectFromTerminals() {
 
     // The port and speed as the register holds them now: the speed dialog or a connection test may have
     // changed them since the window was loaded. They go to the run as stored, which reads them before it
-    // talks to the terminal. A terminal no longer registered keeps the listed ones.
+    // talks to the terminal. A terminal no longer registered keeps the listed ones. A register that cannot
+    // be read is told, and nothing is collected: the listed values may be out of date.
     std::map<QString, std::pair<QVariant, QVariant>> links;
-    try {
+    const QString failure = FailedRead([&] {
         ado::Recordset rs;
         rs.Open(QStringLiteral("select F_Address,F_Comm,F_CommSpeed from T_KQJ"), *gConn, ado::adOpenStatic,
                 ado::adLockReadOnly);
         for (; !rs.Eof(); rs.MoveNext())
             links.try_emplace(vb::Text(rs.Field(QStringLiteral("F_Address"))),
                               rs.Field(QStringLiteral("F_Comm")), rs.Field(QStringLiteral("F_CommSpeed")));
-    } catch (const std::exception&) {
-        links.clear();
+        return true;
+    });
+    if (!failure.isEmpty()) {
+        ShowReadFailure(failure);
+        return false;
     }
     std::vector<CollectTerminal> terminals;
     runAddresses_.clear();

@@ -174,6 +174,26 @@ TEST_F(SKao, StartRunsTheCollectionAndShowsEachResult) {
     EXPECT_EQ(Rows(QStringLiteral("select F_Operator from T_Log")), QStringList(4, QStringLiteral("管理员")));
 }
 
+// The register read again at 开始 fails (another program took the table away meanwhile): told, and nothing
+// is collected with the port and speed listed when the window opened.
+TEST_F(SKao, ARegisterThatCannotBeReadAgainAtTheStartIsToldAndNothingIsCollected) {
+    AddEmployee(QStringLiteral("E01"), QStringLiteral("张三"), QStringLiteral("生产部"),
+                QStringLiteral("0001"));
+    Register(QStringLiteral("1"), QStringLiteral("大门"), 0, 0);
+    PutTerminal(1, 1, 0, {termsim::SwipeRecord("0001", 2026, 3, 16, 8, 0)});
+    auto form = Open();
+    Button(form.get(), "cmdAddAll")->click();
+    OtherProgram(QStringLiteral("ALTER TABLE T_KQJ RENAME TO T_KQJ_Moved"));
+    QTest::mouseClick(Button(form.get(), "cmdOK"), Qt::LeftButton);
+    EXPECT_EQ(state->text(), QStringLiteral("处理失败！"));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().prompt.startsWith(QStringLiteral("读取数据未成功！")))
+        << boxes.Last().prompt.toStdString();
+    EXPECT_EQ(Count("T_Collect"), 0);
+    EXPECT_EQ(Count("T_Trans"), 0);
+    EXPECT_EQ(Column(sel, 6), QStringList{QString()});
+}
+
 // A run whose terminal kept its records never looks finished: the closing line says what went wrong.
 TEST_F(SKao, ClosingLineNamesWhatWentWrong) {
     Register(QStringLiteral("1"), QStringLiteral("大门"), 0, 0);
