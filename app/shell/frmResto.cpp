@@ -28,8 +28,10 @@ frmResto::frmResto(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
     cdgFile_->setOption(QFileDialog::DontUseNativeDialog);
     cdgFile_->setAcceptMode(QFileDialog::AcceptOpen);
     cdgFile_->setFileMode(QFileDialog::ExistingFile);
-    // File names are case-sensitive here, and backups end in ".bak" or ".BAK".
-    cdgFile_->setNameFilter(QStringLiteral("恢复文件 (*.bak *.BAK)"));
+    // File names are case-sensitive here, and backups end in ".bak" or ".BAK". The database as it was before
+    // a replacement, which the start names when a stopped job left it, can be picked as well.
+    cdgFile_->setNameFilters(
+        {QStringLiteral("恢复文件 (*.bak *.BAK)"), QStringLiteral("替换前的数据库 (*.mdb.old *.mdb.old-*)")});
 
     connect(ui->Command1, &QPushButton::clicked, this, [this] { Command1Click(); });
     connect(ui->cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });

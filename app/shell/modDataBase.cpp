@@ -15,14 +15,18 @@
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 
 #include "ado/Connection.h"
 #include "ado/Error.h"
 #include "ado/Presence.h"
 #include "mkdb/MakeDatabase.h"
 #include "records/clsRpt.h"
+#include "ui/Leftover.h"
+#include "ui/ScratchFile.h"
 #include "ui/SystemReason.h"
 
 namespace {
@@ -52,12 +56,13 @@ QByteArray Native(const QString& path) {
     Fail(QStringLiteral("%1%2：%3。").arg(action, QDir::toNativeSeparators(path), ui::SystemReason(err)));
 }
 
-// Removes a file on every way out unless released.
+// Removes a job's scratch copy of the database on every way out unless released, by the rule for such
+// copies: the job holds the database exclusively meanwhile.
 class RemoveOnExit {
 public:
-    explicit RemoveOnExit(QString path) : path_(std::move(path)) {}
+    RemoveOnExit(QString path, QString database) : path_(std::move(path)), database_(std::move(database)) {}
     ~RemoveOnExit() {
-        if (!path_.isEmpty()) QFile::remove(path_);
+        if (!path_.isEmpty()) ui::RemoveLeftover(path_, {ui::Leftover::JobCopy, {}, database_, true, false});
     }
     RemoveOnExit(const RemoveOnExit&) = delete;
     RemoveOnExit& operator=(const RemoveOnExit&) = delete;
@@ -65,6 +70,7 @@ public:
 
 private:
     QString path_;
+    QString database_;
 };
 
 bool IsBusy(int rc) {
@@ -165,12 +171,13 @@ void WriteAll(QFileDevice& out, const char* data, qint64 size) {
     if (out.write(data, size) != size) FailFile(QStringLiteral("无法写入"), out.fileName());
 }
 
-// Makes path an empty file with the rights of the file `like` (the database): a copy of the database may be
-// read by whom the database may be read, no more. Never wider than the owner's meanwhile.
+// Makes path a new empty file with the rights of the file `like` (the database): a copy of the database may
+// be read by whom the database may be read, no more. Never wider than the owner's meanwhile. A file already
+// under that name is never taken over.
 void CreateLike(const QString& path, const QString& like) {
     struct stat st {};
     const mode_t mode = ::stat(Native(like).constData(), &st) == 0 ? (st.st_mode & 0777) : 0600;
-    const int fd = ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) FailFile(QStringLiteral("无法建立"), path);
     const int rc = ::fchmod(fd, mode);
     const int err = errno;
@@ -301,15 +308,38 @@ const QString kCompanions[] = {QStringLiteral("-journal"), QStringLiteral("-wal"
 const QString kRestoreScratch = QStringLiteral("tmpResto.mdb");
 const QString kRepairScratch = QStringLiteral("tmpKAO.mdb");
 
-// Removes what an earlier restore or repair that was stopped half way left beside the database file. Called
-// with the database locked exclusively (or missing), so no other workstation's job is using them.
-bool RemoveStaleScratch(const QDir& folder) {
-    const QStringList stale =
-        folder.entryList({kRestoreScratch + QLatin1Char('*'), QStringLiteral("tmpResto.??????"),
-                          kRepairScratch + QLatin1Char('*')},
-                         QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : stale) QFile::remove(folder.filePath(name));
-    return !stale.isEmpty();
+ui::Claim JobCopyClaim(const QString& file) {
+    return {ui::Leftover::JobCopy, {}, file, true, false};
+}
+
+ui::Claim RecordClaim(const QString& file) {
+    return {ui::Leftover::SecondNameRecord, {}, file, false, false};
+}
+
+// Whether anything is there under that name, a broken link included.
+bool Exists(const QString& path) {
+    struct stat st {};
+    return ::lstat(Native(path).constData(), &st) == 0;
+}
+
+// Removes what an earlier restore or repair that was stopped half way left beside the database file: its
+// copies under their exact names, a copy of the database that had not got its second name yet, records
+// that no longer describe a file. Called with the database's presence mark held exclusively, so no other
+// workstation's job is using them.
+bool RemoveStaleScratch(const QString& file) {
+    const QDir folder = QFileInfo(file).dir();
+    const ui::Claim copies = JobCopyClaim(file);
+    bool removed = false;
+    for (const QString& name :
+         folder.entryList({kRestoreScratch + QLatin1Char('*'), kRepairScratch + QLatin1Char('*')},
+                          QDir::Files | QDir::Hidden | QDir::System))
+        removed = ui::RemoveLeftover(folder.filePath(name), copies) || removed;
+    removed = ui::RemoveDeadScratch(folder.path(), {QFileInfo(file).fileName()}) > 0 || removed;
+    for (const QString& name :
+         folder.entryList({QLatin1Char('.') + QFileInfo(file).fileName() + QStringLiteral(".old*.id")},
+                          QDir::Files | QDir::Hidden | QDir::System))
+        removed = ui::RemoveLeftover(folder.filePath(name), RecordClaim(file)) || removed;
+    return removed;
 }
 
 // How the database at dbPath stands before it is replaced.
@@ -330,14 +360,88 @@ Live LockForReplace(ado::Connection& conn, const QString& dbPath, const QString&
     return Live::Opened;
 }
 
+// The first of the database's second names that is free: nothing under it, its record or its journals'
+// names. A name the program did not give stays the user's, whatever it holds.
+QString FreeSecondName(const QString& dbPath) {
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = ui::SecondNameOf(dbPath, n);
+        bool journals = false;
+        for (const QString& suffix : kCompanions) journals = journals || Exists(name + suffix);
+        // A name that is only another name of the live database file (a job stopped before its swap) is
+        // free once it goes; with journals of the database under it, the start brings them back first.
+        if (!journals) ui::RemoveLeftover(name, {ui::Leftover::SecondName, {}, dbPath, false, false});
+        // A record whose file has gone, or is no longer that file, no longer holds its name.
+        ui::RemoveLeftover(ui::RecordOf(name), RecordClaim(dbPath));
+        const bool taken = journals || Exists(name) || Exists(ui::RecordOf(name));
+        if (!taken) return name;
+    }
+    Fail(QStringLiteral("数据库文件%1旁边找不到可用的备用名（%2）。")
+             .arg(QDir::toNativeSeparators(dbPath), QFileInfo(ui::SecondNameOf(dbPath, 1)).fileName()));
+}
+
+// Copies a file that cannot be opened as a database byte for byte.
+void CopyPlainFile(const QString& from, QFileDevice& out) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) FailFile(QStringLiteral("无法打开"), from);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0) FailFile(QStringLiteral("无法读取"), from);
+        if (n == 0) break;
+        WriteAll(out, buffer.constData(), n);
+    }
+}
+
+// Gives the database file its second name `old`, recorded beside it so that the program can tell it later
+// from a file of the user's: a second link to the file, or where the file system has none, a copy written
+// under a scratch name and given the second name once it is whole and recorded.
+void KeepSecondName(const QString& dbPath, const QString& old, ado::Connection& live, Live state) {
+    struct stat st {};
+    if (::stat(Native(dbPath).constData(), &st) != 0) FailFile(QStringLiteral("无法读取"), dbPath);
+    if (!ui::WriteRecord(old, st)) FailFile(QStringLiteral("无法建立"), ui::RecordOf(old));
+    if (::link(Native(dbPath).constData(), Native(old).constData()) == 0) return;
+    ui::RemoveLeftover(ui::RecordOf(old), RecordClaim(dbPath));
+    const QString folder = QFileInfo(dbPath).absolutePath();
+    ui::ScratchFile copy;
+    if (!copy.MakeFile(folder, QFileInfo(dbPath).fileName(), &st))
+        FailFile(QStringLiteral("无法建立"), folder);
+    {
+        // Unbuffered: every piece's write is checked, none waits in a buffer to fail unseen at close.
+        QFile out;
+        if (!out.open(copy.Fd(), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+            FailFile(QStringLiteral("无法建立"), copy.Path());
+        if (state == Live::Opened)
+            CopyOpenDatabase(live, out);
+        else
+            CopyPlainFile(dbPath, out);
+    }
+    struct stat made {};
+    if (::fsync(copy.Fd()) != 0 || ::fstat(copy.Fd(), &made) != 0)
+        FailFile(QStringLiteral("无法写入"), copy.Path());
+    if (!ui::WriteRecord(old, made)) FailFile(QStringLiteral("无法建立"), ui::RecordOf(old));
+    // Never over a file that has appeared under that name meanwhile.
+    int rc = ::renameat2(AT_FDCWD, Native(copy.Path()).constData(), AT_FDCWD, Native(old).constData(),
+                         RENAME_NOREPLACE);
+    if (rc != 0 && errno == EINVAL && !Exists(old))
+        rc = ::rename(Native(copy.Path()).constData(), Native(old).constData());
+    if (rc != 0) {
+        const int err = errno;
+        ui::RemoveLeftover(ui::RecordOf(old), RecordClaim(dbPath));
+        errno = err;
+        FailFile(QStringLiteral("无法建立"), old);
+    }
+    copy.Release();
+}
+
 // Puts the checked file newFile (in the database's folder) in place of the database. The old database keeps
-// a second name, dbPath + ".old", until the new one has opened with the key at its final name; when it does
-// not, the old one goes back. `live` holds the exclusive lock on the old database, or is not open.
+// a second name (dbPath + ".old", or the next free one: a file the program did not give that name is never
+// touched) until the new one has opened with the key at its final name; when it does not, the old one goes
+// back. `live` holds the exclusive lock on the old database, or is not open.
 void SwapIn(const QString& dbPath, const QString& key, const QString& newFile, ado::Connection& live,
             Live state) {
-    const QString old = dbPath + QStringLiteral(".old");
-    QFile::remove(old);
-    for (const QString& suffix : kCompanions) QFile::remove(old + suffix);
+    const QString old = FreeSecondName(dbPath);
+    // This job's own second name: the live file itself, or the file its record describes.
+    const ui::Claim own{ui::Leftover::SecondName, {}, dbPath, false, true};
     if (state != Live::Missing) {
         // Other workstations may share the file under other accounts: the new file gets the old one's rights
         // and, where this account may give it, its group.
@@ -347,46 +451,38 @@ void SwapIn(const QString& dbPath, const QString& key, const QString& newFile, a
             ::chown(Native(newFile).constData(), static_cast<uid_t>(-1), st.st_gid) != 0) {
             // Not a member of that group: the file stays in this account's group.
         }
-        if (::link(Native(dbPath).constData(), Native(old).constData()) != 0) {
-            // No hard links on this file system: keep a copy instead.
-            if (state == Live::Opened) {
-                // Unbuffered: every piece's write is checked, none waits in a buffer to fail unseen at close.
-                CreateLike(old, dbPath);
-                QFile out(old);
-                if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-                    FailFile(QStringLiteral("无法建立"), old);
-                CopyOpenDatabase(live, out);
-                SyncFile(old);
-            } else if (!QFile::copy(dbPath, old)) {
-                Fail(QStringLiteral("数据库文件无法保留为%1。").arg(QFileInfo(old).fileName()));
-            }
-        }
+        KeepSecondName(dbPath, old, live, state);
     } else {
         // A database made anew is its owner's only, or its folder's group's too, as a new program folder's.
         const bool shared = mkdb::IsGroupShared(QFileInfo(dbPath).absolutePath());
         ::chmod(Native(newFile).constData(), static_cast<mode_t>(mkdb::SecretFileMode(shared)));
-    }
-    // A journal or write-ahead log left beside the old file belongs to it: the next opener would replay it
-    // onto the new file. Under the .old name it still pairs with the old database. The presence mark keeps
-    // every other workstation out meanwhile, so none of them is in use.
-    for (const QString& suffix : kCompanions) {
-        const QString companion = dbPath + suffix;
-        if (QFileInfo::exists(companion) && !QFile::rename(companion, old + suffix)) {
-            QFile::remove(old);
-            Fail(QStringLiteral("数据库的日志文件%1无法移开。").arg(QDir::toNativeSeparators(companion)));
-        }
     }
     // The companions go back with the old file when it stays or comes back.
     const auto putBack = [&] {
         for (const QString& suffix : kCompanions)
             if (QFileInfo::exists(old + suffix)) QFile::rename(old + suffix, dbPath + suffix);
     };
+    // A journal or write-ahead log left beside the old file belongs to it: the next opener would replay it
+    // onto the new file. Under the second name it still pairs with the old database. The presence mark
+    // keeps every other workstation out meanwhile, so none of them is in use.
+    struct stat moved[std::size(kCompanions)] = {};
+    bool wasMoved[std::size(kCompanions)] = {};
+    for (size_t i = 0; i < std::size(kCompanions); ++i) {
+        const QString& suffix = kCompanions[i];
+        const QString companion = dbPath + suffix;
+        wasMoved[i] = ::lstat(Native(companion).constData(), &moved[i]) == 0 && S_ISREG(moved[i].st_mode);
+        if (QFileInfo::exists(companion) && !QFile::rename(companion, old + suffix)) {
+            putBack();
+            ui::RemoveLeftover(old, own);
+            Fail(QStringLiteral("数据库的日志文件%1无法移开。").arg(QDir::toNativeSeparators(companion)));
+        }
+    }
     SyncFile(newFile);
     try {
         RenameOver(newFile, dbPath);
     } catch (const Failure&) {
-        QFile::remove(old);
         putBack();
+        ui::RemoveLeftover(old, own);
         throw;
     }
     SyncFolder(QFileInfo(dbPath).absolutePath());
@@ -399,12 +495,17 @@ void SwapIn(const QString& dbPath, const QString& key, const QString& newFile, a
         if (state != Live::Missing) {
             RenameOver(old, dbPath);
             putBack();
+            ui::RemoveLeftover(ui::RecordOf(old), RecordClaim(dbPath));
         }
         SyncFolder(QFileInfo(dbPath).absolutePath());
         Fail(f.description);
     }
-    QFile::remove(old);
-    for (const QString& suffix : kCompanions) QFile::remove(old + suffix);
+    for (size_t i = 0; i < std::size(kCompanions); ++i) {
+        ui::Claim journal = own;
+        if (wasMoved[i]) journal.moved = &moved[i];
+        ui::RemoveLeftover(old + kCompanions[i], journal);
+    }
+    ui::RemoveLeftover(old, own);
 }
 
 // The refusal of a file larger than the database it holds.
@@ -589,14 +690,14 @@ DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QSt
         ado::Connection live;
         const Live state = LockForReplace(live, file, key);
         const QDir folder = QFileInfo(file).dir();
-        RemoveStaleScratch(folder);
+        RemoveStaleScratch(file);
         const QString scratch = folder.filePath(kRestoreScratch);
-        RemoveOnExit cleanup(scratch);
+        RemoveOnExit cleanup(scratch, file);
         reached(2, QStringLiteral("复制备份文件"));
         CopyBackup(source, scratch, key, file);
         reached(3, QStringLiteral("检查备份数据"));
         ValidateBackup(scratch, key);
-        for (const QString& suffix : kCompanions) QFile::remove(scratch + suffix);
+        for (const QString& suffix : kCompanions) ui::RemoveLeftover(scratch + suffix, JobCopyClaim(file));
         reached(4, QStringLiteral("替换数据库"));
         SwapIn(file, key, scratch, live, state);
         cleanup.Release();
@@ -605,65 +706,58 @@ DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QSt
 
 namespace {
 
-// A repair keeps its backup under a second name, "<backup>.part", until it has ended, so one killed half
-// way leaves that name. The name is exactly today's backup name then ".part" (a date's digits, as
-// DefaultBackupFileName writes them): any other name, however like it, is not the repair's.
-bool IsRepairCopyName(const QString& name) {
-    static const QRegularExpression form(QStringLiteral("^([1-9][0-9]{3})([1-9][0-9]{1,3})\\.bak\\.part$"));
-    const QRegularExpressionMatch m = form.match(name);
-    if (!m.hasMatch()) return false;
-    const int year = m.captured(1).toInt();
-    const QString rest = m.captured(2);
-    for (int monthDigits = 1; monthDigits <= 2 && monthDigits < rest.size(); ++monthDigits) {
-        const QDate day(year, rest.left(monthDigits).toInt(), rest.mid(monthDigits).toInt());
-        if (day.isValid() && DefaultBackupFileName(day) + QStringLiteral(".part") == name) return true;
-    }
-    return false;
-}
+// A repair keeps its backup under a second name of its own, a scratch file of this kind locked for as long
+// as the repair runs, so one killed half way leaves that name and nothing else of the user's is taken
+// for it.
+const QString kRepairCopyKind = QStringLiteral("bak");
 
 // Removes the unfinished copies a repair left in folder. A copy that already had its backup name beside it
 // (the same file under both) is that backup: while the repair had not replaced the database yet
 // (repairUnfinished), it may be all that is left of the data as they were before, so it is named in *kept
-// (when given); the backup itself always stays. Only while no repair can run. True when any name was
-// removed.
+// (when given); the backup itself always stays. True when any name was removed.
 bool SweepRepairCopies(const QString& folder, bool repairUnfinished, QStringList* kept) {
     const QDir dir(folder);
-    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
-    QStringList parts = dir.entryList({QStringLiteral("*.bak.part")}, files);
-    parts.removeIf([](const QString& name) { return !IsRepairCopyName(name); });
-    const QStringList backups =
-        parts.isEmpty() ? QStringList() : dir.entryList({QStringLiteral("*.bak")}, files);
-    bool removed = false;
-    for (const QString& part : parts) {
-        struct stat st {};
-        if (::lstat(Native(dir.filePath(part)).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        for (const QString& backup : backups) {
+    const auto tell = [&](const QString&, const struct stat& st) {
+        if (st.st_nlink < 2 || !repairUnfinished || !kept) return;
+        for (const QString& backup :
+             dir.entryList({QStringLiteral("*.bak")}, QDir::Files | QDir::Hidden | QDir::System)) {
             struct stat b {};
-            if (st.st_nlink > 1 && repairUnfinished && kept &&
-                ::lstat(Native(dir.filePath(backup)).constData(), &b) == 0 && b.st_dev == st.st_dev &&
+            if (::lstat(Native(dir.filePath(backup)).constData(), &b) == 0 && b.st_dev == st.st_dev &&
                 b.st_ino == st.st_ino)
                 *kept << dir.filePath(backup);
         }
-        removed = QFile::remove(dir.filePath(part)) || removed;
-    }
-    return removed;
+    };
+    return ui::RemoveDeadScratch(folder, {kRepairCopyKind}, tell) > 0;
 }
 
-// The second name a restore or repair gives the database file while it replaces it ("<file>.old"), left by
-// one that was stopped. Still the database file itself (stopped before the replacement): the name goes, and
-// the database's journals it had taken along come back. Another file (the database as it was before the
-// replacement, or a copy of it): kept, and its name returned.
-QString SweepReplacedName(const QString& file) {
-    const QString old = file + QStringLiteral(".old");
-    struct stat o {};
-    struct stat f {};
-    if (::lstat(Native(old).constData(), &o) != 0 || !S_ISREG(o.st_mode)) return QString();
-    if (::stat(Native(file).constData(), &f) != 0 || f.st_dev != o.st_dev || f.st_ino != o.st_ino) return old;
-    for (const QString& suffix : kCompanions)
-        if (QFileInfo::exists(old + suffix) && !QFileInfo::exists(file + suffix))
-            QFile::rename(old + suffix, file + suffix);
-    QFile::remove(old);
-    return QString();
+// The second names a restore or repair gives the database file while it replaces it, left by one that was
+// stopped. Still the database file itself (stopped before the replacement): the name goes, and the
+// database's journals it had taken along come back. A database the program recorded under such a name
+// (the database as it was before the replacement): kept, and its name returned. Any other file under such
+// a name is the user's and is neither touched nor told.
+QStringList SweepReplacedNames(const QString& file) {
+    const QDir folder = QFileInfo(file).dir();
+    const ui::Claim second{ui::Leftover::SecondName, {}, file, false, false};
+    QStringList kept;
+    for (const QString& name : folder.entryList({QFileInfo(file).fileName() + QStringLiteral(".old*")},
+                                                QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString old = folder.filePath(name);
+        bool companion = false;
+        for (const QString& suffix : kCompanions) companion = companion || name.endsWith(suffix);
+        if (companion || !ui::IsMadeName(name, second)) continue;
+        struct stat o {};
+        struct stat f {};
+        if (::lstat(Native(old).constData(), &o) != 0 || !S_ISREG(o.st_mode)) continue;
+        if (::stat(Native(file).constData(), &f) == 0 && f.st_dev == o.st_dev && f.st_ino == o.st_ino) {
+            for (const QString& suffix : kCompanions)
+                if (QFileInfo::exists(old + suffix) && !QFileInfo::exists(file + suffix))
+                    QFile::rename(old + suffix, file + suffix);
+            ui::RemoveLeftover(old, second);
+        } else if (ui::IsRecorded(old)) {
+            kept << old;
+        }
+    }
+    return kept;
 }
 
 }  // namespace
@@ -678,9 +772,9 @@ bool RemoveScratchLeftovers(const QString& dbPath, const QString& backupFolder, 
     // A repair makes its scratch copy before its backup and renames the copy onto the database at the end:
     // the copy still there means the repair stopped before it replaced the database.
     const bool repairUnfinished = QFileInfo::exists(folder.filePath(kRepairScratch));
-    const QString replaced = SweepReplacedName(file);
-    if (told) told->replacedDatabase = replaced;
-    const bool scratch = RemoveStaleScratch(folder);
+    const QStringList replaced = SweepReplacedNames(file);
+    if (told) told->replacedDatabases = replaced;
+    const bool scratch = RemoveStaleScratch(file);
     const bool copies =
         !backupFolder.isEmpty() &&
         SweepRepairCopies(backupFolder, repairUnfinished, told ? &told->unfinishedBackups : nullptr);
@@ -696,31 +790,33 @@ namespace {
 
 // Copies the locked database to a new backup file in folder, named as the backup dialog names today's
 // backup; a name already taken gets a number ("2024512-2.bak"), so no earlier backup is replaced. The copy
-// is complete and on the disk before it appears under its name. It keeps its first name, *part, beside
-// that one until the repair has ended.
-QString KeepBackupCopy(ado::Connection& live, const QString& dbFile, const QString& folder, QString* part) {
+// is complete and on the disk before it appears under its name. It keeps its first name, the scratch file
+// *part, beside that one until the repair has ended.
+QString KeepBackupCopy(ado::Connection& live, const QString& dbFile, const QString& folder,
+                       ui::ScratchFile* part) {
     const QString base = DefaultBackupFileName(QDate::currentDate());
-    *part = QDir(folder).filePath(base + QStringLiteral(".part"));
     // What a repair stopped half way left; the database lock keeps every other repair out meanwhile. (Its
     // backup, if it got one, stays; the next start of the program names it.)
     SweepRepairCopies(folder, false, nullptr);
-    RemoveOnExit cleanup(*part);
+    struct stat st {};
+    if (::stat(Native(dbFile).constData(), &st) != 0) FailFile(QStringLiteral("无法读取"), dbFile);
+    // A copy of the database may be read by whom the database may be read, no more.
+    if (!part->MakeFile(folder, kRepairCopyKind, &st))
+        FailFile(QStringLiteral("无法建立"), QDir(folder).filePath(base));
     {
-        CreateLike(*part, dbFile);
-        QFile out(*part);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            FailFile(QStringLiteral("无法建立"), *part);
+        QFile out;
+        if (!out.open(part->Fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+            FailFile(QStringLiteral("无法建立"), part->Path());
         CopyOpenDatabase(live, out);
-        if (!out.flush()) FailFile(QStringLiteral("无法写入"), *part);
+        if (!out.flush()) FailFile(QStringLiteral("无法写入"), part->Path());
     }
-    SyncFile(*part);
+    SyncFile(part->Path());
     for (int n = 1; n < 1000; ++n) {
         const QString name = n == 1 ? base : base.chopped(4) + QStringLiteral("-%1.bak").arg(n);
         const QString target = QDir(folder).filePath(name);
         // link(2) never replaces an existing file.
-        if (::link(Native(*part).constData(), Native(target).constData()) == 0) {
+        if (::link(Native(part->Path()).constData(), Native(target).constData()) == 0) {
             SyncFolder(folder);
-            cleanup.Release();
             return target;
         }
         if (errno != EEXIST) FailFile(QStringLiteral("无法建立"), target);
@@ -735,7 +831,8 @@ DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QSt
     const auto reached = [&](int n, const QString& what) {
         if (step) step(n, 6, what);
     };
-    QString kept, keptPart;
+    QString kept;
+    ui::ScratchFile keptPart;
     DbJobResult result = Run([&] {
         const QString file = DatabaseFile(dbPath);
         reached(1, QStringLiteral("锁定数据库"));
@@ -746,13 +843,13 @@ DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QSt
         // Exclusive from the copy to the rename: a change committed in between would be lost.
         Lock(live, true);
         const QDir folder = QFileInfo(file).dir();
-        RemoveStaleScratch(folder);
+        RemoveStaleScratch(file);
         const QString scratch = folder.filePath(kRepairScratch);
-        if (QFileInfo::exists(scratch)) Fail(QStringLiteral("%1无法删除。").arg(scratch));
-        RemoveOnExit cleanup(scratch);
+        if (Exists(scratch)) Fail(QStringLiteral("%1无法删除。").arg(scratch));
         // Made before the backup: while it is there, a repair stopped on its way has not replaced the
         // database (the next start tells its backup only then).
         CreateLike(scratch, file);
+        RemoveOnExit cleanup(scratch, file);
         reached(2, QStringLiteral("备份修复前的数据"));
         kept = KeepBackupCopy(live, file, backupFolder, &keptPart);
         reached(3, QStringLiteral("复制数据库"));
@@ -775,10 +872,10 @@ DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QSt
         cleanup.Release();
     });
     // The copy is kept only as the backup of a repair that went through; a failed one left the database as
-    // it was.
-    if (!result.ok && !kept.isEmpty()) QFile::remove(kept);
+    // it was. Only while it still is the copy this repair holds.
+    if (!result.ok && !kept.isEmpty()) keptPart.RemoveLink(kept);
     // The repair has ended: its backup no longer needs the name that marks it as a repair's.
-    if (!keptPart.isEmpty()) QFile::remove(keptPart);
+    keptPart.Remove();
     if (result.ok) result.backupPath = kept;
     return result;
 }

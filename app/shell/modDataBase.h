@@ -53,8 +53,9 @@ DbJobResult BackupDatabase(const QString& dbPath, const QString& key, const QStr
 // Puts the backup `source` in place of the database: with the database locked, the file is copied beside
 // it (tmpResto.mdb), must open with the key, pass the integrity check and hold exactly this system's
 // tables and views and nothing the system does not make (indexes the system added since are built), and
-// is then renamed over it. The old database is kept as ".old" until the new one has opened, and put back
-// when it does not. Any failure before the rename leaves the database untouched.
+// is then renamed over it. The old database is kept under a second name (".old", or ".old-2" and on when a
+// file the program did not give that name is there) until the new one has opened, and put back when it
+// does not. Any failure before the rename leaves the database untouched.
 DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QString& source,
                             const JobStep& step = {});
 
@@ -69,19 +70,20 @@ DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QSt
 struct ScratchLeftovers {
     // The backups that repairs stopped before they replaced the database had made of the data before.
     QStringList unfinishedBackups;
-    // The database as it was before a restore or repair replaced it, left under its ".old" name by a job
-    // stopped after the replacement (empty: none).
-    QString replacedDatabase;
+    // The databases as they were before a restore or repair replaced them, left under their second names
+    // (".old", ".old-2"...) by jobs stopped after the replacement: only files the program recorded giving
+    // that name, never a user's own copy of the same name.
+    QStringList replacedDatabases;
 };
 
 // Removes the scratch copies (tmpResto.mdb, tmpKAO.mdb and their journals) that a restore or repair killed
-// half way left beside the database file, the second name (".old") such a job gave the database file, and
-// the unfinished copies of such a repair in backupFolder (only the names a repair makes: today's backup
-// name then ".part"), when no workstation has the database open: the presence mark is taken exclusively
-// for the moment, so a job running elsewhere keeps its files. A backup made by a repair that was stopped
-// before it replaced the database is kept and named in told->unfinishedBackups; a ".old" file that is not
-// the database itself is kept and named in told->replacedDatabase (when told is given). True when any file
-// was removed.
+// half way left beside the database file, the second name such a job gave the database file while it is
+// still the database file itself, and the unfinished copies of such a repair in backupFolder (only the
+// scratch files a repair makes, whose lock is free), when no workstation has the database open: the
+// presence mark is taken exclusively for the moment, so a job running elsewhere keeps its files. Every
+// removal follows ui::RemoveLeftover's rule. A backup made by a repair that was stopped before it replaced
+// the database is kept and named in told->unfinishedBackups; a database the program kept under a second
+// name is kept and named in told->replacedDatabases (when told is given). True when any file was removed.
 bool RemoveScratchLeftovers(const QString& dbPath, const QString& backupFolder = QString(),
                             ScratchLeftovers* told = nullptr);
 

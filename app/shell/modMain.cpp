@@ -152,10 +152,10 @@ Opened OpenConnection(int firstWaitMs, bool tellBusy) {
                 QDir::toNativeSeparators(backup) + QStringLiteral("\r\n\r\n") +
                 QStringLiteral("如需要修复前的数据，可用[数据库恢复]恢复该备份；不需要时可删除该文件。"),
             ui::vbExclamation, QStringLiteral("数据修复与压缩"));
-    if (!left.replacedDatabase.isEmpty())
+    for (const QString& replaced : left.replacedDatabases)
         ui::MsgBox(
             QStringLiteral("上次的数据恢复或数据修复与压缩替换数据库后，替换前的数据库留在：\r\n\r\n") +
-                QDir::toNativeSeparators(left.replacedDatabase) + QStringLiteral("\r\n\r\n") +
+                QDir::toNativeSeparators(replaced) + QStringLiteral("\r\n\r\n") +
                 QStringLiteral("如需要替换前的数据，可用[数据库恢复]恢复该文件；不需要时可删除该文件。"),
             ui::vbExclamation, QStringLiteral("系统提示"));
     // Exports and printouts killed half way leave scratch files in the temporary folder too.

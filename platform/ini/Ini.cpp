@@ -16,6 +16,7 @@
 #include <cstring>
 #include <thread>
 
+#include "ui/ScratchFile.h"
 #include "ui/SystemReason.h"
 
 namespace ini {
@@ -480,39 +481,23 @@ bool WriteAll(int fd, const QByteArray& bytes) {
 bool Replace(const QString& target, const QByteArray& bytes, const struct stat* old) {
     const QFileInfo fi(target);
     const QString dir = fi.absolutePath();
-    // Files of a write that was killed on its way (only writers holding the lock make them).
-    const QString prefix = QLatin1Char('.') + fi.fileName() + QLatin1Char('.');
-    for (const QString& left :
-         QDir(dir).entryList({prefix + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(dir + QLatin1Char('/') + left);
+    // Files of a write that was killed on its way: exactly the names this writer gives, whose writer is gone.
+    ui::RemoveDeadScratch(dir, {fi.fileName()});
 
-    const mode_t mode = old ? (old->st_mode & 07777) : 0666;
-    QByteArray tmp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        const QString suffix =
-            QString::number(QRandomGenerator::global()->generate64() % 0xFFFFFFFFFFULL, 36);
-        tmp = QFile::encodeName(dir + QLatin1Char('/') + prefix + suffix + QStringLiteral(".tmp"));
-        fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST) return FailWrite(errno, target);
-    }
-    if (fd < 0) return FailWrite(EEXIST, target);
-    if (old) {
-        // The rights and group of the file it replaces (it may hold the database key).
-        (void)::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
-        (void)::fchmod(fd, mode);
-    }
+    ui::ScratchFile scratch;
+    if (!scratch.MakeFile(dir, fi.fileName(), old)) return FailWrite(errno, target);
+    const QByteArray tmp = QFile::encodeName(scratch.Path());
+    const int fd = scratch.Fd();
+    // On a failure the new file goes (the file this write made and still holds); target stays as it was.
     const auto abandon = [&](int err) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(tmp.constData());
+        scratch.Remove();
         return FailWrite(err, target);
     };
     if (!WriteAll(fd, bytes)) return abandon(errno);
     if (::fsync(fd) != 0) return abandon(errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return abandon(errno);
+    // Renamed while still locked, so no sweep takes it for a dead one meanwhile.
     if (::rename(tmp.constData(), QFile::encodeName(target).constData()) != 0) return abandon(errno);
+    scratch.Release();
     // The rename itself reaches the disk with the folder.
     const int d = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d >= 0) {

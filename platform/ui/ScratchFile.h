@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "ui/Leftover.h"
+
 namespace ui {
 
 // A file or folder the program writes only for the time of one piece of work (a workbook or printout
@@ -20,9 +22,12 @@ public:
 
     // A new empty file in folder, with the rights and group of `like` when given (the file it is to
     // replace). False with errno set when none can be made.
-    bool MakeFile(const QString& folder, const QString& kind, const struct stat* like = nullptr);
+    // `remember`: a folder other than the temporary one also gets a note in the temporary folder, so that
+    // the start after a writer was killed finds its file there (no sweep may ever come to that folder).
+    bool MakeFile(const QString& folder, const QString& kind, const struct stat* like = nullptr,
+                  bool remember = false);
     // A new empty folder in folder, for this process alone. False with errno set when none can be made.
-    bool MakeFolder(const QString& folder, const QString& kind);
+    bool MakeFolder(const QString& folder, const QString& kind, bool remember = false);
 
     bool IsHeld() const { return !path_.isEmpty(); }
     const QString& Path() const { return path_; }
@@ -33,9 +38,17 @@ public:
     void Release();
     // Removes the file, or the folder with all it holds.
     void Remove();
+    // Removes path when it is another name of this very file (a link it was given): the lock this object
+    // holds proves it. True when removed.
+    bool RemoveLink(const QString& path) const;
 
 private:
+    void MakeNote(const QString& folder, const QString& kind, const QString& hex);
+    void DropNote();
+
     QString path_;
+    QString note_;
+    int noteFd_ = -1;
     int fd_ = -1;  // the file itself, or the lock file inside the folder
     bool folder_ = false;
 };
@@ -47,12 +60,6 @@ QString FileBehind(const QString& chosen);
 // Brings a rename in folder to the disk. Not every file system can sync a folder; the file has its name
 // either way, so a failure here is not the write's.
 void SyncFolder(const QString& folder);
-
-// Removes from folder the scratch files and folders whose writer is gone. Only what bears exactly a name
-// ScratchFile gives is looked at, and it goes only when nobody holds its lock (a folder's own lock file;
-// a folder holding anything the program does not put there stays). On a file system without locks
-// nothing is proven dead and nothing goes. Returns how many were removed.
-int RemoveDeadScratch(const QString& folder);
 
 // The folder for the program's temporary files: the one TMPDIR names, or /tmp when it names no folder,
 // as the system's C library takes it.

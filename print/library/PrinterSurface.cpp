@@ -44,7 +44,7 @@ QPainter& PrinterSurface::Painter(const QColor& penColor) {
             // Written beside the chosen file, with the rights and group of the one it replaces, and locked
             // while this printout lives.
             scratch_ = std::make_unique<ui::ScratchFile>();
-            if (!scratch_->MakeFile(folder, QStringLiteral("printout"), replaces ? &st : nullptr))
+            if (!scratch_->MakeFile(folder, QStringLiteral("printout"), replaces ? &st : nullptr, true))
                 FailFile(errno);
             writing_ = scratch_->Path();
             printer_->setOutputFileName(writing_);

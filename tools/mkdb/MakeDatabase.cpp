@@ -218,8 +218,10 @@ void CreateDatabase(const QString& path, const QString& key, const Options& opti
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Built under a scratch name and linked into place, so a half-made file never appears under the real
     // name and an existing file is never replaced.
-    const QString scratch = path + QStringLiteral(".new-") + QString::number(getpid());
-    QFile::remove(scratch);
+    // A file already under a scratch name is not this run's: another name is taken, and it stays.
+    QString scratch = path + QStringLiteral(".new-") + QString::number(getpid());
+    for (int n = 2; QFileInfo::exists(scratch) || QFileInfo(scratch).isSymLink(); ++n)
+        scratch = path + QStringLiteral(".new-%1-%2").arg(getpid()).arg(n);
     {
         ado::Connection conn;
         conn.Create(scratch, key);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 #include <algorithm>
@@ -643,9 +644,15 @@ TEST_F(MaintFormTest, ARepairKilledHalfWayIsNamedAtTheNextStartAndItsUnfinishedC
         "select randomblob(16000) from n");
     gConn->Close();
     const QString data = folder.Path("Data");
+    // The backups, and the repair's scratch copy under its own name (".bak-<hex>.tmp") as "part".
     const auto backups = [&] {
-        return QDir(data).entryList({"*.bak", "*.part"}, QDir::Files | QDir::Hidden | QDir::System,
-                                    QDir::Name);
+        QStringList names = QDir(data).entryList({"*.bak"}, QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& part :
+             QDir(data).entryList({".bak-*.tmp"}, QDir::Files | QDir::Hidden | QDir::System))
+            names << (QRegularExpression("^\\.bak-[0-9a-f]{32}\\.tmp$").match(part).hasMatch() ? "part"
+                                                                                               : part);
+        names.sort();
+        return names;
     };
     const auto sorted = [](QStringList names) {
         names.sort();
@@ -669,8 +676,9 @@ TEST_F(MaintFormTest, ARepairKilledHalfWayIsNamedAtTheNextStartAndItsUnfinishedC
             if (p.step == 0) {
                 std::thread watch([&] {
                     for (;;) {
-                        if (QFileInfo(data + "/" + today + ".part").size() > 1000000)
-                            ::kill(::getpid(), SIGKILL);
+                        for (const QFileInfo& part : QDir(data).entryInfoList(
+                                 {".bak-*.tmp"}, QDir::Files | QDir::Hidden | QDir::System))
+                            if (part.size() > 1000000) ::kill(::getpid(), SIGKILL);
                         ::usleep(50);
                     }
                 });
@@ -685,7 +693,7 @@ TEST_F(MaintFormTest, ARepairKilledHalfWayIsNamedAtTheNextStartAndItsUnfinishedC
         ASSERT_EQ(report, QStringLiteral("child ended with status %1").arg(SIGKILL));
         EXPECT_EQ(backups(),
                   sorted(QStringList(kept)
-                         << (p.backup.isEmpty() ? QStringList() : QStringList{p.backup}) << today + ".part"));
+                         << (p.backup.isEmpty() ? QStringList() : QStringList{p.backup}) << "part"));
 
         boxes.Clear();
         ASSERT_TRUE(OpenDatabase());
@@ -721,19 +729,18 @@ TEST_F(MaintFormTest, ARepairKilledHalfWayIsNamedAtTheNextStartAndItsUnfinishedC
 namespace {
 
 // What a repair stopped on its way leaves in Data/. At the next start only the names the repair makes go,
-// beside files of the user's named like them (kept byte for byte). Its backup is told only when the repair
-// had not yet replaced the database; a second name of the database file goes; a database that a stopped
-// job replaced and left under that name is told and kept.
+// beside files of the user's named like them (kept byte for byte). A second name of the database file goes;
+// a file under the database's second name that the program did not leave there is the user's: neither
+// told nor touched.
 TEST_F(MaintFormTest, ARepairsLeftoversAreToldOnlyWhenItDidNotFinishAndOnlyItsOwnNamesGo) {
     gConn->Execute("insert into T_Dept(F_ID,F_Name) values(1,'生产部')");
     gConn->Close();
     const QString data = folder.Path("Data");
     const QString db = folder.DbPath();
     const QString today = DefaultBackupFileName(QDate::currentDate());
-    const QString ownPart = data + "/" + today + ".part";
-    const QStringList mine = {"x.bak.part",        "mydata.bak.part",     "2026.bak.part",
-                              "20261399.bak.part", "0" + today + ".part", today + ".part.txt",
-                              "2026-1-1.bak.part"};
+    const QStringList mine = {
+        "x.bak.part",        "mydata.bak.part",   "2026.bak.part", "20261399.bak.part", "0" + today + ".part",
+        today + ".part.txt", "2026-1-1.bak.part", today + ".part", ".bak-1234.tmp",     ".bak-notes.tmp"};
     for (const QString& f : mine) folder.WriteFile("Data/" + f, ("mine " + f).toUtf8());
     const auto expectMineKept = [&] {
         for (const QString& f : mine)
@@ -743,19 +750,18 @@ TEST_F(MaintFormTest, ARepairsLeftoversAreToldOnlyWhenItDidNotFinishAndOnlyItsOw
         struct stat st {};
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
     };
+    const auto parts = [&] { return QDir(data).entryList({".bak-*.tmp"}, QDir::Files | QDir::Hidden); };
     const QString unfinished = QStringLiteral(
         "上次的数据修复与压缩没有完成。修复前的数据备份在：\r\n\r\n%1\r\n\r\n"
         "如需要修复前的数据，可用[数据库恢复]恢复该备份；不需要时可删除该文件。");
 
-    // 1. The repair went through and was stopped with only its backup's second name left to remove.
+    // 1. A repair that went through leaves nothing to tell and none of its names.
     const DbJobResult done = CompactDatabase(db, testsupport::TestDbKey(), data);
     ASSERT_TRUE(done.ok) << done.description.toStdString();
-    ASSERT_EQ(::link(QFile::encodeName(done.backupPath).constData(), QFile::encodeName(ownPart).constData()),
-              0);
+    EXPECT_EQ(parts().size(), 2) << "only the user's";
     boxes.Clear();
     ASSERT_TRUE(OpenDatabase());
     EXPECT_EQ(Prompts(), QStringList{});
-    EXPECT_FALSE(QFileInfo::exists(ownPart));
     EXPECT_TRUE(QFileInfo::exists(done.backupPath));
     expectMineKept();
     gConn->Close();
@@ -773,14 +779,14 @@ TEST_F(MaintFormTest, ARepairsLeftoversAreToldOnlyWhenItDidNotFinishAndOnlyItsOw
     });
     ASSERT_EQ(report, QStringLiteral("child ended with status %1").arg(SIGKILL));
     ASSERT_EQ(inode(db + ".old"), inode(db));
-    ASSERT_TRUE(QFileInfo::exists(ownPart));
+    ASSERT_EQ(parts().size(), 3);
     const ino_t live = inode(db);
     boxes.Clear();
     ASSERT_TRUE(OpenDatabase());
     const QString second = data + "/" + today.chopped(4) + "-2.bak";
     EXPECT_EQ(Prompts(), QStringList{unfinished.arg(second)});
     EXPECT_FALSE(QFileInfo::exists(db + ".old"));
-    EXPECT_FALSE(QFileInfo::exists(ownPart));
+    EXPECT_EQ(parts().size(), 2);
     EXPECT_FALSE(QFileInfo::exists(data + "/tmpKAO.mdb"));
     EXPECT_TRUE(QFileInfo::exists(second));
     EXPECT_EQ(inode(db), live);
@@ -788,21 +794,13 @@ TEST_F(MaintFormTest, ARepairsLeftoversAreToldOnlyWhenItDidNotFinishAndOnlyItsOw
     expectMineKept();
     gConn->Close();
 
-    // 3. A ".old" that is another file: the database as it was before a replacement. Told and kept; the
-    // user's own leftover-like names still kept, the repair's dead unfinished copy gone.
-    folder.WriteFile("Data/" + today + ".part", "cut copy");
+    // 3. A ".old" that is another file the program did not record: the user's own copy. Not told, kept.
     ASSERT_TRUE(QFile::copy(db, db + ".old"));
-    const QByteArray replaced = FileHash(db + ".old");
+    const QByteArray copy = FileHash(db + ".old");
     boxes.Clear();
     ASSERT_TRUE(OpenDatabase());
-    EXPECT_EQ(
-        Prompts(),
-        QStringList{
-            QStringLiteral("上次的数据恢复或数据修复与压缩替换数据库后，替换前的数据库留在：\r\n\r\n%1"
-                           "\r\n\r\n如需要替换前的数据，可用[数据库恢复]恢复该文件；不需要时可删除该文件。")
-                .arg(db + ".old")});
-    EXPECT_EQ(FileHash(db + ".old"), replaced);
-    EXPECT_FALSE(QFileInfo::exists(ownPart));
+    EXPECT_EQ(Prompts(), QStringList{});
+    EXPECT_EQ(FileHash(db + ".old"), copy);
     expectMineKept();
 }
 

@@ -414,24 +414,31 @@ TEST_F(JobTest, RestoreBuildsAnIndexTheBackupPredatesAndRefusesDataThatBreaksIt)
 }
 
 // A restore or repair stopped half way (the machine went off) leaves its scratch file; the next one clears
-// what such a job left before it starts.
+// what such a job left before it starts, and only that: names like them are not its own.
 TEST_F(JobTest, RestoreAndRepairRemoveScratchFilesAStoppedJobLeft) {
     conn.Close();
     ASSERT_TRUE(BackupDatabase(Db(), TestDbKey(), Backup()).ok);
     const auto leaveScratch = [&] {
-        for (const char* name : {"Data/tmpResto.mdb", "Data/tmpResto.mdb-journal", "Data/tmpResto.Ab12Cd",
-                                 "Data/tmpKAO.mdb", "Data/tmpKAO.mdb-journal"})
+        for (const char* name :
+             {"Data/tmpResto.mdb", "Data/tmpResto.mdb-journal", "Data/tmpKAO.mdb", "Data/tmpKAO.mdb-journal"})
             folder->WriteFile(name, QByteArray(4096, 's'));
+    };
+    const QStringList notOurs = {"2020101.bak.part", "tmpResto.Ab12Cd", "tmpKAO.mdb.mine"};
+    for (const QString& name : notOurs) folder->WriteFile("Data/" + name, QByteArray(4096, 'u'));
+    const auto sorted = [](QStringList names) {
+        names.sort();
+        return names;
     };
     leaveScratch();
     ASSERT_TRUE(RestoreDatabase(Db(), TestDbKey(), Backup()).ok);
-    EXPECT_EQ(Leftovers(*folder), QStringList());
+    EXPECT_EQ(sorted(Leftovers(*folder)), sorted(notOurs));
     leaveScratch();
-    // And the unfinished backup copy of a repair stopped on an earlier day.
-    folder->WriteFile("Data/2020101.bak.part", QByteArray(4096, 's'));
     const DbJobResult repair = CompactDatabase(Db(), TestDbKey(), folder->Path("Data"));
     ASSERT_TRUE(repair.ok) << repair.description.toStdString();
-    EXPECT_EQ(Leftovers(*folder), QStringList{QFileInfo(repair.backupPath).fileName()});
+    EXPECT_EQ(sorted(Leftovers(*folder)),
+              sorted(QStringList(notOurs) << QFileInfo(repair.backupPath).fileName()));
+    for (const QString& name : notOurs)
+        EXPECT_EQ(ReadAll(folder->Path("Data/" + name)), QByteArray(4096, 'u'));
 }
 
 const QString kInUseText = QStringLiteral("有其他工作站正在使用本系统数据库，请在其他工作站退出本系统后再试。");

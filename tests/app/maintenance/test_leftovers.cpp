@@ -1,0 +1,398 @@
+// Files the program finds beside its own: only the names it makes, proven its own and dead, ever go.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <functional>
+#include <map>
+
+#include "MaintTest.h"
+#include "excel/Workbook.h"
+#include "library/DrawSurface.h"
+#include "library/PrinterChoice.h"
+#include "mkdb/MakeDatabase.h"
+#include "shell/frmMBet.h"
+#include "shell/frmResto.h"
+#include "shell/modDataBase.h"
+#include "shell/modMain.h"
+#include "shell/modPub.h"
+#include "shell/modPublic.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/Widgets.h"
+#include "ui/Leftover.h"
+#include "ui/MsgBox.h"
+#include "ui/ScratchFile.h"
+
+using namespace mainttest;
+using testsupport::requireChild;
+
+namespace {
+
+// A scratch file made as the program makes it, in a forked child: killed while it holds it (what a writer
+// killed on its way leaves), or alive and holding it until EndHolder. Returns the path.
+struct Made {
+    QString path;
+    pid_t holder = -1;
+};
+Made MakeScratch(const QString& folder, const QString& kind, bool alive, bool remember = false) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        ui::ScratchFile made;
+        const bool ok = made.MakeFile(folder, kind, nullptr, remember);
+        if (ok) (void)!::write(made.Fd(), "scratch", 7);
+        const QByteArray path = ok ? QFile::encodeName(made.Path()) : QByteArray("-");
+        (void)!::write(fds[1], path.constData(), path.size());
+        ::close(fds[1]);
+        if (!alive) ::kill(::getpid(), SIGKILL);
+        for (;;) ::pause();
+    }
+    ::close(fds[1]);
+    QByteArray path;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) path.append(buf, n);
+    ::close(fds[0]);
+    if (!alive) {
+        ::waitpid(child, nullptr, 0);
+        return {QFile::decodeName(path), -1};
+    }
+    return {QFile::decodeName(path), child};
+}
+
+void EndHolder(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+struct TempDirVar {
+    explicit TempDirVar(const QString& value)
+        : had_(qEnvironmentVariableIsSet("TMPDIR")), old_(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", QFile::encodeName(value));
+    }
+    ~TempDirVar() {
+        if (had_)
+            qputenv("TMPDIR", old_);
+        else
+            qunsetenv("TMPDIR");
+    }
+    bool had_;
+    QByteArray old_;
+};
+
+bool Exists(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+ino_t Inode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+class LeftoverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGlobals();
+        SetAppPath(folder.Root());
+        folder.WriteFile("File/ZUZA.ini",
+                         "[DATABASE]\r\nPASSWORD=" + testsupport::TestDbKey().toLatin1() + "\r\n");
+        mkdb::CreateDatabase(folder.DbPath(), testsupport::TestDbKey(), mkdb::Options{.fastHash = true});
+        gDoubleCrLf = QStringLiteral("\r\n\r\n");
+        ASSERT_TRUE(QDir().mkpath(folder.Path("tmp")) && QDir().mkpath(folder.Path("exports")));
+        ASSERT_TRUE(OpenDatabase());
+        AddEmployee(*gConn, "001", "张三");
+        previous_ = SetEndApplicationHandler([this] { ++ended; });
+    }
+    void TearDown() override {
+        for (const Made& m : live) EndHolder(m.holder);
+        SetEndApplicationHandler(std::move(previous_));
+        if (gConn) gConn->Close();
+        ResetGlobals();
+        SetAppPath(QString());
+    }
+
+    QStringList Prompts() const {
+        QStringList out;
+        for (const ui::MsgBoxCall& c : boxes.Calls()) out << c.prompt;
+        return out;
+    }
+    QStringList Employees() { return Column(*gConn, "select F_EmpID from T_Emp order by F_EmpID"); }
+
+    // Files of the user's named like the program's, in every folder the program sweeps or writes in:
+    // relative path → bytes. Pelkam.mdb.old is the user's own copy of the database, with its own data.
+    std::map<QString, QByteArray> PutUsersFiles() {
+        const QString today = DefaultBackupFileName(QDate::currentDate());
+        const QString hex = "0123456789abcdef0123456789abcdef";
+        std::map<QString, QByteArray> files;
+        for (const QString& name : {QString("Data/tmpKAO.mdb.mine"), QString("Data/tmpResto.mdb.keep"),
+                                    QString("Data/tmpResto.Ab12Cd"), QString("Data/tmpKAO.mdb2"),
+                                    QString("Data/2026121.bak.part"), "Data/" + today + ".part",
+                                    QString("Data/.bak-notes.tmp"), "Data/.bak-" + hex.toUpper() + ".tmp",
+                                    QString("Data/.Pelkam.mdb-1234.tmp"), QString("Data/Pelkam.mdb.older"),
+                                    QString("Data/Pelkam.mdb.old-02"), QString("Data/.Pelkam.mdb.old.id"),
+                                    QString("File/.ZUZA.ini.notes.tmp"), QString("File/.ZUZA.ini.1x2y.tmp"),
+                                    QString("File/.ZUZA.ini-draft.tmp"), QString("exports/.xlsx-notes.tmp"),
+                                    QString("tmp/.where-notes.tmp"), QString("tmp/.xlsx-1234.tmp")}) {
+            files[name] = "mine: " + name.toUtf8();
+            folder.WriteFile(name, files[name]);
+        }
+        // A copy of the database kept before maintenance, then changed: its own content.
+        const QString copy = folder.Path("Data/Pelkam.mdb.old");
+        EXPECT_TRUE(QFile::copy(folder.DbPath(), copy));
+        {
+            ado::Connection c;
+            c.Open(copy, testsupport::TestDbKey(), ado::Connection::kDefaultBusyTimeoutMs,
+                   ado::Connection::Mark::None);
+            AddEmployee(c, "900", "用户的副本");
+        }
+        files["Data/Pelkam.mdb.old"] = ReadAll(copy);
+        return files;
+    }
+    void ExpectUsersFilesKept(const std::map<QString, QByteArray>& files) {
+        for (const auto& [name, bytes] : files) {
+            EXPECT_TRUE(Exists(folder.Path(name))) << name.toStdString();
+            EXPECT_EQ(ReadAll(folder.Path(name)), bytes) << name.toStdString();
+        }
+    }
+
+    // What a restore or repair killed on its way leaves beside the database (the job's copies under their
+    // names, a second name that is still the database file itself, a copy not yet under its second name, a
+    // record of a second name whose file is gone) and in the backup folder (a repair's unfinished backup).
+    QStringList LeaveStoppedJobsFiles() {
+        QStringList made;
+        for (const char* name : {"Data/tmpResto.mdb", "Data/tmpResto.mdb-journal", "Data/tmpKAO.mdb",
+                                 "Data/tmpKAO.mdb-journal"}) {
+            folder.WriteFile(name, QByteArray(4096, 's'));
+            made << folder.Path(name);
+        }
+        const QString second = ui::SecondNameOf(folder.DbPath(), 2);
+        EXPECT_EQ(
+            ::link(QFile::encodeName(folder.DbPath()).constData(), QFile::encodeName(second).constData()), 0);
+        made << second;
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(folder.DbPath()).constData(), &st), 0);
+        const QString gone = ui::SecondNameOf(folder.DbPath(), 3);
+        EXPECT_TRUE(ui::WriteRecord(gone, st));
+        made << ui::RecordOf(gone);
+        made << MakeScratch(folder.Path("Data"), "bak", false).path;
+        made << MakeScratch(folder.Path("Data"), "Pelkam.mdb", false).path;
+        return made;
+    }
+    // An export and a printout killed while writing into the export folder.
+    QStringList LeaveStoppedExports() {
+        return {MakeScratch(folder.Path("exports"), "xlsx", false, true).path,
+                MakeScratch(folder.Path("exports"), "printout", false, true).path};
+    }
+    QStringList LeaveStoppedSettingsSave() {
+        return {MakeScratch(folder.Path("File"), "ZUZA.ini", false).path};
+    }
+
+    void Restart() {
+        if (gConn) gConn->Close();
+        boxes.Clear();
+        ASSERT_TRUE(OpenDatabase());
+    }
+    // `told`: what the reopening of the database tells on the way, if anything.
+    void Repair(const QString& told = QString()) {
+        frmMBet repair;
+        boxes.Clear();
+        requireChild<QPushButton>(&repair, "cmdOK")->click();
+        const QStringList prompts = Prompts();
+        ASSERT_EQ(prompts.size(), told.isEmpty() ? 2 : 3) << prompts.join("\n").toStdString();
+        if (!told.isEmpty()) {
+            EXPECT_EQ(prompts.at(1), told);
+        }
+        EXPECT_TRUE(prompts.last().startsWith("数据修复与压缩成功！")) << prompts.last().toStdString();
+    }
+    void Restore(const QString& source, const QString& told = QString()) {
+        frmResto resto;
+        requireChild<QLineEdit>(&resto, "txtFileName")->setText(source);
+        boxes.Clear();
+        requireChild<QPushButton>(&resto, "cmdOK")->click();
+        QStringList expected{"您确定要执行恢复？", "恢复成功！"};
+        if (!told.isEmpty()) expected.insert(1, told);
+        EXPECT_EQ(Prompts(), expected);
+    }
+    void SaveSettings() {
+        ASSERT_TRUE(WriteIniString("OPTION", "LASTUSER", "管理员", folder.IniPath()));
+        EXPECT_TRUE(ReadAll(folder.IniPath()).contains("LASTUSER=管理员"));
+    }
+
+    testsupport::TempProgramFolder folder;
+    TempDirVar tmpdir{folder.Path("tmp")};
+    testsupport::MsgBoxRecorder boxes;
+    std::vector<Made> live;
+    int ended = 0;
+
+private:
+    EndHandler previous_;
+};
+
+// A user's copy of the database and files named like the program's scratch, beside the program's own
+// leftovers of stopped jobs: a start, a settings save, a repair and a restore leave every user file byte
+// for byte and remove every leftover, and the repair and the restore are done.
+TEST_F(LeftoverTest, AStartASaveARepairAndARestoreRemoveOnlyTheProgramsOwnLeftovers) {
+    ASSERT_TRUE(BackupDatabase(folder.DbPath(), testsupport::TestDbKey(), folder.Path("b.bak")).ok);
+    AddEmployee(*gConn, "002", "李四");
+    const auto users = PutUsersFiles();
+    const QStringList genuine = QStringList() << LeaveStoppedJobsFiles() << LeaveStoppedExports()
+                                              << LeaveStoppedSettingsSave();
+    for (const QString& g : genuine) ASSERT_TRUE(Exists(g)) << g.toStdString();
+
+    Restart();
+    // The user's own copy is no database the program kept: nothing to tell.
+    EXPECT_EQ(Prompts(), QStringList{});
+    SaveSettings();
+    Repair();
+    EXPECT_EQ(Employees(), (QStringList{"001", "002"}));
+    Restore(folder.Path("b.bak"));
+    EXPECT_EQ(Employees(), QStringList{"001"});
+    Restart();
+    EXPECT_EQ(Prompts(), QStringList{});
+
+    ExpectUsersFilesKept(users);
+    for (const QString& g : genuine) EXPECT_FALSE(Exists(g)) << g.toStdString();
+    // No second name, record or copy of the program's is left beside the database.
+    QStringList data = QDir(folder.Path("Data")).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const auto& [name, bytes] : users) data.removeAll(QFileInfo(name).fileName());
+    data.removeAll("Pelkam.mdb");
+    data.removeAll("Pelkam.mdb.lock");
+    data.removeAll(DefaultBackupFileName(QDate::currentDate()));
+    EXPECT_EQ(data, QStringList{});
+    EXPECT_EQ(ended, 0);
+}
+
+// Every place that removes files, one row each: it removes the program's dead leftovers in the folders it
+// sweeps, and keeps the users' look-alikes (byte for byte) and the scratch a running writer holds.
+TEST_F(LeftoverTest, EveryCallerRemovesOnlyDeadLeftoversOfItsOwnNames) {
+    ASSERT_TRUE(BackupDatabase(folder.DbPath(), testsupport::TestDbKey(), folder.Path("b.bak")).ok);
+    const auto users = PutUsersFiles();
+    // Writers that go on running hold their scratch throughout; forked with the database closed, so that
+    // they hold nothing of the program's but that.
+    gConn->Close();
+    for (const auto& [where, kind] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"Data", "bak"},
+                                                                    {"Data", "Pelkam.mdb"},
+                                                                    {"File", "ZUZA.ini"},
+                                                                    {"exports", "xlsx"},
+                                                                    {"exports", "printout"},
+                                                                    {"tmp", "xlsx"}}) {
+        live.push_back(MakeScratch(folder.Path(where), kind, true, true));
+        ASSERT_TRUE(Exists(live.back().path));
+    }
+    ASSERT_TRUE(OpenDatabase());
+    struct Caller {
+        const char* what;
+        std::function<QStringList()> leave;
+        std::function<void()> run;
+    };
+    const Caller callers[] = {
+        {"the start", [&] { return LeaveStoppedJobsFiles() << LeaveStoppedExports(); }, [&] { Restart(); }},
+        {"a settings save", [&] { return LeaveStoppedSettingsSave(); }, [&] { SaveSettings(); }},
+        {"a repair", [&] { return LeaveStoppedJobsFiles(); }, [&] { Repair(); }},
+        {"a restore", [&] { return LeaveStoppedJobsFiles(); }, [&] { Restore(folder.Path("b.bak")); }},
+        {"an export", [&] { return LeaveStoppedExports(); },
+         [&] {
+             excel::Workbook book;
+             book.SetText(0, 0, "考勤");
+             QString error;
+             ASSERT_TRUE(book.Save(folder.Path("exports/out.xlsx"), &error)) << error.toStdString();
+         }},
+        {"a printout to a file", [&] { return LeaveStoppedExports(); },
+         [&] {
+             const auto pdf =
+                 olvaster::OpenPdfFile(folder.Path("exports/out.pdf"), olvaster::PrinterRequest{});
+             pdf->StartDoc(1, 0, 0);
+             pdf->Print("考勤");
+             pdf->EndDoc();
+         }},
+    };
+    for (const Caller& c : callers) {
+        SCOPED_TRACE(c.what);
+        const QStringList dead = c.leave();
+        for (const QString& d : dead) ASSERT_TRUE(Exists(d)) << d.toStdString();
+        c.run();
+        for (const QString& d : dead) EXPECT_FALSE(Exists(d)) << d.toStdString();
+        for (const Made& m : live) EXPECT_TRUE(Exists(m.path)) << m.path.toStdString();
+        ExpectUsersFilesKept(users);
+        // Whatever a row left that it does not sweep goes with the start, for the next row.
+        Restart();
+    }
+    EXPECT_EQ(ended, 0);
+}
+
+// A restore or repair stopped after it replaced the database leaves the database as it was under a second
+// name, with the record the program wrote of it. The start tells that one, and not a user's copy under the
+// same kind of name; the restore dialog offers it; the next repair and restore keep it and the user's copy.
+TEST_F(LeftoverTest, ADatabaseAStoppedJobKeptIsToldAndKeptAUsersCopyIsNeither) {
+    const auto users = PutUsersFiles();
+    gConn->Close();
+    // The state a swap leaves when stopped right after the new file took the database's name: the old
+    // file under the first free second name (the user's copy holds ".old"), recorded, and a new file.
+    const QString db = folder.DbPath();
+    const QString kept = ui::SecondNameOf(db, 2);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(db).constData(), &st), 0);
+    ASSERT_TRUE(ui::WriteRecord(kept, st));
+    ASSERT_EQ(::link(QFile::encodeName(db).constData(), QFile::encodeName(kept).constData()), 0);
+    ASSERT_TRUE(QFile::copy(db, folder.Path("Data/new.mdb")));
+    ASSERT_EQ(::rename(QFile::encodeName(folder.Path("Data/new.mdb")).constData(),
+                       QFile::encodeName(db).constData()),
+              0);
+    ASSERT_NE(Inode(kept), Inode(db));
+    const QByteArray keptBytes = ReadAll(kept);
+    const QString told =
+        QStringLiteral(
+            "上次的数据恢复或数据修复与压缩替换数据库后，替换前的数据库留在：\r\n\r\n%1\r\n\r\n"
+            "如需要替换前的数据，可用[数据库恢复]恢复该文件；不需要时可删除该文件。")
+            .arg(QDir::toNativeSeparators(kept));
+
+    boxes.Clear();
+    ASSERT_TRUE(OpenDatabase());
+    EXPECT_EQ(Prompts(), QStringList{told});
+    {
+        // The restore dialog's second filter offers it; the first stays the backups'.
+        frmResto resto;
+        const QStringList filters = resto.cdgFile()->nameFilters();
+        ASSERT_EQ(filters, (QStringList{"恢复文件 (*.bak *.BAK)", "替换前的数据库 (*.mdb.old *.mdb.old-*)"}));
+        EXPECT_TRUE(QDir::match(QStringList{"*.mdb.old", "*.mdb.old-*"}, QFileInfo(kept).fileName()));
+    }
+    // The repair's and the restore's reopening of the database tells it again, and keeps it.
+    Repair(told);
+    Restore(kept, told);
+    EXPECT_EQ(Employees(), QStringList{"001"});
+    EXPECT_EQ(ReadAll(kept), keptBytes);
+    ExpectUsersFilesKept(users);
+    // Still the program's and still there: told again; nothing else is.
+    boxes.Clear();
+    gConn->Close();
+    ASSERT_TRUE(OpenDatabase());
+    EXPECT_EQ(Prompts(), QStringList{told});
+
+    // Once the user has copied another file over it (the same file, other bytes), it is no longer what the
+    // program kept: not told, and kept.
+    {
+        QFile over(kept);
+        ASSERT_TRUE(over.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(over.write(ReadAll(db)), QFileInfo(db).size());
+    }
+    boxes.Clear();
+    gConn->Close();
+    ASSERT_TRUE(OpenDatabase());
+    EXPECT_EQ(Prompts(), QStringList{});
+    EXPECT_TRUE(Exists(kept));
+    EXPECT_FALSE(Exists(ui::RecordOf(kept)));
+}
+
+}  // namespace
