@@ -61,6 +61,41 @@ bool IsWriteErrno(int err) {
     }
 }
 
+// A cell's text as the sheet holds it. XML cannot carry U+FFFE, U+FFFF or half a surrogate pair, and the
+// library would write them raw into a part no reader can parse. The sheet format has its own escape for
+// such characters, "_xHHHH_" (a UTF-16 unit), which spreadsheet programs read back as the very character;
+// text that already looks like that escape gets its underscore escaped ("_x005F_"), so it reads back as
+// typed. Control characters the library escapes itself.
+QByteArray SheetText(const QString& text) {
+    if (!text.contains(QLatin1String("_x")) && std::none_of(text.begin(), text.end(), [](QChar ch) {
+            return ch.unicode() >= 0xFFFE || ch.isSurrogate();
+        }))
+        return text.toUtf8();
+    QString out;
+    out.reserve(text.size() + 16);
+    const auto isHex = [](QChar ch) {
+        return ch.isDigit() || (ch.toLower() >= u'a' && ch.toLower() <= u'f');
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        const bool pair = ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        if (pair) {
+            out += ch;
+            out += text.at(++i);
+        } else if (ch.unicode() >= 0xFFFE || ch.isSurrogate()) {
+            out += QStringLiteral("_x%1_").arg(
+                QString::number(ch.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        } else if (ch == u'_' && i + 6 < text.size() && text.at(i + 1) == u'x' && isHex(text.at(i + 2)) &&
+                   isHex(text.at(i + 3)) && isHex(text.at(i + 4)) && isHex(text.at(i + 5)) &&
+                   text.at(i + 6) == u'_') {
+            out += QLatin1String("_x005F_");
+        } else {
+            out += ch;
+        }
+    }
+    return out.toUtf8();
+}
+
 // What a package read back holds: its size and its parts' sizes as stored, and of the sheet its rows and
 // cells.
 struct PackageCheck {
@@ -303,7 +338,7 @@ bool Workbook::Save(const QString& path, QString* error) const {
     if (ownTemp) ui::RemoveDeadScratch(systemTemp);
     // The workbook is written beside the target, with the rights and group of the file it replaces.
     ui::ScratchFile package;
-    if (!package.MakeFile(folder, QStringLiteral("xlsx"), replaces ? &st : nullptr))
+    if (!package.MakeFile(folder, QStringLiteral("xlsx"), replaces ? &st : nullptr, true))
         return cannotWrite(systemReason(errno));
 
     // The library first writes each part whole and uncompressed to a file of its own (the sheet many times
@@ -331,7 +366,7 @@ bool Workbook::Save(const QString& path, QString* error) const {
             continue;
         }
         ui::ScratchFile parts;
-        if (!parts.MakeFolder(home.folder, QStringLiteral("xlsx"))) {
+        if (!parts.MakeFolder(home.folder, QStringLiteral("xlsx"), true)) {
             const int err = errno;
             if (isRoom(err))
                 home.full = true;
@@ -350,7 +385,7 @@ bool Workbook::Save(const QString& path, QString* error) const {
         for (size_t r = 0; rc == LXW_NO_ERROR && r < rows_.size(); ++r) {
             for (size_t c = 0; rc == LXW_NO_ERROR && c < rows_[r].size(); ++c) {
                 if (rows_[r][c].isEmpty()) continue;
-                const QByteArray utf8 = rows_[r][c].toUtf8();
+                const QByteArray utf8 = SheetText(rows_[r][c]);
                 rc = worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
                                             utf8.constData(), nullptr);
             }

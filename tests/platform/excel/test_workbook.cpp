@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <functional>
 #include <thread>
 
@@ -57,6 +58,57 @@ TEST(Workbook, TextsComeBackAsTextsInTheirCells) {
     EXPECT_EQ(sheet[1][0].type, "s");
     EXPECT_EQ(sheet[2][0].type, "s");
     EXPECT_TRUE(sheet[2][1].empty);
+}
+
+// The texts of the shared-string part of a package, with the sheet format's escape "_xHHHH_" (a UTF-16 unit)
+// read back as the spreadsheet programs read it.
+QStringList SharedTexts(const QString& xlsx) {
+    QProcess py;
+    py.start(
+        "/usr/bin/python3",
+        {"-c",
+         "import "
+         "sys,zipfile;sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read('xl/sharedStrings.xml'))",
+         xlsx});
+    if (!py.waitForFinished(60000) || py.exitCode() != 0) return {"<unreadable>"};
+    QXmlStreamReader xml(py.readAllStandardOutput());
+    QStringList out;
+    static const QRegularExpression escape("_x([0-9A-Fa-f]{4})_");
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("t")) {
+            const QString raw = xml.readElementText();
+            QString text;
+            qsizetype at = 0;
+            for (auto it = escape.globalMatch(raw); it.hasNext();) {
+                const auto m = it.next();
+                text += raw.mid(at, m.capturedStart() - at) +
+                        QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+                at = m.capturedEnd();
+            }
+            out << text + raw.mid(at);
+        }
+    if (xml.hasError()) out << "<not XML: " + xml.errorString() + ">";
+    return out;
+}
+
+// Characters XML cannot carry (U+FFFE, U+FFFF, half a surrogate pair) are written in the sheet format's
+// own escape and read back as the very characters; a text that merely looks like that escape reads back as
+// typed; the package stays readable.
+TEST(Workbook, EveryCharacterOfACellIsWrittenAndReadBackAsItWas) {
+    QTemporaryDir dir;
+    const QStringList texts = {QString("a") + QChar(0xFFFE) + "b",
+                               QString(QChar(0xFFFF)),
+                               QString("c") + QChar(0xD800) + "d" + QChar(0xDC00),
+                               "_x0041_ and _x005F_",
+                               QString("e") + QChar(0x01) + "f",
+                               QString::fromUtf8("张三 \xF0\x9F\x98\x80 _x12G4_")};
+    Workbook book;
+    for (int r = 0; r < texts.size(); ++r) ASSERT_TRUE(book.SetText(r, 0, texts[r]));
+    const QString path = dir.filePath("odd.xlsx");
+    QString error;
+    ASSERT_TRUE(book.Save(path, &error)) << error.toStdString();
+    EXPECT_EQ(SharedTexts(path), texts);
+    EXPECT_EQ(xlsxtest::ReadXlsx(path, &error).size(), size_t(texts.size())) << error.toStdString();
 }
 
 TEST(Workbook, CellsOutsideTheSheetAndOverlongTextsAreRefused) {
