@@ -675,10 +675,16 @@ TEST_F(MaintFormTest, ARepairKilledHalfWayIsNamedAtTheNextStartAndItsUnfinishedC
         const QString report = testsupport::InChild([&]() -> QString {
             if (p.step == 0) {
                 std::thread watch([&] {
+                    // The repair's copy is found once by its name, then only its size is watched.
+                    QString part;
                     for (;;) {
-                        for (const QFileInfo& part : QDir(data).entryInfoList(
-                                 {".bak-*.tmp"}, QDir::Files | QDir::Hidden | QDir::System))
-                            if (part.size() > 1000000) ::kill(::getpid(), SIGKILL);
+                        if (part.isEmpty()) {
+                            const QStringList made =
+                                QDir(data).entryList({".bak-*.tmp"}, QDir::Files | QDir::Hidden);
+                            if (!made.isEmpty()) part = data + "/" + made.first();
+                        } else if (QFileInfo(part).size() > 1000000) {
+                            ::kill(::getpid(), SIGKILL);
+                        }
                         ::usleep(50);
                     }
                 });
