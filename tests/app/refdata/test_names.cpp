@@ -3,9 +3,13 @@
 // and a roster plan never share a name, since employees name either in one column.
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 
@@ -173,6 +177,48 @@ TEST_F(Names, RenamesOnAnotherWorkstationReachARunningProgramsDailyRun) {
                                      "('E02','E03') order by 1,2"),
               (QStringList{"E02|2004-03-01|制造部|白班", "E03|2004-03-01|制造部|公休",
                            "E03|2004-03-02|制造部|白班"}));
+}
+
+// Many employees the run cannot place: the box that names them, shown for real, fits the screen's
+// available geometry with its button on it, and its whole text (as the run words it) scrolls into view.
+TEST_F(Names, ALongListOfLeftOutEmployeesFitsTheScreen) {
+    Exec("DELETE FROM T_ROSTER WHERE ROSTER_NUM=5");  // no company roster: 行政部 places nobody
+    for (int i = 1; i <= 40; ++i)
+        Exec(QStringLiteral(
+                 "INSERT INTO T_Emp (F_EmpID, F_Name, F_Dept, F_IsKQ) VALUES ('L%1','员工%1','行政部',1)")
+                 .arg(i, 2, 10, QLatin1Char('0')));
+    QString recorded;
+    {
+        testsupport::MsgBoxRecorder inner;
+        ASSERT_TRUE(CalcDayKaoQin(&dialog, "2004-03-01", "2004-03-14", CalcScope{}));
+        ASSERT_EQ(inner.Count(), 1);
+        recorded = inner.Last().prompt;
+    }
+    ASSERT_TRUE(recorded.startsWith("以下41名员工未计算")) << recorded.toStdString();
+    // The same run again with no recorder: the real box.
+    const ui::MsgBoxHandler recorder = ui::SetMsgBoxHandler({});
+    QString shownText;
+    bool fits = false, buttonOnScreen = false, scrolls = false;
+    testsupport::ModalDriver driver([&](QWidget* w) {
+        const QRect screen = w->screen()->availableGeometry();
+        fits = screen.contains(w->frameGeometry());
+        auto* text = w->findChild<QPlainTextEdit*>("txtMessage");
+        ASSERT_NE(text, nullptr) << "the plain box runs off the screen";
+        shownText = text->toPlainText();
+        scrolls = text->verticalScrollBar()->maximum() > 0;
+        auto* ok = w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        ASSERT_NE(ok, nullptr);
+        buttonOnScreen = ok->isVisible() && screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()));
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    const bool ran = CalcDayKaoQin(&dialog, "2004-03-01", "2004-03-14", CalcScope{});
+    ui::SetMsgBoxHandler(recorder);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(driver.Handled(), 1);
+    EXPECT_TRUE(fits);
+    EXPECT_TRUE(buttonOnScreen);
+    EXPECT_TRUE(scrolls);
+    EXPECT_EQ(shownText, recorded) << "the text as the run words it, whole";
 }
 
 // An employee whose department no longer exists and whom no roster places is named, not skipped; a number
