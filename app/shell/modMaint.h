@@ -31,7 +31,7 @@ bool ReportDbJob(const DbJobResult& r, const QString& done, const QString& faile
 // failure is told first, in the step's own words; the connection is then opened again (ReopenDatabase: as
 // long as another workstation holds the database, the user is told and it is tried again at his word), the
 // dialog is enabled, and a success is told. When the user chooses to leave instead, or the database cannot
-// be opened for another reason, the program ends (EndApplication). reopen false: the step failed with the connection closed before it; it stays closed.
-// Returns r.ok.
+// be opened for another reason, the program ends (EndApplication). reopen false: the step failed with the
+// connection closed before it; it stays closed. Returns r.ok.
 bool FinishClosingJob(QWidget* dialog, const DbJobResult& r, const QString& done, const QString& failed,
                       const QString& title, bool reopen = true);
