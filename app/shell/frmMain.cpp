@@ -484,7 +484,8 @@ bool frmMain::ReopenReplacedDatabase() {
                ui::vbInformation, windowTitle());
     if (!CloseOtherWindows()) return false;
     if (gConn) gConn->Close();
-    // Another workstation may still hold the new file: waited for and asked again, never the end.
+    // Another workstation may still hold the new file: waited for and asked again; the end only at the
+    // user's word.
     if (!ReopenDatabase(windowTitle())) {
         EndApplication();
         return false;

@@ -233,8 +233,59 @@ void RenameOver(const QString& from, const QString& to) {
         FailFile(QStringLiteral("无法替换"), to);
 }
 
+// Told now and then while a long statement runs: how many pages it has read and written so far.
+using PagesTold = std::function<void(qint64 pages)>;
+
+// While alive, tells `told` how many pages the statements on conn have read and written so far (through
+// every database they attach, a compaction's own scratch copy too), each time the count has grown by a
+// few hundred: one statement that runs a minute on a large database shows that it moves. Told on the
+// statement's thread, from inside SQLite: `told` must not use the connection.
+class PageCounter {
+public:
+    PageCounter(ado::Connection& conn, PagesTold told) : conn_(conn), told_(std::move(told)) {
+        if (told_) sqlite3_progress_handler(conn_.Handle(), kOpsPerLook, &PageCounter::Look, this);
+    }
+    ~PageCounter() {
+        // The connection keeps giving its working hook a turn, as it did before.
+        if (told_ && conn_.Handle()) sqlite3_progress_handler(conn_.Handle(), kOpsPerLook, &Working, &conn_);
+    }
+    PageCounter(const PageCounter&) = delete;
+    PageCounter& operator=(const PageCounter&) = delete;
+
+private:
+    static constexpr int kOpsPerLook = 1000;
+    static constexpr qint64 kPagesPerTell = 256;
+
+    static int Working(void* conn) {
+        static_cast<ado::Connection*>(conn)->TellWorking();
+        return 0;
+    }
+    static int Look(void* self) {
+        auto* me = static_cast<PageCounter*>(self);
+        me->conn_.TellWorking();
+        qint64 pages = 0;
+        for (const int what : {SQLITE_DBSTATUS_CACHE_MISS, SQLITE_DBSTATUS_CACHE_WRITE}) {
+            int now = 0, highest = 0;
+            if (sqlite3_db_status(me->conn_.Handle(), what, &now, &highest, 0) == SQLITE_OK) pages += now;
+        }
+        if (pages < me->toldAt_ + kPagesPerTell) return 0;
+        me->toldAt_ = pages;
+        // An exception must not cross SQLite's frames.
+        try {
+            me->told_(pages);
+        } catch (...) {
+        }
+        return 0;
+    }
+
+    ado::Connection& conn_;
+    PagesTold told_;
+    qint64 toldAt_ = 0;
+};
+
 // Runs PRAGMA integrity_check; fails unless it says "ok".
-void CheckIntegrity(ado::Connection& conn) {
+void CheckIntegrity(ado::Connection& conn, const PagesTold& told = {}) {
+    const PageCounter counter(conn, told);
     sqlite3_stmt* stmt = nullptr;
     const int prepared = sqlite3_prepare_v2(conn.Handle(), "PRAGMA integrity_check", -1, &stmt, nullptr);
     if (prepared != SQLITE_OK) Fail(conn.Describe(prepared));
@@ -253,10 +304,10 @@ void CheckIntegrity(ado::Connection& conn) {
 }
 
 // A file about to become the database must open with the key and pass the integrity check.
-void Validate(const QString& path, const QString& key) {
+void Validate(const QString& path, const QString& key, const PagesTold& told = {}) {
     ado::Connection conn;
     OpenWithKey(conn, path, key);
-    CheckIntegrity(conn);
+    CheckIntegrity(conn, told);
     const mkdb::SchemaCheck schema = mkdb::CheckSchema(conn);
     if (schema.missing.contains(QStringLiteral("table T_User"))) Fail(kNotOurs);
 }
@@ -264,10 +315,10 @@ void Validate(const QString& path, const QString& key) {
 // A backup to restore must also be one of this system's own databases: every table and view as the program
 // defines them, and nothing the program does not make (a trigger in a backup would run on the next change).
 // An index the program has added since the backup was made is built in the copy.
-void ValidateBackup(const QString& path, const QString& key) {
+void ValidateBackup(const QString& path, const QString& key, const PagesTold& told = {}) {
     ado::Connection conn;
     OpenWithKey(conn, path, key);
-    CheckIntegrity(conn);
+    CheckIntegrity(conn, told);
     const mkdb::SchemaCheck schema = mkdb::CheckSchema(conn);
     if (!schema.Ours()) {
         QStringList what;
@@ -696,7 +747,9 @@ DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QSt
         reached(2, QStringLiteral("复制备份文件"));
         CopyBackup(source, scratch, key, file);
         reached(3, QStringLiteral("检查备份数据"));
-        ValidateBackup(scratch, key);
+        ValidateBackup(scratch, key, [&](qint64 pages) {
+            reached(3, QStringLiteral("检查备份数据（已处理 %1 页）").arg(pages));
+        });
         for (const QString& suffix : kCompanions) ui::RemoveLeftover(scratch + suffix, JobCopyClaim(file));
         reached(4, QStringLiteral("替换数据库"));
         SwapIn(file, key, scratch, live, state);
@@ -859,14 +912,20 @@ DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QSt
             CopyOpenDatabase(live, out);
             if (!out.flush()) FailFile(QStringLiteral("无法写入"), scratch);
         }
+        // The two longest steps: each one statement, counted in pages as it goes.
         reached(4, QStringLiteral("修复和压缩"));
         {
             ado::Connection compacted;
             OpenWithKey(compacted, scratch, key);
+            const PageCounter counter(compacted, [&](qint64 pages) {
+                reached(4, QStringLiteral("修复和压缩（已处理 %1 页）").arg(pages));
+            });
             Exec(compacted, "VACUUM");
         }
         reached(5, QStringLiteral("检查修复后的数据"));
-        Validate(scratch, key);
+        Validate(scratch, key, [&](qint64 pages) {
+            reached(5, QStringLiteral("检查修复后的数据（已处理 %1 页）").arg(pages));
+        });
         reached(6, QStringLiteral("替换数据库"));
         SwapIn(file, key, scratch, live, Live::Opened);
         cleanup.Release();

@@ -122,9 +122,9 @@ namespace {
 enum class Opened { Yes, Busy, No };
 
 // Opens gConn; the first read waits up to firstWaitMs for another workstation (under the lock-wait window).
-// A database another workstation holds longer is told here only when tellBusy; a caller that tells it in
-// its own words gets Busy.
-Opened OpenConnection(int firstWaitMs, bool tellBusy) {
+// A database another workstation holds longer gives Busy, for the caller to tell; every other failure is
+// told here in its own words.
+Opened OpenConnection(int firstWaitMs) {
     const QString ini = IniFilePath();
     // The database key is a setting of the configuration file, so without the file nothing can open.
     if (!FileExists(ini)) {
@@ -165,23 +165,23 @@ Opened OpenConnection(int firstWaitMs, bool tellBusy) {
         gConn->Open(gDBPath, gDBPassword, firstWaitMs);
         gConn->SetBusyTimeout(ado::Connection::kDefaultBusyTimeoutMs);
     } catch (const ado::Error& e) {
-        const bool busy = e.Description == ado::BusyText() || e.Description == ado::MarkHeldText();
-        if (busy && !tellBusy) return Opened::Busy;
+        if (e.Description == ado::BusyText() || e.Description == ado::MarkHeldText()) return Opened::Busy;
         ui::MsgBox(e.InOwnWords() ? e.Description : e.Description + QString::number(e.Number), ui::vbOKOnly);
-        return busy ? Opened::Busy : Opened::No;
+        return Opened::No;
     }
     return Opened::Yes;
 }
 
 }  // namespace
 
-bool OpenDatabase() {
-    return OpenConnection(ado::Connection::kDefaultBusyTimeoutMs, true) == Opened::Yes;
-}
+namespace {
 
-bool ReopenDatabase(const QString& title) {
+// Opens gConn. Another workstation's hold on the database (a long write, its restore or repair) is waited
+// for (the maintenance wait, under the lock-wait window); when it outlasts the wait the user is told
+// (titled `title`, worded for a first opening or a reopening) and chooses: try again, or leave the program.
+bool OpenWaitingForOthers(const QString& title, bool reopening) {
     for (;;) {
-        switch (OpenConnection(MaintLockWait(), false)) {
+        switch (OpenConnection(MaintLockWait())) {
             case Opened::Yes:
                 return true;
             case Opened::No:
@@ -189,10 +189,24 @@ bool ReopenDatabase(const QString& title) {
             case Opened::Busy:
                 break;
         }
-        ui::MsgBox(QStringLiteral("数据库正被其他工作站使用，暂时无法重新打开。") +
-                       QStringLiteral("\r\n\r\n") + QStringLiteral("请稍候，按[确定]再试。"),
-                   ui::vbExclamation, title);
+        // The other workstation may let go any moment: the program ends only when the user wants it.
+        const QString what =
+            reopening ? QStringLiteral("暂时无法重新打开。") : QStringLiteral("暂时无法打开。");
+        if (ui::MsgBox(QStringLiteral("数据库正被其他工作站使用，") + what + QStringLiteral("\r\n\r\n") +
+                           QStringLiteral("请稍候，按[重试]再试；按[取消]退出本系统。"),
+                       ui::vbRetryCancel | ui::vbExclamation, title) != ui::vbRetry)
+            return false;
     }
+}
+
+}  // namespace
+
+bool OpenDatabase() {
+    return OpenWaitingForOthers(QString(), false);
+}
+
+bool ReopenDatabase(const QString& title) {
+    return OpenWaitingForOthers(title, true);
 }
 
 void Main() {

@@ -23,13 +23,14 @@ QString RunningProgramFolder();
 void Main();
 
 // Opens gConn on program folder + "/Data/Pelkam.mdb" with the key of the configuration file (section
-// DATABASE, key PASSWORD). On failure shows the error and returns false.
+// DATABASE, key PASSWORD). Another workstation's hold on the database (a long write, its restore or repair)
+// is waited for (the maintenance wait, under the lock-wait window); when it outlasts the wait, the user is
+// told and chooses to try again (as often as it takes) or to leave the program: it never ends on its own
+// while the hold may pass. False when the database is not open: the user chose to leave, or it cannot be
+// opened for another reason (told in that reason's own words); the caller ends the program then.
 bool OpenDatabase();
-// Opens gConn again after a maintenance step closed it. Another workstation's hold on the database is
-// waited for (the maintenance wait, under the lock-wait window); when it outlasts the wait, the user is told
-// (titled `title`) and the open is tried again on his answer, as often as it takes: the program never goes
-// on without its connection, nor ends because another workstation is busy. False only when the database
-// cannot be opened for another reason (told as OpenDatabase tells it); the caller ends the program then.
+// The same after a maintenance step closed the connection, the message titled `title` and worded for a
+// reopening.
 bool ReopenDatabase(const QString& title);
 
 // Login, the logged-in user's globals, terminal settings, item lists, company profile, main window.

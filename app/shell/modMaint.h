@@ -29,9 +29,9 @@ bool ReportDbJob(const DbJobResult& r, const QString& done, const QString& faile
 
 // Ends a step that closed the program's connection (restore, repair), its dialog disabled meanwhile: a
 // failure is told first, in the step's own words; the connection is then opened again (ReopenDatabase: as
-// long as another workstation holds the database, the user is told and it is tried again), the dialog is
-// enabled, and a success is told. When the database cannot be opened for another reason, the program ends
-// (EndApplication). reopen false: the step failed with the connection closed before it; it stays closed.
-// Returns r.ok.
+// long as another workstation holds the database, the user is told and it is tried again at his word), the
+// dialog is enabled, and a success is told. When the user chooses to leave instead, or the database cannot
+// be opened for another reason, the program ends (EndApplication). reopen false: the step failed with the
+// connection closed before it; it stays closed. Returns r.ok.
 bool FinishClosingJob(QWidget* dialog, const DbJobResult& r, const QString& done, const QString& failed,
                       const QString& title, bool reopen = true);

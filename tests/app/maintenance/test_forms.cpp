@@ -223,8 +223,8 @@ TEST_F(MaintFormTest, AWorkstationHoldingTheDatabaseThroughEveryWaitNeverEndsThe
     const int wait = SetMaintLockWait(1100);
     const QString inUse =
         QStringLiteral("有其他工作站正在使用本系统数据库，请在其他工作站退出本系统后再试。");
-    const QString reopen =
-        QStringLiteral("数据库正被其他工作站使用，暂时无法重新打开。\r\n\r\n请稍候，按[确定]再试。");
+    const QString reopen = QStringLiteral("数据库正被其他工作站使用，暂时无法重新打开。") +
+                           QStringLiteral("\r\n\r\n请稍候，按[重试]再试；按[取消]退出本系统。");
     frmBak bak;
     requireChild<QLineEdit>(&bak, "txtPath")->setText(folder.Root());
     requireChild<QLineEdit>(&bak, "txtFileName")->setText("x.bak");

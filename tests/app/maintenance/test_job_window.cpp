@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <atomic>
+#include <functional>
 
 #include "MaintTest.h"
 #include "mkdb/MakeDatabase.h"
@@ -221,4 +222,53 @@ TEST_F(JobWindowTest, RepairAndRestoreShowTheirStepsWhileHalfWay) {
         EXPECT_EQ(Count("select count(*) from T_KQ"), "99900");
     }
     EXPECT_EQ(ended, 0);
+}
+
+// The repair's two longest steps (the compaction and the check of its copy) and the restore's check are one
+// statement each: they tell the pages they have done as they go, rising, up to about the file's size.
+TEST_F(JobWindowTest, TheLongStepsOfRepairAndRestoreCountTheirPagesAsTheyGo) {
+    const QString key = testsupport::TestDbKey();
+    ASSERT_TRUE(BackupDatabase(folder.DbPath(), key, folder.Path("full.bak")).ok);
+    const qint64 filePages = Count("pragma page_count").toLongLong();
+    ASSERT_GT(filePages, 2000);
+    gConn->Close();
+    struct Case {
+        const char* what;
+        std::function<DbJobResult(const JobStep&)> job;
+        QStringList counted;  // the steps that count their pages
+    };
+    const Case cases[] = {
+        {"repair",
+         [&](const JobStep& step) {
+             return CompactDatabase(folder.DbPath(), key, folder.Path("Data"), step);
+         },
+         {"修复和压缩", "检查修复后的数据"}},
+        {"restore",
+         [&](const JobStep& step) {
+             return RestoreDatabase(folder.DbPath(), key, folder.Path("full.bak"), step);
+         },
+         {"检查备份数据"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList told;
+        const DbJobResult r = c.job([&](int, int, const QString& what) { told << what; });
+        ASSERT_TRUE(r.ok) << r.description.toStdString();
+        for (const QString& step : c.counted) {
+            SCOPED_TRACE(step.toStdString());
+            const QRegularExpression count(QStringLiteral("^%1（已处理 (\\d+) 页）$").arg(step));
+            const int named = told.indexOf(step);
+            ASSERT_GE(named, 0) << told.join(" | ").toStdString();
+            QList<qint64> pages;
+            for (int i = named + 1; i < told.size(); ++i) {
+                const QRegularExpressionMatch m = count.match(told[i]);
+                if (!m.hasMatch()) break;
+                pages << m.captured(1).toLongLong();
+            }
+            ASSERT_GE(pages.size(), 3) << "no movement: " << told.join(" | ").toStdString();
+            for (int i = 1; i < pages.size(); ++i) EXPECT_GT(pages[i], pages[i - 1]);
+            EXPECT_GE(pages.last(), filePages / 2) << "counts pages, of " << filePages;
+        }
+    }
+    EXPECT_EQ(Count("select count(*) from T_KQ"), "99900");
 }

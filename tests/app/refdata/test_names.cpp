@@ -2,11 +2,18 @@
 // program's daily run uses the names stored now, employees it cannot place are named, and a rotation code
 // and a roster plan never share a name, since employees name either in one column.
 #include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include "ado/Error.h"
@@ -24,6 +31,7 @@
 #include "roster/frmPDept.h"
 #include "roster/frmPlanE.h"
 #include "shell/frmEmpL.h"
+#include "shell/frmMsg.h"
 #include "shell/modForms.h"
 #include "shell/modPublic.h"
 #include "support/ModalDriver.h"
@@ -173,6 +181,64 @@ TEST_F(Names, RenamesOnAnotherWorkstationReachARunningProgramsDailyRun) {
                                      "('E02','E03') order by 1,2"),
               (QStringList{"E02|2004-03-01|制造部|白班", "E03|2004-03-01|制造部|公休",
                            "E03|2004-03-02|制造部|白班"}));
+}
+
+// Many employees the run cannot place: the box that names them, shown for real, fits the screen's
+// available geometry with its button on it, and its whole text (as the run words it) scrolls into view.
+TEST_F(Names, ALongListOfLeftOutEmployeesFitsTheScreen) {
+    Exec("DELETE FROM T_ROSTER WHERE ROSTER_NUM=5");  // no company roster: 行政部 places nobody
+    // A department whose long name each reason repeats, so that every line wraps.
+    const QString dept = QStringLiteral("后勤保障与综合行政事务管理中心第二分部临时派驻人员安置协调办公室");
+    for (int i = 1; i <= 40; ++i)
+        Exec(QStringLiteral("INSERT INTO T_Emp (F_EmpID, F_Name, F_Dept, F_IsKQ) VALUES ('L%1','员工%1',%2,1)")
+                 .arg(i, 2, 10, QLatin1Char('0'))
+                 .arg(ado::Quote(dept)));
+    QString recorded;
+    {
+        testsupport::MsgBoxRecorder inner;
+        ASSERT_TRUE(CalcDayKaoQin(&dialog, "2004-03-01", "2004-03-14", CalcScope{}));
+        ASSERT_EQ(inner.Count(), 1);
+        recorded = inner.Last().prompt;
+    }
+    ASSERT_TRUE(recorded.startsWith("以下41名员工未计算")) << recorded.toStdString();
+    // The same run again with no recorder: the real box, answered as a user does once the run's own wait
+    // window has gone.
+    const ui::MsgBoxHandler recorder = ui::SetMsgBoxHandler({});
+    QString shownText;
+    bool fits = false, buttonOnScreen = false, scrolls = false;
+    int answered = 0;
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible() || qobject_cast<frmMsg*>(w)) return;
+        ++answered;
+        const QRect screen = w->screen()->availableGeometry();
+        fits = screen.contains(w->frameGeometry());
+        if (auto* text = w->findChild<QPlainTextEdit*>("txtMessage")) {
+            shownText = text->toPlainText();
+            scrolls = text->verticalScrollBar()->maximum() > 0;
+        }
+        QAbstractButton* ok = nullptr;
+        if (auto* row = w->findChild<QDialogButtonBox*>()) ok = row->button(QDialogButtonBox::Ok);
+        if (auto* box = qobject_cast<QMessageBox*>(w)) ok = box->button(QMessageBox::Ok);
+        if (!ok) {
+            w->close();
+            return;
+        }
+        buttonOnScreen = ok->isVisible() && screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()));
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    user.start();
+    const bool ran = CalcDayKaoQin(&dialog, "2004-03-01", "2004-03-14", CalcScope{});
+    user.stop();
+    ui::SetMsgBoxHandler(recorder);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(answered, 1);
+    EXPECT_TRUE(fits) << "the box runs off the screen";
+    EXPECT_TRUE(buttonOnScreen);
+    EXPECT_TRUE(scrolls) << "the text does not scroll";
+    EXPECT_EQ(shownText, recorded) << "the text as the run words it, whole";
 }
 
 // An employee whose department no longer exists and whom no roster places is named, not skipped; a number

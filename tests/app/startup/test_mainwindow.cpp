@@ -22,6 +22,7 @@
 #include "shell/modPublic.h"
 #include "shell/modRight.h"
 #include "support/Screens.h"
+#include "support/WaitPaints.h"
 #include "support/Widgets.h"
 #include "ui/MsgBox.h"
 #include "utils/Rights.h"
@@ -365,40 +366,96 @@ TEST_F(ProgramTest, ReLoginAfterTheFileWasReplacedOpensTheNewFile) {
     EXPECT_EQ(ended, 0);
 }
 
-// The same while another workstation still holds the new file for longer than the wait: the reopening
-// says so and is tried again at the user's word, and the program goes on with the new file.
-TEST_F(ProgramTest, ReLoginAfterTheFileWasReplacedWaitsForAWorkstationHoldingTheNewFile) {
+// Another workstation holds the database past the wait (its restore, repair or a long write), at the start
+// and at the reopening after another workstation replaced the file: the opening waits under the lock-wait
+// window, then one box offers to try again or to leave. Tried again once the other workstation let go, the
+// program goes on to the login (which reads the users of the file now open); left, the program ends.
+TEST_F(ProgramTest, AnOpeningWhileAnotherWorkstationHoldsTheDatabaseOffersRetryAndExit) {
+    const QString tail = QStringLiteral("\r\n\r\n请稍候，按[重试]再试；按[取消]退出本系统。");
+    const QString atStart = QStringLiteral("数据库正被其他工作站使用，暂时无法打开。") + tail;
+    const QString atReopen = QStringLiteral("数据库正被其他工作站使用，暂时无法重新打开。") + tail;
     AddUser("clerk", "pw", RIGHT_LEAVE);
     const QString fresh = folder.Path("Data/fresh.mdb");
-    ASSERT_TRUE(QFile::copy(folder.DbPath(), fresh));
-    Start(LoginAs("管理员", ""));
-    ASSERT_NE(Main(), nullptr);
-    gConn->Execute("delete from T_User where F_UserID='clerk'");
-    ASSERT_EQ(std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(folder.DbPath()).constData()),
-              0);
-    ado::Connection other;
-    other.Open(folder.DbPath(), testsupport::TestDbKey());
-    other.ExecuteNative("BEGIN EXCLUSIVE");
-    const int wait = SetMaintLockWait(200);
-    const QString reopen =
-        QStringLiteral("数据库正被其他工作站使用，暂时无法重新打开。\r\n\r\n请稍候，按[确定]再试。");
-    const ui::OpeningCheck check = ui::SetOpeningCheck([&](const QString& what) {
-        if (what == reopen && other.InTransaction()) other.ExecuteNative("ROLLBACK");
-    });
-    boxes.Clear();
-    {
-        testsupport::ModalDriver driver(LoginAs("clerk", "pw"));
-        requireChild<QAction>(Main(), "mnuFLogin")->trigger();
-        EXPECT_EQ(driver.Handled(), 1);
+    // Past the second after which a wait shows the lock-wait window.
+    const int wait = SetMaintLockWait(1100);
+    struct Case {
+        const char* what;
+        bool reopening;
+        bool retry;
+    };
+    for (const Case& c : {Case{"start, tried again", false, true}, Case{"start, left", false, false},
+                          Case{"reopening, tried again", true, true}, Case{"reopening, left", true, false}}) {
+        SCOPED_TRACE(c.what);
+        ended = 0;
+        loginShown = false;
+        QString title = ui::DefaultTitle();
+        if (c.reopening) {
+            Start(LoginAs("管理员", ""));
+            ASSERT_NE(Main(), nullptr);
+            title = Main()->windowTitle();
+            // The new file has the clerk; the old one, still open here, no longer does.
+            QFile::remove(fresh);
+            ASSERT_TRUE(QFile::copy(folder.DbPath(), fresh));
+            gConn->Execute("delete from T_User where F_UserID='clerk'");
+            ASSERT_EQ(std::rename(QFile::encodeName(fresh).constData(),
+                                  QFile::encodeName(folder.DbPath()).constData()),
+                      0);
+        }
+        ado::Connection other;
+        other.Open(folder.DbPath(), testsupport::TestDbKey());
+        other.ExecuteNative("BEGIN EXCLUSIVE");
+        const QString busy = c.reopening ? atReopen : atStart;
+        int told = 0;
+        // When tried again, the other workstation lets go while the second refused opening is told.
+        const ui::OpeningCheck check = ui::SetOpeningCheck([&](const QString& what) {
+            if (what == busy && ++told == 2 && c.retry) other.ExecuteNative("ROLLBACK");
+        });
+        boxes.Clear();
+        if (c.reopening) boxes.Answer(ui::vbOK);  // told that the file was replaced
+        boxes.Answer(ui::vbRetry);
+        boxes.Answer(c.retry ? ui::vbRetry : ui::vbCancel);
+        testsupport::WaitPaints paints;
+        if (c.reopening) {
+            loginShown = false;
+            testsupport::ModalDriver driver(LoginAs("clerk", "pw"));
+            requireChild<QAction>(Main(), "mnuFLogin")->trigger();
+            loginShown = driver.Handled() == 1;
+        } else {
+            Start(LoginAs("clerk", "pw"));
+        }
+        ui::SetOpeningCheck(check);
+        const bool held = other.InTransaction();
+        if (held) other.ExecuteNative("ROLLBACK");
+
+        int asked = 0;
+        for (const ui::MsgBoxCall& call : boxes.Calls()) {
+            if (call.prompt != busy) continue;
+            ++asked;
+            EXPECT_EQ(call.buttons, ui::vbRetryCancel | ui::vbExclamation);
+            EXPECT_EQ(call.title, title);
+        }
+        EXPECT_EQ(asked, 2) << "asked once, tried again, asked again";
+        EXPECT_TRUE(paints.shown.contains(QStringLiteral("正在等待其他工作站…")))
+            << "waited under the lock-wait window: " << paints.shown.join(" | ").toStdString();
+        if (c.retry) {
+            EXPECT_FALSE(held);
+            EXPECT_EQ(ended, 0);
+            EXPECT_TRUE(loginShown);
+            ASSERT_NE(Main(), nullptr);
+            EXPECT_TRUE(Main()->isVisible());
+            EXPECT_EQ(gUserName, "clerk") << "the login read the users of the file now open";
+            ASSERT_TRUE(gConn && gConn->IsOpen());
+            EXPECT_FALSE(gConn->FileReplaced());
+        } else {
+            EXPECT_TRUE(held) << "left while the other workstation still held the database";
+            EXPECT_EQ(ended, 1);
+            EXPECT_FALSE(loginShown);
+            EXPECT_EQ(gConn, nullptr);
+        }
+        EndApplication();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    ui::SetOpeningCheck(check);
     SetMaintLockWait(wait);
-    ASSERT_GE(boxes.Count(), 2);
-    EXPECT_EQ(boxes.Calls()[1].prompt, reopen);
-    EXPECT_EQ(gUserName, "clerk") << "the login read the users of the new file";
-    EXPECT_FALSE(gConn->FileReplaced());
-    EXPECT_EQ(ended, 0);
-    EXPECT_TRUE(Main()->isVisible());
 }
 
 TEST_F(ProgramTest, ReLoginClosesThePreviousUsersWindowsBeforeTheNewUserGetsTheMainWindow) {

@@ -54,22 +54,28 @@ TEST_F(ProgramTest, DatabaseThatDoesNotOpenEndsWithItsErrorAndNeverShowsTheKey) 
         const char* what;
         QByteArray key;
         bool removeDb;
+        QByteArray content;  // written in place of the database when given
     };
     const QByteArray otherKey = "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff";
-    for (const Case& c : {Case{"wrong key", otherKey, false},
-                          Case{"no database file", testsupport::TestDbKey().toLatin1(), true}}) {
+    const QByteArray key = testsupport::TestDbKey().toLatin1();
+    for (const Case& c :
+         {Case{"wrong key", otherKey, false, {}}, Case{"no database file", key, true, {}},
+          Case{"a file that cannot be read as a database", key, false, QByteArray(8192, '\x5a')}}) {
         SCOPED_TRACE(c.what);
         ended = 0;
         loginShown = false;
         boxes.Clear();
         WriteIni("[DATABASE]\r\nPASSWORD=" + c.key + "\r\n");
         if (c.removeDb) QFile::remove(folder.DbPath());
+        if (!c.content.isEmpty()) folder.WriteFile("Data/Pelkam.mdb", c.content);
         Start();
         EXPECT_EQ(ended, 1);
         EXPECT_FALSE(loginShown);
         EXPECT_EQ(Main(), nullptr);
         EXPECT_EQ(gConn, nullptr);
-        ASSERT_EQ(boxes.Count(), 1);
+        ASSERT_EQ(boxes.Count(), 1) << "told once, in its own words, never offered again";
+        EXPECT_EQ(boxes.Last().buttons, ui::vbOKOnly);
+        EXPECT_FALSE(boxes.Last().prompt.contains("其他工作站")) << boxes.Last().prompt.toStdString();
         // The description immediately followed by the error number.
         EXPECT_TRUE(boxes.Last().prompt.contains(QRegularExpression("\\D-?\\d+$")))
             << boxes.Last().prompt.toStdString();
