@@ -152,6 +152,8 @@ void CalcListWindow::ButtonClick(const QString& key) {
 void CalcListWindow::ShowRecordset(ado::RecordsetPtr rs) {
     if (!rs) {
         lblCount_->setText(QStringLiteral("0"));
+        // The rows and recordset of the list before let go of as a refill lets go of them.
+        grid_->SetRecordset(nullptr);
         ClearHGridRow(grid_);
     } else {
         lblCount_->setText(QString::number(rs->RecordCount()));
@@ -428,21 +430,15 @@ void CalcListWindow::DeleteSelectedRows() {
             wait.SetMessage(progress);
             sincePaint.restart();
         };
-        // The selected rows bottom up, so that taking rows off the grid never moves one still to come.
-        std::vector<int> rows;
-        std::vector<ShownRecord> records;
-        rows.reserve(static_cast<size_t>(bottom - top + 1));
-        records.reserve(static_cast<size_t>(bottom - top + 1));
         QStringList shownNames, allNames;  // made once, shared by every row that needs no other
         for (const auto& [column, col] : setup_.shownCols) shownNames << QString::fromLatin1(column);
         allNames = shownNames;
         for (const auto& [column, col] : setup_.nonZeroCols) allNames << QString::fromLatin1(column);
         const qsizetype cells = static_cast<qsizetype>(setup_.shownCols.size() + setup_.nonZeroCols.size());
-        for (int r = bottom; r >= top; --r) {
-            if ((r & 1023) == 0) keepPainted();
+        // A row's record as the row shows it; false for the blank row of an empty result.
+        const auto shownRecord = [&](int r, ShownRecord& rec) {
             const QString idText = vb::Trim(grid_->TextMatrix(r, setup_.idCol));
-            if (idText.isEmpty()) continue;  // the blank row of an empty result
-            ShownRecord rec;
+            if (idText.isEmpty()) return false;
             rec.id = RecordIdOf(idText);
             rec.values.reserve(cells);
             for (const auto& [column, col] : setup_.shownCols)
@@ -463,19 +459,33 @@ void CalcListWindow::DeleteSelectedRows() {
                     if (shown & (1u << k))
                         rec.columns << allNames[static_cast<qsizetype>(setup_.shownCols.size() + k)];
             }
-            rows.push_back(r);
-            records.push_back(std::move(rec));
-        }
-        if (records.empty()) return;
+            return true;
+        };
 
         const regrows::LargePageCache cache(*gConn);
-        total = static_cast<int>(records.size());
         regrows::BatchSize size;
-        for (size_t at = 0, end = 0; at < records.size(); at = end) {
-            end = std::min(records.size(), at + static_cast<size_t>(size.Rows()));
-            const std::vector<ShownRecord> batch(
-                std::make_move_iterator(records.begin() + static_cast<std::ptrdiff_t>(at)),
-                std::make_move_iterator(records.begin() + static_cast<std::ptrdiff_t>(end)));
+        bool anyRecord = false;
+        // Batch by batch from the bottom up, so that taking rows off the grid never moves one still to come;
+        // each batch's cells are read just before it goes, so the count moves from the start.
+        std::vector<int> rows;
+        std::vector<ShownRecord> batch;
+        for (int last = bottom; last >= top && !failed;) {
+            const int first = std::max(top, last - size.Rows() + 1);
+            rows.clear();
+            batch.clear();
+            for (int r = last; r >= first; --r) {
+                if ((r & 1023) == 0) keepPainted();
+                ShownRecord rec;
+                if (!shownRecord(r, rec)) {
+                    --total;
+                    continue;
+                }
+                rows.push_back(r);
+                batch.push_back(std::move(rec));
+            }
+            last = first - 1;
+            if (batch.empty()) continue;
+            anyRecord = true;
             std::vector<ShownStanding> standing;
             try {
                 // Each batch compares and deletes in one transaction: a record is deleted only as shown.
@@ -501,7 +511,7 @@ void CalcListWindow::DeleteSelectedRows() {
                 runLast = runFirst = -1;
             };
             for (size_t i = 0; i < standing.size(); ++i) {
-                const int row = rows[at + i];
+                const int row = rows[i];
                 keepPainted();
                 if (standing[i] != ShownStanding::Deleted) {
                     // Every row removed so far lay above it: it is still where it was read.
@@ -525,6 +535,7 @@ void CalcListWindow::DeleteSelectedRows() {
             sincePaint.restart();
             QApplication::processEvents();
         }
+        if (!anyRecord) return;
         // A batch that failed ended the deletion: the batches before it stay deleted, and the message says
         // so. Counted before the refused rows are read again: a row gone meanwhile was not deleted here.
         refusals.Deleted(DeletedCount);

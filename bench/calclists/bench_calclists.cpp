@@ -6,8 +6,11 @@
 // wait window was not painted (nothing told, nothing moving), and checks that the database and the grid
 // agree afterwards.
 // The refresh is timed the same way: its longest stretch from the answered question to the filled grid in
-// which the wait window was not painted; and so is closing the window while it lists every row, from the
-// start.
+// which the wait window was not painted, into the empty list and again over the full one; and so is
+// closing the window while it lists every row, from the start. The refresh over the full list runs while
+// the grids' releasing thread is held busy, which shows whether the rows it replaced were freed on the
+// window thread (they were when a cell of theirs is free before that thread is let go). The program's
+// resident memory is shown as the lists are filled and after they are closed and their rows freed.
 // Usage: bench_calclists [employees] [days] [close] (default 2000 31; 2000 304 lists 608,000 daily rows;
 // with "close", each list is only listed and closed).
 #include <sys/resource.h>
@@ -17,6 +20,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +45,28 @@ double ThreadSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The program's resident memory in MB, as the system counts it.
+double ResidentMb() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    double kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atof(line + 6);
+    std::fclose(f);
+    return kb / 1024;
+}
+
+// Waits until the grids' releasing thread has freed everything handed to it and given the memory back
+// (which the window thread asks it for once no wait runs).
+void WaitForReleases() {
+    QThreadPool* releaser = grid::FlexGrid::Releaser();
+    if (!releaser) return;
+    releaser->waitForDone();
+    QApplication::processEvents();
+    releaser->waitForDone();
 }
 
 long Count(ado::Connection& conn, const QString& sql) {
@@ -73,6 +101,22 @@ bool Run(CalcListWindow& form, const char* what, const QString& table, const Pai
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double peakMb = static_cast<double>(usage.ru_maxrss) / 1024;
+    const double listedMb = ResidentMb();
+
+    // Again over the full list, the releasing thread held busy meanwhile: a cell of the rows replaced
+    // stays held until that thread is let go, unless the refresh freed them itself.
+    WaitForReleases();
+    const QString cell = grid->TextMatrix(grid->Rows() - 1, 1);
+    QSemaphore gate;
+    QThreadPool* releaser = grid::FlexGrid::Releaser();
+    releaser->start([&gate] { gate.acquire(); });
+    const PaintedWork relisted =
+        TimePaintedWork([&] { form.findChild<QAction*>(QStringLiteral("BTN_REFRESH"))->trigger(); });
+    const bool heldAside = !cell.isDetached();
+    gate.release();
+    WaitForReleases();
+    const bool freed = cell.isDetached();
+    const bool relistedAll = grid->Rows() - grid->FixedRows() == shown;
 
     grid->SetRow(grid->Rows() - 1);
     grid->SetRowSel(grid->FixedRows());
@@ -83,12 +127,19 @@ bool Run(CalcListWindow& form, const char* what, const QString& table, const Pai
 
     const long stored = Count(*gConn, QStringLiteral("select count(*) from ") + table);
     const bool agree = stored == 0 && !form.HasRecord() && count->text() == QLatin1String("0") &&
-                       deleted.prompts.size() == 1;
+                       deleted.prompts.size() == 1 && relistedAll && heldAside && freed;
     std::printf("%s\n", what);
     std::printf("  refresh (list %d rows):  %.3f s, peak memory so far %.0f MB\n", shown, listed.seconds,
                 peakMb);
     std::printf("  longest stretch of the refresh without the wait window painted: %.3f s\n",
                 listed.unpainted);
+    std::printf("  resident memory with the list filled: %.0f MB\n", listedMb);
+    std::printf(
+        "  refresh over the full list:  %.3f s, longest stretch without the wait window painted: %.3f s\n",
+        relisted.seconds, relisted.unpainted);
+    std::printf("  rows replaced by the refresh: %s\n",
+                !heldAside ? "FREED ON THE WINDOW THREAD"
+                           : (freed ? "freed on the releasing thread" : "NEVER FREED"));
     std::printf(
         "  close the listed window:  %.3f s, longest stretch without the wait window painted: %.3f s\n",
         closed.seconds, closed.unpainted);
@@ -144,6 +195,7 @@ int main(int argc, char** argv) {
     }
 
     bool ok = true;
+    std::printf("resident memory with the rows stored: %.0f MB\n", ResidentMb());
     const auto close = [](const char* what, const PaintedWork& closed) {
         std::printf(
             "%s\n  close the listed window:  %.3f s, longest stretch without the wait window painted: "
@@ -166,5 +218,14 @@ int main(int argc, char** argv) {
         else
             ok = Run(monthly, "monthly list", QStringLiteral("T_MTJ"), closed) && ok;
     }
+    // Every list closed: what their rows held is freed and given back (asked for a while after a wait).
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 5000) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+    WaitForReleases();
+    std::printf("resident memory after every list closed and freed: %.0f MB\n", ResidentMb());
     return ok ? 0 : 1;
 }

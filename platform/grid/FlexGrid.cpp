@@ -7,8 +7,16 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "ui/Controls.h"
 #include "vbrt/Vb.h"
@@ -19,8 +27,100 @@ namespace {
 
 // From this many rows a grid that goes frees its cells and its recordset on a worker thread: freeing
 // hundreds of thousands of texts one by one would hold the window thread for most of a second after its
-// window closed.
+// window closed. Rows a grid replaces or removes go there from GridModel::kReleaseRows on.
 constexpr int kFreeAsideRows = 20000;
+// After this many rows freed, once nothing else waits to be freed, the memory they held goes back to the
+// system: the allocator keeps what was freed for the program otherwise, and a year of daily rows is a
+// gigabyte and more.
+constexpr size_t kTrimRows = 20000;
+
+std::atomic<int>& Waiting() {
+    static std::atomic<int> waiting{0};
+    return waiting;
+}
+
+// Rows freed since memory was last given back; the releasing thread's own.
+size_t& Freed() {
+    static size_t freed = 0;
+    return freed;
+}
+
+// Frees the rows from the end, a few at a time with a pause between: every row frees blocks into the
+// allocator of the window thread, whose lock this thread would otherwise hold nearly all the time, leaving
+// the window thread waiting to allocate or free anything (to paint) for as long as the freeing lasts.
+template <class Rows>
+void FreeInSteps(Rows& rows) {
+    constexpr size_t kStep = 256;
+    while (!rows.empty()) {
+        rows.erase(rows.end() - static_cast<std::ptrdiff_t>(std::min(rows.size(), kStep)), rows.end());
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    Rows().swap(rows);
+}
+
+// On the window thread: gives the memory freed back to the system, on the releasing thread, once neither a
+// wait nor another request has been seen for two seconds. Giving back holds the allocator's lock throughout
+// (a second and more for a year of daily rows on a busy machine), so the window thread can paint nothing
+// meanwhile: it must not happen under a wait's window (a deletion hands rows over batch after batch, a
+// refresh replaces a list), nor at the start of the one the user is likely to ask for next.
+bool& GiveBackAsked() {
+    static bool asked = false;
+    return asked;
+}
+bool& QuietSinceAsked() {
+    static bool quiet = false;
+    return quiet;
+}
+
+void GiveBackWhenQuiet() {
+    if (ui::WaitWindow() || ui::InsideRepaint()) QuietSinceAsked() = false;
+    if (!QuietSinceAsked()) {
+        // Looked at again in two seconds; timers fire only once a wait is over.
+        QuietSinceAsked() = true;
+        QTimer::singleShot(2000, qApp, [] { GiveBackWhenQuiet(); });
+        return;
+    }
+    GiveBackAsked() = false;
+    QThreadPool* releaser = FlexGrid::Releaser();
+    if (!releaser) return;
+    releaser->start([] {
+        // Rows handed over since are freed first and ask again.
+        if (Waiting() > 0 || Freed() == 0) return;
+        Freed() = 0;
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    });
+}
+
+void GiveBack() {
+    QuietSinceAsked() = false;
+    if (GiveBackAsked()) return;
+    GiveBackAsked() = true;
+    GiveBackWhenQuiet();
+}
+
+// Frees what a grid let go of on the releasing thread (the caller's reference being the last one, or else
+// whoever holds it last frees it); without that thread, here. Once nothing else waits to be freed, a large
+// amount freed goes back to the system.
+void FreeAside(std::shared_ptr<std::vector<GridModel::Row>> rows, ado::RecordsetPtr rs, size_t count) {
+    QThreadPool* releaser = FlexGrid::Releaser();
+    if (!releaser) return;
+    ++Waiting();
+    releaser->start([rows = std::move(rows), rs = std::move(rs), count]() mutable {
+        if (rows) FreeInSteps(*rows);
+        rows.reset();
+        // A snapshot no one else reads any more: its rows are this thread's to free (the object is not a
+        // const one; only its accessor is).
+        if (rs && rs.use_count() == 1)
+            FreeInSteps(const_cast<std::vector<std::vector<QVariant>>&>(rs->Rows()));
+        rs.reset();
+        Freed() += count;
+        if (--Waiting() > 0 || Freed() < kTrimRows) return;
+        QMetaObject::invokeMethod(
+            qApp, [] { GiveBack(); }, Qt::QueuedConnection);
+    });
+}
 
 QString CssColor(uint32_t v) {
     return ui::VbColor(v).name(QColor::HexRgb);
@@ -29,6 +129,10 @@ QString CssColor(uint32_t v) {
 }  // namespace
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
+    model_->SetRelease([](std::shared_ptr<std::vector<GridModel::Row>> rows) {
+        const size_t count = rows->size();
+        FreeAside(std::move(rows), nullptr, count);
+    });
     setModel(model_);
     colWidth_.assign(model_->Cols(), -1);
     verticalHeader()->hide();
@@ -60,12 +164,9 @@ FlexGrid::~FlexGrid() {
     if (Rows() < kFreeAsideRows) return;
     // The grid follows its model no more; the views see it emptied.
     model_->disconnect(this);
-    std::shared_ptr<void> cells = model_->TakeRows();
-    if (QThreadPool* releaser = Releaser())
-        releaser->start([cells, rs = std::move(recordset_)]() mutable {
-            cells.reset();
-            rs.reset();
-        });
+    const size_t rows = static_cast<size_t>(Rows());
+    FreeAside(std::static_pointer_cast<std::vector<GridModel::Row>>(model_->TakeRows()),
+              std::move(recordset_), rows);
 }
 
 QThreadPool* FlexGrid::Releaser() {
@@ -470,31 +571,41 @@ int FlexGrid::CellHeight() const {
 }
 
 void FlexGrid::SetRecordset(ado::RecordsetPtr rs) {
+    // The recordset replaced goes with the rows it filled: a large one is freed off the window thread.
+    if (recordset_ && recordset_ != rs) {
+        const size_t count = recordset_->Rows().size();
+        if (count >= static_cast<size_t>(GridModel::kReleaseRows))
+            FreeAside(nullptr, std::move(recordset_), count);
+    }
     recordset_ = std::move(rs);
     const int fixed = FixedRows();
     int cols = Cols();
-    std::vector<std::vector<QString>> rows;
+    // Made as the model keeps them, so that it takes them over at once.
+    std::vector<GridModel::Row> rows;
+    const auto add = [&rows](std::vector<QString> cells) {
+        rows.emplace_back();
+        rows.back().cells = std::move(cells);
+    };
     if (recordset_ && recordset_->State() == ado::adStateOpen) {
         const QStringList& names = recordset_->Columns();
         cols = static_cast<int>(names.size());
         const auto& data = recordset_->Rows();
         rows.reserve(data.size() + fixed + 1);
         for (int f = 0; f < fixed; ++f)
-            rows.emplace_back(f == 0 ? std::vector<QString>(names.begin(), names.end())
-                                     : std::vector<QString>());
+            add(f == 0 ? std::vector<QString>(names.begin(), names.end()) : std::vector<QString>());
         size_t n = 0;
         for (const auto& src : data) {
             if ((++n & 255) == 0) ui::KeepPainted();
             std::vector<QString> cells;
             cells.reserve(src.size());
             for (const QVariant& v : src) cells.push_back(vb::CStr(v));
-            rows.push_back(std::move(cells));
+            add(std::move(cells));
         }
     } else {
         for (int f = 0; f < fixed; ++f) {
             std::vector<QString> cells;
             for (int c = 0; c < cols && f == 0; ++c) cells.push_back(model_->Text(0, c));
-            rows.push_back(std::move(cells));
+            add(std::move(cells));
         }
     }
     if (static_cast<int>(rows.size()) == fixed) rows.emplace_back();

@@ -1,6 +1,7 @@
 #include "grid/GridModel.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "ui/Controls.h"
 
@@ -25,9 +26,10 @@ void GridModel::SetRows(int n) {
     if (n < fixedRows_) {
         // Fewer rows than fixed rows: the fixed rows shrink with them.
         beginResetModel();
-        rows_.resize(n);
+        std::vector<Row> cut = TakeTail(n);
         fixedRows_ = n;
         endResetModel();
+        Discard(std::move(cut));
         return;
     }
     const int h = HeaderRows();
@@ -37,8 +39,9 @@ void GridModel::SetRows(int n) {
         endInsertRows();
     } else {
         beginRemoveRows(QModelIndex(), n - h, old - h - 1);
-        rows_.resize(n);
+        std::vector<Row> cut = TakeTail(n);
         endRemoveRows();
+        Discard(std::move(cut));
     }
 }
 
@@ -195,27 +198,66 @@ void GridModel::RemoveRows(int index, int count) {
     if (count <= 0) return;
     const int h = HeaderRows();
     beginRemoveRows(QModelIndex(), index - h, index - h + count - 1);
-    rows_.erase(rows_.begin() + index, rows_.begin() + index + count);
+    std::vector<Row> cut;
+    if (index + count == Rows()) {
+        cut = TakeTail(index);
+    } else {
+        const auto first = rows_.begin() + index;
+        cut.assign(std::make_move_iterator(first), std::make_move_iterator(first + count));
+        rows_.erase(first, first + count);
+    }
     endRemoveRows();
+    Discard(std::move(cut));
 }
 
-void GridModel::Reset(int cols, std::vector<std::vector<QString>> rows) {
+void GridModel::Reset(int cols, std::vector<Row> rows) {
+    cols = std::max(cols, 0);
+    for (Row& r : rows)
+        if (static_cast<int>(r.cells.size()) > cols) r.cells.resize(cols);
     beginResetModel();
-    cols_ = std::max(cols, 0);
-    rows_.clear();
-    rows_.reserve(rows.size());
-    for (auto& cells : rows) {
-        Row r;
-        if (static_cast<int>(cells.size()) > cols_) cells.resize(cols_);
-        r.cells = std::move(cells);
-        rows_.push_back(std::move(r));
-    }
+    cols_ = cols;
+    rows_.swap(rows);
     colAlign_.resize(cols_, kGeneral);
     fixedAlign_.resize(cols_, kGeneral);
     mergeCol_.resize(cols_, 0);
     fixedRows_ = std::min(fixedRows_, Rows());
     fixedCols_ = std::min(fixedCols_, cols_);
     endResetModel();
+    // The rows replaced.
+    Discard(std::move(rows));
+}
+
+void GridModel::Reset(int cols, std::vector<std::vector<QString>> rows) {
+    std::vector<Row> made(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) made[i].cells = std::move(rows[i]);
+    Reset(cols, std::move(made));
+}
+
+std::vector<GridModel::Row> GridModel::TakeTail(int from) {
+    std::vector<Row> tail;
+    const auto keep = static_cast<size_t>(std::clamp(from, 0, Rows()));
+    if (rows_.size() - keep > keep) {
+        // More rows go than stay: the ones that stay move to a vector of their own, and the old one, with
+        // its room, goes.
+        std::vector<Row> kept;
+        kept.reserve(keep);
+        std::move(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(keep), std::back_inserter(kept));
+        tail.swap(rows_);
+        rows_.swap(kept);
+    } else {
+        tail.assign(std::make_move_iterator(rows_.begin() + static_cast<std::ptrdiff_t>(keep)),
+                    std::make_move_iterator(rows_.end()));
+        rows_.resize(keep);
+    }
+    return tail;
+}
+
+void GridModel::Discard(std::vector<Row>&& rows) {
+    if (release_ && rows.size() >= static_cast<size_t>(kReleaseRows)) {
+        release_(std::make_shared<std::vector<Row>>(std::move(rows)));
+        return;
+    }
+    std::vector<Row> gone(std::move(rows));
 }
 
 void GridModel::SetCellStyle(int row, int col, const CellStyle& style) {
@@ -339,8 +381,8 @@ void GridModel::Touch(int row1, int col1, int row2, int col2) {
 
 std::shared_ptr<void> GridModel::TakeRows() {
     beginResetModel();
-    auto taken = std::make_shared<std::vector<Row>>(std::move(rows_));
-    rows_.clear();
+    auto taken = std::make_shared<std::vector<Row>>();
+    taken->swap(rows_);
     fixedRows_ = 0;
     endResetModel();
     return taken;

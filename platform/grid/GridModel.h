@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,7 +24,21 @@ struct CellStyle {
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // One grid row: its cells (missing ones empty), the colours set on them, and the value kept with it.
+    struct Row {
+        std::vector<QString> cells;
+        std::unique_ptr<std::vector<CellStyle>> styles;
+        QVariant data;
+    };
+    // Takes rows the model let go of, to free them where it likes (their last holder frees them).
+    using Release = std::function<void(std::shared_ptr<std::vector<Row>>)>;
+    // From this many rows at once, rows the model lets go of (a reset, a block removed, the rows cut off)
+    // are handed to the release function, when one is set, instead of being freed in the model's step:
+    // freeing hundreds of thousands of texts one by one would hold the window thread for a second or more.
+    static constexpr int kReleaseRows = 1000;
+
     explicit GridModel(QObject* parent = nullptr);
+    void SetRelease(Release release) { release_ = std::move(release); }
 
     // Grid-side access (grid row and column numbers).
     int Rows() const { return static_cast<int>(rows_.size()); }
@@ -46,7 +61,9 @@ public:
     void RemoveRow(int index);
     // Removes count data rows from index on in one step (fixed rows never go).
     void RemoveRows(int index, int count);
-    // Replaces all rows and columns at once.
+    // Replaces all rows and columns at once. The rows come in as they are to stay (cells beyond cols are
+    // dropped) and the model's own are swapped out, so the step takes no time however many rows there are.
+    void Reset(int cols, std::vector<Row> rows);
     void Reset(int cols, std::vector<std::vector<QString>> rows);
     // Leaves the model without rows and hands their cells over, for the caller to free where it likes.
     std::shared_ptr<void> TakeRows();
@@ -86,16 +103,16 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    struct Row {
-        std::vector<QString> cells;
-        std::unique_ptr<std::vector<CellStyle>> styles;
-        QVariant data;
-    };
+    // Takes the rows from `from` on out of the model (which keeps the others) and hands them back.
+    std::vector<Row> TakeTail(int from);
+    // Frees rows let go of, or hands them to the release function when they are many.
+    void Discard(std::vector<Row>&& rows);
     bool MergedWithAbove(int gridRow, int col) const;
     Qt::Alignment QtAlign(int flexAlign, const QString& text) const;
     void Touch(int row1, int col1, int row2, int col2);
 
     std::vector<Row> rows_;
+    Release release_;
     int cols_ = 2;
     int fixedRows_ = 1;
     int fixedCols_ = 0;

@@ -1,5 +1,7 @@
 // Closing a window that lists many rows: the window goes at once, and what its grid held is freed off the
 // window thread, every cell and the recordset, so closing holds nothing up however many rows it listed.
+// The same holds for the rows a list lets go of when another list replaces them (a refresh, the list a run
+// shows).
 #include <QAction>
 #include <QApplication>
 #include <QPointer>
@@ -10,9 +12,12 @@
 #include "ListTest.h"
 #include "calc/frmKQ.h"
 #include "calc/frmMTJ.h"
+#include "calc/modCalcForms.h"
+#include "calc/modCalcWindows.h"
 #include "reference/frmEmp.h"
 #include "registers/frmJBan.h"
 #include "registers/frmShua.h"
+#include "shell/modForms.h"
 #include "support/Widgets.h"
 
 using testsupport::requireChild;
@@ -24,12 +29,33 @@ public:
     // A list shown with every row through its refresh, as the user asks for it.
     template <class List>
     QWidget* ShowAll() {
-        auto* l = new List;
+        return ShowAllIn(new List);
+    }
+    QWidget* ShowAllIn(QWidget* l) {
         boxes.Answer(ui::vbYes);
         l->show();
         requireChild<QAction>(l, "BTN_REFRESH")->trigger();
         return l;
     }
+    // The list's refresh button, the question answered yes.
+    void Refresh(QWidget* list) {
+        boxes.Answer(ui::vbYes);
+        testsupport::PressToolButton(list, "BTN_REFRESH");
+    }
+    void OtherWrites(const QString& sql) { Other(sql); }
+    // The releasing thread kept busy until let go.
+    struct HeldReleaser {
+        HeldReleaser() {
+            grid::FlexGrid::Releaser()->start([this] { gate.acquire(); });
+        }
+        ~HeldReleaser() { Let(); }
+        void Let() {
+            if (!let) gate.release();
+            let = true;
+        }
+        QSemaphore gate;
+        bool let = false;
+    };
 };
 
 QString Numbered(int count, const QString& insert) {
@@ -109,6 +135,75 @@ TEST_F(CloseList, ALargeListClosesAtOnceAndItsRowsAreFreedOffTheWindowThread) {
         EXPECT_TRUE(rs.expired());
         delete list.data();
     }
+}
+
+// A list of many rows replaced by another, by the list's refresh button, by the list a daily run shows,
+// and by a refresh that finds nothing, while the grids' releasing thread is busy: the new list shows at
+// once, and the cells and recordset of the rows it replaced are still held for that thread (not freed on
+// the window thread), and freed once it gets to them.
+TEST_F(CloseList, TheRowsAListReplacesAreFreedOffTheWindowThread) {
+    constexpr int kRows = 3000;
+    conn.Execute(Numbered(kRows,
+                          "insert into T_KQ(F_EmpID,F_Name,F_Dept,F_Date,F_KQType) select 'E'||(i/31),"
+                          "'员工'||i,'生产部',date('2025-01-01','+'||(i%31)||' days'),'上班' from n"));
+    conn.Execute(Numbered(kRows,
+                          "insert into T_MTJ(F_Year,F_Month,F_EmpID,F_Name,F_Dept) select 2000+i/12,i%12+1,"
+                          "'E'||i,'员工'||i,'生产部' from n"));
+    conn.Execute(Numbered(kRows,
+                          "insert into T_Trans(F_Date,F_Time,F_CardID,F_EmpID,F_Name,F_Dept) select "
+                          "date('2025-01-01','+'||(i/100)||' days'),'08:00','C'||i,'E'||i,'员工'||i,'生产部' "
+                          "from n"));
+    const auto refresh = [](CloseList& t, QWidget* list) { t.Refresh(list); };
+    struct Case {
+        const char* what;
+        std::function<QWidget*(CloseList&)> open;
+        std::function<void(CloseList&, QWidget*)> replace;
+        int rowsAfter;
+    } cases[] = {
+        {"daily records refreshed", [](CloseList& t) { return t.ShowAll<frmKQ>(); }, refresh, kRows},
+        {"monthly statistics refreshed", [](CloseList& t) { return t.ShowAll<frmMTJ>(); }, refresh, kRows},
+        {"accepted swipes refreshed", [](CloseList& t) { return t.ShowAll<frmShua>(); }, refresh, kRows},
+        {"daily records a run shows",
+         [](CloseList& t) {
+             RegisterCalcWindows();
+             return t.ShowAllIn(forms::Instance(QStringLiteral("frmKQ"), nullptr));
+         },
+         [](CloseList&, QWidget*) { ASSERT_TRUE(ShowListWithCondition("frmKQ", " F_EmpID='E1' ")); }, 31},
+        // Last: it deletes the daily records.
+        {"daily records refreshed to none", [](CloseList& t) { return t.ShowAll<frmKQ>(); },
+         [](CloseList& t, QWidget* list) {
+             t.OtherWrites("delete from T_KQ");
+             t.Refresh(list);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<QWidget> list = c.open(*this);
+        auto* g = requireChild<grid::FlexGrid>(list.data(), "msfGrid");
+        ASSERT_EQ(g->Rows() - g->FixedRows(), kRows);
+        const QString cell = g->TextMatrix(g->Rows() - 1, 1);
+        ASSERT_FALSE(cell.isEmpty());
+        ASSERT_FALSE(cell.isDetached());
+        const std::weak_ptr<ado::Recordset> rs = g->Recordset();
+        ASSERT_FALSE(rs.expired());
+
+        HeldReleaser held;
+        c.replace(*this, list.data());
+        EXPECT_EQ(g->Rows() - g->FixedRows(), c.rowsAfter);
+        EXPECT_FALSE(g->TextMatrix(g->Rows() - 1, 1).isSharedWith(cell)) << "the list was not replaced";
+        EXPECT_FALSE(cell.isDetached()) << "the rows replaced were freed on the window thread";
+        EXPECT_FALSE(rs.expired()) << "the recordset replaced was freed on the window thread";
+        held.Let();
+        ASSERT_TRUE(grid::FlexGrid::Releaser()->waitForDone(30000));
+        EXPECT_TRUE(cell.isDetached()) << "a cell replaced is never freed";
+        EXPECT_TRUE(rs.expired()) << "the recordset replaced is never freed";
+        delete list.data();
+    }
+    // Only the questions of the refreshes: nothing failed or was told.
+    for (const ui::MsgBoxCall& call : boxes.Calls())
+        EXPECT_TRUE(call.prompt.contains("显示所有")) << call.prompt.toStdString();
+    EXPECT_EQ(boxes.Count(), 9);
 }
 
 }  // namespace

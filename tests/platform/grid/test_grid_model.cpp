@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "grid/GridModel.h"
 
@@ -88,4 +91,55 @@ TEST(GridModel, MergedCellsShowTheirTextOnceButKeepIt) {
     EXPECT_EQ(m.Text(2, 0), "A");
     m.SetMergeCells(1);  // free merging ignores the columns before
     EXPECT_EQ(shown(3, 1), "");
+}
+
+// Every way the model lets go of many rows at once hands them to its release function, the rows that stay
+// keep their cells, and a few rows let go of are freed in the step itself.
+TEST(GridModel, RowsLetGoOfInBulkGoToTheReleaseFunction) {
+    constexpr int kMany = GridModel::kReleaseRows;
+    const QString many = QString::number(kMany);
+    struct Case {
+        const char* what;
+        int rows;  // data rows before, each showing its number
+        std::function<void(GridModel&)> change;
+        size_t released;      // rows handed over at least; 0: none handed over
+        int left;             // data rows after
+        QString first, last;  // what the first and last data rows show after
+    } cases[] = {
+        {"rows cut off", 3 * kMany, [](GridModel& m) { m.SetRows(1 + kMany); }, 2 * kMany, kMany, "1", many},
+        {"most rows cut off", 3 * kMany, [](GridModel& m) { m.SetRows(2); }, 3 * kMany - 1, 1, "1", "1"},
+        {"a block off the end", 2 * kMany + 5, [](GridModel& m) { m.RemoveRows(1 + kMany + 5, kMany); },
+         kMany, kMany + 5, "1", QString::number(kMany + 5)},
+        {"a block from the middle", 3 * kMany, [](GridModel& m) { m.RemoveRows(1 + kMany, kMany); }, kMany,
+         2 * kMany, "1", QString::number(3 * kMany)},
+        {"a reset", 2 * kMany,
+         [](GridModel& m) {
+             m.Reset(3, std::vector<std::vector<QString>>{{"h"}, {"x", "new"}});
+         },
+         1 + 2 * kMany, 1, "new", "new"},
+        {"below the fixed rows", kMany, [](GridModel& m) { m.SetRows(0); }, 1 + kMany, 0, {}, {}},
+        {"a few rows", 3 * kMany, [](GridModel& m) { m.RemoveRows(5, kMany - 1); }, 0, 2 * kMany + 1, "1",
+         QString::number(3 * kMany)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GridModel m;
+        m.SetCols(3);
+        m.SetRows(1 + c.rows);
+        for (int r = 1; r <= c.rows; ++r) m.SetText(r, 1, QString::number(r));
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        std::vector<std::shared_ptr<std::vector<GridModel::Row>>> handed;
+        m.SetRelease([&](std::shared_ptr<std::vector<GridModel::Row>> rows) { handed.push_back(rows); });
+        c.change(m);
+        EXPECT_EQ(m.rowCount(), c.left);
+        size_t released = 0;
+        for (const auto& rows : handed) released += rows->size();
+        if (c.released == 0)
+            EXPECT_TRUE(handed.empty());
+        else
+            EXPECT_GE(released, c.released);
+        if (c.left == 0) continue;
+        EXPECT_EQ(m.Text(1, 1), c.first);
+        EXPECT_EQ(m.Text(m.Rows() - 1, 1), c.last);
+    }
 }
