@@ -59,6 +59,7 @@ struct NumberBoxCase {
     std::pair<QString, QString> good;       // a plain valid text and what it gives
     const char* clear;                      // SQL that empties what the window stores
     std::function<QString(QWidget*)> done;  // what was stored, built or run; empty: nothing
+    const char* keyBox = nullptr;           // where the key is pressed, when not in the box itself
 };
 
 class NumberBoxes : public FormTest {
@@ -80,15 +81,17 @@ protected:
         auto* box = requireChild<QLineEdit>(w, name);
         QTest::mouseClick(box, Qt::LeftButton);
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(box, text);
+        // Key by key, Chinese included (QTest::keyClicks takes ASCII only).
+        for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
-    // As the box's context menu pastes: over the whole text, past any key filter.
+    // As the box's context menu pastes: over the whole text, past any key filter, as much as the box
+    // holds (a time box takes two digits).
     static void Paste(QLineEdit* box, const QString& text) {
         QTest::mouseClick(box, Qt::LeftButton);
         QApplication::clipboard()->setText(text);
         box->selectAll();
         box->paste();
-        ASSERT_EQ(box->text(), text);
+        ASSERT_EQ(box->text(), text.left(box->maxLength()));
     }
     static QWidget* Shown(QWidget* w) {
         w->show();
@@ -131,10 +134,11 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
         const grid::FlexGrid* g = static_cast<frmMCard*>(w)->Grid();
         return g->Rows() > 1 ? QStringLiteral("%1|%2").arg(g->Rows() - 1).arg(g->TextMatrix(1, 1)) : QString();
     };
+    // The card dialog's year box opens the year picker on any key: the year is pasted.
     auto cardDialog = [this] {
         QWidget* w = Shown(new frmMake);
         TypeOver(w, "txtEmpID", "001");
-        TypeOver(w, "txtYear", "2004");
+        Paste(requireChild<QLineEdit>(w, "txtYear"), "2004");
         TypeOver(w, "txtMonth", "3");
         return w;
     };
@@ -166,7 +170,7 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
          cardBuilt},
         {"个人月报表", "txtMonth", cardWindow, card, fixed(month), {}, {"3", "31|08:01"}, "", cardBuilt},
         {"考勤卡", "txtYear", cardDialog, run, fixed(year), {{"75", "75|3"}}, {"2004", "2004|3"}, "",
-         cardChosen},
+         cardChosen, "txtMonth"},
         {"考勤卡", "txtMonth", cardDialog, run, fixed(month), {}, {"3", "2004|3"}, "", cardChosen},
         {"查询", "txtNumeric",
          [] {
@@ -242,17 +246,17 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
                 SCOPED_TRACE(QStringLiteral("%1 %2 “%3” by %4")
                                  .arg(c.window, c.box, text, QString::fromUtf8(p.name))
                                  .toStdString());
-                if (qEnvironmentVariableIsSet("HK_TRACE"))
-                    fprintf(stderr, "ROW %s %s %s %s\n", c.window, c.box, qPrintable(text), p.name);
                 if (*c.clear) Exec(QString::fromUtf8(c.clear));
                 QPointer<QWidget> w = c.open();
                 ASSERT_TRUE(w);
                 auto* box = requireChild<QLineEdit>(w, c.box);
                 Paste(box, text);
+                const QString inBox = box->text();
                 boxes.Clear();
                 switch (p.way) {
                     case Way::Key:
-                        QTest::keyClick(box, p.key, p.modifiers);
+                        QTest::keyClick(c.keyBox ? requireChild<QLineEdit>(w, c.keyBox) : box, p.key,
+                                        p.modifiers);
                         break;
                     case Way::Button:
                         QTest::mouseClick(requireChild<QPushButton>(w, p.button), Qt::LeftButton);
@@ -270,7 +274,7 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
                                                          : std::nullopt;
                 QStringList expected;
                 if (p.way == Way::EscYes) expected << kChanged;
-                if (!ok) expected << c.told(text);
+                if (!ok) expected << c.told(inBox);
                 EXPECT_EQ(Prompts(), expected);
                 if (ok) {
                     EXPECT_EQ(c.done(w), *ok);
@@ -278,10 +282,10 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
                     EXPECT_EQ(c.done(w), QString()) << "nothing stored, built or run";
                     ASSERT_TRUE(w);
                     EXPECT_TRUE(w->isVisible());
-                    EXPECT_EQ(box->text(), text) << "the box keeps what the user typed";
+                    EXPECT_EQ(box->text(), inBox) << "the box keeps what the user typed";
                     // The next thing typed replaces it.
                     EXPECT_EQ(QApplication::focusWidget(), box);
-                    EXPECT_EQ(box->selectedText(), text);
+                    EXPECT_EQ(box->selectedText(), inBox);
                 }
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 for (const char* list : {"frmKQ", "frmMTJ"})
