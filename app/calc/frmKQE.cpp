@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QStyle>
-#include <climits>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -17,7 +16,6 @@
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
-#include "ui/NumberBox.h"
 #include "ui/ResString.h"
 #include "ui_frmKQE.h"
 #include "vbrt/Vb.h"
@@ -242,23 +240,14 @@ bool frmKQE::SaveRecord() {
             return false;
         }
     }
-    // A pasted count or hours is no typed key: the whole text is the number ("3x" is no 3, a fraction is
-    // refused as the key would be, not rounded), and one beyond its column is named with its box. A box left
-    // as it was opened writes its stored value back (a stored fraction included).
-    const struct {
-        QLineEdit* box;
-        const QLabel* label;
-        const char* column;
-    } counts[] = {{ui->txtCDNum, ui->lblCDNum, "F_CDNum"},       {ui->txtCDMinute, ui->lblCDMinute, "F_CDMinute"},
-                  {ui->txtZTNum, ui->lblZTNum, "F_ZTNum"},       {ui->txtZTMinute, ui->lblZTMinute, "F_ZTMinute"},
-                  {ui->txtSBSJ, ui->lblSBSJ, "F_SBSJ"},          {ui->txtJBHours, ui->lblJBHours, "F_JBHours"},
-                  {ui->txtQJSJ, ui->lblQJSJ, "F_QJSJ"}};
-    for (const auto& c : counts) {
-        if (shown_.Armed() && shown_.Keeps(QString::fromLatin1(c.column))) continue;
-        const bool whole = ui::WholeNumber(c.box->text(), INT_MIN, INT_MAX).has_value();
-        const QString message = whole ? QStringLiteral("%1必须在0到32767之间，请重新输入！").arg(Caption(c.label))
-                                      : keys_->DigitRefusals.value(c.box);
-        if (!ui::ReadNumberBox(c.box, 0, 32767, message, QStringLiteral("系统提示"), 0)) return false;
+    // A pasted count is no typed key: a fraction is refused here as the key would be, not rounded.
+    for (QLineEdit* box : {ui->txtCDNum, ui->txtCDMinute, ui->txtZTNum, ui->txtZTMinute}) {
+        const double v = vb::Val(box->text());
+        if (v != std::floor(v)) {
+            ui::MsgBox(keys_->DigitRefusals.value(box), ui::vbInformation, QStringLiteral("系统提示"));
+            box->setFocus();
+            return false;
+        }
     }
     try {
         KQEditValues v;

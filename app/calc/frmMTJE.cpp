@@ -2,8 +2,6 @@
 
 #include <QLabel>
 #include <QStyle>
-#include <algorithm>
-#include <climits>
 #include <cmath>
 #include <exception>
 
@@ -15,7 +13,6 @@
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
-#include "ui/NumberBox.h"
 #include "ui/ResString.h"
 #include "ui_frmMTJE.h"
 #include "vbrt/Vb.h"
@@ -245,33 +242,6 @@ void frmMTJE::RecalcOvertime() {
 bool frmMTJE::SaveRecord() {
     if (!dirty_) return true;
     if (shown_.TooLongRefused()) return false;
-    // A pasted number is no typed key: the whole text is the number ("3x" is no 3, a fraction is refused as
-    // the key would be), and one beyond its column is named with its box. A box left as it was opened
-    // writes its stored value back (a stored part of a day included).
-    const struct {
-        QLineEdit* box;
-        const char* column;
-        int most;
-    } typed[] = {{ui->txtWKDays, "F_WK_Days", 32767},     {ui->txtYCDays, "F_YC_Days", 32767},
-                 {ui->txtGXDays, "F_GX_Days", 32767},     {ui->txtXJDays, "F_XJ_Days", 32767},
-                 {ui->txtCCDays, "F_CC_Days", 32767},     {ui->txtKGDays, "F_KG_Days", 32767},
-                 {ui->txtBJDays, "F_BJ_Days", 32767},     {ui->txtSJDays, "F_SJ_Days", 32767},
-                 {ui->txtWKHours, "F_WK_Hours", 32767},   {ui->txtQJHours, "F_QJ_Hours", 32767},
-                 {ui->txtJBPHours, "F_JBP_Hours", 32767}, {ui->txtJBXHours, "F_JBX_Hours", 32767},
-                 {ui->txtCDNum, "F_CD_Num", INT_MAX},     {ui->txtCDMinute, "F_CD_Minute", INT_MAX},
-                 {ui->txtZTNum, "F_ZT_Num", INT_MAX},     {ui->txtZTMinute, "F_ZT_Minute", INT_MAX}};
-    const auto days = DayBoxes();
-    for (const auto& t : typed) {
-        if (shown_.Armed() && shown_.Keeps(QString::fromLatin1(t.column))) continue;
-        const auto day = std::find(days.begin(), days.end(), t.box);
-        if (day != days.end() && t.box->text() == shownDays_[day - days.begin()]) continue;
-        const QString refusal = keys_->DigitRefusals.value(t.box);
-        const QString what = refusal.left(refusal.indexOf(QStringLiteral("只能")));
-        const bool whole = ui::WholeNumber(t.box->text(), INT_MIN, INT_MAX).has_value();
-        const QString message =
-            whole ? QStringLiteral("%1必须在0到%2之间，请重新输入！").arg(what).arg(t.most) : refusal;
-        if (!ui::ReadNumberBox(t.box, 0, t.most, message, QStringLiteral("系统提示"), 0)) return false;
-    }
     if (!DaysFit()) return false;
     try {
         MTJEditValues v;

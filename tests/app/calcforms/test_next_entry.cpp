@@ -53,6 +53,8 @@ TEST_F(NextEntry, ManualSwipesSavedAndNewByKeyOrButtonAreForTheNumbersTyped) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
             QApplication::processEvents();
         };
+        // (Clicked into as well, so that what follows holds however the window opened.)
+        QTest::mouseClick(id, Qt::LeftButton);
         boxes.Clear();
         Type("1");
         saveNew();
