@@ -267,8 +267,10 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
                         break;
                 }
                 // A mnemonic clicks its button a moment later.
-                if (p.modifiers & Qt::AltModifier)
-                    QTest::qWaitFor([&] { return boxes.Count() > 0 || !c.done(w).isEmpty(); }, 3000);
+                if (p.modifiers & Qt::AltModifier) {
+                    EXPECT_TRUE(
+                        QTest::qWaitFor([&] { return boxes.Count() > 0 || !c.done(w).isEmpty(); }, 3000));
+                }
                 const auto ok = c.good.first == text ? std::optional(c.good.second)
                                 : c.accepted.count(text) ? std::optional(c.accepted.at(text))
                                                          : std::nullopt;
