@@ -20,9 +20,9 @@
 #include "calc/frmMake.h"
 #include "calc/modCalcWindows.h"
 #include "reference/frmShfE.h"
-#include "registers/frmWQinE.h"
 #include "registers/frmJiaQE.h"
 #include "registers/frmShou.h"
+#include "registers/frmWQinE.h"
 #include "shell/frmSql.h"
 #include "shell/modForms.h"
 #include "support/Widgets.h"
@@ -52,14 +52,14 @@ struct Path {
 struct NumberBoxCase {
     const char* window;
     const char* box;
-    std::function<QWidget*()> open;         // the window, shown, every other entry valid
+    std::function<QWidget*()> open;  // the window, shown, every other entry valid
     std::vector<Path> paths;
     std::function<QString(const QString&)> told;  // the message for a text the box refuses
-    std::map<QString, QString> accepted;    // text → what it gives (the rest is refused)
-    std::pair<QString, QString> good;       // a plain valid text and what it gives
-    const char* clear;                      // SQL that empties what the window stores
-    std::function<QString(QWidget*)> done;  // what was stored, built or run; empty: nothing
-    const char* keyBox = nullptr;           // where the key is pressed, when not in the box itself
+    std::map<QString, QString> accepted;          // text → what it gives (the rest is refused)
+    std::pair<QString, QString> good;             // a plain valid text and what it gives
+    const char* clear;                            // SQL that empties what the window stores
+    std::function<QString(QWidget*)> done;        // what was stored, built or run; empty: nothing
+    const char* keyBox = nullptr;                 // where the key is pressed, when not in the box itself
 };
 
 class NumberBoxes : public FormTest {
@@ -82,7 +82,8 @@ protected:
         QTest::mouseClick(box, Qt::LeftButton);
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         // Key by key, Chinese included (QTest::keyClicks takes ASCII only).
-        for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
     // As the box's context menu pastes: over the whole text, past any key filter, as much as the box
     // holds (a time box takes two digits).
@@ -102,9 +103,10 @@ protected:
 };
 
 TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
-    const std::vector<Path> save = {{"F2", Way::Key, Qt::Key_F2},
-                                    {"保存关闭", Way::Button, Qt::Key_unknown, Qt::NoModifier, "cmdSaveClose"},
-                                    {"Esc → 是", Way::EscYes}};
+    const std::vector<Path> save = {
+        {"F2", Way::Key, Qt::Key_F2},
+        {"保存关闭", Way::Button, Qt::Key_unknown, Qt::NoModifier, "cmdSaveClose"},
+        {"Esc → 是", Way::EscYes}};
     const std::vector<Path> run = {{"F2", Way::Key, Qt::Key_F2},
                                    {"确定", Way::Button, Qt::Key_unknown, Qt::NoModifier, "cmdSaveClose"}};
     const std::vector<Path> card = {{"Alt+E", Way::Key, Qt::Key_E, Qt::AltModifier},
@@ -132,7 +134,8 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
     };
     auto cardBuilt = [](QWidget* w) {
         const grid::FlexGrid* g = static_cast<frmMCard*>(w)->Grid();
-        return g->Rows() > 1 ? QStringLiteral("%1|%2").arg(g->Rows() - 1).arg(g->TextMatrix(1, 1)) : QString();
+        return g->Rows() > 1 ? QStringLiteral("%1|%2").arg(g->Rows() - 1).arg(g->TextMatrix(1, 1))
+                             : QString();
     };
     // The card dialog's year box opens the year picker on any key: the year is pasted.
     auto cardDialog = [this] {
@@ -151,9 +154,11 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
         TypeOver(w, "txtEmpID", "001");
         for (const char* d : {"dtDate", "dtDate_0", "dtDate_1"})
             if (auto* date = w->findChild<ui::DateBox*>(d)) date->setDate(QDate(2004, 3, 2));
-        for (const auto& [box, text] :
-             {std::pair{"txtTime_0", "8"}, {"txtTime_1", "0"}, {"txtTime_2", "17"}, {"txtTime_3", "0"},
-              {"txtHour", "3"}})
+        for (const auto& [box, text] : {std::pair{"txtTime_0", "8"},
+                                        {"txtTime_1", "0"},
+                                        {"txtTime_2", "17"},
+                                        {"txtTime_3", "0"},
+                                        {"txtHour", "3"}})
             if (auto* b = w->findChild<QLineEdit*>(box); b && b->isEnabled()) TypeOver(w, box, text);
         requireChild<QComboBox>(w, "cboRatify")->setCurrentText("王经理");
         return w;
@@ -162,17 +167,47 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
     const QString limitBeyond = QStringLiteral("迟到限制必须在0到32767之间，请重新输入！");
 
     const NumberBoxCase cases[] = {
-        {"统计月报表", "txtMonth", monthly, run, fixed(month), {}, {"3", "2004|3"}, "delete from T_MTJ",
+        {"统计月报表",
+         "txtMonth",
+         monthly,
+         run,
+         fixed(month),
+         {},
+         {"3", "2004|3"},
+         "delete from T_MTJ",
          stored("select distinct F_Year||'|'||F_Month from T_MTJ")},
-        {"统计月报表", "txtYear", monthly, run, fixed(year), {}, {"2004", "2004|3"}, "delete from T_MTJ",
+        {"统计月报表",
+         "txtYear",
+         monthly,
+         run,
+         fixed(year),
+         {},
+         {"2004", "2004|3"},
+         "delete from T_MTJ",
          stored("select distinct F_Year||'|'||F_Month from T_MTJ")},
-        {"个人月报表", "txtYear", cardWindow, card, fixed(year), {{"75", "31|"}}, {"2004", "31|08:01"}, "",
+        {"个人月报表",
+         "txtYear",
+         cardWindow,
+         card,
+         fixed(year),
+         {{"75", "31|"}},
+         {"2004", "31|08:01"},
+         "",
          cardBuilt},
         {"个人月报表", "txtMonth", cardWindow, card, fixed(month), {}, {"3", "31|08:01"}, "", cardBuilt},
-        {"考勤卡", "txtYear", cardDialog, run, fixed(year), {{"75", "75|3"}}, {"2004", "2004|3"}, "",
-         cardChosen, "txtMonth"},
+        {"考勤卡",
+         "txtYear",
+         cardDialog,
+         run,
+         fixed(year),
+         {{"75", "75|3"}},
+         {"2004", "2004|3"},
+         "",
+         cardChosen,
+         "txtMonth"},
         {"考勤卡", "txtMonth", cardDialog, run, fixed(month), {}, {"3", "2004|3"}, "", cardChosen},
-        {"查询", "txtNumeric",
+        {"查询",
+         "txtNumeric",
          [] {
              auto* d = new frmSql;
              d->QueryKind = QK_BJ;
@@ -190,8 +225,12 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
              return static_cast<QWidget*>(d);
          },
          query,
-         [](const QString& text) { return QStringLiteral("每天统计小时数的值“%1”不是数字，请重新输入！").arg(text); },
-         {{"-5", "F_Hour=-5"}, {"99999", "F_Hour=99999"}, {"75", "F_Hour=75"}}, {"8", "F_Hour=8"}, "",
+         [](const QString& text) {
+             return QStringLiteral("每天统计小时数的值“%1”不是数字，请重新输入！").arg(text);
+         },
+         {{"-5", "F_Hour=-5"}, {"99999", "F_Hour=99999"}, {"75", "F_Hour=75"}},
+         {"8", "F_Hour=8"},
+         "",
          [](QWidget* w) {
              const auto* d = static_cast<frmSql*>(w);
              const auto* had = requireChild<grid::FlexGrid>(w, "msfHad");
@@ -199,7 +238,8 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
              for (int r = had->FixedRows(); r < had->Rows(); ++r) sql << had->TextMatrix(r, 5);
              return d->IsExecuted ? sql.join(" and ") : QString();
          }},
-        {"班次", "txtLimit_2",
+        {"班次",
+         "txtLimit_2",
          [this] {
              QWidget* w = Shown(new frmShfE);
              TypeOver(w, "txtName", "早");
@@ -207,35 +247,58 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
          },
          save,
          [&](const QString& text) { return text == "-5" || text == "99999" ? limitBeyond : limitNotWhole; },
-         {{"75", "早|75"}}, {"5", "早|5"}, "delete from T_Shift where F_Name<>'白班'",
+         {{"75", "早|75"}},
+         {"5", "早|5"},
+         "delete from T_Shift where F_Name<>'白班'",
          stored("select F_Name||'|'||F_LimitCD from T_Shift where F_Name<>'白班'")},
-        {"请假", "txtTime_3",
+        {"请假",
+         "txtTime_3",
          [&] {
              auto* f = new frmJiaQE;
              f->LeaveKind = QK_SJ;
              return static_cast<QWidget*>(register_(f));
          },
-         save, fixed(QStringLiteral("不合法的分钟数，合法的小时范围为0-59")), {}, {"30", "08:00-17:30"},
-         "delete from T_SJ", stored("select F_TimeFr||'-'||F_TimeTo from T_SJ")},
-        {"外勤", "txtTime_2", [&] { return static_cast<QWidget*>(register_(new frmWQinE)); }, save,
-         fixed(QStringLiteral("不合法的小时数，合法的小时范围为0-23")), {}, {"12", "08:00-12:00"},
-         "delete from T_WQ", stored("select F_TimeFr||'-'||F_TimeTo from T_WQ")},
-        {"手工输入刷卡记录", "txtTime_1",
+         save,
+         fixed(QStringLiteral("不合法的分钟数，合法的小时范围为0-59")),
+         {},
+         {"30", "08:00-17:30"},
+         "delete from T_SJ",
+         stored("select F_TimeFr||'-'||F_TimeTo from T_SJ")},
+        {"外勤",
+         "txtTime_2",
+         [&] { return static_cast<QWidget*>(register_(new frmWQinE)); },
+         save,
+         fixed(QStringLiteral("不合法的小时数，合法的小时范围为0-23")),
+         {},
+         {"12", "08:00-12:00"},
+         "delete from T_WQ",
+         stored("select F_TimeFr||'-'||F_TimeTo from T_WQ")},
+        {"手工输入刷卡记录",
+         "txtTime_1",
          [this] {
              QWidget* w = Shown(new frmShou);
              TypeOver(w, "txtEmpID", "001");
              return w;
          },
-         save, fixed(QStringLiteral("不合法的分钟数，合法的小时范围为0-59")), {}, {"30", "001|08:30"},
-         "delete from T_Trans", stored("select F_EmpID||'|'||F_Time from T_Trans")},
-        {"考勤机", "txtAddress",
+         save,
+         fixed(QStringLiteral("不合法的分钟数，合法的小时范围为0-59")),
+         {},
+         {"30", "001|08:30"},
+         "delete from T_Trans",
+         stored("select F_EmpID||'|'||F_Time from T_Trans")},
+        {"考勤机",
+         "txtAddress",
          [this] {
              QWidget* w = Shown(new frmKQJE);
              TypeOver(w, "txtName", "一号机");
              return w;
          },
-         save, fixed(QStringLiteral("考勤机地址码应在1到255之间！")), {{"75", "一号机|75"}},
-         {"200", "一号机|200"}, "delete from T_KQJ", stored("select F_Name||'|'||F_Address from T_KQJ")},
+         save,
+         fixed(QStringLiteral("考勤机地址码应在1到255之间！")),
+         {{"75", "一号机|75"}},
+         {"200", "一号机|200"},
+         "delete from T_KQJ",
+         stored("select F_Name||'|'||F_Address from T_KQJ")},
     };
 
     for (const NumberBoxCase& c : cases) {
@@ -271,7 +334,7 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
                     EXPECT_TRUE(
                         QTest::qWaitFor([&] { return boxes.Count() > 0 || !c.done(w).isEmpty(); }, 3000));
                 }
-                const auto ok = c.good.first == text ? std::optional(c.good.second)
+                const auto ok = c.good.first == text     ? std::optional(c.good.second)
                                 : c.accepted.count(text) ? std::optional(c.accepted.at(text))
                                                          : std::nullopt;
                 QStringList expected;
