@@ -8,6 +8,7 @@
 #include "shell/EmployeeBox.h"
 #include "shell/modMain.h"
 #include "ui/Controls.h"
+#include "ui/NumberBox.h"
 #include "ui_frmCalSu.h"
 #include "vbrt/Vb.h"
 
@@ -46,17 +47,17 @@ void frmCalSu::cmdSaveClose_Click() {
     const QString yearText = ui->txtYear->text(), monthText = ui->txtMonth->text();
     const CalcScope scope = ScopeOf(Scope());
     if (!CalcMonthStat(this, yearText, monthText, scope, &refused)) {
-        if (refused == CalcInput::Year) ui->txtYear->setFocus();
-        if (refused == CalcInput::Month) ui->txtMonth->setFocus();
+        if (refused == CalcInput::Year) ui::FocusSelected(ui->txtYear);
+        if (refused == CalcInput::Month) ui::FocusSelected(ui->txtMonth);
         if (refused == CalcInput::Dept) ui->cboDept->setFocus();
         if (refused == CalcInput::EmpID) ui->txtEmpID->setFocus();
         return;
     }
     hide();
-    // The run accepted both boxes, so their leading numbers fit.
+    // The run accepted both boxes as whole numbers.
     int16_t year = 0, month = 0;
-    LeadingInt16(yearText, year);
-    LeadingInt16(monthText, month);
+    WholeInt16(yearText, year);
+    WholeInt16(monthText, month);
     ShowListWithCondition(
         QStringLiteral("frmMTJ"),
         QStringLiteral(" F_Year=%1 and F_Month=%2").arg(year).arg(month) + ScopeCondition(scope));

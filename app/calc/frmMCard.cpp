@@ -23,6 +23,7 @@
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
+#include "ui/NumberBox.h"
 #include "ui_frmMCard.h"
 #include "vbrt/Vb.h"
 
@@ -130,8 +131,8 @@ void frmMCard::ClearMonthTotals() {
 
 QString frmMCard::BoxesKey() const {
     int16_t year = 0, month = 0;
-    LeadingInt16(ui->txtYear->text(), year);
-    LeadingInt16(ui->txtMonth->text(), month);
+    WholeInt16(ui->txtYear->text(), year);
+    WholeInt16(ui->txtMonth->text(), month);
     return EmpIdOfBox(ui->txtEmpID, ui->txtEmpName) + QLatin1Char('\n') + QString::number(year) +
            QLatin1Char('\n') + QString::number(month);
 }
@@ -151,16 +152,7 @@ void frmMCard::BuildMonthCard() {
     }
     // A year or month the calendar cannot hold is refused like a missing one.
     int16_t year = 0, month = 0;
-    if (!LeadingInt16(ui->txtYear->text(), year) || year < 1 || year > 9999) {
-        ui::MsgBox(ResText(1451, QStringLiteral("请输入正确的统计年份")), ui::vbInformation);
-        ui->txtYear->setFocus();
-        return;
-    }
-    if (!LeadingInt16(ui->txtMonth->text(), month) || month < 1 || month > 12) {
-        ui::MsgBox(ResText(1452, QStringLiteral("请输入正确的统计月份")), ui::vbInformation);
-        ui->txtMonth->setFocus();
-        return;
-    }
+    if (!ReadCardYearMonth(ui->txtYear, ui->txtMonth, year, month)) return;
     // A day or a month total with a value that cannot be read is shown with the rest (the card shows only
     // times, which every row gives as stored) and named with its column; a total that cannot be read shows
     // no figure. Any other failed read is told and the card is not shown: a blank day would read as a day
@@ -301,6 +293,8 @@ void frmMCard::BuildMonthCard() {
             ShowReadFailure(QStringLiteral("以下考勤记录有数据无法读取，其余内容已全部列出：") +
                             QStringLiteral("\r\n") + named.join(QStringLiteral("\r\n")) + gDoubleCrLf +
                             QStringLiteral("该记录由计算生成，可重新计算或删除该记录。"));
+        // Alt+E builds without leaving the box: the next number typed replaces the one just built.
+        ui::SelectFocusedBox(this);
     } catch (const ado::Error& e) {
         ui::MsgBox(QStringLiteral("统计未成功!") + e.Description, ui::vbInformation, title);
     } catch (const std::exception& e) {

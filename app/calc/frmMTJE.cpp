@@ -117,8 +117,8 @@ void frmMTJE::Form_Load() {
     ui::SetBackColor(this, ui::kLightGrey);
     ui::SetBackColor(ui->fraLine, ui::kLightGrey);
     int16_t year = 0, month = 0;
-    LeadingInt16(TJYear, year);
-    LeadingInt16(TJMonth, month);
+    WholeInt16(TJYear, year);
+    WholeInt16(TJMonth, month);
     monthDays_ = month >= 1 && month <= 12 && year > 0 ? DaysInMonth(year, month) : 0;
     ui->txtEmpID->setText(EmpID);
     ui->txtEmpName->setText(EmpName);
@@ -260,7 +260,7 @@ bool frmMTJE::SaveRecord() {
         v.ZT_Minute = vb::CLng(BoxValue(late[3]));
         v.Note = vb::Trim(ui->txtNote->text());
         int16_t year = 0, month = 0;
-        if (!LeadingInt16(TJYear, year) || !LeadingInt16(TJMonth, month)) throw vb::Overflow();
+        if (!WholeInt16(TJYear, year) || !WholeInt16(TJMonth, month)) throw vb::Overflow();
 
         clsMTJ mtj;
         mtj.HConnect(gConn.get());

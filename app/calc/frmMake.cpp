@@ -78,16 +78,7 @@ void frmMake::cmdSaveClose_Click() {
     }
     // A year or month the calendar cannot hold is refused like a missing one.
     int16_t year = 0, month = 0;
-    if (!LeadingInt16(ui->txtYear->text(), year) || year < 1 || year > 9999) {
-        ui::MsgBox(ResText(1451, QStringLiteral("请输入正确的统计年份")), ui::vbInformation);
-        ui->txtYear->setFocus();
-        return;
-    }
-    if (!LeadingInt16(ui->txtMonth->text(), month) || month < 1 || month > 12) {
-        ui::MsgBox(ResText(1452, QStringLiteral("请输入正确的统计月份")), ui::vbInformation);
-        ui->txtMonth->setFocus();
-        return;
-    }
+    if (!ReadCardYearMonth(ui->txtYear, ui->txtMonth, year, month)) return;
     const EmployeeLookUp emp = FindStoredEmployee(id);
     if (!emp.failure.isEmpty()) {
         ShowReadFailure(emp.failure);

@@ -18,6 +18,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/MsgBox.h"
+#include "ui/NumberBox.h"
 #include "ui/ResString.h"
 #include "vbrt/Vb.h"
 
@@ -109,11 +110,11 @@ bool ScopeAccepted(const CalcScope& scope, const QString& title, const QString& 
     return ScopeStillStored(scope, title, failed, refused);
 }
 
-// The leading number of a box's text as a 16-bit whole number; nullopt beyond 16 bits.
+// A box's whole text as a 16-bit whole number (ui::WholeNumber): "1l" is no month 1.
 std::optional<int16_t> BoxNumber(const QString& text) {
-    const double v = vb::Val(text);
-    if (!(std::fabs(v) < 32767.5)) return std::nullopt;
-    return vb::CInt(v);
+    const std::optional<int> v = ui::WholeNumber(text, -32768, 32767);
+    if (!v) return std::nullopt;
+    return static_cast<int16_t>(*v);
 }
 
 CalcProgress ProgressOn(RunScreen& screen, bool monthly) {

@@ -29,6 +29,7 @@
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
+#include "ui/NumberBox.h"
 #include "vbrt/Vb.h"
 
 CalcFormKeys::CalcFormKeys(QWidget* form) : QObject(form), form_(form) {}
@@ -169,10 +170,22 @@ QString NumOrEmpty(double value) {
     return value == 0 ? QString() : PlainNumber(value);
 }
 
-bool LeadingInt16(const QString& text, int16_t& value) {
-    const double v = vb::Val(text);
-    if (!(std::fabs(v) < 32767.5)) return false;
-    value = vb::CInt(v);
+bool WholeInt16(const QString& text, int16_t& value) {
+    const std::optional<int> v = ui::WholeNumber(text, -32768, 32767);
+    if (!v) return false;
+    value = static_cast<int16_t>(*v);
+    return true;
+}
+
+bool ReadCardYearMonth(QLineEdit* yearBox, QLineEdit* monthBox, int16_t& year, int16_t& month) {
+    const std::optional<int> y =
+        ui::ReadNumberBox(yearBox, 1, 9999, ResText(1451, QStringLiteral("请输入正确的统计年份")), QString());
+    if (!y) return false;
+    const std::optional<int> m =
+        ui::ReadNumberBox(monthBox, 1, 12, ResText(1452, QStringLiteral("请输入正确的统计月份")), QString());
+    if (!m) return false;
+    year = static_cast<int16_t>(*y);
+    month = static_cast<int16_t>(*m);
     return true;
 }
 

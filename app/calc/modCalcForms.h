@@ -84,8 +84,11 @@ QString PlainNumber(double value);
 QString HoursText(double value);
 QString HoursOrEmpty(double value);
 
-// The year or month a box holds, by its leading number; nullopt-like false when beyond 16 bits.
-bool LeadingInt16(const QString& text, int16_t& value);
+// A year or month text taken whole (ui::WholeNumber) as a 16-bit number; false when it is none.
+bool WholeInt16(const QString& text, int16_t& value);
+// The card's year (1..9999) and month (1..12) boxes, read through ui::ReadNumberBox: false when either is
+// no such number (told as "请输入正确的统计年份/月份", the box focused and selected).
+bool ReadCardYearMonth(QLineEdit* yearBox, QLineEdit* monthBox, int16_t& year, int16_t& month);
 
 // The scope block both calculation dialogs share: all employees, one department, one employee.
 struct ScopeControls {

@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 #include <QToolBar>
@@ -166,8 +167,10 @@ void CalcListWindow::ShowRecordset(ado::RecordsetPtr rs) {
         NoteOddCells(*rs);
         NoteOddDays();
     }
-    // Another list has come: it opens at its first row, not where the one it replaced was scrolled to.
+    // Another list has come: it opens at its first row and first column, not where the one it replaced
+    // was scrolled to.
     grid_->SetTopRow(grid_->FixedRows());
+    grid_->horizontalScrollBar()->setValue(0);
 }
 
 namespace {

@@ -27,6 +27,7 @@
 #include "ui/Controls.h"
 #include "ui/DateBox.h"
 #include "ui/MsgBox.h"
+#include "ui/NumberBox.h"
 #include "ui/ResString.h"
 #include "vbrt/Vb.h"
 
@@ -350,6 +351,9 @@ void EditorForm::cmdSaveNew_Click() {
     if (!SaveRecord()) return;
     ClearFields();
     if (QWidget* f = FocusAfterSaveNew()) f->setFocus();
+    // F3 leaves the focus in a box that may have it already (no focus-in selects it then): the box's text
+    // is selected, so the next entry replaces it as after a click on the button and back into the box.
+    ui::SelectFocusedBox(this);
 }
 
 void EditorForm::cmdSaveClose_Click() {

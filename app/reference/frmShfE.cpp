@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <exception>
 
@@ -15,6 +17,7 @@
 #include "terminals/UpDown.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
+#include "ui/NumberBox.h"
 #include "ui/ResString.h"
 #include "ui_frmShfE.h"
 #include "vbrt/Vb.h"
@@ -31,12 +34,13 @@ T* Child(QWidget* form, const QString& name) {
 
 // Hours of the next day are valid shift times, unlike the 0-23 of a clock time.
 bool CheckShiftHour(QLineEdit* box) {
-    const double r = std::nearbyint(vb::Val(box->text()));
-    if (r >= 0 && r <= kLastHour) return true;
-    ui::MsgBox(QStringLiteral("不合法的小时数，合法的小时范围为0-47"), ui::vbInformation | ui::vbOKOnly,
-               ui::LoadResString(12));
-    return false;
+    return ui::ReadNumberBox(box, 0, kLastHour, QStringLiteral("不合法的小时数，合法的小时范围为0-47"),
+                             ui::LoadResString(12), 0)
+        .has_value();
 }
+
+// The most a box may hold: the shift's columns are 16-bit numbers.
+constexpr int kMostInColumn = 32767;
 
 // A text box's own background (its base colour), in every state.
 void SetBoxColor(QWidget* box, uint32_t rgb) {
@@ -46,14 +50,6 @@ void SetBoxColor(QWidget* box, uint32_t rgb) {
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         pal.setColor(g, QPalette::Base, c);
     box->setPalette(pal);
-}
-
-// What a digit box may hold: digits, after a minus sign only for a number stored so.
-bool IsWholeText(const QString& text) {
-    const QString digits = text.startsWith(QLatin1Char('-')) ? text.mid(1) : text;
-    for (const QChar c : digits)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return !text.startsWith(QLatin1Char('-')) || !digits.isEmpty();
 }
 
 QString NotWholeText(const QString& what) {
@@ -190,6 +186,8 @@ void frmShfE::ShowRead() {
                                  shift.FIn3Down(),  shift.FIn3Up(),  shift.FOut3Down(),  shift.FOut3Up(),
                                  shift.FZLInDown(), shift.FZLInUp(), shift.FZLOutDown(), shift.FZLOutUp()};
     for (int i = 0; i < 16; ++i) txtUD[i]->setText(IntToText(windows[i]));
+    shownTexts_.clear();
+    for (const auto& [box, what] : DigitBoxes()) shownTexts_.insert(box, box->text());
 }
 
 void frmShfE::FillFields() {
@@ -386,7 +384,7 @@ bool frmShfE::eventFilter(QObject* watched, QEvent* event) {
         for (const auto& [box, what] : DigitBoxes()) {
             if (watched != box) continue;
             const QString typed = static_cast<QKeyEvent*>(event)->text();
-            if (!typed.isEmpty() && typed.at(0).isPrint() && !IsWholeText(typed)) {
+            if (!typed.isEmpty() && typed.at(0).isPrint() && !ui::WholeNumber(typed, 0, INT_MAX)) {
                 ui::MsgBox(NotWholeText(what), ui::vbInformation, ui::LoadResString(12));
                 return true;
             }
@@ -454,12 +452,21 @@ std::vector<std::pair<QLineEdit*, QString>> frmShfE::DigitBoxes() const {
     return boxes;
 }
 
+// Every digit box holds a whole number, or nothing (0), or the text shown for the stored value (a number
+// stored negative is kept as it is, never typed). A scan window or limit must fit its column and be no
+// less than 0: a pasted "-5" or "99999" is named. Hours and minutes have their own ranges, checked next.
 bool frmShfE::NotDigitsRefused() {
     for (const auto& [box, what] : DigitBoxes()) {
-        if (!box->isEnabled() || IsWholeText(box->text())) continue;
-        ui::MsgBox(NotWholeText(what), ui::vbInformation, ui::LoadResString(12));
-        box->setFocus();
-        return true;
+        if (!box->isEnabled()) continue;
+        const auto shown = shownTexts_.constFind(box);
+        if (shown != shownTexts_.constEnd() && *shown == box->text()) continue;
+        const bool whole = ui::WholeNumber(box->text(), INT_MIN, INT_MAX).has_value();
+        const bool time = std::find(txtHour.begin(), txtHour.end(), box) != txtHour.end() ||
+                          std::find(txtMinute.begin(), txtMinute.end(), box) != txtMinute.end();
+        if (time && (whole || vb::Trim(box->text()).isEmpty())) continue;
+        const QString message =
+            whole ? QStringLiteral("%1必须在0到%2之间，请重新输入！").arg(what).arg(kMostInColumn) : NotWholeText(what);
+        if (!ui::ReadNumberBox(box, 0, kMostInColumn, message, ui::LoadResString(12), 0)) return true;
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 #include <array>
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<Ui::frmShfE> ui;
     QString storedType_;  // the type as read for a modify
     std::unique_ptr<clsShift> read_;  // the shift as read for a modify
+    QHash<QLineEdit*, QString> shownTexts_;  // the digit boxes' texts as the stored shift filled them
     std::array<QFrame*, 6> fraUse{};
     std::array<QCheckBox*, 4> chkUse{};
     std::array<QCheckBox*, 4> chkIsOver{};

@@ -373,12 +373,6 @@ void RegisterEditor::reject() {
     QDialog::done(QDialog::Rejected);
 }
 
-const RegisterEditor::TimeBox* RegisterEditor::FindTimeBox(const QObject* o) const {
-    for (const TimeBox& t : timeBoxes_)
-        if (t.box == o) return &t;
-    return nullptr;
-}
-
 bool RegisterEditor::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress: {
@@ -431,9 +425,9 @@ bool RegisterEditor::eventFilter(QObject* watched, QEvent* event) {
                 // Another window or a popup taking the focus is no leaving of the box.
                 const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
                 if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) LookupEmployee();
-            } else if (const TimeBox* t = FindTimeBox(watched)) {
-                if (vb::Val(t->box->text()) > t->max) t->box->setText(QString::number(t->max));
             }
+            // A time box keeps what was typed when it is left: the save reads it and refuses a number
+            // beyond its range, whichever key or button saves.
             break;
         default:
             break;

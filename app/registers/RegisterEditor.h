@@ -160,7 +160,6 @@ private:
         QScrollBar* spinner;
         int max;
     };
-    const TimeBox* FindTimeBox(const QObject* o) const;
     std::vector<TimeBox> timeBoxes_;
     std::vector<std::pair<QLineEdit*, QString>> digitBoxes_;  // box, its refusal text (empty: a beep)
     std::vector<QLineEdit*> selectBoxes_;

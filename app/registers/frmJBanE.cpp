@@ -23,6 +23,7 @@
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
+#include "ui/NumberBox.h"
 #include "ui_frmJBanE.h"
 #include "vbrt/Vb.h"
 
@@ -186,16 +187,24 @@ bool frmJBanE::SaveRecord() {
             return Refuse(ResText(551, QStringLiteral("复核截止日期")) + notEmpty, ui->dtDate_1);
     }
     // Pasted text passes no key filter: "7.5" would be rounded to 8 without a word.
+    // More hours than the column holds are named with the box, not told as an overflow of the save.
     const QString hourText = vb::Trim(ui->txtHour->text());
-    if (!recheck && !hourText.isEmpty() && !IsWholeNumber(hourText))
-        return Refuse(kWholeHours, ui->txtHour);
     int16_t hours = 0;
-    try {
-        hours = vb::CInt(vb::Val(hourText));
-    } catch (const std::exception& e) {
-        // More hours than the column holds: told like any other save error.
-        ShowSaveError(QString::fromLocal8Bit(e.what()));
-        return false;
+    if (!recheck && !hourText.isEmpty()) {
+        const std::optional<int> h = ui::ReadNumberBox(
+            ui->txtHour, 0, 32767,
+            IsWholeNumber(hourText) ? QStringLiteral("加班小时数不能大于32767，请重新输入！") : kWholeHours,
+            ResText(12, QStringLiteral("系统提示")));
+        if (!h) return false;
+        hours = static_cast<int16_t>(*h);
+    } else {
+        try {
+            hours = vb::CInt(vb::Val(hourText));
+        } catch (const std::exception& e) {
+            // More hours than the column holds: told like any other save error.
+            ShowSaveError(QString::fromLocal8Bit(e.what()));
+            return false;
+        }
     }
     if (!recheck && hours == 0)
         return Refuse(ResText(552, QStringLiteral("请输入指定加班小时数")), ui->txtHour);

@@ -26,6 +26,7 @@
 #include "ui/Controls.h"
 #include "ui/DateBox.h"
 #include "ui/MsgBox.h"
+#include "ui/NumberBox.h"
 #include "ui_frmShou.h"
 #include "vbrt/Vb.h"
 
@@ -115,6 +116,8 @@ void frmShou::Form_Load() {
     setWindowTitle(ResText(1200, QStringLiteral("手工输入刷卡记录")));
     ui->optByEmp->setChecked(true);
     SetEntryMode(true);
+    // A number typed as soon as the window opens lands in the employee box.
+    ui->txtEmpID->setFocus();
     IsChanged = false;
     IsLoading = false;
 }
@@ -370,8 +373,10 @@ bool frmShou::SaveSwipes() {
 void frmShou::cmdSaveNew_Click() {
     if (!SaveSwipes()) return;
     ClearChanged();
+    // The box may have the focus already (F3 was pressed in it), so no focus-in selects its text: it is
+    // selected here, and the next number typed replaces the one just saved, as after a click.
     if (ui->optByEmp->isChecked())
-        ui->txtEmpID->setFocus();
+        ui::FocusSelected(ui->txtEmpID);
     else
         ui->cboDept->setFocus();
 }

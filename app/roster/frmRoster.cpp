@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <climits>
 #include <cmath>
 #include <exception>
 
@@ -22,6 +23,7 @@
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
+#include "ui/NumberBox.h"
 #include "ui_frmRoster.h"
 #include "vbrt/Vb.h"
 
@@ -218,7 +220,8 @@ bool frmRoster::IsMonthPart(const QString& ym) {
 bool frmRoster::CheckMonthBox() {
     const QString s = vb::Trim(ui->txtYM->text());
     QString message;
-    if (!roster::IsNumericText(s))
+    // Digits and nothing else: "2003.1" or "2e+051" is no month of any year.
+    if (!ui::WholeNumber(s, 0, INT_MAX))
         message = QStringLiteral("请输入正确的年月(如200311)");
     else if (s.size() != 6)
         message = QStringLiteral("正确的年月(如200311)的长度为6。");

@@ -8,6 +8,7 @@
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
+#include "ui/NumberBox.h"
 #include "ui_frmSetPreodic.h"
 #include "vbrt/Vb.h"
 
@@ -23,11 +24,10 @@ frmSetPreodic::frmSetPreodic(QWidget* parent) : QDialog(parent), ui(std::make_un
     connect(ui->txtDays, &QLineEdit::textChanged, this, [this] { DaysChanged(); });
     connect(ui->cmdOK, &QPushButton::clicked, this, [this] {
         // The ten lists are the longest cycle there is.
-        if (!DaysText().isEmpty() && (CycleLength() < 1 || CycleLength() > kMaxDays)) {
-            ui::MsgBox(QStringLiteral("一个周期的天数应在1到10之间！"), ui::vbInformation, windowTitle());
-            ui->txtDays->setFocus();
+        if (!DaysText().isEmpty() && !ui::ReadNumberBox(ui->txtDays, 1, kMaxDays,
+                                                        QStringLiteral("一个周期的天数应在1到10之间！"),
+                                                        windowTitle()))
             return;
-        }
         mOUT_ISOK = true;
         accept();
     });
@@ -52,9 +52,8 @@ QString frmSetPreodic::DaysText() const {
 }
 
 int frmSetPreodic::CycleLength() const {
-    const double v = vb::Val(DaysText());
-    if (!std::isfinite(v) || std::fabs(v) > 1e6) return 0;
-    return static_cast<int>(std::trunc(v));
+    // 0 for a text that is no length ("3x" is none, not 3).
+    return ui::WholeNumber(DaysText(), 1, kMaxDays).value_or(0);
 }
 
 void frmSetPreodic::EnableShifts(int count) {

@@ -7,10 +7,20 @@
 #include "shell/modPublic.h"
 #include "shell/modSearch.h"
 #include "ui/MsgBox.h"
+#include "ui/NumberBox.h"
 #include "vbrt/Vb.h"
 
 namespace {
 const char* const kTag = "Tag";
+
+bool HasControlCharacter(const QString& text) {
+    for (const QChar c : text) {
+        const QChar::Category k = c.category();
+        if (k == QChar::Other_Control || k == QChar::Separator_Line || k == QChar::Separator_Paragraph)
+            return true;
+    }
+    return false;
+}
 }  // namespace
 
 EmployeeBox::EmployeeBox(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox, const Texts& texts)
@@ -29,6 +39,14 @@ EmployeeBox* EmployeeBox::Of(const QLineEdit* idBox) {
 EmployeeBox::Found EmployeeBox::LookUp(bool tellUnread) {
     const QString id = vb::Trim(id_->text());
     if (id.isEmpty()) return Found::Empty;
+    // A number pasted with its line end ("E08" copied from a sheet cell) is no number any employee has (the
+    // employee editor refuses control characters in it); it is named for what it holds, not told missing.
+    if (HasControlCharacter(id_->text())) {
+        name_->clear();
+        name_->setProperty(kTag, QString());
+        if (dept_) dept_->clear();
+        return Found::NotPlain;
+    }
     // The number picked or looked up is kept exactly: only a box typed into since is looked up again.
     if (id_->text() == name_->property(kTag).toString()) return Found::Yes;
     const EmployeeLookUp emp = FindStoredEmployee(id);
@@ -62,11 +80,15 @@ bool EmployeeBox::Take() {
             ui::MsgBox(texts_.notStored, ui::vbInformation,
                        texts_.title.isEmpty() ? id_->window()->windowTitle() : texts_.title);
             break;
+        case Found::NotPlain:
+            ui::MsgBox(QStringLiteral("员工编号不能含有制表符、换行符等控制字符，请重新输入！"), ui::vbInformation,
+                       texts_.title.isEmpty() ? id_->window()->windowTitle() : texts_.title);
+            break;
         case Found::Unread:
             if (texts_.actionTellsUnread) return true;
             break;
     }
-    id_->setFocus();
+    ui::FocusSelected(id_);
     return false;
 }
 

@@ -46,7 +46,7 @@ public:
     static bool TakeAll(QWidget* window);
 
 private:
-    enum class Found { Yes, Empty, NotStored, Unread };
+    enum class Found { Yes, Empty, NotStored, NotPlain, Unread };
     EmployeeBox(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox, const Texts& texts);
     Found LookUp(bool tellUnread);
 

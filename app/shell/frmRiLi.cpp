@@ -8,11 +8,13 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <algorithm>
+#include <climits>
 
 #include "grid/FlexGrid.h"
 #include "shell/modPub.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
+#include "ui/NumberBox.h"
 #include "ui_frmRiLi.h"
 #include "vbrt/Vb.h"
 
@@ -28,8 +30,10 @@ constexpr int kGridWidth = 3890;   // twips
 constexpr int kGridHeight = 2100;  // seven rows of 300
 constexpr int kBarHeight = 435;
 
+// The box's whole text as a number; 0 (no year, no month: no days shown) when it is none ("2O26" is no
+// year 2).
 int BoxNumber(const QLineEdit* box) {
-    return static_cast<int>(vb::Val(box->text()));
+    return ui::WholeNumber(box->text(), INT_MIN, INT_MAX).value_or(0);
 }
 
 bool IsArrow(int key) {

@@ -1,5 +1,6 @@
 #include "shell/frmSql.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -16,6 +17,8 @@
 #include "shell/modPublic.h"
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
+#include "ui/MsgBox.h"
+#include "ui/NumberBox.h"
 #include "ui/ResString.h"
 #include "ui_frmSql.h"
 #include "vbrt/Vb.h"
@@ -46,9 +49,13 @@ QString CanonicalDate(const QString& text) {
         .arg(d.day(), 2, 10, QLatin1Char('0'));
 }
 
-// The number box's value in its shortest decimal form; a text without a leading number is 0.
-QString NumberText(const QString& text) {
-    return vb::CStrDouble(vb::Val(text));
+// The number box's value in its shortest decimal form, an empty box 0; nullopt when the box holds anything
+// but one number ("3x" is no 3).
+std::optional<QString> NumberText(const QString& text) {
+    if (vb::Trim(text).isEmpty()) return QStringLiteral("0");
+    const std::optional<double> v = ui::DecimalNumber(text);
+    if (!v) return std::nullopt;
+    return vb::CStrDouble(*v);
 }
 
 }  // namespace
@@ -274,7 +281,7 @@ void frmSql::ShowFieldEditor() {
         case FT_NUMERIC:
             PlaceEditor(ui->fraNumeric);
             if (found) {
-                ui->txtNumeric->setText(NumberText(v2));
+                ui->txtNumeric->setText(NumberText(v2).value_or(v2));
                 SetNumOperator(v1 == QLatin1String(">") ? 2 : v1 == QLatin1String("<") ? 3 : 1);
             } else {
                 ui->txtNumeric->clear();
@@ -396,8 +403,23 @@ void frmSql::BuildNumberCondition() {
     static const QString signs[] = {QStringLiteral("="), QStringLiteral(">"), QStringLiteral("<")};
     const bool none = NumOperator == 4;
     const QString sign = none ? QString() : signs[NumOperator - 1];
-    const QString number = NumberText(ui->txtNumeric->text());
-    StoreCondition(row, none, {sign + number, sign, number, FieldName(row) + sign + number});
+    const std::optional<QString> number = NumberText(ui->txtNumeric->text());
+    // A text that is no number makes no condition; the box keeps it, and running or leaving the box tells it.
+    if (!none && !number) return;
+    const QString n = number.value_or(QString());
+    StoreCondition(row, none, {sign + n, sign, n, FieldName(row) + sign + n});
+}
+
+bool frmSql::NumberRefused(bool tell) {
+    if (!ui->fraNumeric->isVisible() || NumOperator < 1 || NumOperator > 3) return false;
+    if (NumberText(ui->txtNumeric->text())) return false;
+    if (tell) {
+        ui::MsgBox(QStringLiteral("%1的值“%2”不是数字，请重新输入！")
+                       .arg(vb::Trim(ui->lblName->text()), vb::Trim(ui->txtNumeric->text())),
+                   ui::vbInformation | ui::vbOKOnly, ui::LoadResString(12));
+        ui::FocusSelected(ui->txtNumeric);
+    }
+    return true;
 }
 
 void frmSql::BuildBoolCondition() {
@@ -496,6 +518,8 @@ void frmSql::CommitFocusedEditor() {
 
 void frmSql::Execute() {
     CommitFocusedEditor();
+    // Nothing runs on a number the box does not hold.
+    if (NumberRefused(true)) return;
     IsExecuted = true;
     accept();
 }
@@ -550,7 +574,13 @@ bool frmSql::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::FocusOut:
             if (watched == ui->txtChar) BuildTextCondition();
             if (watched == ui->txtStartDate || watched == ui->txtEndDate) BuildDateCondition();
-            if (watched == ui->txtNumeric) BuildNumberCondition();
+            if (watched == ui->txtNumeric) {
+                BuildNumberCondition();
+                // Told when the box is left for another editor; 执行 tells it itself, 关闭 runs nothing.
+                const QWidget* next = QApplication::focusWidget();
+                if (next && next != ui->cmdExecute && next != ui->cmdClose && isAncestorOf(next))
+                    NumberRefused(true);
+            }
             break;
         default:
             break;

@@ -69,6 +69,9 @@ private:
     void BuildTextCondition();
     void BuildDateCondition();
     void BuildNumberCondition();
+    // True when the number editor is shown with an operator and its box holds no number; told (naming the
+    // field) when tell.
+    bool NumberRefused(bool tell);
     void BuildBoolCondition();
     void BuildDeptCondition();
     void BuildRatifyCondition();

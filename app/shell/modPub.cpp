@@ -12,6 +12,7 @@
 #include "ini/Ini.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
+#include "ui/NumberBox.h"
 #include "vbrt/Vb.h"
 
 // ---- Input and validation ----
@@ -101,11 +102,8 @@ int16_t DaysInMonth(int16_t year, int16_t month) {
 namespace {
 
 bool CheckRange(QLineEdit* box, int high, const QString& message) {
-    const double v = vb::Val(box ? box->text() : QString());
-    const double r = std::nearbyint(v);  // halves to the even neighbour
-    if (r >= 0 && r <= high) return true;
-    ui::MsgBox(message, ui::vbInformation | ui::vbOKOnly, QStringLiteral("系统提示"));
-    return false;
+    // An empty box is hour or minute 0, as the time built from the boxes takes it.
+    return ui::ReadNumberBox(box, 0, high, message, QStringLiteral("系统提示"), 0).has_value();
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ void EnableForm(QWidget* form);
 // True when both dates ("yyyy-mm-dd") are given and the start is not after the end; otherwise a message.
 bool CheckDateRange(const QString& startDate, const QString& endDate);
 int16_t DaysInMonth(int16_t year, int16_t month);
-// True when the box holds an hour 0..23 (minute 0..59), read by its leading number and rounded half to
-// even; otherwise a message and False. Numbers beyond the 16-bit range fail like any other.
+// True when the box holds an hour 0..23 (minute 0..59) as its whole text (ui::ReadNumberBox; an empty box
+// is 0); otherwise a message and False, with the box focused and selected.
 bool CheckHourText(QLineEdit* box);
 bool CheckMinuteText(QLineEdit* box);
 

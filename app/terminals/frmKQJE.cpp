@@ -14,6 +14,7 @@
 #include "terminals/modQuelvix.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
+#include "ui/NumberBox.h"
 #include "ui/ResString.h"
 #include "ui_frmKQJE.h"
 #include "vbrt/Vb.h"
@@ -93,13 +94,10 @@ bool frmKQJE::CheckAddress(QString& addr) {
         return false;
     }
     // The register keeps addresses 1..255: a terminal is addressed by one byte.
-    const double value = vb::Val(text);
-    if (value < 1 || value > 255) {
-        ui::MsgBox(QStringLiteral("考勤机地址码应在1到255之间！"), ui::vbInformation, ui::LoadResString(12));
-        ui->txtAddress->setFocus();
-        return false;
-    }
-    addr = QString::number(static_cast<int>(value));
+    const std::optional<int> value = ui::ReadNumberBox(
+        ui->txtAddress, 1, 255, QStringLiteral("考勤机地址码应在1到255之间！"), ui::LoadResString(12));
+    if (!value) return false;
+    addr = QString::number(*value);
     return true;
 }
 
@@ -187,15 +185,6 @@ void frmKQJE::UnexpectedError(const std::exception& e) {
                ui::LoadResString(4));
 }
 
-void frmKQJE::txtAddress_LostFocus() {
-    const QString text = ui->txtAddress->text();
-    const double value = vb::Val(text);
-    if (value > 255)
-        ui->txtAddress->setText(QStringLiteral("255"));
-    else if (value <= 0)
-        ui->txtAddress->setText(QStringLiteral("1"));
-}
-
 void frmKQJE::cmdSet_Click() {
     // The terminal is selected by the address it has now, over the port and speed stored with it (those
     // the register handed over when nothing was read): any of them unreadable would reach another
@@ -235,11 +224,9 @@ bool frmKQJE::eventFilter(QObject* watched, QEvent* event) {
                 int16_t ascii = ui::KeyAscii(key);
                 if (ascii != 0 && FilterKeyAscii(ascii, QStringLiteral("0123456789"), true) == 0) return true;
             }
-        } else if (event->type() == QEvent::FocusOut) {
-            // Moving to another control, not to another window.
-            const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
-            if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) txtAddress_LostFocus();
         }
+        // Leaving the box keeps what was typed: the save reads it and refuses an address beyond 1..255,
+        // whichever key or button saves (moving it into the range would address another terminal).
     }
     return RecordEditor::eventFilter(watched, event);
 }

@@ -53,7 +53,6 @@ protected:
     void UnexpectedError(const std::exception& e) override;
 
 private:
-    void txtAddress_LostFocus();
 
     std::unique_ptr<Ui::frmKQJE> ui;
     QString addr_;  // the address of the save in progress

@@ -13,6 +13,7 @@
 #include "terminals/modQuelvix.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
+#include "ui/NumberBox.h"
 #include "ui_frmSetRecordCount.h"
 #include "vbrt/Vb.h"
 
@@ -47,13 +48,9 @@ void frmSetRecordCount::cmdSetRecordCount_Click() {
     const double stored = ui->cboPos->currentIndex() < 0 ? 0 : ui->cboPos->currentData().toDouble();
     if (!TerminalAddress(stored, address, &caption)) return;
     // The terminal takes a count of 0 to 32767; anything else is refused before the port is touched.
-    bool number = false;
-    const double count = vb::Trim(ui->txtRecordCount->text()).toDouble(&number);
-    if (!number || count != std::floor(count) || count < 0 || count > 32767) {
-        ui::MsgBox(QStringLiteral("记录总数应为0到32767之间的整数！"), ui::vbInformation, caption);
-        ui->txtRecordCount->setFocus();
-        return;
-    }
+    const std::optional<int> count = ui::ReadNumberBox(
+        ui->txtRecordCount, 0, 32767, QStringLiteral("记录总数应为0到32767之间的整数！"), caption);
+    if (!count) return;
     if (!Quelvix::Ready()) return;
     if (Quelvix::OpenComm(gPortCom, static_cast<uint8_t>(gBaudRateIndex)) != 0) {
         ui::MsgBox(QStringLiteral("无法打开串口!"), ui::vbInformation, caption);
@@ -61,7 +58,7 @@ void frmSetRecordCount::cmdSetRecordCount_Click() {
     }
     lastAddress_ = address;
     Quelvix::SetPosAddress(address);
-    if (Quelvix::POS_SetRecordCount(static_cast<int16_t>(count)) >= 0)
+    if (Quelvix::POS_SetRecordCount(static_cast<int16_t>(*count)) >= 0)
         ui::MsgBox(QStringLiteral("设置考勤机记录总数成功!"), ui::vbInformation, caption);
     else
         ui::MsgBox(QStringLiteral("设置考勤机记录总数出错!"), ui::vbInformation, caption);

@@ -286,10 +286,14 @@ TEST_F(CalcDialogs, TheListARunOpensShowsItsFirstRow) {
             ASSERT_NE(g, nullptr);
             ASSERT_GE(g->Rows(), 61);
             EXPECT_EQ(g->TopRow(), 1) << "pass " << pass;
-            // The user scrolls to the end before the next run.
+            // ...and at its first column, where the department, the number and the date stand.
+            EXPECT_EQ(g->horizontalScrollBar()->value(), 0) << "pass " << pass;
+            // The user scrolls to the end and to the right before the next run.
             g->verticalScrollBar()->setValue(g->verticalScrollBar()->maximum());
+            g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->maximum());
             QApplication::processEvents();
             ASSERT_GT(g->TopRow(), 20);
+            ASSERT_GT(g->horizontalScrollBar()->value(), 0);
         }
     }
 }

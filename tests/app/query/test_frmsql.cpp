@@ -215,15 +215,26 @@ TEST_F(QueryBuilder, TypedTextIsAlwaysAValue) {
     EXPECT_EQ(Rows("T_BJ"), 5);
     EXPECT_EQ(Rows("T_Emp"), 4);
 
-    // A department and an approver with a quote in the name, a number with text after it.
+    // A department and an approver with a quote in the name, a number with text after it: that is no
+    // number (never its leading 8), so it makes no condition and running is refused, naming the field.
     Builder b(QK_BJ);
     b.Field("部门");
     b.Choose("cboDept", "研发'部");
     b.Field("每天统计小时数");
     b.Type("txtNumeric", "8 or 1=1");
     b.Click("optEqual");
-    EXPECT_EQ(b.Sqls(), QStringList({"F_Dept='研发''部'", "F_Hour=8"}));
+    EXPECT_EQ(b.Sqls(), QStringList({"F_Dept='研发''部'"}));
+    boxes.Clear();
     b.Execute();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("每天统计小时数的值“8 or 1=1”不是数字，请重新输入！"));
+    EXPECT_FALSE(b.dlg.IsExecuted);
+    EXPECT_TRUE(b.dlg.isVisible());
+    b.Type("txtNumeric", "8");
+    b.Execute();
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(b.dlg.IsExecuted);
+    EXPECT_EQ(b.Sqls(), QStringList({"F_Dept='研发''部'", "F_Hour=8"}));
     ListGrid list(kLeaveCols);
     int32_t count = 0;
     b.dlg.ExecSql(&list.g, count);

@@ -187,7 +187,8 @@ TEST_F(ShiftForms, TimeAndCodeChecksRefuseTheSaveWithTheirMessages) {
     EXPECT_TRUE(Stored("F_Name").isEmpty());
 }
 
-TEST_F(ShiftForms, ALimitBeyondSixteenBitsFailsTheSaveAndWritesNothing) {
+// Named with its box before anything is written, not told as an overflow of the save.
+TEST_F(ShiftForms, ALimitBeyondSixteenBitsIsNamedAndNothingIsWritten) {
     Open();
     WithEditor([&] { Key(Qt::Key_F3); },
                [&](frmShfE* e) {
@@ -195,9 +196,10 @@ TEST_F(ShiftForms, ALimitBeyondSixteenBitsFailsTheSaveAndWritesNothing) {
                    Limit(e, 3)->setText("40000");
                    Click(e, "cmdSaveClose");
                    ASSERT_EQ(boxes.Count(), 1);
-                   EXPECT_EQ(boxes.Last().prompt, "保存未成功！\r\n\r\n溢出");
-                   EXPECT_EQ(boxes.Last().title, "班次设置--添加");
+                   EXPECT_EQ(boxes.Last().prompt, "早退限制必须在0到32767之间，请重新输入！");
+                   EXPECT_EQ(boxes.Last().title, "系统提示");
                    EXPECT_TRUE(e->isVisible());
+                   EXPECT_EQ(e->focusWidget(), Limit(e, 3));
                    boxes.Answer(ui::vbNo);
                    Click(e, "cmdClose");
                });

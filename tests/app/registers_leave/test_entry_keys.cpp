@@ -39,8 +39,8 @@ protected:
     }
 };
 
-// Tab leaves a digit box as it leaves any box: the minute typed out of range is clamped on leaving, and the
-// hour typed next goes into the hour box alone.
+// Tab leaves a digit box as it leaves any box: the minute typed out of range stays as typed (the save
+// refuses it, whichever key or button saves), and the hour typed next goes into the hour box alone.
 TEST_F(EntryKeys, TabAndShiftTabLeaveTheDigitBoxes) {
     for (const regtest::EntryForm& c : regtest::kEntryForms) {
         SCOPED_TRACE(c.name);
@@ -54,7 +54,7 @@ TEST_F(EntryKeys, TabAndShiftTabLeaveTheDigitBoxes) {
         TypeInto(minute, "75");
         QTest::keyClick(minute, Qt::Key_Tab);
         EXPECT_NE(QApplication::focusWidget(), minute);
-        EXPECT_EQ(minute->text(), "59");
+        EXPECT_EQ(minute->text(), "75");
         // Shift+Tab from the hour box goes back before it.
         TypeInto(hour, "9");
         QTest::keyClick(hour, Qt::Key_Backtab);
@@ -62,6 +62,12 @@ TEST_F(EntryKeys, TabAndShiftTabLeaveTheDigitBoxes) {
         EXPECT_EQ(hour->text(), "9");
         EXPECT_EQ(beeps.Count(), 0);
 
+        QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
+        EXPECT_EQ(Prompts(), QStringList{"不合法的分钟数，合法的小时范围为0-59"});
+        EXPECT_EQ(Rows(c.stored), QStringList{});
+        EXPECT_EQ(QApplication::focusWidget(), minute);
+        boxes.Clear();
+        TypeInto(minute, "59");
         QTest::mouseClick(requireChild<QPushButton>(f.get(), "cmdSaveClose"), Qt::LeftButton);
         EXPECT_EQ(Prompts(), QStringList{});
         EXPECT_EQ(Rows(c.stored), QStringList{"09:59"});

@@ -266,11 +266,11 @@ TEST_F(LeaveEntry, UnknownEmployeeIsToldOnSavingAndBadHoursAreAnError) {
     EXPECT_TRUE(f->isVisible());
     EXPECT_TRUE(Table("T_SJ").isEmpty());
 
-    // A time box above its range is set to the largest value when it is left.
+    // A time box above its range keeps what was typed when it is left: the save refuses it.
     auto* minute = Box(f.get(), "txtTime_3");
     minute->setText("75");
     QApplication::sendEvent(minute, &out);
-    EXPECT_EQ(minute->text(), "59");
+    EXPECT_EQ(minute->text(), "75");
 }
 
 }  // namespace

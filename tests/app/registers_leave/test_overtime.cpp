@@ -166,8 +166,9 @@ TEST_F(Overtime, RefusesEntriesWithTheirMessage) {
              ASSERT_EQ(hours->text(), "7.5");
          },
          "加班小时数只能输入整数（整小时），不能输入小数或其他字符！"},
+        // Named with its box, not told as an overflow of the save.
         {"hours beyond the column", [](QWidget* f) { Box(f, "txtHour")->setText("99999"); },
-         "保存未成功！\r\n\r\n溢出"},
+         "加班小时数不能大于32767，请重新输入！"},
     };
     for (const Case& c : cases) {
         boxes.Clear();

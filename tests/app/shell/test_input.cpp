@@ -29,10 +29,12 @@ TEST_F(InputHelpers, HourAndMinuteChecksWithTheirFixedMessages) {
         bool hour;  // else minute
         bool ok;
     } cases[] = {
-        {"", true, true},     {"7a", true, true},     {"23", true, true},    {"0", true, true},
-        {" 5", true, true},   {"22.5", true, true},   {"23.5", true, false}, {"24", true, false},
-        {"-1", true, false},  {"99999", true, false}, {"abc", true, true},   {"59", false, true},
-        {"60", false, false}, {"59.5", false, false}, {"", false, true},     {"-0.4", false, true},
+        // The whole text is the number: no leading digits, no rounding, no sign; blanks at the ends aside.
+        {"", true, true},     {"7a", true, false},    {"23", true, true},    {"0", true, true},
+        {" 5", true, true},   {"22.5", true, false},  {"23.5", true, false}, {"24", true, false},
+        {"-1", true, false},  {"99999", true, false}, {"abc", true, false},  {"59", false, true},
+        {"60", false, false}, {"59.5", false, false}, {"", false, true},     {"-0.4", false, false},
+        {"1l", true, false},  {"5\n", false, true},   {"075", false, false}, {"3x", false, false},
     };
     QLineEdit box;
     for (const Case& c : cases) {

@@ -188,7 +188,9 @@ TEST_F(Editor, ModifiesByTheOldAddress) {
     EXPECT_EQ(Table(), QStringList{"北门|5|在用|1|2"});
 }
 
-TEST_F(Editor, AddressBoxTakesDigitsAndKeepsItsRangeOnLeaving) {
+// Leaving the box keeps what was typed: moving 300 to 255 would let a click on the save button store
+// another terminal's address where F2 refuses it (the save reads the box and refuses it either way).
+TEST_F(Editor, AddressBoxTakesDigitsAndKeepsWhatWasTypedOnLeaving) {
     auto e = Open(false);
     QLineEdit* box = Text(e.get(), "txtAddress");
     box->clear();
@@ -196,8 +198,8 @@ TEST_F(Editor, AddressBoxTakesDigitsAndKeepsItsRangeOnLeaving) {
     QTest::keyClicks(box, QStringLiteral("1a2-3"));
     EXPECT_EQ(box->text(), QStringLiteral("123"));
     EXPECT_EQ(beeps.Count(), 2);
-    const std::pair<const char*, const char*> cases[] = {{"300", "255"}, {"256", "255"}, {"255", "255"},
-                                                         {"0", "1"},     {"", "1"},      {"012", "012"}};
+    const std::pair<const char*, const char*> cases[] = {{"300", "300"}, {"256", "256"}, {"255", "255"},
+                                                         {"0", "0"},     {"", ""},       {"012", "012"}};
     for (const auto& [typed, left] : cases) {
         box->setText(QString::fromLatin1(typed));
         Leave(box);

@@ -1,0 +1,93 @@
+#include "ui/NumberBox.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include "ui/MsgBox.h"
+
+namespace ui {
+
+namespace {
+
+bool IsBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QChar(0x3000) || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
+           c == QLatin1Char('\n');
+}
+
+// The text without the blanks at its ends.
+QStringView Core(const QString& text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && IsBlank(text.at(from))) ++from;
+    while (to > from && IsBlank(text.at(to - 1))) --to;
+    return QStringView(text).mid(from, to - from);
+}
+
+}  // namespace
+
+std::optional<double> DecimalNumber(const QString& text) {
+    const QStringView core = Core(text);
+    qsizetype i = core.startsWith(QLatin1Char('-')) ? 1 : 0;
+    int digits = 0, points = 0;
+    for (; i < core.size(); ++i) {
+        const QChar c = core.at(i);
+        if (c == QLatin1Char('.')) {
+            if (++points > 1) return std::nullopt;
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            ++digits;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0) return std::nullopt;
+    bool ok = false;
+    const double v = core.toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return v;
+}
+
+std::optional<int> WholeNumber(const QString& text, int low, int high) {
+    const QString core = Core(text).toString();
+    qsizetype from = 0;
+    const qsizetype to = core.size();
+    if (from == to) return std::nullopt;
+    const bool negative = core.at(from) == QLatin1Char('-');
+    if (negative) {
+        if (low >= 0) return std::nullopt;
+        ++from;
+    }
+    if (from == to) return std::nullopt;
+    long long value = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const QChar c = core.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+        value = value * 10 + (c.unicode() - '0');
+        // Far beyond any int: stop before the sum itself overflows.
+        if (value > 100000000000LL) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value < low || value > high) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::optional<int> ReadNumberBox(QLineEdit* box, int low, int high, const QString& message,
+                                 const QString& title, std::optional<int> ifEmpty) {
+    const QString text = box ? box->text() : QString();
+    if (ifEmpty && Core(text).isEmpty()) return ifEmpty;
+    if (const std::optional<int> v = WholeNumber(text, low, high)) return v;
+    MsgBox(message, vbInformation | vbOKOnly, title);
+    if (box) FocusSelected(box);
+    return std::nullopt;
+}
+
+void SelectFocusedBox(QWidget* window) {
+    auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (box && window && window->isAncestorOf(box) && !box->isReadOnly()) box->selectAll();
+}
+
+void FocusSelected(QLineEdit* box) {
+    if (!box) return;
+    box->setFocus();
+    box->selectAll();
+}
+
+}  // namespace ui

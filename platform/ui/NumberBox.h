@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QLineEdit;
+class QWidget;
+
+namespace ui {
+
+// The one way a box's text is read as a whole number. The whole text must be the number: ASCII digits,
+// with a minus in front only where low is below zero, blanks at either end aside. Anything else (a letter
+// typed for a digit, a fraction, a pasted sign the range has no room for) is no number, and so is a
+// number outside low..high: it is never taken by its leading digits nor moved into the range.
+std::optional<int> WholeNumber(const QString& text, int low, int high);
+// The same for a box that takes fractions (a query value of days or hours): digits with at most one point
+// and a leading minus, the whole text and nothing else.
+std::optional<double> DecimalNumber(const QString& text);
+
+// Reads box by WholeNumber; an empty box gives ifEmpty where the caller has a value for it. When the box
+// holds no number it may take, message (which names the box) is told under title, the box gets the focus
+// with its text selected so that the next thing typed replaces it, and nullopt comes back. Every save or
+// run of a window reads its number boxes through here, so a key and its button take the same value or
+// refuse with the same message.
+std::optional<int> ReadNumberBox(QLineEdit* box, int low, int high, const QString& message,
+                                 const QString& title, std::optional<int> ifEmpty = std::nullopt);
+
+// Gives box the focus with its whole text selected, also when it has the focus already (no focus-in comes
+// then, so a select-on-focus never runs): what is typed next replaces the text.
+void FocusSelected(QLineEdit* box);
+// After an action started by a key in a box of window (a mnemonic, F3): the box that has the focus gets
+// its text selected, as a click on the action's button and back into the box would leave it.
+void SelectFocusedBox(QWidget* window);
+
+}  // namespace ui

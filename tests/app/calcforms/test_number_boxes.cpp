@@ -1,0 +1,365 @@
+// Every box read as a number takes its whole text or tells the user it is no number, naming the box: never
+// its leading digits ("1l" is no January, "2O26" no year 2, "3x" no 3), never a number beyond the box's
+// range or its column (a pasted "-5" or "99999", a minute of 75 moved to 59). Each window's ways to act on
+// the boxes (its key, its button, Esc answered 是) read them the same way, so they store, build or run the
+// same thing or refuse with the same message. What was stored is read on the test's own connection.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <functional>
+#include <map>
+
+#include "CalcFormsTest.h"
+#include "calc/frmMCard.h"
+#include "calc/frmMake.h"
+#include "calc/modCalcWindows.h"
+#include "reference/frmShfE.h"
+#include "registers/frmJiaQE.h"
+#include "registers/frmShou.h"
+#include "registers/frmWQinE.h"
+#include "shell/frmSql.h"
+#include "shell/modForms.h"
+#include "support/Widgets.h"
+#include "terminals/frmKQJE.h"
+#include "ui/DateBox.h"
+
+using testsupport::requireChild;
+
+namespace calcforms {
+namespace {
+
+const QString kChanged = QStringLiteral("数据有改变，是否保存？");
+
+// The six texts a user gets into a number box by a slip or a paste.
+const char* const kTexts[] = {"1l", "2O26", "3x", "-5", "99999", "75"};
+
+enum class Way { Key, Button, EscYes };
+
+struct Path {
+    const char* name;
+    Way way;
+    Qt::Key key = Qt::Key_unknown;  // Way::Key: pressed in the box (with Alt for a mnemonic)
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    const char* button = nullptr;  // Way::Button
+};
+
+struct NumberBoxCase {
+    const char* window;
+    const char* box;
+    std::function<QWidget*()> open;  // the window, shown, every other entry valid
+    std::vector<Path> paths;
+    std::function<QString(const QString&)> told;  // the message for a text the box refuses
+    std::map<QString, QString> accepted;          // text → what it gives (the rest is refused)
+    std::pair<QString, QString> good;             // a plain valid text and what it gives
+    const char* clear;                            // SQL that empties what the window stores
+    std::function<QString(QWidget*)> done;        // what was stored, built or run; empty: nothing
+    const char* keyBox = nullptr;                 // where the key is pressed, when not in the box itself
+};
+
+class NumberBoxes : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        RegisterCalcWindows();
+        Exec("update T_Emp set F_CardID='C'||F_EmpID");
+        Exec("insert into T_Shift(F_Name) values('白班')");
+        Exec("insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,F_D1) values(1,'200403','1','白班')");
+        KQ("001", "2004-03-01", "上班", {"08:01"});
+    }
+    void TearDown() override {
+        for (const char* name : {"frmKQ", "frmMTJ", "frmCalSu"})
+            if (QWidget* w = forms::Existing(QString::fromLatin1(name))) delete w;
+        FormTest::TearDown();
+    }
+    static void TypeOver(QWidget* w, const char* name, const QString& text) {
+        auto* box = requireChild<QLineEdit>(w, name);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        // Key by key, Chinese included (QTest::keyClicks takes ASCII only).
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    // As the box's context menu pastes: over the whole text, past any key filter, as much as the box
+    // holds (a time box takes two digits).
+    static void Paste(QLineEdit* box, const QString& text) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QApplication::clipboard()->setText(text);
+        box->selectAll();
+        box->paste();
+        ASSERT_EQ(box->text(), text.left(box->maxLength()));
+    }
+    static QWidget* Shown(QWidget* w) {
+        w->show();
+        QApplication::setActiveWindow(w);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        return w;
+    }
+};
+
+TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
+    const std::vector<Path> save = {
+        {"F2", Way::Key, Qt::Key_F2},
+        {"保存关闭", Way::Button, Qt::Key_unknown, Qt::NoModifier, "cmdSaveClose"},
+        {"Esc → 是", Way::EscYes}};
+    const std::vector<Path> run = {{"F2", Way::Key, Qt::Key_F2},
+                                   {"确定", Way::Button, Qt::Key_unknown, Qt::NoModifier, "cmdSaveClose"}};
+    const std::vector<Path> card = {{"Alt+E", Way::Key, Qt::Key_E, Qt::AltModifier},
+                                    {"统计", Way::Button, Qt::Key_unknown, Qt::NoModifier, "cmdGetReport"}};
+    const std::vector<Path> query = {{"F5", Way::Key, Qt::Key_F5},
+                                     {"执行", Way::Button, Qt::Key_unknown, Qt::NoModifier, "cmdExecute"}};
+    auto fixed = [](const QString& message) { return [message](const QString&) { return message; }; };
+    auto stored = [this](const QString& sql) {
+        return [this, sql](QWidget*) { return Rows(sql).join(','); };
+    };
+    const QString year = ui::LoadResString(1451), month = ui::LoadResString(1452);
+
+    auto monthly = [this] {
+        QWidget* w = Shown(forms::Instance(QStringLiteral("frmCalSu"), nullptr));
+        TypeOver(w, "txtYear", "2004");
+        TypeOver(w, "txtMonth", "3");
+        return w;
+    };
+    auto cardWindow = [this] {
+        QWidget* w = Shown(new frmMCard);
+        TypeOver(w, "txtEmpID", "001");
+        TypeOver(w, "txtYear", "2004");
+        TypeOver(w, "txtMonth", "3");
+        return w;
+    };
+    auto cardBuilt = [](QWidget* w) {
+        const grid::FlexGrid* g = static_cast<frmMCard*>(w)->Grid();
+        return g->Rows() > 1 ? QStringLiteral("%1|%2").arg(g->Rows() - 1).arg(g->TextMatrix(1, 1))
+                             : QString();
+    };
+    // The card dialog's year box opens the year picker on any key: the year is pasted.
+    auto cardDialog = [this] {
+        QWidget* w = Shown(new frmMake);
+        TypeOver(w, "txtEmpID", "001");
+        Paste(requireChild<QLineEdit>(w, "txtYear"), "2004");
+        TypeOver(w, "txtMonth", "3");
+        return w;
+    };
+    auto cardChosen = [](QWidget* w) {
+        const auto* d = static_cast<frmMake*>(w);
+        return d->IsOK ? QStringLiteral("%1|%2").arg(d->RetYear).arg(d->RetMonth) : QString();
+    };
+    auto register_ = [this](RegisterEditor* w) {
+        Shown(w);
+        TypeOver(w, "txtEmpID", "001");
+        for (const char* d : {"dtDate", "dtDate_0", "dtDate_1"})
+            if (auto* date = w->findChild<ui::DateBox*>(d)) date->setDate(QDate(2004, 3, 2));
+        for (const auto& [box, text] : {std::pair{"txtTime_0", "8"},
+                                        {"txtTime_1", "0"},
+                                        {"txtTime_2", "17"},
+                                        {"txtTime_3", "0"},
+                                        {"txtHour", "3"}})
+            if (auto* b = w->findChild<QLineEdit*>(box); b && b->isEnabled()) TypeOver(w, box, text);
+        requireChild<QComboBox>(w, "cboRatify")->setCurrentText("王经理");
+        return w;
+    };
+    const QString limitNotWhole = QStringLiteral("迟到限制只能输入整数，不能输入小数、字母或其他字符！");
+    const QString limitBeyond = QStringLiteral("迟到限制必须在0到32767之间，请重新输入！");
+
+    const NumberBoxCase cases[] = {
+        {"统计月报表",
+         "txtMonth",
+         monthly,
+         run,
+         fixed(month),
+         {},
+         {"3", "2004|3"},
+         "delete from T_MTJ",
+         stored("select distinct F_Year||'|'||F_Month from T_MTJ")},
+        {"统计月报表",
+         "txtYear",
+         monthly,
+         run,
+         fixed(year),
+         {},
+         {"2004", "2004|3"},
+         "delete from T_MTJ",
+         stored("select distinct F_Year||'|'||F_Month from T_MTJ")},
+        {"个人月报表",
+         "txtYear",
+         cardWindow,
+         card,
+         fixed(year),
+         {{"75", "31|"}},
+         {"2004", "31|08:01"},
+         "",
+         cardBuilt},
+        {"个人月报表", "txtMonth", cardWindow, card, fixed(month), {}, {"3", "31|08:01"}, "", cardBuilt},
+        {"考勤卡",
+         "txtYear",
+         cardDialog,
+         run,
+         fixed(year),
+         {{"75", "75|3"}},
+         {"2004", "2004|3"},
+         "",
+         cardChosen,
+         "txtMonth"},
+        {"考勤卡", "txtMonth", cardDialog, run, fixed(month), {}, {"3", "2004|3"}, "", cardChosen},
+        {"查询",
+         "txtNumeric",
+         [] {
+             auto* d = new frmSql;
+             d->QueryKind = QK_BJ;
+             Shown(d);
+             auto* fields = requireChild<grid::FlexGrid>(d, "msfConItem");
+             for (int r = 0; r < fields->Rows(); ++r) {
+                 if (fields->TextMatrix(r, 0) != QStringLiteral("每天统计小时数")) continue;
+                 const QModelIndex index = fields->Model()->index(fields->Model()->ToViewRow(r), 0);
+                 fields->scrollTo(index);
+                 QTest::mouseClick(fields->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                   fields->visualRect(index).center());
+             }
+             EXPECT_EQ(requireChild<QLabel>(d, "lblName")->text(), "每天统计小时数");
+             requireChild<QRadioButton>(d, "optEqual")->click();
+             return static_cast<QWidget*>(d);
+         },
+         query,
+         [](const QString& text) {
+             return QStringLiteral("每天统计小时数的值“%1”不是数字，请重新输入！").arg(text);
+         },
+         {{"-5", "F_Hour=-5"}, {"99999", "F_Hour=99999"}, {"75", "F_Hour=75"}},
+         {"8", "F_Hour=8"},
+         "",
+         [](QWidget* w) {
+             const auto* d = static_cast<frmSql*>(w);
+             const auto* had = requireChild<grid::FlexGrid>(w, "msfHad");
+             QStringList sql;
+             for (int r = had->FixedRows(); r < had->Rows(); ++r) sql << had->TextMatrix(r, 5);
+             return d->IsExecuted ? sql.join(" and ") : QString();
+         }},
+        {"班次",
+         "txtLimit_2",
+         [this] {
+             QWidget* w = Shown(new frmShfE);
+             TypeOver(w, "txtName", "早");
+             return w;
+         },
+         save,
+         [&](const QString& text) { return text == "-5" || text == "99999" ? limitBeyond : limitNotWhole; },
+         {{"75", "早|75"}},
+         {"5", "早|5"},
+         "delete from T_Shift where F_Name<>'白班'",
+         stored("select F_Name||'|'||F_LimitCD from T_Shift where F_Name<>'白班'")},
+        {"请假",
+         "txtTime_3",
+         [&] {
+             auto* f = new frmJiaQE;
+             f->LeaveKind = QK_SJ;
+             return static_cast<QWidget*>(register_(f));
+         },
+         save,
+         fixed(QStringLiteral("不合法的分钟数，合法的小时范围为0-59")),
+         {},
+         {"30", "08:00-17:30"},
+         "delete from T_SJ",
+         stored("select F_TimeFr||'-'||F_TimeTo from T_SJ")},
+        {"外勤",
+         "txtTime_2",
+         [&] { return static_cast<QWidget*>(register_(new frmWQinE)); },
+         save,
+         fixed(QStringLiteral("不合法的小时数，合法的小时范围为0-23")),
+         {},
+         {"12", "08:00-12:00"},
+         "delete from T_WQ",
+         stored("select F_TimeFr||'-'||F_TimeTo from T_WQ")},
+        {"手工输入刷卡记录",
+         "txtTime_1",
+         [this] {
+             QWidget* w = Shown(new frmShou);
+             TypeOver(w, "txtEmpID", "001");
+             return w;
+         },
+         save,
+         fixed(QStringLiteral("不合法的分钟数，合法的小时范围为0-59")),
+         {},
+         {"30", "001|08:30"},
+         "delete from T_Trans",
+         stored("select F_EmpID||'|'||F_Time from T_Trans")},
+        {"考勤机",
+         "txtAddress",
+         [this] {
+             QWidget* w = Shown(new frmKQJE);
+             TypeOver(w, "txtName", "一号机");
+             return w;
+         },
+         save,
+         fixed(QStringLiteral("考勤机地址码应在1到255之间！")),
+         {{"75", "一号机|75"}},
+         {"200", "一号机|200"},
+         "delete from T_KQJ",
+         stored("select F_Name||'|'||F_Address from T_KQJ")},
+    };
+
+    for (const NumberBoxCase& c : cases) {
+        std::vector<QString> texts(std::begin(kTexts), std::end(kTexts));
+        texts.push_back(c.good.first);
+        for (const Path& p : c.paths) {
+            for (const QString& text : texts) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 “%3” by %4")
+                                 .arg(c.window, c.box, text, QString::fromUtf8(p.name))
+                                 .toStdString());
+                if (*c.clear) Exec(QString::fromUtf8(c.clear));
+                QPointer<QWidget> w = c.open();
+                ASSERT_TRUE(w);
+                auto* box = requireChild<QLineEdit>(w, c.box);
+                Paste(box, text);
+                const QString inBox = box->text();
+                boxes.Clear();
+                switch (p.way) {
+                    case Way::Key:
+                        QTest::keyClick(c.keyBox ? requireChild<QLineEdit>(w, c.keyBox) : box, p.key,
+                                        p.modifiers);
+                        break;
+                    case Way::Button:
+                        QTest::mouseClick(requireChild<QPushButton>(w, p.button), Qt::LeftButton);
+                        break;
+                    case Way::EscYes:
+                        boxes.Answer(ui::vbYes);
+                        QTest::keyClick(box, Qt::Key_Escape);
+                        break;
+                }
+                // A mnemonic clicks its button a moment later.
+                if (p.modifiers & Qt::AltModifier) {
+                    EXPECT_TRUE(
+                        QTest::qWaitFor([&] { return boxes.Count() > 0 || !c.done(w).isEmpty(); }, 3000));
+                }
+                const auto ok = c.good.first == text     ? std::optional(c.good.second)
+                                : c.accepted.count(text) ? std::optional(c.accepted.at(text))
+                                                         : std::nullopt;
+                QStringList expected;
+                if (p.way == Way::EscYes) expected << kChanged;
+                if (!ok) expected << c.told(inBox);
+                EXPECT_EQ(Prompts(), expected);
+                if (ok) {
+                    EXPECT_EQ(c.done(w), *ok);
+                } else {
+                    EXPECT_EQ(c.done(w), QString()) << "nothing stored, built or run";
+                    ASSERT_TRUE(w);
+                    EXPECT_TRUE(w->isVisible());
+                    EXPECT_EQ(box->text(), inBox) << "the box keeps what the user typed";
+                    // The next thing typed replaces it.
+                    EXPECT_EQ(QApplication::focusWidget(), box);
+                    EXPECT_EQ(box->selectedText(), inBox);
+                }
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                for (const char* list : {"frmKQ", "frmMTJ"})
+                    if (QWidget* l = forms::Existing(QString::fromLatin1(list))) delete l;
+                if (w) delete w.data();
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace calcforms
