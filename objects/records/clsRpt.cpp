@@ -1,8 +1,8 @@
 #include "records/clsRpt.h"
 
-#include "ado/JetSql.h"
-
 #include <QDate>
+
+#include "ado/JetSql.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -84,13 +84,14 @@ struct DatedTable {
     bool spans;  // F_DateFr..F_DateTo, else F_Date
 };
 constexpr DatedTable kDatedTables[] = {
-    {"T_BJ", "病假登记", true},    {"T_CC", "出差登记", true},      {"T_XJ", "休假登记", true},
-    {"T_SJ", "事假登记", true},    {"T_JB", "加班登记", true},      {"T_WQ", "外勤登记", false},
+    {"T_BJ", "病假登记", true},    {"T_CC", "出差登记", true},         {"T_XJ", "休假登记", true},
+    {"T_SJ", "事假登记", true},    {"T_JB", "加班登记", true},         {"T_WQ", "外勤登记", false},
     {"T_KQ", "考勤明细表", false}, {"T_Trans", "正常刷卡记录", false}, {"T_TransLost", "异常刷卡记录", false},
 };
 
 QString Quoted(const QVariant& v) {
-    return v.isNull() ? QStringLiteral("（没有值）") : QStringLiteral("“") + vb::Text(v) + QStringLiteral("”");
+    return v.isNull() ? QStringLiteral("（没有值）")
+                      : QStringLiteral("“") + vb::Text(v) + QStringLiteral("”");
 }
 
 // A bound as the date text the tables store ("yyyy-mm-dd"); empty for an open bound. False when the bound
@@ -117,17 +118,15 @@ QString MonthBound(const QString& date) {
 
 // A month row whose year and month are whole numbers, the month one of the year: only such a row is compared
 // by its month.
-const QString kWholeMonth = QStringLiteral(
-    "typeof(F_Year)='integer' and typeof(F_Month)='integer' and F_Month between 1 and 12");
+const QString kWholeMonth =
+    QStringLiteral("typeof(F_Year)='integer' and typeof(F_Month)='integer' and F_Month between 1 and 12");
 
 }  // namespace
 
 clsRpt::clsRpt() : rs_(std::make_shared<ado::Recordset>()) {}
 
 void clsRpt::Run(const QString& sql) {
-    if (!conn_ || !conn_->IsOpen())
-        throw ado::Error(ado::hr::NotOpen,
-                         ado::ClosedConnectionText());
+    if (!conn_ || !conn_->IsOpen()) throw ado::Error(ado::hr::NotOpen, ado::ClosedConnectionText());
     conn_->Execute(sql);
     ++done_;
     if (told_) told_(done_, total_);
@@ -150,7 +149,8 @@ bool clsRpt::ClearWorkData(const QString& StartDate, const QString& EndDate, QSt
         QString months = Range(ym, MonthBound(start), ym, MonthBound(end));
         if (!months.isEmpty()) months += QStringLiteral(" and ") + kWholeMonth;
         Run(kDelete + QStringLiteral("T_MTJ") + months);
-        for (const char* table : {"T_Trans", "T_TransLost"}) Run(kDelete + QLatin1String(table) + DayRange(s, e));
+        for (const char* table : {"T_Trans", "T_TransLost"})
+            Run(kDelete + QLatin1String(table) + DayRange(s, e));
         Run(kDelete + QStringLiteral("T_Collect"));
         Run(kDelete + QStringLiteral("T_Log"));
         return true;
@@ -173,24 +173,26 @@ void clsRpt::NoteUnread(const QString& start, const QString& end) {
     };
     for (const DatedTable& t : kDatedTables) {
         const QString table = QLatin1String(t.table);
-        const QString sql =
-            t.spans ? QStringLiteral("select F_EmpID, F_DateFr, F_DateTo from ") + table +
-                          QStringLiteral(" where F_DateFr>'' and not (") + Written(QStringLiteral("F_DateFr")) +
-                          QStringLiteral(" and ") + Written(kLastDay) + QStringLiteral(") order by rowid")
-                    : QStringLiteral("select F_EmpID, F_Date from ") + table + QStringLiteral(" where F_Date>'' and not ") +
-                          Written(QStringLiteral("F_Date")) + QStringLiteral(" order by rowid");
+        const QString sql = t.spans
+                                ? QStringLiteral("select F_EmpID, F_DateFr, F_DateTo from ") + table +
+                                      QStringLiteral(" where F_DateFr>'' and not (") +
+                                      Written(QStringLiteral("F_DateFr")) + QStringLiteral(" and ") +
+                                      Written(kLastDay) + QStringLiteral(") order by rowid")
+                                : QStringLiteral("select F_EmpID, F_Date from ") + table +
+                                      QStringLiteral(" where F_Date>'' and not ") +
+                                      Written(QStringLiteral("F_Date")) + QStringLiteral(" order by rowid");
         ado::Recordset rs;
         rs.Open(sql, *conn_);
         for (; !rs.Eof(); rs.MoveNext()) {
             const QVariant emp = rs.Field(0), first = rs.Field(1);
-            const QVariant last = t.spans && !rs.Field(2).isNull() && !vb::Text(rs.Field(2)).isEmpty()
-                                      ? rs.Field(2)
-                                      : first;
+            const QVariant last =
+                t.spans && !rs.Field(2).isNull() && !vb::Text(rs.Field(2)).isEmpty() ? rs.Field(2) : first;
             const QDate a = dateOf(first), b = dateOf(last);
             if (a.isValid() && b.isValid() && outside(a, b)) continue;
             QString dates = Quoted(first);
             if (t.spans && last != first) dates += QStringLiteral("至") + Quoted(last);
-            unread_ << QStringLiteral("%1：员工%2，日期%3").arg(QString::fromUtf8(t.name), Quoted(emp), dates);
+            unread_
+                << QStringLiteral("%1：员工%2，日期%3").arg(QString::fromUtf8(t.name), Quoted(emp), dates);
         }
     }
     ado::Recordset rs;

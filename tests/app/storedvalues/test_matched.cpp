@@ -54,8 +54,9 @@ protected:
     void SetUp() override {
         SettledTest::SetUp();
         frmEmpL::Unload();
-        Other(QStringLiteral("INSERT INTO T_Emp (F_EmpID, F_Name, F_Dept, F_CardID, F_IsKQ) VALUES ('%1', '丙十', "
-                             "'生产部', 'C90', 1), ('%2', '丁十一', '生产部', 'C91', 1)")
+        Other(QStringLiteral(
+                  "INSERT INTO T_Emp (F_EmpID, F_Name, F_Dept, F_CardID, F_IsKQ) VALUES ('%1', '丙十', "
+                  "'生产部', 'C90', 1), ('%2', '丁十一', '生产部', 'C91', 1)")
                   .arg(kShort, kLong));
         Other(QStringLiteral("UPDATE T_Emp SET F_IsRatifier=1 WHERE F_EmpID='E01'"));
         Settle();
@@ -149,14 +150,16 @@ const PickWindow kPickWindows[] = {
          QTimer::singleShot(0, f, [f] { ByEmployee(f); });
          return f;
      },
-     {}, nullptr},
+     {},
+     nullptr},
     {"考勤明细表",
      [] {
          auto* f = new frmCalLi;
          QTimer::singleShot(0, f, [f] { ByEmployee(f); });
          return f;
      },
-     {}, nullptr},
+     {},
+     nullptr},
     {"考勤卡", [] { return new frmMCard; }, {}, nullptr},
 };
 
@@ -165,8 +168,8 @@ const PickWindow kPickWindows[] = {
 TEST_F(Matched, ANumberPickedThatItsBoxCannotHoldIsToldNeverCut) {
     QStringList faults;
     for (const PickWindow& w : kPickWindows) {
-        for (const auto& [id, name] : {std::pair{kLong, QStringLiteral("丁十一")},
-                                       std::pair{kShort, QStringLiteral("丙十")}}) {
+        for (const auto& [id, name] :
+             {std::pair{kLong, QStringLiteral("丁十一")}, std::pair{kShort, QStringLiteral("丙十")}}) {
             SCOPED_TRACE(std::string(w.name) + " " + id.toStdString());
             Restore();
             testsupport::MsgBoxRecorder rec;
@@ -191,7 +194,8 @@ TEST_F(Matched, ANumberPickedThatItsBoxCannotHoldIsToldNeverCut) {
                     .toInt();
             };
             if (id == kLong && filed(kShort) > 0) faults << where + "filed under " + kShort;
-            if (id == kLong && filed(kLong) == 0 && !named) faults << where + "nothing filed and nothing told";
+            if (id == kLong && filed(kLong) == 0 && !named)
+                faults << where + "nothing filed and nothing told";
             if (id == kShort && filed(kShort) == 0) faults << where + "nothing filed";
         }
     }
@@ -201,9 +205,10 @@ TEST_F(Matched, ANumberPickedThatItsBoxCannotHoldIsToldNeverCut) {
 // 转存: a rejected swipe of 丁 is filed under his whole number, never under 丙's.
 TEST_F(Matched, ARefiledSwipeKeepsTheWholeNumber) {
     Other(QStringLiteral("DELETE FROM T_TransLost"));
-    Other(QStringLiteral("INSERT INTO T_TransLost (F_ID, F_LoadDate, F_ErrMsg, F_CardID, F_Date, F_Time, F_EmpID, "
-                         "F_Name, F_Dept, F_Flag, F_DcuID, F_Door) VALUES (1, '2004-03-02 10:00', '未登记卡', 'C91', "
-                         "'2004-03-03', '08:01', '%1', '丁十一', '生产部', 1, '1', 'Gate一')")
+    Other(QStringLiteral(
+              "INSERT INTO T_TransLost (F_ID, F_LoadDate, F_ErrMsg, F_CardID, F_Date, F_Time, F_EmpID, "
+              "F_Name, F_Dept, F_Flag, F_DcuID, F_Door) VALUES (1, '2004-03-02 10:00', '未登记卡', 'C91', "
+              "'2004-03-03', '08:01', '%1', '丁十一', '生产部', 1, '1', 'Gate一')")
               .arg(kLong));
     grid::FlexGrid* grid = nullptr;
     std::unique_ptr<QWidget> list = FilledList([] { return new frmLost; }, boxes, grid);
@@ -236,7 +241,8 @@ TEST_F(Matched, AShiftWhoseNameIsAnothersOnceCutOrTrimmedIsPlacedWhole) {
         const char* stored;
     };
     const Board boards[] = {
-        {"personal roster", [] { return new frmRostB; }, "E07", "select F_D5 from T_Roster where ROSTER_NUM=9"},
+        {"personal roster", [] { return new frmRostB; }, "E07",
+         "select F_D5 from T_Roster where ROSTER_NUM=9"},
         {"plan", [] { return new frmPlan; }, "P月", "select F_D5 from T_PBSet where F_Name='P月'"},
     };
     for (const QString& shift :
@@ -261,13 +267,16 @@ TEST_F(Matched, AShiftWhoseNameIsAnothersOnceCutOrTrimmedIsPlacedWhole) {
                 for (int i = 0; i < list->count(); ++i) seen << list->itemText(i).trimmed();
                 seen.removeDuplicates();
                 EXPECT_EQ(seen.size(), list->count()) << "entries alike: " << seen.join(',').toStdString();
-                // The entry of the shift, as stored (the list's data, where it keeps one apart from the text).
+                // The entry of the shift, as stored (the list's data, where it keeps one apart from the
+                // text).
                 const auto code = [list] {
-                    return list->currentData().isValid() ? list->currentData().toString() : list->currentText();
+                    return list->currentData().isValid() ? list->currentData().toString()
+                                                         : list->currentText();
                 };
                 list->setFocus();
                 QTest::keyClick(list, Qt::Key_Home);
-                for (int i = 0; i < list->count() && code() != shift; ++i) QTest::keyClick(list, Qt::Key_Down);
+                for (int i = 0; i < list->count() && code() != shift; ++i)
+                    QTest::keyClick(list, Qt::Key_Down);
                 ASSERT_EQ(code(), shift);
                 QTest::mousePress(requireChild<QLabel>(e, QStringLiteral("imgPlan_4")), Qt::LeftButton);
                 QTest::keyClick(e->focusWidget() ? e->focusWidget() : e, Qt::Key_F2);
@@ -280,7 +289,8 @@ TEST_F(Matched, AShiftWhoseNameIsAnothersOnceCutOrTrimmedIsPlacedWhole) {
             EXPECT_TRUE(driver.Done());
             QStringList told;
             for (const ui::MsgBoxCall& c : rec.Calls()) told << c.prompt;
-            EXPECT_EQ(Stored(QString::fromUtf8(b.stored)), QStringList{shift}) << told.join('\n').toStdString();
+            EXPECT_EQ(Stored(QString::fromUtf8(b.stored)), QStringList{shift})
+                << told.join('\n').toStdString();
         }
     }
 }
@@ -289,7 +299,8 @@ TEST_F(Matched, AShiftWhoseNameIsAnothersOnceCutOrTrimmedIsPlacedWhole) {
 // refused naming it; the plan of the cut name itself is given.
 TEST_F(Matched, ADepartmentPlanLongerThanTheEmployeesColumnIsRefused) {
     const QString cut(20, QLatin1Char('P')), whole = cut + QLatin1Char('Q');
-    Other(QStringLiteral("INSERT INTO T_PBSet (F_Name, F_Type) VALUES ('%1', '月'), ('%2', '月')").arg(cut, whole));
+    Other(QStringLiteral("INSERT INTO T_PBSet (F_Name, F_Type) VALUES ('%1', '月'), ('%2', '月')")
+              .arg(cut, whole));
     Settle();
     for (const QString& plan : {whole, cut}) {
         SCOPED_TRACE(plan.toStdString());
@@ -329,9 +340,9 @@ TEST_F(Matched, ClearingAPeriodDeletesOnlyRowsDatedInsideIt) {
         bool named;
     };
     const Dated dates[] = {
-        {"2026-03-05", true, false},         {"2026-01-05", false, false},        {"2026-1-5", false, false},
-        {"2026-01-05 00:00", false, false},  {"2026/1/5", false, false},          {"2026-3-5", false, true},
-        {"2026-02-30", false, true},         {"garbage", false, true},            {"2026-03-05 ", false, true},
+        {"2026-03-05", true, false},        {"2026-01-05", false, false}, {"2026-1-5", false, false},
+        {"2026-01-05 00:00", false, false}, {"2026/1/5", false, false},   {"2026-3-5", false, true},
+        {"2026-02-30", false, true},        {"garbage", false, true},     {"2026-03-05 ", false, true},
     };
     const char* days[] = {"T_Trans", "T_TransLost", "T_KQ", "T_WQ"};
     const char* spans[] = {"T_SJ", "T_BJ", "T_XJ", "T_CC", "T_JB"};
@@ -342,23 +353,28 @@ TEST_F(Matched, ClearingAPeriodDeletesOnlyRowsDatedInsideIt) {
         const QString date = QString::fromLatin1(d.date);
         for (const char* t : days)
             if (!Other(QStringLiteral("INSERT INTO %1 (%2F_EmpID, F_Date) VALUES (%3'Z9', '%4')")
-                      .arg(QString::fromLatin1(t),
-                           QString::fromLatin1(t) == "T_KQ" ? QString() : QStringLiteral("F_ID, "),
-                           QString::fromLatin1(t) == "T_KQ" ? QString() : QString::number(++id) + ", ", date),
+                           .arg(QString::fromLatin1(t),
+                                QString::fromLatin1(t) == "T_KQ" ? QString() : QStringLiteral("F_ID, "),
+                                QString::fromLatin1(t) == "T_KQ" ? QString() : QString::number(++id) + ", ",
+                                date),
                        false))
                 refused << QString::fromLatin1(t) + date;
         for (const char* t : spans)
-            Other(QStringLiteral("INSERT INTO %1 (F_ID, F_EmpID, F_DateFr, F_DateTo) VALUES (%2, 'Z9', '%3', '%3')")
+            Other(QStringLiteral(
+                      "INSERT INTO %1 (F_ID, F_EmpID, F_DateFr, F_DateTo) VALUES (%2, 'Z9', '%3', '%3')")
                       .arg(QString::fromLatin1(t))
                       .arg(++id)
                       .arg(date));
     }
-    Other("INSERT INTO T_MTJ (F_EmpID, F_Year, F_Month) VALUES ('Z9', 2026, 3), ('Z9', 2026, 1), ('Z9', '2026x', 3)");
+    Other(
+        "INSERT INTO T_MTJ (F_EmpID, F_Year, F_Month) VALUES ('Z9', 2026, 3), ('Z9', 2026, 1), ('Z9', "
+        "'2026x', 3)");
     Settle();
 
     frmClear f;
     Shown(&f);
-    for (const auto& [box, text] : {std::pair{"dtDate_0", "2026-02-01"}, std::pair{"dtDate_1", "2026-11-30"}}) {
+    for (const auto& [box, text] :
+         {std::pair{"dtDate_0", "2026-02-01"}, std::pair{"dtDate_1", "2026-11-30"}}) {
         auto* d = requireChild<ui::DateBox>(&f, box);
         d->setFocus();
         QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
@@ -376,12 +392,14 @@ TEST_F(Matched, ClearingAPeriodDeletesOnlyRowsDatedInsideIt) {
         const QString date = QString::fromLatin1(d.date);
         SCOPED_TRACE(d.date);
         for (const char* t : days)
-            EXPECT_EQ(Stored(QStringLiteral("select count(*) from %1 where F_EmpID='Z9' and hex(F_Date)=hex('%2')")
-                                 .arg(QString::fromLatin1(t), date)),
-                      QStringList{d.goes || refused.contains(QString::fromLatin1(t) + date) ? "0" : "1"})
+            EXPECT_EQ(
+                Stored(QStringLiteral("select count(*) from %1 where F_EmpID='Z9' and hex(F_Date)=hex('%2')")
+                           .arg(QString::fromLatin1(t), date)),
+                QStringList{d.goes || refused.contains(QString::fromLatin1(t) + date) ? "0" : "1"})
                 << t;
         for (const char* t : spans)
-            EXPECT_EQ(Stored(QStringLiteral("select count(*) from %1 where F_EmpID='Z9' and hex(F_DateFr)=hex('%2')")
+            EXPECT_EQ(Stored(QStringLiteral(
+                                 "select count(*) from %1 where F_EmpID='Z9' and hex(F_DateFr)=hex('%2')")
                                  .arg(QString::fromLatin1(t), date)),
                       QStringList{d.goes ? "0" : "1"})
                 << t;
@@ -393,9 +411,11 @@ TEST_F(Matched, ClearingAPeriodDeletesOnlyRowsDatedInsideIt) {
     int named = 1;
     for (const Dated& d : dates)
         if (d.named)
-            for (const char* t : days) named += refused.contains(QString::fromLatin1(t) + QString::fromLatin1(d.date)) ? 0 : 1;
+            for (const char* t : days)
+                named += refused.contains(QString::fromLatin1(t) + QString::fromLatin1(d.date)) ? 0 : 1;
     for (const Dated& d : dates) named += d.named ? int(std::size(spans)) : 0;
-    EXPECT_TRUE(done.contains(QStringLiteral("以下%1条记录的日期无法读取，未清除：").arg(named))) << done.toStdString();
+    EXPECT_TRUE(done.contains(QStringLiteral("以下%1条记录的日期无法读取，未清除：").arg(named)))
+        << done.toStdString();
 }
 
 // A stored date a date box cannot hold (before 1752-09-14) is shown as stored or told, never as the first
@@ -420,7 +440,8 @@ TEST_F(Matched, ADateOutsideTheDateBoxIsNeverSavedAsTheBoxEnd) {
         Restore();
         const QString table = QString::fromLatin1(r.table), column = QString::fromLatin1(r.column);
         Other(QStringLiteral("UPDATE %1 SET %2='1700-01-01' WHERE F_ID=1").arg(table, column));
-        const QString before = Stored(QStringLiteral("select quote(%1) from %2 where F_ID=1").arg(column, table)).value(0);
+        const QString before =
+            Stored(QStringLiteral("select quote(%1) from %2 where F_ID=1").arg(column, table)).value(0);
         ASSERT_EQ(before, "'1700-01-01'");
         testsupport::MsgBoxRecorder rec;
         grid::FlexGrid* grid = nullptr;
@@ -446,7 +467,8 @@ TEST_F(Matched, ADateOutsideTheDateBoxIsNeverSavedAsTheBoxEnd) {
         });
         EditFromList(list.get());
         EXPECT_TRUE(driver.Done());
-        const QString after = Stored(QStringLiteral("select quote(%1) from %2 where F_ID=1").arg(column, table)).value(0);
+        const QString after =
+            Stored(QStringLiteral("select quote(%1) from %2 where F_ID=1").arg(column, table)).value(0);
         QStringList told;
         for (const ui::MsgBoxCall& c : rec.Calls()) told << c.prompt;
         EXPECT_EQ(after, before) << told.join('\n').toStdString();
@@ -476,7 +498,7 @@ TEST_F(Matched, TheRecordCountDialogNamesAnAddressNoTerminalHas) {
         QStringList told;
         for (const ui::MsgBoxCall& c : rec.Calls()) told << c.prompt;
         const QString shown = literal == "NULL" || literal == "''" ? QStringLiteral("地址（没有值）")
-                                                                    : QStringLiteral("地址“%1”").arg(literal);
+                                                                   : QStringLiteral("地址“%1”").arg(literal);
         EXPECT_EQ(told, QStringList{QStringLiteral("考勤机[Gate一]的%1无法读取，命令未发送。请修改该考勤机，"
                                                    "地址应为1到255之间的整数。")
                                         .arg(shown)});

@@ -492,9 +492,10 @@ TEST_F(TermTest, RecordCountRefusesAnAddressNoTerminalHas) {
         const QString stored = pos->itemText(i) == QStringLiteral("越界")   ? QStringLiteral("300")
                                : pos->itemText(i) == QStringLiteral("远界") ? QStringLiteral("65537")
                                                                             : QStringLiteral("4.6");
-        EXPECT_EQ(Prompts(), QStringList{QStringLiteral("考勤机[%1]的地址“%2”无法读取，命令未发送。请修改该考勤机，"
-                                                        "地址应为1到255之间的整数。")
-                                             .arg(pos->itemText(i), stored)});
+        EXPECT_EQ(Prompts(),
+                  QStringList{QStringLiteral("考勤机[%1]的地址“%2”无法读取，命令未发送。请修改该考勤机，"
+                                             "地址应为1到255之间的整数。")
+                                  .arg(pos->itemText(i), stored)});
         EXPECT_TRUE(Line(1).Exchanges().empty());
     }
 }
