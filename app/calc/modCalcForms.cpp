@@ -142,12 +142,7 @@ void SetBoxTag(QLineEdit* box, const QString& tag) {
 }
 
 bool PickEmployeeInto(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox) {
-    if (!frmEmpL::Pick()) return false;
-    idBox->setText(frmEmpL::RetEmpID);
-    nameBox->setText(frmEmpL::RetEmpName);
-    SetBoxTag(nameBox, frmEmpL::RetEmpID);
-    if (deptBox) deptBox->setText(frmEmpL::RetEmpDept);
-    return true;
+    return frmEmpL::PickInto(idBox, nameBox, deptBox);
 }
 
 QString PlainNumber(double value) {

@@ -167,10 +167,7 @@ void RegisterEditor::ClearForNew() {
 }
 
 void RegisterEditor::PickEmployee() {
-    if (!frmEmpL::Pick()) return;
-    empId_->setText(frmEmpL::RetEmpID);
-    empName_->setText(frmEmpL::RetEmpName);
-    empName_->setProperty(kTag, frmEmpL::RetEmpID);
+    frmEmpL::PickInto(empId_, empName_);
 }
 
 void RegisterEditor::LookupEmployee() {

@@ -142,11 +142,7 @@ void frmShou::LookUpEmployee() {
 }
 
 void frmShou::SelectEmployee() {
-    if (!frmEmpL::Pick()) return;
-    ui->txtEmpID->setText(frmEmpL::RetEmpID);
-    ui->txtEmpName->setProperty("Tag", frmEmpL::RetEmpID);
-    ui->txtEmpName->setText(frmEmpL::RetEmpName);
-    ui->txtDept->setText(frmEmpL::RetEmpDept);
+    frmEmpL::PickInto(ui->txtEmpID, ui->txtEmpName, ui->txtDept);
 }
 
 bool frmShou::eventFilter(QObject* watched, QEvent* event) {

@@ -14,6 +14,11 @@
 #include "ui_frmPDept.h"
 #include "vbrt/Vb.h"
 
+namespace {
+// Widths of T_Emp.F_Dept and T_Emp.F_Shift.
+constexpr qsizetype kDeptWidth = 50, kPlanWidth = 20;
+}  // namespace
+
 frmPDept::frmPDept(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmPDept>()) {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -45,6 +50,19 @@ bool frmPDept::SaveRecord() {
     }
     const QString dept = vb::Trim(ui->cboDept->currentText());
     const QString plan = vb::Trim(ui->cboPBSet->currentText());
+    // The names go into the employees' columns (F_Dept 50, F_Shift 20 characters): one longer would be cut
+    // there, onto another department or plan whose name it begins with.
+    for (const auto& [name, noun, width, box] : {std::tuple{dept, "部门", kDeptWidth, ui->cboDept},
+                                                 std::tuple{plan, "排班计划", kPlanWidth, ui->cboPBSet}}) {
+        if (name.size() <= width) continue;
+        ui::MsgBox(QStringLiteral("%1“%2”有%3个字符，员工资料中只能存%4个字符，不能按它排班。")
+                       .arg(QString::fromUtf8(noun), name)
+                       .arg(name.size())
+                       .arg(width),
+                   ui::vbInformation, title);
+        box->setFocus();
+        return false;
+    }
     try {
         // The lists were filled when the dialog opened; another workstation may have renamed or deleted
         // since. Checked in one piece of work with the write, so nothing can change them in between; the

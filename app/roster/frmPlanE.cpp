@@ -159,7 +159,7 @@ void frmPlanE::MarkChanged(bool relayout) {
 void frmPlanE::CellPressed(int index) {
     board_->Select(index);
     if (ui->chkMod->isChecked()) {
-        board_->SetShift(index, ui->cboShift->currentText());  // a shift code as stored
+        board_->SetShift(index, ShiftCodeOf(ui->cboShift));  // a shift code as stored
         MarkChanged(false);
     }
 }
@@ -201,9 +201,9 @@ void frmPlanE::UnexpectedError(const std::exception& e) {
     const auto* dbError = dynamic_cast<const ado::Error*>(&e);
     const auto* gone = dynamic_cast<const roster::NamesGone*>(&e);
     if (gone) {
-        const QString shift = ui->cboShift->currentText();
+        const QString shift = ShiftCodeOf(ui->cboShift);
         FillShiftCombo(ui->cboShift);
-        ui->cboShift->setCurrentIndex(ui->cboShift->findText(shift));
+        SelectShiftCode(ui->cboShift, shift);
     }
     ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf +
                    (dbError ? dbError->Description

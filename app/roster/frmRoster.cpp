@@ -198,7 +198,7 @@ void frmRoster::LoadRosterCells(int cellCount) {
 void frmRoster::CellPressed(int index) {
     board_->Select(index);
     if (ui->chkMod->isChecked()) {
-        board_->SetShift(index, ui->cboShift->currentText());  // a shift code as stored
+        board_->SetShift(index, ShiftCodeOf(ui->cboShift));  // a shift code as stored
         MarkDirty();
     }
 }
@@ -357,9 +357,9 @@ QString frmRoster::GoneNames(ado::Connection& conn) {
 }
 
 void frmRoster::RefreshLists() {
-    const QString shift = ui->cboShift->currentText();
+    const QString shift = ShiftCodeOf(ui->cboShift);
     FillShiftCombo(ui->cboShift);
-    ui->cboShift->setCurrentIndex(ui->cboShift->findText(shift));
+    SelectShiftCode(ui->cboShift, shift);
     // A stored roster's scope is locked and kept as stored.
     if (openedAsEdit_) return;
     const bool loading = IsLoading;

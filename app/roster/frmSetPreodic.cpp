@@ -44,7 +44,7 @@ QComboBox* frmSetPreodic::Shift(int i) const {
 }
 
 QString frmSetPreodic::ShiftText(int i) const {
-    return Shift(i)->currentText();  // a shift code as stored
+    return ShiftCodeOf(Shift(i));  // a shift code as stored
 }
 
 QString frmSetPreodic::DaysText() const {

@@ -32,7 +32,7 @@ QComboBox* frmSetWeekly::Shift(int i) const {
 }
 
 QString frmSetWeekly::ShiftText(int i) const {
-    return Shift(i)->currentText();  // a shift code as stored
+    return ShiftCodeOf(Shift(i));  // a shift code as stored
 }
 
 bool frmSetWeekly::eventFilter(QObject* watched, QEvent* event) {

@@ -23,11 +23,21 @@ QString Outcome(const QString& message, const DbJobResult& r) {
     return r.description.isEmpty() ? message : message + kBlankLine + r.description;
 }
 
+// The rows a clearing of a period left because their date is not written as a date: named, the first 20 of
+// them, so that the message stays on the screen.
+QString UnreadText(const QStringList& unread) {
+    constexpr int kShown = 20;
+    QString text = QStringLiteral("以下%1条记录的日期无法读取，未清除：").arg(unread.size());
+    for (int i = 0; i < unread.size() && i < kShown; ++i) text += QStringLiteral("\r\n") + unread.at(i);
+    if (unread.size() > kShown) text += QStringLiteral("\r\n……等共%1条").arg(unread.size());
+    return text;
+}
+
 // The same clearing for both buttons: the dialog locked and the wait window saying what is being done
 // meanwhile, the outcome shown with the caption.
 template <class Clear>
 bool RunClear(QDialog* dialog, Clear&& clear, const QString& done, const QString& failed,
-              const QString& doing) {
+              const QString& doing, const QStringList* unread = nullptr) {
     if (RefuseWhileOperationRuns(dialog->windowTitle())) return false;
     DisableForm(dialog);
     DbJobResult r;
@@ -41,8 +51,9 @@ bool RunClear(QDialog* dialog, Clear&& clear, const QString& done, const QString
         r.description = ado::ClosedConnectionText();
     }
     EnableForm(dialog);
-    ui::MsgBox(r.ok ? done : Outcome(failed, r), r.ok ? ui::vbInformation : ui::vbExclamation,
-               dialog->windowTitle());
+    QString message = r.ok ? done : Outcome(failed, r);
+    if (r.ok && unread && !unread->isEmpty()) message += kBlankLine + UnreadText(*unread);
+    ui::MsgBox(message, r.ok ? ui::vbInformation : ui::vbExclamation, dialog->windowTitle());
     return r.ok;
 }
 
@@ -88,11 +99,14 @@ bool frmClear::ClearPeriodData() {
     const QDate start = ui->dtDate_0->date();
     const QDate end = ui->dtDate_1->date();
     if (!CheckDateRange(DbDateText(start), DbDateText(end))) return false;
+    QStringList unread;
     return RunClear(
         this,
-        [&](ado::Connection& conn, const TablesCleared& told) { return ClearPeriod(conn, start, end, told); },
+        [&](ado::Connection& conn, const TablesCleared& told) {
+            return ClearPeriod(conn, start, end, told, &unread);
+        },
         QStringLiteral("清除数据成功！"), QStringLiteral("清除数据未成功"),
-        QStringLiteral("正在清除数据，请稍候..."));
+        QStringLiteral("正在清除数据，请稍候..."), &unread);
 }
 
 bool frmClear::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <exception>
@@ -12,6 +13,7 @@
 #include "shell/modSearch.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/MsgBox.h"
 #include "ui_frmEmpL.h"
 #include "vbrt/Vb.h"
 
@@ -46,6 +48,25 @@ bool frmEmpL::Pick() {
     frmEmpL* dialog = Instance();
     dialog->exec();
     return IsSelected;
+}
+
+bool frmEmpL::PickInto(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox) {
+    if (!Pick()) return false;
+    if (RetEmpID.size() > idBox->maxLength()) {
+        QWidget* window = idBox->window();
+        ui::MsgBox(QStringLiteral("%1的员工编号“%2”有%3个字符，编号框只能容纳%4个字符，不能选用。")
+                       .arg(RetEmpName, RetEmpID)
+                       .arg(RetEmpID.size())
+                       .arg(idBox->maxLength()),
+                   ui::vbInformation, window ? window->windowTitle() : QString());
+        idBox->setFocus();
+        return false;
+    }
+    idBox->setText(RetEmpID);
+    nameBox->setProperty("Tag", RetEmpID);
+    nameBox->setText(RetEmpName);
+    if (deptBox) deptBox->setText(RetEmpDept);
+    return true;
 }
 
 void frmEmpL::Unload() {

@@ -7,6 +7,7 @@
 namespace Ui {
 class frmEmpL;
 }
+class QLineEdit;
 
 // The employee picker: finds employees by id, name or pinyin initials and hands back the one accepted.
 // One instance serves the whole program. OK, Return and Esc only hide it, so the next opening shows the
@@ -18,6 +19,10 @@ public:
     static frmEmpL* Instance();
     // Shows the instance modally over the active window; returns IsSelected.
     static bool Pick();
+    // Pick, and the employee picked shown in the boxes of a window: his number in idBox (its "Tag" in
+    // nameBox), his name, his department where there is a box for it. A number longer than idBox holds is
+    // told and nothing is shown: cut, it would be another employee's number under his name.
+    static bool PickInto(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox = nullptr);
     // Unloads the instance as the close box does (the results stay).
     static void Unload();
 

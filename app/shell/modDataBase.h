@@ -94,9 +94,10 @@ QString DefaultBackupFileName(const QDate& day);
 QString DbDateText(const QDate& date);
 
 // Deletes the work data of the period (both days included) in one transaction on conn: either every
-// deletion is committed or none.
+// deletion is committed or none. The rows left because their date could not be read as a day of the tables'
+// form go to unread, one line each (clsRpt::Unread).
 DbJobResult ClearPeriod(ado::Connection& conn, const QDate& start, const QDate& end,
-                        const TablesCleared& told = {});
+                        const TablesCleared& told = {}, QStringList* unread = nullptr);
 // Deletes all work and reference data but the roster plans and layout numbers, and every login but
 // adminUserId, in one transaction.
 DbJobResult ClearAll(ado::Connection& conn, const QString& adminUserId, const TablesCleared& told = {});

@@ -181,9 +181,22 @@ void FillShiftCombo(QComboBox* combo) {
     KeepSelection keep(combo);
     combo->clear();
     keep.Cleared();
-    combo->addItem(gRestName);
+    combo->addItem(gRestName, gRestName);
     clsShift shift;
-    ForEachRow(shift, -1, [&](clsShift& r) { combo->addItem(r.FName()); });
+    ForEachRow(shift, -1, [&](clsShift& r) {
+        const QString name = r.FName();
+        combo->addItem(name == name.trimmed() ? name : QStringLiteral("“") + name + QStringLiteral("”"), name);
+    });
+}
+
+QString ShiftCodeOf(const QComboBox* combo) {
+    if (!combo || combo->currentIndex() < 0) return QString();
+    const QVariant code = combo->currentData();
+    return code.isValid() ? code.toString() : combo->currentText();
+}
+
+void SelectShiftCode(QComboBox* combo, const QString& code) {
+    if (combo) combo->setCurrentIndex(combo->findData(code));
 }
 
 void FillEmpCombo(QComboBox* combo) {
@@ -266,8 +279,9 @@ void FillKQJCombo(QComboBox* combo) {
     selection.Cleared();
     clsKQJ kqj;
     const bool complete = ForEachRow(kqj, -1, [&](clsKQJ& r) {
-        // A non-numeric address is a type mismatch: the filling ends there.
-        combo->addItem(r.FName(), int(vb::CLng(QVariant(r.FAddress()))));
+        // The address as stored: the command that uses it reads it through TerminalReach, which names one
+        // no terminal has ("4.6" is no 5).
+        combo->addItem(r.FName(), r.HRecordset()->Field(QStringLiteral("F_Address")));
     });
     if (complete && combo->count() > 0) selection.Choose(0);
 }

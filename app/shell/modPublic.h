@@ -69,8 +69,13 @@ void EraseItemLists();
 // The id of the first entry whose name equals name, both trimmed of blanks, compared exactly; 0 when none.
 int16_t GetItemIDByName(const std::vector<ItemRec>& list, const QString& name);
 
-// gRestName, then every shift's name.
+// gRestName, then every shift's name. A name with blanks at its ends is shown quoted (“白班 ”), so that it
+// does not look like the shift named without them; every entry's data holds the name as stored.
 void FillShiftCombo(QComboBox* combo);
+// The shift code of the entry chosen in a list FillShiftCombo filled: the name as stored.
+QString ShiftCodeOf(const QComboBox* combo);
+// Chooses the entry of that code (none when no entry has it).
+void SelectShiftCode(QComboBox* combo, const QString& code);
 // "employee id | name" for every employee.
 void FillEmpCombo(QComboBox* combo);
 // Selects the first entry whose text before " | " equals code; entries without " | " are skipped;
@@ -87,8 +92,8 @@ void FillItemList(QWidget* control, C_ITEM_INDEX table, bool keep);
 // Every employee who may approve; cleared first unless keep. Without keep the first entry is selected when
 // there is one; with keep the selection stays as it was.
 void FillRatifyCombo(QComboBox* combo, bool keep);
-// Every terminal's name with its address as a number in the entry's data; the first entry selected.
-// A terminal whose address is not a number ends the filling.
+// Every terminal's name with its address as stored in the entry's data (for TerminalReach); the first entry
+// selected.
 void FillKQJCombo(QComboBox* combo);
 // The data of the selected entry; 0 when nothing is selected.
 int16_t GetComboItemData(QComboBox* combo);

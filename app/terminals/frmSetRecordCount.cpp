@@ -10,6 +10,7 @@
 #include "shell/modForms.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "terminals/TerminalReach.h"
 #include "terminals/modQuelvix.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
@@ -44,9 +45,17 @@ void frmSetRecordCount::Form_Load() {
 void frmSetRecordCount::cmdSetRecordCount_Click() {
     const QString caption = windowTitle();
     uint8_t address = 0;
-    // The stored address whole: a 16-bit cut of it could name another terminal.
-    const double stored = ui->cboPos->currentIndex() < 0 ? 0 : ui->cboPos->currentData().toDouble();
-    if (!TerminalAddress(stored, address, &caption)) return;
+    // The stored address is read as every terminal command reads it: one no terminal has is named, never
+    // rounded onto another terminal's.
+    if (ui->cboPos->currentIndex() < 0) {
+        if (!TerminalAddress(0, address, &caption)) return;
+    } else {
+        // This dialog opens the line of the program's settings (read and clamped at the start), so only the
+        // terminal's address is the register's to read.
+        const TerminalReach reach = TerminalReach::Of(ui->cboPos->currentData(), 0, 0);
+        if (!reach.Take(ui->cboPos->currentText(), caption)) return;
+        address = reach.Address();
+    }
     // The terminal takes a count of 0 to 32767; anything else is refused before the port is touched.
     const std::optional<int> count = ui::ReadNumberBox(
         ui->txtRecordCount, 0, 32767, QStringLiteral("记录总数应为0到32767之间的整数！"), caption);

@@ -1,5 +1,7 @@
 #include "records/clsRpt.h"
 
+#include <QDate>
+
 #include "ado/JetSql.h"
 #include "vbrt/Vb.h"
 
@@ -40,23 +42,56 @@ QString Range(const QString& fromColumn, const QString& from, const QString& toC
     return where;
 }
 
+// A date column holding a whole date written as the tables write it ("yyyy-mm-dd", a day that exists): only
+// such a date is compared as text. Any other text ("2026-1-5" sorts between 2026-10 and 2026-12) is no date
+// of the period, whatever it compares as.
+QString Written(const QString& column) {
+    // date() alone gives 2026-02-30 back as it is; a shift of no days carries it to the day it would be.
+    return QStringLiteral("(") + column +
+           QStringLiteral(" GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' and date(") + column +
+           QStringLiteral(",'+0 days')=") + column + QLatin1Char(')');
+}
+
+// The last day of a register row: its end, or its first day for a row without one (overtime entered as
+// hours).
+const QString kLastDay = QStringLiteral("iif(F_DateTo is null or F_DateTo='',F_DateFr,F_DateTo)");
+
 // The where part of a register whose rows run from F_DateFr to F_DateTo: a row goes only when it lies in the
-// period. A row without an end date (overtime entered as hours) ends on its first day; a row without a first
-// day lies in no period. Open bounds are left out; with none, every row goes.
+// period, both its days written as dates. A row without a first day lies in no period. Open bounds are left
+// out; with none, every row goes.
 QString RegisterRange(const QString& from, const QString& to) {
     if (from.isEmpty() && to.isEmpty()) return QString();
-    const QString last = QStringLiteral("iif(F_DateTo is null or F_DateTo='',F_DateFr,F_DateTo)");
-    QString where = QStringLiteral(" where F_DateFr>''");
+    QString where = QStringLiteral(" where F_DateFr>'' and ") + Written(QStringLiteral("F_DateFr")) +
+                    QStringLiteral(" and ") + Written(kLastDay);
     if (!from.isEmpty()) where += QStringLiteral(" and F_DateFr>=") + from;
-    if (!to.isEmpty()) where += QStringLiteral(" and ") + last + QStringLiteral("<=") + to;
+    if (!to.isEmpty()) where += QStringLiteral(" and ") + kLastDay + QStringLiteral("<=") + to;
     return where;
 }
 
-// The where part of a table of one date per row; a row without a date lies in no period.
+// The where part of a table of one date per row; a row without a date lies in no period, nor does one whose
+// date is not written as a date.
 QString DayRange(const QString& from, const QString& to) {
     if (from.isEmpty() && to.isEmpty()) return QString();
-    return QStringLiteral(" where F_Date>''") + (from.isEmpty() ? QString() : QStringLiteral(" and F_Date>=") + from) +
+    return QStringLiteral(" where F_Date>'' and ") + Written(QStringLiteral("F_Date")) +
+           (from.isEmpty() ? QString() : QStringLiteral(" and F_Date>=") + from) +
            (to.isEmpty() ? QString() : QStringLiteral(" and F_Date<=") + to);
+}
+
+// What the clearing calls the rows of each dated table, as the program's windows name them.
+struct DatedTable {
+    const char* table;
+    const char* name;
+    bool spans;  // F_DateFr..F_DateTo, else F_Date
+};
+constexpr DatedTable kDatedTables[] = {
+    {"T_BJ", "病假登记", true},    {"T_CC", "出差登记", true},         {"T_XJ", "休假登记", true},
+    {"T_SJ", "事假登记", true},    {"T_JB", "加班登记", true},         {"T_WQ", "外勤登记", false},
+    {"T_KQ", "考勤明细表", false}, {"T_Trans", "正常刷卡记录", false}, {"T_TransLost", "异常刷卡记录", false},
+};
+
+QString Quoted(const QVariant& v) {
+    return v.isNull() ? QStringLiteral("（没有值）")
+                      : QStringLiteral("“") + vb::Text(v) + QStringLiteral("”");
 }
 
 // A bound as the date text the tables store ("yyyy-mm-dd"); empty for an open bound. False when the bound
@@ -74,11 +109,6 @@ QString TextBound(const QString& date) {
     return date.isEmpty() ? QString() : ado::Quote(date);
 }
 
-// A checked date between '#' signs.
-QString DateBound(const QString& date) {
-    return date.isEmpty() ? QString() : QLatin1Char('#') + date + QLatin1Char('#');
-}
-
 // Year and month of a checked date as yyyymm; empty for an open bound.
 QString MonthBound(const QString& date) {
     if (date.isEmpty()) return QString();
@@ -86,14 +116,17 @@ QString MonthBound(const QString& date) {
     return QString::number(d.year() * 100 + d.month());
 }
 
+// A month row whose year and month are whole numbers, the month one of the year: only such a row is compared
+// by its month.
+const QString kWholeMonth =
+    QStringLiteral("typeof(F_Year)='integer' and typeof(F_Month)='integer' and F_Month between 1 and 12");
+
 }  // namespace
 
 clsRpt::clsRpt() : rs_(std::make_shared<ado::Recordset>()) {}
 
 void clsRpt::Run(const QString& sql) {
-    if (!conn_ || !conn_->IsOpen())
-        throw ado::Error(ado::hr::NotOpen,
-                         ado::ClosedConnectionText());
+    if (!conn_ || !conn_->IsOpen()) throw ado::Error(ado::hr::NotOpen, ado::ClosedConnectionText());
     conn_->Execute(sql);
     ++done_;
     if (told_) told_(done_, total_);
@@ -105,20 +138,70 @@ bool clsRpt::ClearWorkData(const QString& StartDate, const QString& EndDate, QSt
     if (!DateText(StartDate, &start) || !DateText(EndDate, &end)) return false;
     const ClearingCount count(done_, total_, kWorkDeletions);
     const QString s = TextBound(start), e = TextBound(end);
-    const QString ds = DateBound(start), de = DateBound(end);
+    unread_.clear();
     try {
+        // Rows whose date is not written as one are left; those that may lie in the period are named.
+        if (!start.isEmpty() || !end.isEmpty()) NoteUnread(start, end);
         for (const char* table : {"T_BJ", "T_CC", "T_XJ", "T_SJ", "T_JB"})
             Run(kDelete + QLatin1String(table) + RegisterRange(s, e));
-        for (const char* table : {"T_WQ", "T_KQ"}) Run(kDelete + QLatin1String(table) + DayRange(ds, de));
+        for (const char* table : {"T_WQ", "T_KQ"}) Run(kDelete + QLatin1String(table) + DayRange(s, e));
         const QString ym = QStringLiteral("F_Year*100+F_Month");
-        Run(kDelete + QStringLiteral("T_MTJ") + Range(ym, MonthBound(start), ym, MonthBound(end)));
-        for (const char* table : {"T_Trans", "T_TransLost"}) Run(kDelete + QLatin1String(table) + DayRange(s, e));
+        QString months = Range(ym, MonthBound(start), ym, MonthBound(end));
+        if (!months.isEmpty()) months += QStringLiteral(" and ") + kWholeMonth;
+        Run(kDelete + QStringLiteral("T_MTJ") + months);
+        for (const char* table : {"T_Trans", "T_TransLost"})
+            Run(kDelete + QLatin1String(table) + DayRange(s, e));
         Run(kDelete + QStringLiteral("T_Collect"));
         Run(kDelete + QStringLiteral("T_Log"));
         return true;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+void clsRpt::NoteUnread(const QString& start, const QString& end) {
+    if (!conn_ || !conn_->IsOpen()) throw ado::Error(ado::hr::NotOpen, ado::ClosedConnectionText());
+    const QDate from = start.isEmpty() ? QDate() : vb::ParseDate(start);
+    const QDate to = end.isEmpty() ? QDate() : vb::ParseDate(end);
+    // A date written another way that is read whole, and lies outside the period, is no row of the period:
+    // it is left as a row in the tables' own form would be, without a word.
+    const auto outside = [&](const QDate& first, const QDate& last) {
+        return (from.isValid() && last < from) || (to.isValid() && first > to);
+    };
+    const auto dateOf = [](const QVariant& v) {
+        return v.isNull() ? QDate() : vb::ParseDateTime(vb::Text(v)).date();
+    };
+    for (const DatedTable& t : kDatedTables) {
+        const QString table = QLatin1String(t.table);
+        const QString sql = t.spans
+                                ? QStringLiteral("select F_EmpID, F_DateFr, F_DateTo from ") + table +
+                                      QStringLiteral(" where F_DateFr>'' and not (") +
+                                      Written(QStringLiteral("F_DateFr")) + QStringLiteral(" and ") +
+                                      Written(kLastDay) + QStringLiteral(") order by rowid")
+                                : QStringLiteral("select F_EmpID, F_Date from ") + table +
+                                      QStringLiteral(" where F_Date>'' and not ") +
+                                      Written(QStringLiteral("F_Date")) + QStringLiteral(" order by rowid");
+        ado::Recordset rs;
+        rs.Open(sql, *conn_);
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const QVariant emp = rs.Field(0), first = rs.Field(1);
+            const QVariant last =
+                t.spans && !rs.Field(2).isNull() && !vb::Text(rs.Field(2)).isEmpty() ? rs.Field(2) : first;
+            const QDate a = dateOf(first), b = dateOf(last);
+            if (a.isValid() && b.isValid() && outside(a, b)) continue;
+            QString dates = Quoted(first);
+            if (t.spans && last != first) dates += QStringLiteral("至") + Quoted(last);
+            unread_
+                << QStringLiteral("%1：员工%2，日期%3").arg(QString::fromUtf8(t.name), Quoted(emp), dates);
+        }
+    }
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("select F_EmpID, F_Year, F_Month from T_MTJ where not (") + kWholeMonth +
+                QStringLiteral(") order by rowid"),
+            *conn_);
+    for (; !rs.Eof(); rs.MoveNext())
+        unread_ << QStringLiteral("月统计报表：员工%1，年%2，月%3")
+                       .arg(Quoted(rs.Field(0)), Quoted(rs.Field(1)), Quoted(rs.Field(2)));
 }
 
 bool clsRpt::ClearAllData(const QString& SysAdmin, QString) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "ado/Connection.h"
@@ -16,22 +17,31 @@ public:
     void HConnect(ado::Connection* conn) { conn_ = conn; }
 
     // Deletes the leave, overtime, field-work, daily, monthly and swipe rows of the period (an empty bound is
-    // open) and every collected row and log row. True when every deletion ran.
+    // open) and every collected row and log row. True when every deletion ran. A row goes only when its date
+    // is written as the tables write one (yyyy-mm-dd, a day that exists; a month row: a whole year and a
+    // month 1-12) and lies in the period; the rows left because their date could not be read so, unless it
+    // is read whole and lies outside the period, are named in Unread().
     bool ClearWorkData(const QString& StartDate = QString(), const QString& EndDate = QString(),
                        QString strErr = QString());
     // Deletes all work data and reference data and every login but SysAdmin's. A SysAdmin that matches no
     // login deletes nothing and returns false, so no clearing can lock everyone out.
     bool ClearAllData(const QString& SysAdmin, QString strErr = QString());
 
+    // The rows the last ClearWorkData of a period left because it could not read their date, one line each
+    // ("事假登记：员工“E01”，日期“2026-1-5”").
+    const QStringList& Unread() const { return unread_; }
+
     // Told after each table of a clearing is done: how many of how many.
     void OnTableCleared(std::function<void(int done, int total)> told) { told_ = std::move(told); }
 
 private:
     void Run(const QString& sql);
+    void NoteUnread(const QString& start, const QString& end);
 
     ado::Connection* conn_ = nullptr;
     std::function<void(int, int)> told_;
     int done_ = 0;
     int total_ = 0;  // 0 while no clearing runs
     ado::RecordsetPtr rs_;
+    QStringList unread_;
 };

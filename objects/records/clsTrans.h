@@ -12,7 +12,8 @@ class clsTrans : public clsRecord {
     TS_TEXT(FCardID, 10)
     TS_TEXT(FDcuID, 3)
     TS_TEXT(FDoor, 20)
-    TS_TEXT(FEmpID, 10)
+    // The employee's number whole, as T_Emp holds it: cut to the column, it could be another's.
+    TS_TEXT_FREE(FEmpID)
     TS_TEXT(FName, 20)
     TS_TEXT(FDept, 50)
     TS_NUM(uint8_t, FFlag)

@@ -17,7 +17,8 @@ class clsTransLost : public clsRecord {
     TS_NUM(int16_t, FMinute)
     TS_TEXT(FDate, 10)
     TS_TEXT_FREE(FTime)
-    TS_TEXT(FEmpID, 10)
+    // The employee's number whole, as T_Emp holds it: cut to the column, it could be another's.
+    TS_TEXT_FREE(FEmpID)
     TS_TEXT(FName, 20)
     TS_TEXT(FDept, 50)
     TS_NUM(uint8_t, FFlag)

@@ -36,7 +36,13 @@ DateBox::~DateBox() = default;
 
 void DateBox::setDate(QDate date) {
     if (!date.isValid()) return;
-    date = std::clamp(date, min_, max_);
+    if (date < min_ || date > max_) {
+        // A date the box cannot hold (a stored 1700-01-01) is shown as it is, never as the nearer end of the
+        // range: the box holds no date then, and taking it (Commit) tells why.
+        empty_ = true;
+        setText(date.toString(format_));
+        return;
+    }
     const bool changed = date != date_ || empty_;
     date_ = date;
     empty_ = false;
@@ -68,7 +74,7 @@ void DateBox::setDateRange(QDate min, QDate max) {
         date_ = std::clamp(date_, min_, max_);
         return;
     }
-    setDate(date_);
+    setDate(std::clamp(date_, min_, max_));
 }
 
 void DateBox::setDisplayFormat(const QString& format) {

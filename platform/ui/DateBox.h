@@ -27,7 +27,8 @@ public:
     ~DateBox() override;
 
     QDate date() const { return date_; }
-    // An invalid date is ignored; one outside the range is moved to its nearer end (as QDateEdit does).
+    // An invalid date is ignored. One outside the range is shown as it is, and the box then holds no date
+    // (hasDate() false) until one is set or typed: Commit tells that it is outside the range.
     void setDate(QDate date);
     // Shows no date (a stored value that is no date is never shown as some other day) until one is set or
     // typed; hasDate() tells.

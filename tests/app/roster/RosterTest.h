@@ -70,8 +70,11 @@ protected:
         const int step = ui::TwipsToPixels(720 + 60);
         return (img->x() - ui::TwipsToPixels(135)) / step;
     }
+    // The entry of `text` as stored: a shift list keeps it as the entry's data (its text quotes a name with
+    // blanks at its ends); other lists show it as their text.
     static void Choose(QComboBox* list, const QString& text) {
-        const int i = list->findText(text);
+        int i = list->findData(text);
+        if (i < 0) i = list->findText(text);
         ASSERT_GE(i, 0) << text.toStdString();
         list->setCurrentIndex(i);
         emit list->activated(i);

@@ -167,7 +167,9 @@ TEST_F(ItemLists, PlanCombo) {
     EXPECT_TRUE(Texts(combo).contains("计划甲"));
 }
 
-TEST_F(ItemLists, TerminalComboCarriesAddressesAndStopsAtANonNumericOne) {
+// Every terminal is listed with its address as stored: the command that uses it reads it strictly and names
+// one no terminal has ('x1' is listed, never the end of the list; '012' is no 12 until it is read).
+TEST_F(ItemLists, TerminalComboListsEveryTerminalWithItsAddressAsStored) {
     QComboBox combo;
     FillKQJCombo(&combo);
     EXPECT_EQ(combo.count(), 0);
@@ -176,11 +178,13 @@ TEST_F(ItemLists, TerminalComboCarriesAddressesAndStopsAtANonNumericOne) {
     FillKQJCombo(&combo);
     ASSERT_EQ(combo.count(), 2);
     EXPECT_EQ(combo.currentIndex(), 0);
-    EXPECT_EQ(GetComboItemData(&combo), 12);
+    EXPECT_EQ(combo.currentData(), QVariant(QStringLiteral("012")));
     combo.setCurrentIndex(1);
-    EXPECT_EQ(GetComboItemData(&combo), 7);
+    EXPECT_EQ(combo.currentData(), QVariant(QStringLiteral("7")));
     Sql("insert into T_KQJ (F_Name, F_Address) values ('C门', 'x1')");
     Sql("insert into T_KQJ (F_Name, F_Address) values ('D门', '9')");
     FillKQJCombo(&combo);
-    EXPECT_EQ(Texts(combo), QStringList({"A门", "B门"}));  // stopped at C门, kept what it had
+    EXPECT_EQ(Texts(combo), QStringList({"A门", "B门", "C门", "D门"}));
+    combo.setCurrentIndex(2);
+    EXPECT_EQ(combo.currentData(), QVariant(QStringLiteral("x1")));
 }

@@ -467,28 +467,35 @@ TEST_F(TermTest, RecordCountGoesToTheChosenTerminalOverTheLinkSettings) {
     EXPECT_EQ(boxes.Last().prompt, QStringLiteral("无法打开串口!"));
 }
 
-// A stored address beyond one byte reaches no terminal: not the one its low byte names (300 is 44), nor
-// the one its low sixteen bits name (65,537 is 1).
-TEST_F(TermTest, RecordCountRefusesAnAddressBeyondOneByte) {
+// A stored address no terminal has reaches none, and is named as stored: not the one its low byte names
+// (300 is 44), nor the one its low sixteen bits name (65,537 is 1), nor the one it rounds to ("4.6" is 5).
+TEST_F(TermTest, RecordCountRefusesAnAddressNoTerminalHas) {
     Register(QStringLiteral("300"), QStringLiteral("越界"), 0, 1);
     Register(QStringLiteral("65537"), QStringLiteral("远界"), 0, 1);
+    Register(QStringLiteral("4.6"), QStringLiteral("小数"), 0, 1);
     PutTerminal(1, 44, 1);
     PutTerminal(1, 1, 1);
+    PutTerminal(1, 5, 1);
     gPortCom = 0;
     gBaudRateIndex = 1;
     frmSetRecordCount form;
     form.show();
     QComboBox* pos = Combo(form, "cboPos");
-    ASSERT_EQ(pos->count(), 2);
-    for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(pos->count(), 3);
+    for (int i = 0; i < pos->count(); ++i) {
         SCOPED_TRACE(pos->itemText(i).toStdString());
         pos->setCurrentIndex(i);
         Box(form, QStringLiteral("txtRecordCount"))->setText(QStringLiteral("300"));
         boxes.Clear();
         Line(1).ClearExchanges();
         Click(form, "cmdSetRecordCount");
-        ASSERT_EQ(boxes.Count(), 1);
-        EXPECT_EQ(boxes.Last().prompt, QStringLiteral("考勤机地址码应在1到255之间！"));
+        const QString stored = pos->itemText(i) == QStringLiteral("越界")   ? QStringLiteral("300")
+                               : pos->itemText(i) == QStringLiteral("远界") ? QStringLiteral("65537")
+                                                                            : QStringLiteral("4.6");
+        EXPECT_EQ(Prompts(),
+                  QStringList{QStringLiteral("考勤机[%1]的地址“%2”无法读取，命令未发送。请修改该考勤机，"
+                                             "地址应为1到255之间的整数。")
+                                  .arg(pos->itemText(i), stored)});
         EXPECT_TRUE(Line(1).Exchanges().empty());
     }
 }

@@ -55,7 +55,9 @@ TEST_F(PBSet, WidthsAndNullColumns) {
     for (const TextColumn& c : Columns()) {
         clsPBSet p;
         c.set(p, longText);
-        EXPECT_EQ(c.get(p), longText.left(c.column == "F_Name" ? 20 : 10)) << c.column.toStdString();
+        // The days are kept whole: a shift's name cut could be another shift's.
+        const QString kept = c.column.startsWith("F_D") ? longText : longText.left(c.column == "F_Name" ? 20 : 10);
+        EXPECT_EQ(c.get(p), kept) << c.column.toStdString();
     }
     conn.Execute("INSERT INTO T_PBSet (F_Name,F_Type,F_Mon,F_D31) VALUES ('P',NULL,NULL,NULL)");
     rec.FKey("P");
