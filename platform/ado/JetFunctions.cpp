@@ -113,13 +113,14 @@ void FnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                              pattern.contains(QLatin1Char('n'), Qt::CaseInsensitive);
     if (type == SQLITE_TEXT && datePattern) {
         const QString t = TextArg(argv[0]);
-        QDateTime dt = vb::ParseDateTime(t);
-        if (!dt.isValid()) {
-            const QTime time = vb::ParseTime(t);
-            if (time.isValid()) dt = QDateTime(QDate(1899, 12, 30), time);
+        QDate date;
+        QTime time;
+        if (!vb::ParseDateAndTime(t, &date, &time)) {
+            time = vb::ParseTime(t);
+            if (time.isValid()) date = QDate(1899, 12, 30);
         }
-        if (dt.isValid()) {
-            ResultText(ctx, vb::FormatDate(dt, pattern));
+        if (date.isValid()) {
+            ResultText(ctx, vb::FormatDate(date, time, pattern));
             return;
         }
         ResultText(ctx, t);

@@ -268,6 +268,11 @@ QString CutToWidth(const QString& text, int width) {
 
 QString FormatDate(const QDateTime& value, const QString& pattern) {
     if (!value.isValid()) return QString();
+    return FormatDate(value.date(), value.time(), pattern);
+}
+
+QString FormatDate(const QDate& date, const QTime& time, const QString& pattern) {
+    if (!date.isValid() || !time.isValid()) return QString();
     const QString p = pattern.toLower();
     // The patterns the system uses; "mm" right after "hh" or before ":ss" means minutes.
     QString out;
@@ -277,40 +282,40 @@ QString FormatDate(const QDateTime& value, const QString& pattern) {
     while (i < p.size()) {
         auto starts = [&](const char* tok) { return p.mid(i).startsWith(QLatin1String(tok)); };
         if (starts("yyyy")) {
-            out += QString::number(value.date().year()).rightJustified(4, QLatin1Char('0'));
+            out += QString::number(date.year()).rightJustified(4, QLatin1Char('0'));
             i += 4;
             lastWasHour = false;
         } else if (starts("yy")) {
-            out += two(value.date().year() % 100);
+            out += two(date.year() % 100);
             i += 2;
             lastWasHour = false;
         } else if (starts("mm") || starts("nn")) {
             const bool minutes = starts("nn") || lastWasHour || p.mid(i + 2).startsWith(QLatin1String(":ss"));
-            out += minutes ? two(value.time().minute()) : two(value.date().month());
+            out += minutes ? two(time.minute()) : two(date.month());
             i += 2;
             lastWasHour = false;
         } else if (starts("m")) {
-            out += lastWasHour ? QString::number(value.time().minute()) : QString::number(value.date().month());
+            out += lastWasHour ? QString::number(time.minute()) : QString::number(date.month());
             i += 1;
             lastWasHour = false;
         } else if (starts("dd")) {
-            out += two(value.date().day());
+            out += two(date.day());
             i += 2;
             lastWasHour = false;
         } else if (starts("d")) {
-            out += QString::number(value.date().day());
+            out += QString::number(date.day());
             i += 1;
             lastWasHour = false;
         } else if (starts("hh")) {
-            out += two(value.time().hour());
+            out += two(time.hour());
             i += 2;
             lastWasHour = true;
         } else if (starts("h")) {
-            out += QString::number(value.time().hour());
+            out += QString::number(time.hour());
             i += 1;
             lastWasHour = true;
         } else if (starts("ss")) {
-            out += two(value.time().second());
+            out += two(time.second());
             i += 2;
             lastWasHour = false;
         } else {
@@ -323,7 +328,7 @@ QString FormatDate(const QDateTime& value, const QString& pattern) {
 }
 
 QString FormatDate(const QDate& value, const QString& pattern) {
-    return FormatDate(QDateTime(value, QTime(0, 0)), pattern);
+    return FormatDate(value, QTime(0, 0), pattern);
 }
 
 namespace {
@@ -360,19 +365,27 @@ QTime ParseTime(const QString& text) {
     return m.hasMatch() ? TimeOf(m, 1) : QTime();
 }
 
-QDateTime ParseDateTime(const QString& text) {
+bool ParseDateAndTime(const QString& text, QDate* date, QTime* time) {
     static const QRegularExpression whole(
         QStringLiteral("^\\s*%1(?:\\s+%2)?\\s*$").arg(QLatin1String(kDateForm), QLatin1String(kTimeForm)));
     const auto m = whole.match(text);
-    if (!m.hasMatch()) return QDateTime();
+    if (!m.hasMatch()) return false;
     const QDate d = DateOf(m);
-    if (!d.isValid()) return QDateTime();
+    if (!d.isValid()) return false;
     QTime t(0, 0);
     if (!m.captured(7).isEmpty()) {
         t = TimeOf(m, 7);
-        if (!t.isValid()) return QDateTime();
+        if (!t.isValid()) return false;
     }
-    return QDateTime(d, t);
+    *date = d;
+    *time = t;
+    return true;
+}
+
+QDateTime ParseDateTime(const QString& text) {
+    QDate d;
+    QTime t;
+    return ParseDateAndTime(text, &d, &t) ? QDateTime(d, t) : QDateTime();
 }
 
 bool IsDate(const QString& text) { return ParseDate(text).isValid(); }

@@ -45,11 +45,16 @@ QString CutToWidth(const QString& text, int width);
 // Format of dates: "yyyy-mm-dd", "hh:mm", "hh:mm:ss", "yyyymm", "yyyy", "mm", "dd", "m", "d" as VB reads them.
 QString FormatDate(const QDateTime& value, const QString& pattern);
 QString FormatDate(const QDate& value, const QString& pattern);
+// The same without a QDateTime: building a local one asks the C library for the zone each time, which a
+// statement formatting every row of a large list cannot afford.
+QString FormatDate(const QDate& date, const QTime& time, const QString& pattern);
 // Parses the date and time texts the system stores ("yyyy-mm-dd", "yyyy-m-d", "yyyy/mm/dd", "m/d/yyyy",
 // "hh:mm", "hh:mm:ss", "yyyy-mm-dd hh:mm[:ss]"). Invalid results when the text is none of these.
 QDate ParseDate(const QString& text);
 QTime ParseTime(const QString& text);
 QDateTime ParseDateTime(const QString& text);
+// ParseDateTime's reading into its parts; false (and nothing set) where the text is no date.
+bool ParseDateAndTime(const QString& text, QDate* date, QTime* time);
 bool IsDate(const QString& text);
 
 // Their texts are the ones the user reads after "保存未成功！", so they are the Chinese runtime's (UTF-8).
