@@ -148,6 +148,8 @@ private:
             }
         }
         if (e.Unreadable.isEmpty() && !why.isEmpty()) e.Unreadable = why;
+        if (const QString fault = EmpIdFault(e.EmpID); e.Unreadable.isEmpty() && !fault.isEmpty())
+            e.Unreadable = UnreadableEmployeeText(fault);
         const QString key = JetKey(e.EmpID);
         employees_.insert(key, std::move(e));
     }
@@ -164,6 +166,13 @@ private:
 
 QString UnreadableEmployeeText(const QString& why) {
     return QStringLiteral("员工资料中有数据无法读取：%1").arg(why);
+}
+
+QString EmpIdFault(const QString& empId) {
+    if (empId.size() > kEmpIdWidth)
+        return QStringLiteral("员工编号“%1”超过%2个字符（F_EmpID）").arg(empId).arg(kEmpIdWidth);
+    if (empId != empId.trimmed()) return QStringLiteral("员工编号“%1”首尾有空格（F_EmpID）").arg(empId);
+    return QString();
 }
 
 QString FieldWorkUnreadableText(const QString& date, const QString& why) {

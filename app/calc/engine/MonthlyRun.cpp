@@ -107,7 +107,7 @@ public:
     }
     bool Read(const EmpInfo& emp) override {
         // A record the sums would not take as the editor stores it, its date among them.
-        otherwise_->Bind(1, vb::CutToWidth(emp.EmpID, 10)).Bind(2, year_).Bind(3, month_).Bind(4, month_);
+        otherwise_->Bind(1, emp.EmpID).Bind(2, year_).Bind(3, month_).Bind(4, month_);
         const auto rows = otherwise_->Rows();
         return !rows.empty() && rows[0][0].toLongLong() == 0;
     }
@@ -235,8 +235,7 @@ public:
         bind(*restSum_);
         restSum_->Bind(4, settings_.RestName);
         restRows_ = restSum_->Rows();
-        // The daily run reads his stored days by his number cut to its column.
-        return Sum(7) == 0 && vb::CutToWidth(emp.EmpID, 10) == emp.EmpID;
+        return Sum(7) == 0;
     }
 
     MonthFigures Figures(const EmpInfo& emp) override {
@@ -264,7 +263,7 @@ public:
     }
 
     void Write(const EmpInfo& emp, const MonthFigures& f) override {
-        const QString empId = vb::CutToWidth(emp.EmpID, 10);
+        const QString& empId = emp.EmpID;
         auto bind = [&](ado::Command& cmd) {
             int i = 1;
             cmd.Bind(i++, static_cast<int>(year_));
@@ -344,7 +343,8 @@ CalcOutcome MonthlyRun::Run(int16_t year, int16_t month, const std::vector<EmpIn
                 part = std::make_unique<RecordMonthPart>(conn_, settings_, year, month);
             const QDate day1(year, month, 1);
             days = std::make_unique<DailyCheck>(conn_, settings_, Path, day1.toJulianDay(),
-                                                day1.addMonths(1).toJulianDay() - 1, employees);
+                                                day1.addMonths(1).toJulianDay() - 1, employees,
+                                                std::make_pair(int(year), int(month)));
             return [&](const EmpInfo& emp) {
                 if (progress.OnStep) progress.OnStep(emp, QString());
                 // An employee the daily run leaves out has no days of his own to sum: his month would
