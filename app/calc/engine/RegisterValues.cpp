@@ -158,8 +158,12 @@ namespace {
 
 // A date column that may hold no date "yyyy-mm-dd": SQLite's date() with a modifier gives back only a valid
 // one unchanged (without, it keeps a 31st of June).
+// Most dates are the 1st to the 28th of a month written so: told by their shape alone, without date().
 QString NoDate(const char* column) {
-    return QStringLiteral("%1 IS NULL OR date(%1, '+0 days') IS NOT %1").arg(QString::fromLatin1(column));
+    return QStringLiteral(
+               "%1 IS NULL OR NOT (%1 GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-2][0-9]' AND substr(%1,6,2) "
+               "BETWEEN '01' AND '12' AND substr(%1,9,2) BETWEEN '01' AND '28') AND date(%1, '+0 days') IS NOT %1")
+        .arg(QString::fromLatin1(column));
 }
 
 }  // namespace
@@ -575,17 +579,17 @@ void NumberTwins::Load() {
     QHash<QString, QStringList> walked;  // the table: its numbers with a blank at an end that name a listed one
     for (const Table& t : tables) {
         if (!walked.contains(t.name)) {
-            // One look-up per distinct number, in the order of the table's employee index.
-            ado::Command next(conn_, QStringLiteral("SELECT F_EmpID FROM %1 WHERE F_EmpID>? ORDER BY F_EmpID LIMIT 1")
-                                         .arg(t.name));
+            // One look-up per distinct number on the table's employee index, all inside one statement; only
+            // a number with a blank (or another white space) at an end comes back.
+            ado::Command walk(
+                conn_, QStringLiteral("WITH RECURSIVE n(v) AS (SELECT min(F_EmpID) FROM %1 UNION ALL SELECT "
+                                      "(SELECT min(F_EmpID) FROM %1 WHERE F_EmpID>n.v) FROM n WHERE n.v IS NOT "
+                                      "NULL) SELECT v FROM n WHERE v IS NOT NULL AND v<>trim(v, ' '||char(9,10,11,"
+                                      "12,13)) COLLATE BINARY")
+                           .arg(t.name));
             QStringList& twins = walked[t.name];
-            QVariant at = QStringLiteral("");  // every number but the empty one and none
-            for (;;) {
-                next.Bind(1, at);
-                const auto rows = next.Rows();
-                if (rows.empty()) break;
-                at = rows.front()[0];
-                const QString id = at.toString();
+            for (const auto& row : walk.Rows()) {
+                const QString id = row[0].toString();
                 if (id != id.trimmed() && listed_.contains(JetKey(id.trimmed()))) twins << id;
             }
         }
