@@ -2,7 +2,9 @@
 
 #include <QHash>
 #include <QSet>
+#include <cmath>
 #include <exception>
+#include <stdexcept>
 #include <memory>
 
 #include "ado/Connection.h"
@@ -109,6 +111,10 @@ private:
             // An id that is no 16-bit number would find another item's roster (or none): such an item's
             // employees are left out with the reason.
             try {
+                // A fraction would be taken rounded: another item's id.
+                if (row[0].typeId() == QMetaType::Double && row[0].toDouble() != std::round(row[0].toDouble()))
+                    throw std::runtime_error(
+                        QStringLiteral("%1不是整数").arg(vb::Text(row[0])).toUtf8().toStdString());
                 items.ids.insert(stored, vb::CInt(row[0]));
             } catch (const std::exception& e) {
                 items.unreadable.insert(stored,
