@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 
 #include "ado/Command.h"
 #include "ado/JetSql.h"
@@ -280,7 +281,11 @@ std::array<bool, 6> FieldWorkCancels(const std::vector<QVariant>& row) {
     QString first;
     for (int i = 0; i < 6; ++i) {
         try {
-            cancel[i] = clsRecord::SmallNumberOf(row[i + 1]) != 0;
+            // A fraction would be taken rounded: 0.4 as not cancelled, 1.5 as cancelled.
+            const QVariant& v = row[i + 1];
+            if (v.typeId() == QMetaType::Double && v.toDouble() != std::floor(v.toDouble()))
+                throw std::runtime_error(QStringLiteral("%1不是整数").arg(vb::Text(v)).toUtf8().toStdString());
+            cancel[i] = clsRecord::SmallNumberOf(v) != 0;
         } catch (const std::exception& e) {
             if (first.isEmpty()) first = QString::fromUtf8(e.what());
             unread << QString::fromLatin1(kCancel[i]);

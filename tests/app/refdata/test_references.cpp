@@ -248,6 +248,11 @@ TEST_F(References, AnEmployeeStoredWithABlankTakesTheRowsUnderHisNumberWithoutIt
                            Retype(Box(e, "txtCode"), "E04");
                            boxes.Answer(ui::vbYes);
                            QTest::keyClick(Box(e, "txtCode"), Qt::Key_F2);
+                           if (e->isVisible()) {
+                               ADD_FAILURE() << "the save was refused";
+                               boxes.Answer(ui::vbNo);
+                               QTest::keyClick(Box(e, "txtCode"), Qt::Key_Escape);
+                           }
                        });
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().prompt,

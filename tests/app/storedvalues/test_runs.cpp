@@ -151,8 +151,8 @@ struct RunCase {
     bool fraction = false;  // a whole-number column holding a fraction instead of the kind
 };
 
-// The row's whole-number columns, each holding what it stores plus a half (8 → 8.5): no editor stores it,
-// and one reader cuts it while another sums it.
+// The row's whole-number columns, each holding what it stores plus one and a half (8 → 9.5): no editor
+// stores it, one reader rounds it while another sums it, and rounded it is never what was stored.
 std::vector<Odd> FractionsOfRow(ado::Connection& conn, const QString& table, const QString& row) {
     std::vector<Odd> out;
     for (const oddvalues::Column& c : oddvalues::ColumnsOf(table)) {
@@ -160,7 +160,7 @@ std::vector<Odd> FractionsOfRow(ado::Connection& conn, const QString& table, con
         const QStringList v = testsupport::QueryRows(
             conn, QStringLiteral("select %1 from %2 where %3 and typeof(%1)='integer'").arg(c.name, table, row));
         if (v.isEmpty()) continue;
-        out.push_back(Odd{c, oddvalues::Kind::BeyondRange, v.front().toLongLong() + 0.5});
+        out.push_back(Odd{c, oddvalues::Kind::BeyondRange, v.front().toLongLong() + 1.5});
     }
     return out;
 }
