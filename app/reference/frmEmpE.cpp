@@ -242,8 +242,9 @@ bool frmEmpE::RenumberingAgreed(const QString& id) {
     if (own == 0 && unblanked == 0) return true;
     QString question = QStringLiteral("员工编号将由“%1”改为“%2”。").arg(mIN_EMPID, id) + gDoubleCrLf;
     if (own > 0)
-        question += QStringLiteral("该员工已有的%1条刷卡、请假、出差、加班、外勤、考勤和排班记录将一并改为新编号。")
-                        .arg(own);
+        question +=
+            QStringLiteral("该员工已有的%1条刷卡、请假、出差、加班、外勤、考勤和排班记录将一并改为新编号。")
+                .arg(own);
     if (unblanked > 0)
         question += QStringLiteral("编号“%1”下已有的%2条记录将算作该员工的记录。").arg(id).arg(unblanked);
     question += QStringLiteral("是否继续？");

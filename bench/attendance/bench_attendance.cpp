@@ -1,6 +1,6 @@
 // Times the daily attendance calculation of a month and the monthly statistics for 2,000 employees, beside a
-// bare insert of the same daily rows with one prepared statement (into a copy of the database as it was before
-// the first run), and prints each run's time as a multiple of it: the ratio stays comparable on a busy
+// bare insert of the same daily rows with one prepared statement (into a copy of the database as it was
+// before the first run), and prints each run's time as a multiple of it: the ratio stays comparable on a busy
 // machine. Each time is given twice: as the clock on the wall, and as the processor time the run's thread
 // used (what the run costs, whatever else the machine is doing; waits for the disk are not in it).
 //
@@ -221,8 +221,8 @@ Spent BareInsert(ado::Connection& conn, const QString& barePath) {
     Timer timer;
     {
         ado::Transaction tx(bare);
-        ado::Command insert(bare, QStringLiteral("INSERT INTO T_KQ (%1) VALUES (%2)")
-                                      .arg(cols.join(','), marks.join(',')));
+        ado::Command insert(
+            bare, QStringLiteral("INSERT INTO T_KQ (%1) VALUES (%2)").arg(cols.join(','), marks.join(',')));
         for (const auto& row : rs.Rows()) {
             int p = 1;
             for (int i = 0; i < static_cast<int>(row.size()); ++i)

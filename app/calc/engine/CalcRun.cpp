@@ -4,8 +4,8 @@
 #include <QSet>
 #include <cmath>
 #include <exception>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 
 #include "ado/Connection.h"
 #include "ado/Error.h"
@@ -112,7 +112,8 @@ private:
             // employees are left out with the reason.
             try {
                 // A fraction would be taken rounded: another item's id.
-                if (row[0].typeId() == QMetaType::Double && row[0].toDouble() != std::round(row[0].toDouble()))
+                if (row[0].typeId() == QMetaType::Double &&
+                    row[0].toDouble() != std::round(row[0].toDouble()))
                     throw std::runtime_error(
                         QStringLiteral("%1不是整数").arg(vb::Text(row[0])).toUtf8().toStdString());
                 items.ids.insert(stored, vb::CInt(row[0]));

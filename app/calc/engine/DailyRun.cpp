@@ -236,15 +236,15 @@ struct DailyCheck::State {
     QSet<QString> asked;     // JetKey of each
     QSet<QString> mayLeave;  // those whose registers may leave them out
     std::unique_ptr<ado::Command> version;
-    int64_t seen = -1;  // the data version mayLeave was read at
+    int64_t seen = -1;   // the data version mayLeave was read at
     bool stale = false;  // another connection has committed since
 };
 
 DailyCheck::DailyCheck(ado::Connection& conn, const CalcSettings& settings, CalcPath path, int64_t first,
                        int64_t last, const std::vector<EmpInfo>& employees,
                        std::optional<std::pair<int, int>> month)
-    : state_(new State{conn, Parts(conn, path, first, last, employees, month), settings, first, last, {}, {},
-                       {}, {}}) {
+    : state_(new State{
+          conn, Parts(conn, path, first, last, employees, month), settings, first, last, {}, {}, {}, {}}) {
     State& s = *state_;
     for (const EmpInfo& e : employees) {
         // The look-ups compare without Latin case: one spelling asks for all.

@@ -163,7 +163,8 @@ namespace {
 QString NoDate(const char* column) {
     return QStringLiteral(
                "%1 IS NULL OR NOT (%1 GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-2][0-9]' AND substr(%1,6,2) "
-               "BETWEEN '01' AND '12' AND substr(%1,9,2) BETWEEN '01' AND '28') AND date(%1, '+0 days') IS NOT %1")
+               "BETWEEN '01' AND '12' AND substr(%1,9,2) BETWEEN '01' AND '28') AND date(%1, '+0 days') IS "
+               "NOT %1")
         .arg(QString::fromLatin1(column));
 }
 
@@ -284,7 +285,8 @@ std::array<bool, 6> FieldWorkCancels(const std::vector<QVariant>& row) {
             // A fraction would be taken rounded: 0.4 as not cancelled, 1.5 as cancelled.
             const QVariant& v = row[i + 1];
             if (v.typeId() == QMetaType::Double && v.toDouble() != std::floor(v.toDouble()))
-                throw std::runtime_error(QStringLiteral("%1不是整数").arg(vb::Text(v)).toUtf8().toStdString());
+                throw std::runtime_error(
+                    QStringLiteral("%1不是整数").arg(vb::Text(v)).toUtf8().toStdString());
             cancel[i] = clsRecord::SmallNumberOf(v) != 0;
         } catch (const std::exception& e) {
             if (first.isEmpty()) first = QString::fromUtf8(e.what());
@@ -553,13 +555,16 @@ void NumberTwins::Load() {
     for (int k = 0; k < LEAVE_KIND_COUNT; ++k)
         tables.push_back({QString::fromLatin1(kLeaveTables[k]), QString::fromUtf8(kLeaveRecords[k]),
                           LeaveCandidatesSql().arg(QString::fromLatin1(kLeaveTables[k])), 3,
-                          [&](ado::Command& c, const QString& id) { c.Bind(1, id).Bind(2, lastText).Bind(3, firstText); }});
+                          [&](ado::Command& c, const QString& id) {
+                              c.Bind(1, id).Bind(2, lastText).Bind(3, firstText);
+                          }});
     tables.push_back({QStringLiteral("T_JB"), QStringLiteral("加班记录"), OvertimeCandidatesSql(), 6,
                       [&](ado::Command& c, const QString& id) {
                           c.Bind(1, id).Bind(2, lastText).Bind(3, firstText).Bind(4, firstText);
                       }});
-    tables.push_back({QStringLiteral("T_WQ"), QStringLiteral("外勤记录"), FieldWorkCandidatesSql(), 7,
-                      [&](ado::Command& c, const QString& id) { c.Bind(1, id).Bind(2, firstText).Bind(3, lastText); }});
+    tables.push_back(
+        {QStringLiteral("T_WQ"), QStringLiteral("外勤记录"), FieldWorkCandidatesSql(), 7,
+         [&](ado::Command& c, const QString& id) { c.Bind(1, id).Bind(2, firstText).Bind(3, lastText); }});
     tables.push_back({QStringLiteral("T_Trans"), QStringLiteral("刷卡记录"),
                       QStringLiteral("SELECT F_Date || ' ' || F_Time FROM (%1)").arg(SwipeCandidatesSql()), 0,
                       [&](ado::Command& c, const QString& id) {
@@ -568,12 +573,13 @@ void NumberTwins::Load() {
     const QDate from = QDate::fromJulianDay(first_), to = QDate::fromJulianDay(last_);
     // The daily records of the period's months (one year's months at a time, as the writer reads them).
     for (int year = from.year(); year <= to.year(); ++year)
-        tables.push_back({QStringLiteral("T_KQ"), QStringLiteral("考勤记录"),
-                          QStringLiteral("SELECT F_Date") + DailyMonthsWhere() + QStringLiteral(" ORDER BY F_Date"),
-                          0, [&, year](ado::Command& c, const QString& id) {
-                              c.Bind(1, id).Bind(2, year).Bind(3, year == from.year() ? from.month() : 1);
-                              c.Bind(4, year == to.year() ? to.month() : 12);
-                          }});
+        tables.push_back(
+            {QStringLiteral("T_KQ"), QStringLiteral("考勤记录"),
+             QStringLiteral("SELECT F_Date") + DailyMonthsWhere() + QStringLiteral(" ORDER BY F_Date"), 0,
+             [&, year](ado::Command& c, const QString& id) {
+                 c.Bind(1, id).Bind(2, year).Bind(3, year == from.year() ? from.month() : 1);
+                 c.Bind(4, year == to.year() ? to.month() : 12);
+             }});
     if (month_)
         tables.push_back({QStringLiteral("T_MTJ"), QStringLiteral("月统计报表"),
                           QStringLiteral("SELECT F_Year || '-' || F_Month FROM T_MTJ WHERE F_EmpID=? AND "
@@ -581,17 +587,19 @@ void NumberTwins::Load() {
                           0, [&](ado::Command& c, const QString& id) {
                               c.Bind(1, id).Bind(2, month_->first).Bind(3, month_->second);
                           }});
-    QHash<QString, QStringList> walked;  // the table: its numbers with a blank at an end that name a listed one
+    QHash<QString, QStringList>
+        walked;  // the table: its numbers with a blank at an end that name a listed one
     for (const Table& t : tables) {
         if (!walked.contains(t.name)) {
             // One look-up per distinct number on the table's employee index, all inside one statement; only
             // a number with a blank (or another white space) at an end comes back.
             ado::Command walk(
-                conn_, QStringLiteral("WITH RECURSIVE n(v) AS (SELECT min(F_EmpID) FROM %1 UNION ALL SELECT "
-                                      "(SELECT min(F_EmpID) FROM %1 WHERE F_EmpID>n.v) FROM n WHERE n.v IS NOT "
-                                      "NULL) SELECT v FROM n WHERE v IS NOT NULL AND v<>trim(v, ' '||char(9,10,11,"
-                                      "12,13)) COLLATE BINARY")
-                           .arg(t.name));
+                conn_,
+                QStringLiteral("WITH RECURSIVE n(v) AS (SELECT min(F_EmpID) FROM %1 UNION ALL SELECT "
+                               "(SELECT min(F_EmpID) FROM %1 WHERE F_EmpID>n.v) FROM n WHERE n.v IS NOT "
+                               "NULL) SELECT v FROM n WHERE v IS NOT NULL AND v<>trim(v, ' '||char(9,10,11,"
+                               "12,13)) COLLATE BINARY")
+                    .arg(t.name));
             QStringList& twins = walked[t.name];
             for (const auto& row : walk.Rows()) {
                 const QString id = row[0].toString();

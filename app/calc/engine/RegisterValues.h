@@ -154,10 +154,10 @@ private:
 QSet<QString> MayLeaveOut(ado::Connection& conn, const QStringList& ids, int64_t first, int64_t last,
                           int earliest, int latest);
 
-// Rows filed under a number that differs from a listed employee's only by blanks at its ends ('E01 ', ' E04'):
-// the runs read an employee's rows by his number as stored, so such a row would be neither read nor named,
-// and a daily or monthly row so filed would stay beside his own. Any such row a run over first..last would
-// read for him (registers and swipes of the period, daily records of its months, and with a month the
+// Rows filed under a number that differs from a listed employee's only by blanks at its ends ('E01 ', '
+// E04'): the runs read an employee's rows by his number as stored, so such a row would be neither read nor
+// named, and a daily or monthly row so filed would stay beside his own. Any such row a run over first..last
+// would read for him (registers and swipes of the period, daily records of its months, and with a month the
 // monthly record) leaves him out, named. Found by walking each table's distinct numbers on its employee
 // index, once before the run's write transaction; walked again only when another connection has committed
 // since (SQLite's data version), which inside a write transaction it cannot.

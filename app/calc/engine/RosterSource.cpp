@@ -139,9 +139,10 @@ RosterMemorySource::RosterMemorySource(ado::Connection& conn, const QStringList&
             // would place is left out, named with both (the roster editor keeps one row per month and scope).
             if (const auto first = index_.constFind(key); first != index_.constEnd()) {
                 if (!twice_.contains(key))
-                    twice_.insert(key, QStringLiteral("排班（编号%1）与排班（编号%2）是同一年月、同一排班对象的排班，"
-                                                      "无法分辨应按哪一个")
-                                           .arg(nums_[*first], vb::Text(row[numCol])));
+                    twice_.insert(
+                        key, QStringLiteral("排班（编号%1）与排班（编号%2）是同一年月、同一排班对象的排班，"
+                                            "无法分辨应按哪一个")
+                                 .arg(nums_[*first], vb::Text(row[numCol])));
                 continue;
             }
             index_.insert(key, static_cast<int>(rows_.size()));

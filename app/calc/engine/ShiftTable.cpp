@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ado/Recordset.h"
-
 #include "ado/Error.h"
+#include "ado/Recordset.h"
 #include "calc/engine/CalcRun.h"
 #include "calc/engine/DayCalc.h"
 #include "core/clsShift.h"

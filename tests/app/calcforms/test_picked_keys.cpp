@@ -80,7 +80,8 @@ TEST_F(PickedKeys, TheDailyAndMonthlyRunsByEmployeeComputeThePickedEmployee) {
         QString stored;
         const char* named;  // the number the run names, as stored
     };
-    for (const Case& c : {Case{"孙八", "[E06 ]", "E06 "}, Case{"钱七", "[ E07]", " E07"}, Case{"郑一", "[E06]", nullptr}}) {
+    for (const Case& c :
+         {Case{"孙八", "[E06 ]", "E06 "}, Case{"钱七", "[ E07]", " E07"}, Case{"郑一", "[E06]", nullptr}}) {
         SCOPED_TRACE(c.who);
         Exec("delete from T_KQ");
         Exec("delete from T_MTJ");

@@ -255,9 +255,10 @@ TEST_F(References, AnEmployeeStoredWithABlankTakesTheRowsUnderHisNumberWithoutIt
                            }
                        });
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().prompt,
-              "员工编号将由“E04 ”改为“E04”。\r\n\r\n该员工已有的1条刷卡、请假、出差、加班、外勤、考勤和排班记录将"
-              "一并改为新编号。编号“E04”下已有的1条记录将算作该员工的记录。是否继续？");
+    EXPECT_EQ(
+        boxes.Last().prompt,
+        "员工编号将由“E04 ”改为“E04”。\r\n\r\n该员工已有的1条刷卡、请假、出差、加班、外勤、考勤和排班记录将"
+        "一并改为新编号。编号“E04”下已有的1条记录将算作该员工的记录。是否继续？");
     EXPECT_EQ(Seen("select quote(F_EmpID) from T_Emp"), QStringList{"'E04'"});
     EXPECT_EQ(Seen("select quote(F_EmpID) from T_Trans order by F_Date"), (QStringList{"'E04'", "'E04'"}));
 }

@@ -35,45 +35,58 @@ const KeyCase kKeyCases[] = {
     {"BlankAtTheEndOfAnEmployee",
      "INSERT INTO T_Emp (F_EmpID, F_Name, F_Dept, F_IsKQ) VALUES ('E04 ', '赵六二', '行政部', 1);"
      "INSERT INTO T_Trans (F_Date, F_Time, F_EmpID) VALUES ('2004-03-03', '08:00', 'E04')",
-     "DELETE FROM T_Emp WHERE F_EmpID='E04 '", {"E04 "}},
+     "DELETE FROM T_Emp WHERE F_EmpID='E04 '",
+     {"E04 "}},
     // The only employee numbered so: every day would be 旷工.
     {"EmployeeStoredWithABlank",
      "UPDATE T_Emp SET F_EmpID=' E04' WHERE F_EmpID='E04'",
-     "UPDATE T_Emp SET F_EmpID='E04' WHERE F_EmpID=' E04'", {" E04"}},
+     "UPDATE T_Emp SET F_EmpID='E04' WHERE F_EmpID=' E04'",
+     {" E04"}},
     // Registers and swipes of E01 and E04 filed under a number with a blank at one end.
     {"LeaveFiledWithABlank",
      "INSERT INTO T_SJ (F_ID, F_EmpID, F_DateFr, F_DateTo, F_Hour) VALUES (7, 'E01 ', '2004-03-05', "
      "'2004-03-05', 8)",
-     "DELETE FROM T_SJ WHERE F_ID=7", {"E01"}},
+     "DELETE FROM T_SJ WHERE F_ID=7",
+     {"E01"}},
     {"OvertimeFiledWithABlank",
      "INSERT INTO T_JB (F_ID, F_EmpID, F_DateFr, F_DateTo, F_TimeFr, F_TimeTo, F_JBHours, F_KQCheck) VALUES "
      "(7, ' E01', '2004-03-06', '2004-03-06', '', '', 5, 0)",
-     "DELETE FROM T_JB WHERE F_ID=7", {"E01"}},
+     "DELETE FROM T_JB WHERE F_ID=7",
+     {"E01"}},
     {"FieldWorkFiledWithABlank",
      "INSERT INTO T_WQ (F_ID, F_EmpID, F_Date, F_CancelIn1) VALUES (7, 'E01 ', '2004-03-08', 1)",
-     "DELETE FROM T_WQ WHERE F_ID=7", {"E01"}},
+     "DELETE FROM T_WQ WHERE F_ID=7",
+     {"E01"}},
     {"SwipeFiledWithABlank",
      "INSERT INTO T_Trans (F_Date, F_Time, F_EmpID) VALUES ('2004-03-03', '08:00', ' E04')",
-     "DELETE FROM T_Trans WHERE F_EmpID=' E04'", {"E04"}},
+     "DELETE FROM T_Trans WHERE F_EmpID=' E04'",
+     {"E04"}},
     // A registered row of another month is no row of these runs.
     {"LeaveOfAnotherMonthFiledWithABlank",
      "INSERT INTO T_SJ (F_ID, F_EmpID, F_DateFr, F_DateTo, F_Hour) VALUES (7, 'E01 ', '2004-05-05', "
      "'2004-05-05', 8)",
-     "DELETE FROM T_SJ WHERE F_ID=7", {}},
+     "DELETE FROM T_SJ WHERE F_ID=7",
+     {}},
     // A daily and a monthly row left under 'E02 ': they would stay beside his own (李四 listed twice).
     {"DailyRowFiledWithABlank",
      "INSERT INTO T_KQ (F_EmpID, F_Name, F_Dept, F_KQType, F_Date, F_Note, F_Shift) VALUES ('E02 ', '李四', "
      "'生产部', '上班', '2004-03-09', '', '白班')",
-     "DELETE FROM T_KQ WHERE F_EmpID='E02 '", {"E02"}, "E02 "},
+     "DELETE FROM T_KQ WHERE F_EmpID='E02 '",
+     {"E02"},
+     "E02 "},
     {"MonthlyRowFiledWithABlank",
      "INSERT INTO T_MTJ (F_Year, F_Month, F_EmpID, F_Name, F_Dept, F_Note) VALUES (2004, 3, 'E02 ', '李四', "
      "'生产部', '')",
-     "DELETE FROM T_MTJ WHERE F_EmpID='E02 '", {"E02"}, "E02 "},
+     "DELETE FROM T_MTJ WHERE F_EmpID='E02 '",
+     {"E02"},
+     "E02 "},
     // A second personal roster of E01 for March.
     {"SecondRosterOfOneMonthAndScope",
-     "INSERT INTO T_Roster (ROSTER_NUM, FSCL_MONTH, ROST_TYPE, DEPT_ID, EMP_ID, ROST_CODE, F_D1, F_D2) VALUES "
+     "INSERT INTO T_Roster (ROSTER_NUM, FSCL_MONTH, ROST_TYPE, DEPT_ID, EMP_ID, ROST_CODE, F_D1, F_D2) "
+     "VALUES "
      "(30, '200403', '4', 0, 'E01', 0, '公休', '公休')",
-     "DELETE FROM T_Roster WHERE ROSTER_NUM=30", {"E01"}},
+     "DELETE FROM T_Roster WHERE ROSTER_NUM=30",
+     {"E01"}},
 };
 
 // The rows the runs write, by the number exactly as stored (quoted, so 'E04' and 'E04 ' stay apart).
@@ -133,8 +146,10 @@ TEST_P(KeysThatBecomeOne, EachEmployeeKeepsHisOwnRowsAndANumberThatCannotBeCompa
         const auto [daily, monthly] = RunBoth(path);
         EXPECT_EQ(monthly, expected);
         // The daily run names the same ones, but for rows the daily run does not read.
-        if (QString::fromUtf8(c.name) != "MonthlyRowFiledWithABlank") EXPECT_EQ(daily, expected);
-        else EXPECT_TRUE(daily.isEmpty());
+        if (QString::fromUtf8(c.name) != "MonthlyRowFiledWithABlank")
+            EXPECT_EQ(daily, expected);
+        else
+            EXPECT_TRUE(daily.isEmpty());
         // Every number's rows are the baseline's, but those of the numbers named (kept as they were, and
         // the other program's own rows).
         auto now = Written(conn);
@@ -149,8 +164,8 @@ TEST_P(KeysThatBecomeOne, EachEmployeeKeepsHisOwnRowsAndANumberThatCannotBeCompa
         for (auto& [number, rows] : now) {
             const auto b = base.find(number);
             if (b == base.end()) {
-                ADD_FAILURE() << "rows under " << number.toStdString() << " that the baseline has none of: "
-                              << rows.join(" / ").toStdString();
+                ADD_FAILURE() << "rows under " << number.toStdString()
+                              << " that the baseline has none of: " << rows.join(" / ").toStdString();
                 continue;
             }
             EXPECT_EQ(rows, b->second) << number.toStdString();
@@ -183,9 +198,11 @@ TEST_F(StoredValuesTest, ACommitBetweenTheLookOverAndTheWritesIsSeenByTheMonthly
             other.Open(folder->DbPath(), testsupport::TestDbKey());
             ado::Transaction tx(other);
             other.Execute(
-                "INSERT INTO T_SJ (F_ID, F_EmpID, F_DateFr, F_DateTo, F_Hour) VALUES (8, 'E07', '2004-03-03', "
+                "INSERT INTO T_SJ (F_ID, F_EmpID, F_DateFr, F_DateTo, F_Hour) VALUES (8, 'E07', "
+                "'2004-03-03', "
                 "'2004-03-03', 2.5)");
-            other.Execute("INSERT INTO T_Trans (F_Date, F_Time, F_EmpID) VALUES ('2004-03-02', '08:00', 'E06 ')");
+            other.Execute(
+                "INSERT INTO T_Trans (F_Date, F_Time, F_EmpID) VALUES ('2004-03-02', '08:00', 'E06 ')");
             tx.Commit();
             return false;
         };

@@ -158,7 +158,8 @@ std::vector<Odd> FractionsOfRow(ado::Connection& conn, const QString& table, con
     for (const oddvalues::Column& c : oddvalues::ColumnsOf(table)) {
         if (c.rowid || (c.type != "SMALLINT" && c.type != "TINYINT" && c.type != "INTEGER")) continue;
         const QStringList v = testsupport::QueryRows(
-            conn, QStringLiteral("select %1 from %2 where %3 and typeof(%1)='integer'").arg(c.name, table, row));
+            conn,
+            QStringLiteral("select %1 from %2 where %3 and typeof(%1)='integer'").arg(c.name, table, row));
         if (v.isEmpty()) continue;
         out.push_back(Odd{c, oddvalues::Kind::BeyondRange, v.front().toLongLong() + 1.5});
     }
@@ -185,8 +186,8 @@ protected:
         auto store = [&](RunRow::When when) {
             if (!odd || at.when != when) return;
             if (removed)
-                Exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QString::fromLatin1(at.table),
-                                                                   QString::fromUtf8(at.row)));
+                Exec(QStringLiteral("DELETE FROM %1 WHERE %2")
+                         .arg(QString::fromLatin1(at.table), QString::fromUtf8(at.row)));
             else
                 oddvalues::Store(folder->DbPath(), *odd, QString::fromUtf8(at.row));
         };
@@ -274,7 +275,8 @@ TEST_P(RunReaders, AnOddValueIsCountedAsWithoutItOrItsEmployeeIsNamed) {
                                      ? QStringLiteral("%1.%2 fraction %3")
                                            .arg(odd.column.table, odd.column.name, odd.value.toString())
                                      : odd.Name();
-            for (const QString& f : Runs(path, &odd, daily, monthly, false, moved)) faults << name + " — " + f;
+            for (const QString& f : Runs(path, &odd, daily, monthly, false, moved))
+                faults << name + " — " + f;
         }
     }
     EXPECT_TRUE(faults.isEmpty()) << odds.size() << " odd values, " << faults.size() << " faults:\n"
