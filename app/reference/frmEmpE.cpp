@@ -228,21 +228,26 @@ EditorForm::Refusal frmEmpE::DecidingChecks(ado::Connection& conn) {
 // A changed number takes the employee's swipes, registers, daily and monthly records and rosters along,
 // once the user agrees. A number that such records already hold is refused: it would merge two people.
 bool frmEmpE::RenumberingAgreed(const QString& id) {
-    int64_t taken = 0, own = 0;
+    int64_t taken = 0, own = 0, unblanked = 0;
     try {
         taken = KeyReferences::EmployeeRows(*gConn, id, mIN_EMPID);
         own = KeyReferences::EmployeeRows(*gConn, mIN_EMPID);
+        // His number without its blanks: the rows under it become his as they stand, and the user is told.
+        if (taken == 0 && id != mIN_EMPID) unblanked = KeyReferences::EmployeeRows(*gConn, id);
     } catch (const ado::Error& e) {
         return ValueIsFree(DB_FAIL, false, e.Text(), QString(), ui->txtCode);
     }
     if (!ValueIsFree(DB_OK, taken > 0, QString(), clsEmp::NumberHasRecordsText(id), ui->txtCode))
         return false;
-    if (own == 0) return true;
-    const QString question =
-        QStringLiteral("员工编号将由“%1”改为“%2”。").arg(mIN_EMPID, id) + gDoubleCrLf +
-        QStringLiteral(
-            "该员工已有的%1条刷卡、请假、出差、加班、外勤、考勤和排班记录将一并改为新编号。是否继续？")
-            .arg(own);
+    if (own == 0 && unblanked == 0) return true;
+    QString question = QStringLiteral("员工编号将由“%1”改为“%2”。").arg(mIN_EMPID, id) + gDoubleCrLf;
+    if (own > 0)
+        question +=
+            QStringLiteral("该员工已有的%1条刷卡、请假、出差、加班、外勤、考勤和排班记录将一并改为新编号。")
+                .arg(own);
+    if (unblanked > 0)
+        question += QStringLiteral("编号“%1”下已有的%2条记录将算作该员工的记录。").arg(id).arg(unblanked);
+    question += QStringLiteral("是否继续？");
     if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, windowTitle()) == ui::vbYes) return true;
     ui->txtCode->setFocus();
     return false;

@@ -1,4 +1,8 @@
-// Times the daily attendance calculation of a month and the monthly statistics for 2,000 employees.
+// Times the daily attendance calculation of a month and the monthly statistics for 2,000 employees, beside a
+// bare insert of the same daily rows with one prepared statement (into a copy of the database as it was
+// before the first run), and prints each run's time as a multiple of it: the ratio stays comparable on a busy
+// machine. Each time is given twice: as the clock on the wall, and as the processor time the run's thread
+// used (what the run costs, whatever else the machine is doing; waits for the disk are not in it).
 //
 //   bench_attendance [folder]     (the database is made in a temporary folder, or in `folder`)
 //
@@ -10,8 +14,10 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 #include "ado/Command.h"
 #include "ado/Connection.h"
@@ -22,6 +28,42 @@
 #include "mkdb/MakeDatabase.h"
 
 namespace {
+
+// Wall-clock and thread processor time since the start, in seconds.
+class Timer {
+public:
+    Timer() { restart(); }
+    void restart() {
+        wall_.start();
+        cpu0_ = Cpu();
+    }
+    double wall() const { return wall_.elapsed() / 1000.0; }
+    double cpu() const { return Cpu() - cpu0_; }
+
+private:
+    static double Cpu() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec + t.tv_nsec / 1e9;
+    }
+    QElapsedTimer wall_;
+    double cpu0_ = 0;
+};
+
+struct Spent {
+    double wall = 0, cpu = 0;
+};
+Spent SpentOf(const Timer& t) {
+    return {t.wall(), t.cpu()};
+}
+// "1.234 s (cpu 1.100 s), 2.10 x the bare insert (cpu 2.05 x)".
+QString Beside(const Spent& run, const Spent& bare) {
+    return QStringLiteral("%1 s (cpu %2 s), %3 x the bare insert (cpu %4 x)")
+        .arg(run.wall, 0, 'f', 3)
+        .arg(run.cpu, 0, 'f', 3)
+        .arg(run.wall / bare.wall, 0, 'f', 2)
+        .arg(run.cpu / bare.cpu, 0, 'f', 2);
+}
 
 constexpr int kEmployees = 2000;
 constexpr int kDepartments = 20;
@@ -162,6 +204,39 @@ void Populate(ado::Connection& conn) {
     tx.Commit();
 }
 
+// The daily rows the first run wrote, inserted into the database at `barePath` (as it was before that run)
+// with one prepared statement in one transaction: what writing them costs with nothing else done. Seconds.
+Spent BareInsert(ado::Connection& conn, const QString& barePath) {
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM T_KQ WHERE F_Date>='2004-03-01' AND F_Date<='2004-03-31'"), conn);
+    QStringList cols, marks;
+    for (const QString& c : rs.Columns()) {
+        if (c.compare(QStringLiteral("F_ID"), Qt::CaseInsensitive) == 0) continue;
+        cols << c;
+        marks << "?";
+    }
+    const int idCol = rs.FieldIndex(QStringLiteral("F_ID"));
+    ado::Connection bare;
+    bare.Open(barePath, kKey);
+    Timer timer;
+    {
+        ado::Transaction tx(bare);
+        ado::Command insert(
+            bare, QStringLiteral("INSERT INTO T_KQ (%1) VALUES (%2)").arg(cols.join(','), marks.join(',')));
+        for (const auto& row : rs.Rows()) {
+            int p = 1;
+            for (int i = 0; i < static_cast<int>(row.size()); ++i)
+                if (i != idCol) insert.Bind(p++, row[i]);
+            insert.Execute();
+        }
+        tx.Commit();
+    }
+    const Spent spent = SpentOf(timer);
+    std::printf("bare insert of the first run's %d rows with one prepared statement: %.3f s (cpu %.3f s)\n",
+                static_cast<int>(rs.Rows().size()), spent.wall, spent.cpu);
+    return spent;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,6 +257,14 @@ int main(int argc, char** argv) {
                 timer.elapsed() / 1000.0, qPrintable(path));
 
     const QString from = kFirst.toString(Qt::ISODate), to = kFirst.addDays(kDays - 1).toString(Qt::ISODate);
+    // The database as the first run finds it, for the bare insert.
+    const QString barePath = QDir(folder).filePath("bench_attendance_bare.mdb");
+    QFile::remove(barePath);
+    conn.Close();
+    QFile::copy(path, barePath);
+    conn.Open(path, kKey);
+    Spent bare;
+    Timer run;
 
     // The first run inserts every row; a rerun over unchanged data finds every row as it is; a rerun with
     // other work hours rewrites the worked hours of every working day.
@@ -195,28 +278,28 @@ int main(int argc, char** argv) {
                   {"rerun (7.5 h days)", shorterDays}};
     for (const auto& pass : passes) {
         DailyRun daily(conn, pass.settings);
-        timer.restart();
+        run.restart();
         const CalcOutcome out = daily.Run(from, to, CalcScope{});
-        const double s = timer.elapsed() / 1000.0;
+        const Spent s = SpentOf(run);
         if (!out.Ok) {
             std::printf("daily run failed: %s\n", qPrintable(out.Error));
             return 1;
         }
-        std::printf("daily %-20s %d employees, %d rows in %.2f s: %.0f employee-days/s\n", pass.name,
-                    out.Employees, out.Rows, s, out.Employees * double(kDays) / s);
+        if (bare.wall == 0) bare = BareInsert(conn, barePath);
+        std::printf("daily %-20s %d employees, %d rows in %s\n", pass.name, out.Employees, out.Rows,
+                    qPrintable(Beside(s, bare)));
     }
 
     MonthlyRun monthly(conn, CalcSettings{});
     for (const char* pass : {"first run (inserts)", "rerun (updates)"}) {
-        timer.restart();
+        run.restart();
         const CalcOutcome out = monthly.Run(2004, 3, CalcScope{});
-        const double s = timer.elapsed() / 1000.0;
+        const Spent s = SpentOf(run);
         if (!out.Ok) {
             std::printf("monthly run failed: %s\n", qPrintable(out.Error));
             return 1;
         }
-        std::printf("monthly %-18s %d employees in %.3f s: %.0f employees/s\n", pass, out.Employees, s,
-                    out.Employees / s);
+        std::printf("monthly %-18s %d employees in %s\n", pass, out.Employees, qPrintable(Beside(s, bare)));
     }
     return 0;
 }

@@ -17,7 +17,8 @@ public:
     static const QStringList& EmployeeTables();
 
     // Rows of the time records or rosters that hold the employee number Id. A number that equals ExceptId
-    // as the key column compares (the employee being renumbered) counts as none.
+    // as the key column compares (the employee being renumbered) counts as none, and so does Id when it is
+    // ExceptId without the blanks at its ends (his rows filed without them).
     static int64_t EmployeeRows(ado::Connection& conn, const QString& Id,
                                 const QString& ExceptId = QString());
     // Moves every row that holds From to To: swipes, rejected swipes, registers, daily and monthly records

@@ -2,8 +2,10 @@
 
 #include <QHash>
 #include <QSet>
+#include <cmath>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
 #include "ado/Connection.h"
 #include "ado/Error.h"
@@ -109,6 +111,11 @@ private:
             // An id that is no 16-bit number would find another item's roster (or none): such an item's
             // employees are left out with the reason.
             try {
+                // A fraction would be taken rounded: another item's id.
+                if (row[0].typeId() == QMetaType::Double &&
+                    row[0].toDouble() != std::round(row[0].toDouble()))
+                    throw std::runtime_error(
+                        QStringLiteral("%1不是整数").arg(vb::Text(row[0])).toUtf8().toStdString());
                 items.ids.insert(stored, vb::CInt(row[0]));
             } catch (const std::exception& e) {
                 items.unreadable.insert(stored,
@@ -148,6 +155,8 @@ private:
             }
         }
         if (e.Unreadable.isEmpty() && !why.isEmpty()) e.Unreadable = why;
+        if (const QString fault = EmpIdFault(e.EmpID); e.Unreadable.isEmpty() && !fault.isEmpty())
+            e.Unreadable = UnreadableEmployeeText(fault);
         const QString key = JetKey(e.EmpID);
         employees_.insert(key, std::move(e));
     }
@@ -164,6 +173,13 @@ private:
 
 QString UnreadableEmployeeText(const QString& why) {
     return QStringLiteral("员工资料中有数据无法读取：%1").arg(why);
+}
+
+QString EmpIdFault(const QString& empId) {
+    if (empId.size() > kEmpIdWidth)
+        return QStringLiteral("员工编号“%1”超过%2个字符（F_EmpID）").arg(empId).arg(kEmpIdWidth);
+    if (empId != empId.trimmed()) return QStringLiteral("员工编号“%1”首尾有空格（F_EmpID）").arg(empId);
+    return QString();
 }
 
 QString FieldWorkUnreadableText(const QString& date, const QString& why) {

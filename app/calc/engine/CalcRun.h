@@ -99,6 +99,13 @@ CalcOutcome RunEmployees(ado::Connection& conn, const std::vector<EmpInfo>& empl
 // Why an employee is left out whose stored row cannot be read whole, `why` naming the failure and columns.
 QString UnreadableEmployeeText(const QString& why);
 
+// The width of every employee-number column the runs read and write (T_Emp, the registers, T_KQ, T_MTJ).
+constexpr int kEmpIdWidth = 10;
+// Why an employee number cannot be compared as stored: longer than its column (his rows would be cut onto
+// another number) or with a blank at an end (his registers, filed by the number as the editors keep it, would
+// not be found). Empty when it can.
+QString EmpIdFault(const QString& empId);
+
 // Why an employee is left out whose field work of `date` cannot be read whole.
 QString FieldWorkUnreadableText(const QString& date, const QString& why);
 

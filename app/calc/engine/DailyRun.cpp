@@ -44,6 +44,8 @@ struct RunParts {
     std::function<void(const EmpInfo&)> beginEmployee;
     std::unique_ptr<regvalues::RegisterCheck> check;
     std::unique_ptr<regvalues::DailyDateCheck> dates;
+    // Rows filed under a number that differs from an employee's only by blanks at its ends.
+    std::unique_ptr<regvalues::NumberTwins> twins;
 };
 
 RunParts FastParts(ado::Connection& conn, int64_t first, int64_t last) {
@@ -86,13 +88,21 @@ RunParts ReferenceParts(ado::Connection& conn, int64_t first, int64_t last) {
     p.beginEmployee = [source, check, dates, first, last](const EmpInfo& emp) {
         source->SetEmployee(emp.EmpID);
         check->Employee(emp.EmpID, first, last);
-        dates->Employee(vb::CutToWidth(emp.EmpID, 10), first, last);
+        dates->Employee(emp.EmpID, first, last);
     };
     return p;
 }
 
-RunParts Parts(ado::Connection& conn, CalcPath path, int64_t first, int64_t last) {
-    return path == CalcPath::Fast ? FastParts(conn, first, last) : ReferenceParts(conn, first, last);
+// The parts for the run's employees; `month`: the monthly run's, whose record is looked for under a number
+// that differs from his only by blanks too.
+RunParts Parts(ado::Connection& conn, CalcPath path, int64_t first, int64_t last,
+               const std::vector<EmpInfo>& employees, std::optional<std::pair<int, int>> month = {}) {
+    RunParts p = path == CalcPath::Fast ? FastParts(conn, first, last) : ReferenceParts(conn, first, last);
+    QStringList ids;
+    for (const EmpInfo& e : employees) ids << e.EmpID;
+    p.twins = std::make_unique<regvalues::NumberTwins>(conn, ids, first, last, p.shifts->EarliestReach(),
+                                                       p.shifts->LatestReach(), month);
+    return p;
 }
 
 // Why a roster day is left out: its entry names no stored shift, so the day could not be timed.
@@ -175,6 +185,7 @@ QString DanglingNames(const EmpInfo& emp) {
 // written; throws EmployeeLeftOut where he cannot be placed.
 int EmployeeDays(RunParts& parts, const CalcSettings& settings, const EmpInfo& emp, int64_t first,
                  int64_t last, const CalcProgress* progress, bool write, bool ownRows = true) {
+    if (parts.twins) parts.twins->Employee(emp.EmpID);
     RosterKeys keys;
     keys.EmpID = emp.EmpID;
     keys.RostCodeID = emp.RostCodeID;
@@ -225,37 +236,46 @@ struct DailyCheck::State {
     QSet<QString> asked;     // JetKey of each
     QSet<QString> mayLeave;  // those whose registers may leave them out
     std::unique_ptr<ado::Command> version;
-    int64_t seen = -1;  // the data version mayLeave was read at
+    int64_t seen = -1;   // the data version mayLeave was read at
+    bool stale = false;  // another connection has committed since
 };
 
 DailyCheck::DailyCheck(ado::Connection& conn, const CalcSettings& settings, CalcPath path, int64_t first,
-                       int64_t last, const std::vector<EmpInfo>& employees)
-    : state_(new State{conn, Parts(conn, path, first, last), settings, first, last, {}, {}, {}, {}}) {
+                       int64_t last, const std::vector<EmpInfo>& employees,
+                       std::optional<std::pair<int, int>> month)
+    : state_(new State{
+          conn, Parts(conn, path, first, last, employees, month), settings, first, last, {}, {}, {}, {}}) {
+    State& s = *state_;
     for (const EmpInfo& e : employees) {
         // The look-ups compare without Latin case: one spelling asks for all.
-        if (state_->asked.contains(JetKey(e.EmpID))) continue;
-        state_->ids << e.EmpID;
-        state_->asked.insert(JetKey(e.EmpID));
+        if (s.asked.contains(JetKey(e.EmpID))) continue;
+        s.ids << e.EmpID;
+        s.asked.insert(JetKey(e.EmpID));
     }
-    state_->version = std::make_unique<ado::Command>(conn, QStringLiteral("PRAGMA data_version"));
+    // Looked over once, before the run's write transaction (the version first: a commit made meanwhile is
+    // seen as one made after).
+    s.version = std::make_unique<ado::Command>(conn, QStringLiteral("PRAGMA data_version"));
+    const auto version = s.version->Rows();
+    s.seen = version.empty() ? -1 : version.front()[0].toLongLong();
+    s.mayLeave = regvalues::MayLeaveOut(conn, s.ids, first, last, s.parts.shifts->EarliestReach(),
+                                        s.parts.shifts->LatestReach());
 }
 
 DailyCheck::~DailyCheck() = default;
 
 void DailyCheck::Employee(const EmpInfo& emp, bool storedDaysFine) {
     State& s = *state_;
-    // Looked over again whenever another connection has written since (between the run's transactions).
-    const auto version = s.version->Rows();
-    const int64_t now = version.empty() ? -1 : version.front()[0].toLongLong();
-    if (now != s.seen || now < 0) {
-        s.mayLeave = regvalues::MayLeaveOut(s.conn, s.ids, s.first, s.last, s.parts.shifts->EarliestReach(),
-                                            s.parts.shifts->LatestReach());
-        s.seen = now;
+    // Once another connection has committed since the look-over (between the run's transactions), it may
+    // have changed anyone's registers: from then on each employee's own rows are read, inside the write
+    // transaction that takes his month, instead of looking over everyone's again.
+    if (!s.stale) {
+        const auto version = s.version->Rows();
+        s.stale = version.empty() || version.front()[0].toLongLong() != s.seen || s.seen < 0;
     }
     // His own rows are read as the daily run reads them only where they may leave him out: for everyone
     // else that reading finds nothing, and the roster alone decides.
     const QString key = JetKey(emp.EmpID);
-    const bool ownRows = !storedDaysFine || !s.asked.contains(key) || s.mayLeave.contains(key);
+    const bool ownRows = !storedDaysFine || !s.asked.contains(key) || s.stale || s.mayLeave.contains(key);
     EmployeeDays(s.parts, s.settings, emp, s.first, s.last, nullptr, false, ownRows);
 }
 
@@ -274,7 +294,7 @@ CalcOutcome DailyRun::Run(const QString& start, const QString& end, const std::v
     return RunEmployees(
         conn_, employees, progress,
         [&]() -> EmployeeStep {
-            parts = Parts(conn_, Path, *first, *last);
+            parts = Parts(conn_, Path, *first, *last, employees);
             return [&](const EmpInfo& emp) {
                 return EmployeeDays(parts, settings_, emp, *first, *last, &progress, true);
             };

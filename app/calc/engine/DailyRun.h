@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "calc/engine/CalcRun.h"
@@ -47,8 +48,11 @@ private:
 // dated otherwise, has his own rows read as the daily run reads them. Throws ado::Error.
 class DailyCheck {
 public:
+    // Made before the run's write transaction: the look-over reads there. `month` (year, month): the
+    // monthly run's, whose records filed under a number that differs only by blanks are named too.
     DailyCheck(ado::Connection& conn, const CalcSettings& settings, CalcPath path, int64_t first,
-               int64_t last, const std::vector<EmpInfo>& employees);
+               int64_t last, const std::vector<EmpInfo>& employees,
+               std::optional<std::pair<int, int>> month = std::nullopt);
     ~DailyCheck();
     // Throws EmployeeLeftOut with the daily run's reason where it would leave him out. `storedDaysFine`: the
     // caller has found none of his daily records of the period's months dated otherwise than "yyyy-mm-dd".

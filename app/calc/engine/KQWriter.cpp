@@ -26,7 +26,7 @@ bool IsIndexed(int column) {
 std::vector<QVariant> DayValues(const EmpInfo& emp, const CalcDate& date, const DayAttendance& day) {
     std::vector<QVariant> v;
     v.reserve(kColumnCount);
-    v.emplace_back(vb::CutToWidth(emp.EmpID, 10));
+    v.emplace_back(emp.EmpID);  // fits its column: the run leaves out a number that does not
     v.emplace_back(vb::CutToWidth(emp.Name, 20));
     v.emplace_back(vb::CutToWidth(emp.Dept, 50));
     v.emplace_back(vb::CutToWidth(day.KQType, 10));
@@ -91,7 +91,7 @@ void KQFastWriter::BeginEmployee(const EmpInfo& emp, const QString& first, const
     // The rows of the period's months: a day stored written otherwise would stay beside the one written
     // now, so it leaves the employee out (the first by date, as the record path names it).
     std::optional<QVariant> otherwise;
-    for (auto& row : regvalues::DailyMonthsRows(*existing_, vb::CutToWidth(emp.EmpID, 10), from, to)) {
+    for (auto& row : regvalues::DailyMonthsRows(*existing_, emp.EmpID, from, to)) {
         const QVariant& stored = row[1 + kDateColumn];
         const std::optional<int64_t> day =
             stored.typeId() == QMetaType::QString ? clocktime::JulianDay(stored.toString()) : std::nullopt;

@@ -59,9 +59,15 @@ public:
                 .arg(known.join(QLatin1Char(','))));
     }
     void Employee(const QString& empId, int year, int month) {
+        Undated(empId);
+        Types(empId, year, month);
+    }
+    void Undated(const QString& empId) {
         undated_->Bind(1, empId);
         if (const auto undated = undated_->Rows(); !undated.empty())
             throw EmployeeLeftOut{regvalues::DailyDateText(undated[0][0])};
+    }
+    void Types(const QString& empId, int year, int month) {
         rows_->Bind(1, empId).Bind(2, year).Bind(3, month);
         const auto rows = rows_->Rows();
         if (rows.empty()) return;
@@ -107,7 +113,7 @@ public:
     }
     bool Read(const EmpInfo& emp) override {
         // A record the sums would not take as the editor stores it, its date among them.
-        otherwise_->Bind(1, vb::CutToWidth(emp.EmpID, 10)).Bind(2, year_).Bind(3, month_).Bind(4, month_);
+        otherwise_->Bind(1, emp.EmpID).Bind(2, year_).Bind(3, month_).Bind(4, month_);
         const auto rows = otherwise_->Rows();
         return !rows.empty() && rows[0][0].toLongLong() == 0;
     }
@@ -187,19 +193,16 @@ class FastMonthPart : public MonthPart {
 public:
     FastMonthPart(ado::Connection& conn, const CalcSettings& s, int16_t year, int16_t month)
         : settings_(s), year_(year), month_(month), days_(QDate(year, month, 1).daysInMonth()) {
-        const QString where =
-            QStringLiteral(" FROM T_KQ WHERE F_EmpID=? AND year(F_Date)=? AND month(F_Date)=?");
-        counts_ = std::make_unique<ado::Command>(conn, QStringLiteral("SELECT F_KQType, count(F_KQType)") +
-                                                           where + QStringLiteral(" GROUP BY F_KQType"));
-        sums_ = std::make_unique<ado::Command>(
-            conn, QStringLiteral("SELECT sum(F_JBHours), sum(F_CDNum), sum(F_CDMinute), sum(F_ZTNum), "
-                                 "sum(F_ZTMinute), sum(F_SBSJ), sum(F_QJSJ), sum(%1)")
-                          .arg(regvalues::DailyRowFaultySql()) +
-                      where);
+        // The month's counts and sums by type in one statement: the rest day's overtime is its type's, the
+        // month's the sum of every type's.
+        months_ = std::make_unique<ado::Command>(
+            conn, QStringLiteral("SELECT F_KQType, count(F_KQType), sum(F_JBHours), sum(F_CDNum), "
+                                 "sum(F_CDMinute), sum(F_ZTNum), sum(F_ZTMinute), sum(F_SBSJ), sum(F_QJSJ), "
+                                 "sum(%1) FROM T_KQ WHERE F_EmpID=? AND year(F_Date)=? AND month(F_Date)=? "
+                                 "GROUP BY F_KQType")
+                      .arg(regvalues::DailyRowFaultySql()));
         check_ = std::make_unique<regvalues::DailyRowCheck>(conn);
         types_ = std::make_unique<TypeCheck>(conn, s);
-        restSum_ = std::make_unique<ado::Command>(
-            conn, QStringLiteral("SELECT sum(F_JBHours)") + where + QStringLiteral(" AND F_KQType=?"));
         QStringList sets, cols, marks;
         for (int i = 0; i < kMTJColumnCount; ++i) {
             const QString c = QString::fromLatin1(kMTJColumns[i]);
@@ -222,49 +225,46 @@ public:
         for (const auto& row : existing.Rows()) stored_.insert(JetKey(row[0].toString()));
         const QStringList types = CountedTypes(s);
         for (int i = 0; i < 8; ++i) typeSlots_.insert(JetKey(types[i]), i);
+        known_ = {QString()};
+        for (const QString& t : types) known_.insert(JetKey(t));
     }
 
     bool Read(const EmpInfo& emp) override {
-        auto bind = [&](ado::Command& c) {
-            c.Bind(1, emp.EmpID).Bind(2, static_cast<int>(year_)).Bind(3, static_cast<int>(month_));
-        };
-        bind(*counts_);
-        countRows_ = counts_->Rows();
-        bind(*sums_);
-        sumRows_ = sums_->Rows();
-        bind(*restSum_);
-        restSum_->Bind(4, settings_.RestName);
-        restRows_ = restSum_->Rows();
-        // The daily run reads his stored days by his number cut to its column.
-        return Sum(7) == 0 && vb::CutToWidth(emp.EmpID, 10) == emp.EmpID;
+        months_->Bind(1, emp.EmpID).Bind(2, static_cast<int>(year_)).Bind(3, static_cast<int>(month_));
+        monthRows_ = months_->Rows();
+        return Sum(9) == 0;
     }
 
     MonthFigures Figures(const EmpInfo& emp) override {
         MonthFigures f;
-        for (const auto& row : countRows_) {
+        bool unknownType = false;
+        const QString rest = JetKey(settings_.RestName);
+        for (const auto& row : monthRows_) {
             // Several counted types may share one text (a rest-day name equal to a type): each gets the
             // count.
             const QString key = JetKey(row[0].toString());
             for (auto it = typeSlots_.constFind(key); it != typeSlots_.constEnd() && it.key() == key; ++it)
                 *CountSlot(f, *it) = static_cast<float>(row[1].toDouble());
+            if (row[0].isNull() || !known_.contains(key)) unknownType = true;
+            if (!row[0].isNull() && key == rest && !row[2].isNull()) f.JBX += row[2].toDouble();
         }
         // Only a month holding a record the editor would not store is read row by row, to name it.
-        if (Sum(7) > 0) check_->Employee(emp.EmpID, year_, month_);
-        types_->Employee(emp.EmpID, year_, month_);
-        f.JB = Sum(0);
-        f.CDNum = vb::CLng(Sum(1));
-        f.CDMinute = vb::CLng(Sum(2));
-        f.ZTNum = vb::CLng(Sum(3));
-        f.ZTMinute = vb::CLng(Sum(4));
-        f.WKHours = Sum(5);
-        f.QJHours = Sum(6);
-        f.JBX = restRows_.empty() || restRows_[0][0].isNull() ? 0.0 : restRows_[0][0].toDouble();
+        if (Sum(9) > 0) check_->Employee(emp.EmpID, year_, month_);
+        types_->Undated(emp.EmpID);
+        if (unknownType) types_->Types(emp.EmpID, year_, month_);
+        f.JB = Sum(2);
+        f.CDNum = vb::CLng(Sum(3));
+        f.CDMinute = vb::CLng(Sum(4));
+        f.ZTNum = vb::CLng(Sum(5));
+        f.ZTMinute = vb::CLng(Sum(6));
+        f.WKHours = Sum(7);
+        f.QJHours = Sum(8);
         Finish(f, days_);
         return f;
     }
 
     void Write(const EmpInfo& emp, const MonthFigures& f) override {
-        const QString empId = vb::CutToWidth(emp.EmpID, 10);
+        const QString& empId = emp.EmpID;
         auto bind = [&](ado::Command& cmd) {
             int i = 1;
             cmd.Bind(i++, static_cast<int>(year_));
@@ -296,15 +296,20 @@ private:
     const CalcSettings& settings_;
     int16_t year_, month_;
     int days_;
-    std::unique_ptr<ado::Command> counts_, sums_, restSum_, update_, insert_;
+    std::unique_ptr<ado::Command> months_, update_, insert_;
     std::unique_ptr<regvalues::DailyRowCheck> check_;
     QSet<QString> stored_;
     std::unique_ptr<TypeCheck> types_;
     QMultiHash<QString, int> typeSlots_;
-    // What Read read.
-    std::vector<std::vector<QVariant>> countRows_, sumRows_, restRows_;
+    QSet<QString> known_;  // JetKey of every type the daily run or editor writes
+    // What Read read: a row per type.
+    std::vector<std::vector<QVariant>> monthRows_;
+    // A column summed over every type (as one sum over the month's rows would give it).
     double Sum(int i) const {
-        return sumRows_.empty() || sumRows_[0][i].isNull() ? 0.0 : sumRows_[0][i].toDouble();
+        double sum = 0;
+        for (const auto& row : monthRows_)
+            if (!row[i].isNull()) sum += row[i].toDouble();
+        return sum;
     }
 };
 
@@ -344,7 +349,8 @@ CalcOutcome MonthlyRun::Run(int16_t year, int16_t month, const std::vector<EmpIn
                 part = std::make_unique<RecordMonthPart>(conn_, settings_, year, month);
             const QDate day1(year, month, 1);
             days = std::make_unique<DailyCheck>(conn_, settings_, Path, day1.toJulianDay(),
-                                                day1.addMonths(1).toJulianDay() - 1, employees);
+                                                day1.addMonths(1).toJulianDay() - 1, employees,
+                                                std::make_pair(int(year), int(month)));
             return [&](const EmpInfo& emp) {
                 if (progress.OnStep) progress.OnStep(emp, QString());
                 // An employee the daily run leaves out has no days of his own to sum: his month would

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -43,4 +44,5 @@ private:
     clsTrans trans_;
     clsJB jb_;
     std::optional<ShiftRule> rule_;
+    std::optional<QHash<QString, QString>> fractions_;  // ShiftsWithAFraction, read at the first shift
 };

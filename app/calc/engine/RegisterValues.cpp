@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <stdexcept>
 
 #include "ado/Command.h"
 #include "ado/JetSql.h"
@@ -103,7 +105,8 @@ bool LeaveRowCovers(LeaveKind kind, const QVariant& id, const QVariant& from, co
     if (!t) Unreadable(record, key, QStringLiteral("结束日期"), DateFault(to));
     if (*f > *t) return false;
     // A business trip's hours are not counted, but hours that do not read would drop the trip itself.
-    const QString fault = NumberFault(hours, 0, kLeaveHoursMax);
+    // The editors store whole hours: a fraction would be cut by one reader and summed by another.
+    const QString fault = NumberFault(hours, 0, kLeaveHoursMax, true);
     if (!fault.isEmpty()) Unreadable(record, key, QStringLiteral("每天统计小时"), fault);
     return true;
 }
@@ -126,7 +129,7 @@ bool OvertimeRowCounts(const QVariant& id, const QVariant& dateFr, const QVarian
         // Entered hours count on the start date alone.
         if (!f) Unreadable(record, key, QStringLiteral("起始日期"), DateFault(dateFr));
         if (*f < first) return false;
-        const QString fault = NumberFault(hours, 0, kSmallIntMax);
+        const QString fault = NumberFault(hours, 0, kSmallIntMax, true);
         if (!fault.isEmpty()) Unreadable(record, key, QStringLiteral("加班小时数"), fault);
         return true;
     }
@@ -156,8 +159,13 @@ namespace {
 
 // A date column that may hold no date "yyyy-mm-dd": SQLite's date() with a modifier gives back only a valid
 // one unchanged (without, it keeps a 31st of June).
+// Most dates are the 1st to the 28th of a month written so: told by their shape alone, without date().
 QString NoDate(const char* column) {
-    return QStringLiteral("%1 IS NULL OR date(%1, '+0 days') IS NOT %1").arg(QString::fromLatin1(column));
+    return QStringLiteral(
+               "%1 IS NULL OR NOT (%1 GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-2][0-9]' AND substr(%1,6,2) "
+               "BETWEEN '01' AND '12' AND substr(%1,9,2) BETWEEN '01' AND '28') AND date(%1, '+0 days') IS "
+               "NOT %1")
+        .arg(QString::fromLatin1(column));
 }
 
 }  // namespace
@@ -274,7 +282,12 @@ std::array<bool, 6> FieldWorkCancels(const std::vector<QVariant>& row) {
     QString first;
     for (int i = 0; i < 6; ++i) {
         try {
-            cancel[i] = clsRecord::SmallNumberOf(row[i + 1]) != 0;
+            // A fraction would be taken rounded: 0.4 as not cancelled, 1.5 as cancelled.
+            const QVariant& v = row[i + 1];
+            if (v.typeId() == QMetaType::Double && v.toDouble() != std::floor(v.toDouble()))
+                throw std::runtime_error(
+                    QStringLiteral("%1不是整数").arg(vb::Text(v)).toUtf8().toStdString());
+            cancel[i] = clsRecord::SmallNumberOf(v) != 0;
         } catch (const std::exception& e) {
             if (first.isEmpty()) first = QString::fromUtf8(e.what());
             unread << QString::fromLatin1(kCancel[i]);
@@ -414,10 +427,10 @@ QString NotDay(const char* column) {
     return QStringLiteral("(%1 OR %2 GLOB '0000*')").arg(NoDate(column), QString::fromLatin1(column));
 }
 
-// A number column holding a number from lo to hi (NumberFault finds none wrong; a numeric text it would
-// take counts as odd here).
-QString NumberIn(const char* column, double lo, double hi) {
-    return QStringLiteral("(typeof(%1) IN ('integer','real') AND %1 BETWEEN %2 AND %3)")
+// A whole-number column holding a whole number from lo to hi (NumberFault finds none wrong; a numeric text
+// it would take counts as odd here).
+QString WholeIn(const char* column, double lo, double hi) {
+    return QStringLiteral("(typeof(%1) IN ('integer','real') AND %1 BETWEEN %2 AND %3 AND %1=round(%1))")
         .arg(QString::fromLatin1(column), Number(lo), Number(hi));
 }
 
@@ -450,7 +463,7 @@ QSet<QString> MayLeaveOut(ado::Connection& conn, const QStringList& ids, int64_t
         queries.push_back({QString::fromLatin1(table),
                            NotDay("F_DateFr") + QStringLiteral(" OR ") + NotDay("F_DateTo") +
                                QStringLiteral(" OR F_DateFr<=? AND F_DateTo>=? AND NOT ") +
-                               NumberIn("F_Hour", 0, kLeaveHoursMax),
+                               WholeIn("F_Hour", 0, kLeaveHoursMax),
                            {lastText, firstText}});
     // OvertimeRowCounts: a start it cannot read; a flag other than a stored 0 (unreadable, or a re-check
     // whose dates and times it reads and whose windows reach swipes) unless both dates lie before the period
@@ -461,7 +474,7 @@ QSet<QString> MayLeaveOut(ado::Connection& conn, const QStringList& ids, int64_t
              QStringLiteral(" OR NOT (typeof(F_KQCheck)='integer' AND F_KQCheck=0) AND F_DateFr<=? "
                             "AND (F_DateFr>=? OR F_DateTo>=? OR ") +
              NotDay("F_DateTo") + QStringLiteral(") OR F_DateFr>=? AND F_DateFr<=? AND NOT ") +
-             NumberIn("F_JBHours", 0, kSmallIntMax),
+             WholeIn("F_JBHours", 0, kSmallIntMax),
          {lastText, firstText, firstText, firstText, lastText}});
     // FieldWorkRowCounts and FieldWorkCancels.
     queries.push_back({QStringLiteral("T_WQ"),
@@ -503,6 +516,114 @@ QSet<QString> MayLeaveOut(ado::Connection& conn, const QStringList& ids, int64_t
         }
     }
     return out;
+}
+
+namespace {
+
+// Why an employee is left out for a row of `record` (`key` names it) filed under `stored`.
+QString TwinText(const QString& record, const QString& key, const QString& stored) {
+    return QStringLiteral("%1（%2）的员工编号“%3”与该员工的编号只差首尾空格，无法分辨是否是该员工的记录")
+        .arg(record, key, stored);
+}
+
+}  // namespace
+
+NumberTwins::NumberTwins(ado::Connection& conn, const QStringList& ids, int64_t first, int64_t last,
+                         int earliest, int latest, std::optional<std::pair<int, int>> month)
+    : conn_(conn), first_(first), last_(last), earliest_(earliest), latest_(latest), month_(month) {
+    for (const QString& id : ids) listed_.insert(JetKey(id.trimmed()));
+    version_ = std::make_unique<ado::Command>(conn, QStringLiteral("PRAGMA data_version"));
+    Load();
+}
+
+NumberTwins::~NumberTwins() = default;
+
+void NumberTwins::Load() {
+    // The version first: a commit made while the tables are walked is seen as one made after.
+    const auto version = version_->Rows();
+    seen_ = version.empty() ? -1 : version.front()[0].toLongLong();
+    why_.clear();
+    const QString firstText = daycalc::DateText(first_), lastText = daycalc::DateText(last_);
+    const SwipeReach reach(first_, last_, earliest_, latest_);
+    // Each table: what the run would read of a number (its first row named by the key column), and how.
+    struct Table {
+        QString name, record, sql;
+        int key;
+        std::function<void(ado::Command&, const QString&)> bind;
+    };
+    std::vector<Table> tables;
+    for (int k = 0; k < LEAVE_KIND_COUNT; ++k)
+        tables.push_back({QString::fromLatin1(kLeaveTables[k]), QString::fromUtf8(kLeaveRecords[k]),
+                          LeaveCandidatesSql().arg(QString::fromLatin1(kLeaveTables[k])), 3,
+                          [&](ado::Command& c, const QString& id) {
+                              c.Bind(1, id).Bind(2, lastText).Bind(3, firstText);
+                          }});
+    tables.push_back({QStringLiteral("T_JB"), QStringLiteral("加班记录"), OvertimeCandidatesSql(), 6,
+                      [&](ado::Command& c, const QString& id) {
+                          c.Bind(1, id).Bind(2, lastText).Bind(3, firstText).Bind(4, firstText);
+                      }});
+    tables.push_back(
+        {QStringLiteral("T_WQ"), QStringLiteral("外勤记录"), FieldWorkCandidatesSql(), 7,
+         [&](ado::Command& c, const QString& id) { c.Bind(1, id).Bind(2, firstText).Bind(3, lastText); }});
+    tables.push_back({QStringLiteral("T_Trans"), QStringLiteral("刷卡记录"),
+                      QStringLiteral("SELECT F_Date || ' ' || F_Time FROM (%1)").arg(SwipeCandidatesSql()), 0,
+                      [&](ado::Command& c, const QString& id) {
+                          BindSwipeCandidates(c, id, reach.FirstDay(), reach.LastDay());
+                      }});
+    const QDate from = QDate::fromJulianDay(first_), to = QDate::fromJulianDay(last_);
+    // The daily records of the period's months (one year's months at a time, as the writer reads them).
+    for (int year = from.year(); year <= to.year(); ++year)
+        tables.push_back(
+            {QStringLiteral("T_KQ"), QStringLiteral("考勤记录"),
+             QStringLiteral("SELECT F_Date") + DailyMonthsWhere() + QStringLiteral(" ORDER BY F_Date"), 0,
+             [&, year](ado::Command& c, const QString& id) {
+                 c.Bind(1, id).Bind(2, year).Bind(3, year == from.year() ? from.month() : 1);
+                 c.Bind(4, year == to.year() ? to.month() : 12);
+             }});
+    if (month_)
+        tables.push_back({QStringLiteral("T_MTJ"), QStringLiteral("月统计报表"),
+                          QStringLiteral("SELECT F_Year || '-' || F_Month FROM T_MTJ WHERE F_EmpID=? AND "
+                                         "F_Year=? AND F_Month=?"),
+                          0, [&](ado::Command& c, const QString& id) {
+                              c.Bind(1, id).Bind(2, month_->first).Bind(3, month_->second);
+                          }});
+    QHash<QString, QStringList>
+        walked;  // the table: its numbers with a blank at an end that name a listed one
+    for (const Table& t : tables) {
+        if (!walked.contains(t.name)) {
+            // One look-up per distinct number on the table's employee index, all inside one statement; only
+            // a number with a blank (or another white space) at an end comes back.
+            ado::Command walk(
+                conn_,
+                QStringLiteral("WITH RECURSIVE n(v) AS (SELECT min(F_EmpID) FROM %1 UNION ALL SELECT "
+                               "(SELECT min(F_EmpID) FROM %1 WHERE F_EmpID>n.v) FROM n WHERE n.v IS NOT "
+                               "NULL) SELECT v FROM n WHERE v IS NOT NULL AND v<>trim(v, ' '||char(9,10,11,"
+                               "12,13)) COLLATE BINARY")
+                    .arg(t.name));
+            QStringList& twins = walked[t.name];
+            for (const auto& row : walk.Rows()) {
+                const QString id = row[0].toString();
+                if (id != id.trimmed() && listed_.contains(JetKey(id.trimmed()))) twins << id;
+            }
+        }
+        const QStringList& twins = walked.value(t.name);
+        if (twins.isEmpty()) continue;
+        ado::Command rows(conn_, t.sql);
+        for (const QString& id : twins) {
+            const QString key = JetKey(id.trimmed());
+            if (why_.contains(key)) continue;
+            t.bind(rows, id);
+            const auto found = rows.Rows();
+            if (!found.empty()) why_.insert(key, TwinText(t.record, vb::Text(found.front()[t.key]), id));
+        }
+    }
+}
+
+void NumberTwins::Employee(const QString& empId) {
+    const auto version = version_->Rows();
+    if (version.empty() || version.front()[0].toLongLong() != seen_) Load();
+    const auto it = why_.constFind(JetKey(empId.trimmed()));
+    if (it != why_.constEnd()) throw EmployeeLeftOut{*it};
 }
 
 }  // namespace regvalues

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -152,6 +153,34 @@ private:
 // statements for the whole set, by the employees' indexes. JetKey of each number found; throws ado::Error.
 QSet<QString> MayLeaveOut(ado::Connection& conn, const QStringList& ids, int64_t first, int64_t last,
                           int earliest, int latest);
+
+// Rows filed under a number that differs from a listed employee's only by blanks at its ends ('E01 ', '
+// E04'): the runs read an employee's rows by his number as stored, so such a row would be neither read nor
+// named, and a daily or monthly row so filed would stay beside his own. Any such row a run over first..last
+// would read for him (registers and swipes of the period, daily records of its months, and with a month the
+// monthly record) leaves him out, named. Found by walking each table's distinct numbers on its employee
+// index, once before the run's write transaction; walked again only when another connection has committed
+// since (SQLite's data version), which inside a write transaction it cannot.
+class NumberTwins {
+public:
+    // `ids`: the run's employees; `month` (year, month): the monthly record too. Throws ado::Error.
+    NumberTwins(ado::Connection& conn, const QStringList& ids, int64_t first, int64_t last, int earliest,
+                int latest, std::optional<std::pair<int, int>> month = std::nullopt);
+    ~NumberTwins();
+    // Throws EmployeeLeftOut naming the first such row of his, ado::Error on a failed read.
+    void Employee(const QString& empId);
+
+private:
+    void Load();
+    ado::Connection& conn_;
+    QSet<QString> listed_;  // JetKey of each number
+    int64_t first_, last_;
+    int earliest_, latest_;
+    std::optional<std::pair<int, int>> month_;
+    std::unique_ptr<ado::Command> version_;
+    int64_t seen_ = -1;
+    QHash<QString, QString> why_;  // JetKey of the number: why he is left out
+};
 
 // The employee's daily records of a month as the monthly run sums them.
 class DailyRowCheck {

@@ -135,8 +135,18 @@ RosterMemorySource::RosterMemorySource(ado::Connection& conn, const QStringList&
                 key = Key(month, kind, QString());
             else
                 key = Key(month, kind, QString::number(row[kind == u'2' ? codeCol : deptCol].toLongLong()));
-            if (index_.contains(key)) continue;  // the first row in row-number order wins, as in the query
+            // A second row of one month and scope: which one the user meant cannot be told, so whoever it
+            // would place is left out, named with both (the roster editor keeps one row per month and scope).
+            if (const auto first = index_.constFind(key); first != index_.constEnd()) {
+                if (!twice_.contains(key))
+                    twice_.insert(
+                        key, QStringLiteral("排班（编号%1）与排班（编号%2）是同一年月、同一排班对象的排班，"
+                                            "无法分辨应按哪一个")
+                                 .arg(nums_[*first], vb::Text(row[numCol])));
+                continue;
+            }
             index_.insert(key, static_cast<int>(rows_.size()));
+            nums_.push_back(vb::Text(row[numCol]));
             rows_.push_back(RosterDayTexts(cols, row));
             order_.push_back(order);
             continue;
@@ -191,6 +201,9 @@ const QStringList* RosterMemorySource::Days(const QString& month, const RosterKe
         for (const OddRow& odd : odd_)
             if ((!found || odd.order < order_[*it]) && MayBe(odd, month, kind, keys, found))
                 throw EmployeeLeftOut{odd.why};
+        if (found)
+            if (const auto twice = twice_.constFind(it.key()); twice != twice_.constEnd())
+                throw EmployeeLeftOut{*twice};
         return found ? &rows_[*it] : nullptr;
     };
     if (const QStringList* d = find(u'4', JetKey(keys.EmpID))) return d;

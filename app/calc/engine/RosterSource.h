@@ -74,8 +74,10 @@ private:
                       bool surely);
 
     std::vector<QStringList> rows_;
-    std::vector<int> order_;     // place of each row in row-number order
-    QHash<QString, int> index_;  // month + kind + scope key -> first row
+    std::vector<int> order_;         // place of each row in row-number order
+    QHash<QString, int> index_;      // month + kind + scope key -> first row
+    QStringList nums_;               // ROSTER_NUM of each row, as stored
+    QHash<QString, QString> twice_;  // such a key with a second row: why its look-up cannot be answered
     std::vector<OddRow> odd_;
 };
 

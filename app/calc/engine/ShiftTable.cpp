@@ -1,8 +1,11 @@
 #include "calc/engine/ShiftTable.h"
 
+#include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 #include "ado/Error.h"
+#include "ado/Recordset.h"
 #include "calc/engine/CalcRun.h"
 #include "calc/engine/DayCalc.h"
 #include "core/clsShift.h"
@@ -38,7 +41,39 @@ QString UnreadableShiftText(const clsShift& s) {
     return QStringLiteral("班次“%1”的资料中有数据无法读取：%2").arg(vb::Trim(s.FName()), s.RowError());
 }
 
+QHash<QString, QString> ShiftsWithAFraction(ado::Connection& conn) {
+    QStringList whole;
+    ado::Recordset info;
+    info.Open(QStringLiteral("PRAGMA table_info(T_Shift)"), conn);
+    for (const auto& row : info.Rows()) {
+        const QString type = row[2].toString().toUpper();
+        if (type.contains(QLatin1String("INT"))) whole << row[1].toString();
+    }
+    QHash<QString, QString> out;
+    if (whole.isEmpty()) return out;
+    QStringList odd;
+    for (const QString& c : whole) odd << QStringLiteral("typeof(%1)='real' AND %1<>round(%1)").arg(c);
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT F_Name, %1 FROM T_Shift WHERE %2")
+                .arg(whole.join(QLatin1Char(',')), odd.join(QStringLiteral(" OR "))),
+            conn);
+    for (const auto& row : rs.Rows()) {
+        QStringList faults;
+        for (int i = 0; i < whole.size(); ++i) {
+            const QVariant& v = row[i + 1];
+            if (v.typeId() == QMetaType::Double && v.toDouble() != std::round(v.toDouble()))
+                faults << QStringLiteral("%1不是整数（%2）").arg(vb::Text(v), whole[i]);
+        }
+        const QString key = JetKey(row[0].toString());
+        if (!faults.isEmpty() && !out.contains(key))
+            out.insert(key, QStringLiteral("班次“%1”的资料中有数据无法读取：%2")
+                                .arg(vb::Trim(row[0].toString()), faults.join(QStringLiteral("；"))));
+    }
+    return out;
+}
+
 void ShiftTable::Load(ado::Connection& conn) {
+    unreadable_ = ShiftsWithAFraction(conn);
     clsShift shift;
     shift.HConnect(&conn);
     QString err;
@@ -48,10 +83,10 @@ void ShiftTable::Load(ado::Connection& conn) {
     while (!shift.ISEOF()) {
         // A shift that cannot be read whole would time every day of it wrongly: the employees whose days
         // name it are left out.
-        if (shift.RowRead())
-            Add(ShiftRuleOf(shift));
-        else
+        if (!shift.RowRead())
             unreadable_.insert(JetKey(shift.FName()), UnreadableShiftText(shift));
+        else if (!unreadable_.contains(JetKey(shift.FName())))
+            Add(ShiftRuleOf(shift));
         shift.MoveNext();
     }
 }

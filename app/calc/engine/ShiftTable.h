@@ -16,6 +16,10 @@ ShiftRule ShiftRuleOf(const clsShift& shift);
 // What a run says of a stored shift that cannot be read whole.
 QString UnreadableShiftText(const clsShift& shift);
 
+// The shifts one of whose whole-number columns holds a fraction (a start hour of 13.5): the shift record
+// would take it rounded, and time every day of the shift wrongly. JetKey of the name: why. Throws ado::Error.
+QHash<QString, QString> ShiftsWithAFraction(ado::Connection& conn);
+
 // Every shift of T_Shift, read once for a run and found by name as the database compares names
 // (ASCII letters without case).
 class ShiftTable {

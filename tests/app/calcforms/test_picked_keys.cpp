@@ -73,11 +73,15 @@ TEST_F(PickedKeys, TheDailyAndMonthlyRunsByEmployeeComputeThePickedEmployee) {
     Exec(
         "insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,F_D1,F_D2) "
         "values(1,'200403','1','白班','白班')");
+    // A number with a blank at an end cannot be compared as stored (his registers, filed without it, would
+    // not be found): the picked employee is named and nothing is written, never another's rows.
     struct Case {
         const char* who;
         QString stored;
+        const char* named;  // the number the run names, as stored
     };
-    for (const Case& c : {Case{"孙八", "[E06 ]"}, Case{"钱七", "[ E07]"}, Case{"郑一", "[E06]"}}) {
+    for (const Case& c :
+         {Case{"孙八", "[E06 ]", "E06 "}, Case{"钱七", "[ E07]", " E07"}, Case{"郑一", "[E06]", nullptr}}) {
         SCOPED_TRACE(c.who);
         Exec("delete from T_KQ");
         Exec("delete from T_MTJ");
@@ -88,9 +92,17 @@ TEST_F(PickedKeys, TheDailyAndMonthlyRunsByEmployeeComputeThePickedEmployee) {
         requireChild<ui::DateBox>(daily, "dtDateTo")->setDate(QDate(2004, 3, 2));
         QTest::mouseClick(requireChild<QRadioButton>(daily, "optByEmp"), Qt::LeftButton);
         Pick(daily, QString::fromUtf8(c.who));
-        EXPECT_EQ(Run(daily), QStringList{});
-        EXPECT_EQ(Numbers("T_KQ"), QStringList{c.stored});
-        EXPECT_EQ(Rows("select count(*) from T_KQ"), QStringList{"2"});
+        const QString named =
+            c.named ? QStringLiteral("员工编号“%1”首尾有空格").arg(QString::fromLatin1(c.named)) : QString();
+        auto told = [&](const QStringList& prompts) {
+            if (!c.named) return prompts.isEmpty();
+            return prompts.size() == 1 && prompts.front().contains(named) &&
+                   prompts.front().contains(QString::fromUtf8(c.who));
+        };
+        const QStringList dailyPrompts = Run(daily);
+        EXPECT_TRUE(told(dailyPrompts)) << dailyPrompts.join('\n').toStdString();
+        EXPECT_EQ(Numbers("T_KQ"), c.named ? QStringList{} : QStringList{c.stored});
+        EXPECT_EQ(Rows("select count(*) from T_KQ"), QStringList{c.named ? "0" : "2"});
         if (daily) delete daily.data();
 
         QPointer<QWidget> monthly = forms::Instance("frmCalSu", nullptr);
@@ -100,8 +112,9 @@ TEST_F(PickedKeys, TheDailyAndMonthlyRunsByEmployeeComputeThePickedEmployee) {
         requireChild<QLineEdit>(monthly, "txtMonth")->setText("3");
         QTest::mouseClick(requireChild<QRadioButton>(monthly, "optByEmp"), Qt::LeftButton);
         Pick(monthly, QString::fromUtf8(c.who));
-        EXPECT_EQ(Run(monthly), QStringList{});
-        EXPECT_EQ(Numbers("T_MTJ"), QStringList{c.stored});
+        const QStringList monthlyPrompts = Run(monthly);
+        EXPECT_TRUE(told(monthlyPrompts)) << monthlyPrompts.join('\n').toStdString();
+        EXPECT_EQ(Numbers("T_MTJ"), c.named ? QStringList{} : QStringList{c.stored});
         if (monthly) delete monthly.data();
     }
 }
@@ -182,7 +195,12 @@ TEST_F(PickedKeys, ARunByAnAmbiguousDepartmentIsRefusedAndEachEmployeeKeepsHisOw
     daily->show();
     requireChild<ui::DateBox>(daily, "dtDateFr")->setDate(QDate(2004, 3, 1));
     requireChild<ui::DateBox>(daily, "dtDateTo")->setDate(QDate(2004, 3, 1));
-    EXPECT_EQ(Run(daily), QStringList{});
+    // Only the two numbers with a blank at an end are named (they cannot be compared as stored).
+    const QStringList prompts = Run(daily);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts.front().contains("以下2名员工未计算") && prompts.front().contains("“ E07”") &&
+                prompts.front().contains("“E06 ”"))
+        << prompts.front().toStdString();
     EXPECT_EQ(Rows("select F_EmpID||'|'||F_Shift from T_KQ where F_EmpID in ('E02','E03') order by F_EmpID"),
               (QStringList{"E02|白班", "E03|晚班"}));
     if (daily) delete daily.data();

@@ -233,6 +233,36 @@ TEST_F(References, ANumberThatRecordsAlreadyHoldIsRefused) {
     }
 }
 
+// An employee another program stored as 'E04 ', whose swipes were filed under 'E04' (the runs name him: they
+// cannot tell his rows): renumbering him to 'E04' takes those rows as his, told in the question, instead of
+// refusing them as another person's.
+TEST_F(References, AnEmployeeStoredWithABlankTakesTheRowsUnderHisNumberWithoutIt) {
+    Exec("insert into T_Emp(F_EmpID,F_Name) values('E04 ','赵六')");
+    Exec("insert into T_Trans(F_Date,F_Time,F_EmpID) values('2004-03-01','08:00','E04')");
+    Exec("insert into T_Trans(F_Date,F_Time,F_EmpID) values('2004-03-02','08:00','E04 ')");
+    grid::FlexGrid* g = OpenEmployees();
+    ClickRow(g, g->FixedRows());
+    WithModal<frmEmpE>([&] { QTest::keyClick(g, Qt::Key_E, Qt::ControlModifier); },
+                       [&](frmEmpE* e) {
+                           QApplication::setActiveWindow(e);
+                           Retype(Box(e, "txtCode"), "E04");
+                           boxes.Answer(ui::vbYes);
+                           QTest::keyClick(Box(e, "txtCode"), Qt::Key_F2);
+                           if (e->isVisible()) {
+                               ADD_FAILURE() << "the save was refused";
+                               boxes.Answer(ui::vbNo);
+                               QTest::keyClick(Box(e, "txtCode"), Qt::Key_Escape);
+                           }
+                       });
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(
+        boxes.Last().prompt,
+        "员工编号将由“E04 ”改为“E04”。\r\n\r\n该员工已有的1条刷卡、请假、出差、加班、外勤、考勤和排班记录将"
+        "一并改为新编号。编号“E04”下已有的1条记录将算作该员工的记录。是否继续？");
+    EXPECT_EQ(Seen("select quote(F_EmpID) from T_Emp"), QStringList{"'E04'"});
+    EXPECT_EQ(Seen("select quote(F_EmpID) from T_Trans order by F_Date"), (QStringList{"'E04'", "'E04'"}));
+}
+
 // The employee list deletes only employees nothing refers to; the others stay with their records, told in one
 // message.
 TEST_F(References, AnEmployeeWithRecordsIsNotDeleted) {

@@ -45,21 +45,28 @@ const RunRow kRunRows[] = {
     {"T_MTJ", "F_EmpID='E01'", RunRow::AfterMonthly},
 };
 
-// Columns whose value is the key another row names it by. The employee number a row is filed under: 'E01 ',
-// 'E01XXXXXXXX' or NULL is another employee's or nobody's (a renumbering, which the renumbering tests
-// cover); but a personal roster's 'E01 ' is a roster row written otherwise, which may be his. A department's
-// or rotation code's name, and the one an employee names: a name that is another name, or none, is a rename
-// (the employee then takes the roster his names lead to); blanks at the ends and Latin case still name the
-// same record, so those two kinds are kept.
-const QStringList kNumbers{"F_EmpID", "EMP_ID"};
+// Columns whose value is the key another row names it by. A department's or rotation code's name, and the
+// one an employee names: a name that is another name, or none, is a rename (the employee then takes the
+// roster his names lead to); blanks at the ends and Latin case still name the same record, so those two kinds
+// are kept.
 const QStringList kNames{"T_Dept.F_Name", "T_RostCode.F_Name", "T_Emp.F_Dept", "T_Emp.F_Shift"};
 
 bool IsRenaming(const Odd& odd) {
-    if (odd.column.name == QStringLiteral("EMP_ID") && odd.kind == oddvalues::Kind::TrailingBlank)
-        return false;
-    if (kNumbers.contains(odd.column.name)) return true;
     return kNames.contains(odd.column.table + '.' + odd.column.name) &&
            odd.kind != oddvalues::Kind::TrailingBlank && odd.kind != oddvalues::Kind::CaseTwin;
+}
+
+// The employee number a row is filed under. 'e01' is E01 as the database compares; 'E01 ' may be his (blanks
+// at an end), so his figures are those without the odd value or he is named. 'E01XXXXXXXX' or NULL is
+// another number or none: the row is no longer his, so his figures are those of the run without the row (or
+// he is named), and an employee so numbered is named, never cut onto another number.
+const QStringList kNumbers{"F_EmpID", "EMP_ID"};
+
+bool MovesTheRow(const Odd& odd, const QVariant& stored) {
+    // A row the number is no key of (a department's roster) is not moved by it.
+    if (!kNumbers.contains(odd.column.name) || stored.toString().isEmpty()) return false;
+    const QString v = odd.value.toString(), was = stored.toString();
+    return odd.value.isNull() || v.trimmed().compare(was.trimmed(), Qt::CaseInsensitive) != 0;
 }
 
 QString PathName(CalcPath p) {
@@ -141,7 +148,23 @@ QStringList Compare(const QString& run, const Outcome& o, const Figures& baselin
 struct RunCase {
     RunRow at;
     oddvalues::Kind kind;
+    bool fraction = false;  // a whole-number column holding a fraction instead of the kind
 };
+
+// The row's whole-number columns, each holding what it stores plus one and a half (8 → 9.5): no editor
+// stores it, one reader rounds it while another sums it, and rounded it is never what was stored.
+std::vector<Odd> FractionsOfRow(ado::Connection& conn, const QString& table, const QString& row) {
+    std::vector<Odd> out;
+    for (const oddvalues::Column& c : oddvalues::ColumnsOf(table)) {
+        if (c.rowid || (c.type != "SMALLINT" && c.type != "TINYINT" && c.type != "INTEGER")) continue;
+        const QStringList v = testsupport::QueryRows(
+            conn,
+            QStringLiteral("select %1 from %2 where %3 and typeof(%1)='integer'").arg(c.name, table, row));
+        if (v.isEmpty()) continue;
+        out.push_back(Odd{c, oddvalues::Kind::BeyondRange, v.front().toLongLong() + 1.5});
+    }
+    return out;
+}
 
 std::vector<RunCase> RunCases() {
     std::vector<RunCase> out;
@@ -155,29 +178,40 @@ class RunReaders : public StoredValuesTest, public ::testing::WithParamInterface
 protected:
     // Daily run then monthly run of everyone on `path`, the odd value stored at its stage (none: the
     // baseline). Returns the faults seen against the baseline, or fills it.
-    QStringList Runs(CalcPath path, const Odd* odd, Figures* dailyBase, Figures* monthlyBase) {
+    // `removed`: the baseline of a row that an odd number moves to another number, the row deleted at its
+    // stage; `moved`: the key such a row lies under afterwards (not the run's to write, so not compared).
+    QStringList Runs(CalcPath path, const Odd* odd, Figures* dailyBase, Figures* monthlyBase,
+                     bool removed = false, const QString& moved = {}) {
         const RunRow& at = GetParam().at;
         auto store = [&](RunRow::When when) {
-            if (odd && at.when == when) oddvalues::Store(folder->DbPath(), *odd, QString::fromUtf8(at.row));
+            if (!odd || at.when != when) return;
+            if (removed)
+                Exec(QStringLiteral("DELETE FROM %1 WHERE %2")
+                         .arg(QString::fromLatin1(at.table), QString::fromUtf8(at.row)));
+            else
+                oddvalues::Store(folder->DbPath(), *odd, QString::fromUtf8(at.row));
         };
         store(RunRow::BeforeDaily);
         const Outcome daily = Of(MakeDailyRun(path).Run("2004-03-01", "2004-03-14", CalcScope{}));
-        const Figures dailyNow = DailyFigures(conn);
+        Figures dailyNow = DailyFigures(conn);
+        if (odd && !removed && !moved.isEmpty()) dailyNow.erase(moved);
         store(RunRow::AfterDaily);
         Outcome monthly = Of(MakeMonthlyRun(path).Run(2004, 3, CalcScope{}));
         if (odd && at.when == RunRow::AfterMonthly) {
             store(RunRow::AfterMonthly);
             monthly = Of(MakeMonthlyRun(path).Run(2004, 3, CalcScope{}));
         }
-        const Figures monthlyNow = MonthlyFigures(conn);
-        if (!odd) {
-            EXPECT_TRUE(daily.ok && monthly.ok && daily.leftOut.empty() && monthly.leftOut.empty())
-                << daily.error.toStdString() << monthly.error.toStdString();
+        Figures monthlyNow = MonthlyFigures(conn);
+        if (!odd || removed) {
+            if (!removed)
+                EXPECT_TRUE(daily.ok && monthly.ok && daily.leftOut.empty() && monthly.leftOut.empty())
+                    << daily.error.toStdString() << monthly.error.toStdString();
             *dailyBase = dailyNow;
             *monthlyBase = monthlyNow;
             return {};
         }
         const QString p = PathName(path);
+        if (!moved.isEmpty()) monthlyNow.erase(moved);
         QStringList faults;
         // The daily rows the odd value was stored into after the daily run are the monthly run's input.
         if (at.when == RunRow::BeforeDaily) faults << Compare(p + " daily", daily, *dailyBase, dailyNow);
@@ -192,15 +226,25 @@ TEST_P(RunReaders, AnOddValueIsCountedAsWithoutItOrItsEmployeeIsNamed) {
 
     std::map<CalcPath, std::pair<Figures, Figures>> baseline;
     std::vector<Odd> odds;
+    QVariant stored;  // what the row's column holds, for an odd employee number
     for (const CalcPath path : {CalcPath::Fast, CalcPath::Reference}) {
         Restore();
         Runs(path, nullptr, &baseline[path].first, &baseline[path].second);
         ASSERT_FALSE(baseline[path].first.empty());
         if (odds.empty()) {
             // The row as the odd value's stage sees it (the daily rows exist only after the daily run).
-            for (const Odd& odd :
-                 oddvalues::OddsOfRow(conn, table, QString::fromUtf8(at.row), {}, {GetParam().kind}))
-                if (!IsRenaming(odd)) odds.push_back(odd);
+            if (GetParam().fraction)
+                odds = FractionsOfRow(conn, table, QString::fromUtf8(at.row));
+            else
+                for (const Odd& odd :
+                     oddvalues::OddsOfRow(conn, table, QString::fromUtf8(at.row), {}, {GetParam().kind}))
+                    if (!IsRenaming(odd)) odds.push_back(odd);
+            for (const oddvalues::Column& c : oddvalues::ColumnsOf(table))
+                if (kNumbers.contains(c.name))
+                    if (const auto rows = testsupport::QueryRows(
+                            conn, QStringLiteral("select %1 from %2 where %3").arg(c.name, table, at.row));
+                        !rows.isEmpty())
+                        stored = rows.front();
         }
     }
     // Where the row holds no value this kind can be made from (a case twin of names without Latin
@@ -210,9 +254,29 @@ TEST_P(RunReaders, AnOddValueIsCountedAsWithoutItOrItsEmployeeIsNamed) {
     QStringList faults;
     for (const Odd& odd : odds) {
         for (const CalcPath path : {CalcPath::Fast, CalcPath::Reference}) {
+            Figures* daily = &baseline[path].first;
+            Figures* monthly = &baseline[path].second;
+            // A row moved to another number: the figures of the run without it.
+            Figures withoutDaily, withoutMonthly;
+            QString moved;
+            if (MovesTheRow(odd, stored)) {
+                Restore();
+                Runs(path, &odd, &withoutDaily, &withoutMonthly, true);
+                daily = &withoutDaily;
+                monthly = &withoutMonthly;
+                // An employee's own row moved is his to be named under; another row lies there unread.
+                if (table != "T_Emp")
+                    moved = testsupport::QueryRows(
+                                conn, "select upper(trim(" + oddvalues::Literal(odd.value) + "))")
+                                .value(0);
+            }
             Restore();
-            for (const QString& f : Runs(path, &odd, &baseline[path].first, &baseline[path].second))
-                faults << odd.Name() + " — " + f;
+            const QString name = GetParam().fraction
+                                     ? QStringLiteral("%1.%2 fraction %3")
+                                           .arg(odd.column.table, odd.column.name, odd.value.toString())
+                                     : odd.Name();
+            for (const QString& f : Runs(path, &odd, daily, monthly, false, moved))
+                faults << name + " — " + f;
         }
     }
     EXPECT_TRUE(faults.isEmpty()) << odds.size() << " odd values, " << faults.size() << " faults:\n"
@@ -223,10 +287,18 @@ std::string CaseName(const ::testing::TestParamInfo<RunCase>& info) {
     return QStringLiteral("%1_%2_%3")
         .arg(QString::fromLatin1(info.param.at.table))
         .arg(info.index)
-        .arg(oddvalues::KindTag(info.param.kind))
+        .arg(info.param.fraction ? "Fraction" : oddvalues::KindTag(info.param.kind))
         .toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTableTheRunsRead, RunReaders, ::testing::ValuesIn(RunCases()), CaseName);
+
+std::vector<RunCase> FractionCases() {
+    std::vector<RunCase> out;
+    for (const RunRow& at : kRunRows) out.push_back(RunCase{at, oddvalues::Kind::BeyondRange, true});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeNumberColumns, RunReaders, ::testing::ValuesIn(FractionCases()), CaseName);
 
 }  // namespace
