@@ -203,9 +203,10 @@ protected:
         }
         Figures monthlyNow = MonthlyFigures(conn);
         if (!odd || removed) {
-            if (!removed)
+            if (!removed) {
                 EXPECT_TRUE(daily.ok && monthly.ok && daily.leftOut.empty() && monthly.leftOut.empty())
                     << daily.error.toStdString() << monthly.error.toStdString();
+            }
             *dailyBase = dailyNow;
             *monthlyBase = monthlyNow;
             return {};
