@@ -16,6 +16,7 @@
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
+#include "ui/NumberBox.h"
 #include "ui/ResString.h"
 #include "ui_frmKQE.h"
 #include "vbrt/Vb.h"
@@ -240,10 +241,11 @@ bool frmKQE::SaveRecord() {
             return false;
         }
     }
-    // A pasted count is no typed key: a fraction is refused here as the key would be, not rounded.
+    // A pasted count is no typed key: its whole text must be a whole number the column holds, or it is
+    // refused as the key would be; never taken by its leading digits ("3x") nor rounded.
     for (QLineEdit* box : {ui->txtCDNum, ui->txtCDMinute, ui->txtZTNum, ui->txtZTMinute}) {
-        const double v = vb::Val(box->text());
-        if (v != std::floor(v)) {
+        const QString text = box->text().trimmed();
+        if (!text.isEmpty() && !ui::WholeNumber(text, -32768, 32767)) {
             ui::MsgBox(keys_->DigitRefusals.value(box), ui::vbInformation, QStringLiteral("系统提示"));
             box->setFocus();
             return false;

@@ -4,6 +4,7 @@
 #include <QStyle>
 #include <cmath>
 #include <exception>
+#include <vector>
 
 #include "calc/modCalcForms.h"
 #include "records/clsMTJ.h"
@@ -13,6 +14,7 @@
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
+#include "ui/NumberBox.h"
 #include "ui/ResString.h"
 #include "ui_frmMTJE.h"
 #include "vbrt/Vb.h"
@@ -133,8 +135,8 @@ void frmMTJE::Form_Load() {
         {ui->txtQTDays, QT_Days},     {ui->txtWKHours, WK_Hours},   {ui->txtQJHours, QJ_Hours},
         {ui->txtJBXHours, JBX_Hours}, {ui->txtJBPHours, JBP_Hours}, {ui->txtJBHours, JB_Hours}};
     for (const auto& [box, value] : values) box->setText(NumOrEmpty(value));
-    const auto days = DayBoxes();
-    for (int i = 0; i < 9; ++i) shownDays_[i] = days[i]->text();
+    shownNumbers_.clear();
+    for (const auto& [box, value] : values) shownNumbers_.insert(box, box->text());
     ui->txtNote->setText(Note);
     setWindowTitle(ResText(1502, QStringLiteral("修改统计月记录")));
     if (stored_.Armed()) shown_.Open(stored_, ShownFields(), windowTitle());
@@ -306,19 +308,28 @@ bool frmMTJE::SaveRecord() {
 }
 
 bool frmMTJE::DaysFit() {
-    // A pasted count is no typed key: a fraction is refused here as the key would be.
+    // A pasted value is no typed key: a box the user changed must hold a whole number its column takes,
+    // all of its text, or it is refused as the key would be (never "3x" taken as 3, nor a fraction rounded).
+    // What another program stored (part of a day) stays while its box shows it unchanged.
     const auto days = DayBoxes();
-    double sum = 0;
-    for (int i = 0; i < 8; ++i) {
-        const double v = BoxValue(days[i]);
-        // Part of a day stored by another program stays while its box shows it unchanged.
-        if (v != std::floor(v) && days[i]->text() != shownDays_[i]) {
-            ui::MsgBox(keys_->DigitRefusals.value(days[i]), ui::vbInformation, QStringLiteral("系统提示"));
-            days[i]->setFocus();
+    // The ranges are told below and by the save (the days beyond the month, a sum beyond 32 bits).
+    std::vector<QLineEdit*> checked(days.begin(), days.begin() + 8);
+    for (QLineEdit* box : HourBoxes()) checked.push_back(box);
+    for (QLineEdit* box : LateBoxes()) checked.push_back(box);
+    for (QLineEdit* box : checked) {
+        const auto refusal = keys_->DigitRefusals.constFind(box);
+        const QString text = box->text().trimmed();
+        if (refusal == keys_->DigitRefusals.constEnd() || text.isEmpty() || box->text() == shownNumbers_.value(box))
+            continue;
+        const std::optional<double> value = ui::DecimalNumber(text);
+        if (!value || *value != std::floor(*value)) {
+            ui::MsgBox(*refusal, ui::vbInformation, QStringLiteral("系统提示"));
+            ui::FocusSelected(box);
             return false;
         }
-        sum += v;
     }
+    double sum = 0;
+    for (int i = 0; i < 8; ++i) sum += BoxValue(days[i]);
     // The other days are what the month leaves: counts beyond its days would store a negative rest.
     if (monthDays_ > 0 && sum > monthDays_) {
         ui::MsgBox(QStringLiteral("各项天数合计%1天，超过了%2年%3月的%4天（其他天数将为负数），请重新输入！")

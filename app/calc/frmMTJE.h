@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+
 #include <QDialog>
 #include <QMetaType>
 #include <QString>
@@ -84,5 +86,5 @@ private:
     bool loading_ = false;
     bool loaded_ = false;
     int16_t monthDays_ = 0;
-    std::array<QString, 9> shownDays_;  // what each day box showed of the stored count
+    QHash<const QLineEdit*, QString> shownNumbers_;  // what each number box showed of the stored row
 };

@@ -42,7 +42,7 @@ QString CellText(const RowBlockCell& cell, const QVariant& v, const QVariant& is
             return RowCell(v);
         case RowBlockCell::Date: {
             const QString t = vb::Text(v);
-            const QDate d = vb::ParseDateTime(t).date();
+            const QDate d = vb::DayOfDateTime(t);
             return d.isValid() ? vb::FormatDate(d, QStringLiteral("yyyy-mm-dd")) : RowCell(t);
         }
         case RowBlockCell::Yes:

@@ -169,7 +169,7 @@ void clsRpt::NoteUnread(const QString& start, const QString& end) {
         return (from.isValid() && last < from) || (to.isValid() && first > to);
     };
     const auto dateOf = [](const QVariant& v) {
-        return v.isNull() ? QDate() : vb::ParseDateTime(vb::Text(v)).date();
+        return v.isNull() ? QDate() : vb::DayOfDateTime(vb::Text(v));
     };
     for (const DatedTable& t : kDatedTables) {
         const QString table = QLatin1String(t.table);

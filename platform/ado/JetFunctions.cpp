@@ -59,7 +59,7 @@ bool DatePart(sqlite3_value* v, int* y, int* m, int* d) {
             return true;
         }
     }
-    const QDate date = vb::ParseDateTime(TextArg(v)).date();
+    const QDate date = vb::DayOfDateTime(TextArg(v));
     if (!date.isValid()) return false;
     *y = date.year();
     *m = date.month();

@@ -382,6 +382,12 @@ bool ParseDateAndTime(const QString& text, QDate* date, QTime* time) {
     return true;
 }
 
+QDate DayOfDateTime(const QString& text) {
+    QDate d;
+    QTime t;
+    return ParseDateAndTime(text, &d, &t) ? d : QDate();
+}
+
 QDateTime ParseDateTime(const QString& text) {
     QDate d;
     QTime t;

@@ -55,6 +55,8 @@ QTime ParseTime(const QString& text);
 QDateTime ParseDateTime(const QString& text);
 // ParseDateTime's reading into its parts; false (and nothing set) where the text is no date.
 bool ParseDateAndTime(const QString& text, QDate* date, QTime* time);
+// The day of what ParseDateTime reads (invalid where it reads nothing), without building a local date-time.
+QDate DayOfDateTime(const QString& text);
 bool IsDate(const QString& text);
 
 // Their texts are the ones the user reads after "保存未成功！", so they are the Chinese runtime's (UTF-8).

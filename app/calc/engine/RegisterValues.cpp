@@ -370,7 +370,7 @@ std::vector<std::vector<QVariant>> DailyMonthsRows(ado::Command& cmd, const QStr
 bool DateMayBeIn(const QVariant& date, int64_t first, int64_t last) {
     // A date that reads as no day ('2004-03-32') may be any of its month's.
     const QDate day =
-        date.typeId() == QMetaType::QString ? vb::ParseDateTime(date.toString()).date() : QDate();
+        date.typeId() == QMetaType::QString ? vb::DayOfDateTime(date.toString()) : QDate();
     return !day.isValid() || (first <= day.toJulianDay() && day.toJulianDay() <= last);
 }
 

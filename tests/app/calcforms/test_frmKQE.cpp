@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -216,19 +217,28 @@ TEST_F(KQEditor, NumericBoxesTakeDigitsOnlyAndTellAPointOrLetter) {
     testsupport::ClickArrow(minute, true);
     EXPECT_EQ(Time(7)->text(), "1");
 
-    // A pasted fraction is refused on saving, not rounded.
+    // A pasted fraction, a letter after the digits or a count beyond the column is refused on saving, by
+    // the key and by the button alike: never rounded, cut to its leading digits or overflowing.
     QLineEdit* late = Box("txtCDNum");
-    QApplication::clipboard()->setText("1.5");
-    late->setFocus();
-    late->selectAll();
-    QTest::keyClick(late, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_EQ(late->text(), "1.5");
-    boxes.Clear();
-    QTest::keyClick(late, Qt::Key_F2);
-    EXPECT_EQ(Prompts(), QStringList{"迟到次数只能输入整数，不能输入小数或其他字符！"});
-    EXPECT_TRUE(editor->isVisible());
-    EXPECT_EQ(Rows(QStringLiteral("select F_In1,F_Out2,F_CDNum,F_SBSJ from T_KQ where F_ID=%1").arg(id)),
-              QStringList{"08:05||0|7.5"});
+    for (const char* pasted : {"1.5", "3x", "1l", "99999"}) {
+        for (const bool byKey : {true, false}) {
+            SCOPED_TRACE(std::string(pasted) + (byKey ? " F2" : " 保存关闭"));
+            QApplication::clipboard()->setText(pasted);
+            late->setFocus();
+            late->selectAll();
+            QTest::keyClick(late, Qt::Key_V, Qt::ControlModifier);
+            ASSERT_EQ(late->text(), pasted);
+            boxes.Clear();
+            if (byKey)
+                QTest::keyClick(late, Qt::Key_F2);
+            else
+                QTest::mouseClick(requireChild<QPushButton>(editor.data(), "cmdSaveClose"), Qt::LeftButton);
+            EXPECT_EQ(Prompts(), QStringList{"迟到次数只能输入整数，不能输入小数或其他字符！"});
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_EQ(Rows(QStringLiteral("select F_In1,F_Out2,F_CDNum,F_SBSJ from T_KQ where F_ID=%1").arg(id)),
+                      QStringList{"08:05||0|7.5"});
+        }
+    }
     late->selectAll();
     QTest::keyClicks(late, "12");
     EXPECT_EQ(late->text(), "12");

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -184,6 +185,49 @@ TEST_F(MTJEditor, APointAndDaysBeyondTheMonthAreToldAndNotStored) {
     EXPECT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
     EXPECT_EQ(Rows(QStringLiteral("select F_WK_Days,F_GX_Days,F_SJ_Days,F_QT_Days from T_MTJ where F_ID=%1").arg(id)),
               QStringList{"20|8|3|0"});
+}
+
+// A pasted text is read whole: a letter after the digits ("3x", "1l") is no count of 3 or 1, in every
+// whole-number box, by the key and by the button alike; nothing is stored.
+TEST_F(MTJEditor, APastedTextThatIsNoWholeNumberIsRefusedNamingTheBox) {
+    const int id = MTJ("001", 2004, 5);
+    const QString before = Row(id);
+    struct Case {
+        const char* box;
+        const char* text;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"txtSJDays", "3x", "事假天数只能输入整数（整天），不能输入小数或其他字符！"},
+        {"txtJBPHours", "1l", "平时加班小时只能输入整数（整小时），不能输入小数或其他字符！"},
+        {"txtCDNum", "2O", "迟到次数只能输入整数，不能输入小数或其他字符！"},
+        {"txtZTMinute", "1.5", "早退分钟只能输入整数，不能输入小数或其他字符！"},
+    };
+    for (const Case& c : cases) {
+        for (const bool byKey : {true, false}) {
+            SCOPED_TRACE(std::string(c.box) + (byKey ? " F2" : " 保存关闭"));
+            Open(id);
+            QApplication::setActiveWindow(editor.data());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(editor.data()));
+            QLineEdit* box = Box(c.box);
+            QApplication::clipboard()->setText(c.text);
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            ASSERT_EQ(box->text(), c.text);
+            boxes.Clear();
+            if (byKey)
+                QTest::keyClick(box, Qt::Key_F2);
+            else
+                QTest::mouseClick(requireChild<QPushButton>(editor.data(), "cmdSaveClose"), Qt::LeftButton);
+            EXPECT_EQ(Prompts(), QStringList{c.told});
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), box);
+            EXPECT_EQ(box->selectedText(), c.text) << "the next thing typed replaces it";
+            EXPECT_EQ(Row(id), before);
+            delete editor.data();
+        }
+    }
 }
 
 TEST_F(MTJEditor, RowDeletedMeanwhileIsReportedAndTheEditorStays) {
