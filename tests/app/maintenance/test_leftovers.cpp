@@ -25,6 +25,7 @@
 #include "shell/modMain.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "support/Child.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/Widgets.h"
 #include "ui/Leftover.h"
@@ -32,63 +33,26 @@
 #include "ui/ScratchFile.h"
 
 using namespace mainttest;
+using testsupport::EndHolder;
+using testsupport::Made;
+using testsupport::TempDirVar;
 using testsupport::requireChild;
 
 namespace {
 
 // A scratch file made as the program makes it, in a forked child: killed while it holds it (what a writer
-// killed on its way leaves), or alive and holding it until EndHolder. Returns the path.
-struct Made {
-    QString path;
-    pid_t holder = -1;
-};
+// killed on its way leaves), or alive and holding it until EndHolder.
 Made MakeScratch(const QString& folder, const QString& kind, bool alive, bool remember = false) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        ui::ScratchFile made;
-        const bool ok = made.MakeFile(folder, kind, nullptr, remember);
-        if (ok) (void)!::write(made.Fd(), "scratch", 7);
-        const QByteArray path = ok ? QFile::encodeName(made.Path()) : QByteArray("-");
-        (void)!::write(fds[1], path.constData(), path.size());
-        ::close(fds[1]);
-        if (!alive) ::kill(::getpid(), SIGKILL);
-        for (;;) ::pause();
-    }
-    ::close(fds[1]);
-    QByteArray path;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) path.append(buf, n);
-    ::close(fds[0]);
-    if (!alive) {
-        ::waitpid(child, nullptr, 0);
-        return {QFile::decodeName(path), -1};
-    }
-    return {QFile::decodeName(path), child};
+    return testsupport::MadeInChild(
+        [&] {
+            // Held to the child's end: its own end would remove the file.
+            auto* made = new ui::ScratchFile;
+            if (!made->MakeFile(folder, kind, nullptr, remember)) return QString();
+            (void)!::write(made->Fd(), "scratch", 7);
+            return made->Path();
+        },
+        alive);
 }
-
-void EndHolder(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-}
-
-struct TempDirVar {
-    explicit TempDirVar(const QString& value)
-        : had_(qEnvironmentVariableIsSet("TMPDIR")), old_(qgetenv("TMPDIR")) {
-        qputenv("TMPDIR", QFile::encodeName(value));
-    }
-    ~TempDirVar() {
-        if (had_)
-            qputenv("TMPDIR", old_);
-        else
-            qunsetenv("TMPDIR");
-    }
-    bool had_;
-    QByteArray old_;
-};
 
 bool Exists(const QString& path) {
     struct stat st {};

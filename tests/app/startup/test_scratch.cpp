@@ -17,67 +17,29 @@
 #include "excel/Workbook.h"
 #include "library/DrawSurface.h"
 #include "library/PrinterChoice.h"
+#include "support/Child.h"
 #include "support/Widgets.h"
 #include "ui/ScratchFile.h"
 
+using testsupport::EndHolder;
+using testsupport::Made;
+using testsupport::TempDirVar;
 using testsupport::requireChild;
 
 namespace {
 
-struct TempDirVar {
-    explicit TempDirVar(const QString& value)
-        : had_(qEnvironmentVariableIsSet("TMPDIR")), old_(qgetenv("TMPDIR")) {
-        qputenv("TMPDIR", QFile::encodeName(value));
-    }
-    ~TempDirVar() {
-        if (had_)
-            qputenv("TMPDIR", old_);
-        else
-            qunsetenv("TMPDIR");
-    }
-    bool had_;
-    QByteArray old_;
-};
-
-// Scratch made as the program makes it (a workbook's file, a parts folder, a printout's file), in a forked
-// child. A dead one: the child is killed with it still held, so it stays behind. A live one: the child
-// goes on holding it until `holder` is killed.
-struct Made {
-    QString path;
-    pid_t holder = -1;
-};
 Made MakeScratch(const QString& folder, const QString& kind, bool asFolder, bool alive) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        ui::ScratchFile made;
-        const bool ok = asFolder ? made.MakeFolder(folder, kind) : made.MakeFile(folder, kind);
-        // A part the export library had not yet removed when it was killed.
-        if (ok && asFolder) QFile(made.Path() + "/tmp.Xq3ZpL0aBc").open(QIODevice::WriteOnly);
-        const QByteArray path = ok ? QFile::encodeName(made.Path()) : QByteArray("-");
-        (void)!::write(fds[1], path.constData(), path.size());
-        ::close(fds[1]);
-        if (!alive) ::kill(::getpid(), SIGKILL);
-        for (;;) ::pause();
-    }
-    ::close(fds[1]);
-    QByteArray path;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) path.append(buf, n);
-    ::close(fds[0]);
-    if (!alive) {
-        ::waitpid(child, nullptr, 0);
-        return {QFile::decodeName(path), -1};
-    }
-    return {QFile::decodeName(path), child};
-}
-
-void EndHolder(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    return testsupport::MadeInChild(
+        [&] {
+            // Held to the child's end: its own end would remove the file.
+            auto* made = new ui::ScratchFile;
+            const bool ok = asFolder ? made->MakeFolder(folder, kind) : made->MakeFile(folder, kind);
+            if (!ok) return QString();
+            // A part the export library had not yet removed when it was killed.
+            if (asFolder) QFile(made->Path() + "/tmp.Xq3ZpL0aBc").open(QIODevice::WriteOnly);
+            return made->Path();
+        },
+        alive);
 }
 
 // Every file under folder (hidden too) with its bytes, by path relative to folder.
