@@ -10,7 +10,12 @@
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
+#include "mkdb/MakeDatabase.h"
+#include "shell/modMain.h"
+#include "shell/modPublic.h"
+#include "support/MsgBoxRecorder.h"
 #include "support/TestFolder.h"
+#include "ui/MsgBox.h"
 
 namespace mainttest {
 
@@ -49,5 +54,43 @@ inline QStringList Leftovers(const testsupport::TempProgramFolder& folder) {
     names.removeAll(QStringLiteral("Pelkam.mdb.lock"));
     return names;
 }
+
+// A program folder with a new database, open as the program opens it; the end of the program is counted,
+// never carried out.
+class ProgramFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGlobals();
+        SetAppPath(folder.Root());
+        folder.WriteFile("File/ZUZA.ini",
+                         "[DATABASE]\r\nPASSWORD=" + testsupport::TestDbKey().toLatin1() + "\r\n");
+        mkdb::CreateDatabase(folder.DbPath(), testsupport::TestDbKey(), mkdb::Options{.fastHash = true});
+        gDoubleCrLf = QStringLiteral("\r\n\r\n");
+        ASSERT_TRUE(OpenDatabase());
+        previous_ = SetEndApplicationHandler([this] { ++ended; });
+    }
+    void TearDown() override {
+        SetEndApplicationHandler(std::move(previous_));
+        if (gConn) gConn->Close();
+        ResetGlobals();
+        SetAppPath(QString());
+    }
+
+    QStringList Prompts() const {
+        QStringList out;
+        for (const ui::MsgBoxCall& c : boxes.Calls()) out << c.prompt;
+        return out;
+    }
+    QStringList Employees() {
+        return Column(*gConn, QStringLiteral("select F_EmpID from T_Emp order by F_EmpID"));
+    }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::MsgBoxRecorder boxes;
+    int ended = 0;
+
+private:
+    EndHandler previous_;
+};
 
 }  // namespace mainttest

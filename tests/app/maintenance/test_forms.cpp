@@ -42,45 +42,13 @@ using testsupport::requireChild;
 
 namespace {
 
-class MaintFormTest : public ::testing::Test {
+class MaintFormTest : public ProgramFolderTest {
 protected:
-    void SetUp() override {
-        ResetGlobals();
-        SetAppPath(folder.Root());
-        folder.WriteFile("File/ZUZA.ini",
-                         "[DATABASE]\r\nPASSWORD=" + testsupport::TestDbKey().toLatin1() + "\r\n");
-        mkdb::CreateDatabase(folder.DbPath(), testsupport::TestDbKey(), mkdb::Options{.fastHash = true});
-        gDoubleCrLf = QStringLiteral("\r\n\r\n");
-        ASSERT_TRUE(OpenDatabase());
-        previous_ = SetEndApplicationHandler([this] { ++ended; });
-    }
-    void TearDown() override {
-        SetEndApplicationHandler(std::move(previous_));
-        if (gConn) gConn->Close();
-        ResetGlobals();
-        SetAppPath(QString());
-    }
-
-    QStringList Prompts() const {
-        QStringList out;
-        for (const ui::MsgBoxCall& c : boxes.Calls()) out << c.prompt;
-        return out;
-    }
-    QStringList Employees() {
-        return Column(*gConn, QStringLiteral("select F_EmpID from T_Emp order by F_EmpID"));
-    }
     // The program goes on: a connection that is open and works.
     void ExpectConnectionWorks() {
         ASSERT_TRUE(gConn && gConn->IsOpen());
         EXPECT_EQ(Column(*gConn, "select count(*) from T_User where F_UserID='管理员'").value(0), "1");
     }
-
-    testsupport::TempProgramFolder folder;
-    testsupport::MsgBoxRecorder boxes;
-    int ended = 0;
-
-private:
-    EndHandler previous_;
 };
 
 TEST_F(MaintFormTest, BackUpChangeRestoreThroughTheDialogsGivesBackTheOldData) {

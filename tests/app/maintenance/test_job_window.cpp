@@ -85,29 +85,17 @@ private:
     ado::Connection& conn_;
 };
 
-class JobWindowTest : public ::testing::Test {
+class JobWindowTest : public ProgramFolderTest {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        SetAppPath(folder.Root());
-        folder.WriteFile("File/ZUZA.ini",
-                         "[DATABASE]\r\nPASSWORD=" + testsupport::TestDbKey().toLatin1() + "\r\n");
-        mkdb::CreateDatabase(folder.DbPath(), testsupport::TestDbKey(), mkdb::Options{.fastHash = true});
-        gDoubleCrLf = QStringLiteral("\r\n\r\n");
-        ASSERT_TRUE(OpenDatabase());
-        previous_ = SetEndApplicationHandler([this] { ++ended; });
+        ProgramFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         // A large daily table: 300 employees over 333 days of 2024.
         gConn->ExecuteNative(
             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<99899) "
             "INSERT INTO T_KQ(F_EmpID,F_Date) "
             "SELECT printf('%04d',i%300),date('2024-01-01','+'||(i/300)||' days') FROM n");
         AddEmployee(*gConn, "0001", "张三");
-    }
-    void TearDown() override {
-        SetEndApplicationHandler(std::move(previous_));
-        if (gConn) gConn->Close();
-        ResetGlobals();
-        SetAppPath(QString());
     }
     // What another connection reads.
     QString Count(const QString& sql) {
@@ -128,13 +116,6 @@ protected:
             EXPECT_EQ(p.boxes, 1) << "painted after the outcome";
         }
     }
-
-    testsupport::TempProgramFolder folder;
-    testsupport::MsgBoxRecorder boxes;
-    int ended = 0;
-
-private:
-    EndHandler previous_;
 };
 
 }  // namespace

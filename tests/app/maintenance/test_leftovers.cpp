@@ -64,34 +64,18 @@ ino_t Inode(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
-class LeftoverTest : public ::testing::Test {
+class LeftoverTest : public ProgramFolderTest {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        SetAppPath(folder.Root());
-        folder.WriteFile("File/ZUZA.ini",
-                         "[DATABASE]\r\nPASSWORD=" + testsupport::TestDbKey().toLatin1() + "\r\n");
-        mkdb::CreateDatabase(folder.DbPath(), testsupport::TestDbKey(), mkdb::Options{.fastHash = true});
-        gDoubleCrLf = QStringLiteral("\r\n\r\n");
         ASSERT_TRUE(QDir().mkpath(folder.Path("tmp")) && QDir().mkpath(folder.Path("exports")));
-        ASSERT_TRUE(OpenDatabase());
+        ProgramFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         AddEmployee(*gConn, "001", "张三");
-        previous_ = SetEndApplicationHandler([this] { ++ended; });
     }
     void TearDown() override {
         for (const Made& m : live) EndHolder(m.holder);
-        SetEndApplicationHandler(std::move(previous_));
-        if (gConn) gConn->Close();
-        ResetGlobals();
-        SetAppPath(QString());
+        ProgramFolderTest::TearDown();
     }
-
-    QStringList Prompts() const {
-        QStringList out;
-        for (const ui::MsgBoxCall& c : boxes.Calls()) out << c.prompt;
-        return out;
-    }
-    QStringList Employees() { return Column(*gConn, "select F_EmpID from T_Emp order by F_EmpID"); }
 
     // Files of the user's named like the program's, in every folder the program sweeps or writes in:
     // relative path → bytes. Pelkam.mdb.old is the user's own copy of the database, with its own data.
@@ -193,14 +177,8 @@ protected:
         EXPECT_TRUE(ReadAll(folder.IniPath()).contains("LASTUSER=管理员"));
     }
 
-    testsupport::TempProgramFolder folder;
     TempDirVar tmpdir{folder.Path("tmp")};
-    testsupport::MsgBoxRecorder boxes;
     std::vector<Made> live;
-    int ended = 0;
-
-private:
-    EndHandler previous_;
 };
 
 // A user's copy of the database and files named like the program's scratch, beside the program's own
