@@ -148,6 +148,7 @@ void frmKQE::Form_Load() {
     ui->txtSBSJ->setText(hours(SBSJ));
     ui->txtJBHours->setText(hours(JBHours));
     ui->txtQJSJ->setText(hours(QJSJ));
+    for (QLineEdit* box : {ui->txtSBSJ, ui->txtJBHours, ui->txtQJSJ}) shownHours_.insert(box, box->text());
     const QString times[] = {In1, Out1, In2, Out2, In3, Out3, ZLIn, ZLOut};
     for (int k = 0; k < 8; ++k) {
         Time(2 * k)->setText(TimePart(times[k], true));
@@ -247,7 +248,19 @@ bool frmKQE::SaveRecord() {
         const QString text = box->text().trimmed();
         if (!text.isEmpty() && !ui::WholeNumber(text, -32768, 32767)) {
             ui::MsgBox(keys_->DigitRefusals.value(box), ui::vbInformation, QStringLiteral("系统提示"));
-            box->setFocus();
+            ui::FocusSelected(box);
+            return false;
+        }
+    }
+    // An hour box the user changed takes whole hours, all of its text; a stored fraction stays while its
+    // box shows it unchanged.
+    for (QLineEdit* box : {ui->txtSBSJ, ui->txtJBHours, ui->txtQJSJ}) {
+        const QString text = box->text().trimmed();
+        if (text.isEmpty() || box->text() == shownHours_.value(box)) continue;
+        const std::optional<double> value = ui::DecimalNumber(text);
+        if (!value || *value != std::floor(*value)) {
+            ui::MsgBox(keys_->DigitRefusals.value(box), ui::vbInformation, QStringLiteral("系统提示"));
+            ui::FocusSelected(box);
             return false;
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+
 #include <QDialog>
 #include <QMetaType>
 #include <QString>
@@ -69,6 +71,7 @@ private:
     clsRecord::StoredRow stored_;
     // What the boxes show of the stored row: a save writes back what the user left as opened.
     stored::Shown shown_;
+    QHash<const QLineEdit*, QString> shownHours_;  // what each hour box showed of the stored row
     std::vector<stored::Shown::Field> ShownFields();
     void MarkDirty();
     QLineEdit* Time(int i) const;

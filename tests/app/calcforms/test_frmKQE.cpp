@@ -219,10 +219,22 @@ TEST_F(KQEditor, NumericBoxesTakeDigitsOnlyAndTellAPointOrLetter) {
 
     // A pasted fraction, a letter after the digits or a count beyond the column is refused on saving, by
     // the key and by the button alike: never rounded, cut to its leading digits or overflowing.
-    QLineEdit* late = Box("txtCDNum");
-    for (const char* pasted : {"1.5", "3x", "1l", "99999"}) {
+    struct Pasted {
+        const char* box;
+        const char* text;
+        const char* told;
+    };
+    const Pasted pastes[] = {{"txtCDNum", "1.5", "迟到次数只能输入整数，不能输入小数或其他字符！"},
+                             {"txtCDNum", "3x", "迟到次数只能输入整数，不能输入小数或其他字符！"},
+                             {"txtCDNum", "1l", "迟到次数只能输入整数，不能输入小数或其他字符！"},
+                             {"txtCDNum", "99999", "迟到次数只能输入整数，不能输入小数或其他字符！"},
+                             {"txtQJSJ", "2x", "请假小时只能输入整数（整小时），不能输入小数或其他字符！"},
+                             {"txtSBSJ", "8.5", "上班小时只能输入整数（整小时），不能输入小数或其他字符！"}};
+    for (const Pasted& c : pastes) {
+        QLineEdit* late = Box(c.box);
+        const char* pasted = c.text;
         for (const bool byKey : {true, false}) {
-            SCOPED_TRACE(std::string(pasted) + (byKey ? " F2" : " 保存关闭"));
+            SCOPED_TRACE(std::string(c.box) + " " + pasted + (byKey ? " F2" : " 保存关闭"));
             QApplication::clipboard()->setText(pasted);
             late->setFocus();
             late->selectAll();
@@ -233,12 +245,16 @@ TEST_F(KQEditor, NumericBoxesTakeDigitsOnlyAndTellAPointOrLetter) {
                 QTest::keyClick(late, Qt::Key_F2);
             else
                 QTest::mouseClick(requireChild<QPushButton>(editor.data(), "cmdSaveClose"), Qt::LeftButton);
-            EXPECT_EQ(Prompts(), QStringList{"迟到次数只能输入整数，不能输入小数或其他字符！"});
+            EXPECT_EQ(Prompts(), QStringList{c.told});
             EXPECT_TRUE(editor->isVisible());
-            EXPECT_EQ(Rows(QStringLiteral("select F_In1,F_Out2,F_CDNum,F_SBSJ from T_KQ where F_ID=%1").arg(id)),
-                      QStringList{"08:05||0|7.5"});
+            EXPECT_EQ(Rows(QStringLiteral("select F_In1,F_Out2,F_CDNum,F_SBSJ,F_QJSJ from T_KQ where F_ID=%1")
+                               .arg(id)),
+                      QStringList{"08:05||0|7.5|0"});
         }
+        late->clear();
     }
+    QLineEdit* late = Box("txtCDNum");
+    Box("txtSBSJ")->setText("7.5");  // the stored fraction, shown unchanged, stays
     late->selectAll();
     QTest::keyClicks(late, "12");
     EXPECT_EQ(late->text(), "12");
