@@ -264,7 +264,10 @@ private:
         auto* me = static_cast<PageCounter*>(self);
         me->conn_.TellWorking();
         qint64 pages = 0;
-        for (const int what : {SQLITE_DBSTATUS_CACHE_MISS, SQLITE_DBSTATUS_CACHE_WRITE}) {
+        // Pages found in the cache count too: an integrity check visits each page once by its tree and
+        // then again by each index, and with a cache that holds the file the second pass misses none.
+        for (const int what :
+             {SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_MISS, SQLITE_DBSTATUS_CACHE_WRITE}) {
             int now = 0, highest = 0;
             if (sqlite3_db_status(me->conn_.Handle(), what, &now, &highest, 0) == SQLITE_OK) pages += now;
         }

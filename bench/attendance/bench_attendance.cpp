@@ -10,14 +10,18 @@
 // period, and a night shift 22:00-02:00, 02:30-06:00 that crosses midnight; department rosters (day shift
 // on weekdays, rest on weekends), a personal night-shift roster for every fourth employee; four swipes per
 // working day; some sick leave, vacation, business trips, field work and both kinds of registered overtime.
+// The last monthly run has another connection committing a small change every 10 ms meanwhile.
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <thread>
 
 #include "ado/Command.h"
 #include "ado/Connection.h"
@@ -301,5 +305,33 @@ int main(int argc, char** argv) {
         }
         std::printf("monthly %-18s %d employees in %s\n", pass, out.Employees, qPrintable(Beside(s, bare)));
     }
+
+    // Another workstation commits a small change every 10 ms throughout: the run's checks read what each
+    // commit can have changed, not everything again.
+    std::atomic<bool> stop{false};
+    std::atomic<int> commits{0};
+    std::thread other([&] {
+        ado::Connection peer;
+        peer.Open(path, kKey);
+        while (!stop) {
+            try {
+                peer.Execute(QStringLiteral("UPDATE T_Emp SET F_Name=F_Name WHERE F_EmpID='E00001'"));
+                ++commits;
+            } catch (const std::exception&) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    run.restart();
+    const CalcOutcome busy = monthly.Run(2004, 3, CalcScope{});
+    const Spent s = SpentOf(run);
+    stop = true;
+    other.join();
+    if (!busy.Ok) {
+        std::printf("monthly run failed: %s\n", qPrintable(busy.Error));
+        return 1;
+    }
+    std::printf("monthly %-18s %d employees in %s; %d commits meanwhile\n", "rerun (peer writes)",
+                busy.Employees, qPrintable(Beside(s, bare)), commits.load());
     return 0;
 }

@@ -273,6 +273,9 @@ void Connection::OpenImpl(const QString& path, const QString& key, Access access
     db_ = db;
     path_ = path;
     sqlite3_exec(db_, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+    // Every page read is decrypted: a run or a list reads its rows' pages again and again, and SQLite's
+    // default of 2 MB keeps too few of them.
+    sqlite3_exec(db_, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
     RegisterJetFunctions(db_);
 }
 

@@ -46,6 +46,28 @@ struct RunParts {
     std::unique_ptr<regvalues::DailyDateCheck> dates;
     // Rows filed under a number that differs from an employee's only by blanks at its ends.
     std::unique_ptr<regvalues::NumberTwins> twins;
+    // The run's days, each with its month's key and its index in the month's roster, made once for all
+    // employees.
+    struct Day {
+        CalcDate date;
+        QString month;
+        int index;
+    };
+    std::vector<Day> period;
+    int64_t periodFirst = 0;
+    const std::vector<Day>& Period(int64_t first, int64_t last) {
+        if (period.empty() || periodFirst != first || period.back().date.Julian != last) {
+            period.clear();
+            periodFirst = first;
+            for (int64_t j = first; j <= last; ++j) {
+                CalcDate date{daycalc::DateText(j), j};
+                const QString month = MonthKey(date.Text);
+                const int index = date.Text.mid(8, 2).toInt() - 1;
+                period.push_back({std::move(date), month, index});
+            }
+        }
+        return period;
+    }
 };
 
 RunParts FastParts(ado::Connection& conn, int64_t first, int64_t last) {
@@ -194,21 +216,20 @@ int EmployeeDays(RunParts& parts, const CalcSettings& settings, const EmpInfo& e
         if (parts.beginEmployee) parts.beginEmployee(emp);
         parts.writer->BeginEmployee(emp, daycalc::DateText(first), daycalc::DateText(last));
     }
-    QString month;
+    const QString* month = nullptr;
     const QStringList* roster = nullptr;
     int rows = 0;
     bool placed = false;
     DayAttendance day;
-    for (int64_t j = first; j <= last; ++j) {
-        const CalcDate date{daycalc::DateText(j), j};
-        const QString key = MonthKey(date.Text);
-        if (j == first || key != month) {
-            roster = parts.roster->Days(key, keys);
-            month = key;
+    for (const RunParts::Day& d : parts.Period(first, last)) {
+        const CalcDate& date = d.date;
+        if (!month || d.month != *month) {
+            roster = parts.roster->Days(d.month, keys);
+            month = &d.month;
         }
         if (progress && progress->OnStep) progress->OnStep(emp, date.Text);
         if (!roster) continue;
-        const QString entry = roster->value(date.Text.mid(8, 2).toInt() - 1);
+        const QString entry = roster->value(d.index);
         if (vb::Trim(entry).isEmpty()) continue;  // no roster that day: an existing row stays
         placed = true;
         if (vb::Trim(entry) != settings.RestName && !RosterShift(*parts.days, date, entry))
@@ -237,7 +258,17 @@ struct DailyCheck::State {
     QSet<QString> mayLeave;  // those whose registers may leave them out
     std::unique_ptr<ado::Command> version;
     int64_t seen = -1;   // the data version mayLeave was read at
-    bool stale = false;  // another connection has committed since
+    bool stale = false;  // the data version cannot be read: who may have changed what is unknown
+
+    // Looks the registers over for the whole list (the version first: a commit made meanwhile is seen as
+    // one made after).
+    void LookOver() {
+        const auto now = version->Rows();
+        seen = now.empty() ? -1 : now.front()[0].toLongLong();
+        stale = seen < 0;
+        mayLeave = regvalues::MayLeaveOut(conn, ids, first, last, parts.shifts->EarliestReach(),
+                                          parts.shifts->LatestReach());
+    }
 };
 
 DailyCheck::DailyCheck(ado::Connection& conn, const CalcSettings& settings, CalcPath path, int64_t first,
@@ -252,25 +283,23 @@ DailyCheck::DailyCheck(ado::Connection& conn, const CalcSettings& settings, Calc
         s.ids << e.EmpID;
         s.asked.insert(JetKey(e.EmpID));
     }
-    // Looked over once, before the run's write transaction (the version first: a commit made meanwhile is
-    // seen as one made after).
+    // Before the run's write transaction: a database of an earlier version gets the index the look-over
+    // reads the swipes by (without it, it reads them all).
+    regvalues::EnsureOddSwipeIndex(conn);
     s.version = std::make_unique<ado::Command>(conn, QStringLiteral("PRAGMA data_version"));
-    const auto version = s.version->Rows();
-    s.seen = version.empty() ? -1 : version.front()[0].toLongLong();
-    s.mayLeave = regvalues::MayLeaveOut(conn, s.ids, first, last, s.parts.shifts->EarliestReach(),
-                                        s.parts.shifts->LatestReach());
+    s.LookOver();
 }
 
 DailyCheck::~DailyCheck() = default;
 
 void DailyCheck::Employee(const EmpInfo& emp, bool storedDaysFine) {
     State& s = *state_;
-    // Once another connection has committed since the look-over (between the run's transactions), it may
-    // have changed anyone's registers: from then on each employee's own rows are read, inside the write
-    // transaction that takes his month, instead of looking over everyone's again.
+    // Another connection can commit only between the run's transactions, and may have changed anyone's
+    // registers: the first employee after such a commit has everyone looked over again, inside the write
+    // transaction that takes his month, where no other commit can come until it ends.
     if (!s.stale) {
         const auto version = s.version->Rows();
-        s.stale = version.empty() || version.front()[0].toLongLong() != s.seen || s.seen < 0;
+        if (version.empty() || version.front()[0].toLongLong() != s.seen) s.LookOver();
     }
     // His own rows are read as the daily run reads them only where they may leave him out: for everyone
     // else that reading finds nothing, and the roster alone decides.

@@ -63,7 +63,22 @@ QString ClockText(CalcMoment moment) {
 }
 
 QString DateText(int64_t julian) {
-    return QDate::fromJulianDay(julian).toString(QStringLiteral("yyyy-MM-dd"));
+    const QDate date = QDate::fromJulianDay(julian);
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    // Written by hand: the runs format a date per employee and day, and the locale's formatter is slow.
+    if (!date.isValid() || y < 1 || y > 9999) return date.toString(QStringLiteral("yyyy-MM-dd"));
+    const char16_t text[10] = {char16_t(u'0' + y / 1000),
+                               char16_t(u'0' + y / 100 % 10),
+                               char16_t(u'0' + y / 10 % 10),
+                               char16_t(u'0' + y % 10),
+                               u'-',
+                               char16_t(u'0' + m / 10),
+                               char16_t(u'0' + m % 10),
+                               u'-',
+                               char16_t(u'0' + d / 10),
+                               char16_t(u'0' + d % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
 void LeaveStep(const CalcSettings& settings, DaySource& source, const CalcDate& date, DayAttendance& day) {

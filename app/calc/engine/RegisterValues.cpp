@@ -9,6 +9,8 @@
 #include <stdexcept>
 
 #include "ado/Command.h"
+#include "ado/Connection.h"
+#include "ado/Error.h"
 #include "ado/JetSql.h"
 #include "calc/engine/CalcRun.h"
 #include "calc/engine/DayCalc.h"
@@ -181,7 +183,7 @@ QString OvertimeCandidatesSql() {
     return QStringLiteral(
                "SELECT F_DateFr, F_DateTo, F_KQCheck, F_JBHours, F_TimeFr, F_TimeTo, F_ID FROM T_JB "
                "WHERE F_EmpID=? AND (F_DateFr<=? AND (F_DateFr>=? OR F_DateTo>=?) OR ") +
-           NoDate("F_DateFr") + QStringLiteral(" OR typeof(F_KQCheck)<>'integer' OR F_KQCheck<>0 AND (") +
+           NoDate("F_DateFr") + QStringLiteral(" OR typeof(F_KQCheck)<>typeof(0) OR F_KQCheck<>0 AND (") +
            NoDate("F_DateTo") + QStringLiteral(")) ORDER BY F_ID");
 }
 
@@ -300,10 +302,12 @@ std::array<bool, 6> FieldWorkCancels(const std::vector<QVariant>& row) {
 }
 
 QString DailyRowFaultySql() {
+    // Types are named by typeof() of a constant: a text literal with letters is compared in the text
+    // collation in the statements the program prepares, a call per row.
     // A date written otherwise ('2004-3-2', '2004-03-02 00:00:00') is summed by its year and month.
     QStringList fine{QStringLiteral("NOT (%1)").arg(NoDate("F_Date"))};
     for (const char* c : kDailyCounts)
-        fine << QStringLiteral("typeof(%1)='integer' AND %1 BETWEEN 0 AND 32767").arg(QString::fromLatin1(c));
+        fine << QStringLiteral("typeof(%1)=typeof(0) AND %1 BETWEEN 0 AND 32767").arg(QString::fromLatin1(c));
     // A text or blob sorts after every number, so the range alone refuses it (the columns are NOT NULL).
     for (const char* c : kDailyHours)
         fine << QStringLiteral("%1 BETWEEN 0 AND %2").arg(QString::fromLatin1(c), Number(kSingleMax));
@@ -369,8 +373,7 @@ std::vector<std::vector<QVariant>> DailyMonthsRows(ado::Command& cmd, const QStr
 
 bool DateMayBeIn(const QVariant& date, int64_t first, int64_t last) {
     // A date that reads as no day ('2004-03-32') may be any of its month's.
-    const QDate day =
-        date.typeId() == QMetaType::QString ? vb::DayOfDateTime(date.toString()) : QDate();
+    const QDate day = date.typeId() == QMetaType::QString ? vb::DayOfDateTime(date.toString()) : QDate();
     return !day.isValid() || (first <= day.toJulianDay() && day.toJulianDay() <= last);
 }
 
@@ -430,17 +433,47 @@ QString NotDay(const char* column) {
 // A whole-number column holding a whole number from lo to hi (NumberFault finds none wrong; a numeric text
 // it would take counts as odd here).
 QString WholeIn(const char* column, double lo, double hi) {
-    return QStringLiteral("(typeof(%1) IN ('integer','real') AND %1 BETWEEN %2 AND %3 AND %1=round(%1))")
+    return QStringLiteral("(typeof(%1) IN (typeof(0),typeof(0.5)) AND %1 BETWEEN %2 AND %3 AND %1=round(%1))")
         .arg(QString::fromLatin1(column), Number(lo), Number(hi));
 }
 
 // A flag the record classes read as a 16-bit number.
 QString SmallFlag(const char* column) {
-    return QStringLiteral("(%1 IS NULL OR typeof(%1)='integer' AND %1 BETWEEN -32768 AND 32767)")
+    return QStringLiteral("(%1 IS NULL OR typeof(%1)=typeof(0) AND %1 BETWEEN -32768 AND 32767)")
         .arg(QString::fromLatin1(column));
 }
 
+// A swipe as the terminals file it: a date "yyyy-mm-dd" that is a day and a time "hh:mm" of the day, both
+// texts; SwipeRowMoment reads such a row whatever the period. Without date(), which an index may not use in
+// the database's version: 29 February is not told from 29 February of a common year, so it counts as odd.
+// No text literal with a letter: the statements the program prepares compare those in the text collation,
+// and the index is used only where its condition is written the same.
+const char* const kSwipeAsFiled =
+    "typeof(F_Date)=typeof('') AND F_Date GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]' AND "
+    "substr(F_Date,1,4)<>'0000' AND substr(F_Date,6,2) BETWEEN '01' AND '12' AND "
+    "(substr(F_Date,9,2) BETWEEN '01' AND '28' OR "
+    "substr(F_Date,9,2) IN ('29','30') AND substr(F_Date,6,2)<>'02' OR "
+    "substr(F_Date,9,2)='31' AND substr(F_Date,6,2) IN ('01','03','05','07','08','10','12')) AND "
+    "typeof(F_Time)=typeof('') AND F_Time GLOB '[0-2][0-9]:[0-5][0-9]' AND substr(F_Time,1,2)<'24'";
+
 }  // namespace
+
+QString OddSwipeIndexSql() {
+    return QStringLiteral(
+               "CREATE INDEX IF NOT EXISTS IX_Trans_Odd ON T_Trans(F_EmpID, F_Date, F_Time) WHERE "
+               "NOT (%1)")
+        .arg(QString::fromLatin1(kSwipeAsFiled));
+}
+
+bool EnsureOddSwipeIndex(ado::Connection& conn) {
+    // As the collection makes its own indexes: a database made by an earlier version gets it on first use.
+    try {
+        conn.ExecuteNative(OddSwipeIndexSql());
+        return true;
+    } catch (const ado::Error&) {
+        return false;
+    }
+}
 
 QSet<QString> MayLeaveOut(ado::Connection& conn, const QStringList& ids, int64_t first, int64_t last,
                           int earliest, int latest) {
@@ -471,7 +504,7 @@ QSet<QString> MayLeaveOut(ado::Connection& conn, const QStringList& ids, int64_t
     queries.push_back(
         {QStringLiteral("T_JB"),
          NotDay("F_DateFr") +
-             QStringLiteral(" OR NOT (typeof(F_KQCheck)='integer' AND F_KQCheck=0) AND F_DateFr<=? "
+             QStringLiteral(" OR NOT (typeof(F_KQCheck)=typeof(0) AND F_KQCheck=0) AND F_DateFr<=? "
                             "AND (F_DateFr>=? OR F_DateTo>=? OR ") +
              NotDay("F_DateTo") + QStringLiteral(") OR F_DateFr>=? AND F_DateFr<=? AND NOT ") +
              WholeIn("F_JBHours", 0, kSmallIntMax),
@@ -481,26 +514,45 @@ QSet<QString> MayLeaveOut(ado::Connection& conn, const QStringList& ids, int64_t
                        NotDay("F_Date") + QStringLiteral(" OR F_Date>=? AND F_Date<=? AND NOT (") +
                            cancels.join(QStringLiteral(" AND ")) + QStringLiteral(")"),
                        {firstText, lastText}});
-    // SwipeRowMoment over the rows SwipeCandidatesSql takes: a date of another shape, a text of the reach's
-    // months that is no day, or a day of the reach whose time is not "hh:mm". Most rows are of the reach: a
-    // day from 01 to 28 of a month from 01 to 12 is a day without asking date(), and such a shape orders
-    // alike in either collation.
+    // SwipeRowMoment over the rows SwipeCandidatesSql takes: a date of another shape (or not a text), a text
+    // of the reach's months that is no day, or a day of the reach whose time is not "hh:mm". Most rows are
+    // of the reach: a day from 01 to 28 of a month from 01 to 12 is a day without asking date(), and such a
+    // shape orders alike in either collation.
     const auto [monthsBefore, monthsAfter] = MonthsAround(reach.FirstDay(), reach.LastDay());
-    queries.push_back(
-        {QStringLiteral("T_Trans"),
-         QStringLiteral("F_Date IS NULL OR NOT F_Date GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' OR "
-                        "F_Date>? COLLATE BINARY AND F_Date<? COLLATE BINARY AND NOT (substr(F_Date,6,2) "
-                        "BETWEEN '01' AND '12' AND substr(F_Date,9,2) BETWEEN '01' AND '28') AND ") +
-             NotDay("F_Date") +
-             QStringLiteral(
-                 " OR F_Date>=? COLLATE BINARY AND F_Date<=? COLLATE BINARY AND (typeof(F_Time)<>"
-                 "'text' OR NOT F_Time GLOB '[0-2][0-9]:[0-5][0-9]' OR F_Time>='24' COLLATE BINARY)"),
-         {monthsBefore, monthsAfter, reachFirst, reachLast}});
+    const QString oddSwipe =
+        QStringLiteral(
+            "F_Date IS NULL OR typeof(F_Date)<>typeof('') OR NOT F_Date GLOB "
+            "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' OR F_Date>? COLLATE BINARY AND F_Date<? "
+            "COLLATE BINARY AND NOT (substr(F_Date,6,2) BETWEEN '01' AND '12' AND substr(F_Date,9,2) "
+            "BETWEEN '01' AND '28') AND ") +
+        NotDay("F_Date") +
+        QStringLiteral(
+            " OR F_Date>=? COLLATE BINARY AND F_Date<=? COLLATE BINARY AND (typeof(F_Time)<>typeof('') OR "
+            "NOT F_Time GLOB '[0-2][0-9]:[0-5][0-9]' OR F_Time>='24' COLLATE BINARY)");
+    const QStringList oddSwipeBinds{monthsBefore, monthsAfter, reachFirst, reachLast};
 
     QSet<QString> out;
     auto take = [&](ado::Command& cmd) {
         for (const auto& row : cmd.Rows()) out.insert(JetKey(row[0].toString()));
     };
+    // The swipes are by far the most rows: only those of another shape than the terminals file are
+    // examined, through the index that holds them alone. Where that index is missing or defined otherwise
+    // (the statement cannot be prepared), every listed employee's are.
+    std::unique_ptr<ado::Command> odd;
+    try {
+        odd = std::make_unique<ado::Command>(
+            conn, QStringLiteral("SELECT DISTINCT F_EmpID FROM T_Trans INDEXED BY IX_Trans_Odd "
+                                 "WHERE NOT (%1) AND (%2)")
+                      .arg(QString::fromLatin1(kSwipeAsFiled), oddSwipe));
+    } catch (const ado::Error&) {
+    }
+    if (odd) {
+        for (int i = 0; i < oddSwipeBinds.size(); ++i) odd->Bind(i + 1, oddSwipeBinds[i]);
+        take(*odd);
+    } else {
+        queries.push_back({QStringLiteral("T_Trans"), oddSwipe, oddSwipeBinds});
+    }
+
     // By the employee indexes, so many at a time.
     constexpr qsizetype kChunk = 500;
     for (qsizetype at = 0; at < ids.size(); at += kChunk) {

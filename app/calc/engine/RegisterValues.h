@@ -146,6 +146,11 @@ private:
     std::unique_ptr<ado::Command> rows_;
 };
 
+// The index of the swipes not written as the terminals file them (IX_Trans_Odd), which the look-over below
+// reads instead of every swipe; and making it where it is missing (false when it cannot be made).
+QString OddSwipeIndexSql();
+bool EnsureOddSwipeIndex(ado::Connection& conn);
+
 // The employees among `ids` whose register rows may leave them out of a run over first..last: a row or swipe
 // that RegisterCheck (and the in-memory reader, which reads the same) may find unreadable, or a re-checked
 // overtime (its windows reach swipes beyond the shifts' reach, given as SwipeReach takes it). Each condition

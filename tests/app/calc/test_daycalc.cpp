@@ -461,6 +461,10 @@ TEST(DayCalc, ClockAndDateTexts) {
     EXPECT_EQ(daycalc::ClockText(-30), QStringLiteral("23:30"));
     EXPECT_EQ(clocktime::JulianDay(kDate), kDay);
     EXPECT_EQ(daycalc::DateText(kDay + 17), QStringLiteral("2004-02-01"));
+    // Every digit in its place, at the ends of the years written with four, and beyond them as Qt writes.
+    for (const QDate d : {QDate(1, 1, 1), QDate(999, 12, 31), QDate(1000, 10, 9), QDate(2004, 2, 29),
+                          QDate(9999, 12, 31), QDate(10000, 1, 1), QDate(-1, 12, 31)})
+        EXPECT_EQ(daycalc::DateText(d.toJulianDay()), d.toString(QStringLiteral("yyyy-MM-dd"))) << d.year();
     for (const char* bad : {"2004-02-30", "2004-1-15", "15.01.2004", ""})
         EXPECT_FALSE(clocktime::JulianDay(QString::fromLatin1(bad)).has_value()) << bad;
 }

@@ -193,6 +193,74 @@ TEST_F(UnreadableEmployee, TheMonthlyRunAfterADailyRunThatLeftAnEmployeeOutNames
     }
 }
 
+// The monthly run finds swipes written otherwise through an index of them alone. A database made by an
+// earlier version lacks it: the run makes it as the program defines it. An index of that name defined
+// otherwise is left as it is, and every swipe is read instead. Either way he is named, for swipes at the
+// edges of what the index tells apart (a March run reads April's swipes written otherwise too: its night
+// shifts reach into April).
+TEST_F(UnreadableEmployee, ASwipeWrittenOtherwiseIsFoundWhateverTheIndexOfSuchSwipes) {
+    const struct {
+        const char* what;
+        const char* index;  // null: as made; empty: none
+        bool ours;          // the index is the program's after the run
+    } indexes[] = {
+        {"as the program makes it", nullptr, true},
+        {"missing, as in a database of an earlier version", "", true},
+        {"defined otherwise", "CREATE INDEX IX_Trans_Odd ON T_Trans(F_Name, F_EmpID)", false},
+    };
+    const struct {
+        const char *date, *time, *why;
+    } swipes[] = {
+        {"2004-03-02", "8:00", "刷卡记录（2004-03-02 8:00）的时间无法读取：“8:00”不是时间"},
+        {"2004-03-02", "07:60", "刷卡记录（2004-03-02 07:60）的时间无法读取：“07:60”不是时间"},
+        {"2004-04-31", "08:00", "刷卡记录（2004-04-31 08:00）的日期无法读取：“2004-04-31”不是日期"},
+        {"2004-02-30", "08:00", "刷卡记录（2004-02-30 08:00）的日期无法读取：“2004-02-30”不是日期"},
+    };
+    const QString indexSql = "select sql from sqlite_master where name='IX_Trans_Odd'";
+    const QStringList made = testsupport::QueryRows(conn, indexSql);
+    ASSERT_EQ(made.size(), 1);
+    conn.Close();
+    const QString pristine = folder->Path("pristine.mdb");
+    ASSERT_TRUE(QFile::copy(folder->DbPath(), pristine));
+    int n = 0;
+    for (const auto& index : indexes) {
+        SCOPED_TRACE(index.what);
+        for (const auto& swipe : swipes) {
+            SCOPED_TRACE(swipe.why);
+            const QString file = folder->Path(QStringLiteral("case%1.mdb").arg(++n));
+            ASSERT_TRUE(QFile::copy(pristine, file));
+            ado::Connection db;
+            db.Open(file, testsupport::TestDbKey());
+            if (index.index) {
+                db.Execute("DROP INDEX IX_Trans_Odd");
+                if (*index.index) db.Execute(QString::fromLatin1(index.index));
+            }
+            for (const CalcPath path : {CalcPath::Fast, CalcPath::Reference}) {
+                SCOPED_TRACE(path == CalcPath::Fast ? "fast" : "reference");
+                MonthlyRun monthly(db, CalcSettings{});
+                monthly.Path = path;
+                // Not before the swipe is there.
+                CalcOutcome out = monthly.Run(2004, 3, CalcScope{});
+                ASSERT_TRUE(out.Ok) << out.Error.toStdString();
+                EXPECT_EQ(LeftOut(out), "");
+                db.Execute(
+                    QStringLiteral("insert into T_Trans (F_Date, F_Time, F_EmpID) values ('%1', '%2', 'E02')")
+                        .arg(QString::fromLatin1(swipe.date), QString::fromLatin1(swipe.time)));
+                out = monthly.Run(2004, 3, CalcScope{});
+                ASSERT_TRUE(out.Ok) << out.Error.toStdString();
+                EXPECT_EQ(LeftOut(out), "E02 李四 " + QString::fromUtf8(swipe.why));
+                db.Execute("delete from T_Trans where F_EmpID='E02' and F_Date='" +
+                           QString::fromLatin1(swipe.date) + "' and F_Time='" +
+                           QString::fromLatin1(swipe.time) + "'");
+            }
+            ado::Connection observer;
+            observer.Open(file, testsupport::TestDbKey());
+            EXPECT_EQ(testsupport::QueryRows(observer, indexSql),
+                      index.ours ? made : QStringList{QString::fromLatin1(index.index)});
+        }
+    }
+}
+
 // His field work of a day holding a cancel flag that does not fit 16 bits: neither "cancelled" nor "not
 // cancelled" can be told, so he is left out with the day and the reason, and keeps no rows of this run.
 TEST_F(UnreadableEmployee, AnEmployeeWhoseFieldWorkCannotBeReadIsLeftOut) {
@@ -200,10 +268,12 @@ TEST_F(UnreadableEmployee, AnEmployeeWhoseFieldWorkCannotBeReadIsLeftOut) {
     for (const CalcPath path : {CalcPath::Fast, CalcPath::Reference}) {
         SCOPED_TRACE(path == CalcPath::Fast ? "fast" : "reference");
         Exec("delete from T_KQ");
-        const CalcOutcome out = MakeDailyRun(path).Run("2004-03-01", "2004-03-14", CalcScope{CalcScope::EMP, "E01"});
+        const CalcOutcome out =
+            MakeDailyRun(path).Run("2004-03-01", "2004-03-14", CalcScope{CalcScope::EMP, "E01"});
         ASSERT_TRUE(out.Ok) << out.Error.toStdString();
         EXPECT_EQ(LeftOut(out), "E01 张三 2004-03-11的外勤登记中有数据无法读取：溢出（F_CancelIn1）");
-        EXPECT_EQ(testsupport::QueryRows(conn, "select count(*) from T_KQ where F_EmpID='E01'"), QStringList{"0"});
+        EXPECT_EQ(testsupport::QueryRows(conn, "select count(*) from T_KQ where F_EmpID='E01'"),
+                  QStringList{"0"});
     }
 }
 
@@ -416,6 +486,11 @@ TEST_F(UnreadableEmployee, ValuesNoEditorStoresLeaveTheirEmployeeOutNamed) {
          "insert into T_Trans (F_Date, F_Time, F_EmpID) values ('2004-3-1', '12:00', 'E02')",
          {"E02"},
          "E02 李四 刷卡记录（2004-3-1 12:00）的日期无法读取：“2004-3-1”不是日期"},
+        {"a swipe of 30 February",
+         Registers,
+         "insert into T_Trans (F_Date, F_Time, F_EmpID) values ('2004-02-30', '08:00', 'E02')",
+         {"E02"},
+         "E02 李四 刷卡记录（2004-02-30 08:00）的日期无法读取：“2004-02-30”不是日期"},
         {"a swipe dated with a blank after it",
          Registers,
          "update T_Trans set F_Date='2004-03-03 ' where F_EmpID='E06' and F_Date='2004-03-03'",

@@ -203,6 +203,7 @@ TEST_F(StoredValuesTest, ACommitBetweenTheLookOverAndTheWritesIsSeenByTheMonthly
                 "'2004-03-03', 2.5)");
             other.Execute(
                 "INSERT INTO T_Trans (F_Date, F_Time, F_EmpID) VALUES ('2004-03-02', '08:00', 'E06 ')");
+            other.Execute("INSERT INTO T_Trans (F_Date, F_Time, F_EmpID) VALUES ('2004-03-02', '8:00', 'E01')");
             tx.Commit();
             return false;
         };
@@ -212,9 +213,10 @@ TEST_F(StoredValuesTest, ACommitBetweenTheLookOverAndTheWritesIsSeenByTheMonthly
         QStringList named;
         for (const LeftOutEmployee& e : m.LeftOut) named << e.EmpID + ": " + e.Reason;
         named.sort();
-        ASSERT_EQ(named.size(), 2) << named.join('\n').toStdString();
-        EXPECT_TRUE(named[0].startsWith("E06: ") && named[0].contains("“E06 ”")) << named[0].toStdString();
-        EXPECT_TRUE(named[1].startsWith("E07: ") && named[1].contains("2.5")) << named[1].toStdString();
+        ASSERT_EQ(named.size(), 3) << named.join('\n').toStdString();
+        EXPECT_TRUE(named[0].startsWith("E01: ") && named[0].contains("“8:00”")) << named[0].toStdString();
+        EXPECT_TRUE(named[1].startsWith("E06: ") && named[1].contains("“E06 ”")) << named[1].toStdString();
+        EXPECT_TRUE(named[2].startsWith("E07: ") && named[2].contains("2.5")) << named[2].toStdString();
     }
 }
 
