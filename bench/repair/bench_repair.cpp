@@ -132,21 +132,27 @@ int main(int argc, char** argv) {
         const auto next = std::find_if(first, told.end(), [&](const Told& t) { return t.step > step; });
         const qint64 stepEnd = next == told.end() ? end : next->ns;
         int counts = 0;
-        qint64 lastMove = first->ns, still = 0, lastPages = -1;
+        qint64 lastMove = first->ns, still = 0, stillFrom = 0, lastPages = -1;
+        const auto stretch = [&](qint64 to) {
+            if (to - lastMove <= still) return;
+            still = to - lastMove;
+            stillFrom = lastMove - first->ns;
+        };
         for (auto t = first; t != next; ++t) {
             const QRegularExpressionMatch m = count.match(t->what);
             if (!m.hasMatch() || m.captured(1).toLongLong() <= lastPages) continue;
             lastPages = m.captured(1).toLongLong();
             ++counts;
-            still = std::max(still, t->ns - lastMove);
+            stretch(t->ns);
             lastMove = t->ns;
         }
-        still = std::max(still, stepEnd - lastMove);
+        stretch(stepEnd);
         std::printf("  step %d %-12s %7.2f s", step, first->what.toUtf8().constData(),
                     Seconds(stepEnd - first->ns));
         if (counts > 0)
-            std::printf("  %d counts, last %lld pages, longest stretch without the count growing %.2f s", counts,
-                        static_cast<long long>(lastPages), Seconds(still));
+            std::printf("  %d counts, last %lld pages, longest stretch without the count growing %.2f s "
+                        "(from %.2f s into the step)",
+                        counts, static_cast<long long>(lastPages), Seconds(still), Seconds(stillFrom));
         std::printf("\n");
     }
     return 0;
