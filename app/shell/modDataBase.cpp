@@ -154,7 +154,7 @@ qint64 PragmaNumber(ado::Connection& conn, const char* sql, bool* read = nullptr
 }
 
 // How many more pages read and written before the system is asked again to write out what is new.
-constexpr qint64 kPagesPerWriteback = 16384;
+constexpr qint64 kPagesPerWriteback = 4096;
 
 // Holds a lock on an open database until released: a read lock stops other workstations from committing
 // (so the file on disk stays one consistent state), an exclusive one stops them reading as well.
@@ -308,16 +308,36 @@ private:
     int fd_;
 };
 
-// Writes the database in the file `from` anew into the empty file `into`, table by table and index by index,
-// reading only `from`: the compacted database, under the same key and cipher settings (an attached database
-// takes those of the connection's own), with every table, index, view and trigger, and the header's numbers.
-// The pages go straight into `into` as they are made, so the count of pages keeps growing to the end; a
-// VACUUM would build the database in a temporary file and copy it back over the file in one call that
-// tells nothing for as long as that copy takes.
-void CompactInto(const QString& from, const QString& into, const QString& key, const PagesTold& told) {
+// Writes the database in the file `from` (a copy of the database file `database`) anew into the empty file
+// `into`, table by table and index by index, reading only `from`: the compacted database, under the same key
+// and cipher settings (an attached database takes those of the connection's own), with every table, index,
+// view, trigger and sequence, and the header's numbers. The pages go straight into `into` as they are made,
+// so the count of pages keeps growing to the end; a VACUUM would build the database in a temporary file and
+// copy it back over the file in one call that tells nothing for as long as that copy takes.
+void CompactInto(const QString& from, const QString& into, const QString& database, const QString& key,
+                 const PagesTold& told) {
     Writeback writeback(into);
     ado::Connection conn;
     OpenWithKey(conn, from, key);
+    // A failure told in the program's words, naming the file it lies in: a damaged page lies in the
+    // database (`from` is its copy byte for byte), a full disk or a failed write in the new file.
+    // sqlcipher_export passes on only the text of the failure that stopped it: its code is the one whose
+    // text that is.
+    const auto fail = [&](int rc) {
+        int code = rc & 0xFF;
+        const char* text = sqlite3_errmsg(conn.Handle());
+        for (const int known :
+             {SQLITE_CORRUPT, SQLITE_NOTADB, SQLITE_FULL, SQLITE_IOERR, SQLITE_READONLY, SQLITE_CANTOPEN})
+            if (code == SQLITE_ERROR && std::strcmp(text, sqlite3_errstr(known)) == 0) code = known;
+        if (code == SQLITE_NOTADB) code = SQLITE_CORRUPT;
+        const QString own = ado::FileFailureText(code, code == SQLITE_CORRUPT ? database : into,
+                                                 sqlite3_system_errno(conn.Handle()));
+        Fail(own.isEmpty() ? conn.Describe(rc) : own);
+    };
+    const auto run = [&](const QByteArray& sql) {
+        const int rc = sqlite3_exec(conn.Handle(), sql.constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) fail(rc);
+    };
     sqlite3_stmt* attach = nullptr;
     int rc = sqlite3_prepare_v2(conn.Handle(), "ATTACH DATABASE ?1 AS compacted", -1, &attach, nullptr);
     if (rc == SQLITE_OK) {
@@ -327,20 +347,18 @@ void CompactInto(const QString& from, const QString& into, const QString& key, c
         if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
     sqlite3_finalize(attach);
-    if (rc != SQLITE_OK) Fail(conn.Describe(rc));
+    if (rc != SQLITE_OK) fail(rc);
     // A scratch file: one that a failure leaves half written is discarded whole, so it needs no journal.
-    Exec(conn, "PRAGMA compacted.journal_mode=OFF");
+    run("PRAGMA compacted.journal_mode=OFF");
     // One transaction: the new file is synced once, at its end.
-    Exec(conn, "BEGIN");
+    run("BEGIN");
     // The numbers the file's header holds beside the schema stay as they were (auto_vacuum takes only
     // before the first table). Written from the numbers read.
     for (const char* pragma : {"auto_vacuum", "user_version", "application_id"}) {
         bool read = false;
         const qint64 n = PragmaNumber(conn, QByteArray("PRAGMA main.").append(pragma).constData(), &read);
-        const int why = sqlite3_errcode(conn.Handle());
-        if (!read) Fail(why != SQLITE_OK ? conn.Describe(why) : kNotOurs);
-        Exec(conn, QByteArray("PRAGMA compacted.").append(pragma).append('=').append(QByteArray::number(n))
-                       .constData());
+        if (!read) fail(sqlite3_errcode(conn.Handle()));
+        run(QByteArray("PRAGMA compacted.").append(pragma).append('=').append(QByteArray::number(n)));
     }
     {
         qint64 writtenAt = 0;
@@ -351,10 +369,10 @@ void CompactInto(const QString& from, const QString& into, const QString& key, c
             }
             if (told) told(pages);
         });
-        Exec(conn, "SELECT sqlcipher_export('compacted')");
+        run("SELECT sqlcipher_export('compacted')");
     }
-    Exec(conn, "COMMIT");
-    Exec(conn, "DETACH DATABASE compacted");
+    run("COMMIT");
+    run("DETACH DATABASE compacted");
 }
 
 // Runs PRAGMA integrity_check; fails unless it says "ok".
@@ -997,7 +1015,7 @@ DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QSt
             }
             // The two longest steps: each one statement, counted in pages as it goes.
             reached(4, QStringLiteral("修复和压缩"));
-            CompactInto(source, scratch, key, [&](qint64 pages) {
+            CompactInto(source, scratch, file, key, [&](qint64 pages) {
                 reached(4, QStringLiteral("修复和压缩（已处理 %1 页）").arg(pages));
             });
         }

@@ -55,9 +55,10 @@ private:
 // Adds whole days of 2,000 employees (a daily row and four swipes each) until the file reaches `bytes`.
 // Returns the days added.
 int Fill(ado::Connection& conn, const QString& db, qint64 bytes) {
-    Insert kq(conn,
-              "insert into T_KQ(F_EmpID,F_Name,F_Dept,F_KQType,F_Date,F_In1,F_Out1,F_In2,F_Out2,F_Note,F_Shift) "
-              "values(?1,?2,?3,'正常',?4,'08:01','12:00','13:02','17:31','','白班')");
+    Insert kq(
+        conn,
+        "insert into T_KQ(F_EmpID,F_Name,F_Dept,F_KQType,F_Date,F_In1,F_Out1,F_In2,F_Out2,F_Note,F_Shift) "
+        "values(?1,?2,?3,'正常',?4,'08:01','12:00','13:02','17:31','','白班')");
     Insert swipe(conn,
                  "insert into T_Trans(F_Date,F_Time,F_CardID,F_DcuID,F_Door,F_EmpID,F_Name,F_Dept) "
                  "values(?1,?2,?3,'001','大门',?4,?5,?6)");
@@ -74,7 +75,13 @@ int Fill(ado::Connection& conn, const QString& db, qint64 bytes) {
                 const QByteArray dept = QStringLiteral("生产部%1车间").arg(e % 20).toUtf8();
                 kq.Text(1, emp).Text(2, name).Text(3, dept).Text(4, date).Run();
                 for (const QByteArray& t : times)
-                    swipe.Text(1, date).Text(2, t).Text(3, "C" + emp).Text(4, emp).Text(5, name).Text(6, dept).Run();
+                    swipe.Text(1, date)
+                        .Text(2, t)
+                        .Text(3, "C" + emp)
+                        .Text(4, emp)
+                        .Text(5, name)
+                        .Text(6, dept)
+                        .Run();
             }
         }
         conn.CommitTrans();
@@ -107,8 +114,8 @@ int main(int argc, char** argv) {
         conn.ExecuteNative("delete from T_KQ where F_Date like '2023-02-%'");
         conn.ExecuteNative("delete from T_Trans where F_Date like '2023-02-%'");
         before = QFileInfo(folder.db).size();
-        std::printf("database: %d days of 2000 employees, February deleted, %.1f MB (filled in %.1f s)\n", days,
-                    before / 1048576.0, Seconds(fill.nsecsElapsed()));
+        std::printf("database: %d days of 2000 employees, February deleted, %.1f MB (filled in %.1f s)\n",
+                    days, before / 1048576.0, Seconds(fill.nsecsElapsed()));
     }
 
     std::vector<Told> told;
@@ -127,7 +134,8 @@ int main(int argc, char** argv) {
                 QFileInfo(folder.db).size() / 1048576.0);
     const QRegularExpression count(QStringLiteral("（已处理 (\\d+) 页）$"));
     for (int step = 1; step <= 6; ++step) {
-        const auto first = std::find_if(told.begin(), told.end(), [&](const Told& t) { return t.step == step; });
+        const auto first =
+            std::find_if(told.begin(), told.end(), [&](const Told& t) { return t.step == step; });
         if (first == told.end()) continue;
         const auto next = std::find_if(first, told.end(), [&](const Told& t) { return t.step > step; });
         const qint64 stepEnd = next == told.end() ? end : next->ns;
@@ -150,9 +158,10 @@ int main(int argc, char** argv) {
         std::printf("  step %d %-12s %7.2f s", step, first->what.toUtf8().constData(),
                     Seconds(stepEnd - first->ns));
         if (counts > 0)
-            std::printf("  %d counts, last %lld pages, longest stretch without the count growing %.2f s "
-                        "(from %.2f s into the step)",
-                        counts, static_cast<long long>(lastPages), Seconds(still), Seconds(stillFrom));
+            std::printf(
+                "  %d counts, last %lld pages, longest stretch without the count growing %.2f s "
+                "(from %.2f s into the step)",
+                counts, static_cast<long long>(lastPages), Seconds(still), Seconds(stillFrom));
         std::printf("\n");
     }
     return 0;

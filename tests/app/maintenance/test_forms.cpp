@@ -579,8 +579,9 @@ namespace {
 TEST_F(MaintFormTest, StartRemovesLeftScratchCopiesWhenNobodyElseUsesTheDatabase) {
     gConn->Execute("insert into T_Dept(F_ID,F_Name) values(1,'生产部')");
     gConn->Close();
-    const QStringList scratch = {"Data/tmpResto.mdb", "Data/tmpResto.mdb-journal", "Data/tmpKAO.mdb",
-                                 "Data/tmpKAO.mdb-journal"};
+    const QStringList scratch = {"Data/tmpResto.mdb",  "Data/tmpResto.mdb-journal",
+                                 "Data/tmpKAO.mdb",    "Data/tmpKAO.mdb-journal",
+                                 "Data/tmpKAOsrc.mdb", "Data/tmpKAOsrc.mdb-journal"};
     for (const QString& f : scratch) folder.WriteFile(f, QByteArray(4096, 'x'));
     const auto left = [&] {
         QStringList out;
@@ -788,11 +789,12 @@ TEST_F(MaintFormTest, ScratchCopiesOfTheDatabaseHaveTheDatabasesRights) {
         struct stat st {};
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
     };
-    mode_t repairScratch = 0, restoreScratch = 0;
+    mode_t repairScratch = 0, repairSource = 0, restoreScratch = 0;
     const DbJobResult repaired = CompactDatabase(folder.DbPath(), testsupport::TestDbKey(),
                                                  folder.Path("Data"), [&](int n, int, const QString&) {
-                                                     if (n == 4)
-                                                         repairScratch = mode(folder.Path("Data/tmpKAO.mdb"));
+                                                     if (n != 4) return;
+                                                     repairScratch = mode(folder.Path("Data/tmpKAO.mdb"));
+                                                     repairSource = mode(folder.Path("Data/tmpKAOsrc.mdb"));
                                                  });
     ASSERT_TRUE(repaired.ok) << repaired.description.toStdString();
     const DbJobResult restored = RestoreDatabase(
@@ -801,6 +803,7 @@ TEST_F(MaintFormTest, ScratchCopiesOfTheDatabaseHaveTheDatabasesRights) {
         });
     ASSERT_TRUE(restored.ok) << restored.description.toStdString();
     EXPECT_EQ(repairScratch, 0640u);
+    EXPECT_EQ(repairSource, 0640u);
     EXPECT_EQ(restoreScratch, 0640u);
     EXPECT_EQ(mode(folder.DbPath()), 0640u);
 }
