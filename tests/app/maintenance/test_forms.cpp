@@ -632,11 +632,13 @@ TEST_F(MaintFormTest, ARepairKilledHalfWayIsNamedAtTheNextStartAndItsUnfinishedC
         const char* what;
         int step;  // killed as the repair reaches it; 0: while the backup is being copied
         QString backup;
+        bool counted = false;  // only once the step has told a count of its pages
     };
     const Point points[] = {
         {"the backup being copied", 0, QString()},
         {"compacting", 4, today},
-        {"replacing the database", 6, today.chopped(4) + "-2.bak"},
+        {"compacting, half way", 4, today.chopped(4) + "-2.bak", true},
+        {"replacing the database", 6, today.chopped(4) + "-3.bak"},
     };
     QStringList kept;
     for (const Point& p : points) {
@@ -660,8 +662,9 @@ TEST_F(MaintFormTest, ARepairKilledHalfWayIsNamedAtTheNextStartAndItsUnfinishedC
                 watch.detach();
             }
             const DbJobResult r = CompactDatabase(folder.DbPath(), testsupport::TestDbKey(), data,
-                                                  [&](int n, int, const QString&) {
-                                                      if (n == p.step) ::kill(::getpid(), SIGKILL);
+                                                  [&](int n, int, const QString& what) {
+                                                      if (n == p.step && (!p.counted || what.contains("页")))
+                                                          ::kill(::getpid(), SIGKILL);
                                                   });
             return r.ok ? "repaired" : r.description;
         });
@@ -684,6 +687,8 @@ TEST_F(MaintFormTest, ARepairKilledHalfWayIsNamedAtTheNextStartAndItsUnfinishedC
             EXPECT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
         }
         EXPECT_EQ(backups(), sorted(kept));
+        // The repair's copies beside the database have gone.
+        EXPECT_EQ(QDir(data).entryList({"tmp*"}, QDir::Files | QDir::Hidden), QStringList());
         // The backup kept is the data as they were.
         ado::Connection backup;
         if (!p.backup.isEmpty()) {
