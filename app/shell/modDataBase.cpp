@@ -140,16 +140,21 @@ void TakeMarkExclusively(ado::PresenceLock& mark, const QString& file) {
     }
 }
 
-// The number of a pragma that answers with one number.
-qint64 PragmaNumber(ado::Connection& conn, const char* sql) {
+// The number of a pragma that answers with one number; -1 when it cannot be read (*read tells apart a
+// number that is -1, when given).
+qint64 PragmaNumber(ado::Connection& conn, const char* sql, bool* read = nullptr) {
     sqlite3_stmt* stmt = nullptr;
     qint64 n = -1;
-    if (sqlite3_prepare_v2(conn.Handle(), sql, -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-        n = sqlite3_column_int64(stmt, 0);
+    const bool ok = sqlite3_prepare_v2(conn.Handle(), sql, -1, &stmt, nullptr) == SQLITE_OK &&
+                    sqlite3_step(stmt) == SQLITE_ROW;
+    if (ok) n = sqlite3_column_int64(stmt, 0);
     sqlite3_finalize(stmt);
+    if (read) *read = ok;
     return n;
 }
+
+// How many more pages read and written before the system is asked again to write out what is new.
+constexpr qint64 kPagesPerWriteback = 4096;
 
 // Holds a lock on an open database until released: a read lock stops other workstations from committing
 // (so the file on disk stays one consistent state), an exclusive one stops them reading as well.
@@ -286,6 +291,93 @@ private:
     qint64 toldAt_ = 0;
 };
 
+// Has the system write a file out while it grows, so that the sync at its end waits for the last pages
+// only, not for all of them at once. Through a read handle of its own, closed only after the file's
+// database connection: closing any handle on a file drops every lock this process holds on it. Where the
+// file system cannot do it, the sync at the end does it all.
+class Writeback {
+public:
+    explicit Writeback(const QString& path) : fd_(::open(Native(path).constData(), O_RDONLY | O_CLOEXEC)) {}
+    ~Writeback() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Writeback(const Writeback&) = delete;
+    Writeback& operator=(const Writeback&) = delete;
+    void Start() {
+        if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+
+private:
+    int fd_;
+};
+
+// Writes the database in the file `from` (a copy of the database file `database`) anew into the empty file
+// `into`, table by table and index by index, reading only `from`: the compacted database, under the same key
+// and cipher settings (an attached database takes those of the connection's own), with every table, index,
+// view, trigger and sequence, and the header's numbers. The pages go straight into `into` as they are made,
+// so the count of pages keeps growing to the end; a VACUUM would build the database in a temporary file and
+// copy it back over the file in one call that tells nothing for as long as that copy takes.
+void CompactInto(const QString& from, const QString& into, const QString& database, const QString& key,
+                 const PagesTold& told) {
+    Writeback writeback(into);
+    ado::Connection conn;
+    OpenWithKey(conn, from, key);
+    // A failure told in the program's words, naming the file it lies in: a damaged page lies in the
+    // database (`from` is its copy byte for byte), a full disk or a failed write in the new file.
+    // sqlcipher_export passes on only the text of the failure that stopped it: its code is the one whose
+    // text that is.
+    const auto fail = [&](int rc) {
+        int code = rc & 0xFF;
+        const char* text = sqlite3_errmsg(conn.Handle());
+        for (const int known :
+             {SQLITE_CORRUPT, SQLITE_NOTADB, SQLITE_FULL, SQLITE_IOERR, SQLITE_READONLY, SQLITE_CANTOPEN})
+            if (code == SQLITE_ERROR && std::strcmp(text, sqlite3_errstr(known)) == 0) code = known;
+        if (code == SQLITE_NOTADB) code = SQLITE_CORRUPT;
+        const QString own = ado::FileFailureText(code, code == SQLITE_CORRUPT ? database : into,
+                                                 sqlite3_system_errno(conn.Handle()));
+        Fail(own.isEmpty() ? conn.Describe(rc) : own);
+    };
+    const auto run = [&](const QByteArray& sql) {
+        const int rc = sqlite3_exec(conn.Handle(), sql.constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) fail(rc);
+    };
+    sqlite3_stmt* attach = nullptr;
+    int rc = sqlite3_prepare_v2(conn.Handle(), "ATTACH DATABASE ?1 AS compacted", -1, &attach, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray name = into.toUtf8();
+        sqlite3_bind_text(attach, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(attach);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    sqlite3_finalize(attach);
+    if (rc != SQLITE_OK) fail(rc);
+    // A scratch file: one that a failure leaves half written is discarded whole, so it needs no journal.
+    run("PRAGMA compacted.journal_mode=OFF");
+    // One transaction: the new file is synced once, at its end.
+    run("BEGIN");
+    // The numbers the file's header holds beside the schema stay as they were (auto_vacuum takes only
+    // before the first table). Written from the numbers read.
+    for (const char* pragma : {"auto_vacuum", "user_version", "application_id"}) {
+        bool read = false;
+        const qint64 n = PragmaNumber(conn, QByteArray("PRAGMA main.").append(pragma).constData(), &read);
+        if (!read) fail(sqlite3_errcode(conn.Handle()));
+        run(QByteArray("PRAGMA compacted.").append(pragma).append('=').append(QByteArray::number(n)));
+    }
+    {
+        qint64 writtenAt = 0;
+        const PageCounter counter(conn, [&](qint64 pages) {
+            if (pages >= writtenAt + kPagesPerWriteback) {
+                writtenAt = pages;
+                writeback.Start();
+            }
+            if (told) told(pages);
+        });
+        run("SELECT sqlcipher_export('compacted')");
+    }
+    run("COMMIT");
+    run("DETACH DATABASE compacted");
+}
+
 // Runs PRAGMA integrity_check; fails unless it says "ok".
 void CheckIntegrity(ado::Connection& conn, const PagesTold& told = {}) {
     const PageCounter counter(conn, told);
@@ -361,6 +453,9 @@ const QString kCompanions[] = {QStringLiteral("-journal"), QStringLiteral("-wal"
 // one file system.
 const QString kRestoreScratch = QStringLiteral("tmpResto.mdb");
 const QString kRepairScratch = QStringLiteral("tmpKAO.mdb");
+// The repair's copy of the database as it was, which it reads while it writes the compacted database
+// into kRepairScratch.
+const QString kRepairSource = QStringLiteral("tmpKAOsrc.mdb");
 
 ui::Claim JobCopyClaim(const QString& file) {
     return {ui::Leftover::JobCopy, {}, file, true, false};
@@ -385,7 +480,8 @@ bool RemoveStaleScratch(const QString& file) {
     const ui::Claim copies = JobCopyClaim(file);
     bool removed = false;
     for (const QString& name :
-         folder.entryList({kRestoreScratch + QLatin1Char('*'), kRepairScratch + QLatin1Char('*')},
+         folder.entryList({kRestoreScratch + QLatin1Char('*'), kRepairScratch + QLatin1Char('*'),
+                           kRepairSource + QLatin1Char('*')},
                           QDir::Files | QDir::Hidden | QDir::System))
         removed = ui::RemoveLeftover(folder.filePath(name), copies) || removed;
     removed = ui::RemoveDeadScratch(folder.path(), {QFileInfo(file).fileName()}) > 0 || removed;
@@ -908,22 +1004,23 @@ DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QSt
         RemoveOnExit cleanup(scratch, file);
         reached(2, QStringLiteral("备份修复前的数据"));
         kept = KeepBackupCopy(live, file, backupFolder, &keptPart);
-        reached(3, QStringLiteral("复制数据库"));
         {
-            QFile out(scratch);
-            if (!out.open(QIODevice::WriteOnly)) FailFile(QStringLiteral("无法建立"), scratch);
-            CopyOpenDatabase(live, out);
-            if (!out.flush()) FailFile(QStringLiteral("无法写入"), scratch);
-        }
-        // The two longest steps: each one statement, counted in pages as it goes.
-        reached(4, QStringLiteral("修复和压缩"));
-        {
-            ado::Connection compacted;
-            OpenWithKey(compacted, scratch, key);
-            const PageCounter counter(compacted, [&](qint64 pages) {
+            // The compaction reads a copy, as it was under the lock, never the database itself.
+            reached(3, QStringLiteral("复制数据库"));
+            const QString source = folder.filePath(kRepairSource);
+            CreateLike(source, file);
+            RemoveOnExit sourceCleanup(source, file);
+            {
+                QFile out(source);
+                if (!out.open(QIODevice::WriteOnly)) FailFile(QStringLiteral("无法建立"), source);
+                CopyOpenDatabase(live, out);
+                if (!out.flush()) FailFile(QStringLiteral("无法写入"), source);
+            }
+            // The two longest steps: each one statement, counted in pages as it goes.
+            reached(4, QStringLiteral("修复和压缩"));
+            CompactInto(source, scratch, file, key, [&](qint64 pages) {
                 reached(4, QStringLiteral("修复和压缩（已处理 %1 页）").arg(pages));
             });
-            Exec(compacted, "VACUUM");
         }
         reached(5, QStringLiteral("检查修复后的数据"));
         Validate(scratch, key, [&](qint64 pages) {

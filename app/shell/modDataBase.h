@@ -61,8 +61,9 @@ DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QSt
 
 // Compacts the database: under an exclusive lock, a copy is kept as a backup file in backupFolder (named
 // as the backup dialog names today's backup, never over an existing file; reported in backupPath), a
-// second copy (tmpKAO.mdb beside the database) is rebuilt (VACUUM) and checked, then renamed over the
-// database as a restore does. The database is never deleted first.
+// second copy (tmpKAOsrc.mdb beside the database) is read table by table into the empty tmpKAO.mdb beside
+// it, which is checked and then renamed over the database as a restore does. The database is never
+// deleted first. The compaction tells its pages as it goes, to its end.
 DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QString& backupFolder,
                             const JobStep& step = {});
 
@@ -76,11 +77,11 @@ struct ScratchLeftovers {
     QStringList replacedDatabases;
 };
 
-// Removes the scratch copies (tmpResto.mdb, tmpKAO.mdb and their journals) that a restore or repair killed
-// half way left beside the database file, the second name such a job gave the database file while it is
-// still the database file itself, and the unfinished copies of such a repair in backupFolder (only the
-// scratch files a repair makes, whose lock is free), when no workstation has the database open: the
-// presence mark is taken exclusively for the moment, so a job running elsewhere keeps its files. Every
+// Removes the scratch copies (tmpResto.mdb, tmpKAO.mdb, tmpKAOsrc.mdb and their journals) that a restore or
+// repair killed half way left beside the database file, the second name such a job gave the database file
+// while it is still the database file itself, and the unfinished copies of such a repair in backupFolder
+// (only the scratch files a repair makes, whose lock is free), when no workstation has the database open:
+// the presence mark is taken exclusively for the moment, so a job running elsewhere keeps its files. Every
 // removal follows ui::RemoveLeftover's rule. A backup made by a repair that was stopped before it replaced
 // the database is kept and named in told->unfinishedBackups; a database the program kept under a second
 // name is kept and named in told->replacedDatabases (when told is given). True when any file was removed.

@@ -40,7 +40,8 @@ const QString kLockName = QStringLiteral("lock");
 // writer is gone.
 const QString kWhere = QStringLiteral("where");
 const QString kCompanions[] = {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
-const QString kJobCopies[] = {QStringLiteral("tmpResto.mdb"), QStringLiteral("tmpKAO.mdb")};
+const QString kJobCopies[] = {QStringLiteral("tmpResto.mdb"), QStringLiteral("tmpKAO.mdb"),
+                              QStringLiteral("tmpKAOsrc.mdb")};
 const QByteArray kRecordTag = "second name of the database\n";
 
 QByteArray Native(const QString& path) {

@@ -17,9 +17,9 @@ enum class Leftover {
     // ".<kind>-<32 hex digits>.tmp" (a folder: ".parts") made by ScratchFile: proven dead when nobody
     // holds its lock (the lock goes with its writer's process).
     Scratch,
-    // A restore's or repair's copy of the database beside it, "tmpResto.mdb" or "tmpKAO.mdb", or one of
-    // their journals: proven dead while the caller holds the database exclusively (its presence mark), as
-    // every job that writes them does.
+    // A restore's or repair's copy of the database beside it, "tmpResto.mdb", "tmpKAO.mdb" or
+    // "tmpKAOsrc.mdb", or one of their journals: proven dead while the caller holds the database exclusively
+    // (its presence mark), as every job that writes them does.
     JobCopy,
     // The database file's second name during a swap, "<database>.old" or "<database>.old-<n>", with its
     // journals: proven a mere second name when it is the live database file itself; or this very job's own

@@ -579,8 +579,9 @@ namespace {
 TEST_F(MaintFormTest, StartRemovesLeftScratchCopiesWhenNobodyElseUsesTheDatabase) {
     gConn->Execute("insert into T_Dept(F_ID,F_Name) values(1,'生产部')");
     gConn->Close();
-    const QStringList scratch = {"Data/tmpResto.mdb", "Data/tmpResto.mdb-journal", "Data/tmpKAO.mdb",
-                                 "Data/tmpKAO.mdb-journal"};
+    const QStringList scratch = {"Data/tmpResto.mdb",  "Data/tmpResto.mdb-journal",
+                                 "Data/tmpKAO.mdb",    "Data/tmpKAO.mdb-journal",
+                                 "Data/tmpKAOsrc.mdb", "Data/tmpKAOsrc.mdb-journal"};
     for (const QString& f : scratch) folder.WriteFile(f, QByteArray(4096, 'x'));
     const auto left = [&] {
         QStringList out;
@@ -631,11 +632,13 @@ TEST_F(MaintFormTest, ARepairKilledHalfWayIsNamedAtTheNextStartAndItsUnfinishedC
         const char* what;
         int step;  // killed as the repair reaches it; 0: while the backup is being copied
         QString backup;
+        bool counted = false;  // only once the step has told a count of its pages
     };
     const Point points[] = {
         {"the backup being copied", 0, QString()},
         {"compacting", 4, today},
-        {"replacing the database", 6, today.chopped(4) + "-2.bak"},
+        {"compacting, half way", 4, today.chopped(4) + "-2.bak", true},
+        {"replacing the database", 6, today.chopped(4) + "-3.bak"},
     };
     QStringList kept;
     for (const Point& p : points) {
@@ -659,8 +662,9 @@ TEST_F(MaintFormTest, ARepairKilledHalfWayIsNamedAtTheNextStartAndItsUnfinishedC
                 watch.detach();
             }
             const DbJobResult r = CompactDatabase(folder.DbPath(), testsupport::TestDbKey(), data,
-                                                  [&](int n, int, const QString&) {
-                                                      if (n == p.step) ::kill(::getpid(), SIGKILL);
+                                                  [&](int n, int, const QString& what) {
+                                                      if (n == p.step && (!p.counted || what.contains("页")))
+                                                          ::kill(::getpid(), SIGKILL);
                                                   });
             return r.ok ? "repaired" : r.description;
         });
@@ -683,6 +687,8 @@ TEST_F(MaintFormTest, ARepairKilledHalfWayIsNamedAtTheNextStartAndItsUnfinishedC
             EXPECT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
         }
         EXPECT_EQ(backups(), sorted(kept));
+        // The repair's copies beside the database have gone.
+        EXPECT_EQ(QDir(data).entryList({"tmp*"}, QDir::Files | QDir::Hidden), QStringList());
         // The backup kept is the data as they were.
         ado::Connection backup;
         if (!p.backup.isEmpty()) {
@@ -788,11 +794,12 @@ TEST_F(MaintFormTest, ScratchCopiesOfTheDatabaseHaveTheDatabasesRights) {
         struct stat st {};
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
     };
-    mode_t repairScratch = 0, restoreScratch = 0;
+    mode_t repairScratch = 0, repairSource = 0, restoreScratch = 0;
     const DbJobResult repaired = CompactDatabase(folder.DbPath(), testsupport::TestDbKey(),
                                                  folder.Path("Data"), [&](int n, int, const QString&) {
-                                                     if (n == 4)
-                                                         repairScratch = mode(folder.Path("Data/tmpKAO.mdb"));
+                                                     if (n != 4) return;
+                                                     repairScratch = mode(folder.Path("Data/tmpKAO.mdb"));
+                                                     repairSource = mode(folder.Path("Data/tmpKAOsrc.mdb"));
                                                  });
     ASSERT_TRUE(repaired.ok) << repaired.description.toStdString();
     const DbJobResult restored = RestoreDatabase(
@@ -801,6 +808,7 @@ TEST_F(MaintFormTest, ScratchCopiesOfTheDatabaseHaveTheDatabasesRights) {
         });
     ASSERT_TRUE(restored.ok) << restored.description.toStdString();
     EXPECT_EQ(repairScratch, 0640u);
+    EXPECT_EQ(repairSource, 0640u);
     EXPECT_EQ(restoreScratch, 0640u);
     EXPECT_EQ(mode(folder.DbPath()), 0640u);
 }

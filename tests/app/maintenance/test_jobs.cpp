@@ -11,8 +11,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "MaintTest.h"
 #include "shell/modDataBase.h"
@@ -259,6 +261,148 @@ TEST_F(JobTest, RepairShrinksTheDatabaseAfterMassDeletesAndKeepsTheData) {
         "2");
 }
 
+// Every table's rows, and every object of the schema with its definition, as another connection reads them.
+struct Contents {
+    QStringList schema;  // type, name, table and definition of each object
+    QStringList rows;    // "table count" for each table
+    QStringList header;  // the numbers the file's header holds beside the schema
+    QStringList sequences;
+};
+
+Contents ReadContents(const QString& db) {
+    ado::Connection reader;
+    reader.Open(db, TestDbKey(), ado::Connection::kDefaultBusyTimeoutMs, ado::Connection::Mark::None);
+    Contents c;
+    c.schema = Column(reader,
+                      "select type||' '||name||' '||tbl_name||' '||ifnull(sql,'') from sqlite_master "
+                      "order by type, name");
+    for (const QString& table :
+         Column(reader, "select name from sqlite_master where type='table' order by name"))
+        c.rows << table + ' ' + Column(reader, "select count(*) from [" + table + "]").value(0);
+    for (const char* pragma : {"user_version", "application_id", "auto_vacuum", "page_size"})
+        c.header << Column(reader, QStringLiteral("pragma %1").arg(pragma)).value(0);
+    c.sequences = Column(reader, "select name||' '||seq from sqlite_sequence order by name");
+    return c;
+}
+
+// The compaction writes the compacted database straight into its scratch file and tells its count of pages
+// as it goes, up to the end of its step; nothing runs at the end that tells nothing for long. (A VACUUM
+// copied the rebuilt database back over the file in one call at the end that told nothing, for about half
+// of the step.) The database it makes opens only with the key, passes the check, holds every row, index,
+// view and sequence and the header's numbers, and is smaller.
+TEST_F(JobTest, RepairTellsItsCompactionToTheEndAndKeepsEverythingButTheFreeSpace) {
+    AddEmployee(conn, "001", "张三");
+    // About 60 MB, two thirds of it deleted again: one statement in one transaction. The filling connection
+    // writes as fast as it can (nothing to recover if the test stops).
+    conn.ExecuteNative("PRAGMA secure_delete=OFF");
+    conn.ExecuteNative("PRAGMA synchronous=OFF");
+    conn.ExecuteNative("PRAGMA journal_mode=MEMORY");
+    conn.ExecuteNative(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<59999) "
+        "INSERT INTO T_Log(F_Date,F_Time,F_RecCnt,F_Operator,F_Note) "
+        "SELECT date('2024-01-01','+'||(i%366)||' days'),printf('%02d:%02d:00',i%24,i%60),i,'op',"
+        "hex(randomblob(400)) FROM n");
+    conn.ExecuteNative(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<29999) "
+        "INSERT INTO T_KQ(F_EmpID,F_Date,F_KQType) "
+        "SELECT printf('%04d',i%100),date('2024-01-01','+'||(i/100)||' days'),'正常' FROM n");
+    conn.ExecuteNative("delete from T_Log where F_RecCnt >= 20000");
+    conn.ExecuteNative("PRAGMA user_version=20241");
+    conn.ExecuteNative("PRAGMA application_id=-7");
+    conn.Close();
+    const Contents before = ReadContents(Db());
+    const qint64 bytesBefore = QFileInfo(Db()).size();
+    ASSERT_GT(bytesBefore, 50 << 20);
+
+    struct Told {
+        qint64 ms;
+        int step;
+        QString what;
+    };
+    QList<Told> told;
+    QElapsedTimer clock;
+    clock.start();
+    const DbJobResult r =
+        CompactDatabase(Db(), TestDbKey(), folder->Path("Data"), [&](int n, int, const QString& what) {
+            told << Told{clock.elapsed(), n, what};
+        });
+    ASSERT_TRUE(r.ok) << r.description.toStdString();
+
+    // The step's counts: rising, from its start to its end, never standing still for long.
+    const QRegularExpression count(QStringLiteral("^修复和压缩（已处理 (\\d+) 页）$"));
+    qint64 start = -1, end = -1, moved = -1, still = 0, pages = 0;
+    int counts = 0;
+    for (const Told& t : told) {
+        if (t.step == 4 && t.what == QStringLiteral("修复和压缩")) start = moved = t.ms;
+        if (t.step == 5 && end < 0) end = t.ms;
+        const QRegularExpressionMatch m = count.match(t.what);
+        if (t.step != 4 || !m.hasMatch()) continue;
+        EXPECT_GT(m.captured(1).toLongLong(), pages);
+        pages = m.captured(1).toLongLong();
+        still = std::max(still, t.ms - moved);
+        moved = t.ms;
+        ++counts;
+    }
+    ASSERT_GE(start, 0);
+    ASSERT_GT(end, start);
+    ASSERT_GE(counts, 10);
+    const qint64 stillAtEnd = end - moved;
+    still = std::max(still, stillAtEnd);
+    EXPECT_LE(still * 3, end - start) << "the count stood still for " << still << " ms of the " << end - start
+                                      << " ms step, the last " << stillAtEnd << " ms at its end";
+
+    // The repaired database, as another connection reads it.
+    const Contents after = ReadContents(Db());
+    EXPECT_EQ(after.schema, before.schema);
+    EXPECT_EQ(after.rows, before.rows);
+    EXPECT_EQ(after.header, before.header);
+    EXPECT_EQ(after.sequences, before.sequences);
+    EXPECT_EQ(after.header.value(0), "20241");
+    EXPECT_TRUE(after.rows.contains("T_Log 20000") && after.rows.contains("T_KQ 30000"))
+        << after.rows.join(", ").toStdString();
+    EXPECT_LT(QFileInfo(Db()).size() * 2, bytesBefore) << "not compacted";
+    {
+        ado::Connection check;
+        check.Open(Db(), TestDbKey());
+        EXPECT_EQ(Column(check, "pragma integrity_check"), QStringList{"ok"});
+        EXPECT_EQ(Column(check, "select count(*) from Q_KQ where year(F_Date)=2024").value(0), "30000");
+    }
+    // Encrypted as before: no plain header, and no other key opens it.
+    QFile file(Db());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_NE(file.read(16), QByteArray("SQLite format 3", 16));
+    ado::Connection wrong;
+    EXPECT_THROW(wrong.Open(Db(), QString(64, 'e')), ado::Error);
+    EXPECT_EQ(Leftovers(*folder), QStringList{QFileInfo(r.backupPath).fileName()});
+}
+
+// A page that no longer reads (damaged on the disk) stops the compaction: the repair fails with the reason,
+// the database stays as it was, and none of its copies is left.
+TEST_F(JobTest, RepairOfADamagedPageFailsAtTheCompactionAndLeavesNothing) {
+    conn.ExecuteNative(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<4999) "
+        "INSERT INTO T_Log(F_Date,F_Time,F_RecCnt,F_Operator,F_Note) "
+        "SELECT '2024-01-01','08:00:00',i,'op',hex(randomblob(200)) FROM n");
+    conn.Close();
+    {
+        QFile file(Db());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 page = 1024;
+        ASSERT_TRUE(file.seek(file.size() / 2 / page * page));
+        ASSERT_EQ(file.write(QByteArray(page, 'x')), page);
+    }
+    const QByteArray before = FileHash(Db());
+    int lastStep = 0;
+    const DbJobResult r = CompactDatabase(Db(), TestDbKey(), folder->Path("Data"),
+                                          [&](int n, int, const QString&) { lastStep = n; });
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(lastStep, 4);
+    EXPECT_EQ(r.description, QStringLiteral("数据库文件%1已损坏，其中的数据无法读取。")
+                                 .arg(QDir::toNativeSeparators(QFileInfo(Db()).absoluteFilePath())));
+    EXPECT_EQ(FileHash(Db()), before);
+    EXPECT_EQ(Leftovers(*folder), QStringList());
+}
+
 TEST_F(JobTest, FailedRepairLeavesTheDatabaseUntouched) {
     AddEmployee(conn, "001", "张三");
     conn.Close();
@@ -420,10 +564,12 @@ TEST_F(JobTest, RestoreAndRepairRemoveScratchFilesAStoppedJobLeft) {
     ASSERT_TRUE(BackupDatabase(Db(), TestDbKey(), Backup()).ok);
     const auto leaveScratch = [&] {
         for (const char* name :
-             {"Data/tmpResto.mdb", "Data/tmpResto.mdb-journal", "Data/tmpKAO.mdb", "Data/tmpKAO.mdb-journal"})
+             {"Data/tmpResto.mdb", "Data/tmpResto.mdb-journal", "Data/tmpKAO.mdb", "Data/tmpKAO.mdb-journal",
+              "Data/tmpKAOsrc.mdb", "Data/tmpKAOsrc.mdb-journal"})
             folder->WriteFile(name, QByteArray(4096, 's'));
     };
-    const QStringList notOurs = {"2020101.bak.part", "tmpResto.Ab12Cd", "tmpKAO.mdb.mine"};
+    const QStringList notOurs = {"2020101.bak.part", "tmpResto.Ab12Cd", "tmpKAO.mdb.mine",
+                                 "tmpKAOsrc.mdb.mine"};
     for (const QString& name : notOurs) folder->WriteFile("Data/" + name, QByteArray(4096, 'u'));
     const auto sorted = [](QStringList names) {
         names.sort();

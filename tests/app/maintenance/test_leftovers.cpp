@@ -83,15 +83,17 @@ protected:
         const QString today = DefaultBackupFileName(QDate::currentDate());
         const QString hex = "0123456789abcdef0123456789abcdef";
         std::map<QString, QByteArray> files;
-        for (const QString& name : {QString("Data/tmpKAO.mdb.mine"), QString("Data/tmpResto.mdb.keep"),
-                                    QString("Data/tmpResto.Ab12Cd"), QString("Data/tmpKAO.mdb2"),
-                                    QString("Data/2026121.bak.part"), "Data/" + today + ".part",
-                                    QString("Data/.bak-notes.tmp"), "Data/.bak-" + hex.toUpper() + ".tmp",
-                                    QString("Data/.Pelkam.mdb-1234.tmp"), QString("Data/Pelkam.mdb.older"),
-                                    QString("Data/Pelkam.mdb.old-02"), QString("Data/.Pelkam.mdb.old.id"),
-                                    QString("File/.ZUZA.ini.notes.tmp"), QString("File/.ZUZA.ini.1x2y.tmp"),
-                                    QString("File/.ZUZA.ini-draft.tmp"), QString("exports/.xlsx-notes.tmp"),
-                                    QString("tmp/.where-notes.tmp"), QString("tmp/.xlsx-1234.tmp")}) {
+        for (const QString& name :
+             {QString("Data/tmpKAO.mdb.mine"),      QString("Data/tmpResto.mdb.keep"),
+              QString("Data/tmpResto.Ab12Cd"),      QString("Data/tmpKAO.mdb2"),
+              QString("Data/tmpKAOsrc.mdb.old"),    QString("Data/tmpKAOsrc.mdbx"),
+              QString("Data/2026121.bak.part"),     "Data/" + today + ".part",
+              QString("Data/.bak-notes.tmp"),       "Data/.bak-" + hex.toUpper() + ".tmp",
+              QString("Data/.Pelkam.mdb-1234.tmp"), QString("Data/Pelkam.mdb.older"),
+              QString("Data/Pelkam.mdb.old-02"),    QString("Data/.Pelkam.mdb.old.id"),
+              QString("File/.ZUZA.ini.notes.tmp"),  QString("File/.ZUZA.ini.1x2y.tmp"),
+              QString("File/.ZUZA.ini-draft.tmp"),  QString("exports/.xlsx-notes.tmp"),
+              QString("tmp/.where-notes.tmp"),      QString("tmp/.xlsx-1234.tmp")}) {
             files[name] = "mine: " + name.toUtf8();
             folder.WriteFile(name, files[name]);
         }
@@ -119,8 +121,9 @@ protected:
     // record of a second name whose file is gone) and in the backup folder (a repair's unfinished backup).
     QStringList LeaveStoppedJobsFiles() {
         QStringList made;
-        for (const char* name : {"Data/tmpResto.mdb", "Data/tmpResto.mdb-journal", "Data/tmpKAO.mdb",
-                                 "Data/tmpKAO.mdb-journal"}) {
+        for (const char* name :
+             {"Data/tmpResto.mdb", "Data/tmpResto.mdb-journal", "Data/tmpKAO.mdb", "Data/tmpKAO.mdb-journal",
+              "Data/tmpKAOsrc.mdb", "Data/tmpKAOsrc.mdb-journal"}) {
             folder.WriteFile(name, QByteArray(4096, 's'));
             made << folder.Path(name);
         }
