@@ -16,6 +16,8 @@
 struct PaintedWork {
     double seconds = 0;    // from the start to the end, the events it left queued included
     double unpainted = 0;  // the longest stretch without a paint of the wait window
+    int frames = 0;        // paints of the wait window meanwhile
+    int slow = 0;          // stretches between them longer than 0.15 s
     QStringList prompts;   // every message box, the question first
     QStringList shown;     // the wait window's second lines as they were painted
 };
@@ -36,7 +38,16 @@ inline PaintedWork TimePaintedWork(const std::function<void()>& start) {
     QApplication::processEvents();
     out.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     ui::SetMsgBoxHandler(before);
-    out.unpainted = static_cast<double>(wait.LongestUnpainted(std::max<qint64>(answeredAt, 0), end)) / 1e3;
+    const qint64 from = std::max<qint64>(answeredAt, 0);
+    out.unpainted = static_cast<double>(wait.LongestUnpainted(from, end)) / 1e3;
+    qint64 last = from;
+    for (qint64 at : wait.paintedAt) {
+        if (at < from || at > end) continue;
+        ++out.frames;
+        if (at - last > 150) ++out.slow;
+        last = at;
+    }
+    if (end - last > 150) ++out.slow;
     out.shown = wait.shown;
     return out;
 }
