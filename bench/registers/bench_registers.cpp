@@ -97,8 +97,9 @@ int main(int argc, char** argv) {
     std::printf("  refresh (list %d rows):  %.3f s\n", shown, listed);
     std::printf("  delete a block of %d rows:  %.3f s (%.2f ms a row)\n", block, deleted,
                 deleted * 1000 / block);
-    std::printf("  longest stretch of the deletion without the wait window painted: %.3f s\n",
-                deletion.unpainted);
+    std::printf(
+        "  longest stretch of the deletion without the wait window painted: %.3f s, from %.3f s on\n",
+        deletion.unpainted, deletion.unpaintedFrom);
     std::printf("  wait window painted %d times, %d of them over 0.15 s after the one before\n",
                 deletion.frames, deletion.slow);
     std::printf("  wait window: %s\n", deletion.shown.join(QStringLiteral(" | ")).toUtf8().constData());
