@@ -1,5 +1,6 @@
 // The accepted-swipe list at volume: opens it, lists 100,000 swipes through its refresh button and deletes
-// a selected block of 99,990 of them through its delete button, on a real database file.
+// a selected block of 99,990 of them through its delete button, on a real database file; a block as large as
+// the list selects it whole (a period listed and deleted: 988000 988000).
 // Prints the time of each step, the longest stretch of the deletion from the answered question to its end
 // in which the wait window was not painted (nothing told, nothing moving), the wait window's progress
 // texts, and checks that the database and the grid agree afterwards.
@@ -36,8 +37,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int block = argc > 2 ? std::atoi(argv[2]) : 99990;
-    if (rows < 2 || block < 1 || block >= rows) {
-        std::fprintf(stderr, "rows >= 2, 1 <= block < rows\n");
+    if (rows < 2 || block < 1 || block > rows) {
+        std::fprintf(stderr, "rows >= 2, 1 <= block <= rows\n");
         return 2;
     }
 
@@ -88,15 +89,19 @@ int main(int argc, char** argv) {
     const int messages = static_cast<int>(deletion.prompts.size());
 
     const long stored = Count(*gConn, QStringLiteral("select count(*) from T_Trans"));
-    const int left = grid->Rows() - grid->FixedRows();
+    // A list left without rows shows one blank row.
+    const int left = form.HasRecord() ? grid->Rows() - grid->FixedRows() : 0;
     const bool agree = stored == left && count->text().toLong() == stored && messages == 1;
     std::printf("accepted-swipe list with %d swipes\n", rows);
     std::printf("  open the window:            %.3f s\n", opened);
     std::printf("  refresh (list %d rows):  %.3f s\n", shown, listed);
     std::printf("  delete a block of %d rows:  %.3f s (%.2f ms a row)\n", block, deleted,
                 deleted * 1000 / block);
-    std::printf("  longest stretch of the deletion without the wait window painted: %.3f s\n",
-                deletion.unpainted);
+    std::printf(
+        "  longest stretch of the deletion without the wait window painted: %.3f s, from %.3f s on\n",
+        deletion.unpainted, deletion.unpaintedFrom);
+    std::printf("  wait window painted %d times, %d of them over 0.15 s after the one before\n",
+                deletion.frames, deletion.slow);
     std::printf("  wait window: %s\n", deletion.shown.join(QStringLiteral(" | ")).toUtf8().constData());
     std::printf("  afterwards: %ld stored, %d listed, count %s, %d message(s) -> %s\n", stored, left,
                 count->text().toUtf8().constData(), messages, agree ? "agree" : "DISAGREE");

@@ -16,6 +16,9 @@
 struct PaintedWork {
     double seconds = 0;    // from the start to the end, the events it left queued included
     double unpainted = 0;  // the longest stretch without a paint of the wait window
+    double unpaintedFrom = 0;  // where it began, in seconds after the answered question (or the start)
+    int frames = 0;        // paints of the wait window meanwhile
+    int slow = 0;          // stretches between them longer than 0.15 s
     QStringList prompts;   // every message box, the question first
     QStringList shown;     // the wait window's second lines as they were painted
 };
@@ -36,7 +39,23 @@ inline PaintedWork TimePaintedWork(const std::function<void()>& start) {
     QApplication::processEvents();
     out.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     ui::SetMsgBoxHandler(before);
-    out.unpainted = static_cast<double>(wait.LongestUnpainted(std::max<qint64>(answeredAt, 0), end)) / 1e3;
+    const qint64 from = std::max<qint64>(answeredAt, 0);
+    out.unpainted = static_cast<double>(wait.LongestUnpainted(from, end)) / 1e3;
+    qint64 last = from, longest = -1;
+    const auto stretch = [&](qint64 to) {
+        if (to - last > 150) ++out.slow;
+        if (to - last > longest) {
+            longest = to - last;
+            out.unpaintedFrom = static_cast<double>(last - from) / 1e3;
+        }
+    };
+    for (qint64 at : wait.paintedAt) {
+        if (at < from || at > end) continue;
+        ++out.frames;
+        stretch(at);
+        last = at;
+    }
+    stretch(end);
     out.shown = wait.shown;
     return out;
 }

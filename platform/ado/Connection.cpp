@@ -79,8 +79,12 @@ std::atomic<WorkingHook>& Working() {
     static std::atomic<WorkingHook> hook{nullptr};
     return hook;
 }
-// Steps of the engine between two calls of the working hook: a few hundred rows of a plain read.
-constexpr int kStepsPerProgress = 20000;
+// Steps of the engine between two calls of the working hook: a dozen rows of a plain read, a few rows of a
+// deletion. A step that reads an index page from the file costs far more than most, so a count of steps is a
+// poor clock: at 20,000 steps a deletion of a few hundred rows from a table with five indexes gave the hook
+// one turn in 100 ms and more, and the wait window went unpainted that long on top of its own interval. The
+// hook returns at once when there is nothing to do.
+constexpr int kStepsPerProgress = 1000;
 }  // namespace
 
 WorkingHook SetWorkingHook(WorkingHook hook) {

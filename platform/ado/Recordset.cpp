@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 #include "ado/Connection.h"
 #include "ado/Error.h"
 #include "ado/JetSql.h"
@@ -90,6 +92,12 @@ void Recordset::Assign(QStringList columns, std::vector<std::vector<QVariant>> r
         pos_ = 0;
         bof_ = eof_ = false;
     }
+}
+
+std::vector<std::vector<QVariant>> TakeRowsIfLast(RecordsetPtr rs) {
+    if (!rs || rs.use_count() != 1) return {};
+    // The recordset goes with rs, its rows taken.
+    return std::exchange(rs->rows_, {});
 }
 
 void Recordset::Close() {

@@ -52,6 +52,8 @@ public:
     void Assign(QStringList columns, std::vector<std::vector<QVariant>> rows);
 
 private:
+    friend std::vector<std::vector<QVariant>> TakeRowsIfLast(std::shared_ptr<Recordset> rs);
+
     void RequireOpen() const;
     void RequireRow() const;
     bool open_ = false;
@@ -63,6 +65,12 @@ private:
 };
 
 using RecordsetPtr = std::shared_ptr<Recordset>;
+
+// Lets go of rs. When it was the recordset's only holder, its rows come back, for the caller to free where it
+// likes (a large snapshot takes a while to free); otherwise they stay whole for the holders left, the last of
+// whom frees them, and nothing comes back. The holders are counted, so no one may make a new holder out of
+// a weak reference meanwhile.
+std::vector<std::vector<QVariant>> TakeRowsIfLast(RecordsetPtr rs);
 
 // The value of column col of a statement's current row (a null QVariant for NULL).
 QVariant ColumnValue(sqlite3_stmt* stmt, int col);

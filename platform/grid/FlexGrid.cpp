@@ -110,11 +110,9 @@ void FreeAside(std::shared_ptr<std::vector<GridModel::Row>> rows, ado::Recordset
     releaser->start([rows = std::move(rows), rs = std::move(rs), count]() mutable {
         if (rows) FreeInSteps(*rows);
         rows.reset();
-        // A snapshot no one else reads any more: its rows are this thread's to free (the object is not a
-        // const one; only its accessor is).
-        if (rs && rs.use_count() == 1)
-            FreeInSteps(const_cast<std::vector<std::vector<QVariant>>&>(rs->Rows()));
-        rs.reset();
+        // A snapshot no one else reads any more is this thread's to free; one read elsewhere stays whole.
+        std::vector<std::vector<QVariant>> snapshot = ado::TakeRowsIfLast(std::move(rs));
+        FreeInSteps(snapshot);
         Freed() += count;
         if (--Waiting() > 0 || Freed() < kTrimRows) return;
         QMetaObject::invokeMethod(

@@ -58,6 +58,17 @@ public:
     };
 };
 
+// Every value of a recordset, row by row, in a text of its own (sharing no row's text), as its holder reads
+// them.
+QString Written(ado::Recordset& rs) {
+    QString out;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        for (int f = 0; f < rs.FieldCount(); ++f) out += rs.Field(f).toString() + QLatin1Char('\t');
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
 QString Numbered(int count, const QString& insert) {
     return QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<%1) ")
                .arg(count) +
@@ -140,7 +151,8 @@ TEST_F(CloseList, ALargeListClosesAtOnceAndItsRowsAreFreedOffTheWindowThread) {
 // A list of many rows replaced by another, by the list's refresh button, by the list a daily run shows,
 // and by a refresh that finds nothing, while the grids' releasing thread is busy: the new list shows at
 // once, and the cells and recordset of the rows it replaced are still held for that thread (not freed on
-// the window thread), and freed once it gets to them.
+// the window thread), and freed once it gets to them. A recordset that another holder still reads when its
+// list is replaced keeps every row for that holder, who frees it last.
 TEST_F(CloseList, TheRowsAListReplacesAreFreedOffTheWindowThread) {
     constexpr int kRows = 3000;
     conn.Execute(Numbered(kRows,
@@ -159,8 +171,11 @@ TEST_F(CloseList, TheRowsAListReplacesAreFreedOffTheWindowThread) {
         std::function<QWidget*(CloseList&)> open;
         std::function<void(CloseList&, QWidget*)> replace;
         int rowsAfter;
+        bool heldElsewhere = false;  // the recordset replaced has another holder
     } cases[] = {
         {"daily records refreshed", [](CloseList& t) { return t.ShowAll<frmKQ>(); }, refresh, kRows},
+        {"daily records refreshed, their recordset held elsewhere",
+         [](CloseList& t) { return t.ShowAll<frmKQ>(); }, refresh, kRows, true},
         {"monthly statistics refreshed", [](CloseList& t) { return t.ShowAll<frmMTJ>(); }, refresh, kRows},
         {"accepted swipes refreshed", [](CloseList& t) { return t.ShowAll<frmShua>(); }, refresh, kRows},
         {"daily records a run shows",
@@ -187,6 +202,9 @@ TEST_F(CloseList, TheRowsAListReplacesAreFreedOffTheWindowThread) {
         ASSERT_FALSE(cell.isDetached());
         const std::weak_ptr<ado::Recordset> rs = g->Recordset();
         ASSERT_FALSE(rs.expired());
+        // The other holder, and every value it reads, written out apart from the rows' own texts.
+        ado::RecordsetPtr other = c.heldElsewhere ? g->Recordset() : nullptr;
+        const QString otherReads = other ? Written(*other) : QString();
 
         HeldReleaser held;
         c.replace(*this, list.data());
@@ -196,6 +214,12 @@ TEST_F(CloseList, TheRowsAListReplacesAreFreedOffTheWindowThread) {
         EXPECT_FALSE(rs.expired()) << "the recordset replaced was freed on the window thread";
         held.Let();
         ASSERT_TRUE(grid::FlexGrid::Releaser()->waitForDone(30000));
+        if (other) {
+            EXPECT_EQ(other->RecordCount(), kRows);
+            EXPECT_EQ(Written(*other), otherReads) << "the rows of a recordset read elsewhere were freed";
+            EXPECT_FALSE(cell.isDetached()) << "the rows of a recordset read elsewhere were freed";
+            other.reset();
+        }
         EXPECT_TRUE(cell.isDetached()) << "a cell replaced is never freed";
         EXPECT_TRUE(rs.expired()) << "the recordset replaced is never freed";
         delete list.data();
@@ -203,7 +227,7 @@ TEST_F(CloseList, TheRowsAListReplacesAreFreedOffTheWindowThread) {
     // Only the questions of the refreshes: nothing failed or was told.
     for (const ui::MsgBoxCall& call : boxes.Calls())
         EXPECT_TRUE(call.prompt.contains("显示所有")) << call.prompt.toStdString();
-    EXPECT_EQ(boxes.Count(), 9);
+    EXPECT_EQ(boxes.Count(), 11);
 }
 
 }  // namespace

@@ -260,6 +260,38 @@ TEST_F(DbTest, EveryStatementGivesTheWorkingHookItsTurn) {
     gWorkingConn = nullptr;
 }
 
+// A statement that writes many rows gives the working hook its turns as it goes, a few dozen rows apart, not
+// only at its end: a block deletion's statement of a few hundred ids takes a tenth of a second and more when
+// the pages of the table's five indexes come from the file, and the wait window must not wait for it to end.
+int gTurns = 0;
+
+TEST_F(DbTest, AStatementOverManyRowsGivesTheWorkingHookItsTurnEveryFewRows) {
+    constexpr int kRows = 500;
+    conn.ExecuteNative(
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+            "INSERT INTO T_Trans(F_ID,F_Date,F_Time,F_CardID,F_DcuID,F_EmpID,F_Name,F_Dept,F_Sent) "
+            "SELECT i, date('2026-01-01','+'||(i%31)||' days'), '08:00', 'C'||i, '1', 'E'||(i%50), "
+            "'员工', '部门', 'x'||i FROM n")
+            .arg(kRows));
+    QStringList ids;
+    for (int i = 1; i <= kRows; ++i) ids << QString::number(i);
+    const std::vector<std::pair<const char*, QString>> statements = {
+        {"an update", QStringLiteral("UPDATE T_Trans SET F_Time='09:00'")},
+        // As a block deletion's batch deletes: by the ids of its rows.
+        {"a deletion by ids", QStringLiteral("DELETE FROM T_Trans WHERE F_ID IN (") + ids.join(',') + ')'},
+    };
+    const ado::WorkingHook before = ado::SetWorkingHook([] { ++gTurns; });
+    for (const auto& [what, sql] : statements) {
+        SCOPED_TRACE(what);
+        gTurns = 0;
+        EXPECT_EQ(conn.Execute(sql), kRows);
+        EXPECT_GE(gTurns, kRows / 40)
+            << "the hook's turns came " << kRows / std::max(gTurns, 1) << " rows apart";
+    }
+    ado::SetWorkingHook(before);
+}
+
 TEST_F(DbTest, OpeningWaitsForAWriterInsteadOfFailing) {
     ado::Connection writer;
     writer.Open(folder->DbPath(), testsupport::TestDbKey());
