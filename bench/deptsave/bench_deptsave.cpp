@@ -36,11 +36,9 @@ long Count(const QString& sql) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int employees = argc > 1 ? std::atoi(argv[1]) : 1500;
-    if (employees < 1) {
-        std::fprintf(stderr, "employees >= 1\n");
-        return 2;
-    }
+    long long count = 0;
+    if (!CountArgument(argc, argv, 1500, "employees", count)) return 2;
+    const int employees = static_cast<int>(count);
 
     BenchFolder folder;
     folder.ConnectAsProgram();

@@ -97,11 +97,8 @@ double Seconds(qint64 ns) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const qint64 megabytes = argc > 1 ? std::atoll(argv[1]) : 370;
-    if (megabytes < 1) {
-        std::fprintf(stderr, "megabytes >= 1\n");
-        return 2;
-    }
+    long long megabytes = 0;
+    if (!CountArgument(argc, argv, 370, "megabytes", megabytes)) return 2;
     BenchFolder folder;
     qint64 before = 0;
     {

@@ -4,11 +4,22 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "ado/Connection.h"
 #include "mkdb/MakeDatabase.h"
 #include "shell/modPublic.h"
+
+// The bench's one count argument (argument 1), `fallback` when it is not given; false after telling what it
+// must be when it is below 1.
+inline bool CountArgument(int argc, char** argv, long long fallback, const char* name, long long& count) {
+    count = argc > 1 ? std::atoll(argv[1]) : fallback;
+    if (count >= 1) return true;
+    std::fprintf(stderr, "%s >= 1\n", name);
+    return false;
+}
 
 // A throw-away program folder holding a fresh database, made the program's folder for the run.
 struct BenchFolder {
