@@ -48,6 +48,11 @@ protected:
     }
 
     void Exec(const QString& sql) { conn.Execute(sql); }
+    // The company's roster of March 2004, its first day on 白班: a daily run writes that day for everyone.
+    void MarchRoster() {
+        Exec("insert into T_Shift(F_Name) values('白班')");
+        Exec("insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,F_D1) values(1,'200403','1','白班')");
+    }
     void Emp(const QString& id, const QString& name, const QString& dept, int isKQ) {
         Exec(QStringLiteral("insert into T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ) values('%1','%2','%3',%4)")
                  .arg(id, name, dept)

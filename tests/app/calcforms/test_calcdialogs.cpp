@@ -253,9 +253,7 @@ TEST_F(CalcDialogs, AnUnknownEmployeeIdIsToldAndKeptAndNothingRuns) {
 TEST_F(CalcDialogs, TheListARunOpensShowsItsFirstRow) {
     for (int i = 4; i <= 60; ++i)
         Emp(QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0')), "某", "生产部", 1);
-    // The company's roster of the month, so that the daily run writes a day for everyone.
-    Exec("insert into T_Shift(F_Name) values('白班')");
-    Exec("insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,F_D1) values(1,'200403','1','白班')");
+    MarchRoster();
     struct Case {
         const char* dialog;
         const char* list;

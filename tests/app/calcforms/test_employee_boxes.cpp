@@ -40,9 +40,7 @@ protected:
         FormTest::SetUp();
         RegisterCalcWindows();
         Exec("update T_Emp set F_CardID='C'||F_EmpID");
-        // The company's roster of March 2004, so that the daily run writes each day it computes.
-        Exec("insert into T_Shift(F_Name) values('白班')");
-        Exec("insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,F_D1) values(1,'200403','1','白班')");
+        MarchRoster();
         // What shows whose card it is: a day of each employee in March 2004.
         KQ("001", "2004-03-01", "上班", {"08:01"});
         KQ("002", "2004-03-01", "上班", {"09:02"});

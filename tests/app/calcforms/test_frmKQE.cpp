@@ -269,8 +269,7 @@ TEST_F(KQEditor, NumericBoxesTakeDigitsOnlyAndTellAPointOrLetter) {
 // while the editor is open (carried to the roster days, not to the days already computed) leaves the
 // record's shift as computed, and the correction saves.
 TEST_F(KQEditor, AShiftRenamedWhileOpenLeavesTheDaysShiftAsComputedAndTheCorrectionSaves) {
-    Exec("insert into T_Shift(F_Name) values('白班')");
-    Exec("insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,F_D1) values(1,'200403','1','白班')");
+    MarchRoster();
     const int id = KQ("001", "2004-03-01", "上班", {"08:05"});
     Open(id);
     ASSERT_TRUE(editor->ReadStored());

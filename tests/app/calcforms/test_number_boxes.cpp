@@ -68,8 +68,7 @@ protected:
         FormTest::SetUp();
         RegisterCalcWindows();
         Exec("update T_Emp set F_CardID='C'||F_EmpID");
-        Exec("insert into T_Shift(F_Name) values('白班')");
-        Exec("insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,F_D1) values(1,'200403','1','白班')");
+        MarchRoster();
         KQ("001", "2004-03-01", "上班", {"08:01"});
     }
     void TearDown() override {
