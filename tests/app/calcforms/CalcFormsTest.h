@@ -22,6 +22,7 @@
 #include "support/TestFolder.h"
 #include "support/Widgets.h"
 #include "ui/MsgBox.h"
+#include "calc/modCalcWindows.h"
 #include "ui/ResString.h"
 
 namespace calcforms {
@@ -52,6 +53,12 @@ protected:
     void MarchRoster() {
         Exec("insert into T_Shift(F_Name) values('白班')");
         Exec("insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,F_D1) values(1,'200403','1','白班')");
+    }
+    // The calculation windows registered, every employee given a card (C and his number), March's roster.
+    void WindowsOverMarch() {
+        RegisterCalcWindows();
+        Exec("update T_Emp set F_CardID='C'||F_EmpID");
+        MarchRoster();
     }
     void Emp(const QString& id, const QString& name, const QString& dept, int isKQ) {
         Exec(QStringLiteral("insert into T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ) values('%1','%2','%3',%4)")

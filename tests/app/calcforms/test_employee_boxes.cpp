@@ -38,9 +38,7 @@ class EmployeeBoxes : public FormTest {
 protected:
     void SetUp() override {
         FormTest::SetUp();
-        RegisterCalcWindows();
-        Exec("update T_Emp set F_CardID='C'||F_EmpID");
-        MarchRoster();
+        WindowsOverMarch();
         // What shows whose card it is: a day of each employee in March 2004.
         KQ("001", "2004-03-01", "上班", {"08:01"});
         KQ("002", "2004-03-01", "上班", {"09:02"});

@@ -66,9 +66,7 @@ class NumberBoxes : public FormTest {
 protected:
     void SetUp() override {
         FormTest::SetUp();
-        RegisterCalcWindows();
-        Exec("update T_Emp set F_CardID='C'||F_EmpID");
-        MarchRoster();
+        WindowsOverMarch();
         KQ("001", "2004-03-01", "上班", {"08:01"});
     }
     void TearDown() override {
