@@ -1008,6 +1008,7 @@ DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QSt
             // The compaction reads a copy, as it was under the lock, never the database itself.
             reached(3, QStringLiteral("复制数据库"));
             const QString source = folder.filePath(kRepairSource);
+            if (Exists(source)) Fail(QStringLiteral("%1无法删除。").arg(source));
             CreateLike(source, file);
             RemoveOnExit sourceCleanup(source, file);
             {

@@ -419,6 +419,25 @@ TEST_F(JobTest, FailedRepairLeavesTheDatabaseUntouched) {
     EXPECT_EQ(Leftovers(*folder), QStringList());
 }
 
+// A scratch name the repair cannot free (here a folder of that name) is told by its name, before anything is
+// written, and left as it is; the database stays byte for byte as it was.
+TEST_F(JobTest, ARepairWhoseScratchNameIsTakenByAFolderNamesIt) {
+    AddEmployee(conn, "001", "张三");
+    conn.Close();
+    const QByteArray before = FileHash(Db());
+    for (const char* name : {"tmpKAO.mdb", "tmpKAOsrc.mdb"}) {
+        SCOPED_TRACE(name);
+        const QString taken = folder->Path(QStringLiteral("Data/%1").arg(QString::fromLatin1(name)));
+        ASSERT_TRUE(QDir().mkpath(taken));
+        const DbJobResult r = CompactDatabase(Db(), TestDbKey(), folder->Path("Data"));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.description, QStringLiteral("%1无法删除。").arg(taken));
+        EXPECT_EQ(FileHash(Db()), before);
+        EXPECT_TRUE(QFileInfo(taken).isDir());
+        ASSERT_TRUE(QDir(taken).removeRecursively());
+    }
+}
+
 // Workstations share one database file through a link at Data/Pelkam.mdb: restore and repair must replace
 // the shared file, not the link.
 TEST_F(JobTest, RestoreAndRepairThroughALinkKeepTheLinkAndChangeTheSharedFile) {
