@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QStringList>
 #include <cmath>
 #include <limits>
 
@@ -260,6 +261,37 @@ QString RTrim(const QString& text) {
 }
 
 QString Trim(const QString& text) { return LTrim(RTrim(text)); }
+
+namespace {
+// Every white space character of the basic plane (Unicode's White_Space, as QChar::isSpace reads it).
+constexpr char16_t kKeyBlanks[] = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,
+                                   0x1680, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006,
+                                   0x2007, 0x2008, 0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F,
+                                   0x3000};
+}  // namespace
+
+bool IsKeyBlank(QChar c) {
+    for (char16_t b : kKeyBlanks)
+        if (c.unicode() == b) return true;
+    return false;
+}
+
+QString TrimKeyBlanks(const QString& text) {
+    int i = 0, j = text.size();
+    while (i < j && IsKeyBlank(text[i])) ++i;
+    while (j > i && IsKeyBlank(text[j - 1])) --j;
+    return text.mid(i, j - i);
+}
+
+bool HasKeyBlankAtEnd(const QString& text) {
+    return !text.isEmpty() && (IsKeyBlank(text.front()) || IsKeyBlank(text.back()));
+}
+
+QString KeyBlankSqlChars() {
+    QStringList codes;
+    for (char16_t b : kKeyBlanks) codes << QString::number(int(b));
+    return QStringLiteral("char(%1)").arg(codes.join(QLatin1Char(',')));
+}
 
 QString CutToWidth(const QString& text, int width) {
     if (width < 0) return text;

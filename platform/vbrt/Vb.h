@@ -39,6 +39,15 @@ QString Mid(const QString& text, int start1, int count = -1);  // start is 1-bas
 QString Trim(const QString& text);   // blanks only, as VB
 QString LTrim(const QString& text);
 QString RTrim(const QString& text);
+// The blanks of a key (an employee number, a code, a name that records refer to): every white space
+// character, the ASCII blank and the controls tab to carriage return, and the wide ones an input method
+// gives (U+00A0, U+3000 and the rest). Editors, runs and searches all ask these, so that a key one of them
+// accepts is never one another calls blank at an end.
+bool IsKeyBlank(QChar c);
+QString TrimKeyBlanks(const QString& text);
+bool HasKeyBlankAtEnd(const QString& text);
+// The same characters for SQL's trim(x, chars): "char(9,10,…)".
+QString KeyBlankSqlChars();
 // Cut to at most width characters; a shorter text is returned unchanged.
 QString CutToWidth(const QString& text, int width);
 

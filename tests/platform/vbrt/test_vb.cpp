@@ -111,3 +111,26 @@ TEST(Vb, DateAndTimeReadersRefuseTrailingText) {
 }
 
 }  // namespace
+
+TEST(Vb, KeyBlanksAreEveryWhiteSpaceAtEitherEnd) {
+    // One notion of a blank: exactly the characters Qt's trimming takes, over the whole basic plane.
+    for (int u = 0; u <= 0xFFFF; ++u)
+        ASSERT_EQ(vb::IsKeyBlank(QChar(char16_t(u))), QChar(char16_t(u)).isSpace()) << std::hex << u;
+    struct Case {
+        QString text, trimmed;
+    } cases[] = {
+        {QStringLiteral("E05"), QStringLiteral("E05")},
+        {QStringLiteral("E05\u3000"), QStringLiteral("E05")},
+        {QStringLiteral("\u00a0E05\t"), QStringLiteral("E05")},
+        {QStringLiteral(" E 05 "), QStringLiteral("E 05")},
+        {QStringLiteral("E\u300005"), QStringLiteral("E\u300005")},
+        {QStringLiteral("\u3000 \t"), QString()},
+        {QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(vb::TrimKeyBlanks(c.text), c.trimmed) << c.text.toStdString();
+        EXPECT_EQ(vb::HasKeyBlankAtEnd(c.text), c.text != c.trimmed) << c.text.toStdString();
+    }
+    EXPECT_TRUE(vb::KeyBlankSqlChars().startsWith(QStringLiteral("char(9,10,11,12,13,32,")));
+    EXPECT_TRUE(vb::KeyBlankSqlChars().endsWith(QStringLiteral(",12288)")));
+}
