@@ -11,6 +11,9 @@
 // the grids' releasing thread is held busy, which shows whether the rows it replaced were freed on the
 // window thread (they were when a cell of theirs is free before that thread is let go). The program's
 // resident memory is shown as the lists are filled and after they are closed and their rows freed.
+// Each full list is also previewed once before its report has a layout in the settings file: the time until
+// the preview shows, and the longest stretch in which the window thread did not come round to paint (a
+// timer on it probes every 10 ms meanwhile).
 // Usage: bench_calclists [employees] [days] [close] (default 2000 31; 2000 304 lists 608,000 daily rows;
 // with "close", each list is only listed and closed).
 #include <sys/resource.h>
@@ -19,10 +22,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QLabel>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +40,7 @@
 #include "calc/frmKQ.h"
 #include "calc/frmMTJ.h"
 #include "grid/FlexGrid.h"
+#include "library/frmPrint.h"
 #include "shell/frmMsg.h"
 #include "shell/modPublic.h"
 #include "ui/MsgBox.h"
@@ -75,6 +81,49 @@ long Count(ado::Connection& conn, const QString& sql) {
     return rs.Field(0).toLongLong();
 }
 
+// The first preview of the listed window, its report without a layout yet: seconds until the preview
+// shows, and the longest stretch meanwhile in which a timer probing every 10 ms on the window thread did
+// not run. The preview is closed as soon as it shows; -1 when it never did.
+struct FirstPreview {
+    double seconds = -1;
+    double unpainted = 0;
+};
+
+FirstPreview PreviewFirst(CalcListWindow& form) {
+    // The settings file of a new program folder: no layout of any report in it.
+    QFile ini(IniFilePath());
+    if (!ini.exists() && ini.open(QIODevice::WriteOnly)) ini.write("[QUELVIXSET]\r\nPORTCOM=0\r\n");
+    ini.close();
+    FirstPreview out;
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        if (out.seconds >= 0) return;
+        auto* window = qobject_cast<frmPrint*>(QApplication::activeModalWidget());
+        if (window && window->isVisible()) {
+            out.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+            window->hide();
+        }
+    });
+    const ui::MsgBoxHandler before = ui::SetMsgBoxHandler([](const ui::MsgBoxCall& call) {
+        std::printf("  message during the preview: %s\n", call.prompt.toUtf8().constData());
+        return ui::vbOK;
+    });
+    clock.start();
+    probe.start();
+    form.findChild<QAction*>(QStringLiteral("BTN_PREVIEW"))->trigger();
+    longest = std::max(longest, clock.elapsed() - last);
+    probe.stop();
+    ui::SetMsgBoxHandler(before);
+    out.unpainted = static_cast<double>(longest) / 1e3;
+    return out;
+}
+
 // Lists every row of the window's table and closes the window; the time of the close.
 PaintedWork ListAndClose(CalcListWindow* form) {
     form->setAttribute(Qt::WA_DeleteOnClose);
@@ -102,6 +151,7 @@ bool Run(CalcListWindow& form, const char* what, const QString& table, const Pai
     getrusage(RUSAGE_SELF, &usage);
     const double peakMb = static_cast<double>(usage.ru_maxrss) / 1024;
     const double listedMb = ResidentMb();
+    const FirstPreview previewed = PreviewFirst(form);
 
     // Again over the full list, the releasing thread held busy meanwhile: a cell of the rows replaced
     // stays held until that thread is let go, unless the refresh freed them itself.
@@ -134,6 +184,10 @@ bool Run(CalcListWindow& form, const char* what, const QString& table, const Pai
     std::printf("  longest stretch of the refresh without the wait window painted: %.3f s\n",
                 listed.unpainted);
     std::printf("  resident memory with the list filled: %.0f MB\n", listedMb);
+    std::printf(
+        "  first preview of the full list (no layout yet): %.3f s, longest stretch without a painted window: "
+        "%.3f s\n",
+        previewed.seconds, previewed.unpainted);
     std::printf(
         "  refresh over the full list:  %.3f s, longest stretch without the wait window painted: %.3f s\n",
         relisted.seconds, relisted.unpainted);

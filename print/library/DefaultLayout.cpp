@@ -31,6 +31,29 @@ constexpr float kFooterMm = 5;
 // Width of the page label "第n/N页", mm.
 constexpr float kPageLabelMm = 24;
 
+// Rows of a list whose texts a first layout measures. A longer list is measured on its first rows (the
+// first pages, which the preview shows first) and on rows spread evenly over the rest, last row included,
+// so that its layout is made in a moment whatever its length; the fields' own room covers the texts
+// between them.
+constexpr int kMeasuredRows = 1000;
+
+// The rows after the header row whose texts a layout is made from.
+std::vector<int> MeasuredRows(int rows) {
+    const int n = rows - 1;
+    std::vector<int> picked;
+    if (n <= 0) return picked;
+    if (n <= kMeasuredRows) {
+        for (int r = 1; r <= n; ++r) picked.push_back(r);
+        return picked;
+    }
+    const int head = kMeasuredRows / 2;
+    for (int r = 1; r <= head; ++r) picked.push_back(r);
+    const int spread = kMeasuredRows - head;
+    const double step = static_cast<double>(n - head - 1) / (spread - 1);
+    for (int i = 0; i < spread; ++i) picked.push_back(head + 1 + static_cast<int>(std::llround(i * step)));
+    return picked;
+}
+
 QString Num(double v) {
     return QString::number(v, 'g', 10);
 }
@@ -63,7 +86,7 @@ public:
     }
 
 private:
-    // Every cell of a long list is measured: the metrics of a size are made once.
+    // Many cells are measured: the metrics of a size are made once.
     const QFontMetricsF& Metrics(short points, bool bold) {
         const auto key = std::make_pair(points, bold);
         auto it = metrics_.find(key);
@@ -162,10 +185,10 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
     // The right table line stands 50 twips beyond the last column.
     const double room = (paperW - 2 * margin) * kTwipsPerMm - 50;
     // What a shown column's texts ask for in a font size (its caption with the blanks that size it included).
+    const std::vector<int> measured = MeasuredRows(Grid ? Grid->Rows() : 0);
     auto rowsNeed = [&](int k, short points) {
         double need = measure.Text(Grid->TextMatrix(0, k), points, true);
-        for (int r = 1; r < Grid->Rows(); ++r)
-            need = std::max(need, measure.Text(Grid->TextMatrix(r, k), points));
+        for (const int r : measured) need = std::max(need, measure.Text(Grid->TextMatrix(r, k), points));
         return need;
     };
     // A list may stretch its last column over the rest of the window. Before anything shrinks, that

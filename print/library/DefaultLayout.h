@@ -40,8 +40,9 @@ constexpr float kDefaultMarginMm = 10;
 // have custom items), filled from Defaults and the grid: the grid's visible columns with its alignments,
 // scaled down together with the table font when the grid's widths would be wider than the paper; a column
 // of width 0 is marked not printed. Texts are measured in the font the table prints in. Within the
-// paper's width each column gets, in this order: its caption and fixed form, the texts the grid shows,
-// what its field can hold (Defaults.Holds; each field the same part of it where the paper has not room
+// paper's width each column gets, in this order: its caption and fixed form, the texts the grid shows (of
+// a list longer than a thousand rows, those of its first rows and of rows spread over it), what its field
+// can hold (Defaults.Holds; each field the same part of it where the paper has not room
 // for all), and the grid's own width, so that a layout first made from an empty or short list still
 // prints later texts whole. A section that exists is never touched,
 // whatever it holds. False, with what to tell the user in *Error, when the file cannot be written.

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
+#include <map>
 #include <set>
 
 #include "ListTest.h"
@@ -641,5 +642,102 @@ TEST_F(ReportPrints, TheMonthlyPrintoutHoldsTheYearAndMonthWhole) {
         }
         EXPECT_EQ(months, QStringList({"2026-10", "2026-11", "2026-12"})) << text.toStdString();
         delete w;
+    }
+}
+
+// The first layout of every report, made from the list the window shows, keeps the table font and the
+// columns (printed or not, width, alignment) it had when every row of a list was measured: the table holds
+// the layouts written then for these lists.
+TEST_F(ReportPrints, FirstLayoutsKeepTheirWidths) {
+    const std::map<QString, QString> before = {
+        {"G_HOLIDAY", "9 Col1=0,606,2 Col2=0,7785,0 Col3=0,1166,2 Col4=0,1166,2 Col5=1,0,0"},
+        {"G_ITEM_BCTYPE", "9 Col1=0,5361,0 Col2=0,5361,0 Col3=1,0,0"},
+        {"G_ITEM_DEPT", "9 Col1=0,5361,0 Col2=0,5361,0 Col3=1,0,0"},
+        {"G_ITEM_ROSTCODE", "9 Col1=0,5361,0 Col2=0,5361,0 Col3=1,0,0"},
+        {"G_SHIFT",
+         "9 Col1=0,4067,0 Col2=0,1658,0 Col3=0,794,2 Col4=0,794,2 Col5=0,794,2 Col6=0,794,2"
+         " Col7=0,794,2 Col8=0,794,2 Col9=0,903,2 Col10=0,903,2 Col11=0,840,2 Col12=0,840,2"
+         " Col13=0,840,2 Col14=0,840,2 Col15=1,0,0 Col16=1,0,0 Col17=1,0,0 Col18=1,0,0"
+         " Col19=1,0,0 Col20=1,0,0 Col21=1,0,0 Col22=1,0,0 Col23=1,0,0 Col24=1,0,0 Col25=1,0,0"
+         " Col26=1,0,0 Col27=1,0,0 Col28=1,0,0 Col29=1,0,0 Col30=1,0,0 Col31=1,0,0 Col32=1,0,0"
+         " Col33=1,0,0 Col34=1,0,0 Col35=1,0,0 Col36=1,0,0 Col37=1,0,0 Col38=1,0,0 Col39=1,0,0"},
+        {"G_EMP",
+         "7 Col1=0,966,0 Col2=0,966,0 Col3=0,542,0 Col4=0,1128,0 Col5=0,401,2 Col6=0,966,2"
+         " Col7=0,542,2 Col8=0,975,0 Col9=0,966,0 Col10=0,966,0 Col11=0,936,2 Col12=0,966,0"
+         " Col13=0,966,0 Col14=0,548,2 Col15=0,1128,0 Col16=0,743,0 Col17=0,822,0 Col18=0,1128,0"},
+        {"G_PLAN",
+         "5 Col1=0,430,0 Col2=0,527,0 Col3=0,418,0 Col4=0,567,0 Col5=0,765,0 Col6=0,368,0"
+         " Col7=0,368,0 Col8=0,368,0 Col9=0,368,0 Col10=0,368,0 Col11=0,368,0 Col12=0,368,0"
+         " Col13=0,368,0 Col14=0,368,0 Col15=0,438,0 Col16=0,438,0 Col17=0,438,0 Col18=0,438,0"
+         " Col19=0,438,0 Col20=0,438,0 Col21=0,438,0 Col22=0,438,0 Col23=0,438,0 Col24=0,438,0"
+         " Col25=0,438,0 Col26=0,438,0 Col27=0,438,0 Col28=0,438,0 Col29=0,438,0 Col30=0,438,0"
+         " Col31=0,438,0 Col32=0,438,0 Col33=0,438,0 Col34=0,438,0 Col35=0,438,0 Col36=0,438,0"
+         " Col37=1,0,0 Col38=1,0,0 Col39=1,0,0 Col40=1,0,0 Col41=1,0,0"},
+        {"G_PBSET",
+         "5 Col1=0,621,0 Col2=0,357,0 Col3=0,371,0 Col4=0,371,0 Col5=0,371,0 Col6=0,371,0"
+         " Col7=0,371,0 Col8=0,371,0 Col9=0,371,0 Col10=0,340,0 Col11=0,340,0 Col12=0,340,0"
+         " Col13=0,340,0 Col14=0,340,0 Col15=0,340,0 Col16=0,340,0 Col17=0,340,0 Col18=0,340,0"
+         " Col19=0,410,0 Col20=0,410,0 Col21=0,410,0 Col22=0,410,0 Col23=0,410,0 Col24=0,410,0"
+         " Col25=0,410,0 Col26=0,410,0 Col27=0,410,0 Col28=0,410,0 Col29=0,410,0 Col30=0,410,0"
+         " Col31=0,410,0 Col32=0,410,0 Col33=0,410,0 Col34=0,410,0 Col35=0,410,0 Col36=0,410,0"
+         " Col37=0,410,0 Col38=0,410,0 Col39=0,410,0 Col40=0,410,0"},
+        {"G_BJ",
+         "9 Col1=0,1200,2 Col2=0,2019,0 Col3=0,1166,2 Col4=0,966,2 Col5=0,1166,2 Col6=0,966,2"
+         " Col7=0,1200,2 Col8=0,4952,0 Col9=0,2019,0 Col10=1,0,0 Col11=1,0,0"},
+        {"G_CC",
+         "9 Col1=0,1200,2 Col2=0,2019,0 Col3=0,1166,2 Col4=0,966,2 Col5=0,1166,2 Col6=0,966,2"
+         " Col7=0,1200,2 Col8=0,4952,0 Col9=0,2019,0 Col10=1,0,0 Col11=1,0,0"},
+        {"G_XJ",
+         "9 Col1=0,1200,2 Col2=0,2019,0 Col3=0,1166,2 Col4=0,966,2 Col5=0,1166,2 Col6=0,966,2"
+         " Col7=0,1200,2 Col8=0,4952,0 Col9=0,2019,0 Col10=1,0,0 Col11=1,0,0"},
+        {"G_SJ",
+         "9 Col1=0,1200,2 Col2=0,2019,0 Col3=0,1166,2 Col4=0,966,2 Col5=0,1166,2 Col6=0,966,2"
+         " Col7=0,1200,2 Col8=0,4952,0 Col9=0,2019,0 Col10=1,0,0 Col11=1,0,0"},
+        {"G_JB",
+         "9 Col1=0,1200,2 Col2=0,1790,0 Col3=0,1166,2 Col4=0,966,2 Col5=0,1200,2 Col6=0,1166,2"
+         " Col7=0,966,2 Col8=0,1020,2 Col9=0,4390,0 Col10=0,1790,0 Col11=1,0,0 Col12=1,0,0"},
+        {"G_WQ",
+         "9 Col1=0,1200,2 Col2=0,1330,0 Col3=0,1166,2 Col4=0,786,2 Col5=0,786,2 Col6=0,966,2"
+         " Col7=0,966,2 Col8=0,966,2 Col9=0,966,2 Col10=0,966,2 Col11=0,966,2 Col12=0,3261,0"
+         " Col13=0,1330,0 Col14=1,0,0 Col15=1,0,0"},
+        {"G_SHUA",
+         "9 Col1=0,1166,2 Col2=0,840,2 Col3=0,1200,2 Col4=0,1200,2 Col5=0,1200,0 Col6=0,1697,0"
+         " Col7=0,1200,2 Col8=0,1020,2 Col9=0,1200,0 Col10=1,0,0 Col11=1,0,0"},
+        {"G_TRANSLOST",
+         "6 Col1=0,1395,2 Col2=0,850,0 Col3=0,840,2 Col4=0,818,2 Col5=0,642,2 Col6=0,840,2"
+         " Col7=0,850,0 Col8=0,2066,0 Col9=0,850,2 Col10=0,720,2 Col11=0,850,0 Col12=1,0,0"},
+        {"G_LOG",
+         "9 Col1=0,1166,2 Col2=0,929,2 Col3=0,660,2 Col4=0,1236,0 Col5=0,11664,0 Col6=1,0,0"
+         " Col7=1,0,0"},
+        {"G_KAOQIN",
+         "6 Col1=0,1444,0 Col2=0,840,2 Col3=0,840,0 Col4=0,840,0 Col5=0,818,2 Col6=0,840,0"
+         " Col7=0,466,2 Col8=0,466,2 Col9=0,444,2 Col10=0,444,2 Col11=0,444,2 Col12=0,444,2"
+         " Col13=0,600,2 Col14=0,600,2 Col15=0,480,2 Col16=0,600,2 Col17=0,600,2 Col18=0,600,2"
+         " Col19=0,600,2 Col20=0,600,2 Col21=0,600,2 Col22=0,600,2 Col23=0,1444,0 Col24=1,0,0"},
+        {"G_MTJ",
+         "6 Col1=0,426,2 Col2=0,273,2 Col3=0,830,0 Col4=0,833,0 Col5=0,826,0 Col6=0,600,2"
+         " Col7=0,600,2 Col8=0,600,2 Col9=0,600,2 Col10=0,600,2 Col11=0,600,2 Col12=0,600,2"
+         " Col13=0,600,2 Col14=0,600,2 Col15=0,720,2 Col16=0,600,2 Col17=0,840,2 Col18=0,840,2"
+         " Col19=0,840,2 Col20=0,600,2 Col21=0,600,2 Col22=0,600,2 Col23=0,600,2 Col24=0,827,0"
+         " Col25=1,0,0"},
+        {"G_MCARD",
+         "9 Col1=0,1166,2 Col2=0,1170,2 Col3=0,1275,2 Col4=0,1275,2 Col5=0,1170,2 Col6=0,1275,2"
+         " Col7=0,1170,2 Col8=0,1065,2 Col9=0,1065,2 Col10=1,0,0"},
+    };
+    for (const Report& r : Reports()) {
+        SCOPED_TRACE(r.key);
+        boxes.Clear();
+        QWidget* w = Open(r);
+        ASSERT_NE(w, nullptr) << r.window;
+        if (QString(r.window) == "frmMCard") BuildCard(w);
+        boxes.Clear();
+        Print(w, QString::fromLatin1(r.key));
+        const QString mode =
+            Rows(QStringLiteral("select F_ModeID from T_Prn where F_Key='%1'").arg(r.key)).value(0);
+        const QString table = "Table" + mode;
+        QStringList layout{ini::ReadString(IniFilePath(), "Common" + mode, "BodySize")};
+        for (const QString& key : ini::Keys(IniFilePath(), table))
+            if (key.startsWith("Col")) layout << key + "=" + ini::ReadString(IniFilePath(), table, key);
+        EXPECT_EQ(layout.join(' '), before.count(r.key) ? before.at(r.key) : QString());
     }
 }

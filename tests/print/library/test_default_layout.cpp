@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "ReportFixture.h"
@@ -16,6 +17,24 @@ LayoutDefaults Defaults(LayoutDefaults d, bool landscape) {
     d.Landscape = landscape;
     return d;
 }
+
+// A grid that counts how many of its cells below the header row are read.
+class CountingGrid : public GridSource {
+public:
+    explicit CountingGrid(const TableGrid& grid) : grid_(grid) {}
+    int Cols() const override { return grid_.Cols(); }
+    int Rows() const override { return grid_.Rows(); }
+    int FixedRows() const override { return grid_.FixedRows(); }
+    double ColWidth(int col) const override { return grid_.ColWidth(col); }
+    QString TextMatrix(int row, int col) const override {
+        if (row > 0) ++reads;
+        return grid_.TextMatrix(row, col);
+    }
+    mutable long long reads = 0;
+
+private:
+    const TableGrid& grid_;
+};
 
 struct DefaultLayoutTest : printtest::ReportTest {
     PrintLayout Read(int mode, const TableGrid& g) {
@@ -185,4 +204,58 @@ TEST_F(DefaultLayoutTest, OneLongTextLeavesTheOtherColumnsRoomForShortTexts) {
     // The long text still has the rest of the paper: more than a short text's room.
     EXPECT_GE(l.ColWidths[8], Printed(QString(20, QChar(0x56FD)), l.BodySize) + 100);
     EXPECT_LE(l.TableWidth, (297 - 2 * kDefaultMarginMm) * kTwipsPerMm);
+}
+
+// A long list's first layout is made from a bounded number of its rows, on the window thread in a moment:
+// the cells read do not grow with the list. Its columns are as wide as those of a short list showing the
+// same texts, a wide one on its first page and one on its last row among them.
+TEST_F(DefaultLayoutTest, ALongListsLayoutReadsABoundedNumberOfItsCells) {
+    QStringList captions = {"员工编号", "姓名", "日期", "备注"};
+    for (int c = 0; c < 12; ++c) captions << QStringLiteral("计数%1").arg(c);
+    const int cols = static_cast<int>(captions.size());
+    LayoutDefaults d;
+    d.Landscape = true;
+    d.Holds = {{"员工编号", 10, {}}, {"姓名", 20, {}}, {"日期", 0, "0000-00-00"}, {"备注", 50, {}}};
+    const QString firstPage = QStringLiteral("WWW MMM 100% 2026");
+    const QString lastRow = QStringLiteral("88888888");
+    // Rows of texts as wide whatever their number.
+    const auto make = [&](int rows) {
+        TableGrid g(rows + 1, cols);
+        for (int c = 0; c < cols; ++c) {
+            g.SetColWidth(c, 800);
+            g.SetTextMatrix(0, c, captions[c]);
+        }
+        for (int r = 1; r <= rows; ++r) {
+            g.SetTextMatrix(r, 0, QStringLiteral("E%1").arg(r / 31 % 10000, 4, 10, QChar('0')));
+            g.SetTextMatrix(r, 1, QStringLiteral("员工%1").arg(r / 31 % 90 + 10));
+            g.SetTextMatrix(r, 2, QStringLiteral("2026-03-%1").arg(r % 31 + 1, 2, 10, QChar('0')));
+            for (int c = 4; c < cols; ++c) g.SetTextMatrix(r, c, QString::number(r % 9));
+        }
+        g.SetTextMatrix(7, 1, firstPage);
+        g.SetTextMatrix(rows, cols - 1, lastRow);
+        return g;
+    };
+    struct Made {
+        long long reads;
+        qint64 ms;
+        PrintLayout layout;
+    };
+    int mode = 20;
+    const auto layoutOf = [&](int rows) {
+        const TableGrid g = make(rows);
+        const CountingGrid counted(g);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(WriteMissingLayout(ini, ++mode, d, &counted));
+        const qint64 ms = clock.elapsed();
+        return Made{counted.reads, ms, Read(mode, g)};
+    };
+    const Made shorter = layoutOf(1000);
+    const Made longer = layoutOf(100000);
+    EXPECT_EQ(longer.reads, shorter.reads);
+    EXPECT_LT(longer.ms, 1000);
+    EXPECT_EQ(longer.layout.BodySize, shorter.layout.BodySize);
+    EXPECT_EQ(longer.layout.ColWidths, shorter.layout.ColWidths);
+    EXPECT_GE(longer.layout.ColWidths[1], Printed(firstPage, longer.layout.BodySize) + 100);
+    EXPECT_GE(longer.layout.ColWidths[cols - 1], Printed(lastRow, longer.layout.BodySize) + 100);
 }
