@@ -559,7 +559,7 @@ void frmRoster::TakeStored(clsRoster& roster) {
         unopenable_ = QStringLiteral("排班方式“%1”无法读取：不是1到4").arg(type);
     else if (month.size() != 6 || !roster::IsNumericText(month) || !IsMonthPart(month))
         unopenable_ = QStringLiteral("年月“%1”无法读取：不是年月(如200311)").arg(month);
-    else if (type == QStringLiteral("4") && asStored("EMP_ID") != asStored("EMP_ID").trimmed())
+    else if (type == QStringLiteral("4") && vb::HasKeyBlankAtEnd(asStored("EMP_ID")))
         // Compared as it stands, such a number is nobody's: the runs tell it and leave out the one it may be.
         unopenable_ = QStringLiteral("员工编号“%1”无法读取：首尾有空格").arg(asStored("EMP_ID"));
     else if (scope && unread_.contains(QString::fromLatin1(scope), Qt::CaseInsensitive))

@@ -87,8 +87,8 @@ int64_t KeyReferences::Count(ado::Connection& conn, const QString& table, const 
 int64_t KeyReferences::EmployeeRows(ado::Connection& conn, const QString& Id, const QString& ExceptId) {
     // His own number without the blanks at its ends: the rows under it are nobody else's (no employee holds
     // it, or the holder is refused first), they are the ones the runs could not tell from his.
-    if (!ExceptId.isNull() && ExceptId != ExceptId.trimmed() &&
-        Id.compare(ExceptId.trimmed(), Qt::CaseInsensitive) == 0)
+    if (!ExceptId.isNull() && vb::HasKeyBlankAtEnd(ExceptId) &&
+        Id.compare(vb::TrimKeyBlanks(ExceptId), Qt::CaseInsensitive) == 0)
         return 0;
     QString cond = QStringLiteral("F_EmpID=") + Q(Id);
     QString rosterCond = QStringLiteral("EMP_ID=") + Q(Id);
