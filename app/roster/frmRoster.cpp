@@ -414,7 +414,8 @@ bool frmRoster::Assign(clsRoster& roster) {
         QString sql = QStringLiteral("SELECT ROSTER_NUM FROM T_ROSTER WHERE FSCL_MONTH=") + ado::Quote(ym);
         if (type == 3) sql += QStringLiteral(" AND DEPT_ID=") + deptId;
         // His roster stored with blanks at the ends of his number is his too: it is offered to overwrite.
-        if (type == 4) sql += QStringLiteral(" AND trim(EMP_ID)=") + ado::Quote(empId);
+        if (type == 4)
+            sql += QStringLiteral(" AND trim(EMP_ID,%1)=").arg(vb::KeyBlankSqlChars()) + ado::Quote(empId);
         if (type == 2) sql += QStringLiteral(" AND ROST_CODE=") + rostCodeId;
         sql += QStringLiteral(" AND ROST_TYPE='%1'").arg(type);
         ado::Recordset rs;

@@ -44,7 +44,7 @@ QString clsEmp::GetWhereString(int32_t Rev) {
         case EMP_BYDEPT:
             // Names compare trimmed, as the runs compare them: a department stored with blanks at its ends
             // (an older database, an import) still has its employees.
-            return QStringLiteral(" trim(F_Dept)=") + Q(vb::Trim(FDept()));
+            return QStringLiteral(" ") + KeyReferences::TrimmedIs(QStringLiteral("F_Dept"), FDept());
         case EMP_LOOKRATIFY:
             return QStringLiteral(" F_IsRatifier<>0");
         case EMP_BYCARDID:

@@ -90,7 +90,7 @@ eDB_RESULT clsItem::NameExists(const QString& Name, int32_t ExceptID, bool& foun
     // Trimmed, as employees and shifts name departments, rotation codes and shift types: "X" and "X " would
     // be one name to them.
     return HasRows(QStringLiteral("select F_ID from ") + SourceName() +
-                       QStringLiteral(" where trim(F_Name)=") + Q(vb::Trim(Name)) +
+                       QStringLiteral(" where ") + KeyReferences::TrimmedIs(QStringLiteral("F_Name"), Name) +
                        QStringLiteral(" and F_ID<>") + N(ExceptID),
                    found, ErrStr);
 }

@@ -161,7 +161,7 @@ private:
         employees_.insert(key, std::move(e));
     }
 
-    static QString NameKey(const QString& name) { return JetKey(vb::Trim(name)); }
+    static QString NameKey(const QString& name) { return JetKey(vb::TrimKeyBlanks(name)); }
 
     bool loaded_ = false;
     int64_t version_ = -1;
