@@ -104,7 +104,8 @@ bool IsAsciiLetter(QChar c) {
 }  // namespace
 
 QString clsEmp::ExeSearch(const QString& FindStr, bool IsBlur, int32_t& RetRow, const QString&) {
-    const QString find = vb::Trim(FindStr);
+    // Trimmed as the editor trims what it stores, a full-width blank too.
+    const QString find = vb::TrimKeyBlanks(FindStr);
     if (find.isEmpty()) {
         // Nothing to look for: an empty prefix would match every employee.
         if (rs_ && rs_->State() != ado::adStateClosed) rs_->Close();
