@@ -327,8 +327,9 @@ TEST_F(CalcDialogs, AnIdThatCannotBeLookedUpIsToldAndKeptAndNoRunStarts) {
 }
 
 // A department stored with blanks at its ends (an older database, an import; a full-width one another program
-// kept) is computed by department: the dialog's check finds it as the run does, the run takes its employees whichever way their rows spell it,
-// and the list opened afterwards shows what the run wrote. The monthly run writes a row per employee.
+// kept) is computed by department: the dialog's check finds it as the run does, the run takes its employees
+// whichever way their rows spell it, and the list opened afterwards shows what the run wrote. The monthly run
+// writes a row per employee.
 TEST_F(CalcDialogs, ADepartmentStoredWithBlanksAtItsEndsIsComputedByDepartment) {
     Exec(QStringLiteral("insert into T_Dept(F_ID,F_Name) values(3,'尾空格部 ')"));
     Exec(QStringLiteral("insert into T_Dept(F_ID,F_Name) values(4,' 首空格部')"));

@@ -285,9 +285,8 @@ TEST_F(CheckInWrite, AnotherWorkstationsWriteBetweenTheCheckAndTheWriteNeverStor
     const QString wu = QStringLiteral("戊"), ji = QStringLiteral("己"), geng = QStringLiteral("庚"),
                   xin = QStringLiteral("辛");
     const Case cases[] = {
-        {"plan added vs rotation code added", [&] { SavePlan({}, wu); },
-         "from T_RostCode where trim(F_Name,", codeAdd(wu), named("T_PBSet", wu), named("T_RostCode", wu),
-         planTaken(wu), unnamed(wu)},
+        {"plan added vs rotation code added", [&] { SavePlan({}, wu); }, "from T_RostCode where trim(F_Name,",
+         codeAdd(wu), named("T_PBSet", wu), named("T_RostCode", wu), planTaken(wu), unnamed(wu)},
         {"rotation code added vs plan added", [&] { SaveItem(C_ITEM_ROSTCODE, {}, ji); },
          "from T_PBSet where trim(F_Name,", planAdd(ji), named("T_RostCode", ji), named("T_PBSet", ji),
          codeTaken(ji), unnamed(ji)},

@@ -270,8 +270,9 @@ TEST_F(CodeLists, F9AndThePrintButtonPrintLikeEveryOtherList) {
 }
 
 // An item stored with blanks at its ends (an older database, an import, another program) is the one name its
-// references match trimmed, whichever blank it is (an ASCII one, a full-width one, a no-break one): a new item
-// of the trimmed name is refused, and a rename reaches every reference, whether it holds the blanks or not.
+// references match trimmed, whichever blank it is (an ASCII one, a full-width one, a no-break one): a new
+// item of the trimmed name is refused, and a rename reaches every reference, whether it holds the blanks or
+// not.
 TEST_F(CodeLists, AnItemStoredWithBlanksAtItsEndsIsOneNameToTheCheckAndTheRename) {
     struct Case {
         int table;
@@ -284,7 +285,8 @@ TEST_F(CodeLists, AnItemStoredWithBlanksAtItsEndsIsOneNameToTheCheckAndTheRename
                  {C_ITEM_DEPT, "T_Dept", "部门", "T_Emp", "F_Dept", "F_EmpID"},
                  {C_ITEM_ROSTCODE, "T_RostCode", "轮值组合编号", "T_Emp", "F_Shift", "F_EmpID"}};
     for (const Case& c : cases) {
-        for (const QString& blank : {QStringLiteral(" "), QStringLiteral("\u3000"), QStringLiteral("\u00a0")}) {
+        for (const QString& blank :
+             {QStringLiteral(" "), QStringLiteral("\u3000"), QStringLiteral("\u00a0")}) {
             SCOPED_TRACE(c.name + (" [" + blank.toStdString() + "]"));
             Seed(c.name, 1, "Night" + blank);
             Seed(c.name, 2, "Day");

@@ -301,7 +301,6 @@ TEST_F(StoredKeys, AKeyBoxRefusesAPastedTabAndTrimsTypedBlanks) {
     }
 }
 
-
 // A key entered with a blank a run calls a blank at an end: the wide ones (U+3000 from an input method,
 // U+00A0) are stored without it, as an ASCII blank is, so no run ever leaves the record out for it and no
 // second record can look the same; a tab pasted at the end is refused naming the box. By F2 and by the save
@@ -323,8 +322,8 @@ TEST_F(StoredKeys, AKeyEndingInAWideBlankIsStoredWithoutItAndOneEndingInATabIsRe
         const char* table;
         const char* column;
         const char* box;
-        const char* tabRefused;    // the words for a tab
-        const char* blankRefused;  // for a key of blanks alone
+        const char* tabRefused;              // the words for a tab
+        const char* blankRefused;            // for a key of blanks alone
         std::function<void(QWidget*)> fill;  // the other boxes a save needs
     };
     const Editor editors[] = {
@@ -344,7 +343,8 @@ TEST_F(StoredKeys, AKeyEndingInAWideBlankIsStoredWithoutItAndOneEndingInATabIsRe
         {"plans", list(Open<frmPlan>), "T_PBSet", "F_Name", "txtName",
          "排班名称不能含有制表符、换行符等控制字符，请重新输入！", "排班名称:不能为空，请输入！", nullptr},
         {"terminals", list(Open<frmKQJ>), "T_KQJ", "F_Name", "txtName",
-         "考勤机名称不能含有制表符、换行符等控制字符，请重新输入！", "考勤机名称:不能为空，请输入！", nullptr},
+         "考勤机名称不能含有制表符、换行符等控制字符，请重新输入！", "考勤机名称:不能为空，请输入！",
+         nullptr},
     };
     struct Entry {
         const char* what;
@@ -361,7 +361,8 @@ TEST_F(StoredKeys, AKeyEndingInAWideBlankIsStoredWithoutItAndOneEndingInATabIsRe
          QStringLiteral("E05\u3000"), Entry::Stored},
         {"a no-break blank, then E05",
          [](QLineEdit* box) {
-             QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QStringLiteral("\u00a0"), Qt::NoModifier);
+             QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QStringLiteral("\u00a0"),
+                                 Qt::NoModifier);
              QTest::keyClicks(box, "E05");
          },
          QStringLiteral("\u00a0E05"), Entry::Stored},
@@ -371,7 +372,8 @@ TEST_F(StoredKeys, AKeyEndingInAWideBlankIsStoredWithoutItAndOneEndingInATabIsRe
              QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
          },
          QStringLiteral("E05\t"), Entry::TabRefused},
-        {"a full-width blank alone", [](QLineEdit* box) { testsupport::CommitText(box, QStringLiteral("\u3000")); },
+        {"a full-width blank alone",
+         [](QLineEdit* box) { testsupport::CommitText(box, QStringLiteral("\u3000")); },
          QStringLiteral("\u3000"), Entry::BlankRefused},
     };
     for (const Editor& ed : editors) {
@@ -397,9 +399,9 @@ TEST_F(StoredKeys, AKeyEndingInAWideBlankIsStoredWithoutItAndOneEndingInATabIsRe
                         return;
                     }
                     ASSERT_EQ(boxes.Count(), 1);
-                    EXPECT_EQ(boxes.Last().prompt, QString::fromUtf8(en.outcome == Entry::TabRefused
-                                                                         ? ed.tabRefused
-                                                                         : ed.blankRefused));
+                    EXPECT_EQ(
+                        boxes.Last().prompt,
+                        QString::fromUtf8(en.outcome == Entry::TabRefused ? ed.tabRefused : ed.blankRefused));
                     EXPECT_TRUE(e->isVisible());
                     EXPECT_EQ(e->focusWidget(), box);
                     boxes.Answer(ui::vbNo);  // leave without saving

@@ -137,7 +137,8 @@ TEST_F(UserForms, NewUserDialogRefusesWhatItCannotStore) {
 TEST_F(UserForms, ANewLoginNameIsStoredWithoutTheWideBlankAtItsEnd) {
     for (const bool byKey : {true, false}) {
         for (const QString& blank : {QStringLiteral("\u3000"), QStringLiteral("\u00a0")}) {
-            SCOPED_TRACE((byKey ? "F2, U+" : "the button, U+") + QString::number(blank[0].unicode(), 16).toStdString());
+            SCOPED_TRACE((byKey ? "F2, U+" : "the button, U+") +
+                         QString::number(blank[0].unicode(), 16).toStdString());
             boxes.Clear();
             frmUser list;
             list.show();
@@ -163,8 +164,9 @@ TEST_F(UserForms, ANewLoginNameIsStoredWithoutTheWideBlankAtItsEnd) {
             EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().prompt.toStdString() : "");
             ado::Connection b;
             b.Open(folder.DbPath(), testsupport::TestDbKey());
-            EXPECT_EQ(testsupport::QueryRows(b, "select quote(F_UserID) from T_User where F_UserID<>'管理员'"),
-                      QStringList{"'clerk'"});
+            EXPECT_EQ(
+                testsupport::QueryRows(b, "select quote(F_UserID) from T_User where F_UserID<>'管理员'"),
+                QStringList{"'clerk'"});
             EXPECT_TRUE(LogsIn("clerk", "pw"));
             b.Execute("delete from T_User where F_UserID<>'管理员'");
         }

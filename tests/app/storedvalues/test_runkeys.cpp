@@ -265,7 +265,9 @@ TEST_F(StoredValuesTest, EveryBlankAtAnEndOfANumberLeavesOutAndNamesTheEmployeeA
     for (const CalcPath path : {CalcPath::Fast, CalcPath::Reference}) {
         for (const Case& c : cases) {
             const QString number = QString::fromLatin1(c.number);
-            const auto filed = [&](const QString& blank) { return c.atStart ? blank + number : number + blank; };
+            const auto filed = [&](const QString& blank) {
+                return c.atStart ? blank + number : number + blank;
+            };
             QStringList ascii;
             for (const QString& blank : blanks) {
                 SCOPED_TRACE(std::string(path == CalcPath::Fast ? "fast, " : "reference, ") + c.what +
@@ -277,7 +279,8 @@ TEST_F(StoredValuesTest, EveryBlankAtAnEndOfANumberLeavesOutAndNamesTheEmployeeA
                     // The ASCII blank names him in each run that reads the row.
                     ascii = now;
                     EXPECT_EQ(ascii.filter("monthly: ").size(), 1) << ascii.join('\n').toStdString();
-                    EXPECT_EQ(ascii.filter("daily: ").size(), c.daily ? 1 : 0) << ascii.join('\n').toStdString();
+                    EXPECT_EQ(ascii.filter("daily: ").size(), c.daily ? 1 : 0)
+                        << ascii.join('\n').toStdString();
                     for (const QString& n : ascii)
                         EXPECT_TRUE(n.contains("“" + filed(blank) + "”")) << n.toStdString();
                     continue;

@@ -172,7 +172,8 @@ TEST_F(Collect, ASwipeOfACardTwoEmployeesHoldIsRejectedNamingThem) {
     AddEmployee(QStringLiteral("E09"), QStringLiteral("郑一"), QStringLiteral("质检部"), QStringLiteral("0009"));
     AddEmployee(QStringLiteral("E10"), QStringLiteral("王二"), QStringLiteral("质检部"), QStringLiteral("0009 "));
     AddEmployee(QStringLiteral("E11"), QStringLiteral("冯三"), QStringLiteral("质检部"), QStringLiteral("0011 "));
-    AddEmployee(QStringLiteral("E12"), QStringLiteral("陈四"), QStringLiteral("质检部"), QStringLiteral("0012\u3000"));
+    AddEmployee(QStringLiteral("E12"), QStringLiteral("陈四"), QStringLiteral("质检部"),
+                QStringLiteral("0012\u3000"));
     PutTerminal(1, 1, 0,
                 {SwipeRecord("0007", 2026, 3, 15, 8, 0), SwipeRecord("0007", 2026, 3, 15, 17, 0),
                  SwipeRecord("0009", 2026, 3, 15, 8, 1), SwipeRecord("0011", 2026, 3, 15, 8, 2),

@@ -147,9 +147,12 @@ TEST(Vb, AKeyBlankIsEitherRefusedOrASpace) {
         QString text;
         bool control;
     } cases[] = {
-        {QStringLiteral("E05\t"), true},      {QStringLiteral("E\r\n05"), true},
-        {QStringLiteral("E05\u2028"), true},  {QStringLiteral("E05\u0085"), true},
-        {QStringLiteral("E05\u3000"), false}, {QStringLiteral("\u00a0E 05"), false},
+        {QStringLiteral("E05\t"), true},
+        {QStringLiteral("E\r\n05"), true},
+        {QStringLiteral("E05\u2028"), true},
+        {QStringLiteral("E05\u0085"), true},
+        {QStringLiteral("E05\u3000"), false},
+        {QStringLiteral("\u00a0E 05"), false},
         {QString(), false},
     };
     for (const Case& c : cases) EXPECT_EQ(vb::HasKeyControl(c.text), c.control) << c.text.toStdString();
