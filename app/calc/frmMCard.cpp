@@ -331,7 +331,7 @@ void frmMCard::PrintCard(bool atOnce) {
     // What is printed is the card of the employee and month the boxes hold: typed over since the card was
     // built, it is built again first, and nothing is printed when it cannot be.
     if (!EmployeeBox::TakeAll(this)) return;
-    if (!vb::Trim(ui->txtEmpID->text()).isEmpty() && BoxesKey() != shownKey_) {
+    if (!vb::TrimKeyBlanks(ui->txtEmpID->text()).isEmpty() && BoxesKey() != shownKey_) {
         BuildMonthCard();
         if (BoxesKey() != shownKey_) return;
     }

@@ -69,7 +69,7 @@ bool ScopeStillStored(const CalcScope& scope, const QString& title, const QStrin
     if (scope.kind == CalcScope::ALL || !gConn || !gConn->IsOpen()) return true;
     const bool dept = scope.kind == CalcScope::DEPT;
     // An employee is the one whose number the dialog gave, exactly as stored.
-    const QString value = dept ? vb::Trim(scope.Value) : scope.Value;
+    const QString value = dept ? vb::TrimKeyBlanks(scope.Value) : scope.Value;
     QString ambiguous;
     try {
         // A department is found as the run finds it: by its name trimmed, blind to Latin case. A name that

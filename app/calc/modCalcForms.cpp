@@ -19,6 +19,7 @@
 #include <exception>
 
 #include "ado/JetSql.h"
+#include "core/KeyReferences.h"
 #include "shell/EmployeeBox.h"
 #include "shell/frmEmpL.h"
 #include "shell/frmMain.h"
@@ -242,7 +243,7 @@ QString ScopeCondition(const CalcScope& s) {
     if (s.kind == CalcScope::EMP) return QStringLiteral(" and F_EmpID=") + ado::Quote(s.Value);
     // The run takes a department's employees by the name trimmed; the list shows the rows it wrote.
     if (s.kind == CalcScope::DEPT)
-        return QStringLiteral(" and trim(F_Dept)=") + ado::Quote(vb::Trim(s.Value));
+        return QStringLiteral(" and ") + KeyReferences::TrimmedIs(QStringLiteral("F_Dept"), s.Value);
     return QString();
 }
 

@@ -210,7 +210,7 @@ bool EditorForm::SaveRecord() {
     if (!IsDirty) return true;
 
     for (const Required& r : RequiredFields()) {
-        if (!vb::Trim(r.value).isEmpty()) continue;
+        if (!vb::TrimKeyBlanks(r.value).isEmpty()) continue;
         ui::MsgBox((r.label ? r.label->text() : QString()) + ui::LoadResString(55), ui::vbInformation,
                    ui::LoadResString(12));
         if (r.field) r.field->setFocus();
@@ -314,21 +314,12 @@ QString EditorForm::NameTakenText(const QString& noun, const QString& name) {
 
 QString EditorForm::KeyOfBox(const QLineEdit* box, const QString& stored) const {
     if (mIN_ISEDIT && box->text() == stored) return stored;
-    return vb::Trim(box->text());
-}
-
-bool EditorForm::HasControlCharacter(const QString& text) {
-    for (const QChar c : text) {
-        const QChar::Category k = c.category();
-        if (k == QChar::Other_Control || k == QChar::Separator_Line || k == QChar::Separator_Paragraph)
-            return true;
-    }
-    return false;
+    return vb::TrimKeyBlanks(box->text());
 }
 
 bool EditorForm::KeyIsPlain(QLineEdit* box, const QLabel* label, const QString& stored) {
     if (mIN_ISEDIT && box->text() == stored) return true;
-    if (!HasControlCharacter(box->text())) return true;
+    if (!vb::HasKeyControl(box->text())) return true;
     ui::MsgBox(CaptionOf(label) + QStringLiteral("不能含有制表符、换行符等控制字符，请重新输入！"),
                ui::vbInformation, ui::LoadResString(12));
     box->setFocus();

@@ -155,14 +155,14 @@ protected:
     // "<noun>“<name>”已经存在，请重新输入！"
     static QString NameTakenText(const QString& noun, const QString& name);
     // The key a key box gives: the stored key itself, blanks at its ends and all, while a modify's box
-    // still shows it unchanged (so the record it names is found and kept); otherwise the text trimmed.
+    // still shows it unchanged (so the record it names is found and kept); otherwise the text trimmed of
+    // every blank a run would find at an end (vb::TrimKeyBlanks: a full-width one from an input method too).
+    // Every text box of an editor gives its text so.
     QString KeyOfBox(const QLineEdit* box, const QString& stored) const;
     // False, after telling the user and putting the focus on box, when a key typed into box holds a tab,
-    // a line break or another control character: a list shows it as a blank and nobody could type it
-    // again. The stored key shown unchanged passes.
+    // a line break or another control character (vb::HasKeyControl), at an end too: a list shows it as a
+    // blank and nobody could type it again. The stored key shown unchanged passes.
     bool KeyIsPlain(QLineEdit* box, const QLabel* label, const QString& stored);
-    // Whether text holds a tab, a line break or another control character.
-    static bool HasControlCharacter(const QString& text);
     // The answer of a look-up for a value another row holds already: true when it found none. Otherwise the
     // user is told, with the database's error text when the look-up failed, or with `taken` and the focus
     // on box when another row holds the value.

@@ -210,7 +210,7 @@ bool Shown::TooLongRefused() const {
     for (size_t i = 0; i < fields_.size(); ++i) {
         const Field& f = fields_[i];
         if (!f.box || f.width <= 0 || StateOf(f) == opened_.value(static_cast<qsizetype>(i))) continue;
-        if (vb::Trim(TextOf(f.box)).size() <= f.width) continue;
+        if (vb::TrimKeyBlanks(TextOf(f.box)).size() <= f.width) continue;
         ui::MsgBox(QStringLiteral("%1超过%2个字符，保存时会被截短。请输入不超过%2个字符的%1！")
                        .arg(f.caption, QString::number(f.width)),
                    ui::vbInformation, ui::LoadResString(12));

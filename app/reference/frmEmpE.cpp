@@ -185,7 +185,7 @@ bool frmEmpE::ExtraChecks() {
 // swipe (the collection files each card's swipes under the first).
 EditorForm::Refusal frmEmpE::DecidingChecks(ado::Connection& conn) {
     const QString id = KeyOfBox(ui->txtCode, mIN_EMPID);
-    const QString card = vb::Trim(ui->txtCardID->text());
+    const QString card = vb::TrimKeyBlanks(ui->txtCardID->text());
     const QString self = mIN_ISEDIT ? mIN_EMPID : QString();
     struct Check {
         clsEmp::HolderOf what;

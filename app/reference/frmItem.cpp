@@ -54,6 +54,7 @@ std::vector<EditorForm::Required> frmItem::RequiredFields() {
 bool frmItem::ExtraChecks() {
     if (vb::Trim(Name()).isEmpty()) {
         ui::MsgBox(ui::LoadResString(10), ui::vbInformation, windowTitle());
+        ui->txtName->setFocus();
         return false;
     }
     if (!KeyIsPlain(ui->txtName, ui->lblName, mIN_NAME)) return false;

@@ -259,7 +259,7 @@ bool frmShfE::ExtraChecks() {
         }
         previous = g;
     }
-    if (vb::Trim(ui->txtName->text()).isEmpty()) {
+    if (vb::TrimKeyBlanks(ui->txtName->text()).isEmpty()) {
         ui::MsgBox(ui->lblName->text() + ui::LoadResString(55), ui::vbInformation, ui::LoadResString(12));
         ui->txtName->setFocus();
         return false;

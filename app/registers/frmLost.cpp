@@ -100,7 +100,7 @@ bool frmLost::CommitEdit() {
     if (ui->txtEdit->isVisible()) ui->txtEdit->hide();
     // The box still showing the row's number leaves it as it is; a number typed is trimmed.
     if (ui->txtEdit->text() == OldEmpID) return true;
-    const QString id = ui->txtEdit->text().trimmed();
+    const QString id = vb::TrimKeyBlanks(ui->txtEdit->text());
     if (id == OldEmpID) return true;
     const int row = g->Row();
     if (row < g->FixedRows() || row >= g->Rows()) return true;

@@ -209,7 +209,7 @@ bool frmShou::SaveSwipes() {
     const QString saveTitle = ResText(4, QStringLiteral("保存提示"));
     const bool byEmp = ui->optByEmp->isChecked();
     const QString empID = EmpIdOfBox(ui->txtEmpID, ui->txtEmpName);
-    const QString dept = ui->cboDept->currentText().trimmed();
+    const QString dept = vb::TrimKeyBlanks(ui->cboDept->currentText());
     if (byEmp && empID.isEmpty()) {
         ui::MsgBox(
             ResText(450, QStringLiteral("员工编号")) + ResText(55, QStringLiteral("不能为空，请输入！")),

@@ -414,7 +414,8 @@ bool frmRoster::Assign(clsRoster& roster) {
         QString sql = QStringLiteral("SELECT ROSTER_NUM FROM T_ROSTER WHERE FSCL_MONTH=") + ado::Quote(ym);
         if (type == 3) sql += QStringLiteral(" AND DEPT_ID=") + deptId;
         // His roster stored with blanks at the ends of his number is his too: it is offered to overwrite.
-        if (type == 4) sql += QStringLiteral(" AND trim(EMP_ID)=") + ado::Quote(empId);
+        if (type == 4)
+            sql += QStringLiteral(" AND trim(EMP_ID,%1)=").arg(vb::KeyBlankSqlChars()) + ado::Quote(empId);
         if (type == 2) sql += QStringLiteral(" AND ROST_CODE=") + rostCodeId;
         sql += QStringLiteral(" AND ROST_TYPE='%1'").arg(type);
         ado::Recordset rs;
@@ -559,7 +560,7 @@ void frmRoster::TakeStored(clsRoster& roster) {
         unopenable_ = QStringLiteral("排班方式“%1”无法读取：不是1到4").arg(type);
     else if (month.size() != 6 || !roster::IsNumericText(month) || !IsMonthPart(month))
         unopenable_ = QStringLiteral("年月“%1”无法读取：不是年月(如200311)").arg(month);
-    else if (type == QStringLiteral("4") && asStored("EMP_ID") != asStored("EMP_ID").trimmed())
+    else if (type == QStringLiteral("4") && vb::HasKeyBlankAtEnd(asStored("EMP_ID")))
         // Compared as it stands, such a number is nobody's: the runs tell it and leave out the one it may be.
         unopenable_ = QStringLiteral("员工编号“%1”无法读取：首尾有空格").arg(asStored("EMP_ID"));
     else if (scope && unread_.contains(QString::fromLatin1(scope), Qt::CaseInsensitive))

@@ -12,15 +12,6 @@
 
 namespace {
 const char* const kTag = "Tag";
-
-bool HasControlCharacter(const QString& text) {
-    for (const QChar c : text) {
-        const QChar::Category k = c.category();
-        if (k == QChar::Other_Control || k == QChar::Separator_Line || k == QChar::Separator_Paragraph)
-            return true;
-    }
-    return false;
-}
 }  // namespace
 
 EmployeeBox::EmployeeBox(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox, const Texts& texts)
@@ -37,11 +28,13 @@ EmployeeBox* EmployeeBox::Of(const QLineEdit* idBox) {
 }
 
 EmployeeBox::Found EmployeeBox::LookUp(bool tellUnread) {
-    const QString id = vb::Trim(id_->text());
+    // Trimmed as the employee editor trims a number it stores: a full-width blank typed after it is none
+    // of the number's.
+    const QString id = vb::TrimKeyBlanks(id_->text());
     if (id.isEmpty()) return Found::Empty;
     // A number pasted with its line end ("E08" copied from a sheet cell) is no number any employee has (the
     // employee editor refuses control characters in it); it is named for what it holds, not told missing.
-    if (HasControlCharacter(id_->text())) {
+    if (vb::HasKeyControl(id_->text())) {
         name_->clear();
         name_->setProperty(kTag, QString());
         if (dept_) dept_->clear();

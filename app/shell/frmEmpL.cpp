@@ -100,7 +100,7 @@ void frmEmpL::InitGrid() {
 }
 
 void frmEmpL::SearchEmployees() {
-    const QString text = vb::Trim(ui->txtEdit->text());
+    const QString text = vb::TrimKeyBlanks(ui->txtEdit->text());
     if (text.isEmpty()) return;
     grid::FlexGrid* g = ui->msfGrid;
     clsEmp emp;

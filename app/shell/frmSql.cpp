@@ -372,7 +372,8 @@ void frmSql::StoreCondition(int fieldRow, bool none, const Condition& c) {
 void frmSql::BuildTextCondition() {
     const int row = FieldRowOfType(CurFieldRow, FT_CHAR);
     if (row < 0) return;
-    const QString text = vb::Trim(ui->txtChar->text());
+    // A value is looked for as the editors store it: without the blanks at its ends, wide ones too.
+    const QString text = vb::TrimKeyBlanks(ui->txtChar->text());
     const QString f = FieldName(row);
     StoreCondition(row, text.isEmpty(),
                    {QStringLiteral("类似 ") + text + QStringLiteral("..."), text, QString(),

@@ -76,7 +76,7 @@ bool frmUAdd::UserExists(const QString& userId) {
 bool frmUAdd::SaveUser() {
     if (!changed_) return true;
     const QString caption = windowTitle();
-    const QString userId = vb::Trim(Box(0)->text());
+    const QString userId = vb::TrimKeyBlanks(Box(0)->text());
     if (userId.isEmpty()) {
         ui::MsgBox(ResText(1650, QStringLiteral("用户名不能为空,请输入！")), ui::vbInformation, caption);
         Box(0)->setFocus();
@@ -84,10 +84,7 @@ bool frmUAdd::SaveUser() {
     }
     // The login is the account's key: a tab or line break in it would show as a blank in the users' list
     // and could never be typed at the login again.
-    for (const QChar c : userId) {
-        const QChar::Category k = c.category();
-        if (k != QChar::Other_Control && k != QChar::Separator_Line && k != QChar::Separator_Paragraph)
-            continue;
+    if (vb::HasKeyControl(Box(0)->text())) {
         ui::MsgBox(QStringLiteral("用户名不能含有制表符、换行符等控制字符，请重新输入！"), ui::vbInformation,
                    caption);
         Box(0)->setFocus();

@@ -294,7 +294,7 @@ int16_t GetComboItemData(QComboBox* combo) {
 QString EmpIdOfBox(const QLineEdit* idBox, const QWidget* nameBox) {
     const QString tag = nameBox ? nameBox->property("Tag").toString() : QString();
     if (!tag.isEmpty() && idBox->text() == tag) return tag;
-    return vb::Trim(idBox->text());
+    return vb::TrimKeyBlanks(idBox->text());
 }
 
 void ForgetPickOnEdit(QLineEdit* idBox, QWidget* nameBox) {

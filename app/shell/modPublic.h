@@ -101,7 +101,7 @@ int16_t GetComboItemData(QComboBox* combo);
 // The employee number an id box gives. A pick or a look-up keeps the stored number in the name box's
 // "Tag": while the id box shows it unchanged it is that number, blanks at its ends and all (so the employee
 // picked is the one written, even beside a number that differs only by blanks); otherwise the box was typed
-// into and its text is taken trimmed.
+// into and its text is taken trimmed of the blanks a key may not end in (vb::TrimKeyBlanks).
 QString EmpIdOfBox(const QLineEdit* idBox, const QWidget* nameBox);
 // Makes the user's editing of idBox forget the number kept in nameBox's tag: what is typed is typed, also
 // when it reads as the number picked.

@@ -73,7 +73,7 @@ bool IsNormalCard(const QString& card) {
 // cards are one card so read (another program stored them; the employee editor refuses it) cannot be told
 // apart by a swipe.
 QString CardKey(const QString& card) {
-    QString key = vb::Trim(card);
+    QString key = vb::TrimKeyBlanks(card);
     for (QChar& c : key)
         if (c.unicode() < 128) c = c.toLower();
     return key;

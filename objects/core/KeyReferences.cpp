@@ -36,14 +36,9 @@ void Rename(ado::Connection& conn, const QString& table, const QString& column, 
                  Q(to) + QStringLiteral(" where ") + column + QLatin1Char('=') + Q(from));
 }
 
-// A name the runs and editors match trimmed: every row that names it with or without blanks at its ends.
-QString TrimmedIs(const QString& column, const QString& name) {
-    return QStringLiteral("trim(") + column + QStringLiteral(")=") + Q(vb::Trim(name));
-}
-
 // Whether two names are one to the program: trimmed, Latin letters without case.
 bool SameName(const QString& a, const QString& b) {
-    const QString x = vb::Trim(a), y = vb::Trim(b);
+    const QString x = vb::TrimKeyBlanks(a), y = vb::TrimKeyBlanks(b);
     if (x.size() != y.size()) return false;
     for (qsizetype i = 0; i < x.size(); ++i) {
         const QChar c = x.at(i), d = y.at(i);
@@ -58,7 +53,7 @@ bool SameName(const QString& a, const QString& b) {
 // A name of blanks only names nothing.
 void RenameTrimmed(ado::Connection& conn, const QStringList& tables, const QString& table,
                    const QString& column, const QString& from, const QString& to) {
-    if (vb::Trim(from).isEmpty()) return;
+    if (vb::TrimKeyBlanks(from).isEmpty()) return;
     // The renamed record holds `to` by now: it is still among the rows called `from` only when the two are
     // one name.
     conn.Execute(QStringLiteral("update ") + table + QStringLiteral(" set ") + column + QLatin1Char('=') +
@@ -87,8 +82,8 @@ int64_t KeyReferences::Count(ado::Connection& conn, const QString& table, const 
 int64_t KeyReferences::EmployeeRows(ado::Connection& conn, const QString& Id, const QString& ExceptId) {
     // His own number without the blanks at its ends: the rows under it are nobody else's (no employee holds
     // it, or the holder is refused first), they are the ones the runs could not tell from his.
-    if (!ExceptId.isNull() && ExceptId != ExceptId.trimmed() &&
-        Id.compare(ExceptId.trimmed(), Qt::CaseInsensitive) == 0)
+    if (!ExceptId.isNull() && vb::HasKeyBlankAtEnd(ExceptId) &&
+        Id.compare(vb::TrimKeyBlanks(ExceptId), Qt::CaseInsensitive) == 0)
         return 0;
     QString cond = QStringLiteral("F_EmpID=") + Q(Id);
     QString rosterCond = QStringLiteral("EMP_ID=") + Q(Id);
@@ -175,7 +170,7 @@ QString KeyReferences::GoneNameText(ado::Connection& conn, const QString& table,
 
 QStringList KeyReferences::NamesLike(ado::Connection& conn, const QString& table, const QString& Name) {
     QStringList names;
-    if (vb::Trim(Name).isEmpty()) return names;
+    if (vb::TrimKeyBlanks(Name).isEmpty()) return names;
     ado::Recordset rs;
     rs.Open(QStringLiteral("select F_Name from ") + table + QStringLiteral(" where ") +
                 TrimmedIs(QStringLiteral("F_Name"), Name) + QStringLiteral(" order by F_Name"),
@@ -195,6 +190,10 @@ QString KeyReferences::ChosenNameText(ado::Connection& conn, const QString& tabl
     if (!gone.isEmpty()) return gone;
     const QStringList names = NamesLike(conn, table, Name);
     return names.size() > 1 ? AmbiguousNameText(noun, names) : QString();
+}
+
+QString KeyReferences::TrimmedIs(const QString& column, const QString& Name) {
+    return QStringLiteral("trim(%1,%2)=").arg(column, vb::KeyBlankSqlChars()) + Q(vb::TrimKeyBlanks(Name));
 }
 
 QString KeyReferences::ExactlyIs(const QString& column, const QString& value) {

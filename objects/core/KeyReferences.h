@@ -67,6 +67,9 @@ public:
     static QStringList NamesLike(ado::Connection& conn, const QString& table, const QString& Name);
     // "<noun>“A”、“B ”只差首尾空格或英文字母大小写，…": the records one name cannot tell apart.
     static QString AmbiguousNameText(const QString& noun, const QStringList& names);
+    // The condition on `column` for the rows that name Name as the runs and editors match names: both
+    // trimmed of the blanks of a key (vb::TrimKeyBlanks), Latin letters without case.
+    static QString TrimmedIs(const QString& column, const QString& Name);
     // The condition on `column` for the rows that hold `value` byte for byte: blanks and Latin case count.
     static QString ExactlyIs(const QString& column, const QString& value);
     // The condition on `column` for the rows that name the record called Name of `tables` (one namespace

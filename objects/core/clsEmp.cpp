@@ -44,7 +44,7 @@ QString clsEmp::GetWhereString(int32_t Rev) {
         case EMP_BYDEPT:
             // Names compare trimmed, as the runs compare them: a department stored with blanks at its ends
             // (an older database, an import) still has its employees.
-            return QStringLiteral(" trim(F_Dept)=") + Q(vb::Trim(FDept()));
+            return QStringLiteral(" ") + KeyReferences::TrimmedIs(QStringLiteral("F_Dept"), FDept());
         case EMP_LOOKRATIFY:
             return QStringLiteral(" F_IsRatifier<>0");
         case EMP_BYCARDID:
@@ -104,7 +104,8 @@ bool IsAsciiLetter(QChar c) {
 }  // namespace
 
 QString clsEmp::ExeSearch(const QString& FindStr, bool IsBlur, int32_t& RetRow, const QString&) {
-    const QString find = vb::Trim(FindStr);
+    // Trimmed as the editor trims what it stores, a full-width blank too.
+    const QString find = vb::TrimKeyBlanks(FindStr);
     if (find.isEmpty()) {
         // Nothing to look for: an empty prefix would match every employee.
         if (rs_ && rs_->State() != ado::adStateClosed) rs_->Close();

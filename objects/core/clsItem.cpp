@@ -89,8 +89,8 @@ eDB_RESULT clsItem::TheItemIsNeed(const QString& ItemID, QString& ErrStr, bool& 
 eDB_RESULT clsItem::NameExists(const QString& Name, int32_t ExceptID, bool& found, QString& ErrStr) {
     // Trimmed, as employees and shifts name departments, rotation codes and shift types: "X" and "X " would
     // be one name to them.
-    return HasRows(QStringLiteral("select F_ID from ") + SourceName() +
-                       QStringLiteral(" where trim(F_Name)=") + Q(vb::Trim(Name)) +
+    return HasRows(QStringLiteral("select F_ID from ") + SourceName() + QStringLiteral(" where ") +
+                       KeyReferences::TrimmedIs(QStringLiteral("F_Name"), Name) +
                        QStringLiteral(" and F_ID<>") + N(ExceptID),
                    found, ErrStr);
 }

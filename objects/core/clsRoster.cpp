@@ -136,7 +136,7 @@ QString clsRoster::ExeSearch(const QString& InSql, int32_t& RetRow, const QStrin
                     NoteUnreadCell(name, QLatin1String(id), why);
             // A personal roster's employee number with blanks at its ends finds nobody's name.
             if (const QString emp = vb::Text(rs_->Field(QStringLiteral("EMP_ID")));
-                type == QStringLiteral("4") && emp != emp.trimmed())
+                type == QStringLiteral("4") && vb::HasKeyBlankAtEnd(emp))
                 NoteUnreadCell(name, QStringLiteral("EMP_ID"), QStringLiteral("“%1”首尾有空格").arg(emp));
             QStringList row = {cell("FSCL_MONTH"), kind, cell("DEPT_NAME"), cell("EMP_NAME"),
                                cell("ROST_CODE_NAME")};

@@ -64,8 +64,9 @@ eDB_RESULT clsTableRecord::HasRows(const QString& sql, bool& found, QString& Err
 
 eDB_RESULT clsTableRecord::NameTaken(const QString& Name, const QString& ExceptName, bool& found,
                                      QString& ErrStr, bool trimmed) {
-    const QString is = trimmed ? QStringLiteral(" where trim(F_Name)=") + Q(vb::Trim(Name))
-                               : QStringLiteral(" where F_Name=") + Q(Name);
+    const QString is =
+        trimmed ? QStringLiteral(" where ") + KeyReferences::TrimmedIs(QStringLiteral("F_Name"), Name)
+                : QStringLiteral(" where F_Name=") + Q(Name);
     return HasRows(QStringLiteral("select F_Name from ") + SourceName() + is +
                        QStringLiteral(" and F_Name<>") + Q(ExceptName),
                    found, ErrStr);

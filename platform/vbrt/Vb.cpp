@@ -293,6 +293,17 @@ QString KeyBlankSqlChars() {
     return QStringLiteral("char(%1)").arg(codes.join(QLatin1Char(',')));
 }
 
+bool IsKeyControl(QChar c) {
+    const QChar::Category k = c.category();
+    return k == QChar::Other_Control || k == QChar::Separator_Line || k == QChar::Separator_Paragraph;
+}
+
+bool HasKeyControl(const QString& text) {
+    for (const QChar c : text)
+        if (IsKeyControl(c)) return true;
+    return false;
+}
+
 QString CutToWidth(const QString& text, int width) {
     if (width < 0) return text;
     return Left(text, width);

@@ -48,6 +48,11 @@ QString TrimKeyBlanks(const QString& text);
 bool HasKeyBlankAtEnd(const QString& text);
 // The same characters for SQL's trim(x, chars): "char(9,10,…)".
 QString KeyBlankSqlChars();
+// What no key may hold anywhere: a control character (a tab, a line end) or a line or paragraph separator.
+// Only a paste brings one into a box, often with more than the key (two cells of a sheet), so an editor
+// refuses it naming the box; the other key blanks (the spaces, wide ones too) it trims at the ends.
+bool IsKeyControl(QChar c);
+bool HasKeyControl(const QString& text);
 // Cut to at most width characters; a shorter text is returned unchanged.
 QString CutToWidth(const QString& text, int width);
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAction>
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QObject>
 #include <QString>
 #include <QTest>
@@ -33,6 +35,14 @@ inline void PressToolButton(const QObject* window, const QString& key) {
         }
     }
     throw std::runtime_error("PressToolButton: no toolbar button shows \"" + key.toStdString() + "\"");
+}
+
+// What an input method commits into box at its cursor, as a user's typing through it gives (its full-width
+// mode gives U+3000 for the space bar).
+inline void CommitText(QWidget* box, const QString& text) {
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(box, &commit);
 }
 
 }  // namespace testsupport

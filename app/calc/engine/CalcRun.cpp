@@ -161,7 +161,7 @@ private:
         employees_.insert(key, std::move(e));
     }
 
-    static QString NameKey(const QString& name) { return JetKey(vb::Trim(name)); }
+    static QString NameKey(const QString& name) { return JetKey(vb::TrimKeyBlanks(name)); }
 
     bool loaded_ = false;
     int64_t version_ = -1;
@@ -178,7 +178,7 @@ QString UnreadableEmployeeText(const QString& why) {
 QString EmpIdFault(const QString& empId) {
     if (empId.size() > kEmpIdWidth)
         return QStringLiteral("员工编号“%1”超过%2个字符（F_EmpID）").arg(empId).arg(kEmpIdWidth);
-    if (empId != empId.trimmed()) return QStringLiteral("员工编号“%1”首尾有空格（F_EmpID）").arg(empId);
+    if (vb::HasKeyBlankAtEnd(empId)) return QStringLiteral("员工编号“%1”首尾有空格（F_EmpID）").arg(empId);
     return QString();
 }
 

@@ -193,10 +193,11 @@ namespace {
 // (an employee without any roster simply has no days, as the rosters say).
 QString DanglingNames(const EmpInfo& emp) {
     QStringList why;
-    if (!vb::Trim(emp.Dept).isEmpty() && emp.DeptID == 0)
-        why << QStringLiteral("部门“%1”不存在").arg(vb::Trim(emp.Dept));
-    if (!vb::Trim(emp.Shift).isEmpty() && emp.RostCodeID == 0 && !emp.ShiftIsPlan)
-        why << QStringLiteral("轮值组合“%1”不存在").arg(vb::Trim(emp.Shift));
+    // Blank as the run's look-up of names calls it blank: no name at all.
+    if (!vb::TrimKeyBlanks(emp.Dept).isEmpty() && emp.DeptID == 0)
+        why << QStringLiteral("部门“%1”不存在").arg(vb::TrimKeyBlanks(emp.Dept));
+    if (!vb::TrimKeyBlanks(emp.Shift).isEmpty() && emp.RostCodeID == 0 && !emp.ShiftIsPlan)
+        why << QStringLiteral("轮值组合“%1”不存在").arg(vb::TrimKeyBlanks(emp.Shift));
     if (why.isEmpty()) return QString();
     return why.join(QStringLiteral("，")) + QStringLiteral("，找不到该员工的排班");
 }

@@ -583,7 +583,7 @@ QString TwinText(const QString& record, const QString& key, const QString& store
 NumberTwins::NumberTwins(ado::Connection& conn, const QStringList& ids, int64_t first, int64_t last,
                          int earliest, int latest, std::optional<std::pair<int, int>> month)
     : conn_(conn), first_(first), last_(last), earliest_(earliest), latest_(latest), month_(month) {
-    for (const QString& id : ids) listed_.insert(JetKey(id.trimmed()));
+    for (const QString& id : ids) listed_.insert(JetKey(vb::TrimKeyBlanks(id)));
     version_ = std::make_unique<ado::Command>(conn, QStringLiteral("PRAGMA data_version"));
     Load();
 }
@@ -649,20 +649,19 @@ void NumberTwins::Load() {
                 conn_,
                 QStringLiteral("WITH RECURSIVE n(v) AS (SELECT min(F_EmpID) FROM %1 UNION ALL SELECT "
                                "(SELECT min(F_EmpID) FROM %1 WHERE F_EmpID>n.v) FROM n WHERE n.v IS NOT "
-                               "NULL) SELECT v FROM n WHERE v IS NOT NULL AND v<>trim(v, ' '||char(9,10,11,"
-                               "12,13)) COLLATE BINARY")
-                    .arg(t.name));
+                               "NULL) SELECT v FROM n WHERE v IS NOT NULL AND v<>trim(v, %2) COLLATE BINARY")
+                    .arg(t.name, vb::KeyBlankSqlChars()));
             QStringList& twins = walked[t.name];
             for (const auto& row : walk.Rows()) {
                 const QString id = row[0].toString();
-                if (id != id.trimmed() && listed_.contains(JetKey(id.trimmed()))) twins << id;
+                if (vb::HasKeyBlankAtEnd(id) && listed_.contains(JetKey(vb::TrimKeyBlanks(id)))) twins << id;
             }
         }
         const QStringList& twins = walked.value(t.name);
         if (twins.isEmpty()) continue;
         ado::Command rows(conn_, t.sql);
         for (const QString& id : twins) {
-            const QString key = JetKey(id.trimmed());
+            const QString key = JetKey(vb::TrimKeyBlanks(id));
             if (why_.contains(key)) continue;
             t.bind(rows, id);
             const auto found = rows.Rows();
@@ -674,7 +673,7 @@ void NumberTwins::Load() {
 void NumberTwins::Employee(const QString& empId) {
     const auto version = version_->Rows();
     if (version.empty() || version.front()[0].toLongLong() != seen_) Load();
-    const auto it = why_.constFind(JetKey(empId.trimmed()));
+    const auto it = why_.constFind(JetKey(vb::TrimKeyBlanks(empId)));
     if (it != why_.constEnd()) throw EmployeeLeftOut{*it};
 }
 

@@ -160,12 +160,13 @@ QSet<QString> MayLeaveOut(ado::Connection& conn, const QStringList& ids, int64_t
                           int earliest, int latest);
 
 // Rows filed under a number that differs from a listed employee's only by blanks at its ends ('E01 ', '
-// E04'): the runs read an employee's rows by his number as stored, so such a row would be neither read nor
-// named, and a daily or monthly row so filed would stay beside his own. Any such row a run over first..last
-// would read for him (registers and swipes of the period, daily records of its months, and with a month the
-// monthly record) leaves him out, named. Found by walking each table's distinct numbers on its employee
-// index, once before the run's write transaction; walked again only when another connection has committed
-// since (SQLite's data version), which inside a write transaction it cannot.
+// E04', 'E01' with a full-width blank: every vb::IsKeyBlank): the runs read an employee's rows by his number
+// as stored, so such a row would be neither read nor named, and a daily or monthly row so filed would stay
+// beside his own. Any such row a run over first..last would read for him (registers and swipes of the period,
+// daily records of its months, and with a month the monthly record) leaves him out, named. Found by walking
+// each table's distinct numbers on its employee index, once before the run's write transaction; walked again
+// only when another connection has committed since (SQLite's data version), which inside a write transaction
+// it cannot.
 class NumberTwins {
 public:
     // `ids`: the run's employees; `month` (year, month): the monthly record too. Throws ado::Error.

@@ -126,7 +126,7 @@ RosterMemorySource::RosterMemorySource(ado::Connection& conn, const QStringList&
             !(kind == u'2' || kind == u'3') || IdReadable(row[kind == u'2' ? codeCol : deptCol]);
         // An employee number with blanks at its ends is compared as it stands and would find nobody.
         const QString empText = row[empCol].toString();
-        const bool empRead = kind != u'4' || empText == empText.trimmed();
+        const bool empRead = kind != u'4' || !vb::HasKeyBlankAtEnd(empText);
         if (monthRead && kindRead && idRead && empRead) {
             QString key;
             if (kind == u'4')
@@ -157,7 +157,7 @@ RosterMemorySource::RosterMemorySource(ado::Connection& conn, const QStringList&
         // A month that reads trimmed as none of the run's is another month's row.
         if (odd.month && !months.contains(*odd.month)) continue;
         odd.kind = KindAsRead(typeValue);
-        odd.emp = JetKey(empText.trimmed());
+        odd.emp = JetKey(vb::TrimKeyBlanks(empText));
         odd.code = ScopeOf(row[codeCol]);
         odd.dept = ScopeOf(row[deptCol]);
         const QVariant num = QStringLiteral("编号%1").arg(vb::Text(row[numCol]));
@@ -183,7 +183,7 @@ bool RosterMemorySource::MayBe(const OddRow& row, const QString& month, QChar ki
     auto scope = [&](const Scope& s, int16_t id) { return s.id ? *s.id == id : s.any && !surely; };
     switch (kind.unicode()) {
         case u'4':
-            return row.emp == JetKey(keys.EmpID.trimmed());
+            return row.emp == JetKey(vb::TrimKeyBlanks(keys.EmpID));
         case u'2':
             return scope(row.code, keys.RostCodeID);
         case u'3':

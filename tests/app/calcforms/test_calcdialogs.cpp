@@ -326,15 +326,19 @@ TEST_F(CalcDialogs, AnIdThatCannotBeLookedUpIsToldAndKeptAndNoRunStarts) {
     }
 }
 
-// A department stored with blanks at its ends (an older database, an import) is computed by department: the
-// dialog's check finds it as the run does, the run takes its employees whichever way their rows spell it,
-// and the list opened afterwards shows what the run wrote. The monthly run writes a row per employee.
+// A department stored with blanks at its ends (an older database, an import; a full-width one another program
+// kept) is computed by department: the dialog's check finds it as the run does, the run takes its employees
+// whichever way their rows spell it, and the list opened afterwards shows what the run wrote. The monthly run
+// writes a row per employee.
 TEST_F(CalcDialogs, ADepartmentStoredWithBlanksAtItsEndsIsComputedByDepartment) {
     Exec(QStringLiteral("insert into T_Dept(F_ID,F_Name) values(3,'尾空格部 ')"));
     Exec(QStringLiteral("insert into T_Dept(F_ID,F_Name) values(4,' 首空格部')"));
     Emp("E1", "甲", "尾空格部 ", 1);
     Emp("E2", "乙", "尾空格部", 1);
     Emp("E3", "丙", " 首空格部", 1);
+    Exec(QStringLiteral("insert into T_Dept(F_ID,F_Name) values(5,'宽空格部\u3000')"));
+    Emp("E4", "丁", QStringLiteral("宽空格部\u3000"), 1);
+    Emp("E5", "戊", "宽空格部", 1);
     LoadItemArray(C_ITEM_DEPT, gDeptList);
     struct Case {
         const char* dialog;
@@ -345,6 +349,7 @@ TEST_F(CalcDialogs, ADepartmentStoredWithBlanksAtItsEndsIsComputedByDepartment) 
     const Case cases[] = {
         {"frmCalSu", "frmMTJ", "尾空格部", {"E1", "E2"}},
         {"frmCalSu", "frmMTJ", "首空格部", {"E3"}},
+        {"frmCalSu", "frmMTJ", "宽空格部", {"E4", "E5"}},
         {"frmCalLi", "frmKQ", "尾空格部", {}},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // Every window with an employee-number box: an action started by a key does not leave the box, so it takes
-// the number typed first, exactly as leaving the box does, and acts for that employee under his name. A
-// number no employee has is told in the window's own words, stays in the box with the focus on it, and
+// the number typed first, exactly as leaving the box does, and acts for that employee under his name,
+// a full-width blank typed after the number through an input method trimmed as the employee editor trims
+// it. A number no employee has is told in the window's own words, stays in the box with the focus on it, and
 // nothing is built, run or stored for it.
 #include <QApplication>
 #include <QComboBox>
@@ -174,8 +175,12 @@ TEST_F(EmployeeBoxes, EveryActionTakesTheNumberTypedWithoutLeavingTheBox) {
 
     for (const Window& c : windows) {
         SCOPED_TRACE(c.name);
-        // 001 looked up by Tab, then 002 typed over it and the key at once.
-        {
+        // 001 looked up by Tab, then 002 typed over it (with a full-width blank after it, the second time)
+        // and the key at once.
+        for (const bool wideBlank : {false, true}) {
+            SCOPED_TRACE(wideBlank ? "002 and U+3000" : "002");
+            for (const char* table : {"T_SJ", "T_JB", "T_WQ", "T_Trans"})
+                Exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
             QWidget* w = c.open();
             ASSERT_NE(w, nullptr);
             const QPointer<QWidget> alive(w);
@@ -189,6 +194,7 @@ TEST_F(EmployeeBoxes, EveryActionTakesTheNumberTypedWithoutLeavingTheBox) {
             QTest::keyClick(id, Qt::Key_Tab);
             ASSERT_EQ(name->text(), "张三");
             TypeOver(id, "002");
+            if (wideBlank) testsupport::CommitText(id, QStringLiteral("\u3000"));
             ASSERT_EQ(QApplication::focusWidget(), id);
             boxes.Clear();
             c.act(id);

@@ -250,6 +250,31 @@ TEST_F(QueryBuilder, TypedTextIsAlwaysAValue) {
     EXPECT_EQ(d.Cell(0, kSql), "F_DateFr>='2024-05-01' and F_DateFr<='2024-05-01'");
 }
 
+// A value typed with blanks at its ends (a full-width one from an input method, a no-break one) is looked for
+// without them, as the editors store values: it finds what the value alone finds.
+TEST_F(QueryBuilder, ATypedValueIsLookedForWithoutTheBlanksAtItsEnds) {
+    const auto found = [](const QString& typed, QStringList* sqls) {
+        Builder b(QK_BJ);
+        b.Field("员工姓名");
+        b.TypeText(typed);
+        *sqls = b.Sqls();
+        b.Execute();
+        ListGrid list(kLeaveCols);
+        int32_t count = -1;
+        b.dlg.ExecSql(&list.g, count);
+        return list.Column(0);
+    };
+    QStringList plainSql;
+    const QStringList plain = found(QStringLiteral("张"), &plainSql);
+    ASSERT_FALSE(plain.isEmpty());
+    for (const QString& typed : {QStringLiteral("张\u3000"), QStringLiteral("\u00a0张 ")}) {
+        SCOPED_TRACE(typed.toStdString());
+        QStringList sqls;
+        EXPECT_EQ(found(typed, &sqls), plain);
+        EXPECT_EQ(sqls, plainSql);
+    }
+}
+
 // The fragment and readable value of each field type, in the lists whose kind changes them.
 TEST_F(QueryBuilder, EachFieldTypeComposesItsCondition) {
     {

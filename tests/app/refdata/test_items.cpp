@@ -269,9 +269,10 @@ TEST_F(CodeLists, F9AndThePrintButtonPrintLikeEveryOtherList) {
     for (const auto& call : boxes.Calls()) EXPECT_EQ(call.prompt, "打印配置文件找不到,您不能进入打印啦!");
 }
 
-// An item stored with blanks at its ends (an older database, an import) is the one name its references
-// match trimmed: a new item of the trimmed name is refused, and a rename reaches every reference, whether
-// it holds the blanks or not.
+// An item stored with blanks at its ends (an older database, an import, another program) is the one name its
+// references match trimmed, whichever blank it is (an ASCII one, a full-width one, a no-break one): a new
+// item of the trimmed name is refused, and a rename reaches every reference, whether it holds the blanks or
+// not.
 TEST_F(CodeLists, AnItemStoredWithBlanksAtItsEndsIsOneNameToTheCheckAndTheRename) {
     struct Case {
         int table;
@@ -284,48 +285,52 @@ TEST_F(CodeLists, AnItemStoredWithBlanksAtItsEndsIsOneNameToTheCheckAndTheRename
                  {C_ITEM_DEPT, "T_Dept", "部门", "T_Emp", "F_Dept", "F_EmpID"},
                  {C_ITEM_ROSTCODE, "T_RostCode", "轮值组合编号", "T_Emp", "F_Shift", "F_EmpID"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Seed(c.name, 1, "Night ");
-        Seed(c.name, 2, "Day");
-        const QString refs = QString::fromLatin1(c.refs), column = QString::fromLatin1(c.column),
-                      key = QString::fromLatin1(c.key);
-        const QString named[][2] = {
-            {"R1", "Night "}, {"R2", "Night"}, {"R3", " Night"}, {"R4", "Day"}, {"R5", ""}};
-        for (const auto& n : named)
-            conn.Execute(QStringLiteral("insert into %1(%2,%3) values(%4,%5)")
-                             .arg(refs, key, column, ado::Quote(n[0]), ado::Quote(n[1])));
-        Open(c.table);
-        WithEditor([&] { QTest::keyClick(grid, Qt::Key_F3); },
-                   [&](frmItem* e) {
-                       QApplication::setActiveWindow(e);
-                       Box(e, "txtName")->setFocus();
-                       QTest::keyClicks(Box(e, "txtName"), "Night");
-                       boxes.Clear();
-                       QTest::keyClick(Box(e, "txtName"), Qt::Key_F2);
-                       ASSERT_EQ(boxes.Count(), 1);
-                       EXPECT_EQ(boxes.Last().prompt,
-                                 QString::fromUtf8(c.noun) + "“Night”已经存在，请重新输入！");
-                       boxes.Answer(ui::vbNo);
-                       QTest::keyClick(Box(e, "txtName"), Qt::Key_Escape);
-                   });
-        EXPECT_EQ(Rows(QStringLiteral("select count(*) from %1").arg(c.name)), QStringList{"2"});
-        // Name order puts the stored "Night " second.
-        ASSERT_EQ(vb::Trim(grid->TextMatrix(2, 0)), "Night");
-        const QRect nightRow = grid->visualRect(grid->model()->index(grid->Model()->ToViewRow(2), 0));
-        boxes.Clear();
-        WithEditor([&] { QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, nightRow.center()); },
-                   [&](frmItem* e) {
-                       QApplication::setActiveWindow(e);
-                       Retype(Box(e, "txtName"), "Eve");
-                       QTest::keyClick(Box(e, "txtName"), Qt::Key_F2);
-                   });
-        EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().prompt.toStdString() : "");
-        EXPECT_EQ(Rows(QStringLiteral("select F_ID,F_Name from %1 order by F_ID").arg(c.name)),
-                  (QStringList{"1|Eve", "2|Day"}));
-        EXPECT_EQ(Rows(QStringLiteral("select %1,%2 from %3 order by %1").arg(key, column, refs)),
-                  (QStringList{"R1|Eve", "R2|Eve", "R3|Eve", "R4|Day", "R5|"}));
-        list.reset();
-        conn.Execute(QStringLiteral("delete from %1").arg(refs));
+        for (const QString& blank :
+             {QStringLiteral(" "), QStringLiteral("\u3000"), QStringLiteral("\u00a0")}) {
+            SCOPED_TRACE(c.name + (" [" + blank.toStdString() + "]"));
+            Seed(c.name, 1, "Night" + blank);
+            Seed(c.name, 2, "Day");
+            const QString refs = QString::fromLatin1(c.refs), column = QString::fromLatin1(c.column),
+                          key = QString::fromLatin1(c.key);
+            const QString named[][2] = {
+                {"R1", "Night" + blank}, {"R2", "Night"}, {"R3", blank + "Night"}, {"R4", "Day"}, {"R5", ""}};
+            for (const auto& n : named)
+                conn.Execute(QStringLiteral("insert into %1(%2,%3) values(%4,%5)")
+                                 .arg(refs, key, column, ado::Quote(n[0]), ado::Quote(n[1])));
+            Open(c.table);
+            WithEditor([&] { QTest::keyClick(grid, Qt::Key_F3); },
+                       [&](frmItem* e) {
+                           QApplication::setActiveWindow(e);
+                           Box(e, "txtName")->setFocus();
+                           QTest::keyClicks(Box(e, "txtName"), "Night");
+                           boxes.Clear();
+                           QTest::keyClick(Box(e, "txtName"), Qt::Key_F2);
+                           ASSERT_EQ(boxes.Count(), 1);
+                           EXPECT_EQ(boxes.Last().prompt,
+                                     QString::fromUtf8(c.noun) + "“Night”已经存在，请重新输入！");
+                           boxes.Answer(ui::vbNo);
+                           QTest::keyClick(Box(e, "txtName"), Qt::Key_Escape);
+                       });
+            EXPECT_EQ(Rows(QStringLiteral("select count(*) from %1").arg(c.name)), QStringList{"2"});
+            // Name order puts the stored "Night " second.
+            ASSERT_EQ(vb::TrimKeyBlanks(grid->TextMatrix(2, 0)), "Night");
+            const QRect nightRow = grid->visualRect(grid->model()->index(grid->Model()->ToViewRow(2), 0));
+            boxes.Clear();
+            WithEditor([&] { QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, nightRow.center()); },
+                       [&](frmItem* e) {
+                           QApplication::setActiveWindow(e);
+                           Retype(Box(e, "txtName"), "Eve");
+                           QTest::keyClick(Box(e, "txtName"), Qt::Key_F2);
+                       });
+            EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().prompt.toStdString() : "");
+            EXPECT_EQ(Rows(QStringLiteral("select F_ID,F_Name from %1 order by F_ID").arg(c.name)),
+                      (QStringList{"1|Eve", "2|Day"}));
+            EXPECT_EQ(Rows(QStringLiteral("select %1,%2 from %3 order by %1").arg(key, column, refs)),
+                      (QStringList{"R1|Eve", "R2|Eve", "R3|Eve", "R4|Day", "R5|"}));
+            list.reset();
+            conn.Execute(QStringLiteral("delete from %1").arg(refs));
+            conn.Execute(QStringLiteral("delete from %1").arg(c.name));
+        }
     }
 }
 

@@ -301,6 +301,127 @@ TEST_F(StoredKeys, AKeyBoxRefusesAPastedTabAndTrimsTypedBlanks) {
     }
 }
 
+// A key entered with a blank a run calls a blank at an end: the wide ones (U+3000 from an input method,
+// U+00A0) are stored without it, as an ASCII blank is, so no run ever leaves the record out for it and no
+// second record can look the same; a tab pasted at the end is refused naming the box. By F2 and by the save
+// button, in every editor of a key; the second connection reads what was stored.
+TEST_F(StoredKeys, AKeyEndingInAWideBlankIsStoredWithoutItAndOneEndingInATabIsRefused) {
+    const auto items = [](int table) {
+        return [table]() -> std::unique_ptr<QWidget> {
+            auto l = std::make_unique<frmIList>();
+            EXPECT_TRUE(forms::SetMembers(l.get(), {{"IsEditMode", true}, {"TableIndex", table}}));
+            l->resize(1000, 520);
+            l->show();
+            return l;
+        };
+    };
+    const auto list = [](auto open) { return [open]() -> std::unique_ptr<QWidget> { return open(); }; };
+    struct Editor {
+        const char* what;
+        std::function<std::unique_ptr<QWidget>()> open;
+        const char* table;
+        const char* column;
+        const char* box;
+        const char* tabRefused;              // the words for a tab
+        const char* blankRefused;            // for a key of blanks alone
+        std::function<void(QWidget*)> fill;  // the other boxes a save needs
+    };
+    const Editor editors[] = {
+        {"employees", list(Open<frmEmp>), "T_Emp", "F_EmpID", "txtCode",
+         "编号不能含有制表符、换行符等控制字符，请重新输入！", "编  号:不能为空，请输入！",
+         [](QWidget* e) {
+             auto* name = requireChild<QLineEdit>(e, "txtName");
+             name->setFocus();
+             QTest::keyClicks(name, "Li");
+         }},
+        {"departments", items(C_ITEM_DEPT), "T_Dept", "F_Name", "txtName",
+         "名称不能含有制表符、换行符等控制字符，请重新输入！", "名称不能为空,请输入！", nullptr},
+        {"rotation codes", items(C_ITEM_ROSTCODE), "T_RostCode", "F_Name", "txtName",
+         "名称不能含有制表符、换行符等控制字符，请重新输入！", "名称不能为空,请输入！", nullptr},
+        {"shifts", list(Open<frmShf>), "T_Shift", "F_Name", "txtName",
+         "班次编号不能含有制表符、换行符等控制字符，请重新输入！", "班次编号:不能为空，请输入！", nullptr},
+        {"plans", list(Open<frmPlan>), "T_PBSet", "F_Name", "txtName",
+         "排班名称不能含有制表符、换行符等控制字符，请重新输入！", "排班名称:不能为空，请输入！", nullptr},
+        {"terminals", list(Open<frmKQJ>), "T_KQJ", "F_Name", "txtName",
+         "考勤机名称不能含有制表符、换行符等控制字符，请重新输入！", "考勤机名称:不能为空，请输入！",
+         nullptr},
+    };
+    struct Entry {
+        const char* what;
+        std::function<void(QLineEdit*)> enter;
+        QString shown;  // the box's text once entered
+        enum { Stored, TabRefused, BlankRefused } outcome;
+    };
+    const Entry entries[] = {
+        {"E05, then a full-width blank from the input method",
+         [](QLineEdit* box) {
+             QTest::keyClicks(box, "E05");
+             testsupport::CommitText(box, QStringLiteral("\u3000"));
+         },
+         QStringLiteral("E05\u3000"), Entry::Stored},
+        {"a no-break blank, then E05",
+         [](QLineEdit* box) {
+             QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QStringLiteral("\u00a0"),
+                                 Qt::NoModifier);
+             QTest::keyClicks(box, "E05");
+         },
+         QStringLiteral("\u00a0E05"), Entry::Stored},
+        {"E05 and a tab, pasted",
+         [](QLineEdit* box) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("E05\t"));
+             QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+         },
+         QStringLiteral("E05\t"), Entry::TabRefused},
+        {"a full-width blank alone",
+         [](QLineEdit* box) { testsupport::CommitText(box, QStringLiteral("\u3000")); },
+         QStringLiteral("\u3000"), Entry::BlankRefused},
+    };
+    for (const Editor& ed : editors) {
+        for (const Entry& en : entries) {
+            for (const bool byKey : {true, false}) {
+                SCOPED_TRACE(std::string(ed.what) + ": " + en.what + (byKey ? ", F2" : ", the save button"));
+                b.Execute(QStringLiteral("delete from %1").arg(QString::fromLatin1(ed.table)));
+                std::unique_ptr<QWidget> window = ed.open();
+                boxes.Clear();
+                testsupport::ModalDriver driver([&](QWidget* e) {
+                    QApplication::setActiveWindow(e);
+                    if (ed.fill) ed.fill(e);
+                    auto* box = requireChild<QLineEdit>(e, ed.box);
+                    box->setFocus();
+                    en.enter(box);
+                    EXPECT_EQ(box->text(), en.shown);
+                    if (byKey)
+                        QTest::keyClick(box, Qt::Key_F2);
+                    else
+                        QTest::mouseClick(requireChild<QPushButton>(e, "cmdSaveClose"), Qt::LeftButton);
+                    if (en.outcome == Entry::Stored) {
+                        EXPECT_FALSE(e->isVisible());
+                        return;
+                    }
+                    ASSERT_EQ(boxes.Count(), 1);
+                    EXPECT_EQ(
+                        boxes.Last().prompt,
+                        QString::fromUtf8(en.outcome == Entry::TabRefused ? ed.tabRefused : ed.blankRefused));
+                    EXPECT_TRUE(e->isVisible());
+                    EXPECT_EQ(e->focusWidget(), box);
+                    boxes.Answer(ui::vbNo);  // leave without saving
+                    requireChild<QPushButton>(e, "cmdClose")->click();
+                });
+                QTest::keyClick(window->findChild<grid::FlexGrid*>(), Qt::Key_F3);
+                ASSERT_TRUE(driver.Done());
+                EXPECT_TRUE(driver.Failure().isEmpty()) << driver.Failure().toStdString();
+                const bool stored = en.outcome == Entry::Stored;
+                if (stored) {
+                    EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().prompt.toStdString() : "");
+                }
+                EXPECT_EQ(RowsOfB(QStringLiteral("select quote(%1) from %2")
+                                      .arg(QString::fromLatin1(ed.column), QString::fromLatin1(ed.table))),
+                          stored ? QStringList{"'E05'"} : QStringList());
+            }
+        }
+    }
+}
+
 // A deletion from an older list that B's change refuses leaves the list true at once: the row shows the
 // stored record when B changed it, and goes when B deleted it; the other rows stay as they were.
 TEST_F(StoredKeys, ARefusedDeletionShowsTheStoredRowOrRemovesTheGoneOne) {

@@ -61,6 +61,10 @@ TEST_F(EmpPicker, SearchesByIdNamePinyinAndFuzzyName) {
         {"zx", false, {"002"}},         // initials, any case
         {"明", true, {"002", "013"}},   // a name part anywhere with fuzzy matching
         {"x'; drop", false, {}},        // a quote is only text
+        // Blanks typed at the ends are none of the key, a full-width or no-break one neither.
+        {"001\u3000", false, {"001"}},
+        {"\u00a0张小明 ", false, {"002"}},
+        {"\u3000zx", false, {"002"}},
     };
     testsupport::ModalDriver driver([&](QWidget* w) {
         for (const Case& c : cases) {

@@ -131,6 +131,48 @@ TEST_F(UserForms, NewUserDialogRefusesWhatItCannotStore) {
     EXPECT_EQ(requireChild<QLineEdit>(&add, "txtUser_2")->maxLength(), 32);
 }
 
+// A login name entered with a blank the login would trim (a full-width one from an input method, a no-break
+// one) is stored without it, as one with an ASCII blank is, by F2 and by the button: the account is the one
+// its name logs into.
+TEST_F(UserForms, ANewLoginNameIsStoredWithoutTheWideBlankAtItsEnd) {
+    for (const bool byKey : {true, false}) {
+        for (const QString& blank : {QStringLiteral("\u3000"), QStringLiteral("\u00a0")}) {
+            SCOPED_TRACE((byKey ? "F2, U+" : "the button, U+") +
+                         QString::number(blank[0].unicode(), 16).toStdString());
+            boxes.Clear();
+            frmUser list;
+            list.show();
+            testsupport::ModalDriver driver([&](QWidget* w) {
+                QApplication::setActiveWindow(w);
+                auto* id = requireChild<QLineEdit>(w, "txtUser_0");
+                id->setFocus();
+                QTest::keyClicks(id, "clerk");
+                testsupport::CommitText(id, blank);
+                ASSERT_EQ(id->text(), "clerk" + blank);
+                for (const char* box : {"txtUser_2", "txtUser_3"}) {
+                    requireChild<QLineEdit>(w, box)->setFocus();
+                    QTest::keyClicks(requireChild<QLineEdit>(w, box), "pw");
+                }
+                if (byKey)
+                    QTest::keyClick(requireChild<QLineEdit>(w, "txtUser_3"), Qt::Key_F2);
+                else
+                    QTest::mouseClick(requireChild<QPushButton>(w, "cmdSaveClose"), Qt::LeftButton);
+                EXPECT_FALSE(w->isVisible());
+            });
+            requireChild<QPushButton>(&list, "cmdAdd")->click();
+            EXPECT_TRUE(driver.Done()) << driver.Failure().toStdString();
+            EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().prompt.toStdString() : "");
+            ado::Connection b;
+            b.Open(folder.DbPath(), testsupport::TestDbKey());
+            EXPECT_EQ(
+                testsupport::QueryRows(b, "select quote(F_UserID) from T_User where F_UserID<>'管理员'"),
+                QStringList{"'clerk'"});
+            EXPECT_TRUE(LogsIn("clerk", "pw"));
+            b.Execute("delete from T_User where F_UserID<>'管理员'");
+        }
+    }
+}
+
 TEST_F(UserForms, ClearingAPasswordLetsTheUserInWithAnEmptyOne) {
     AddUser("clerk", "secret", RIGHT_LEAVE, "张三");
     frmUser list;

@@ -221,3 +221,79 @@ TEST_F(StoredValuesTest, ACommitBetweenTheLookOverAndTheWritesIsSeenByTheMonthly
 }
 
 }  // namespace
+
+namespace {
+
+// Whichever blank a number has at an end (a full-width one an input method gave, a no-break one, a tab, an
+// ASCII blank), the runs call it one: an employee so numbered is left out, and so is the employee whose
+// leave, swipe or monthly row another program filed under his number with it, named exactly as the ASCII
+// blank names him. Both runs, both paths; the rows are stored by SQL as another program would.
+TEST_F(StoredValuesTest, EveryBlankAtAnEndOfANumberLeavesOutAndNamesTheEmployeeAsAnAsciiBlankDoes) {
+    struct Case {
+        const char* what;
+        const char* sql;  // %1: the number with the blank
+        const char* number;
+        bool atStart;  // the blank before the number, else after it
+        bool daily;    // whether the daily run reads it
+    };
+    const Case cases[] = {
+        {"an employee", "UPDATE T_Emp SET F_EmpID=%1 WHERE F_EmpID='E04'", "E04", false, true},
+        {"a leave",
+         "INSERT INTO T_SJ (F_ID, F_EmpID, F_DateFr, F_DateTo, F_Hour) VALUES (7, %1, '2004-03-05', "
+         "'2004-03-05', 8)",
+         "E01", false, true},
+        {"a swipe", "INSERT INTO T_Trans (F_Date, F_Time, F_EmpID) VALUES ('2004-03-03', '08:00', %1)", "E04",
+         true, true},
+        {"a monthly row",
+         "INSERT INTO T_MTJ (F_Year, F_Month, F_EmpID, F_Name, F_Dept, F_Note) VALUES (2004, 3, %1, '李四', "
+         "'生产部', '')",
+         "E02", false, false},
+    };
+    const QString blanks[] = {QStringLiteral(" "), QStringLiteral("\u3000"), QStringLiteral("\u00a0"),
+                              QStringLiteral("\t")};
+    // "run: number: reason" of everyone either run leaves out.
+    const auto named = [&](CalcPath path) {
+        QStringList out;
+        const CalcOutcome d = MakeDailyRun(path).Run("2004-03-01", "2004-03-14", CalcScope{});
+        EXPECT_TRUE(d.Ok) << d.Error.toStdString();
+        for (const LeftOutEmployee& e : d.LeftOut) out << "daily: " + e.EmpID + ": " + e.Reason;
+        const CalcOutcome m = MakeMonthlyRun(path).Run(2004, 3, CalcScope{});
+        EXPECT_TRUE(m.Ok) << m.Error.toStdString();
+        for (const LeftOutEmployee& e : m.LeftOut) out << "monthly: " + e.EmpID + ": " + e.Reason;
+        return out;
+    };
+    for (const CalcPath path : {CalcPath::Fast, CalcPath::Reference}) {
+        for (const Case& c : cases) {
+            const QString number = QString::fromLatin1(c.number);
+            const auto filed = [&](const QString& blank) {
+                return c.atStart ? blank + number : number + blank;
+            };
+            QStringList ascii;
+            for (const QString& blank : blanks) {
+                SCOPED_TRACE(std::string(path == CalcPath::Fast ? "fast, " : "reference, ") + c.what +
+                             " filed under [" + filed(blank).toStdString() + "]");
+                Restore();
+                Exec(QString::fromLatin1(c.sql).arg(ado::Quote(filed(blank))));
+                const QStringList now = named(path);
+                if (blank == blanks[0]) {
+                    // The ASCII blank names him in each run that reads the row.
+                    ascii = now;
+                    EXPECT_EQ(ascii.filter("monthly: ").size(), 1) << ascii.join('\n').toStdString();
+                    EXPECT_EQ(ascii.filter("daily: ").size(), c.daily ? 1 : 0)
+                        << ascii.join('\n').toStdString();
+                    for (const QString& n : ascii)
+                        EXPECT_TRUE(n.contains("“" + filed(blank) + "”")) << n.toStdString();
+                    continue;
+                }
+                // The same words, the blank in place of the ASCII one.
+                QStringList expected;
+                for (QString n : ascii)
+                    expected << n.replace(": " + filed(blanks[0]) + ": ", ": " + filed(blank) + ": ")
+                                    .replace("“" + filed(blanks[0]) + "”", "“" + filed(blank) + "”");
+                EXPECT_EQ(now, expected);
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -164,27 +164,30 @@ TEST_F(Collect, TerminalsOnTwoLinesAreReadFiledAndAcknowledged) {
 
 // Cards that several employees hold as the look-up reads cards (another program stored them; the employee
 // editor refuses it): 0007 twice, 0009 and '0009 '. A swipe of such a card is filed under none of them but
-// rejected, naming them; a card held once, with a blank, is not the card the terminal reports: rejected,
-// naming its holder.
+// rejected, naming them; a card held once, with a blank (a full-width one too), is not the card the terminal
+// reports: rejected, naming its holder.
 TEST_F(Collect, ASwipeOfACardTwoEmployeesHoldIsRejectedNamingThem) {
     AddEmployee(QStringLiteral("E07"), QStringLiteral("周九"), QStringLiteral("质检部"), QStringLiteral("0007"));
     AddEmployee(QStringLiteral("E08"), QStringLiteral("吴十"), QStringLiteral("质检部"), QStringLiteral("0007"));
     AddEmployee(QStringLiteral("E09"), QStringLiteral("郑一"), QStringLiteral("质检部"), QStringLiteral("0009"));
     AddEmployee(QStringLiteral("E10"), QStringLiteral("王二"), QStringLiteral("质检部"), QStringLiteral("0009 "));
     AddEmployee(QStringLiteral("E11"), QStringLiteral("冯三"), QStringLiteral("质检部"), QStringLiteral("0011 "));
+    AddEmployee(QStringLiteral("E12"), QStringLiteral("陈四"), QStringLiteral("质检部"),
+                QStringLiteral("0012\u3000"));
     PutTerminal(1, 1, 0,
                 {SwipeRecord("0007", 2026, 3, 15, 8, 0), SwipeRecord("0007", 2026, 3, 15, 17, 0),
                  SwipeRecord("0009", 2026, 3, 15, 8, 1), SwipeRecord("0011", 2026, 3, 15, 8, 2),
-                 SwipeRecord("0001", 2026, 3, 15, 8, 3)});
+                 SwipeRecord("0012", 2026, 3, 15, 8, 4), SwipeRecord("0001", 2026, 3, 15, 8, 3)});
     std::vector<QString> results;
     ASSERT_TRUE(Run({T("1", "大门", 0, 0)}, &results));
-    EXPECT_EQ(results, std::vector<QString>{"共5条：读取5，入库1，拒收4，已确认"});
+    EXPECT_EQ(results, std::vector<QString>{"共6条：读取6，入库1，拒收5，已确认"});
     EXPECT_EQ(Trans(), QStringList{"2026-03-15|08:03|0001|1|大门|E01|张三|生产部|1"});
     EXPECT_EQ(Lost(), (QStringList{
                           "卡号重复(员工E07、E08都持有该卡)|0007|2026-03-15|08:00|1|大门|||",
                           "卡号重复(员工E07、E08都持有该卡)|0007|2026-03-15|17:00|1|大门|||",
                           "卡号重复(员工E09、E10都持有该卡)|0009|2026-03-15|08:01|1|大门|||",
                           "卡号与员工E11的卡号“0011 ”不完全相同|0011|2026-03-15|08:02|1|大门|||",
+                          "卡号与员工E12的卡号“0012\u3000”不完全相同|0012|2026-03-15|08:04|1|大门|||",
                       }));
     EXPECT_TRUE(boxes.Calls().empty());
 }

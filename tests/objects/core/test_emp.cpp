@@ -2,6 +2,7 @@
 
 #include "RecordFixture.h"
 #include "core/clsEmp.h"
+#include "vbrt/Vb.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST_F(Emp, SearchModes) {
     conn.Execute("UPDATE T_Emp SET F_IsRatifier=-1 WHERE F_EmpID='2'");
     struct Case {
         int32_t mode;
-        const char* where;
+        QString where;
         QStringList ids;
     };
     clsEmp e;
@@ -125,7 +126,7 @@ TEST_F(Emp, SearchModes) {
         {EMP_N0RMAL, " F_EmpID='2'", {"2"}},
         {EMP_LOOKRATIFY, " F_IsRatifier<>0", {"3", "2"}},
         {EMP_BYCARDID, " F_CardID='C3'", {"3"}},
-        {EMP_BYDEPT, " trim(F_Dept)='B部'", {"3", "1"}},
+        {EMP_BYDEPT, QStringLiteral(" trim(F_Dept,%1)='B部'").arg(vb::KeyBlankSqlChars()), {"3", "1"}},
         {9, " F_EmpID='2'", {"2"}},
     };
     for (const Case& c : cases) {
@@ -182,17 +183,21 @@ TEST_F(Emp, UpdateThroughTheKeyCanChangeTheNumber) {
 TEST_F(Emp, DepartmentShiftUpdateTouchesOnlyThatDepartmentsShift) {
     for (int i = 1; i <= 4; ++i) Store(rec, QString::number(i), QStringLiteral("甲%1").arg(i), "j", "销售部");
     Store(rec, "5", "乙", "y", "财务部");
-    // A department name stored with a blank at its end (an older database) is the same department.
+    // A department name stored with a blank at its end (an older database; a full-width one another program
+    // kept) is the same department.
     Store(rec, "6", "丙", "b", "销售部 ");
+    Store(rec, "7", "丁", "d", QStringLiteral("\u3000销售部"));
     clsEmp e;
     e.HConnect(&conn);
     e.FDept("销售部");
     e.FShift("月计划'A");
     ASSERT_EQ(e.Update(err, EMP_UPDSHIFT), DB_UPDOK);
-    EXPECT_EQ(statements.last(), "UPDATE T_Emp\rSET\rF_Shift='月计划''A'\rWHERE  trim(F_Dept)='销售部'");
+    EXPECT_EQ(statements.last(),
+              QStringLiteral("UPDATE T_Emp\rSET\rF_Shift='月计划''A'\rWHERE  trim(F_Dept,%1)='销售部'")
+                  .arg(vb::KeyBlankSqlChars()));
     EXPECT_EQ(Query("SELECT F_EmpID, F_Name, F_Shift FROM T_Emp ORDER BY F_EmpID"),
               (QStringList{"1|甲1|月计划'A", "2|甲2|月计划'A", "3|甲3|月计划'A", "4|甲4|月计划'A", "5|乙|",
-                           "6|丙|月计划'A"}));
+                           "6|丙|月计划'A", "7|丁|月计划'A"}));
     e.FDept("人事部");
     EXPECT_EQ(e.Update(err, EMP_UPDSHIFT), DB_UPDNONE);
 }

@@ -2,6 +2,7 @@
 
 #include "RecordFixture.h"
 #include "core/clsItem.h"
+#include "vbrt/Vb.h"
 
 namespace {
 
@@ -125,9 +126,10 @@ TEST_F(Item, InUseTests) {
     ASSERT_EQ(dept->TheItemIsNeed("销售部", err, inUse, unused), DB_OK);
     EXPECT_EQ(
         statements.last(),
-        "select * from  T_EMP WHERE ((F_DEPT='销售部' and hex(F_DEPT)=hex('销售部')) or (trim(F_DEPT)='销售部' and "
-        "(select count(*) from "
-        "T_Dept where trim(F_Name)='销售部')<=1))");
+        QStringLiteral(
+            "select * from  T_EMP WHERE ((F_DEPT='销售部' and hex(F_DEPT)=hex('销售部')) or "
+            "(trim(F_DEPT,%1)='销售部' and (select count(*) from T_Dept where trim(F_Name,%1)='销售部')<=1))")
+            .arg(vb::KeyBlankSqlChars()));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "RecordFixture.h"
 #include "core/clsPBSet.h"
+#include "vbrt/Vb.h"
 
 namespace {
 
@@ -103,10 +104,11 @@ TEST_F(PBSet, PlanInUseTest) {
     EXPECT_FALSE(inUse);
     EXPECT_EQ(
         statements.last(),
-        "select * from  T_EMP WHERE ((F_Shift='月计划' and hex(F_Shift)=hex('月计划')) or (trim(F_Shift)='月计划' "
-        "and (select count(*) from "
-        "T_RostCode where trim(F_Name)='月计划')+(select count(*) from T_PBSet where "
-        "trim(F_Name)='月计划')<=1))");
+        QStringLiteral(
+            "select * from  T_EMP WHERE ((F_Shift='月计划' and hex(F_Shift)=hex('月计划')) or "
+            "(trim(F_Shift,%1)='月计划' and (select count(*) from T_RostCode where "
+            "trim(F_Name,%1)='月计划')+(select count(*) from T_PBSet where trim(F_Name,%1)='月计划')<=1))")
+            .arg(vb::KeyBlankSqlChars()));
     conn.Execute("INSERT INTO T_Emp (F_EmpID,F_Shift) VALUES ('1','月计划'),('2','O''Hara')");
     ASSERT_EQ(rec.ThePlanIsNeed("月计划", err, inUse), DB_OK);
     EXPECT_TRUE(inUse);

@@ -134,3 +134,26 @@ TEST(Vb, KeyBlanksAreEveryWhiteSpaceAtEitherEnd) {
     EXPECT_TRUE(vb::KeyBlankSqlChars().startsWith(QStringLiteral("char(9,10,11,12,13,32,")));
     EXPECT_TRUE(vb::KeyBlankSqlChars().endsWith(QStringLiteral(",12288)")));
 }
+
+// Every key blank is either refused (a control or a line break) or trimmed (a space): none is left that an
+// editor would store at an end.
+TEST(Vb, AKeyBlankIsEitherRefusedOrASpace) {
+    for (int u = 0; u <= 0xFFFF; ++u) {
+        const QChar c{char16_t(u)};
+        if (!vb::IsKeyBlank(c)) continue;
+        ASSERT_NE(vb::IsKeyControl(c), c.category() == QChar::Separator_Space) << std::hex << u;
+    }
+    struct Case {
+        QString text;
+        bool control;
+    } cases[] = {
+        {QStringLiteral("E05\t"), true},
+        {QStringLiteral("E\r\n05"), true},
+        {QStringLiteral("E05\u2028"), true},
+        {QStringLiteral("E05\u0085"), true},
+        {QStringLiteral("E05\u3000"), false},
+        {QStringLiteral("\u00a0E 05"), false},
+        {QString(), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(vb::HasKeyControl(c.text), c.control) << c.text.toStdString();
+}
