@@ -17,6 +17,7 @@ struct LinkState {
     comm::SerialPort port;
     bool open = false;
     uint8_t address = 0;
+    bool inUse = false;  // the last OpenComm was refused: another program holds the port
 };
 
 LinkState& Link() {
@@ -158,8 +159,12 @@ extern "C" {
 int16_t OpenComm(int16_t port, uint8_t speed) {
     LinkState& link = Link();
     if (link.open) CloseComm();
+    link.inUse = false;
     if (port < 0 || port > 3) return -2;
-    if (!link.port.Open(comm::PortDevicePath(port + 1))) return -2;
+    if (!link.port.Open(comm::PortDevicePath(port + 1))) {
+        link.inUse = link.port.HeldElsewhere();
+        return -2;
+    }
     // From here the port counts as open even when configuring it fails.
     link.open = true;
     return link.port.Configure(BaudForIndex(speed)) ? 0 : -2;
@@ -173,6 +178,10 @@ int16_t CloseComm(void) {
         link.address = 0;
     }
     return 0;
+}
+
+int16_t CommPortInUse(void) {
+    return Link().inUse ? 1 : 0;
 }
 
 int16_t SetPosAddress(uint8_t address) {

@@ -19,6 +19,9 @@ extern "C" {
 QUELVIX_API int16_t OpenComm(int16_t port, uint8_t speed);
 QUELVIX_API int16_t CloseComm(void);
 QUELVIX_API int16_t SetPosAddress(uint8_t address);
+// 1 when the last OpenComm failed because another program holds the port (the system refused the exclusive
+// open), else 0; until the next OpenComm.
+QUELVIX_API int16_t CommPortInUse(void);
 
 // Terminal commands
 QUELVIX_API int16_t POS_IsReady(void);

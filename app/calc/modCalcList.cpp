@@ -18,6 +18,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <utility>
 
 #include "ado/Connection.h"
 #include "ado/Error.h"
@@ -222,14 +223,17 @@ void CalcListWindow::NoteOddCells(const ado::Recordset& rs) {
 void CalcListWindow::NoteOddDays() {
     if (!setup_.dated || !HasRecord()) return;
     ado::Recordset rs;
-    try {
+    // The list is shown whole; a look at its days that could not read is told as the failed read it is,
+    // not as a row that could not be read.
+    const QString failure = FailedRead([&] {
         rs.Open(QStringLiteral("SELECT F_ID, F_Date FROM %1 WHERE F_Date IS NOT NULL AND F_Date NOT GLOB "
                                "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'")
                     .arg(QString::fromLatin1(setup_.table)),
                 *gConn);
-    } catch (const std::exception& e) {
-        // The list is shown; why its days could not be looked at is told with what it names.
-        oddCells_ << QString::fromLocal8Bit(e.what());
+        return true;
+    });
+    if (!failure.isEmpty()) {
+        oddDaysUnread_ = failure;
         return;
     }
     if (rs.Eof()) return;
@@ -258,6 +262,7 @@ void CalcListWindow::TellOddCells() {
     QStringList odd;
     odd.swap(oddCells_);
     TellUnreadRows(odd);
+    if (!oddDaysUnread_.isEmpty()) ShowReadFailure(std::exchange(oddDaysUnread_, QString()));
 }
 
 void CalcListWindow::RoundHourCells() {

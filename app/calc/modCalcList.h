@@ -127,4 +127,5 @@ private:
     CalcFormKeys* keys_ = nullptr;
     QHash<std::pair<qint64, int>, double> storedHours_;
     QStringList oddCells_;  // (id, column) -> the hours cell's value as stored
+    QString oddDaysUnread_;  // why NoteOddDays could not read, for TellOddCells
 };

@@ -134,7 +134,13 @@ void frmPlanE::LoadPlanCells(bool isWeek, int cellCount) {
         base.HConnect(gConn.get());
         plan.FKey(mIN_NAME);
         QString err;
-        if (base.DoSearch(err, 0) != DB_SELOK) return;
+        const eDB_RESULT found = base.DoSearch(err, 0);
+        // A read that failed is told (unless the frame's own read of the plan failed and told it): an
+        // empty board would show the plan as having no shifts.
+        if (found == DB_SELERR && plan.RowError().isEmpty() && StoredRead())
+            ui::MsgBox(QStringLiteral("读取数据未成功！") + gDoubleCrLf + err, ui::vbExclamation,
+                       ResText(850, QStringLiteral("班次定义")));
+        if (found != DB_SELOK) return;
         if (isWeek) {
             const QString week[] = {plan.FSun(), plan.FMon(), plan.FTue(), plan.FWed(),
                                     plan.FThu(), plan.FFri(), plan.FSat()};

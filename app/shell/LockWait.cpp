@@ -7,6 +7,7 @@
 #include "ado/Connection.h"
 #include "shell/frmMsg.h"
 #include "ui/Controls.h"
+#include "ui/MsgBox.h"
 
 namespace {
 
@@ -42,9 +43,23 @@ void Over() {
     Screen().reset();
 }
 
+// A read that waited in vain is told as the start tells a database it cannot open, never taken for an
+// empty result: the user waits and tries again, or gives the read up (the caller then tells its failure).
+// A job's own thread tells its failure itself.
+bool ReadAgain() {
+    return OnWindowThread() &&
+           ui::MsgBox(ReadRefusedText(), ui::vbRetryCancel | ui::vbExclamation) == ui::vbRetry;
+}
+
 }  // namespace
 
+QString ReadRefusedText() {
+    return QStringLiteral(
+        "数据库正被其他工作站使用，暂时无法读取数据。\r\n\r\n"
+        "请稍候，按[重试]再试；按[取消]放弃读取。");
+}
+
 void ShowLockWaits(bool on) {
-    ado::SetLockWaitHook(on ? ado::LockWaitHook{&Waiting, &Over} : ado::LockWaitHook{});
+    ado::SetLockWaitHook(on ? ado::LockWaitHook{&Waiting, &Over, &ReadAgain} : ado::LockWaitHook{});
     if (!on) Over();
 }

@@ -9,6 +9,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "shell/modRight.h"
+#include "shell/modSearch.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
 #include "ui_frmLogin.h"
@@ -54,31 +55,43 @@ void frmLogin::FillUserCombo() {
     ui->cboUser->clear();
     clsUser user;
     user.HConnect(gConn.get());
-    QString err;
-    try {
-        // Only the login names are listed, which every row gives as stored: an account another column of
-        // which cannot be read is still listed (and refused at login), and so are those after it.
-        if (!user.RowFound(user.DoSearch(err, -1))) return;
+    // Only the login names are listed, which every row gives as stored: an account another column of which
+    // cannot be read is still listed (and refused at login), and so are those after it. A read that failed
+    // is told, never shown as a database without accounts.
+    const QString failure = FailedRead([&] {
+        QString err;
+        if (!user.RowFound(user.DoSearch(err, -1))) return false;
         while (!user.ISEOF()) {
             ui->cboUser->addItem(user.FUserID());
             if (!user.MoveNext()) break;
         }
-    } catch (const std::exception& e) {
-        ui::MsgBox(err + QString::fromLocal8Bit(e.what()), ui::vbInformation);
+        return true;
+    });
+    if (!failure.isEmpty()) {
+        ShowReadFailure(failure);
         return;
     }
     if (ui->cboUser->count() > 0) ui->cboUser->setCurrentIndex(0);
 }
 
 bool frmLogin::CheckUser(const QString& UserID, const QString& Password, int16_t& UserNo, int32_t& Right) {
-    try {
-        clsUser user;
-        user.HConnect(gConn.get());
-        user.FUserID(UserID);
+    readFailure_.clear();
+    clsUser user;
+    user.HConnect(gConn.get());
+    user.FUserID(UserID);
+    eDB_RESULT found = DB_SELERR;
+    // A read that failed (another workstation's lock, a replaced file) is no wrong password: it is kept for
+    // the caller to tell.
+    readFailure_ = FailedRead([&] {
         QString err;
+        found = user.DoSearch(err, USER_BYUSERID);
+        return user.RowFound(found);
+    });
+    if (!readFailure_.isEmpty()) return false;
+    try {
         // A row that cannot be read whole is refused like a wrong password (the reader has noted why on the
         // connection): none of its columns is taken, so no other account's number or rights either.
-        if (user.DoSearch(err, USER_BYUSERID) != DB_SELOK) return false;
+        if (found != DB_SELOK) return false;
         UserNo = user.FID();
         Right = DecodeRightMask(user.FRight());
         rightsUnread_ = !RightMaskReadable(user.FRight());
@@ -118,6 +131,10 @@ void frmLogin::cmdLoginClick() {
             LoginRight = right;
             accept();
             ui::DoEvents();
+            return;
+        }
+        if (!readFailure_.isEmpty()) {
+            ShowReadFailure(readFailure_);
             return;
         }
         ui::MsgBox(ResText(1558, QStringLiteral("密码有误，请输入正确的密码！")), ui::vbExclamation,

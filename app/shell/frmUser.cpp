@@ -53,13 +53,14 @@ void frmUser::showEvent(QShowEvent* e) {
 void frmUser::FillUserTree() {
     clsUser user;
     user.HConnect(gConn.get());
-    QString err;
     // An account that cannot be read whole is listed and named: one whose number cannot be read keeps
     // its number as stored, so that it can be deleted and is never taken for the account its emptied
-    // number would name; one with another unreadable value gets no node.
+    // number would name; one with another unreadable value gets no node. A read that failed is told, never
+    // shown as no accounts.
     QStringList unread;
-    try {
-        if (!user.RowFound(user.DoSearch(err, -1))) return;
+    const QString failure = FailedRead([&] {
+        QString err;
+        if (!user.RowFound(user.DoSearch(err, -1))) return false;
         while (!user.ISEOF()) {
             if (!user.RowRead()) unread << user.FUserID() + QStringLiteral("：") + user.RowError();
             if (!user.RowRead() && user.RowUnread() == QStringList{QStringLiteral("F_ID")}) {
@@ -72,9 +73,9 @@ void frmUser::FillUserTree() {
             }
             if (!user.MoveNext()) break;
         }
-    } catch (const std::exception& e) {
-        ui::MsgBox(err + QString::fromLocal8Bit(e.what()), ui::vbInformation);
-    }
+        return true;
+    });
+    if (!failure.isEmpty()) ShowReadFailure(failure);
     TellUnreadRows(unread);
 }
 

@@ -144,7 +144,7 @@ QString CollectOutcome::Text() const {
         case State::Unreadable:
             return unread + QStringLiteral("无法读取，未采集");
         case State::NotReached:
-            return QStringLiteral("无法连接");
+            return heldPort >= 0 ? PortInUseText(heldPort) : QStringLiteral("无法连接");
         case State::StartFailed:
             return QStringLiteral("通讯失败");
         case State::Empty:
@@ -355,15 +355,18 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
 
             // Where it is registered; else wherever it answers. Then the start of the transfer.
             auto count = std::make_shared<std::atomic<int32_t>>(-2);  // -2 not reached, -1 start failed
+            auto held = std::make_shared<std::atomic<bool>>(false);   // another program holds the port
             const int16_t port = reach.Port(), speed = reach.Speed();
             const QString trying = QStringLiteral("正在连接考勤机[") + name + QStringLiteral("]：");
             view_->Status(trying + ProbeText(port, speed));
             const bool reached = Exchange(
-                [count, port, speed, address](TerminalLink::Job& job) {
+                [count, held, port, speed, address](TerminalLink::Job& job) {
                     bool ok = false;
                     if (Quelvix::OpenComm(port, static_cast<uint8_t>(speed)) == 0) {
                         Quelvix::SetPosAddress(address);
                         ok = Quelvix::POS_IsReady() >= 0;
+                    } else {
+                        held->store(Quelvix::PortInUse());
                     }
                     if (!ok && !job.Cancelled()) {
                         bool opened = false;
@@ -385,6 +388,7 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
             const int32_t n = count->load();
             if (n == -2) {
                 o.state = CollectOutcome::State::NotReached;
+                if (held->load()) o.heldPort = port;
                 show(i);
                 continue;
             }

@@ -30,7 +30,7 @@ struct CollectOutcome {
     enum class State {
         NotRun,         // the run ended before it
         Unreadable,     // its address, port or speed cannot be read (`unread` names them): nothing sent
-        NotReached,     // no answer on any port and speed ("无法连接")
+        NotReached,     // no answer on any port and speed ("无法连接", or its port in use: `heldPort`)
         StartFailed,    // the start of the transfer failed ("通讯失败")
         Empty,          // no stored records ("0")
         Filed,          // read and filed; `acknowledged` tells whether the terminal confirmed
@@ -50,6 +50,7 @@ struct CollectOutcome {
     int32_t failedRecord = 0;   // ReadError: the number of the record that could not be read
     bool acknowledged = false;  // the terminal confirmed the acknowledgement it was sent
     QString unread;             // Unreadable: the values as stored ("地址“x”、通讯端口“7”")
+    int16_t heldPort = -1;      // NotReached: its registered port, which another program held (-1 none)
 
     // The text of the result column ("采集状态").
     QString Text() const;

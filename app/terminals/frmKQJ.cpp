@@ -240,7 +240,8 @@ void frmKQJ::RunOn(const TerminalReach& reach, const std::function<void(int16_t 
     if (!Quelvix::Ready()) return;
     RunTerminalCommand([&](bool& opened) {
         if (Quelvix::OpenComm(reach.Port(), static_cast<uint8_t>(reach.Speed())) != 0) {
-            ui::MsgBox(ui::LoadResString(1151), ui::vbInformation, windowTitle());
+            ui::MsgBox(OpenCommFailure(reach.Port(), ui::LoadResString(1151)), ui::vbInformation,
+                       windowTitle());
             return;
         }
         opened = true;
@@ -273,6 +274,7 @@ void frmKQJ::TestConnection() {
 
     struct Found {
         std::atomic<bool> answered{false};
+        std::atomic<bool> inUse{false};  // the row's own port is held by another program
         std::atomic<int> port{0}, speed{0};
     };
     auto found = std::make_shared<Found>();
@@ -283,7 +285,8 @@ void frmKQJ::TestConnection() {
             job,
             [job, found, address, rowPort, rowSpeed] {
                 int16_t port = rowPort, speed = rowSpeed;
-                Quelvix::OpenComm(port, static_cast<uint8_t>(speed));
+                if (Quelvix::OpenComm(port, static_cast<uint8_t>(speed)) != 0)
+                    found->inUse.store(Quelvix::PortInUse());
                 Quelvix::SetPosAddress(address);
                 bool answered = Quelvix::POS_IsReady() >= 0;
                 if (!answered && !job->Cancelled()) {
@@ -316,6 +319,10 @@ void frmKQJ::TestConnection() {
                            windowTitle());
             SetRowLink(row, port, speed);
             msfGrid->SetTextMatrix(row, 2, ui::LoadResString(652));
+        } else if (done && found->inUse.load()) {
+            ui::MsgBox(QStringLiteral("[测试连接]未成功，") + PortInUseText(rowPort) +
+                           QStringLiteral("，请稍后再试！"),
+                       ui::vbInformation, windowTitle());
         } else if (done) {
             ui::MsgBox(QStringLiteral("[测试连接]未成功，请检查考勤机是否正确连接或地址是否正确"),
                        ui::vbInformation, windowTitle());
@@ -409,7 +416,7 @@ void frmKQJ::mnuGetDeviceAddress_Click() {
     if (!Quelvix::Ready()) return;
     RunTerminalCommand([this, port, speed](bool& opened) {
         if (Quelvix::OpenComm(port, static_cast<uint8_t>(speed)) != 0) {
-            ui::MsgBox(ui::LoadResString(1151), ui::vbInformation, windowTitle());
+            ui::MsgBox(OpenCommFailure(port, ui::LoadResString(1151)), ui::vbInformation, windowTitle());
             return;
         }
         opened = true;

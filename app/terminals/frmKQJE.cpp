@@ -201,7 +201,8 @@ void frmKQJE::cmdSet_Click() {
         // A terminal being added has no address yet.
         if (!mIN_ISEDIT) throw std::runtime_error("没有考勤机原来的地址，无法选择考勤机");
         if (Quelvix::OpenComm(reach.Port(), static_cast<uint8_t>(reach.Speed())) != 0) {
-            ui::MsgBox(ui::LoadResString(1151), ui::vbInformation, windowTitle());
+            ui::MsgBox(OpenCommFailure(reach.Port(), ui::LoadResString(1151)), ui::vbInformation,
+                       windowTitle());
             return;
         }
         opened = true;

@@ -209,7 +209,7 @@ QStringList frmSKao::Problems() const {
                 what = QStringLiteral("地址或通讯端口、通讯速率无法读取");
                 break;
             case CollectOutcome::State::NotReached:
-                what = QStringLiteral("无法连接");
+                what = o.Text();
                 break;
             case CollectOutcome::State::StartFailed:
                 what = QStringLiteral("通讯失败");

@@ -88,7 +88,8 @@ void frmSetDate::Command1_Click(int index) {
     }
     if (!Quelvix::Ready()) return;
     if (Quelvix::OpenComm(reach.Port(), static_cast<uint8_t>(reach.Speed())) != 0) {
-        ui::MsgBox(QStringLiteral("无法打开串口!"), ui::vbInformation, caption);
+        ui::MsgBox(OpenCommFailure(reach.Port(), QStringLiteral("无法打开串口!")), ui::vbInformation,
+                   caption);
         return;
     }
     Quelvix::SetPosAddress(reach.Address());

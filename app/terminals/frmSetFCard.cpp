@@ -75,7 +75,7 @@ void frmSetFCard::cmdSet_Click() {
     if (!Quelvix::Ready()) return;
     RunTerminalCommand([&](bool& opened) {
         if (Quelvix::OpenComm(reach.Port(), static_cast<uint8_t>(reach.Speed())) != 0) {
-            ui::MsgBox(ui::LoadResString(1151), ui::vbInformation, caption);
+            ui::MsgBox(OpenCommFailure(reach.Port(), ui::LoadResString(1151)), ui::vbInformation, caption);
             return;
         }
         opened = true;

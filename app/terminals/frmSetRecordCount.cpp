@@ -62,7 +62,7 @@ void frmSetRecordCount::cmdSetRecordCount_Click() {
     if (!count) return;
     if (!Quelvix::Ready()) return;
     if (Quelvix::OpenComm(gPortCom, static_cast<uint8_t>(gBaudRateIndex)) != 0) {
-        ui::MsgBox(QStringLiteral("无法打开串口!"), ui::vbInformation, caption);
+        ui::MsgBox(OpenCommFailure(gPortCom, QStringLiteral("无法打开串口!")), ui::vbInformation, caption);
         return;
     }
     lastAddress_ = address;

@@ -45,6 +45,9 @@ struct Exports {
     decltype(&::POS_SetFunctionCard) POS_SetFunctionCard = nullptr;
     // Not one of the commands: tells the library where File/COMn and the fonts are. Optional.
     decltype(&::QuelvixSetProgramFolder) QuelvixSetProgramFolder = nullptr;
+    // Why the last OpenComm failed: another program holds the port. Optional; without it a port that
+    // cannot be opened is told as such.
+    decltype(&::CommPortInUse) CommPortInUse = nullptr;
 };
 
 struct Binding {
@@ -124,6 +127,7 @@ bool LoadLocked(Binding& b, QString& error) {
         }
         QString unused;
         Resolve(h, "QuelvixSetProgramFolder", f.QuelvixSetProgramFolder, unused);
+        Resolve(h, "CommPortInUse", f.CommPortInUse, unused);
         b.fn = f;
         b.bound = true;
     }
@@ -191,6 +195,10 @@ int16_t OpenComm(int16_t port, uint8_t speed) {
 int16_t CloseComm() {
     const Exports* f = Fn();
     return f ? f->CloseComm() : 0;
+}
+bool PortInUse() {
+    const Exports* f = Fn();
+    return f && f->CommPortInUse && f->CommPortInUse() != 0;
 }
 int16_t SetPosAddress(uint8_t address) {
     const Exports* f = Fn();
@@ -304,6 +312,14 @@ bool TestPosReady(uint8_t address, bool& opened, int16_t& port, int16_t& speed, 
         }
     }
     return false;
+}
+
+QString PortInUseText(int16_t port) {
+    return QStringLiteral("串口COM%1正被其他程序使用").arg(port + 1);
+}
+
+QString OpenCommFailure(int16_t port, const QString& usual) {
+    return Quelvix::PortInUse() ? PortInUseText(port) + QStringLiteral("，请稍后再试！") : usual;
 }
 
 QString ProbeText(int port, int speed) {

@@ -33,6 +33,9 @@ QString LibraryFile();
 
 int16_t OpenComm(int16_t port, uint8_t speed);
 int16_t CloseComm();
+// Whether the last OpenComm failed because another program (another workstation's collection on this
+// computer, a terminal program) holds the port, as the system says.
+bool PortInUse();
 int16_t SetPosAddress(uint8_t address);
 int16_t POS_IsReady();
 int16_t POS_GetTime(char* clock12);
@@ -67,6 +70,12 @@ void FillRateCombo(QComboBox* combo);
 // (false) before the next probe.
 bool TestPosReady(uint8_t address, bool& opened, int16_t& port, int16_t& speed,
                   TerminalLink::Job* job = nullptr);
+
+// "串口COM2正被其他程序使用": a port (index 0..3) that another program holds.
+QString PortInUseText(int16_t port);
+// What to tell when OpenComm(port, …) just failed: the port in use when the system said so (PortInUse),
+// else `usual`, the command's own words for a port that cannot be opened.
+QString OpenCommFailure(int16_t port, const QString& usual);
 
 // "Com2，19200bps": the port and speed a search is trying, for the waiting windows.
 QString ProbeText(int port, int speed);

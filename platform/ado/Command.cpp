@@ -15,11 +15,15 @@ Command::Command(Connection& conn, const QString& jetSql) : conn_(conn) {
     const QByteArray text = conn.Translate(jetSql);
     const char* next = nullptr;
     const char* end = text.constData() + text.size();
-    const int rc = sqlite3_prepare_v2(conn.Handle(), text.constData(), text.size(), &stmt_, &next);
-    if (rc != SQLITE_OK || !stmt_) {
+    for (;;) {
+        if (!conn.IsOpen()) conn.Raise(Error(hr::NotOpen, ClosedConnectionText()));
+        const int rc = sqlite3_prepare_v2(conn.Handle(), text.constData(), text.size(), &stmt_, &next);
+        if (rc == SQLITE_OK && stmt_) break;
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
         if (rc == SQLITE_OK) conn.Raise(Error(hr::SyntaxError, QStringLiteral("Invalid SQL statement.")));
+        // The schema could not be read for another workstation's lock.
+        if (conn.ReadAgainAfterLock(rc)) continue;
         conn.Throw(rc);
     }
     while (next && next < end && (*next == ' ' || *next == '\t' || *next == '\r' || *next == '\n' || *next == ';')) ++next;
@@ -91,19 +95,28 @@ int Command::Execute() {
 std::vector<std::vector<QVariant>> Command::Rows() {
     if (!conn_.InTransaction()) conn_.CheckFile();
     const LockWaitEnd waitOver(conn_);
+    const bool reading = sqlite3_stmt_readonly(stmt_) != 0;
     std::vector<std::vector<QVariant>> rows;
     const int ncol = sqlite3_column_count(stmt_);
-    int rc;
-    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
-        std::vector<QVariant> row;
-        row.reserve(ncol);
-        for (int i = 0; i < ncol; ++i) row.push_back(ColumnValue(stmt_, i));
-        rows.push_back(std::move(row));
-    }
-    if (rc != SQLITE_DONE) {
+    for (;;) {
+        int rc;
+        while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+            std::vector<QVariant> row;
+            row.reserve(ncol);
+            for (int i = 0; i < ncol; ++i) row.push_back(ColumnValue(stmt_, i));
+            rows.push_back(std::move(row));
+        }
+        if (rc == SQLITE_DONE) break;
         const QString msg = conn_.Describe(rc);
         const int code = sqlite3_extended_errcode(conn_.Handle());
         sqlite3_reset(stmt_);
+        // Read again from the start, the bound values kept.
+        if (reading && conn_.ReadAgainAfterLock(code)) {
+            rows.clear();
+            if (!conn_.IsOpen()) conn_.Raise(Error(hr::NotOpen, ClosedConnectionText()));
+            if (!conn_.InTransaction()) conn_.CheckFile();
+            continue;
+        }
         conn_.Raise(Error(ErrorNumberFor(code, msg), msg));
     }
     sqlite3_reset(stmt_);

@@ -448,6 +448,24 @@ void Connection::TellWorking() const {
     telling_ = false;
 }
 
+bool Connection::ReadAgainAfterLock(int rc) const {
+    const int primary = rc & 0xFF;
+    if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || !db_ || InTransaction() || noWait_ > 0 ||
+        asking_ || telling_)
+        return false;
+    LockWaitOver();
+    const LockWaitHook hook = CurrentHook();
+    if (!hook.refused) return false;
+    asking_ = true;
+    bool again = false;
+    try {
+        again = hook.refused();
+    } catch (...) {
+    }
+    asking_ = false;
+    return again;
+}
+
 void Connection::LockWaitOver() const {
     if (!waitTold_) return;
     waitTold_ = false;

@@ -20,6 +20,10 @@ struct LockWaitHook {
     std::function<void(qint64 waitedMs)> waiting;
     // The wait that `waiting` was told of is over: the lock came, or the wait gave up.
     std::function<void()> over;
+    // A read given outside a transaction waited the whole busy time-out in vain. True reads again from the
+    // start (waiting as before); false lets it fail as busy. Called after SQLite let go of the statement,
+    // so it may show a window, and statements may run meanwhile; it is not asked again while it answers.
+    std::function<bool()> refused = {};
 };
 inline constexpr int kLockWaitToldAfterMs = 1000;
 
@@ -86,6 +90,11 @@ public:
     // runs and at its end: a batch of many short statements, each under the engine's step count, is long
     // work too.
     void TellWorking() const;
+    // Whether a read that failed with rc is to be read again: rc is another workstation's lock outside a
+    // transaction of this connection, and the lock-wait hook's `refused` says so. Every read that a caller
+    // would otherwise see fail on the lock passes here (Recordset::Open, Command's reads), so no caller
+    // takes a lock for an empty result.
+    bool ReadAgainAfterLock(int rc) const;
     // Refuses a statement given while the hook is being told of this connection's wait: SQLite is inside
     // a call on the connection then, and the program's window work must not enter the database.
     void RefuseInsideWait() const {
@@ -145,6 +154,7 @@ private:
     QElapsedTimer waitClock_;
     mutable bool waitTold_ = false;
     mutable bool telling_ = false;
+    mutable bool asking_ = false;  // the hook's `refused` is being asked
     QString path_;
     PresenceLock presence_;
     // The identity of the file opened.

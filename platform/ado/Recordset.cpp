@@ -45,39 +45,53 @@ void Recordset::Open(const QString& sql, Connection& conn, int, int) {
     const LockWaitEnd waitOver(conn);
     conn.Observe(sql);
     const QByteArray text = conn.Translate(sql);
-    sqlite3* db = conn.Handle();
-    sqlite3_stmt* stmt = nullptr;
-    const char* next = nullptr;
-    const char* end = text.constData() + text.size();
-    int rc = sqlite3_prepare_v2(db, text.constData(), text.size(), &stmt, &next);
-    if (rc != SQLITE_OK || !stmt) {
+    for (bool again = false;; again = true) {
+        // The connection may have been closed, or its file replaced, while the user was asked.
+        if (again && !conn.IsOpen()) conn.Raise(Error(hr::NotOpen, ClosedConnectionText()));
+        if (again && !conn.InTransaction()) conn.CheckFile();
+        sqlite3* db = conn.Handle();
+        sqlite3_stmt* stmt = nullptr;
+        const char* next = nullptr;
+        const char* end = text.constData() + text.size();
+        int rc = sqlite3_prepare_v2(db, text.constData(), text.size(), &stmt, &next);
+        if (rc != SQLITE_OK || !stmt) {
+            sqlite3_finalize(stmt);
+            if (rc == SQLITE_OK) conn.Raise(Error(hr::SyntaxError, QStringLiteral("Invalid SQL statement.")));
+            // The schema could not be read for another workstation's lock: nothing ran yet.
+            if (conn.ReadAgainAfterLock(rc)) continue;
+            conn.Throw(rc);
+        }
+        while (next && next < end &&
+               (*next == ' ' || *next == '\t' || *next == '\r' || *next == '\n' || *next == ';'))
+            ++next;
+        if (next && next < end) {
+            sqlite3_finalize(stmt);
+            conn.Raise(
+                Error(hr::SyntaxError, QStringLiteral("Characters found after end of SQL statement.")));
+        }
+        const bool reading = sqlite3_stmt_readonly(stmt) != 0;
+        QStringList columns;
+        const int ncol = sqlite3_column_count(stmt);
+        for (int i = 0; i < ncol; ++i) columns << QString::fromUtf8(sqlite3_column_name(stmt, i));
+        std::vector<std::vector<QVariant>> rows;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            std::vector<QVariant> row;
+            row.reserve(ncol);
+            for (int i = 0; i < ncol; ++i) row.push_back(ColumnValue(stmt, i));
+            rows.push_back(std::move(row));
+        }
+        if (rc != SQLITE_DONE) {
+            const QString msg = conn.Describe(rc);
+            const int code = sqlite3_extended_errcode(db);
+            sqlite3_finalize(stmt);
+            // Read again from the start: the rows read so far may have changed under the lock.
+            if (reading && conn.ReadAgainAfterLock(code)) continue;
+            conn.Raise(Error(ErrorNumberFor(code, msg), msg));
+        }
         sqlite3_finalize(stmt);
-        if (rc == SQLITE_OK) conn.Raise(Error(hr::SyntaxError, QStringLiteral("Invalid SQL statement.")));
-        conn.Throw(rc);
+        Assign(std::move(columns), std::move(rows));
+        return;
     }
-    while (next && next < end && (*next == ' ' || *next == '\t' || *next == '\r' || *next == '\n' || *next == ';')) ++next;
-    if (next && next < end) {
-        sqlite3_finalize(stmt);
-        conn.Raise(Error(hr::SyntaxError, QStringLiteral("Characters found after end of SQL statement.")));
-    }
-    QStringList columns;
-    const int ncol = sqlite3_column_count(stmt);
-    for (int i = 0; i < ncol; ++i) columns << QString::fromUtf8(sqlite3_column_name(stmt, i));
-    std::vector<std::vector<QVariant>> rows;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        std::vector<QVariant> row;
-        row.reserve(ncol);
-        for (int i = 0; i < ncol; ++i) row.push_back(ColumnValue(stmt, i));
-        rows.push_back(std::move(row));
-    }
-    if (rc != SQLITE_DONE) {
-        const QString msg = conn.Describe(rc);
-        const int code = sqlite3_extended_errcode(db);
-        sqlite3_finalize(stmt);
-        conn.Raise(Error(ErrorNumberFor(code, msg), msg));
-    }
-    sqlite3_finalize(stmt);
-    Assign(std::move(columns), std::move(rows));
 }
 
 void Recordset::Assign(QStringList columns, std::vector<std::vector<QVariant>> rows) {

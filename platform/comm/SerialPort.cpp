@@ -66,9 +66,15 @@ SerialPort::~SerialPort() {
 
 bool SerialPort::Open(const std::string& device) {
     Close();
+    heldElsewhere_ = false;
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        // The exclusive mark of whoever has it open (root is let in despite it; the lock below stops root).
+        heldElsewhere_ = errno == EBUSY;
+        return false;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        heldElsewhere_ = errno == EWOULDBLOCK;
         ::close(fd);
         return false;
     }

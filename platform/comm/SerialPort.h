@@ -26,6 +26,9 @@ public:
     // Opens the device for reading and writing, not shared: TIOCEXCL keeps other openers out, and flock
     // does the same for root, which TIOCEXCL does not stop. False when missing or held elsewhere.
     bool Open(const std::string& device);
+    // After an Open that failed: whether the system refused it because another opener holds the device
+    // (its exclusive open, or its lock), rather than for a missing or unusable device.
+    bool HeldElsewhere() const { return heldElsewhere_; }
     // Raw 8N1 at `baud` (9600, 19200, 38400 or 57600), no flow control, parity checking on.
     // False when the settings cannot be read or written (e.g. not a terminal device).
     bool Configure(int baud);
@@ -44,6 +47,7 @@ public:
 
 private:
     int fd_ = -1;
+    bool heldElsewhere_ = false;
 };
 
 }  // namespace comm

@@ -1,6 +1,10 @@
 #include "support/Child.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -61,6 +65,55 @@ void EndHolder(pid_t pid) {
     if (pid <= 0) return;
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
+}
+
+PortHeld::PortHeld(const QString& device) {
+    const QByteArray path = QFile::encodeName(device);
+    int ready[2], release[2];
+    if (::pipe(ready) != 0) return;
+    if (::pipe(release) != 0) {
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only calls that are safe after a fork of a process with threads.
+        ::close(ready[0]);
+        ::close(release[1]);
+        const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (held && ::isatty(fd)) ::ioctl(fd, TIOCEXCL);
+        const char answer = held ? '1' : '0';
+        (void)!::write(ready[1], &answer, 1);
+        char c;
+        while (::read(release[0], &c, 1) > 0) {
+        }
+        if (fd >= 0) {
+            if (::isatty(fd)) ::ioctl(fd, TIOCNXCL);
+            ::close(fd);
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char answer = '0';
+    const bool told = child > 0 && ::read(ready[0], &answer, 1) == 1;
+    ::close(ready[0]);
+    pid_ = child;
+    release_ = release[1];
+    if (!told || answer != '1') Release();
+}
+
+PortHeld::~PortHeld() {
+    Release();
+}
+
+void PortHeld::Release() {
+    if (release_ >= 0) ::close(release_);
+    release_ = -1;
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
 
 TempDirVar::TempDirVar(const QString& value) : had_(qEnvironmentVariableIsSet("TMPDIR")), old_(qgetenv("TMPDIR")) {

@@ -22,6 +22,25 @@ struct Made {
 Made MadeInChild(const std::function<QString()>& make, bool alive);
 void EndHolder(pid_t pid);
 
+// Another program holding a serial device as a collection holds its port: opened exclusively (TIOCEXCL)
+// and locked (flock), in a forked child, until Release or the end of this object's life, when it lets go as
+// a program closing the port does.
+class PortHeld {
+public:
+    explicit PortHeld(const QString& device);
+    ~PortHeld();
+    PortHeld(const PortHeld&) = delete;
+    PortHeld& operator=(const PortHeld&) = delete;
+    // The child holds the device (false when it could not take it).
+    bool Held() const { return pid_ > 0; }
+    // Lets go; returns once the child has.
+    void Release();
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;  // closing it tells the child to let go
+};
+
 // Points TMPDIR somewhere else for as long as it lives.
 struct TempDirVar {
     explicit TempDirVar(const QString& value);

@@ -6,6 +6,7 @@
 
 #include "QuelvixFixture.h"
 #include "comm/SerialPort.h"
+#include "support/Child.h"
 
 namespace {
 
@@ -64,9 +65,26 @@ TEST_F(QuelvixTest, PortHeldByAnotherOpenerIsRefused) {
     comm::SerialPort other;
     ASSERT_TRUE(other.Open(sim.DevicePath()));
     EXPECT_EQ(OpenComm(0, 0), -2);
+    EXPECT_EQ(CommPortInUse(), 1);
     EXPECT_EQ(POS_IsReady(), -1);
     other.Close();
     Open(1);
+    EXPECT_EQ(CommPortInUse(), 0);
+    EXPECT_EQ(POS_IsReady(), 0);
+
+    // Another program, as another workstation's collection on this computer holds its port.
+    CloseComm();
+    {
+        testsupport::PortHeld program(QString::fromStdString(sim.DevicePath()));
+        ASSERT_TRUE(program.Held());
+        EXPECT_EQ(OpenComm(0, 0), -2);
+        EXPECT_EQ(CommPortInUse(), 1);
+        EXPECT_EQ(POS_IsReady(), -1);
+        EXPECT_EQ(OpenComm(4, 0), -2);
+        EXPECT_EQ(CommPortInUse(), 0) << "told of the last OpenComm only";
+    }
+    Open(1);
+    EXPECT_EQ(CommPortInUse(), 0);
     EXPECT_EQ(POS_IsReady(), 0);
 }
 
@@ -74,6 +92,7 @@ TEST_F(QuelvixTest, MissingDeviceIsRefused) {
     // A link to an unplugged adapter is used as it is, not replaced by /dev/ttyS1.
     ASSERT_EQ(::symlink((root + "/no-such-device").c_str(), (root + "/File/COM2").c_str()), 0);
     EXPECT_EQ(OpenComm(1, 0), -2);
+    EXPECT_EQ(CommPortInUse(), 0) << "missing, not in use";
     EXPECT_EQ(POS_IsReady(), -1);
 }
 

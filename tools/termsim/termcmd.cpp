@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
 
     if (OpenComm(static_cast<int16_t>(port), static_cast<uint8_t>(speed)) != 0) {
         std::cout << "cannot open COM" << port + 1 << " (" << folder << "/File/COM" << port + 1
-                  << " or /dev/ttyS" << port << ")\n";
+                  << " or /dev/ttyS" << port << ")"
+                  << (CommPortInUse() ? ": another program holds it" : "") << "\n";
         return 1;
     }
     SetPosAddress(static_cast<uint8_t>(address));

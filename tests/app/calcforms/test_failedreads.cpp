@@ -7,10 +7,13 @@
 #include <QLabel>
 #include <QToolBar>
 #include <cstdio>
+#include <memory>
 
 #include "CalcFormsTest.h"
 #include "calc/frmKQ.h"
 #include "calc/frmMTJ.h"
+#include "shell/LockWait.h"
+#include "support/DatabaseHeld.h"
 #include "support/ModalDriver.h"
 #include "support/Widgets.h"
 
@@ -122,6 +125,68 @@ TEST_F(FailedReads, AReadTheDatabaseRefusesIsToldAndKeepsTheRows) {
     mtj->DoRefreshWith(" 1=1 ");
     EXPECT_EQ(boxes.Count(), 0);
     EXPECT_EQ(Count(mtj), "2");
+}
+
+// Another workstation holds the database for 8 s, longer than a read waits: from before 刷新, or from the
+// moment the list looks at how its days are written, after it has read its rows. The read is told as the
+// lock, as the start tells it (重试/取消), never as a record that could not be read. Tried again, the list
+// comes whole and nothing else is said; given up, the failed read is told and the list shows what it did.
+TEST_F(FailedReads, ARefreshUnderAnotherWorkstationsLockAsksToTryAgainAndIsWholeOnceItIsLetGo) {
+    KQ("001", "2004-05-03", "上班");
+    kq = new frmKQ;
+    kq->show();
+    kq->DoRefreshWith(" 1=1 ");
+    ASSERT_EQ(Count(kq), "1");
+    KQ("002", "2004-05-03", "上班");
+    KQ("003", "2004-05-04", "上班");
+    const QStringList stored = Rows("select F_EmpID from T_KQ order by F_EmpID");
+    ASSERT_EQ(stored.size(), 3);
+    const QString busy = QStringLiteral("读取数据未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。");
+    ShowLockWaits(true);
+    struct Case {
+        const char* name;
+        bool atTheDays;  // taken as the look at the days starts, not before the refresh
+        bool retry;
+        QStringList shown;  // the employees the list shows afterwards
+    } cases[] = {
+        {"held from before, tried again", false, true, stored},
+        {"held from before, given up", false, false, {"001"}},
+        {"taken at the days, tried again", true, true, stored},
+        {"taken at the days, given up", true, false, stored},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kq->DoRefreshWith(" F_EmpID='001' ");
+        ASSERT_EQ(Count(kq), "1");
+        std::unique_ptr<testsupport::DatabaseHeld> held;
+        if (!c.atTheDays) held = std::make_unique<testsupport::DatabaseHeld>(folder->DbPath(), 8000);
+        gConn->SetStatementObserver([&](const QString& sql) {
+            if (c.atTheDays && !held && sql.contains(QStringLiteral("NOT GLOB")))
+                held = std::make_unique<testsupport::DatabaseHeld>(folder->DbPath(), 8000);
+        });
+        boxes.Clear();
+        boxes.Answer(ui::vbYes);
+        boxes.Answer(c.retry ? ui::vbRetry : ui::vbCancel);
+        Click(kq, "BTN_REFRESH");
+        gConn->SetStatementObserver({});
+        ASSERT_TRUE(held) << "the lock was taken";
+        const bool heldAfter = held->Held();
+        held.reset();
+        ASSERT_GE(boxes.Count(), 2);
+        EXPECT_EQ(boxes.Calls()[1].prompt, ReadRefusedText());
+        EXPECT_EQ(boxes.Calls()[1].buttons, ui::vbRetryCancel | ui::vbExclamation);
+        QStringList expected{"您真的想显示所有记录吗？", ReadRefusedText()};
+        if (!c.retry) expected << busy;
+        EXPECT_EQ(Prompts(), expected);
+        if (c.retry) {
+            EXPECT_FALSE(heldAfter) << "read again once the other workstation let go";
+        }
+        QStringList shown = Column(kq->Grid(), 1);
+        shown.sort();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(Count(kq), QString::number(c.shown.size()));
+    }
+    ShowLockWaits(false);
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <memory>
 
 #include "RosterTest.h"
 #include "core/KeyReferences.h"
 #include "roster/frmPlanE.h"
+#include "shell/LockWait.h"
+#include "support/DatabaseHeld.h"
 #include "support/Screens.h"
 
 using testsupport::requireChild;
@@ -136,6 +139,40 @@ TEST_F(PlanEditorTest, SwitchingTypeShowsAnEmptyBoardAndBackTheStoredCells) {
     Child<QRadioButton>("optWeek")->setChecked(true);
     EXPECT_EQ(Shifts(Board(), 7), QStringList({"公休", "早班", "", "", "", "", "夜班"}));
     EXPECT_TRUE(editor->Dirty());
+}
+
+// Another workstation takes the database between the editor's read of the plan (two statements) and the
+// read of its shifts, past the wait: asked as the start asks (重试/取消); tried again once it let go, the
+// board shows the stored shifts; given up, the failed read is told, never shown as a plan without shifts.
+TEST_F(PlanEditorTest, AShiftsReadUnderAnotherWorkstationsLockAsksToTryAgainAndTellsWhenGivenUp) {
+    StoreWeekPlan("两班倒");
+    gConn->SetBusyTimeout(1000);
+    ShowLockWaits(true);
+    for (const bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "tried again" : "given up");
+        std::unique_ptr<testsupport::DatabaseHeld> held;
+        int reads = 0;
+        gConn->SetStatementObserver([&](const QString& sql) {
+            if (sql.contains(QStringLiteral("T_PBSet")) && ++reads == 3)
+                held = std::make_unique<testsupport::DatabaseHeld>(folder->DbPath(), retry ? 1600 : 60000);
+        });
+        boxes.Clear();
+        boxes.Answer(retry ? ui::vbRetry : ui::vbCancel);
+        Open(true, "两班倒", "周");
+        gConn->SetStatementObserver({});
+        ASSERT_TRUE(held) << "the lock was taken";
+        held.reset();
+        QStringList told;
+        for (const ui::MsgBoxCall& call : boxes.Calls()) told << call.prompt;
+        QStringList expected{ReadRefusedText()};
+        if (!retry)
+            expected << QStringLiteral("读取数据未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。");
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(Shifts(Board(), 7),
+                  retry ? QStringList({"公休", "早班", "", "", "", "", "夜班"}) : QStringList(7, QString()));
+        editor.reset();
+    }
+    ShowLockWaits(false);
 }
 
 TEST_F(PlanEditorTest, StoredTypeOtherThanWeekOpensAsAMonthPlan) {

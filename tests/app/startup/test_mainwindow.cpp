@@ -1,8 +1,8 @@
-#include <QFile>
-#include <cstdio>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,14 +13,18 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <cstdio>
+#include <memory>
 
 #include "ProgramTest.h"
 #include "calc/frmMTJ.h"
+#include "shell/LockWait.h"
 #include "shell/frmMain.h"
 #include "shell/modDataBase.h"
 #include "shell/modForms.h"
 #include "shell/modPublic.h"
 #include "shell/modRight.h"
+#include "support/DatabaseHeld.h"
 #include "support/Screens.h"
 #include "support/WaitPaints.h"
 #include "support/Widgets.h"
@@ -108,6 +112,12 @@ protected:
         if (refuse) e->ignore();
     }
 };
+
+QStringList PromptsOf(const testsupport::MsgBoxRecorder& boxes) {
+    QStringList out;
+    for (const ui::MsgBoxCall& call : boxes.Calls()) out << call.prompt;
+    return out;
+}
 
 }  // namespace
 
@@ -456,6 +466,102 @@ TEST_F(ProgramTest, AnOpeningWhileAnotherWorkstationHoldsTheDatabaseOffersRetryA
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     SetMaintLockWait(wait);
+}
+
+// Another workstation takes the database for 8 s, longer than a read waits, just as this one has opened it
+// (the login's list of accounts) or as its user presses 登录 (the account's password): the read is told as
+// the opening tells such a lock (重试/取消), never as a database without accounts or as a wrong password.
+// Tried again, the list is filled and the password taken once the other workstation lets go; given up,
+// the failed read is told, and once the database is free the user logs in.
+TEST_F(ProgramTest, TheLoginsReadsUnderAnotherWorkstationsLockAskToTryAgainAndAreRightOnceItIsLetGo) {
+    AddUser("clerk", "pw", RIGHT_LEAVE);
+    const QString busy = QStringLiteral("读取数据未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。");
+    const QStringList accounts{"clerk", "管理员"};
+    struct Case {
+        const char* what;
+        bool atLogin;  // the lock is taken as 登录 is pressed, not as the database has opened
+        bool retry;
+    };
+    for (const Case& c :
+         {Case{"list, tried again", false, true}, Case{"list, given up", false, false},
+          Case{"password, tried again", true, true}, Case{"password, given up", true, false}}) {
+        SCOPED_TRACE(c.what);
+        ended = 0;
+        loginShown = false;
+        boxes.Clear();
+        boxes.Answer(c.retry ? ui::vbRetry : ui::vbCancel);
+        std::unique_ptr<testsupport::DatabaseHeld> held;
+        QStringList listed, toldAtList, toldAtLogin;
+        bool heldAtLogin = false;
+        {
+            testsupport::ModalDriver driver(
+                [&](QWidget* w) {
+                    loginShown = true;
+                    auto* users = requireChild<QComboBox>(w, "cboUser");
+                    for (int i = 0; i < users->count(); ++i) listed << users->itemText(i);
+                    toldAtList = PromptsOf(boxes);
+                    if (listed.isEmpty()) {
+                        // Nothing to choose: the user leaves and starts again later.
+                        QTest::mouseClick(requireChild<QPushButton>(w, "cmdCancel"), Qt::LeftButton);
+                        return;
+                    }
+                    users->setCurrentIndex(users->findText("clerk"));
+                    auto* password = requireChild<QLineEdit>(w, "txtPassword");
+                    password->setFocus();
+                    QTest::keyClicks(password, "pw");
+                    if (c.atLogin) held = std::make_unique<testsupport::DatabaseHeld>(folder.DbPath(), 8000);
+                    QTest::mouseClick(requireChild<QPushButton>(w, "cmdLogin"), Qt::LeftButton);
+                    toldAtLogin = PromptsOf(boxes);
+                    if (!w->isVisible()) return;
+                    // Given up: the dialog stays with what was typed; once the database is free the same 登录
+                    // works.
+                    heldAtLogin = held && held->Held();
+                    held.reset();
+                    EXPECT_EQ(password->text(), "pw");
+                    QTest::mouseClick(requireChild<QPushButton>(w, "cmdLogin"), Qt::LeftButton);
+                    if (w->isVisible())
+                        QTest::mouseClick(requireChild<QPushButton>(w, "cmdCancel"), Qt::LeftButton);
+                },
+                30000);
+            ::Main();
+            if (!c.atLogin) held = std::make_unique<testsupport::DatabaseHeld>(folder.DbPath(), 8000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return ended > 0 || (Main() && Main()->isVisible()); }, 30000));
+            ASSERT_TRUE(loginShown);
+        }
+        held.reset();
+
+        const QStringList asked{ReadRefusedText()};
+        if (c.atLogin) {
+            EXPECT_EQ(listed, accounts);
+            EXPECT_EQ(toldAtList, QStringList{});
+            EXPECT_EQ(toldAtLogin, c.retry ? asked : asked + QStringList{busy})
+                << "never told that the password is wrong";
+            if (!c.retry) {
+                EXPECT_TRUE(heldAtLogin) << "given up while the lock was still held";
+            }
+        } else {
+            EXPECT_EQ(listed, c.retry ? accounts : QStringList{});
+            EXPECT_EQ(toldAtList, c.retry ? asked : asked + QStringList{busy})
+                << "never shown as a database without accounts";
+        }
+        ASSERT_FALSE(boxes.Calls().empty());
+        EXPECT_EQ(boxes.Calls()[0].buttons, ui::vbRetryCancel | ui::vbExclamation);
+        if (!c.atLogin && !c.retry) {
+            // Left, and started again once the other workstation let go.
+            EXPECT_EQ(ended, 1);
+            EndApplication();
+            ended = 0;
+            boxes.Clear();
+            Start(LoginAs("clerk", "pw"));
+            EXPECT_TRUE(boxes.Calls().empty());
+        }
+        EXPECT_EQ(ended, 0);
+        ASSERT_NE(Main(), nullptr);
+        EXPECT_TRUE(Main()->isVisible());
+        EXPECT_EQ(gUserName, "clerk");
+        EndApplication();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ProgramTest, ReLoginClosesThePreviousUsersWindowsBeforeTheNewUserGetsTheMainWindow) {

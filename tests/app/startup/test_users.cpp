@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "ProgramTest.h"
+#include "shell/LockWait.h"
 #include "shell/frmChP.h"
 #include "shell/frmLogin.h"
 #include "shell/frmRight.h"
@@ -16,6 +17,7 @@
 #include "shell/frmUser.h"
 #include "shell/modPublic.h"
 #include "shell/modRight.h"
+#include "support/DatabaseHeld.h"
 #include "support/StoredTexts.h"
 #include "support/Widgets.h"
 #include "utils/PasswordHash.h"
@@ -95,6 +97,33 @@ TEST_F(UserForms, NewUsersAreAddedHashedWithoutRightsAndNamesStayUnique) {
     EXPECT_EQ(StoredMask("clerk"), 0);
     EXPECT_TRUE(LogsIn("clerk2", "x y"));
     EXPECT_FALSE(UserExists("CLERK") && StoredPwd("CLERK") != StoredPwd("clerk"));
+}
+
+// The accounts' list read while another workstation holds the database past the wait: asked as the start
+// asks (重试/取消); tried again once it let go, every account is listed; given up, the failed read is told,
+// never shown as a database without accounts.
+TEST_F(UserForms, TheAccountsListUnderAnotherWorkstationsLockAsksToTryAgainAndTellsWhenGivenUp) {
+    AddUser("clerk", "pw", 0);
+    AddUser("keeper", "pw", 0);
+    // Let go after the first wait, within the second.
+    gConn->SetBusyTimeout(1000);
+    ShowLockWaits(true);
+    for (const bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "tried again" : "given up");
+        testsupport::DatabaseHeld held(folder.DbPath(), retry ? 1600 : 60000);
+        boxes.Clear();
+        boxes.Answer(retry ? ui::vbRetry : ui::vbCancel);
+        frmUser list;
+        list.show();
+        QStringList told;
+        for (const ui::MsgBoxCall& call : boxes.Calls()) told << call.prompt;
+        QStringList expected{ReadRefusedText()};
+        if (!retry)
+            expected << QStringLiteral("读取数据未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。");
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(Nodes(&list), retry ? QStringList({"clerk", "keeper"}) : QStringList());
+    }
+    ShowLockWaits(false);
 }
 
 TEST_F(UserForms, NewUserDialogRefusesWhatItCannotStore) {

@@ -21,6 +21,7 @@
 #include "shell/frmMsg.h"
 #include "shell/modForms.h"
 #include "shell/modPub.h"
+#include "support/Child.h"
 #include "support/ModalDriver.h"
 #include "support/Screens.h"
 #include "support/Widgets.h"
@@ -30,6 +31,7 @@
 #include "terminals/frmKQJE.h"
 #include "terminals/frmSKao.h"
 #include "terminals/frmSetDate.h"
+#include "terminals/frmSetFCard.h"
 #include "terminals/frmSetRate.h"
 #include "terminals/frmSetRecordCount.h"
 #include "ui/Controls.h"
@@ -525,6 +527,119 @@ TEST_F(Register_, ConnectionTestFindsTheTerminalElsewhereAndKeepsWhatItFound) {
     QTest::mouseClick(TestButton(), Qt::LeftButton);
     EXPECT_EQ(Line(1).Exchanges().size(), 1u);
     EXPECT_EQ(grid->TextMatrix(1, 2), QStringLiteral("在线"));
+}
+
+// A port another program holds (another workstation's collection on this computer): every command that
+// opens the terminal's port says that the port is in use, as the system said, not that it cannot connect
+// or open it, and nothing reaches the terminal. Once the other program lets go the commands go through.
+TEST_F(Register_, APortAnotherProgramHoldsIsToldAsInUseByEveryCommand) {
+    Register(QStringLiteral("2"), QStringLiteral("二号门"), 0, 0);
+    PutTerminal(1, 2, 0);
+    gPortCom = 0;
+    gBaudRateIndex = 0;
+    const QString inUse = QStringLiteral("串口COM1正被其他程序使用，请稍后再试！");
+    const struct {
+        const char* command;
+        QString told;
+    } commands[] = {
+        {"BTN_TEST_CONN", QStringLiteral("[测试连接]未成功，串口COM1正被其他程序使用，请稍后再试！")},
+        {"mnuEditCheckState", inUse},
+        {"mnuEditOpen", inUse},
+        {"mnuEditClose", inUse},
+        {"mnuEditWith", inUse},
+        {"mnuEditTiming", inUse},
+        {"mnuGetCardNo", inUse},
+        {"mnuGetDeviceAddress", inUse},
+        {"editor:cmdSet", inUse},
+        {"frmSetDate:Command1_0", inUse},
+        {"frmSetDate:Command1_1", inUse},
+        {"frmSetRate:cmdSet", inUse},
+        {"frmSetFCard:cmdSet", inUse},
+        {"frmSetRecordCount:cmdSetRecordCount", inUse},
+        {"frmSKao:cmdOK", QStringLiteral("串口COM1正被其他程序使用")},
+    };
+    const auto hand = [](auto& d) {
+        d.mPosNumber = 2;
+        d.mPosName = QStringLiteral("二号门");
+        d.mComPort = 0;
+        d.mComSpeed = 0;
+        d.show();
+    };
+    // Runs one command; returns what it told (the collection: its terminal's state).
+    const auto run = [&](const QString& command) -> QStringList {
+        boxes.Clear();
+        const QString dialog = command.section(u':', 0, 0), button = command.section(u':', 1);
+        std::unique_ptr<QDialog> d;
+        if (dialog == QStringLiteral("frmSKao")) {
+            frmSKao form;
+            auto* sel = requireChild<grid::FlexGrid>(&form, QStringLiteral("msfSel"));
+            QTest::mouseClick(requireChild<QPushButton>(&form, QStringLiteral("cmdAddAll")), Qt::LeftButton);
+            QTest::mouseClick(requireChild<QPushButton>(&form, QStringLiteral("cmdOK")), Qt::LeftButton);
+            EXPECT_EQ(Prompts(), QStringList{});
+            return {sel->TextMatrix(sel->FixedRows(), 6)};
+        }
+        if (dialog == QStringLiteral("editor")) {
+            Open();
+            QStringList told;
+            WithModal<frmKQJE>([&] { QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier); },
+                               [&](frmKQJE* e) {
+                                   boxes.Clear();
+                                   QTest::mouseClick(requireChild<QPushButton>(e, QStringLiteral("cmdSet")),
+                                                     Qt::LeftButton);
+                                   told = Prompts();
+                                   QTest::mouseClick(requireChild<QPushButton>(e, QStringLiteral("cmdClose")),
+                                                     Qt::LeftButton);
+                               });
+            return told;
+        }
+        if (dialog == QStringLiteral("frmSetDate")) {
+            auto f = std::make_unique<frmSetDate>();
+            hand(*f);
+            d = std::move(f);
+        } else if (dialog == QStringLiteral("frmSetRate")) {
+            auto f = std::make_unique<frmSetRate>();
+            hand(*f);
+            requireChild<QComboBox>(f.get(), QStringLiteral("cboRate"))->setCurrentIndex(0);
+            requireChild<QComboBox>(f.get(), QStringLiteral("cboCom"))->setCurrentIndex(0);
+            d = std::move(f);
+        } else if (dialog == QStringLiteral("frmSetFCard")) {
+            auto f = std::make_unique<frmSetFCard>();
+            hand(*f);
+            requireChild<QLineEdit>(f.get(), QStringLiteral("txtCardNo"))->setText(QStringLiteral("1A2F"));
+            d = std::move(f);
+        } else if (dialog == QStringLiteral("frmSetRecordCount")) {
+            d = std::make_unique<frmSetRecordCount>();
+            d->show();
+            requireChild<QLineEdit>(d.get(), QStringLiteral("txtRecordCount"))
+                ->setText(QStringLiteral("300"));
+        }
+        if (d) {
+            boxes.Clear();
+            QTest::mouseClick(requireChild<QPushButton>(d.get(), button), Qt::LeftButton);
+            return Prompts();
+        }
+        Open();
+        boxes.Clear();
+        Command(command.toLatin1().constData());
+        return Prompts();
+    };
+    {
+        testsupport::PortHeld other(QString::fromStdString(Line(1).DevicePath()));
+        ASSERT_TRUE(other.Held());
+        for (const auto& c : commands) {
+            SCOPED_TRACE(c.command);
+            Line(1).ClearExchanges();
+            EXPECT_EQ(run(QString::fromLatin1(c.command)), QStringList{c.told});
+            EXPECT_TRUE(Line(1).Exchanges().empty()) << "nothing reached the terminal";
+            list.reset();
+        }
+    }
+    // Let go: the state check and the collection reach the terminal.
+    EXPECT_EQ(run(QStringLiteral("mnuEditCheckState")), QStringList{});
+    EXPECT_EQ(grid->TextMatrix(1, 2), QStringLiteral("在线"));
+    list.reset();
+    EXPECT_EQ(run(QStringLiteral("frmSKao:cmdOK")), QStringList{QStringLiteral("0")});
+    EXPECT_TRUE(PortIsFree(1));
 }
 
 // Cancel in the wait window ends a connection test at once, although the search still has many silent

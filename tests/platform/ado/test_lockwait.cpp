@@ -6,7 +6,10 @@
 #include <chrono>
 #include <thread>
 
+#include "ado/Command.h"
 #include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "support/DatabaseHeld.h"
 #include "support/TestFolder.h"
 
 using testsupport::DbTest;
@@ -85,4 +88,102 @@ TEST_F(DbTest, ALockWaitIsToldAfterASecondAndEndsWithItsStatement) {
         }
         EXPECT_EQ(told.over, overAtReturn) << "told again after the statement";
     }
+}
+
+// A read that waits out the busy time-out for another workstation's lock is put to the program's
+// `refused` hook once SQLite has let go of it: read again (from the start, the rows as they are now) or
+// fail as busy. Only a read outside a transaction is asked; a read inside one, a second try that must not
+// wait and a write fail as before.
+TEST_F(DbTest, AReadThatWaitedInVainIsReadAgainWhenTheHookSaysSo) {
+    conn.Execute("insert into T_Dept (F_ID,F_Name) values (1,'一车间')");
+    conn.Execute("insert into T_Dept (F_ID,F_Name) values (2,'二车间')");
+    enum class Way { Recordset, Command, InTransaction, NoWait, Write };
+    struct Case {
+        const char* name;
+        Way way;
+        bool again;  // the hook's answer
+        int asked;   // times the hook is asked
+        bool read;   // the statement ends well
+    } cases[] = {
+        {"recordset, read again", Way::Recordset, true, 1, true},
+        {"recordset, given up", Way::Recordset, false, 1, false},
+        {"prepared command, read again", Way::Command, true, 1, true},
+        {"prepared command, given up", Way::Command, false, 1, false},
+        {"inside a transaction", Way::InTransaction, true, 0, false},
+        {"a second try that must not wait", Way::NoWait, true, 0, false},
+        {"a write", Way::Write, true, 0, false},
+    };
+    conn.SetBusyTimeout(300);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto held = std::make_unique<testsupport::DatabaseHeld>(folder->DbPath(), 60000);
+        ASSERT_TRUE(held->Held());
+        int asked = 0;
+        bool heldWhenAsked = false;
+        const ado::LockWaitHook before = ado::SetLockWaitHook({{}, {}, [&] {
+                                                                   ++asked;
+                                                                   heldWhenAsked = held->Held();
+                                                                   // The other workstation is done by now.
+                                                                   if (c.again) held->Release();
+                                                                   return c.again;
+                                                               }});
+        const quint64 errors = conn.ErrorCount();
+        QStringList names;
+        QString failure;
+        try {
+            switch (c.way) {
+                case Way::Recordset: {
+                    ado::Recordset rs;
+                    rs.Open("select F_Name from T_Dept order by F_ID", conn);
+                    for (; !rs.Eof(); rs.MoveNext()) names << rs.Field(0).toString();
+                    break;
+                }
+                case Way::Command: {
+                    ado::Command cmd(conn, "select F_Name from T_Dept where F_ID>=? order by F_ID");
+                    cmd.Bind(1, 1);
+                    for (const auto& row : cmd.Rows()) names << row[0].toString();
+                    break;
+                }
+                case Way::InTransaction: {
+                    conn.ExecuteNative("BEGIN");  // takes its lock at the first read
+                    ado::Recordset rs;
+                    try {
+                        rs.Open("select F_Name from T_Dept", conn);
+                    } catch (...) {
+                        conn.ExecuteNative("ROLLBACK");
+                        throw;
+                    }
+                    break;
+                }
+                case Way::NoWait: {
+                    const ado::NoLockWait once(conn);
+                    ado::Recordset rs;
+                    rs.Open("select F_Name from T_Dept", conn);
+                    break;
+                }
+                case Way::Write:
+                    conn.Execute("insert into T_Dept (F_ID,F_Name) values (3,'三车间')");
+                    break;
+            }
+        } catch (const ado::Error& e) {
+            failure = e.Description;
+        }
+        ado::SetLockWaitHook(before);
+        EXPECT_EQ(asked, c.asked);
+        if (c.asked > 0) {
+            EXPECT_TRUE(heldWhenAsked) << "asked only after waiting in vain";
+        }
+        if (c.read) {
+            EXPECT_EQ(failure, QString());
+            EXPECT_EQ(names, (QStringList{"一车间", "二车间"}));
+            EXPECT_EQ(conn.ErrorCount(), errors) << "a read that came through noted no failure";
+        } else {
+            EXPECT_EQ(failure, ado::BusyText());
+            EXPECT_EQ(conn.ErrorCount(), errors + 1);
+        }
+        EXPECT_FALSE(conn.InTransaction());
+    }
+    ado::Recordset rs;
+    rs.Open("select count(*) from T_Dept", conn);
+    EXPECT_EQ(rs.Field(0).toInt(), 2) << "the refused write wrote nothing";
 }

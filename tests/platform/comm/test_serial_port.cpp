@@ -8,6 +8,7 @@
 #include <string>
 
 #include "comm/SerialPort.h"
+#include "support/Child.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -75,6 +76,41 @@ TEST_F(SerialPortTest, OpenIsExclusiveUntilClosed) {
     port.Close();
     EXPECT_TRUE(second.Open(line.Device()));
     EXPECT_FALSE(port.Open(line.Device()));
+}
+
+// A device another program holds (its exclusive open and its lock, as a collection holds its port) is
+// refused as held elsewhere; a missing device, or one refused for another reason, is not. Once the other
+// program lets go the device opens.
+TEST(SerialPortHeld, AnotherProgramsHoldIsToldApartFromAMissingDevice) {
+    Line line;
+    ASSERT_FALSE(line.Device().empty());
+    comm::SerialPort port;
+    {
+        testsupport::PortHeld other(QString::fromStdString(line.Device()));
+        ASSERT_TRUE(other.Held());
+        EXPECT_FALSE(port.Open(line.Device()));
+        EXPECT_TRUE(port.HeldElsewhere());
+        other.Release();
+        EXPECT_TRUE(port.Open(line.Device()));
+        EXPECT_FALSE(port.HeldElsewhere());
+        port.Close();
+    }
+    testsupport::TempProgramFolder folder;
+    const std::string missing = folder.Root().toStdString() + "/no-such-device";
+    ASSERT_EQ(::symlink(missing.c_str(), (folder.Root().toStdString() + "/File/COM1").c_str()), 0);
+    for (const std::string& device : {missing, folder.Root().toStdString() + "/File/COM1"}) {
+        EXPECT_FALSE(port.Open(device)) << device;
+        EXPECT_FALSE(port.HeldElsewhere()) << device;
+    }
+    // A refusal does not outlive the next open.
+    {
+        testsupport::PortHeld other(QString::fromStdString(line.Device()));
+        ASSERT_TRUE(other.Held());
+        EXPECT_FALSE(port.Open(line.Device()));
+        ASSERT_TRUE(port.HeldElsewhere());
+    }
+    EXPECT_FALSE(port.Open(missing));
+    EXPECT_FALSE(port.HeldElsewhere());
 }
 
 TEST_F(SerialPortTest, ConfiguresRawEightBitsAtTheSpeed) {

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace ado {
+class Connection;
+}
+
+namespace testsupport {
+
+// Another workstation holding the whole database: the exclusive lock its commit holds while it writes the
+// file, taken on a connection of its own when made, and let go holdMs later from a thread of its own (or at
+// Release, or at the end of its life, whichever comes first). Every other connection's read waits for it
+// meanwhile, and fails once its busy time-out is over.
+class DatabaseHeld {
+public:
+    DatabaseHeld(const QString& path, int holdMs);
+    ~DatabaseHeld();
+    DatabaseHeld(const DatabaseHeld&) = delete;
+    DatabaseHeld& operator=(const DatabaseHeld&) = delete;
+
+    // Lets go now; returns once it has.
+    void Release();
+    // Still held.
+    bool Held() const;
+    // Since when it was taken, in milliseconds.
+    qint64 Elapsed() const { return clock_.elapsed(); }
+
+private:
+    std::unique_ptr<ado::Connection> b_;
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    bool held_ = false;
+    bool stop_ = false;
+    QElapsedTimer clock_;
+    std::thread thread_;
+};
+
+}  // namespace testsupport
