@@ -1073,14 +1073,14 @@ DbJobResult ClearInTransaction(ado::Connection& conn, const TablesCleared& told,
 }  // namespace
 
 DbJobResult ClearPeriod(ado::Connection& conn, const QDate& start, const QDate& end,
-                        const TablesCleared& told, QStringList* unread) {
-    if (unread) unread->clear();
+                        const TablesCleared& told, ClearingLeft* left) {
+    if (left) *left = ClearingLeft{};
     if (!start.isValid() || !end.isValid())
         return DbJobResult{false, false, QStringLiteral("清除的起止日期无效。"), QString()};
     const QString s = DbDateText(start), e = DbDateText(end);
     return ClearInTransaction(conn, told, [&](clsRpt& rpt) {
         const bool ok = rpt.ClearWorkData(s, e, QString());
-        if (ok && unread) *unread = rpt.Unread();
+        if (ok && left) *left = ClearingLeft{rpt.Unread(), rpt.Reversed()};
         return ok;
     });
 }

@@ -94,11 +94,18 @@ QString DefaultBackupFileName(const QDate& day);
 // The date form of the work tables ("yyyy-mm-dd").
 QString DbDateText(const QDate& date);
 
+// The rows a clearing of a period left that may lie in it, one line each: those whose date could not be
+// read as a day of the tables' form (clsRpt::Unread), and the register rows whose end lies before their
+// start (clsRpt::Reversed).
+struct ClearingLeft {
+    QStringList unread;
+    QStringList reversed;
+};
+
 // Deletes the work data of the period (both days included) in one transaction on conn: either every
-// deletion is committed or none. The rows left because their date could not be read as a day of the tables'
-// form go to unread, one line each (clsRpt::Unread).
+// deletion is committed or none. What it left that may lie in the period goes to *left.
 DbJobResult ClearPeriod(ado::Connection& conn, const QDate& start, const QDate& end,
-                        const TablesCleared& told = {}, QStringList* unread = nullptr);
+                        const TablesCleared& told = {}, ClearingLeft* left = nullptr);
 // Deletes all work and reference data but the roster plans and layout numbers, and every login but
 // adminUserId, in one transaction.
 DbJobResult ClearAll(ado::Connection& conn, const QString& adminUserId, const TablesCleared& told = {});
