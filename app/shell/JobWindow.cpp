@@ -1,5 +1,6 @@
 #include "shell/JobWindow.h"
 
+#include <QElapsedTimer>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -7,7 +8,7 @@
 
 #include "ui/Controls.h"
 
-JobWindow::JobWindow(const QString& what) : wait_(false, what) {
+JobWindow::JobWindow(const QString& what) : what_(what), wait_(false, what) {
     // The question just answered goes and the window comes before the job starts.
     ui::RepaintWindows();
 }
@@ -39,6 +40,11 @@ void JobWindow::Run(const std::function<void()>& job) {
         ended.notify_one();
     });
     QString shown;
+    // The job's time so far, a tenth of a second at a time: the window shows that the job works even where
+    // a step's count stands (a check inside one database call, another workstation's lock waited for).
+    QElapsedTimer clock;
+    clock.start();
+    qint64 tenths = -1;
     for (;;) {
         QString step;
         {
@@ -46,6 +52,11 @@ void JobWindow::Run(const std::function<void()>& job) {
             step = step_;
         }
         if (step != shown) wait_.SetMessage(shown = step);
+        if (clock.elapsed() / 100 != tenths) {
+            tenths = clock.elapsed() / 100;
+            wait_.SetStaticText(what_ +
+                                QStringLiteral("（已用 %1 秒）").arg(QString::number(tenths / 10.0, 'f', 1)));
+        }
         ui::RepaintWindows();
         std::unique_lock<std::mutex> guard(m);
         if (ended.wait_for(guard, std::chrono::milliseconds(30), [&] { return done; })) break;

@@ -7,9 +7,10 @@
 #include "shell/frmMsg.h"
 
 // The wait window of a maintenance job (clearing, repair, restore) for as long as the object lives: the
-// first line says what is being done, the second the step the job has reached. Run() does the job on a
-// thread of its own while this thread keeps the windows repainted, dropping the user's input meanwhile, so
-// the window stays current even inside one long database call.
+// first line says what is being done, and while the job runs for how long so far, the second the step the
+// job has reached. Run() does the job on a thread of its own while this thread keeps the windows
+// repainted, dropping the user's input meanwhile, so the window stays current even inside one long
+// database call.
 class JobWindow {
 public:
     explicit JobWindow(const QString& what);
@@ -24,6 +25,7 @@ public:
     void Run(const std::function<void()>& job);
 
 private:
+    QString what_;
     WaitScreen wait_;
     std::mutex lock_;
     QString step_;

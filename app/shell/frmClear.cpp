@@ -23,13 +23,23 @@ QString Outcome(const QString& message, const DbJobResult& r) {
     return r.description.isEmpty() ? message : message + kBlankLine + r.description;
 }
 
-// The rows a clearing of a period left because their date is not written as a date: named, the first 20 of
-// them, so that the message stays on the screen.
-QString UnreadText(const QStringList& unread) {
+// Rows a clearing of a period left though they may lie in it, under a heading that says why: named, the
+// first 20 of them, so that the message stays on the screen.
+QString LeftText(const QString& heading, const QStringList& rows) {
     constexpr int kShown = 20;
-    QString text = QStringLiteral("以下%1条记录的日期无法读取，未清除：").arg(unread.size());
-    for (int i = 0; i < unread.size() && i < kShown; ++i) text += QStringLiteral("\r\n") + unread.at(i);
-    if (unread.size() > kShown) text += QStringLiteral("\r\n……等共%1条").arg(unread.size());
+    QString text = heading.arg(rows.size());
+    for (int i = 0; i < rows.size() && i < kShown; ++i) text += QStringLiteral("\r\n") + rows.at(i);
+    if (rows.size() > kShown) text += QStringLiteral("\r\n……等共%1条").arg(rows.size());
+    return text;
+}
+
+QString LeftText(const ClearingLeft& left) {
+    QString text;
+    if (!left.reversed.isEmpty())
+        text += kBlankLine +
+                LeftText(QStringLiteral("以下%1条记录的结束日期早于开始日期，未清除："), left.reversed);
+    if (!left.unread.isEmpty())
+        text += kBlankLine + LeftText(QStringLiteral("以下%1条记录的日期无法读取，未清除："), left.unread);
     return text;
 }
 
@@ -37,7 +47,7 @@ QString UnreadText(const QStringList& unread) {
 // meanwhile, the outcome shown with the caption.
 template <class Clear>
 bool RunClear(QDialog* dialog, Clear&& clear, const QString& done, const QString& failed,
-              const QString& doing, const QStringList* unread = nullptr) {
+              const QString& doing, const ClearingLeft* left = nullptr) {
     if (RefuseWhileOperationRuns(dialog->windowTitle())) return false;
     DisableForm(dialog);
     DbJobResult r;
@@ -52,7 +62,7 @@ bool RunClear(QDialog* dialog, Clear&& clear, const QString& done, const QString
     }
     EnableForm(dialog);
     QString message = r.ok ? done : Outcome(failed, r);
-    if (r.ok && unread && !unread->isEmpty()) message += kBlankLine + UnreadText(*unread);
+    if (r.ok && left) message += LeftText(*left);
     ui::MsgBox(message, r.ok ? ui::vbInformation : ui::vbExclamation, dialog->windowTitle());
     return r.ok;
 }
@@ -99,14 +109,14 @@ bool frmClear::ClearPeriodData() {
     const QDate start = ui->dtDate_0->date();
     const QDate end = ui->dtDate_1->date();
     if (!CheckDateRange(DbDateText(start), DbDateText(end))) return false;
-    QStringList unread;
+    ClearingLeft left;
     return RunClear(
         this,
         [&](ado::Connection& conn, const TablesCleared& told) {
-            return ClearPeriod(conn, start, end, told, &unread);
+            return ClearPeriod(conn, start, end, told, &left);
         },
         QStringLiteral("清除数据成功！"), QStringLiteral("清除数据未成功"),
-        QStringLiteral("正在清除数据，请稍候..."), &unread);
+        QStringLiteral("正在清除数据，请稍候..."), &left);
 }
 
 bool frmClear::eventFilter(QObject* watched, QEvent* event) {

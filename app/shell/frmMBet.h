@@ -7,8 +7,9 @@ namespace Ui {
 class frmMBet;
 }
 
-// The repair-and-compact dialog: rebuilds the database compactly in the scratch file Data/tmpKAO.mdb and
-// puts it in place of the database, with the program's own connection closed meanwhile.
+// The repair-and-compact dialog: rebuilds the database compactly in the scratch file tmpKAO.mdb (in the
+// repair's own folder in Data/) and puts it in place of the database, with the program's own connection
+// closed meanwhile.
 class frmMBet : public QDialog {
     Q_OBJECT
 public:

@@ -127,6 +127,13 @@ void WaitScreen::SetMessage(const QString& text) {
     w->repaint();
 }
 
+void WaitScreen::SetStaticText(const QString& text) {
+    if (!frmMsg::IsLoaded()) return;
+    frmMsg* w = frmMsg::Load();
+    w->lblStatic()->setText(text);
+    w->repaint();
+}
+
 bool WaitScreen::IsCancel() const {
     return frmMsg::IsLoaded() && frmMsg::Load()->IsCancel;
 }

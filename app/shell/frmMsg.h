@@ -66,6 +66,8 @@ public:
 
     // The second line, repainted at once.
     void SetMessage(const QString& text);
+    // The first line, repainted at once.
+    void SetStaticText(const QString& text);
     bool IsCancel() const;
 
 private:

@@ -1,15 +1,14 @@
 // The repair (frmMBet's job) on a large database file: fills a fresh database with daily rows and swipes
-// until the file has the size asked for, deletes a month of them, then repairs it. Prints each step's time
-// and, for the two steps that count their pages, how many counts they told and the longest stretch in which
-// the count did not grow (from the step's start to its first count, between counts, from the last count to
-// the step's end): what the wait window shows standing still.
+// until the file has the size asked for, deletes a month of them, then repairs it. Prints each step's time,
+// how many times its count moved, and the longest stretch in which it did not (from the step's start to its
+// first count, between counts, from the last count to the step's end): what the wait window's step line
+// shows standing still.
 // Usage: bench_repair [megabytes] (default 370).
 #include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -129,7 +128,8 @@ int main(int argc, char** argv) {
     }
     std::printf("repair: %.2f s, %.1f MB -> %.1f MB\n", Seconds(end), before / 1048576.0,
                 QFileInfo(folder.db).size() / 1048576.0);
-    const QRegularExpression count(QStringLiteral("（已处理 (\\d+) 页）$"));
+    // A step's count moves when what it tells changes: its pages ("（n 页）") or its share copied
+    // ("（已复制 n%）").
     for (int step = 1; step <= 6; ++step) {
         const auto first =
             std::find_if(told.begin(), told.end(), [&](const Told& t) { return t.step == step; });
@@ -137,16 +137,16 @@ int main(int argc, char** argv) {
         const auto next = std::find_if(first, told.end(), [&](const Told& t) { return t.step > step; });
         const qint64 stepEnd = next == told.end() ? end : next->ns;
         int counts = 0;
-        qint64 lastMove = first->ns, still = 0, stillFrom = 0, lastPages = -1;
+        qint64 lastMove = first->ns, still = 0, stillFrom = 0;
+        QString shown = first->what;
         const auto stretch = [&](qint64 to) {
             if (to - lastMove <= still) return;
             still = to - lastMove;
             stillFrom = lastMove - first->ns;
         };
         for (auto t = first; t != next; ++t) {
-            const QRegularExpressionMatch m = count.match(t->what);
-            if (!m.hasMatch() || m.captured(1).toLongLong() <= lastPages) continue;
-            lastPages = m.captured(1).toLongLong();
+            if (t->what == shown) continue;
+            shown = t->what;
             ++counts;
             stretch(t->ns);
             lastMove = t->ns;
@@ -155,11 +155,9 @@ int main(int argc, char** argv) {
         std::printf("  step %d %-12s %7.2f s", step, first->what.toUtf8().constData(),
                     Seconds(stepEnd - first->ns));
         if (counts > 0)
-            std::printf(
-                "  %d counts, last %lld pages, longest stretch without the count growing %.2f s "
-                "(from %.2f s into the step)",
-                counts, static_cast<long long>(lastPages), Seconds(still), Seconds(stillFrom));
-        std::printf("\n");
+            std::printf("  %d counts, last \"%s\"", counts, shown.toUtf8().constData());
+        std::printf(", longest stretch without the count moving %.2f s (from %.2f s into the step)\n",
+                    Seconds(still), Seconds(stillFrom));
     }
     return 0;
 }

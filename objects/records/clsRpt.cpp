@@ -1,6 +1,7 @@
 #include "records/clsRpt.h"
 
 #include <QDate>
+#include <algorithm>
 
 #include "ado/JetSql.h"
 #include "vbrt/Vb.h"
@@ -56,13 +57,20 @@ QString Written(const QString& column) {
 // hours).
 const QString kLastDay = QStringLiteral("iif(F_DateTo is null or F_DateTo='',F_DateFr,F_DateTo)");
 
-// The where part of a register whose rows run from F_DateFr to F_DateTo: a row goes only when it lies in the
-// period, both its days written as dates. A row without a first day lies in no period. Open bounds are left
+// A register row whose days are both written as dates and do not run backwards: only such a row is compared
+// with a period. One whose end lies before its start (03-05 to 01-05) lies in no period, whatever its days
+// compare as.
+QString Ordered() {
+    return Written(QStringLiteral("F_DateFr")) + QStringLiteral(" and ") + Written(kLastDay) +
+           QStringLiteral(" and F_DateFr<=") + kLastDay;
+}
+
+// The where part of a register whose rows run from F_DateFr to F_DateTo: a row goes only when both its days
+// are dates inside the period, in order. A row without a first day lies in no period. Open bounds are left
 // out; with none, every row goes.
 QString RegisterRange(const QString& from, const QString& to) {
     if (from.isEmpty() && to.isEmpty()) return QString();
-    QString where = QStringLiteral(" where F_DateFr>'' and ") + Written(QStringLiteral("F_DateFr")) +
-                    QStringLiteral(" and ") + Written(kLastDay);
+    QString where = QStringLiteral(" where F_DateFr>'' and ") + Ordered();
     if (!from.isEmpty()) where += QStringLiteral(" and F_DateFr>=") + from;
     if (!to.isEmpty()) where += QStringLiteral(" and ") + kLastDay + QStringLiteral("<=") + to;
     return where;
@@ -139,6 +147,7 @@ bool clsRpt::ClearWorkData(const QString& StartDate, const QString& EndDate, QSt
     const ClearingCount count(done_, total_, kWorkDeletions);
     const QString s = TextBound(start), e = TextBound(end);
     unread_.clear();
+    reversed_.clear();
     try {
         // Rows whose date is not written as one are left; those that may lie in the period are named.
         if (!start.isEmpty() || !end.isEmpty()) NoteUnread(start, end);
@@ -163,9 +172,10 @@ void clsRpt::NoteUnread(const QString& start, const QString& end) {
     if (!conn_ || !conn_->IsOpen()) throw ado::Error(ado::hr::NotOpen, ado::ClosedConnectionText());
     const QDate from = start.isEmpty() ? QDate() : vb::ParseDate(start);
     const QDate to = end.isEmpty() ? QDate() : vb::ParseDate(end);
-    // A date written another way that is read whole, and lies outside the period, is no row of the period:
-    // it is left as a row in the tables' own form would be, without a word.
-    const auto outside = [&](const QDate& first, const QDate& last) {
+    // A row whose days are read whole and lie outside the period, both of them on one side, is no row of the
+    // period: it is left as a row in the tables' own form would be, without a word.
+    const auto outside = [&](const QDate& a, const QDate& b) {
+        const QDate first = std::min(a, b), last = std::max(a, b);
         return (from.isValid() && last < from) || (to.isValid() && first > to);
     };
     const auto dateOf = [](const QVariant& v) {
@@ -173,14 +183,16 @@ void clsRpt::NoteUnread(const QString& start, const QString& end) {
     };
     for (const DatedTable& t : kDatedTables) {
         const QString table = QLatin1String(t.table);
-        const QString sql = t.spans
-                                ? QStringLiteral("select F_EmpID, F_DateFr, F_DateTo from ") + table +
-                                      QStringLiteral(" where F_DateFr>'' and not (") +
-                                      Written(QStringLiteral("F_DateFr")) + QStringLiteral(" and ") +
-                                      Written(kLastDay) + QStringLiteral(") order by rowid")
-                                : QStringLiteral("select F_EmpID, F_Date from ") + table +
-                                      QStringLiteral(" where F_Date>'' and not ") +
-                                      Written(QStringLiteral("F_Date")) + QStringLiteral(" order by rowid");
+        // Spans: what is not in order, with whether both days are at least written as dates (then the
+        // row runs backwards).
+        const QString sql =
+            t.spans ? QStringLiteral("select F_EmpID, F_DateFr, F_DateTo, (") +
+                          Written(QStringLiteral("F_DateFr")) + QStringLiteral(" and ") + Written(kLastDay) +
+                          QStringLiteral(") from ") + table + QStringLiteral(" where F_DateFr>'' and not (") +
+                          Ordered() + QStringLiteral(") order by rowid")
+                    : QStringLiteral("select F_EmpID, F_Date from ") + table +
+                          QStringLiteral(" where F_Date>'' and not ") + Written(QStringLiteral("F_Date")) +
+                          QStringLiteral(" order by rowid");
         ado::Recordset rs;
         rs.Open(sql, *conn_);
         for (; !rs.Eof(); rs.MoveNext()) {
@@ -191,8 +203,12 @@ void clsRpt::NoteUnread(const QString& start, const QString& end) {
             if (a.isValid() && b.isValid() && outside(a, b)) continue;
             QString dates = Quoted(first);
             if (t.spans && last != first) dates += QStringLiteral("至") + Quoted(last);
-            unread_
-                << QStringLiteral("%1：员工%2，日期%3").arg(QString::fromUtf8(t.name), Quoted(emp), dates);
+            const QString line =
+                QStringLiteral("%1：员工%2，日期%3").arg(QString::fromUtf8(t.name), Quoted(emp), dates);
+            if (t.spans && rs.Field(3).toLongLong() == 1)
+                reversed_ << line;
+            else
+                unread_ << line;
         }
     }
     ado::Recordset rs;

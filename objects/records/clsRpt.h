@@ -19,8 +19,9 @@ public:
     // Deletes the leave, overtime, field-work, daily, monthly and swipe rows of the period (an empty bound is
     // open) and every collected row and log row. True when every deletion ran. A row goes only when its date
     // is written as the tables write one (yyyy-mm-dd, a day that exists; a month row: a whole year and a
-    // month 1-12) and lies in the period; the rows left because their date could not be read so, unless it
-    // is read whole and lies outside the period, are named in Unread().
+    // month 1-12) and lies in the period, a register row's two days in order; the rows left because their
+    // date could not be read so are named in Unread(), those whose end lies before their start in
+    // Reversed(), unless their days are read whole and lie outside the period.
     bool ClearWorkData(const QString& StartDate = QString(), const QString& EndDate = QString(),
                        QString strErr = QString());
     // Deletes all work data and reference data and every login but SysAdmin's. A SysAdmin that matches no
@@ -30,6 +31,9 @@ public:
     // The rows the last ClearWorkData of a period left because it could not read their date, one line each
     // ("事假登记：员工“E01”，日期“2026-1-5”").
     const QStringList& Unread() const { return unread_; }
+    // The register rows the last ClearWorkData of a period left because their end lies before their start
+    // ("事假登记：员工“E01”，日期“2026-03-05”至“2026-01-05”").
+    const QStringList& Reversed() const { return reversed_; }
 
     // Told after each table of a clearing is done: how many of how many.
     void OnTableCleared(std::function<void(int done, int total)> told) { told_ = std::move(told); }
@@ -44,4 +48,5 @@ private:
     int total_ = 0;  // 0 while no clearing runs
     ado::RecordsetPtr rs_;
     QStringList unread_;
+    QStringList reversed_;
 };

@@ -1,17 +1,18 @@
 #include "registry/Registry.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QSettings>
-#include <QTemporaryFile>
+#include <cerrno>
 
+#include "ui/Leftover.h"
+#include "ui/ScratchFile.h"
 #include "ui/SystemReason.h"
 
 namespace registry {
@@ -48,17 +49,16 @@ int WriteAll(int fd, const QByteArray& data) {
     return 0;
 }
 
-// QSettings tells only that it failed, not why. Asks the system by writing a scratch file of the size the
-// settings need beside them; its reason, or 0 when such a file can be written.
-int WhyNotWritten(const QString& folder, qint64 size) {
-    const QByteArray name = QFile::encodeName(folder + QStringLiteral("/.settings-probe-XXXXXX"));
-    QByteArray templ = name;
-    const int fd = ::mkstemp(templ.data());
+// QSettings tells only that it failed, not why. Asks the system by writing a probe of the size the settings
+// need in the save's own folder beside them; its reason, or 0 when such a file can be written.
+int WhyNotWritten(const QString& work, qint64 size) {
+    const QByteArray name = QFile::encodeName(QDir(work).filePath(QStringLiteral("probe")));
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return errno;
     int err = WriteAll(fd, QByteArray(static_cast<qsizetype>(size), ' '));
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     ::close(fd);
-    ::unlink(templ.constData());
+    ::unlink(name.constData());
     return err;
 }
 
@@ -83,7 +83,9 @@ bool SaveSetting(const QString& app, const QString& section, const QString& key,
 
 // QSettings replaces its file through a save-file whose buffered write can fail unseen: a full disk would
 // leave the file cut with the status still clean. So the change is made on a copy beside the file, the copy
-// is read back whole, and only then renamed over the file.
+// is read back whole, and only then renamed over the file. The copy, and what QSettings makes beside it,
+// lie in a locked scratch folder of the save's own beside the store: a save killed half way leaves only
+// that, and the next save removes it.
 bool SaveSettings(const QString& app, const QString& section, const QList<QPair<QString, QString>>& values) {
     tLastError.clear();
     QString file;
@@ -98,6 +100,7 @@ bool SaveSettings(const QString& app, const QString& section, const QList<QPair<
     for (const auto& [key, value] : values) expected.insert(Path(section, key), value);
     const QFileInfo info(file);
     if (!QDir().mkpath(info.absolutePath())) return Fail(errno, file);
+    ui::RemoveDeadScratch(info.absolutePath(), {info.fileName()}, {}, ui::ScratchFolders::SettingsCopy);
 
     QByteArray old;
     // The copy replaces the file through its folder: a file made read-only must not be replaced (nobody
@@ -114,13 +117,22 @@ bool SaveSettings(const QString& app, const QString& section, const QList<QPair<
         old = f.readAll();
         if (f.error() != QFile::NoError) return Fail(EIO, file);
     }
-    QTemporaryFile copy(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                        QStringLiteral(".XXXXXX"));
-    if (!copy.open()) return Fail(errno, file);
-    if (info.exists()) copy.setPermissions(QFile(file).permissions());
-    if (const int err = WriteAll(copy.handle(), old)) return Fail(err, file);
-    copy.close();
-    const QString name = copy.fileName();
+    ui::ScratchFile work;
+    if (!work.MakeFolder(info.absolutePath(), info.fileName())) return Fail(errno, file);
+    const QString name = QDir(work.Path()).filePath(info.fileName());
+    {
+        const int fd =
+            ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) return Fail(errno, file);
+        int err = WriteAll(fd, old);
+        // The store keeps the rights it has; a new one is its owner's only.
+        struct stat st {};
+        if (err == 0 && info.exists() && ::stat(QFile::encodeName(file).constData(), &st) == 0 &&
+            ::fchmod(fd, st.st_mode & 07777) != 0)
+            err = errno;
+        ::close(fd);
+        if (err != 0) return Fail(err, file);
+    }
     // What the store would hold at most: every value written out escaped, beside what is there.
     qint64 needed = old.size() + 4096;
     for (const auto& [key, value] : values) needed += 8 * (section.size() + key.size() + value.size() + 4);
@@ -128,14 +140,14 @@ bool SaveSettings(const QString& app, const QString& section, const QList<QPair<
         QSettings edit(name, QSettings::IniFormat);
         for (const auto& [key, value] : values) edit.setValue(Path(section, key), value);
         edit.sync();
-        if (edit.status() != QSettings::NoError) return Fail(WhyNotWritten(info.absolutePath(), needed), file);
+        if (edit.status() != QSettings::NoError) return Fail(WhyNotWritten(work.Path(), needed), file);
     }
     {
         const QSettings check(name, QSettings::IniFormat);
-        if (check.status() != QSettings::NoError) return Fail(WhyNotWritten(info.absolutePath(), needed), file);
+        if (check.status() != QSettings::NoError) return Fail(WhyNotWritten(work.Path(), needed), file);
         QMap<QString, QVariant> stored;
         for (const QString& k : check.allKeys()) stored.insert(k, check.value(k));
-        if (stored != expected) return Fail(WhyNotWritten(info.absolutePath(), needed), file);
+        if (stored != expected) return Fail(WhyNotWritten(work.Path(), needed), file);
     }
     const QByteArray native = QFile::encodeName(name);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
@@ -145,7 +157,6 @@ bool SaveSettings(const QString& app, const QString& section, const QList<QPair<
     ::close(fd);
     if (!synced) return Fail(syncErr, file);
     if (::rename(native.constData(), QFile::encodeName(file).constData()) != 0) return Fail(errno, file);
-    copy.setAutoRemove(false);
     return true;
 }
 

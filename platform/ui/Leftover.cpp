@@ -40,9 +40,9 @@ const QString kLockName = QStringLiteral("lock");
 // writer is gone.
 const QString kWhere = QStringLiteral("where");
 const QString kCompanions[] = {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
-const QString kJobCopies[] = {QStringLiteral("tmpResto.mdb"), QStringLiteral("tmpKAO.mdb"),
-                              QStringLiteral("tmpKAOsrc.mdb")};
 const QByteArray kRecordTag = "second name of the database\n";
+const QByteArray kCopyOf = "of ";
+const QByteArray kTold = "told";
 
 QByteArray Native(const QString& path) {
     return QFile::encodeName(path);
@@ -64,14 +64,31 @@ bool WriterGone(const QByteArray& lock, bool create, int* fd) {
     return gone;
 }
 
-// What the export library leaves in a parts folder: its temporary files ("tmp." and random letters).
-bool OnlyOursInside(const QString& folder) {
+// What a parts folder of that kind may hold besides its lock (see ScratchFolders).
+bool PutThereBy(const QString& name, const QString& kind, ScratchFolders folders) {
     static const QRegularExpression kLibraryPart(QStringLiteral("^tmp\\.[0-9A-Za-z]{1,64}$"));
+    static const QRegularExpression kJobCopy(
+        QStringLiteral("^(tmpResto|tmpKAO|tmpKAOsrc)\\.mdb(-journal|-wal|-shm)?$"));
+    static const QRegularExpression kBeside(QStringLiteral("^\\.(lock|[0-9A-Za-z]{6})$"));
+    if (kind == QLatin1String("xlsx")) return kLibraryPart.match(name).hasMatch();
+    switch (folders) {
+        case ScratchFolders::None:
+            return false;
+        case ScratchFolders::DatabaseCopies:
+            return kJobCopy.match(name).hasMatch();
+        case ScratchFolders::SettingsCopy:
+            return name == kind || name == QLatin1String("probe") ||
+                   (name.startsWith(kind) && kBeside.match(name.mid(kind.size())).hasMatch());
+    }
+    return false;
+}
+
+bool OnlyOursInside(const QString& folder, const QString& kind, ScratchFolders folders) {
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    return std::all_of(entries.begin(), entries.end(), [](const QFileInfo& e) {
+    return std::all_of(entries.begin(), entries.end(), [&](const QFileInfo& e) {
         return e.isFile() && !e.isSymLink() &&
-               (e.fileName() == kLockName || kLibraryPart.match(e.fileName()).hasMatch());
+               (e.fileName() == kLockName || PutThereBy(e.fileName(), kind, folders));
     });
 }
 
@@ -87,11 +104,13 @@ QRegularExpressionMatch ScratchMatch(const QString& name, QStringList kinds) {
     return form.match(name);
 }
 
-// Only export parts come as folders; notes only as files.
-bool IsScratchName(const QString& name, const QStringList& kinds) {
-    const QRegularExpressionMatch m = ScratchMatch(name, kinds);
+// Folders come only of the export's kind and of the kinds claimed as making them; notes only as files.
+bool IsScratchName(const QString& name, const Claim& claim) {
+    const QRegularExpressionMatch m = ScratchMatch(name, claim.kinds);
     if (!m.hasMatch()) return false;
-    return m.captured(2) == QLatin1String("tmp") || m.captured(1) == QLatin1String("xlsx");
+    if (m.captured(2) == QLatin1String("tmp")) return true;
+    return m.captured(1) == QLatin1String("xlsx") ||
+           (m.captured(1) != kWhere && claim.folders != ScratchFolders::None);
 }
 
 // The name without a journal's ending; *companion tells whether it had one.
@@ -115,40 +134,70 @@ int SecondNumber(const QString& name, const QString& dbName) {
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
-struct Record {
+// A file as a record gives it: which file, its size and the time it was last written.
+struct Identity {
     quint64 dev = 0, ino = 0;
     qint64 size = 0, sec = 0, nsec = 0;
 };
 
+// The record: the file given the second name; for a copy, the database file it was copied from; whether
+// the user has been told of it.
+struct Record {
+    Identity file;
+    bool copy = false;
+    Identity copyOf;
+    bool told = false;
+};
+
+QByteArray IdentityText(const struct stat& st) {
+    return QByteArray::number(static_cast<quint64>(st.st_dev)) + ' ' +
+           QByteArray::number(static_cast<quint64>(st.st_ino)) + ' ' +
+           QByteArray::number(static_cast<qint64>(st.st_size)) + ' ' +
+           QByteArray::number(static_cast<qint64>(st.st_mtim.tv_sec)) + ' ' +
+           QByteArray::number(static_cast<qint64>(st.st_mtim.tv_nsec));
+}
+
+bool ReadIdentity(const QByteArray& line, Identity* id) {
+    const QList<QByteArray> fields = line.split(' ');
+    if (fields.size() != 5) return false;
+    bool ok[5] = {};
+    id->dev = fields[0].toULongLong(&ok[0]);
+    id->ino = fields[1].toULongLong(&ok[1]);
+    id->size = fields[2].toLongLong(&ok[2]);
+    id->sec = fields[3].toLongLong(&ok[3]);
+    id->nsec = fields[4].toLongLong(&ok[4]);
+    return std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; });
+}
+
+// The tag, the file's line, then at most the copy's source and the mark that it was told, in that order.
 bool ReadRecord(const QString& path, Record* r) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
     const QByteArray data = f.read(4096);
     if (!data.startsWith(kRecordTag) || !data.endsWith('\n')) return false;
-    const QList<QByteArray> fields = data.mid(kRecordTag.size()).trimmed().split(' ');
-    if (fields.size() != 5) return false;
-    bool ok[5] = {};
-    r->dev = fields[0].toULongLong(&ok[0]);
-    r->ino = fields[1].toULongLong(&ok[1]);
-    r->size = fields[2].toLongLong(&ok[2]);
-    r->sec = fields[3].toLongLong(&ok[3]);
-    r->nsec = fields[4].toLongLong(&ok[4]);
-    return std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; });
+    QList<QByteArray> lines = data.mid(kRecordTag.size()).chopped(1).split('\n');
+    if (lines.isEmpty() || !ReadIdentity(lines.takeFirst(), &r->file)) return false;
+    if (!lines.isEmpty() && lines.first().startsWith(kCopyOf)) {
+        if (!ReadIdentity(lines.takeFirst().mid(kCopyOf.size()), &r->copyOf)) return false;
+        r->copy = true;
+    }
+    if (!lines.isEmpty() && lines.first() == kTold) {
+        lines.removeFirst();
+        r->told = true;
+    }
+    return lines.isEmpty();
 }
 
-// The record describes the file: the same file, not written since (a copy made over it keeps the file
-// but not its size and time).
-bool Describes(const Record& r, const struct stat& st) {
-    return S_ISREG(st.st_mode) && r.dev == static_cast<quint64>(st.st_dev) &&
-           r.ino == static_cast<quint64>(st.st_ino) && r.size == st.st_size && r.sec == st.st_mtim.tv_sec &&
-           r.nsec == st.st_mtim.tv_nsec;
+// The same file.
+bool Names(const Identity& id, const struct stat& st) {
+    return S_ISREG(st.st_mode) && id.dev == static_cast<quint64>(st.st_dev) &&
+           id.ino == static_cast<quint64>(st.st_ino);
 }
 
-bool SameInode(const QString& a, const QString& b) {
-    struct stat sa {
-    }, sb{};
-    return ::lstat(Native(a).constData(), &sa) == 0 && ::stat(Native(b).constData(), &sb) == 0 &&
-           S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+// The same file, not written since (a copy made over it keeps the file but not its size and time).
+bool Describes(const Identity& id, const struct stat& st) {
+    return Names(id, st) && id.size == st.st_size && id.sec == st.st_mtim.tv_sec &&
+           id.nsec == st.st_mtim.tv_nsec;
 }
 
 bool InFolderOf(const QFileInfo& fi, const QString& database) {
@@ -188,10 +237,15 @@ bool RemoveScratch(const QString& path, const Claim& claim,
         ::close(fd);
         return removed;
     }
-    // A folder is ours only while it holds nothing but its lock and the library's parts.
-    if (!OnlyOursInside(path)) return false;
+    // A folder is ours only while it holds nothing but its lock and what its kind's writer puts there.
+    const QString kind = m.captured(1);
+    if (!OnlyOursInside(path, kind, claim.folders)) return false;
     if (!WriterGone(Native(QDir(path).filePath(kLockName)), true, &fd)) return false;
-    const bool removed = OnlyOursInside(path) && QDir(path).removeRecursively();
+    bool removed = false;
+    if (OnlyOursInside(path, kind, claim.folders)) {
+        if (before) before(path, st);
+        removed = QDir(path).removeRecursively();
+    }
     ::close(fd);
     return removed;
 }
@@ -206,22 +260,28 @@ bool RemoveSecondName(const QString& path, const Claim& claim) {
     const bool movedHere = companion && m && m->st_dev == st.st_dev && m->st_ino == st.st_ino &&
                            m->st_size == st.st_size && m->st_mtim.tv_sec == st.st_mtim.tv_sec &&
                            m->st_mtim.tv_nsec == st.st_mtim.tv_nsec;
-    const bool proven =
-        movedHere || SameInode(base, claim.database) || (claim.ownSecondName && IsRecorded(base));
+    const SecondNameIs is = WhatIs(base, claim.database);
+    const bool proven = movedHere || is == SecondNameIs::TheDatabase || is == SecondNameIs::AnUnswappedCopy ||
+                        (claim.ownSecondName && IsRecorded(base));
     if (!proven) return false;
     if (::unlink(Native(path).constData()) != 0) return false;
     if (!companion) RemoveLeftover(RecordOf(base), {Leftover::SecondNameRecord, {}, claim.database});
     return true;
 }
 
-bool RemoveRecord(const QString& path) {
+bool RemoveRecord(const QString& path, const QString& database) {
     Record r;
     if (!ReadRecord(path, &r)) return false;
     const QFileInfo fi(path);
     const QString second = fi.absolutePath() + QLatin1Char('/') + fi.fileName().mid(1).chopped(3);
     struct stat st {};
-    // Still describing its file: that file is a database a job kept, and the record tells it so.
-    if (::lstat(Native(second).constData(), &st) == 0 && Describes(r, st)) return false;
+    if (::lstat(Native(second).constData(), &st) != 0) return ::unlink(Native(path).constData()) == 0;
+    // Still describing its file: that file is a database a job kept, and the record tells it so. A second
+    // name that is still the live database file itself goes first, and its record with it.
+    struct stat db {};
+    const bool live =
+        ::stat(Native(database).constData(), &db) == 0 && st.st_dev == db.st_dev && st.st_ino == db.st_ino;
+    if (Describes(r.file, st) || (live && Names(r.file, st))) return false;
     return ::unlink(Native(path).constData()) == 0;
 }
 
@@ -236,11 +296,7 @@ bool IsMadeName(const QString& name, const Claim& claim) {
     bool companion = false;
     switch (claim.kind) {
         case Leftover::Scratch:
-            return IsScratchName(name, claim.kinds);
-        case Leftover::JobCopy: {
-            const QString base = WithoutCompanion(name, &companion);
-            return std::find(std::begin(kJobCopies), std::end(kJobCopies), base) != std::end(kJobCopies);
-        }
+            return IsScratchName(name, claim);
         case Leftover::SecondName:
             return !dbName.isEmpty() && SecondNumber(WithoutCompanion(name, &companion), dbName) > 0;
         case Leftover::SecondNameRecord:
@@ -256,16 +312,10 @@ bool RemoveLeftover(const QString& path, const Claim& claim) {
     switch (claim.kind) {
         case Leftover::Scratch:
             return RemoveScratch(path, claim, {});
-        case Leftover::JobCopy: {
-            if (!claim.databaseHeld || !InFolderOf(fi, claim.database)) return false;
-            struct stat st {};
-            if (::lstat(Native(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-            return ::unlink(Native(path).constData()) == 0;
-        }
         case Leftover::SecondName:
             return InFolderOf(fi, claim.database) && RemoveSecondName(fi.absoluteFilePath(), claim);
         case Leftover::SecondNameRecord:
-            return InFolderOf(fi, claim.database) && RemoveRecord(fi.absoluteFilePath());
+            return InFolderOf(fi, claim.database) && RemoveRecord(fi.absoluteFilePath(), claim.database);
     }
     return false;
 }
@@ -279,12 +329,9 @@ QString RecordOf(const QString& secondName) {
     return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".id");
 }
 
-bool WriteRecord(const QString& secondName, const struct stat& st) {
-    const QByteArray text = kRecordTag + QByteArray::number(static_cast<quint64>(st.st_dev)) + ' ' +
-                            QByteArray::number(static_cast<quint64>(st.st_ino)) + ' ' +
-                            QByteArray::number(static_cast<qint64>(st.st_size)) + ' ' +
-                            QByteArray::number(static_cast<qint64>(st.st_mtim.tv_sec)) + ' ' +
-                            QByteArray::number(static_cast<qint64>(st.st_mtim.tv_nsec)) + '\n';
+bool WriteRecord(const QString& secondName, const struct stat& st, const struct stat* copyOf) {
+    QByteArray text = kRecordTag + IdentityText(st) + '\n';
+    if (copyOf) text += kCopyOf + IdentityText(*copyOf) + '\n';
     const QByteArray name = Native(RecordOf(secondName));
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
@@ -302,15 +349,53 @@ bool IsRecorded(const QString& secondName) {
     Record r;
     struct stat st {};
     return ReadRecord(RecordOf(secondName), &r) && ::lstat(Native(secondName).constData(), &st) == 0 &&
-           Describes(r, st);
+           Describes(r.file, st);
+}
+
+SecondNameIs WhatIs(const QString& secondName, const QString& database) {
+    Record r;
+    struct stat st {
+    }, db{};
+    if (!ReadRecord(RecordOf(secondName), &r) || ::lstat(Native(secondName).constData(), &st) != 0)
+        return SecondNameIs::NotOurs;
+    const bool live = !database.isEmpty() && ::stat(Native(database).constData(), &db) == 0;
+    // The name the program gave the database file, and still the live one: whatever was written to the
+    // file since, the name holds nothing the database does not.
+    if (live && Names(r.file, st) && st.st_dev == db.st_dev && st.st_ino == db.st_ino)
+        return SecondNameIs::TheDatabase;
+    if (!Describes(r.file, st)) return SecondNameIs::NotOurs;
+    // A swap puts another file in the database's place: while the database is still the very file the copy
+    // was made of, unchanged, no swap took place.
+    if (live && r.copy && Describes(r.copyOf, db)) return SecondNameIs::AnUnswappedCopy;
+    return SecondNameIs::AKeptDatabase;
+}
+
+bool WasTold(const QString& secondName) {
+    Record r;
+    return ReadRecord(RecordOf(secondName), &r) && r.told;
+}
+
+bool MarkTold(const QString& secondName) {
+    Record r;
+    if (!ReadRecord(RecordOf(secondName), &r)) return false;
+    if (r.told) return true;
+    const int fd =
+        ::open(Native(RecordOf(secondName)).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const QByteArray line = kTold + '\n';
+    const bool ok = ::write(fd, line.constData(), line.size()) == line.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 int RemoveDeadScratch(const QString& folder, const QStringList& kinds,
-                      const std::function<void(const QString&, const struct stat&)>& before) {
+                      const std::function<void(const QString&, const struct stat&)>& before,
+                      ScratchFolders folders) {
     // No folder named is no folder to look in (an empty name would be the current one).
     if (folder.isEmpty()) return 0;
     const QDir dir(folder);
-    const Claim claim{Leftover::Scratch, kinds, {}, false, false};
+    Claim claim{Leftover::Scratch, kinds, {}, false};
+    claim.folders = folders;
     int removed = 0;
     const QStringList names =
         dir.entryList({QStringLiteral(".*-*.tmp"), QStringLiteral(".*-*.parts")},

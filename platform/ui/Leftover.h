@@ -15,20 +15,29 @@ namespace ui {
 // The kinds of file the program makes and may find left over.
 enum class Leftover {
     // ".<kind>-<32 hex digits>.tmp" (a folder: ".parts") made by ScratchFile: proven dead when nobody
-    // holds its lock (the lock goes with its writer's process).
+    // holds its lock (the lock goes with its writer's process). Folders are made only of the kinds that
+    // say what they hold (see ScratchFolders), and one holding anything else besides its lock stays.
     Scratch,
-    // A restore's or repair's copy of the database beside it, "tmpResto.mdb", "tmpKAO.mdb" or
-    // "tmpKAOsrc.mdb", or one of their journals: proven dead while the caller holds the database exclusively
-    // (its presence mark), as every job that writes them does.
-    JobCopy,
     // The database file's second name during a swap, "<database>.old" or "<database>.old-<n>", with its
-    // journals: proven a mere second name when it is the live database file itself; or this very job's own
-    // second name, the file as its record beside it describes it. A database a stopped job left under such
-    // a name is kept (the user is told of it), and so is any file the program did not record.
+    // journals: proven the program's only by the record it wrote beside it, and then a leftover when it is
+    // the live database file itself (a job stopped before its swap), or a copy of the live database made
+    // where the file system has no hard links and never swapped in; or this very job's own second name,
+    // the file as its record describes it. A database a stopped job left under such a name is kept (the user
+    // is told of it once), and so is any file the program did not record.
     SecondName,
     // The record beside a second name (".<second name>.id"): the program's when it reads as one; dead when
     // the file it describes is gone or is no longer that file.
     SecondNameRecord,
+};
+
+// What a scratch folder holds besides its lock, by the writer that makes folders of that kind. An export's
+// ("xlsx") holds the export library's parts whatever is claimed.
+enum class ScratchFolders {
+    None,            // the kinds claimed come as files only
+    DatabaseCopies,  // a restore's or repair's copies of the database ("tmpResto.mdb", "tmpKAO.mdb",
+                     // "tmpKAOsrc.mdb") and their journals
+    SettingsCopy,    // a settings store's copy under the store's own name, with what QSettings makes
+                     // beside it (its lock, its temporary of six letters) and the probe of the disk
 };
 
 // What proves a file of that kind the program's leftover.
@@ -36,15 +45,15 @@ struct Claim {
     Leftover kind = Leftover::Scratch;
     // Scratch: the kinds of scratch file looked for ("xlsx", "printout", a settings file's name...).
     QStringList kinds;
-    // JobCopy, SecondName, SecondNameRecord: the database file the name is made beside.
+    // SecondName, SecondNameRecord: the database file the name is made beside.
     QString database;
-    // JobCopy: the caller holds the database's presence mark exclusively.
-    bool databaseHeld = false;
     // SecondName: the second name this job gave the database itself (its record describes the file).
     bool ownSecondName = false;
     // SecondName, a journal's name: the journal this job itself moved there, as it was then (the same file,
     // not written since); needed where the database had no file to take the second name.
     const struct stat* moved = nullptr;
+    // Scratch: what folders of the kinds claimed hold, when they come as folders.
+    ScratchFolders folders = ScratchFolders::None;
 };
 
 // Removes path when, by the rule, it is the program's own leftover of the kind claimed. True when removed.
@@ -59,18 +68,32 @@ QString SecondNameOf(const QString& database, int n);
 // The record the program writes beside a second name it gives.
 QString RecordOf(const QString& secondName);
 // Writes the record of secondName: the file st describes (st: the file before it takes the name, which
-// keeps its identity). Fails (errno set) when a record of that name is already there.
-bool WriteRecord(const QString& secondName, const struct stat& st);
+// keeps its identity); for a copy of the database, `copyOf` is the database file it was copied from, as it
+// was then. Fails (errno set) when a record of that name is already there.
+bool WriteRecord(const QString& secondName, const struct stat& st, const struct stat* copyOf = nullptr);
 // Whether secondName is a file the program gave that name, as its record describes it.
 bool IsRecorded(const QString& secondName);
 
+// What a file under one of the database's second names is, by the program's record of it.
+enum class SecondNameIs {
+    NotOurs,          // no record of the program describes it: the user's, whatever it holds
+    TheDatabase,      // the live database file itself under its second name: a job stopped before its swap
+    AnUnswappedCopy,  // a copy of the live database, which is still the very file it was copied from
+    AKeptDatabase,    // the database as it was before a replacement, kept by a job stopped after its swap
+};
+SecondNameIs WhatIs(const QString& secondName, const QString& database);
+// A kept database is told to the user once: whether it was, and the mark that it has been (on its record).
+bool WasTold(const QString& secondName);
+bool MarkTold(const QString& secondName);
+
 // Removes from folder the scratch files and folders of those kinds whose writer is gone (see
 // Leftover::Scratch). A folder holding anything the program does not put there stays. `before` is told of
-// each file just before it goes, with its lock held. Returns how many were removed. The temporary folder
-// also holds the notes of scratch files written elsewhere (an export into its folder): such a folder is
-// swept as well once that writer is gone.
+// each file or folder just before it goes, with its lock held. Returns how many were removed. The temporary
+// folder also holds the notes of scratch files written elsewhere (an export into its folder): such a folder
+// is swept as well once that writer is gone.
 int RemoveDeadScratch(const QString& folder, const QStringList& kinds = {},
-                      const std::function<void(const QString& path, const struct stat& st)>& before = {});
+                      const std::function<void(const QString& path, const struct stat& st)>& before = {},
+                      ScratchFolders folders = ScratchFolders::None);
 
 // The kinds RemoveDeadScratch looks for when none are named: an export's workbook and parts, a printout.
 QStringList ExportScratchKinds();

@@ -1,6 +1,8 @@
 #include "ui/ScratchFile.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -143,11 +145,28 @@ void ScratchFile::Release() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     path_.clear();
+    moved_ = false;
     DropNote();
+}
+
+bool ScratchFile::MoveTo(const QString& target) {
+    if (folder_ || fd_ < 0 || moved_) {
+        errno = EINVAL;
+        return false;
+    }
+    if (!RenameNoReplace(path_, target)) return false;
+    path_ = target;
+    moved_ = true;
+    return true;
 }
 
 void ScratchFile::Remove() {
     if (path_.isEmpty()) return;
+    // Under its final name the file is no longer this object's to remove.
+    if (moved_) {
+        Release();
+        return;
+    }
     // The file or folder this object made and still holds locked; removed while the lock is still held, so
     // no sweep takes it meanwhile.
     if (folder_)
@@ -170,6 +189,19 @@ QString FileBehind(const QString& chosen) {
         return out;
     }
     return QFileInfo(chosen).absoluteFilePath();
+}
+
+bool RenameNoReplace(const QString& from, const QString& to) {
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL) return false;
+    // A file system that cannot refuse in the rename itself: the name is looked at first.
+    struct stat st {};
+    if (::lstat(b.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(a.constData(), b.constData()) == 0;
 }
 
 void SyncFolder(const QString& folder) {

@@ -36,6 +36,9 @@ public:
 
     // The file has taken its final name: its lock is let go and nothing is removed.
     void Release();
+    // Gives the file its final name `target`, never over anything there: the object goes on holding it
+    // (its lock, RemoveLink) but no longer removes it. False with errno set (EEXIST: the name is taken).
+    bool MoveTo(const QString& target);
     // Removes the file, or the folder with all it holds.
     void Remove();
     // Removes path when it is another name of this very file (a link it was given): the lock this object
@@ -51,11 +54,16 @@ private:
     int noteFd_ = -1;
     int fd_ = -1;  // the file itself, or the lock file inside the folder
     bool folder_ = false;
+    bool moved_ = false;  // under its final name (MoveTo)
 };
 
 // The file a chosen name leads to (a link followed, so the link stays when the file is replaced), or the
 // name itself when there is no such file yet.
 QString FileBehind(const QString& chosen);
+
+// Renames from to `to`, never over anything there (also where the file system cannot promise it in one
+// step). False with errno set (EEXIST: the name is taken).
+bool RenameNoReplace(const QString& from, const QString& to);
 
 // Brings a rename in folder to the disk. Not every file system can sync a folder; the file has its name
 // either way, so a failure here is not the write's.

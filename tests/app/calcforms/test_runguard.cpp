@@ -142,7 +142,9 @@ TEST_F(RunGuard, NothingElseTouchesTheDatabaseWhileARunHoldsIt) {
             d->close();
         }
         EXPECT_FALSE(QFileInfo::exists(backup));
-        EXPECT_FALSE(QFileInfo::exists(folder->Path("Data/tmpKAO.mdb")));
+        // No restore or repair began: none made its folder for its copies.
+        EXPECT_EQ(QDir(folder->Path("Data")).entryList({".Pelkam.mdb-*.parts"}, QDir::Dirs | QDir::Hidden),
+                  QStringList());
     });
     QTest::keyClick(dialog, Qt::Key_F2);
     ASSERT_GE(steps, 1);

@@ -5,14 +5,17 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "mkdb/MakeDatabase.h"
+#include "shell/DbJob.h"
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
+#include "support/Child.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestFolder.h"
 #include "ui/MsgBox.h"
@@ -42,13 +45,49 @@ inline QByteArray ReadAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The folders restores and repairs make their copies of the database in, beside it in Data/.
+inline QStringList JobFolders(const testsupport::TempProgramFolder& folder) {
+    QStringList out;
+    const QDir data(folder.Path("Data"));
+    for (const QString& name : data.entryList({".Pelkam.mdb-*.parts"}, QDir::Dirs | QDir::Hidden))
+        out << data.filePath(name);
+    return out;
+}
+
+// The job's copy of that name ("tmpKAO.mdb"...) where a running or stopped job has it; empty when none does.
+inline QString JobCopy(const testsupport::TempProgramFolder& folder, const QString& name) {
+    for (const QString& job : JobFolders(folder))
+        if (QFileInfo::exists(job + "/" + name)) return job + "/" + name;
+    return QString();
+}
+
+// What a restore or repair killed half way leaves: its folder, made as the job makes it, holding those of
+// its copies (4 KiB each). Made in a child killed at once, so its lock is free. Returns the folder.
+inline QString LeaveStoppedJob(const QString& db, const QStringList& copies) {
+    return testsupport::MadeInChild(
+               [&] {
+                   // Held to the child's end: its own end would remove the folder.
+                   auto* job = new dbjob::JobFolder(db);
+                   for (const QString& name : copies) {
+                       QFile f(job->Path(name));
+                       if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(4096, 's')) != 4096)
+                           return QString();
+                   }
+                   return job->Folder();
+               },
+               false)
+        .path;
+}
+
 inline void AddEmployee(ado::Connection& conn, const QString& id, const QString& name) {
     conn.Execute(QStringLiteral("insert into T_Emp(F_EmpID,F_Name) values('%1','%2')").arg(id, name));
 }
 
-// Files of the Data folder other than the database: what a maintenance step may have left behind.
+// Files and folders of the Data folder other than the database: what a maintenance step may have left
+// behind.
 inline QStringList Leftovers(const testsupport::TempProgramFolder& folder) {
-    QStringList names = QDir(folder.Path("Data")).entryList(QDir::Files | QDir::Hidden);
+    QStringList names = QDir(folder.Path("Data"))
+                            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.removeAll(QStringLiteral("Pelkam.mdb"));
     // The mark of the workstations that have the database open stays beside it for good.
     names.removeAll(QStringLiteral("Pelkam.mdb.lock"));

@@ -33,6 +33,7 @@
 #include "support/ModalDriver.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/Screens.h"
+#include "support/Syscalls.h"
 #include "support/Widgets.h"
 #include "ui/DateBox.h"
 #include "ui/MsgBox.h"
@@ -405,14 +406,19 @@ TEST_F(MaintFormTest, RepairCompactsAndTheProgramGoesOn) {
     EXPECT_EQ(Employees(), QStringList{"001"});
     EXPECT_TRUE(repair.isEnabled());
 
-    // A scratch name that cannot be cleared: the failure is reported, the database stays, the program goes
-    // on.
-    QDir(folder.Root()).mkpath("Data/tmpKAO.mdb/blocked");
+    // Another workstation still connected: the failure is reported, the database stays, the program goes on.
+    const int wait = SetMaintLockWait(300);
     const QByteArray hash = FileHash(folder.DbPath());
-    boxes.Clear();
-    requireChild<QPushButton>(&repair, "cmdOK")->click();
+    {
+        ado::Connection other;
+        other.Open(folder.DbPath(), testsupport::TestDbKey());
+        boxes.Clear();
+        requireChild<QPushButton>(&repair, "cmdOK")->click();
+    }
+    SetMaintLockWait(wait);
     ASSERT_EQ(boxes.Count(), 2);
-    EXPECT_TRUE(boxes.Last().prompt.startsWith("数据修复与压缩未成功！"));
+    EXPECT_EQ(boxes.Last().prompt,
+              "数据修复与压缩未成功！有其他工作站正在使用本系统数据库，请在其他工作站退出本系统后再试。");
     EXPECT_EQ(FileHash(folder.DbPath()), hash);
     ExpectConnectionWorks();
     EXPECT_EQ(ended, 0);
@@ -574,30 +580,36 @@ TEST_F(MaintFormTest, DialogsRenderTheirChineseTexts) {
 
 namespace {
 
-// A restore or repair killed half way left its scratch copies beside the database: the next start removes
-// them, but only when no other workstation has the database open (its own job may be writing them).
+// A restore or repair killed half way left its folder with its copies beside the database: the next start
+// removes it, but only when no other workstation has the database open (its own job may be writing them).
+// The user's files under the copies' names are not the program's: they stay.
 TEST_F(MaintFormTest, StartRemovesLeftScratchCopiesWhenNobodyElseUsesTheDatabase) {
     gConn->Execute("insert into T_Dept(F_ID,F_Name) values(1,'生产部')");
     gConn->Close();
-    const QStringList scratch = {"Data/tmpResto.mdb",  "Data/tmpResto.mdb-journal",
-                                 "Data/tmpKAO.mdb",    "Data/tmpKAO.mdb-journal",
-                                 "Data/tmpKAOsrc.mdb", "Data/tmpKAOsrc.mdb-journal"};
-    for (const QString& f : scratch) folder.WriteFile(f, QByteArray(4096, 'x'));
+    const QStringList stopped = {LeaveStoppedJob(folder.DbPath(), {"tmpResto.mdb", "tmpResto.mdb-journal"}),
+                                 LeaveStoppedJob(folder.DbPath(), {"tmpKAO.mdb", "tmpKAOsrc.mdb-journal"})};
+    const QStringList mine = {"Data/tmpResto.mdb",  "Data/tmpResto.mdb-journal",
+                              "Data/tmpKAO.mdb",    "Data/tmpKAO.mdb-journal",
+                              "Data/tmpKAOsrc.mdb", "Data/tmpKAOsrc.mdb-journal"};
+    for (const QString& f : mine) folder.WriteFile(f, QByteArray(4096, 'x'));
     const auto left = [&] {
         QStringList out;
-        for (const QString& f : scratch)
-            if (QFileInfo::exists(folder.Path(f))) out << f;
+        for (const QString& f : stopped)
+            if (QFileInfo::exists(f)) out << f;
         return out;
     };
     {
         ado::Connection other;  // another workstation, idle
         other.Open(folder.DbPath(), testsupport::TestDbKey());
         ASSERT_TRUE(OpenDatabase());
-        EXPECT_EQ(left(), scratch) << "another workstation may be using them";
+        EXPECT_EQ(left(), stopped) << "another workstation may be using them";
         gConn->Close();
     }
     ASSERT_TRUE(OpenDatabase());
     EXPECT_EQ(left(), QStringList{});
+    EXPECT_EQ(Prompts(), QStringList{}) << "a restore's folder, and a repair's that had not begun its backup";
+    for (const QString& f : mine)
+        EXPECT_EQ(ReadAll(folder.Path(f)), QByteArray(4096, 'x')) << f.toStdString();
     EXPECT_EQ(Column(*gConn, "select F_Name from T_Dept"), QStringList{"生产部"});
     EXPECT_TRUE(QFileInfo::exists(folder.DbPath()));
 }
@@ -687,8 +699,8 @@ TEST_F(MaintFormTest, ARepairKilledHalfWayIsNamedAtTheNextStartAndItsUnfinishedC
             EXPECT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
         }
         EXPECT_EQ(backups(), sorted(kept));
-        // The repair's copies beside the database have gone.
-        EXPECT_EQ(QDir(data).entryList({"tmp*"}, QDir::Files | QDir::Hidden), QStringList());
+        // The repair's folder and copies beside the database have gone.
+        EXPECT_EQ(JobFolders(folder), QStringList());
         // The backup kept is the data as they were.
         ado::Connection backup;
         if (!p.backup.isEmpty()) {
@@ -746,17 +758,13 @@ TEST_F(MaintFormTest, ARepairsLeftoversAreToldOnlyWhenItDidNotFinishAndOnlyItsOw
     expectMineKept();
     gConn->Close();
 
-    // 2. Stopped as it was about to replace the database, the file already under its second name ".old".
+    // 2. Stopped as it replaced the database (at the rename), the file already under its second name ".old".
     const QString report = testsupport::InChild([&]() -> QString {
-        const DbJobResult r =
-            CompactDatabase(db, testsupport::TestDbKey(), data, [&](int n, int, const QString&) {
-                if (n == 6) {
-                    ::link(QFile::encodeName(db).constData(), QFile::encodeName(db + ".old").constData());
-                    ::kill(::getpid(), SIGKILL);
-                }
-            });
+        if (!testsupport::FilterSyscalls(false, true)) return "skip";
+        const DbJobResult r = CompactDatabase(db, testsupport::TestDbKey(), data);
         return r.ok ? "repaired" : r.description;
     });
+    if (report == "skip") GTEST_SKIP() << "the kernel here cannot stop a process at its rename";
     ASSERT_EQ(report, QStringLiteral("child ended with status %1").arg(SIGKILL));
     ASSERT_EQ(inode(db + ".old"), inode(db));
     ASSERT_EQ(parts().size(), 3);
@@ -798,13 +806,13 @@ TEST_F(MaintFormTest, ScratchCopiesOfTheDatabaseHaveTheDatabasesRights) {
     const DbJobResult repaired = CompactDatabase(folder.DbPath(), testsupport::TestDbKey(),
                                                  folder.Path("Data"), [&](int n, int, const QString&) {
                                                      if (n != 4) return;
-                                                     repairScratch = mode(folder.Path("Data/tmpKAO.mdb"));
-                                                     repairSource = mode(folder.Path("Data/tmpKAOsrc.mdb"));
+                                                     repairScratch = mode(JobCopy(folder, "tmpKAO.mdb"));
+                                                     repairSource = mode(JobCopy(folder, "tmpKAOsrc.mdb"));
                                                  });
     ASSERT_TRUE(repaired.ok) << repaired.description.toStdString();
     const DbJobResult restored = RestoreDatabase(
         folder.DbPath(), testsupport::TestDbKey(), folder.Path("b.bak"), [&](int n, int, const QString&) {
-            if (n == 3) restoreScratch = mode(folder.Path("Data/tmpResto.mdb"));
+            if (n == 3) restoreScratch = mode(JobCopy(folder, "tmpResto.mdb"));
         });
     ASSERT_TRUE(restored.ok) << restored.description.toStdString();
     EXPECT_EQ(repairScratch, 0640u);

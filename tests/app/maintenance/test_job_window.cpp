@@ -2,13 +2,20 @@
 // painted while they run; their outcome stays as it was.
 #include <sqlite3.h>
 
+#include <QDate>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <thread>
 
 #include "MaintTest.h"
 #include "mkdb/MakeDatabase.h"
@@ -29,23 +36,33 @@ using testsupport::requireChild;
 namespace {
 
 // Each paint of the wait window's second line: its text, whether the job's scratch file was there (the
-// job was half way) and how many messages had been shown by then.
+// job was half way) and how many messages had been shown by then. And each paint of either line, with its
+// time and both lines, as `frames`.
 class Paints : public QObject {
 public:
-    Paints(QString scratch, const testsupport::MsgBoxRecorder& boxes)
-        : scratch_(std::move(scratch)), boxes_(boxes) {
+    Paints(std::function<bool()> halfWay, const testsupport::MsgBoxRecorder& boxes)
+        : halfWay_(std::move(halfWay)), boxes_(boxes) {
+        clock_.start();
         qApp->installEventFilter(this);
     }
     ~Paints() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint && frmMsg::IsLoaded() && o == frmMsg::Load()->lblMsg()) {
-            const QString text = frmMsg::Load()->lblMsg()->text();
+        if (e->type() != QEvent::Paint || !frmMsg::IsLoaded()) return false;
+        const frmMsg* w = frmMsg::Load();
+        if (o == w->lblMsg() || o == w->lblStatic())
+            frames << Frame{clock_.elapsed(), w->lblStatic()->text(), w->lblMsg()->text()};
+        if (o == w->lblMsg()) {
+            const QString text = w->lblMsg()->text();
             if (!text.isEmpty())
-                shown << Paint{text, frmMsg::Load()->lblStatic()->text(),
-                               !scratch_.isEmpty() && QFileInfo::exists(scratch_), boxes_.Count()};
+                shown << Paint{text, w->lblStatic()->text(), halfWay_ && halfWay_(), boxes_.Count()};
         }
         return false;
     }
+    struct Frame {
+        qint64 ms;
+        QString first, second;
+    };
+    QList<Frame> frames;
     struct Paint {
         QString text;
         QString first;  // the window's first line
@@ -55,9 +72,19 @@ public:
     QList<Paint> shown;
 
 private:
-    QString scratch_;
+    std::function<bool()> halfWay_;
     const testsupport::MsgBoxRecorder& boxes_;
+    QElapsedTimer clock_;
 };
+
+// The first line of a job's wait window: what it does, with its time so far once it runs.
+bool IsFirstLine(const QString& line, const QString& what) {
+    return line == what ||
+           QRegularExpression(
+               QStringLiteral("^%1（已用 \\d+\\.\\d 秒）$").arg(QRegularExpression::escape(what)))
+               .match(line)
+               .hasMatch();
+}
 
 // Every statement the program's connection finishes, with whether the wait window showed meanwhile. The
 // statements run on the job's thread.
@@ -108,7 +135,7 @@ protected:
         const QRegularExpression step(QStringLiteral("^第 (\\d) / %1 步：").arg(total));
         int last = 0;
         for (const Paints::Paint& p : shown) {
-            EXPECT_EQ(p.first, first);
+            EXPECT_TRUE(IsFirstLine(p.first, first)) << p.first.toStdString();
             const QRegularExpressionMatch m = step.match(p.text);
             ASSERT_TRUE(m.hasMatch()) << p.text.toStdString();
             EXPECT_GE(m.captured(1).toInt(), last);
@@ -139,7 +166,7 @@ TEST_F(JobWindowTest, ClearingAndInitialisingRunEveryDeletionUnderTheWaitWindowC
         boxes.Clear();
         boxes.Answer(ui::vbOK);
         Statements statements(*gConn);
-        Paints paints(QString(), boxes);
+        Paints paints({}, boxes);
         requireChild<QPushButton>(&clear, c.button)->click();
         EXPECT_EQ(statements.writes, c.tables);
         EXPECT_EQ(statements.unshownWrites.load(), 0) << "a deletion ran without the wait window";
@@ -147,7 +174,7 @@ TEST_F(JobWindowTest, ClearingAndInitialisingRunEveryDeletionUnderTheWaitWindowC
         const QRegularExpression count(QStringLiteral("^已清除 (\\d+) / %1 个数据表$").arg(c.tables));
         int last = 0;
         for (const Paints::Paint& p : paints.shown) {
-            EXPECT_EQ(p.first, c.first);
+            EXPECT_TRUE(IsFirstLine(p.first, c.first)) << p.first.toStdString();
             const QRegularExpressionMatch m = count.match(p.text);
             ASSERT_TRUE(m.hasMatch()) << p.text.toStdString();
             EXPECT_GE(m.captured(1).toInt(), last);
@@ -172,7 +199,7 @@ TEST_F(JobWindowTest, RepairAndRestoreShowTheirStepsWhileHalfWay) {
         frmMBet repair;
         boxes.Clear();
         boxes.Answer(ui::vbOK);
-        Paints paints(folder.Path("Data/tmpKAO.mdb"), boxes);
+        Paints paints([&] { return !JobCopy(folder, "tmpKAO.mdb").isEmpty(); }, boxes);
         requireChild<QPushButton>(&repair, "cmdOK")->click();
         ExpectSteps(paints.shown, "正在修复和压缩数据，请稍候...", 6);
         bool halfWay = false;
@@ -191,7 +218,7 @@ TEST_F(JobWindowTest, RepairAndRestoreShowTheirStepsWhileHalfWay) {
         requireChild<QLineEdit>(&resto, "txtFileName")->setText(folder.Path("full.bak"));
         boxes.Clear();
         boxes.Answer(ui::vbOK);
-        Paints paints(folder.Path("Data/tmpResto.mdb"), boxes);
+        Paints paints([&] { return !JobCopy(folder, "tmpResto.mdb").isEmpty(); }, boxes);
         requireChild<QPushButton>(&resto, "cmdOK")->click();
         ExpectSteps(paints.shown, "正在恢复数据库，请稍候...", 4);
         bool halfWay = false;
@@ -237,7 +264,7 @@ TEST_F(JobWindowTest, TheLongStepsOfRepairAndRestoreCountTheirPagesAsTheyGo) {
         ASSERT_TRUE(r.ok) << r.description.toStdString();
         for (const QString& step : c.counted) {
             SCOPED_TRACE(step.toStdString());
-            const QRegularExpression count(QStringLiteral("^%1（已处理 (\\d+) 页）$").arg(step));
+            const QRegularExpression count(QStringLiteral("^%1（(\\d+) 页）$").arg(step));
             const int named = told.indexOf(step);
             ASSERT_GE(named, 0) << told.join(" | ").toStdString();
             QList<qint64> pages;
@@ -253,3 +280,94 @@ TEST_F(JobWindowTest, TheLongStepsOfRepairAndRestoreCountTheirPagesAsTheyGo) {
     }
     EXPECT_EQ(Count("select count(*) from T_KQ"), "99900");
 }
+
+namespace {
+
+// Every job's wait window shows that the job works from its start to its end: something on it changes at
+// least every half second, in every step, also where a step's count stands (here the repair waits a good
+// second for another workstation to leave). And each of its lines fits its label at the window's size in
+// the window's font, with the largest counts a step can show (a step's pages into the hundreds of millions,
+// a copy at 100 %, a job of hours).
+TEST_F(JobWindowTest, EveryStepShowsThatItWorksAndEveryLineFitsTheWindow) {
+    ASSERT_TRUE(BackupDatabase(folder.DbPath(), testsupport::TestDbKey(), folder.Path("full.bak")).ok);
+    struct Job {
+        const char* what;
+        std::function<void()> run;
+        const char* counts;  // what its counting steps show
+    };
+    const Job jobs[] = {
+        {"repair",
+         [&] {
+             auto other = std::make_unique<ado::Connection>();
+             other->Open(folder.DbPath(), testsupport::TestDbKey());
+             std::thread leaves([&] {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+                 other->Close();
+             });
+             frmMBet repair;
+             QTest::mouseClick(requireChild<QPushButton>(&repair, "cmdOK"), Qt::LeftButton);
+             leaves.join();
+         },
+         "页"},
+        {"restore",
+         [&] {
+             frmResto resto;
+             requireChild<QLineEdit>(&resto, "txtFileName")->setText(folder.Path("full.bak"));
+             QTest::mouseClick(requireChild<QPushButton>(&resto, "cmdOK"), Qt::LeftButton);
+         },
+         "页"},
+        {"clearing",
+         [&] {
+             frmClear clear;
+             requireChild<ui::DateBox>(&clear, "dtDate_0")->setDate(QDate(2024, 1, 1));
+             requireChild<ui::DateBox>(&clear, "dtDate_1")->setDate(QDate(2024, 12, 31));
+             QTest::mouseClick(requireChild<QPushButton>(&clear, "cmdCur"), Qt::LeftButton);
+         },
+         "个数据表"},
+    };
+    const auto widest = [](QString line) {
+        line.replace(QRegularExpression(QStringLiteral("\\d+ 页")), QStringLiteral("999999999 页"));
+        line.replace(QRegularExpression(QStringLiteral("\\d+%")), QStringLiteral("100%"));
+        line.replace(QRegularExpression(QStringLiteral("\\d+\\.\\d 秒")), QStringLiteral("9999.9 秒"));
+        return line;
+    };
+    for (const Job& job : jobs) {
+        SCOPED_TRACE(job.what);
+        boxes.Clear();
+        boxes.Answer(ui::vbOK);
+        QList<Paints::Frame> frames;
+        int counted = 0;
+        {
+            Paints paints({}, boxes);
+            job.run();
+            frames = paints.frames;
+            // The widths, each line in its own label at the window's size.
+            for (const Paints::Frame& f : paints.frames) {
+                for (const auto& [line, label] : {std::pair{f.first, frmMsg::Load()->lblStatic()},
+                                                  std::pair{f.second, frmMsg::Load()->lblMsg()}}) {
+                    const QFontMetrics metrics(label->font());
+                    EXPECT_LE(metrics.horizontalAdvance(widest(line)), label->contentsRect().width())
+                        << widest(line).toStdString();
+                }
+                counted += f.second.contains(QString::fromUtf8(job.counts));
+            }
+            frmMsg::Unload();
+        }
+        ASSERT_EQ(boxes.Count(), 2) << boxes.Last().prompt.toStdString();
+        ASSERT_GE(frames.size(), 3);
+        EXPECT_GT(counted, 0) << "no step counted";
+        // From the window's first frame to its last: the longest stretch in which nothing on it changed.
+        qint64 changed = frames.first().ms, still = 0;
+        for (int i = 1; i < frames.size(); ++i) {
+            if (frames[i].first == frames[i - 1].first && frames[i].second == frames[i - 1].second) continue;
+            still = std::max(still, frames[i].ms - changed);
+            changed = frames[i].ms;
+        }
+        still = std::max(still, frames.last().ms - changed);
+        EXPECT_LE(still, 500) << "the window stood still for " << still << " ms of "
+                              << frames.last().ms - frames.first().ms << " ms";
+    }
+    EXPECT_EQ(ended, 0);
+}
+
+}  // namespace

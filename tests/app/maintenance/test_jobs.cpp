@@ -236,8 +236,9 @@ TEST_F(JobTest, RepairShrinksTheDatabaseAfterMassDeletesAndKeepsTheData) {
     conn.Close();
     const qint64 before = QFileInfo(Db()).size();
     const QByteArray uncompacted = FileHash(Db());
-    // A scratch file left by an earlier repair is replaced, not appended to.
-    folder->WriteFile("Data/tmpKAO.mdb", QByteArray(100000, 's'));
+    // The folder and copies an earlier repair stopped half way left go before this one makes its own.
+    const QString stopped = LeaveStoppedJob(Db(), {"tmpKAO.mdb", "tmpKAOsrc.mdb"});
+    ASSERT_TRUE(QFileInfo(stopped).isDir());
     // Today's backup made earlier with the backup dialog is kept.
     const QString today = DefaultBackupFileName(QDate::currentDate());
     folder->WriteFile("Data/" + today, "made with the backup dialog");
@@ -255,6 +256,7 @@ TEST_F(JobTest, RepairShrinksTheDatabaseAfterMassDeletesAndKeepsTheData) {
     EXPECT_EQ(FileHash(r.backupPath), uncompacted);
     EXPECT_EQ(ReadAll(folder->Path("Data/" + today)), "made with the backup dialog");
     EXPECT_EQ(Leftovers(*folder), (QStringList{kept, today})) << "the scratch file became the database";
+    EXPECT_FALSE(QFileInfo::exists(stopped));
     // Tables, indexes and views all came along.
     EXPECT_EQ(
         Column(conn, "select count(*) from sqlite_master where name in ('UX_KQ_EmpDate','Q_KQ')").value(0),
@@ -329,7 +331,7 @@ TEST_F(JobTest, RepairTellsItsCompactionToTheEndAndKeepsEverythingButTheFreeSpac
     ASSERT_TRUE(r.ok) << r.description.toStdString();
 
     // The step's counts: rising, from its start to its end, never standing still for long.
-    const QRegularExpression count(QStringLiteral("^修复和压缩（已处理 (\\d+) 页）$"));
+    const QRegularExpression count(QStringLiteral("^修复和压缩（(\\d+) 页）$"));
     qint64 start = -1, end = -1, moved = -1, still = 0, pages = 0;
     int counts = 0;
     for (const Told& t : told) {
@@ -419,23 +421,56 @@ TEST_F(JobTest, FailedRepairLeavesTheDatabaseUntouched) {
     EXPECT_EQ(Leftovers(*folder), QStringList());
 }
 
-// A scratch name the repair cannot free (here a folder of that name) is told by its name, before anything is
-// written, and left as it is; the database stays byte for byte as it was.
-TEST_F(JobTest, ARepairWhoseScratchNameIsTakenByAFolderNamesIt) {
+// The names the restore and the repair give their copies, held beside the database by a folder or a file of
+// the user's: nothing of the user's is taken for a copy, moved or removed, and both jobs go through.
+TEST_F(JobTest, AFolderOrFileOfTheUsersUnderAJobsCopyNameStaysAndTheJobsGoThrough) {
     AddEmployee(conn, "001", "张三");
     conn.Close();
-    const QByteArray before = FileHash(Db());
-    for (const char* name : {"tmpKAO.mdb", "tmpKAOsrc.mdb"}) {
-        SCOPED_TRACE(name);
-        const QString taken = folder->Path(QStringLiteral("Data/%1").arg(QString::fromLatin1(name)));
-        ASSERT_TRUE(QDir().mkpath(taken));
-        const DbJobResult r = CompactDatabase(Db(), TestDbKey(), folder->Path("Data"));
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.description, QStringLiteral("%1无法删除。").arg(taken));
-        EXPECT_EQ(FileHash(Db()), before);
-        EXPECT_TRUE(QFileInfo(taken).isDir());
-        ASSERT_TRUE(QDir(taken).removeRecursively());
+    ASSERT_TRUE(BackupDatabase(Db(), TestDbKey(), Backup()).ok);
+    conn.Open(Db(), TestDbKey());
+    AddEmployee(conn, "002", "李四");
+    conn.Close();
+    const struct {
+        const char* name;
+        bool folder;
+    } held[] = {{"tmpResto.mdb", true},          {"tmpKAO.mdb", true},         {"tmpKAOsrc.mdb", false},
+                {"tmpResto.mdb-journal", false}, {"tmpKAO.mdb-journal", true}, {"tmpKAOsrc.mdb-wal", false}};
+    QStringList mine;
+    for (const auto& h : held) {
+        const QString name = QString::fromLatin1(h.name);
+        mine << name;
+        if (h.folder)
+            folder->WriteFile("Data/" + name + "/mine.txt", "mine: " + name.toUtf8());
+        else
+            folder->WriteFile("Data/" + name, "mine: " + name.toUtf8());
     }
+    const auto expectMineKept = [&] {
+        for (const auto& h : held) {
+            const QString path = folder->Path("Data/" + QString::fromLatin1(h.name));
+            EXPECT_EQ(QFileInfo(path).isDir(), h.folder) << h.name;
+            EXPECT_EQ(ReadAll(h.folder ? path + "/mine.txt" : path), "mine: " + QByteArray(h.name)) << h.name;
+            if (h.folder) {
+                EXPECT_EQ(QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                          QStringList{"mine.txt"})
+                    << h.name;
+            }
+        }
+    };
+
+    const DbJobResult restore = RestoreDatabase(Db(), TestDbKey(), Backup());
+    ASSERT_TRUE(restore.ok) << restore.description.toStdString();
+    EXPECT_EQ(Employees(), QStringList{"001"});
+    conn.Close();
+    expectMineKept();
+    const DbJobResult repair = CompactDatabase(Db(), TestDbKey(), folder->Path("Data"));
+    ASSERT_TRUE(repair.ok) << repair.description.toStdString();
+    EXPECT_EQ(Employees(), QStringList{"001"});
+    expectMineKept();
+    mine << QFileInfo(repair.backupPath).fileName();
+    mine.sort();
+    QStringList left = Leftovers(*folder);
+    left.sort();
+    EXPECT_EQ(left, mine);
 }
 
 // Workstations share one database file through a link at Data/Pelkam.mdb: restore and repair must replace
@@ -576,34 +611,44 @@ TEST_F(JobTest, RestoreBuildsAnIndexTheBackupPredatesAndRefusesDataThatBreaksIt)
     EXPECT_EQ(Leftovers(*folder), QStringList());
 }
 
-// A restore or repair stopped half way (the machine went off) leaves its scratch file; the next one clears
-// what such a job left before it starts, and only that: names like them are not its own.
-TEST_F(JobTest, RestoreAndRepairRemoveScratchFilesAStoppedJobLeft) {
+// A restore or repair stopped half way (the machine went off) leaves its folder with its copies in it; the
+// next one clears what such a job left before it starts, and only that: the user's files under the copies'
+// names, names like the folder's, and a stopped job's folder the user put a file into are not its own.
+TEST_F(JobTest, RestoreAndRepairRemoveTheFoldersAStoppedJobLeft) {
     conn.Close();
     ASSERT_TRUE(BackupDatabase(Db(), TestDbKey(), Backup()).ok);
-    const auto leaveScratch = [&] {
-        for (const char* name :
-             {"Data/tmpResto.mdb", "Data/tmpResto.mdb-journal", "Data/tmpKAO.mdb", "Data/tmpKAO.mdb-journal",
-              "Data/tmpKAOsrc.mdb", "Data/tmpKAOsrc.mdb-journal"})
-            folder->WriteFile(name, QByteArray(4096, 's'));
+    const auto leaveStopped = [&] {
+        return QStringList{LeaveStoppedJob(Db(), {"tmpResto.mdb", "tmpResto.mdb-journal"}),
+                           LeaveStoppedJob(Db(), {"tmpKAO.mdb", "tmpKAO.mdb-journal", "tmpKAOsrc.mdb"}),
+                           LeaveStoppedJob(Db(), {})};
     };
-    const QStringList notOurs = {"2020101.bak.part", "tmpResto.Ab12Cd", "tmpKAO.mdb.mine",
-                                 "tmpKAOsrc.mdb.mine"};
+    const QStringList notOurs = {
+        "2020101.bak.part",   "tmpResto.Ab12Cd",    "tmpKAO.mdb.mine",
+        "tmpKAOsrc.mdb.mine", "tmpResto.mdb",       "tmpKAO.mdb",
+        "tmpKAOsrc.mdb",      "tmpKAO.mdb-journal", ".Pelkam.mdb-notes.parts/tmpKAO.mdb"};
     for (const QString& name : notOurs) folder->WriteFile("Data/" + name, QByteArray(4096, 'u'));
+    // A stopped job's folder the user has put a file of his own into.
+    const QString used = LeaveStoppedJob(Db(), {"tmpKAO.mdb"});
+    folder->WriteFile("Data/" + QFileInfo(used).fileName() + "/notes.txt", "mine");
     const auto sorted = [](QStringList names) {
         names.sort();
         return names;
     };
-    leaveScratch();
+    QStringList expected;
+    for (const QString& name : notOurs) expected << name.section('/', 0, 0);
+    expected << QFileInfo(used).fileName();
+    expected.removeDuplicates();
+    for (const QString& stopped : leaveStopped()) ASSERT_TRUE(QFileInfo(stopped).isDir());
     ASSERT_TRUE(RestoreDatabase(Db(), TestDbKey(), Backup()).ok);
-    EXPECT_EQ(sorted(Leftovers(*folder)), sorted(notOurs));
-    leaveScratch();
+    EXPECT_EQ(sorted(Leftovers(*folder)), sorted(expected));
+    leaveStopped();
     const DbJobResult repair = CompactDatabase(Db(), TestDbKey(), folder->Path("Data"));
     ASSERT_TRUE(repair.ok) << repair.description.toStdString();
     EXPECT_EQ(sorted(Leftovers(*folder)),
-              sorted(QStringList(notOurs) << QFileInfo(repair.backupPath).fileName()));
+              sorted(QStringList(expected) << QFileInfo(repair.backupPath).fileName()));
     for (const QString& name : notOurs)
         EXPECT_EQ(ReadAll(folder->Path("Data/" + name)), QByteArray(4096, 'u'));
+    EXPECT_EQ(ReadAll(used + "/notes.txt"), "mine");
 }
 
 const QString kInUseText = QStringLiteral("有其他工作站正在使用本系统数据库，请在其他工作站退出本系统后再试。");

@@ -78,27 +78,52 @@ protected:
     }
 
     // Files of the user's named like the program's, in every folder the program sweeps or writes in:
-    // relative path → bytes. Pelkam.mdb.old is the user's own copy of the database, with its own data.
+    // relative path → bytes. The restore's and repair's copies' own names, with their journals' names;
+    // Pelkam.mdb.old, a second name the user gave the database file himself; Pelkam.mdb.old-2, the user's
+    // own copy of the database, with its own data.
     std::map<QString, QByteArray> PutUsersFiles() {
         const QString today = DefaultBackupFileName(QDate::currentDate());
         const QString hex = "0123456789abcdef0123456789abcdef";
         std::map<QString, QByteArray> files;
-        for (const QString& name :
-             {QString("Data/tmpKAO.mdb.mine"),      QString("Data/tmpResto.mdb.keep"),
-              QString("Data/tmpResto.Ab12Cd"),      QString("Data/tmpKAO.mdb2"),
-              QString("Data/tmpKAOsrc.mdb.old"),    QString("Data/tmpKAOsrc.mdbx"),
-              QString("Data/2026121.bak.part"),     "Data/" + today + ".part",
-              QString("Data/.bak-notes.tmp"),       "Data/.bak-" + hex.toUpper() + ".tmp",
-              QString("Data/.Pelkam.mdb-1234.tmp"), QString("Data/Pelkam.mdb.older"),
-              QString("Data/Pelkam.mdb.old-02"),    QString("Data/.Pelkam.mdb.old.id"),
-              QString("File/.ZUZA.ini.notes.tmp"),  QString("File/.ZUZA.ini.1x2y.tmp"),
-              QString("File/.ZUZA.ini-draft.tmp"),  QString("exports/.xlsx-notes.tmp"),
-              QString("tmp/.where-notes.tmp"),      QString("tmp/.xlsx-1234.tmp")}) {
+        for (const QString& name : {QString("Data/tmpKAO.mdb.mine"),
+                                    QString("Data/tmpResto.mdb.keep"),
+                                    QString("Data/tmpResto.Ab12Cd"),
+                                    QString("Data/tmpKAO.mdb2"),
+                                    QString("Data/tmpKAOsrc.mdb.old"),
+                                    QString("Data/tmpKAOsrc.mdbx"),
+                                    QString("Data/2026121.bak.part"),
+                                    "Data/" + today + ".part",
+                                    QString("Data/.bak-notes.tmp"),
+                                    "Data/.bak-" + hex.toUpper() + ".tmp",
+                                    QString("Data/.Pelkam.mdb-1234.tmp"),
+                                    QString("Data/Pelkam.mdb.older"),
+                                    QString("Data/Pelkam.mdb.old-02"),
+                                    QString("Data/.Pelkam.mdb.old.id"),
+                                    QString("File/.ZUZA.ini.notes.tmp"),
+                                    QString("File/.ZUZA.ini.1x2y.tmp"),
+                                    QString("File/.ZUZA.ini-draft.tmp"),
+                                    QString("exports/.xlsx-notes.tmp"),
+                                    QString("tmp/.where-notes.tmp"),
+                                    QString("tmp/.xlsx-1234.tmp"),
+                                    QString("Data/tmpResto.mdb"),
+                                    QString("Data/tmpResto.mdb-journal"),
+                                    QString("Data/tmpKAO.mdb"),
+                                    QString("Data/tmpKAO.mdb-journal"),
+                                    QString("Data/tmpKAOsrc.mdb"),
+                                    QString("Data/tmpKAOsrc.mdb-wal"),
+                                    QString("Data/.Pelkam.mdb-notes.parts/tmpKAO.mdb")}) {
             files[name] = "mine: " + name.toUtf8();
             folder.WriteFile(name, files[name]);
         }
+        // A second name of the database file (the same file), as the program would give it, but without its
+        // record: the user's.
+        const QString link = folder.Path("Data/Pelkam.mdb.old");
+        EXPECT_EQ(::link(QFile::encodeName(folder.DbPath()).constData(), QFile::encodeName(link).constData()),
+                  0);
+        files["Data/Pelkam.mdb.old"] = ReadAll(link);
+        usersLink = Inode(link);
         // A copy of the database kept before maintenance, then changed: its own content.
-        const QString copy = folder.Path("Data/Pelkam.mdb.old");
+        const QString copy = folder.Path("Data/Pelkam.mdb.old-2");
         EXPECT_TRUE(QFile::copy(folder.DbPath(), copy));
         {
             ado::Connection c;
@@ -106,7 +131,7 @@ protected:
                    ado::Connection::Mark::None);
             AddEmployee(c, "900", "用户的副本");
         }
-        files["Data/Pelkam.mdb.old"] = ReadAll(copy);
+        files["Data/Pelkam.mdb.old-2"] = ReadAll(copy);
         return files;
     }
     void ExpectUsersFilesKept(const std::map<QString, QByteArray>& files) {
@@ -114,26 +139,26 @@ protected:
             EXPECT_TRUE(Exists(folder.Path(name))) << name.toStdString();
             EXPECT_EQ(ReadAll(folder.Path(name)), bytes) << name.toStdString();
         }
+        EXPECT_EQ(Inode(folder.Path("Data/Pelkam.mdb.old")), usersLink) << "the user's second name";
     }
 
-    // What a restore or repair killed on its way leaves beside the database (the job's copies under their
-    // names, a second name that is still the database file itself, a copy not yet under its second name, a
-    // record of a second name whose file is gone) and in the backup folder (a repair's unfinished backup).
+    // What a restore or repair killed on its way leaves beside the database (the job's folder with its
+    // copies, a second name that is still the database file itself with its record, a copy not yet under
+    // its second name, a record of a second name whose file is gone) and in the backup folder (a repair's
+    // unfinished backup). The user's own second names hold ".old" and ".old-2".
     QStringList LeaveStoppedJobsFiles() {
-        QStringList made;
-        for (const char* name :
-             {"Data/tmpResto.mdb", "Data/tmpResto.mdb-journal", "Data/tmpKAO.mdb", "Data/tmpKAO.mdb-journal",
-              "Data/tmpKAOsrc.mdb", "Data/tmpKAOsrc.mdb-journal"}) {
-            folder.WriteFile(name, QByteArray(4096, 's'));
-            made << folder.Path(name);
-        }
-        const QString second = ui::SecondNameOf(folder.DbPath(), 2);
-        EXPECT_EQ(
-            ::link(QFile::encodeName(folder.DbPath()).constData(), QFile::encodeName(second).constData()), 0);
-        made << second;
+        QStringList made = {
+            LeaveStoppedJob(folder.DbPath(), {"tmpResto.mdb", "tmpResto.mdb-journal"}),
+            LeaveStoppedJob(folder.DbPath(), {"tmpKAO.mdb", "tmpKAO.mdb-journal", "tmpKAOsrc.mdb"})};
         struct stat st {};
         EXPECT_EQ(::stat(QFile::encodeName(folder.DbPath()).constData(), &st), 0);
-        const QString gone = ui::SecondNameOf(folder.DbPath(), 3);
+        // As the swap gives it: the record first, then the second link.
+        const QString second = ui::SecondNameOf(folder.DbPath(), 3);
+        EXPECT_TRUE(ui::WriteRecord(second, st));
+        EXPECT_EQ(
+            ::link(QFile::encodeName(folder.DbPath()).constData(), QFile::encodeName(second).constData()), 0);
+        made << second << ui::RecordOf(second);
+        const QString gone = ui::SecondNameOf(folder.DbPath(), 4);
         EXPECT_TRUE(ui::WriteRecord(gone, st));
         made << ui::RecordOf(gone);
         made << MakeScratch(folder.Path("Data"), "bak", false).path;
@@ -182,6 +207,7 @@ protected:
 
     TempDirVar tmpdir{folder.Path("tmp")};
     std::vector<Made> live;
+    ino_t usersLink = 0;
 };
 
 // A user's copy of the database and files named like the program's scratch, beside the program's own
@@ -208,9 +234,10 @@ TEST_F(LeftoverTest, AStartASaveARepairAndARestoreRemoveOnlyTheProgramsOwnLeftov
 
     ExpectUsersFilesKept(users);
     for (const QString& g : genuine) EXPECT_FALSE(Exists(g)) << g.toStdString();
-    // No second name, record or copy of the program's is left beside the database.
-    QStringList data = QDir(folder.Path("Data")).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const auto& [name, bytes] : users) data.removeAll(QFileInfo(name).fileName());
+    // No second name, record, folder or copy of the program's is left beside the database.
+    QStringList data = QDir(folder.Path("Data"))
+                           .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const auto& [name, bytes] : users) data.removeAll(name.section('/', 1, 1));
     data.removeAll("Pelkam.mdb");
     data.removeAll("Pelkam.mdb.lock");
     data.removeAll(DefaultBackupFileName(QDate::currentDate()));
@@ -236,6 +263,15 @@ TEST_F(LeftoverTest, EveryCallerRemovesOnlyDeadLeftoversOfItsOwnNames) {
         live.push_back(MakeScratch(folder.Path(where), kind, true, true));
         ASSERT_TRUE(Exists(live.back().path));
     }
+    // A restore or repair of another workstation in the middle of its copy.
+    live.push_back(testsupport::MadeInChild(
+        [&] {
+            auto* job = new dbjob::JobFolder(folder.DbPath());
+            QFile copy(job->Path("tmpKAO.mdb"));
+            return copy.open(QIODevice::WriteOnly) && copy.write("copy") == 4 ? job->Folder() : QString();
+        },
+        true));
+    ASSERT_TRUE(Exists(live.back().path));
     ASSERT_TRUE(OpenDatabase());
     struct Caller {
         const char* what;
@@ -278,15 +314,18 @@ TEST_F(LeftoverTest, EveryCallerRemovesOnlyDeadLeftoversOfItsOwnNames) {
 }
 
 // A restore or repair stopped after it replaced the database leaves the database as it was under a second
-// name, with the record the program wrote of it. The start tells that one, and not a user's copy under the
-// same kind of name; the restore dialog offers it; the next repair and restore keep it and the user's copy.
-TEST_F(LeftoverTest, ADatabaseAStoppedJobKeptIsToldAndKeptAUsersCopyIsNeither) {
+// name, with the record the program wrote of it. The start tells that one, once, and not a user's file under
+// the same kind of name; the restore dialog offers it; the next repair and restore keep it and the user's
+// files, and their reopening of the database tells nothing, whether the restore succeeds or fails.
+TEST_F(LeftoverTest, ADatabaseAStoppedJobKeptIsToldOnceAndKeptAUsersCopyIsNeither) {
     const auto users = PutUsersFiles();
+    ASSERT_TRUE(BackupDatabase(folder.DbPath(), testsupport::TestDbKey(), folder.Path("b.bak")).ok);
     gConn->Close();
     // The state a swap leaves when stopped right after the new file took the database's name: the old
-    // file under the first free second name (the user's copy holds ".old"), recorded, and a new file.
+    // file under the first free second name (the user's files hold ".old" and ".old-2"), recorded, and a
+    // new file.
     const QString db = folder.DbPath();
-    const QString kept = ui::SecondNameOf(db, 2);
+    const QString kept = ui::SecondNameOf(db, 3);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(db).constData(), &st), 0);
     ASSERT_TRUE(ui::WriteRecord(kept, st));
@@ -313,17 +352,29 @@ TEST_F(LeftoverTest, ADatabaseAStoppedJobKeptIsToldAndKeptAUsersCopyIsNeither) {
         ASSERT_EQ(filters, (QStringList{"恢复文件 (*.bak *.BAK)", "替换前的数据库 (*.mdb.old *.mdb.old-*)"}));
         EXPECT_TRUE(QDir::match(QStringList{"*.mdb.old", "*.mdb.old-*"}, QFileInfo(kept).fileName()));
     }
-    // The repair's and the restore's reopening of the database tells it again, and keeps it.
-    Repair(told);
-    Restore(kept, told);
+    // Told once: the repair's and the restores' reopening of the database tell nothing of it, a failed
+    // restore's neither, and it stays.
+    Repair();
+    folder.WriteFile("garbage.bak", QByteArray(8192, 'x'));
+    {
+        frmResto resto;
+        requireChild<QLineEdit>(&resto, "txtFileName")->setText(folder.Path("garbage.bak"));
+        boxes.Clear();
+        requireChild<QPushButton>(&resto, "cmdOK")->click();
+        ASSERT_EQ(Prompts().size(), 2) << Prompts().join("\n").toStdString();
+        EXPECT_TRUE(Prompts()[1].startsWith("恢复未成功！")) << Prompts()[1].toStdString();
+    }
+    Restore(folder.Path("b.bak"));
+    Restore(kept);
     EXPECT_EQ(Employees(), QStringList{"001"});
     EXPECT_EQ(ReadAll(kept), keptBytes);
     ExpectUsersFilesKept(users);
-    // Still the program's and still there: told again; nothing else is.
+    // Still the program's and still there, but told already.
     boxes.Clear();
     gConn->Close();
     ASSERT_TRUE(OpenDatabase());
-    EXPECT_EQ(Prompts(), QStringList{told});
+    EXPECT_EQ(Prompts(), QStringList{});
+    EXPECT_TRUE(ui::IsRecorded(kept));
 
     // Once the user has copied another file over it (the same file, other bytes), it is no longer what the
     // program kept: not told, and kept.

@@ -183,6 +183,40 @@ TEST_F(Rpt, OnlyRowsLyingInThePeriodGoWhateverTheirEmptyDates) {
         EXPECT_EQ(Rows(QStringLiteral("SELECT coalesce(F_Date,'') FROM %1").arg(t)), QStringList{""}) << t.toStdString();
 }
 
+// A register row whose end lies before its start lies in no period, whichever bound is open: it stays, and
+// is named unless both its days lie on one side outside the period.
+TEST_F(Rpt, ARowRunningBackwardsLiesInNoPeriodAndIsNamed) {
+    const QStringList regs = {"T_BJ", "T_CC", "T_XJ", "T_SJ", "T_JB"};
+    int id = 100;
+    for (const QString& t : regs)
+        Exec(QStringLiteral("INSERT INTO %1 (F_ID,F_EmpID,F_DateFr,F_DateTo) "
+                            "VALUES (%2,'B1','2004-06-09','2004-06-08')")
+                 .arg(t)
+                 .arg(id++));
+    const struct {
+        const char* start;
+        const char* end;
+        bool named;
+    } cases[] = {
+        {"2004-06-08", "2004-06-09", true}, {"2004-06-01", "", true},  {"", "2004-06-30", true},
+        {"2004-06-08", "2004-06-08", true}, {"2004-06-10", "", false}, {"", "2004-06-07", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " .. " + c.end);
+        ASSERT_TRUE(rpt.ClearWorkData(QString::fromLatin1(c.start), QString::fromLatin1(c.end)));
+        for (const QString& t : regs)
+            EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM %1 WHERE F_EmpID='B1'").arg(t)),
+                      QStringList{"1"})
+                << t.toStdString();
+        const QString named = rpt.Reversed().join('\n');
+        EXPECT_EQ(rpt.Reversed().size(), c.named ? regs.size() : 0) << named.toStdString();
+        EXPECT_TRUE(!c.named ||
+                    rpt.Reversed().first() == QStringLiteral("病假登记：员工“B1”，日期“2004-06-09”至“2004-06-08”"))
+            << named.toStdString();
+        EXPECT_EQ(rpt.Unread(), QStringList{});
+    }
+}
+
 TEST_F(Rpt, ABoundThatIsNotOneWholeDateIsRefusedBeforeAnythingIsDeleted) {
     const QStringList before = Snapshot();
     const struct {

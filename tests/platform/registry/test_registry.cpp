@@ -14,6 +14,8 @@
 #include "support/Child.h"
 #include "support/SettingsStore.h"
 #include "support/SmallDisk.h"
+#include "support/Syscalls.h"
+#include "ui/ScratchFile.h"
 
 using registry::GetSetting;
 using registry::SaveSetting;
@@ -148,4 +150,71 @@ TEST_F(RegistryTest, AStoreOnAReadOnlyDiskSaysTheDiskIsReadOnly) {
     EXPECT_TRUE(report.startsWith(QStringLiteral("refused|设置文件"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("（磁盘是只读的）"))) << report.toStdString();
     EXPECT_EQ(GetSetting("PELKAM", "Setting", "OwnName"), QStringLiteral("远大公司"));
+}
+
+// A save killed half way (at the rename that puts QSettings' new file in place, in a forked child) leaves
+// its own locked folder beside the store and nothing else; the next save removes it, and neither the
+// user's files named like the save's nor the folder of a save another process is still making. The store
+// holds what it held, then what the next save wrote.
+TEST_F(RegistryTest, ASaveKilledHalfWayLeavesNothingOnceTheNextSaveHasRun) {
+    ASSERT_TRUE(SaveSetting("PELKAM", "Setting", "OwnName", "远大公司"));
+    const QString file =
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "VB and VBA Program Settings", "PELKAM")
+            .fileName();
+    const QDir dir(QFileInfo(file).absolutePath());
+    const auto entries = [&] {
+        return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDir::Name);
+    };
+    // The user's: an older save's name form, a folder named like the save's, and a save's folder (exactly
+    // so named, its writer gone) the user put a file of his own into.
+    const QString hex = "0123456789abcdef0123456789abcdef";
+    const QStringList mine = {".PELKAM.conf.AbCdEf", ".PELKAM.conf-notes.parts/PELKAM.conf",
+                              ".PELKAM.conf-" + hex + ".parts/notes.txt"};
+    for (const QString& name : mine) {
+        ASSERT_TRUE(dir.mkpath(QFileInfo(dir.filePath(name)).path()));
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write("mine: " + name.toUtf8()), 6 + name.toUtf8().size());
+    }
+    // A save of another program of this user, in the middle of its write.
+    const testsupport::Made live = testsupport::MadeInChild(
+        [&] {
+            auto* work = new ui::ScratchFile;
+            return work->MakeFolder(dir.path(), QFileInfo(file).fileName()) ? work->Path() : QString();
+        },
+        true);
+    // Ended on every way out: an orphan holding the test's output open would keep it from ending.
+    const struct Ender {
+        pid_t pid;
+        ~Ender() { testsupport::EndHolder(pid); }
+    } ender{live.holder};
+    ASSERT_TRUE(QFileInfo(live.path).isDir());
+    const QStringList before = entries();
+
+    const QString report = testsupport::InChild([&]() -> QString {
+        if (!testsupport::FilterSyscalls(false, true)) return "skip";
+        return registry::SaveSettings("PELKAM", "Setting", {{"OwnName", "新公司"}, {"OwnPhone", "1"}})
+                   ? "saved"
+                   : "refused";
+    });
+    if (report == "skip") GTEST_SKIP() << "the kernel here cannot stop a process at its rename";
+    ASSERT_EQ(report, QStringLiteral("child ended with status %1").arg(SIGKILL));
+    QStringList left = entries();
+    for (const QString& name : before) left.removeAll(name);
+    ASSERT_EQ(left.size(), 1) << left.join(", ").toStdString();
+    // What QSettings had made of the copy: the copy, its lock, its new file not yet renamed.
+    EXPECT_GE(QDir(dir.filePath(left[0])).entryList(QDir::Files | QDir::Hidden).size(), 3)
+        << QDir(dir.filePath(left[0])).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
+    EXPECT_EQ(GetSetting("PELKAM", "Setting", "OwnName"), QStringLiteral("远大公司"));
+
+    ASSERT_TRUE(SaveSetting("PELKAM", "Setting", "OwnPhone", "2"));
+    EXPECT_EQ(entries(), before);
+    for (const QString& name : mine) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(f.readAll(), "mine: " + name.toUtf8());
+    }
+    EXPECT_EQ(GetSetting("PELKAM", "Setting", "OwnName"), QStringLiteral("远大公司"));
+    EXPECT_EQ(GetSetting("PELKAM", "Setting", "OwnPhone"), QStringLiteral("2"));
 }

@@ -1,0 +1,140 @@
+// The restore and the repair on a file system without hard links: the kernel answers link(2) as such a file
+// system does, in a forked child that runs the job.
+#include <sys/stat.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "MaintTest.h"
+#include "shell/modDataBase.h"
+#include "support/Child.h"
+#include "support/Syscalls.h"
+#include "ui/Leftover.h"
+
+using namespace mainttest;
+
+namespace {
+
+class NoLinksTest : public ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        if (HasFatalFailure()) return;
+        AddEmployee(*gConn, "001", "张三");
+        ASSERT_TRUE(BackupDatabase(folder.DbPath(), testsupport::TestDbKey(), folder.Path("b.bak")).ok);
+        AddEmployee(*gConn, "002", "李四");
+        gConn->Close();
+    }
+    // Runs a job in a child where links are refused (and, when kill, the child dies at the job's rename
+    // over the database): "done|<backup>", the job's failure, or how the child ended.
+    QString InChildWithoutLinks(bool kill, const std::function<DbJobResult()>& job) {
+        return testsupport::InChild([&]() -> QString {
+            if (!testsupport::FilterSyscalls(true, kill)) return "skip";
+            const DbJobResult r = job();
+            return r.ok ? "done|" + r.backupPath : r.description;
+        });
+    }
+    DbJobResult RepairJob() {
+        return CompactDatabase(folder.DbPath(), testsupport::TestDbKey(), folder.Path("Data"));
+    }
+    DbJobResult RestoreJob() {
+        return RestoreDatabase(folder.DbPath(), testsupport::TestDbKey(), folder.Path("b.bak"));
+    }
+    QStringList Observed(const QString& sql) {
+        ado::Connection observer;
+        observer.Open(folder.DbPath(), testsupport::TestDbKey());
+        return Column(observer, sql);
+    }
+    ino_t Inode(const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+    }
+};
+
+// Without hard links the repair keeps its backup and the database's second name by copying and goes
+// through, and so does the restore; neither leaves a file of its own behind, nor anything to tell.
+TEST_F(NoLinksTest, RepairAndRestoreGoThroughByCopying) {
+    const QByteArray before = FileHash(folder.DbPath());
+    const QString repaired = InChildWithoutLinks(false, [&] { return RepairJob(); });
+    if (repaired == "skip") GTEST_SKIP() << "the kernel here cannot refuse link(2)";
+    ASSERT_TRUE(repaired.startsWith("done|")) << repaired.toStdString();
+    const QString backup = repaired.mid(5);
+    EXPECT_EQ(backup, folder.Path("Data/" + DefaultBackupFileName(QDate::currentDate())));
+    EXPECT_EQ(FileHash(backup), before) << "the backup is the database as it was";
+    EXPECT_EQ(Observed("select F_EmpID from T_Emp order by F_EmpID"), (QStringList{"001", "002"}));
+    EXPECT_EQ(Observed("pragma integrity_check"), QStringList{"ok"});
+    EXPECT_EQ(Leftovers(folder), QStringList{QFileInfo(backup).fileName()});
+
+    const QString restored = InChildWithoutLinks(false, [&] { return RestoreJob(); });
+    ASSERT_TRUE(restored.startsWith("done|")) << restored.toStdString();
+    EXPECT_EQ(Observed("select F_EmpID from T_Emp order by F_EmpID"), QStringList{"001"});
+    EXPECT_EQ(FileHash(folder.DbPath()), FileHash(folder.Path("b.bak")));
+    EXPECT_EQ(Leftovers(folder), QStringList{QFileInfo(backup).fileName()});
+
+    boxes.Clear();
+    ASSERT_TRUE(OpenDatabase());
+    EXPECT_EQ(Prompts(), QStringList{});
+    EXPECT_EQ(ended, 0);
+}
+
+// Without hard links, a repair or restore stopped as it was about to put its copy in place of the database
+// (killed at that rename) has replaced nothing: the database is the very file it was, its copy kept under
+// the second name is no database the program kept and goes at the next start without a word of a
+// replacement. The backup the repair had made is named, as after any repair that did not finish.
+TEST_F(NoLinksTest, AJobStoppedBeforeItsSwapIsNeverToldAsAReplacement) {
+    const QString unfinished = QStringLiteral(
+        "上次的数据修复与压缩没有完成。修复前的数据备份在：\r\n\r\n%1\r\n\r\n"
+        "如需要修复前的数据，可用[数据库恢复]恢复该备份；不需要时可删除该文件。");
+    const QString today = DefaultBackupFileName(QDate::currentDate());
+    struct Case {
+        const char* what;
+        bool repair;
+    };
+    for (const Case& c : {Case{"repair", true}, Case{"restore", false}}) {
+        SCOPED_TRACE(c.what);
+        const ino_t live = Inode(folder.DbPath());
+        const QByteArray before = FileHash(folder.DbPath());
+        const QString report =
+            InChildWithoutLinks(true, [&] { return c.repair ? RepairJob() : RestoreJob(); });
+        if (report == "skip") GTEST_SKIP() << "the kernel here cannot refuse link(2)";
+        ASSERT_EQ(report, QStringLiteral("child ended with status %1").arg(SIGKILL));
+        // Stopped where it was meant to be: the database as it was, its copy under the second name.
+        ASSERT_EQ(Inode(folder.DbPath()), live);
+        ASSERT_EQ(FileHash(folder.DbPath()), before);
+        const QString old = folder.DbPath() + ".old";
+        ASSERT_TRUE(ui::IsRecorded(old));
+        ASSERT_NE(Inode(old), live) << "a copy, not a second link";
+        EXPECT_EQ(FileHash(old), before);
+
+        boxes.Clear();
+        ASSERT_TRUE(OpenDatabase());
+        if (c.repair) {
+            EXPECT_EQ(Prompts(),
+                      QStringList{unfinished.arg(QDir::toNativeSeparators(folder.Path("Data/" + today)))});
+        } else {
+            EXPECT_EQ(Prompts(), QStringList{});
+        }
+        EXPECT_EQ(Inode(folder.DbPath()), live);
+        EXPECT_EQ(Column(*gConn, "select F_EmpID from T_Emp order by F_EmpID"), (QStringList{"001", "002"}));
+        gConn->Close();
+        // Its copies, its folder, its second name with its record and its note of the backup have gone; the
+        // backup stays.
+        EXPECT_EQ(Leftovers(folder), c.repair ? QStringList{today} : QStringList{});
+        if (c.repair) {
+            EXPECT_EQ(FileHash(folder.Path("Data/" + today)), before);
+        }
+        // Nothing more to tell at the next start.
+        boxes.Clear();
+        ASSERT_TRUE(OpenDatabase());
+        EXPECT_EQ(Prompts(), QStringList{});
+        gConn->Close();
+        if (c.repair) {
+            ASSERT_TRUE(QFile::remove(folder.Path("Data/" + today)));
+        }
+    }
+    EXPECT_EQ(ended, 0);
+}
+
+}  // namespace
