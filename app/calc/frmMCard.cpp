@@ -69,12 +69,12 @@ frmMCard::frmMCard(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::f
             [this] { PickEmployeeInto(ui->txtEmpID, ui->txtEmpName, ui->txtDept); });
     connect(ui->cmdGetReport, &QPushButton::clicked, this, [this] { BuildMonthCard(); });
     keys_ = new CalcFormKeys(this);
-    keys_->OnF9 = [this] { mnuEditPrint_Click(); };
+    keys_->F9Item = print;
     keys_->PickerBoxes.insert(ui->txtEmpID);
     EmployeeBox::Texts texts;
     texts.title = ResText(12, QStringLiteral("系统提示"));
     EmployeeBox::Attach(ui->txtEmpID, ui->txtEmpName, ui->txtDept, texts);
-    keys_->OnCtrlEnter = [this](QLineEdit*) { PickEmployeeInto(ui->txtEmpID, ui->txtEmpName, ui->txtDept); };
+    keys_->PickerButton = ui->cmdSel;
     keys_->OnLeave = [](QLineEdit* box) { EmployeeBox::Of(box)->Leave(); };
     keys_->Attach();
 
