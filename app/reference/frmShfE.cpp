@@ -364,7 +364,11 @@ QVariantList frmShfE::SavedValues() {
 }
 
 QWidget* frmShfE::FirstField() {
-    return nullptr;  // the focus stays where it is after a save
+    return nullptr;  // the focus stays where it is after a refused save
+}
+
+QWidget* frmShfE::FocusAfterSaveNew() {
+    return ui->txtName;
 }
 
 void frmShfE::UnexpectedError(const std::exception& e) {
