@@ -232,7 +232,7 @@ protected:
         QTest::keyClick(box, p.key, p.mods);
         QApplication::processEvents();
         // A button's mnemonic clicks it a moment later, as a click shown pressed and released.
-        if (p.mods & Qt::AltModifier) QTest::qWaitFor([&] { return clicks->count() > 0; }, 400);
+        if (p.mods & Qt::AltModifier) (void)QTest::qWaitFor([&] { return clicks->count() > 0; }, 400);
         opened = watch.opened;
         return int(clicks->count());
     }
