@@ -15,8 +15,8 @@ frmCalLi::frmCalLi(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
     ui::SetBackColor(this, ui::kLightGrey);
     ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(40, 40));
     keys_ = new CalcFormKeys(this);
-    keys_->OnEsc = [this] { cmdClose_Click(); };
-    keys_->OnF2 = [this] { cmdSaveClose_Click(); };
+    keys_->EscButton = ui->cmdClose;
+    keys_->F2Button = ui->cmdSaveClose;
     SetUpScope(Scope(), keys_);
     // The date boxes select themselves when tabbed into; a click leaves the caret where it was put.
     keys_->NoSelectBoxes << ui->dtDateFr << ui->dtDateTo;

@@ -19,8 +19,8 @@ frmCalSu::frmCalSu(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
     setWindowTitle(ResText(1450, QStringLiteral("计算和生成月统计报表")));
     ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(40, 40));
     keys_ = new CalcFormKeys(this);
-    keys_->OnEsc = [this] { cmdClose_Click(); };
-    keys_->OnF2 = [this] { cmdSaveClose_Click(); };
+    keys_->EscButton = ui->cmdClose;
+    keys_->F2Button = ui->cmdSaveClose;
     SetUpScope(Scope(), keys_);
     const QDate today = QDate::currentDate();
     ui->txtYear->setText(QString::number(today.year()));

@@ -57,8 +57,8 @@ frmKQE::frmKQE(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmKQ
     for (QLineEdit* box : {ui->txtEmpID, ui->txtEmpName, ui->txtDept, ui->txtDate}) SetGreyBox(box);
 
     keys_ = new CalcFormKeys(this);
-    keys_->OnEsc = [this] { cmdClose_Click(); };
-    keys_->OnF2 = [this] { cmdSaveClose_Click(); };
+    keys_->EscButton = ui->cmdClose;
+    keys_->F2Button = ui->cmdSaveClose;
     // A typed point or letter would be dropped with a beep ("1.5" becoming 15): every digit box says so. The
     // hour boxes may show a stored fraction; refusing a key leaves it as it is.
     const auto refuse = [this](QLineEdit* box, const QString& what, const QString& unit = QString()) {

@@ -1,6 +1,7 @@
 #include "calc/frmMCard.h"
 
 #include <QDate>
+#include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QStyle>
@@ -69,14 +70,17 @@ frmMCard::frmMCard(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::f
             [this] { PickEmployeeInto(ui->txtEmpID, ui->txtEmpName, ui->txtDept); });
     connect(ui->cmdGetReport, &QPushButton::clicked, this, [this] { BuildMonthCard(); });
     keys_ = new CalcFormKeys(this);
-    keys_->OnF9 = [this] { mnuEditPrint_Click(); };
+    keys_->F9Item = print;
     keys_->PickerBoxes.insert(ui->txtEmpID);
     EmployeeBox::Texts texts;
     texts.title = ResText(12, QStringLiteral("系统提示"));
     EmployeeBox::Attach(ui->txtEmpID, ui->txtEmpName, ui->txtDept, texts);
-    keys_->OnCtrlEnter = [this](QLineEdit*) { PickEmployeeInto(ui->txtEmpID, ui->txtEmpName, ui->txtDept); };
+    keys_->PickerButton = ui->cmdSel;
     keys_->OnLeave = [](QLineEdit* box) { EmployeeBox::Of(box)->Leave(); };
     keys_->Attach();
+    // A look-up may change the name alone or the number alone (two employees of one name).
+    connect(ui->txtEmpName, &QLineEdit::textChanged, this, [this] { CardFollowsName(); });
+    ui->txtEmpName->installEventFilter(this);
 
     // Form_Load
     ui::SetBackColor(this, ui::kLightGrey);
@@ -95,6 +99,7 @@ frmMCard::frmMCard(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::f
 
 frmMCard::~frmMCard() {
     keys_->Detach();
+    ui->txtEmpName->removeEventFilter(this);
 }
 
 grid::FlexGrid* frmMCard::Grid() const {
@@ -127,6 +132,31 @@ void frmMCard::ClearMonthTotals() {
                       ui->lblSJ, ui->lblOther, ui->lblQJHours, ui->lblJBP, ui->lblJBX, ui->lblJBHours,
                       ui->lblCDNum, ui->lblCDMinute, ui->lblZTNum, ui->lblZTMinute})
         l->setText(QStringLiteral("0"));
+}
+
+void frmMCard::ClearCard() {
+    ui->msfGrid->SetRows(ui->msfGrid->FixedRows());
+    ClearMonthTotals();
+    cardFor_.clear();
+    shownKey_.clear();
+}
+
+void frmMCard::CardFollowsName() {
+    if (cardFor_.isEmpty()) return;
+    // Typing into the number box forgets the number picked (the tag empties) but leaves the name: the card
+    // stays until the box is left. A number no employee has empties the name and names nobody else: the card
+    // stays too, and an action tells the number.
+    const QString name = vb::Trim(ui->txtEmpName->text());
+    const QString tag = BoxTag(ui->txtEmpName);
+    if (name.isEmpty() || (name == cardFor_.value(1) && (tag.isEmpty() || tag == cardFor_.value(0)))) return;
+    ClearCard();
+}
+
+bool frmMCard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->txtEmpName && event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "Tag")
+        CardFollowsName();
+    return QWidget::eventFilter(watched, event);
 }
 
 QString frmMCard::BoxesKey() const {
@@ -245,10 +275,7 @@ void frmMCard::BuildMonthCard() {
     });
     if (failure.isEmpty() && !unread.isEmpty()) failure = unread;
     if (!failure.isEmpty()) {
-        ui->msfGrid->SetRows(ui->msfGrid->FixedRows());
-        ClearMonthTotals();
-        cardFor_.clear();
-        shownKey_.clear();
+        ClearCard();
         ShowReadFailure(failure);
         return;
     }

@@ -42,6 +42,13 @@ private:
     void PrintCard(bool atOnce);
     // The employee number, year and month the boxes give, as one text.
     QString BoxesKey() const;
+    // Empties the day grid and the totals: no card is shown.
+    void ClearCard();
+    // The name box has changed: once it names another employee than the card's (his number looked up or
+    // picked), the card goes, so that no name stands over another's month.
+    void CardFollowsName();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     std::unique_ptr<Ui::frmMCard> ui;
     QToolBar* tlbMain_ = nullptr;

@@ -43,8 +43,8 @@ frmMTJE::frmMTJE(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
         SetGreyBox(box);
 
     keys_ = new CalcFormKeys(this);
-    keys_->OnEsc = [this] { cmdClose_Click(); };
-    keys_->OnF2 = [this] { cmdSaveClose_Click(); };
+    keys_->EscButton = ui->cmdClose;
+    keys_->F2Button = ui->cmdSaveClose;
     const auto days = DayBoxes();
     // A typed point would be dropped with a beep, and "1.5" become 15: every box of a whole number says so.
     const QLabel* dayLabels[] = {ui->lblWKDays, ui->lblYCDays, ui->lblGXDays, ui->lblXJDays,

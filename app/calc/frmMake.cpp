@@ -30,13 +30,13 @@ frmMake::frmMake(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     AttachUpDown(ui->UpDown1, ui->txtMonth);
 
     keys_ = new CalcFormKeys(this);
-    keys_->OnEsc = [this] { cmdClose_Click(); };
-    keys_->OnF2 = [this] { cmdSaveClose_Click(); };
+    keys_->EscButton = ui->cmdClose;
+    keys_->F2Button = ui->cmdSaveClose;
     keys_->PickerBoxes.insert(ui->txtEmpID);
     EmployeeBox::Texts texts;
     texts.notStored = kNotStored;
     EmployeeBox::Attach(ui->txtEmpID, ui->txtEmpName, ui->txtDept, texts);
-    keys_->OnCtrlEnter = [this](QLineEdit*) { PickEmployeeInto(ui->txtEmpID, ui->txtEmpName, ui->txtDept); };
+    keys_->PickerButton = ui->cmdSel;
     keys_->OnLeave = [](QLineEdit* box) { EmployeeBox::Of(box)->Leave(); };
     keys_->KeyOpensBoxes.insert(ui->txtYear);
     keys_->OnKeyOpens = [this](QLineEdit*) { PickYear(); };

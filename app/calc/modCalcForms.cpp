@@ -29,6 +29,7 @@
 #include "shell/modPublic.h"
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
+#include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "ui/NumberBox.h"
 #include "vbrt/Vb.h"
@@ -65,20 +66,20 @@ bool CalcFormKeys::eventFilter(QObject* watched, QEvent* event) {
     auto* ke = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
     const int key = ke->key();
-    auto run = [](const std::function<void()>& f) {
-        if (!f) return false;
-        f();
+    auto click = [](QObject* control) {
+        if (!control) return false;
+        ui::ClickByKey(control);
         return true;
     };
-    if (key == Qt::Key_Escape && mods == Qt::NoModifier && run(OnEsc)) return true;
-    if (key == Qt::Key_F2 && mods == Qt::NoModifier && run(OnF2)) return true;
-    if (key == Qt::Key_F9 && mods == Qt::NoModifier && run(OnF9)) return true;
-    if (key == Qt::Key_D && mods == Qt::ControlModifier && run(OnCtrlD)) return true;
+    if (key == Qt::Key_Escape && mods == Qt::NoModifier && click(EscButton)) return true;
+    if (key == Qt::Key_F2 && mods == Qt::NoModifier && click(F2Button)) return true;
+    if (key == Qt::Key_F9 && mods == Qt::NoModifier && click(F9Item)) return true;
+    if (key == Qt::Key_D && mods == Qt::ControlModifier && click(CtrlDItem)) return true;
 
     auto* box = qobject_cast<QLineEdit*>(watched);
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (enter && box && PickerBoxes.contains(box) && (mods & Qt::ControlModifier)) {
-        if (OnCtrlEnter) OnCtrlEnter(box);
+        ui::ClickByKey(PickerButton);
         return true;
     }
     const bool entry = box || qobject_cast<QComboBox*>(watched) || qobject_cast<QAbstractSpinBox*>(watched) ||
@@ -217,10 +218,10 @@ void SetUpScope(const ScopeControls& c, CalcFormKeys* keys) {
     QObject::connect(c.cmdSel, &QPushButton::clicked, c.cmdSel,
                      [c] { PickEmployeeInto(c.txtEmpID, c.txtEmpName); });
     keys->PickerBoxes.insert(c.txtEmpID);
+    keys->PickerButton = c.cmdSel;
     EmployeeBox::Texts texts;
     texts.actionTellsUnread = true;
     EmployeeBox::Attach(c.txtEmpID, c.txtEmpName, nullptr, texts);
-    keys->OnCtrlEnter = [c](QLineEdit*) { PickEmployeeInto(c.txtEmpID, c.txtEmpName); };
     keys->OnLeave = [](QLineEdit* box) { EmployeeBox::Of(box)->Leave(); };
     c.optByAll->setChecked(true);
     EnableScope(c, true, false);

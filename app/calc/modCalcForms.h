@@ -22,10 +22,11 @@ class QWidget;
 // What the attendance windows share: the keys every form of them follows, the employee-id box with its
 // lookup and picker, and the plain number texts of their boxes and cells.
 
-// Sees the keys of a window before its controls: Esc, F2, F9 and Ctrl+D run the window's commands, Enter
-// moves on from an entry control, Ctrl+Enter in a picker box opens the picker, a text box selects its whole
-// text on focus and a digit box takes digits and Backspace only. Installed on the window and every control
-// it holds when Attach runs (controls added later are not seen).
+// Sees the keys of a window before its controls: Esc, F2, F9 and Ctrl+D click the window's buttons or menu
+// items bound to them, Ctrl+Enter in a picker box clicks the picker button, each only while its control may
+// be clicked (ui::ClickByKey); Enter moves on from an entry control, a text box selects its whole text on
+// focus and a digit box takes digits and Backspace only. Installed on the window and every control it holds
+// when Attach runs (controls added later are not seen).
 class CalcFormKeys : public QObject {
 public:
     explicit CalcFormKeys(QWidget* form);
@@ -35,8 +36,12 @@ public:
     // focus away, and the handlers must not see that once the form's own members are gone.
     void Detach();
 
-    std::function<void()> OnEsc, OnF2, OnF9, OnCtrlD;
-    std::function<void(QLineEdit*)> OnCtrlEnter;  // for the boxes in PickerBoxes
+    // The button or menu item each key clicks; a key without one is left to the control that has the focus.
+    QObject* EscButton = nullptr;
+    QObject* F2Button = nullptr;
+    QObject* F9Item = nullptr;
+    QObject* CtrlDItem = nullptr;
+    QObject* PickerButton = nullptr;              // Ctrl+Enter in a box of PickerBoxes
     std::function<void(QLineEdit*)> OnLeave;      // a box of PickerBoxes lost the focus
     QSet<QLineEdit*> PickerBoxes;
     QSet<QLineEdit*> DigitBoxes;

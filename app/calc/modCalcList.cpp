@@ -125,8 +125,8 @@ void CalcListWindow::Init(const Setup& setup, grid::FlexGrid* grid, QFrame* fraB
     lblMsg_->clear();
 
     keys_ = new CalcFormKeys(this);
-    keys_->OnF9 = [this] { PrintList(true); };
-    keys_->OnCtrlD = [this] { DeleteSelected(); };
+    keys_->F9Item = mnuEdit_->findChild<QAction*>(QStringLiteral("mnuEditPrint"));
+    keys_->CtrlDItem = mnuEdit_->findChild<QAction*>(QStringLiteral("mnuEditDel"));
     keys_->Attach();
 
     // Made after the keys are attached: the save dialog keeps its own keys.

@@ -26,6 +26,7 @@
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
 #include "ui/DateBox.h"
+#include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "ui/NumberBox.h"
 #include "ui/ResString.h"
@@ -376,14 +377,16 @@ bool EditorForm::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         int16_t code = ui::KeyCode(key);
         switch (code) {
+            // Each key clicks its button, and does nothing while the button is greyed (save-and-add while
+            // modifying).
             case 27:
-                cmdClose_Click();
+                ui::ClickByKey(cmdClose);
                 return true;
             case 113:
-                cmdSaveClose_Click();
+                ui::ClickByKey(cmdSaveClose);
                 return true;
             case 114:
-                if (cmdSaveNew && cmdSaveNew->isEnabled()) cmdSaveNew_Click();
+                ui::ClickByKey(cmdSaveNew);
                 return true;
             case 13: {
                 auto* control = static_cast<QWidget*>(watched);

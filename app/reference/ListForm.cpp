@@ -25,6 +25,7 @@
 #include "shell/modPublic.h"
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
+#include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "ui/ResString.h"
 #include "vbrt/Vb.h"
@@ -482,19 +483,21 @@ void ListForm::WatchKeys(QWidget* root) {
 
 bool ListForm::HandleKey(int keyCode, Qt::KeyboardModifiers modifiers) {
     const bool ctrl = modifiers & Qt::ControlModifier;
-    if (keyCode == 114 && (setup_.keys & KeyAdd)) {
-        mnuEditAdd_Click();
-    } else if (keyCode == 120 && (setup_.keys & KeyPrint)) {
-        mnuEditPrint_Click();
-    } else if (keyCode == 119 && (setup_.keys & KeySearch)) {
-        Search();
-    } else if (keyCode == 69 && ctrl && (setup_.keys & KeyEdit)) {
-        mnuEditMod_Click();
-    } else if (keyCode == 68 && ctrl && (setup_.keys & KeyDelete)) {
-        mnuEditDel_Click();
-    } else {
+    // Each key the list takes clicks the pop-up menu's item that carries it, only while that may be clicked.
+    const char* name = nullptr;
+    if (keyCode == 114 && (setup_.keys & KeyAdd))
+        name = "mnuEditAdd";
+    else if (keyCode == 120 && (setup_.keys & KeyPrint))
+        name = "mnuEditPrint";
+    else if (keyCode == 119 && (setup_.keys & KeySearch))
+        name = "mnuEditLook";
+    else if (keyCode == 69 && ctrl && (setup_.keys & KeyEdit))
+        name = "mnuEditMod";
+    else if (keyCode == 68 && ctrl && (setup_.keys & KeyDelete))
+        name = "mnuEditDel";
+    else
         return false;
-    }
+    ui::ClickByKey(mnuEdit->findChild<QAction*>(QString::fromLatin1(name)));
     return true;
 }
 

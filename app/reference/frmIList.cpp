@@ -18,6 +18,7 @@
 #include "shell/modPublic.h"
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
+#include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "ui/ResString.h"
 #include "ui_frmIList.h"
@@ -65,12 +66,9 @@ frmIList::frmIList(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
     connect(ui->cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(ui->cmdSel, &QPushButton::clicked, this, [this] { cmdSel_Click(); });
     connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
-    connect(ui->msfGrid, &grid::FlexGrid::DblClick, this, [this] {
-        if (mIN_ISEDIT)
-            cmdModify_Click();
-        else
-            cmdSel_Click();
-    });
+    // A double click on a row is the click of 修改 or 选择, while that button may be clicked.
+    connect(ui->msfGrid, &grid::FlexGrid::DblClick, this,
+            [this] { ui::ClickByKey(mIN_ISEDIT ? ui->cmdModify : ui->cmdSel); });
     for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
 }
 
@@ -255,12 +253,10 @@ void frmIList::cmdModify_Click() {
 }
 
 void frmIList::cmdPrint_Click() {
-    if (!ui->cmdPrint->isEnabled()) return;
     PrintGrid(ReportKey(), IniFilePath(), ui->msfGrid, true);
 }
 
 void frmIList::cmdSel_Click() {
-    if (!ui->cmdSel->isEnabled()) return;
     grid::FlexGrid* g = ui->msfGrid;
     if (g->Row() < g->FixedRows()) return;
     if (TellsUnreadKey(g->Row())) return;
@@ -399,15 +395,17 @@ bool frmIList::DeleteSelectedRows() {
 bool frmIList::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
+        // Each key clicks its button, only while that may be clicked (选择 and 打印 are greyed with no rows,
+        // 选择 also when the list was opened for maintenance).
         switch (ui::KeyCode(static_cast<QKeyEvent*>(event))) {
             case 114:
-                cmdAdd_Click();
+                ui::ClickByKey(ui->cmdAdd);
                 return true;
             case 119:
-                cmdSel_Click();
+                ui::ClickByKey(ui->cmdSel);
                 return true;
             case 120:
-                cmdPrint_Click();
+                ui::ClickByKey(ui->cmdPrint);
                 return true;
             default:
                 break;

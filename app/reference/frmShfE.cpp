@@ -52,10 +52,6 @@ void SetBoxColor(QWidget* box, uint32_t rgb) {
     box->setPalette(pal);
 }
 
-QString NotWholeText(const QString& what) {
-    return what + QStringLiteral("只能输入整数，不能输入小数、字母或其他字符！");
-}
-
 }  // namespace
 
 frmShfE::frmShfE(QWidget* parent) : RecordEditor(parent), ui(std::make_unique<Ui::frmShfE>()) {
@@ -368,7 +364,11 @@ QVariantList frmShfE::SavedValues() {
 }
 
 QWidget* frmShfE::FirstField() {
-    return nullptr;  // the focus stays where it is after a save
+    return nullptr;  // the focus stays where it is after a refused save
+}
+
+QWidget* frmShfE::FocusAfterSaveNew() {
+    return ui->txtName;
 }
 
 void frmShfE::UnexpectedError(const std::exception& e) {
@@ -385,7 +385,7 @@ bool frmShfE::eventFilter(QObject* watched, QEvent* event) {
             if (watched != box) continue;
             const QString typed = static_cast<QKeyEvent*>(event)->text();
             if (!typed.isEmpty() && typed.at(0).isPrint() && !ui::WholeNumber(typed, 0, INT_MAX)) {
-                ui::MsgBox(NotWholeText(what), ui::vbInformation, ui::LoadResString(12));
+                ui::MsgBox(ui::NotWholeNumberText(what), ui::vbInformation, ui::LoadResString(12));
                 return true;
             }
             break;
@@ -465,7 +465,8 @@ bool frmShfE::NotDigitsRefused() {
                           std::find(txtMinute.begin(), txtMinute.end(), box) != txtMinute.end();
         if (time && (whole || vb::Trim(box->text()).isEmpty())) continue;
         const QString message =
-            whole ? QStringLiteral("%1必须在0到%2之间，请重新输入！").arg(what).arg(kMostInColumn) : NotWholeText(what);
+            whole ? QStringLiteral("%1必须在0到%2之间，请重新输入！").arg(what).arg(kMostInColumn)
+                  : ui::NotWholeNumberText(what);
         if (!ui::ReadNumberBox(box, 0, kMostInColumn, message, ui::LoadResString(12), 0)) return true;
     }
     return false;

@@ -53,6 +53,8 @@ protected:
     bool Assign(clsShift& record) override;
     QVariantList SavedValues() override;
     QWidget* FirstField() override;
+    // The next shift's name goes into the emptied name box, not into the box the last one ended in.
+    QWidget* FocusAfterSaveNew() override;
     QList<QWidget*> Frames() const override;
     void UnexpectedError(const std::exception& e) override;
 

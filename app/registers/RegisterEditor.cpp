@@ -25,6 +25,7 @@
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
 #include "ui/DateBox.h"
+#include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "vbrt/Vb.h"
 
@@ -56,6 +57,7 @@ void RegisterEditor::WireEmployee(QLineEdit* empId, QLineEdit* empName, QAbstrac
     texts.title = ResText(12, QStringLiteral("系统提示"));
     texts.actionTellsUnread = true;
     EmployeeBox::Attach(empId, empName, nullptr, texts);
+    picker_ = picker;
     connect(picker, &QAbstractButton::clicked, this, [this] { PickEmployee(); });
 }
 
@@ -106,6 +108,8 @@ void RegisterEditor::WireDate(ui::DateBox* date) {
 
 void RegisterEditor::WireButtons(QPushButton* saveNew, QPushButton* saveClose, QPushButton* close) {
     saveNew_ = saveNew;
+    saveClose_ = saveClose;
+    close_ = close;
     for (QPushButton* b : {saveNew, saveClose, close}) {
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -375,21 +379,15 @@ bool RegisterEditor::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             int16_t code = ui::KeyCode(key);
-            if (code == kEsc) {
-                cmdCloseClick();
-                return true;
-            }
-            if (code == kF2) {
-                cmdSaveCloseClick();
-                return true;
-            }
-            if (code == kF3) {
-                cmdSaveNewClick();
+            // Each key clicks its button, and does nothing while the button is greyed: save-and-add is
+            // greyed while modifying, since it would write the next entry over the record opened.
+            if (code == kEsc || code == kF2 || code == kF3) {
+                ui::ClickByKey(code == kEsc ? close_ : code == kF2 ? saveClose_ : saveNew_);
                 return true;
             }
             if (code == kEnter) {
                 if (watched == empId_ && (key->modifiers() & Qt::ControlModifier)) {
-                    PickEmployee();
+                    ui::ClickByKey(picker_);
                     return true;
                 }
                 if (!qobject_cast<QAbstractButton*>(watched) ||

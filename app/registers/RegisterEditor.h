@@ -34,7 +34,7 @@ public:
     QString OwnerCaption;
     bool IsRaiseEvent = false;
 
-    // The command buttons' actions (also reached by F2, F3 and Esc).
+    // The command buttons' actions (also reached by F2, F3 and Esc, each while its button may be clicked).
     void cmdSaveCloseClick();
     void cmdSaveNewClick();
     void cmdCloseClick();
@@ -153,6 +153,9 @@ protected:
     QLineEdit* empId_ = nullptr;
     QLineEdit* empName_ = nullptr;
     QPushButton* saveNew_ = nullptr;
+    QPushButton* saveClose_ = nullptr;
+    QPushButton* close_ = nullptr;
+    QAbstractButton* picker_ = nullptr;
 
 private:
     struct TimeBox {

@@ -26,6 +26,7 @@
 #include "shell/modPublic.h"
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
+#include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "vbrt/Vb.h"
 
@@ -373,17 +374,19 @@ void RegisterList::PrintList(bool printAtOnce) {
 
 bool RegisterList::HandleKey(int keyCode, Qt::KeyboardModifiers mods) {
     const bool ctrl = mods & Qt::ControlModifier;
-    if (keyCode == kF3 && !ctrl) {
-        OpenEditor(false);
-    } else if (keyCode == kF9 && !ctrl) {
-        PrintList(true);
-    } else if (keyCode == kKeyE && ctrl) {
-        OpenEditor(true);
-    } else if (keyCode == kKeyD && ctrl) {
-        DeleteRows();
-    } else {
+    // Each key clicks the Edit menu's item that carries it, only while that may be clicked.
+    const char* name = nullptr;
+    if (keyCode == kF3 && !ctrl)
+        name = "mnuEditAdd";
+    else if (keyCode == kF9 && !ctrl)
+        name = "mnuEditPrint";
+    else if (keyCode == kKeyE && ctrl)
+        name = "mnuEditMod";
+    else if (keyCode == kKeyD && ctrl)
+        name = "mnuEditDel";
+    else
         return false;
-    }
+    ui::ClickByKey(mnuEdit->findChild<QAction*>(QString::fromLatin1(name)));
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "shell/modPub.h"
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
+#include "ui/KeyButton.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -308,12 +309,15 @@ bool SwipeList::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QWidget*>(watched)->window() == this) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int code = ui::KeyCode(key);
-        if (code == kF9) {
-            PrintList(setup_.f9Prints);
-            return true;
-        }
-        if (setup_.ctrlDDeletes && code == kKeyD && (key->modifiers() & Qt::ControlModifier)) {
-            DeleteRecords(false);
+        // F9 and Ctrl+D click the Edit menu's items that carry them, each only while it may be clicked (the
+        // deletion is greyed without the right to delete); a list without such an item leaves the key alone.
+        const char* name = nullptr;
+        if (code == kF9)
+            name = "mnuEditPrint";
+        else if (code == kKeyD && (key->modifiers() & Qt::ControlModifier))
+            name = "mnuEditDel";
+        if (QAction* item = name ? mnuEdit->findChild<QAction*>(QString::fromLatin1(name)) : nullptr) {
+            ui::ClickByKey(item);
             return true;
         }
     }

@@ -82,9 +82,7 @@ protected:
         int idCol;  // hidden; the key of each row
         eQUERY_KIND kind;
         const char* reportKey;
-        bool bound;         // rows come as a recordset bound to the grid, else as a row text block
-        bool f9Prints;      // F9 prints at once, else it previews
-        bool ctrlDDeletes;  // Ctrl+D deletes the selected rows
+        bool bound;  // rows come as a recordset bound to the grid, else as a row text block
     };
     // Deletes the stored rows of ids, one or many at once; made for one deletion walk.
     using Deleter = regrows::Deleters;

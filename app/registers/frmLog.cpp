@@ -16,9 +16,7 @@ frmLog::frmLog(QWidget* parent) : SwipeList(parent), ui(std::make_unique<Ui::frm
                .idCol = 5,
                .kind = QK_LOG,
                .reportKey = "G_LOG",
-               .bound = true,
-               .f9Prints = false,
-               .ctrlDDeletes = true},
+               .bound = true},
               {ui->picMsg, ui->lblMsg, ui->lblCount, ui->fraBar, ui->fraList, ui->msfGrid},
               {kDelete, kDeleteAll, kFind, kRefresh, kPrint, kPreview, kClose});
     // The Edit menu is never shown; its items carry Ctrl+D and F9.

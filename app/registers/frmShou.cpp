@@ -25,6 +25,7 @@
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
 #include "ui/DateBox.h"
+#include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "ui/NumberBox.h"
 #include "ui_frmShou.h"
@@ -149,23 +150,23 @@ bool frmShou::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         int16_t code = ui::KeyCode(key);
-        // The form sees its command keys before any control.
+        // The form sees its command keys before any control; each clicks its button while it may be clicked.
         switch (code) {
             case 27:
-                cmdClose_Click();
+                ui::ClickByKey(ui->cmdClose);
                 return true;
             case 113:
-                cmdSaveClose_Click();
+                ui::ClickByKey(ui->cmdSaveClose);
                 return true;
             case 114:
-                cmdSaveNew_Click();
+                ui::ClickByKey(ui->cmdSaveNew);
                 return true;
             default:
                 break;
         }
         if (code == 13) {
             if (watched == ui->txtEmpID && (key->modifiers() & Qt::ControlModifier)) {
-                SelectEmployee();
+                ui::ClickByKey(ui->cmdSel);
                 return true;
             }
             if (watched == ui->txtEmpID || watched == ui->txtEmpName || watched == ui->txtDept ||

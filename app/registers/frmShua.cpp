@@ -20,9 +20,7 @@ frmShua::frmShua(QWidget* parent) : SwipeList(parent), ui(std::make_unique<Ui::f
                .idCol = 9,
                .kind = QK_TRANS,
                .reportKey = "G_SHUA",
-               .bound = true,
-               .f9Prints = true,
-               .ctrlDDeletes = true},
+               .bound = true},
               {ui->picMsg, ui->lblMsg, ui->lblCount, ui->fraBar, ui->fraList, ui->msfGrid},
               {{"BTN_COLLECTION", "采集刷卡记录", "采", 0x2E7D32}, kDelete, kFind, kRefresh, kPrint, kPreview,
                kExcel, kClose});

@@ -10,6 +10,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "ui_frmPDept.h"
 #include "vbrt/Vb.h"
@@ -125,10 +126,10 @@ bool frmPDept::SaveRecord() {
 void frmPDept::keyPressEvent(QKeyEvent* e) {
     switch (ui::KeyCode(e)) {
         case 27:
-            ui->cmdClose->click();
+            ui::ClickByKey(ui->cmdClose);
             return;
         case 113:
-            ui->cmdSaveClose->click();
+            ui::ClickByKey(ui->cmdSaveClose);
             return;
         default:
             QDialog::keyPressEvent(e);

@@ -98,7 +98,7 @@ bool frmBak::DoBackup() {
 }
 
 bool frmBak::eventFilter(QObject* watched, QEvent* event) {
-    if (MaintDialogKey(this, ui->cmdOK, watched, event, {ui->txtPath, ui->txtFileName})) return true;
+    if (MaintDialogKey(ui->cmdOK, ui->cmdCancel, watched, event, {ui->txtPath, ui->txtFileName})) return true;
     if (event->type() == QEvent::FocusIn && watched == ui->txtFileName) {
         SelectAllText(ui->txtFileName);
     }

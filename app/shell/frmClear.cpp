@@ -120,6 +120,6 @@ bool frmClear::ClearPeriodData() {
 }
 
 bool frmClear::eventFilter(QObject* watched, QEvent* event) {
-    if (MaintDialogKey(this, nullptr, watched, event, {ui->dtDate_0, ui->dtDate_1})) return true;
+    if (MaintDialogKey(nullptr, ui->cmdCancel, watched, event, {ui->dtDate_0, ui->dtDate_1})) return true;
     return QDialog::eventFilter(watched, event);
 }

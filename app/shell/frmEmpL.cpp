@@ -10,9 +10,10 @@
 
 #include "core/clsEmp.h"
 #include "shell/modPub.h"
-#include "shell/modSearch.h"
 #include "shell/modPublic.h"
+#include "shell/modSearch.h"
 #include "ui/Controls.h"
+#include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "ui_frmEmpL.h"
 #include "vbrt/Vb.h"
@@ -176,15 +177,16 @@ bool frmEmpL::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (code == 27) {
-            Leave();
+            ui::ClickByKey(ui->Command1_1);
             return true;
         }
         if (code == 13 && watched == ui->txtEdit) {
             SearchEmployees();
             return true;
         }
+        // Enter in the list is 确定's, greyed while the search found nobody.
         if (code == 13 && watched == ui->msfGrid) {
-            Accept();
+            ui::ClickByKey(ui->Command1_0);
             return true;
         }
     } else if (event->type() == QEvent::FocusIn && watched == ui->txtEdit) {

@@ -62,6 +62,6 @@ bool frmMBet::DoRepair() {
 }
 
 bool frmMBet::eventFilter(QObject* watched, QEvent* event) {
-    if (MaintDialogKey(this, ui->cmdOK, watched, event, {})) return true;
+    if (MaintDialogKey(ui->cmdOK, ui->cmdCancel, watched, event, {})) return true;
     return QDialog::eventFilter(watched, event);
 }

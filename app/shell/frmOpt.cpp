@@ -10,6 +10,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "ui_frmOpt.h"
 #include "vbrt/Vb.h"
@@ -138,7 +139,7 @@ bool frmOpt::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (k->key() == Qt::Key_Escape) {
-            reject();
+            ui::ClickByKey(ui->cmdCancel);
             return true;
         }
         if (k->modifiers() == Qt::AltModifier) {
@@ -147,7 +148,7 @@ bool frmOpt::eventFilter(QObject* watched, QEvent* event) {
                                   : k->key() == Qt::Key_C ? ui->cmdCancel
                                                           : nullptr;
             if (button) {
-                button->click();
+                ui::ClickByKey(button);
                 return true;
             }
         }

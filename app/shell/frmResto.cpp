@@ -76,6 +76,6 @@ bool frmResto::DoRestore() {
 }
 
 bool frmResto::eventFilter(QObject* watched, QEvent* event) {
-    if (MaintDialogKey(this, ui->cmdOK, watched, event, {ui->txtFileName})) return true;
+    if (MaintDialogKey(ui->cmdOK, ui->cmdCancel, watched, event, {ui->txtFileName})) return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -13,6 +13,7 @@
 #include "grid/FlexGrid.h"
 #include "shell/modPub.h"
 #include "ui/Controls.h"
+#include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "ui/NumberBox.h"
 #include "ui_frmRiLi.h"
@@ -319,11 +320,11 @@ bool frmRiLi::eventFilter(QObject* watched, QEvent* event) {
 
     // The window's own keys.
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        Confirm();
+        ui::ClickByKey(ui->ImgOk);
         return true;
     }
     if (key == Qt::Key_Escape) {
-        Cancel();
+        ui::ClickByKey(ui->ImgCancel);
         return true;
     }
     if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {

@@ -17,6 +17,7 @@
 #include "shell/modPublic.h"
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
+#include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "ui/NumberBox.h"
 #include "ui/ResString.h"
@@ -543,11 +544,11 @@ bool frmSql::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(event);
             if (k->key() == Qt::Key_F5 && k->modifiers() == Qt::NoModifier) {
-                Execute();
+                ui::ClickByKey(ui->cmdExecute);
                 return true;
             }
             if (k->key() == Qt::Key_F4 && k->modifiers() == Qt::NoModifier) {
-                ClearConditions();
+                ui::ClickByKey(ui->cmdClear);
                 return true;
             }
             if (watched == ui->txtChar && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {

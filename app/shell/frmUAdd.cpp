@@ -9,6 +9,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "ui_frmUAdd.h"
 #include "utils/PasswordHash.h"
@@ -145,13 +146,13 @@ bool frmUAdd::SaveUser() {
 void frmUAdd::keyPressEvent(QKeyEvent* e) {
     switch (ui::KeyCode(e)) {
         case 27:
-            ui->cmdClose->click();
+            ui::ClickByKey(ui->cmdClose);
             return;
         case 113:  // F2
-            ui->cmdSaveClose->click();
+            ui::ClickByKey(ui->cmdSaveClose);
             return;
         case 114:  // F3
-            ui->cmdSaveNew->click();
+            ui::ClickByKey(ui->cmdSaveNew);
             return;
         default:
             QDialog::keyPressEvent(e);

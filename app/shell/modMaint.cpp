@@ -10,6 +10,7 @@
 #include "shell/modMain.h"
 #include "shell/modPub.h"
 #include "ui/Controls.h"
+#include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 
 void InitMaintDialog(QDialog* dialog, QLabel* picture, QStyle::StandardPixmap icon, QPushButton* ok,
@@ -21,16 +22,16 @@ void InitMaintDialog(QDialog* dialog, QLabel* picture, QStyle::StandardPixmap ic
     cancel->setIcon(dialog->style()->standardIcon(QStyle::SP_DialogCancelButton));
 }
 
-bool MaintDialogKey(QDialog* dialog, QPushButton* ok, QObject* watched, QEvent* event,
+bool MaintDialogKey(QPushButton* ok, QPushButton* cancel, QObject* watched, QEvent* event,
                     std::initializer_list<const QObject*> fields) {
     if (event->type() != QEvent::KeyPress) return false;
     auto* k = static_cast<QKeyEvent*>(event);
     if (k->key() == Qt::Key_Escape) {
-        dialog->reject();
+        ui::ClickByKey(cancel);
         return true;
     }
     if (ok && k->key() == Qt::Key_F2) {
-        if (ok->isEnabled()) ok->click();
+        ui::ClickByKey(ok);
         return true;
     }
     if (std::find(fields.begin(), fields.end(), watched) != fields.end()) {

@@ -19,9 +19,9 @@ struct DbJobResult;
 void InitMaintDialog(QDialog* dialog, QLabel* picture, QStyle::StandardPixmap icon, QPushButton* ok,
                      QPushButton* cancel);
 
-// The dialogs' keys: Escape closes, F2 presses OK (when there is one and it is enabled), Enter in one of
-// the fields moves on. True when the event was one of these and is done with.
-bool MaintDialogKey(QDialog* dialog, QPushButton* ok, QObject* watched, QEvent* event,
+// The dialogs' keys: Escape clicks Cancel, F2 clicks OK (when there is one), each while its button may be
+// clicked; Enter in one of the fields moves on. True when the event was one of these and is done with.
+bool MaintDialogKey(QPushButton* ok, QPushButton* cancel, QObject* watched, QEvent* event,
                     std::initializer_list<const QObject*> fields);
 
 // Shows the outcome of a step: done, or failed followed by what failed. Returns r.ok.

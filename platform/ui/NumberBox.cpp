@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "ui/MsgBox.h"
 
@@ -77,6 +78,25 @@ std::optional<int> ReadNumberBox(QLineEdit* box, int low, int high, const QStrin
     MsgBox(message, vbInformation | vbOKOnly, title);
     if (box) FocusSelected(box);
     return std::nullopt;
+}
+
+std::optional<int> ReadRangeBox(QLineEdit* box, int low, int high, const QString& notNumber,
+                                const QString& outOfRange, const QString& title) {
+    const QString text = box ? box->text() : QString();
+    if (const std::optional<int> v = WholeNumber(text, low, high)) return v;
+    // A whole number, however long, with or without a sign, is one outside the range.
+    const QStringView core = Core(text);
+    const QStringView digits = core.startsWith(QLatin1Char('-')) ? core.mid(1) : core;
+    const bool whole = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    MsgBox(whole ? outOfRange : notNumber, vbInformation | vbOKOnly, title);
+    if (box) FocusSelected(box);
+    return std::nullopt;
+}
+
+QString NotWholeNumberText(const QString& what) {
+    return what + QStringLiteral("只能输入整数，不能输入小数、字母或其他字符！");
 }
 
 void SelectFocusedBox(QWidget* window) {

@@ -25,6 +25,15 @@ std::optional<double> DecimalNumber(const QString& text);
 std::optional<int> ReadNumberBox(QLineEdit* box, int low, int high, const QString& message,
                                  const QString& title, std::optional<int> ifEmpty = std::nullopt);
 
+// As ReadNumberBox, where a box tells apart what the user got wrong: a text that is no whole number at all (a
+// letter typed for a digit, a point) is told with notNumber (NotWholeNumberText), a whole number outside
+// low..high with outOfRange.
+std::optional<int> ReadRangeBox(QLineEdit* box, int low, int high, const QString& notNumber,
+                                const QString& outOfRange, const QString& title);
+// "<what>只能输入整数，不能输入小数、字母或其他字符！": how a box named what tells a text that is no whole
+// number.
+QString NotWholeNumberText(const QString& what);
+
 // Gives box the focus with its whole text selected, also when it has the focus already (no focus-in comes
 // then, so a select-on-focus never runs): what is typed next replaces the text.
 void FocusSelected(QLineEdit* box);

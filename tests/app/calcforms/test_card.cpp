@@ -344,6 +344,67 @@ TEST_F(Card, AKeyBuildsAndPrintsTheCardOfTheNumberTypedWithoutLeavingTheBox) {
     olvaster::SetPrinterOpener({});
 }
 
+// The name over the card is always the card's employee's. Once the name box shows another employee (his
+// number typed and the box left, or taken by 统计 before a refused year), the month goes until 统计 builds
+// his; another employee of the same name counts as another. Typing alone, the same number again, or a
+// number no employee has (no name shown) leave the card.
+TEST_F(Card, TheMonthShownIsNeverAnotherEmployeesThanTheNameShown) {
+    Emp("2", "乙二", "生产部", 1);
+    Emp("12", "丙十二", "生产部", 1);
+    Emp("13", "乙二", "生产部", 1);
+    KQ("2", "2004-03-01", "上班", {"08:02"});
+    KQ("12", "2004-03-01", "上班", {"08:12"});
+    KQ("13", "2004-03-01", "上班", {"08:13"});
+    MTJ("2", 2004, 3, "F_WK_Days=22");
+    const struct Case {
+        const char* typed;
+        const char* year;
+        bool leave;  // Tab out of the number box; else 统计 is clicked
+        const char* name;
+        bool kept;
+    } cases[] = {
+        {"12", "2004", true, "丙十二", false},
+        {"13", "2004", true, "乙二", false},
+        {"12", "20x4", false, "丙十二", false},
+        {"12", "2004", false, "乙二", true},  // typed, not yet left: 统计 is not clicked either
+        {"2", "2004", true, "乙二", true},
+        {"99", "2004", true, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.leave ? " left" : " 统计") + " year " + c.year);
+        frmMCard card;
+        card.show();
+        card.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+        auto* id = Box(&card, "txtEmpID");
+        auto* build = requireChild<QPushButton>(&card, "cmdGetReport");
+        Enter(&card, "2", "2004", "3");
+        QTest::mouseClick(build, Qt::LeftButton);
+        ASSERT_EQ(card.Grid()->TextMatrix(1, 1), "08:02");
+        ASSERT_EQ(Total(&card, "lblWorks"), "22");
+        boxes.Clear();
+        Box(&card, "txtYear")->setText(QString::fromLatin1(c.year));
+        QTest::mouseClick(id, Qt::LeftButton);
+        QTest::keyClick(id, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(id, QString::fromLatin1(c.typed));
+        if (c.leave)
+            QTest::keyClick(id, Qt::Key_Tab);
+        else if (QString::fromLatin1(c.year) != "2004")
+            QTest::mouseClick(build, Qt::LeftButton);
+        EXPECT_EQ(Box(&card, "txtEmpName")->text(), QString::fromUtf8(c.name));
+        const bool shown = card.Grid()->Rows() > 1;
+        EXPECT_EQ(shown, c.kept);
+        EXPECT_EQ(shown ? card.Grid()->TextMatrix(1, 1) : QString(), c.kept ? "08:02" : "");
+        EXPECT_EQ(Total(&card, "lblWorks"), c.kept ? "22" : "0");
+        if (c.kept) continue;
+        // 统计 then builds the card of the employee named.
+        Box(&card, "txtYear")->setText("2004");
+        QTest::mouseClick(build, Qt::LeftButton);
+        EXPECT_EQ(card.Grid()->TextMatrix(1, 1), c.typed == QLatin1String("12") ? "08:12" : "08:13");
+        EXPECT_EQ(Total(&card, "lblWorks"), "0");
+    }
+}
+
 TEST_F(Card, DialogHandsBackAnExistingEmployeeAndItsMonth) {
     frmMake dialog;
     dialog.show();

@@ -291,7 +291,12 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
              return w;
          },
          save,
-         fixed(QStringLiteral("考勤机地址码应在1到255之间！")),
+         // A number outside 1..255 is told as one; a text that is none, as no number.
+         [](const QString& text) {
+             return text == "-5" || text == "99999"
+                        ? QStringLiteral("考勤机地址码应在1到255之间！")
+                        : QStringLiteral("考勤机地址码只能输入整数，不能输入小数、字母或其他字符！");
+         },
          {{"75", "一号机|75"}},
          {"200", "一号机|200"},
          "delete from T_KQJ",

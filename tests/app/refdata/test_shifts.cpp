@@ -326,6 +326,39 @@ TEST_F(ShiftForms, SaveAndNewEmptiesOnlyTheCodeAndDeletionRemovesRows) {
     testsupport::SaveScreenshot(list.get(), "frmShf");
 }
 
+// The user ends a shift in its last box (延算加班限制) and saves it for the next, by F3 there or by a click
+// on 保存新增: the focus goes to the emptied name box, so the next shift's name typed lands there and the
+// limit stays as typed.
+TEST_F(ShiftForms, AfterSaveAndNewTheNextNameLandsInTheNameBox) {
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "保存新增 clicked" : "F3");
+        conn.Execute("delete from T_Shift");
+        Open();
+        WithEditor([&] { Key(Qt::Key_F3); },
+                   [&](frmShfE* e) {
+                       e->activateWindow();
+                       ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+                       Retype(Box(e, "txtName"), "A");
+                       Retype(Hour(e, 0), "8");
+                       Retype(Hour(e, 1), "17");
+                       for (const char* name : {"A", "B"}) {
+                           if (*name == 'B') QTest::keyClicks(QApplication::focusWidget(), "B");
+                           Retype(Limit(e, 4), "30");
+                           if (click)
+                               QTest::mouseClick(requireChild<QPushButton>(e, "cmdSaveNew"), Qt::LeftButton);
+                           else
+                               QTest::keyClick(Limit(e, 4), Qt::Key_F3);
+                           EXPECT_EQ(QApplication::focusWidget(), Box(e, "txtName")) << name;
+                           EXPECT_TRUE(Box(e, "txtName")->text().isEmpty());
+                       }
+                       EXPECT_EQ(boxes.Count(), 0);
+                       QTest::keyClick(Box(e, "txtName"), Qt::Key_Escape);
+                   });
+        EXPECT_EQ(Stored("F_Name,F_OverLimit"), (QStringList{"A|30", "B|30"}));
+        list.reset();
+    }
+}
+
 TEST_F(ShiftForms, ANightPeriodIsTypedWithHoursOfTheNextDayAndOnlyGroupsInUseAreChecked) {
     Open();
     WithEditor(

@@ -217,20 +217,23 @@ TEST_F(LeaveEntry, ModifiesTheSameRecordAndAsksBeforeDiscarding) {
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(Table("T_XJ"), QStringList{"7|001|2026-01-05|08:30|2026-01-06|12:00|4|年假|赵总"});
 
-    // Shown again with what it held: F3 in modify mode saves, clears the employee and keeps the id; Esc
-    // with Yes saves the same record again.
+    // Shown again with what it held: F3 in modify mode does nothing, as its greyed button (the next entry
+    // would be written over this record); Esc with Yes saves the same record.
     f->show();
     requireChild<ui::DateBox>(f.get(), "dtDate_1")->setDate(QDate(2026, 1, 9));
     regtest::Key(Box(f.get(), "txtReason"), Qt::Key_F3);
-    EXPECT_EQ(Box(f.get(), "txtEmpID")->text(), "");
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(Box(f.get(), "txtEmpID")->text(), "001");
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(Table("T_XJ"), QStringList{"7|001|2026-01-05|08:30|2026-01-06|12:00|4|年假|赵总"});
     Box(f.get(), "txtEmpID")->setText("002");
     boxes.Answer(ui::vbYes);
     regtest::Key(Box(f.get(), "txtReason"), Qt::Key_Escape);
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(Table("T_XJ"), QStringList{"7|002|2026-01-05|08:30|2026-01-09|13:00|4|年假|王经理"});
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_TRUE(events[1].isEdit);
-    EXPECT_EQ(events[1].id, 7);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(events[0].isEdit);
+    EXPECT_EQ(events[0].id, 7);
 }
 
 TEST_F(LeaveEntry, UnknownEmployeeIsToldOnSavingAndBadHoursAreAnError) {

@@ -101,10 +101,10 @@ protected:
 
 }  // namespace
 
-// Every register editor in modify mode: F3 saves and keeps the editor on the record with the employee
-// emptied; the employee typed again and a second change saved with F2 is stored, without a word; the
-// list's row shows it and deletes at once.
-TEST_F(OwnSaves, F3InModifyModeThenASecondSaveIsStored) {
+// Every register editor in modify mode: F3 does nothing, as its greyed button, so the record opened is never
+// taken for the next entry: the employee and the change typed stay, nothing is written. A second change
+// saved with F2 is stored, without a word; the list's row shows it and deletes at once.
+TEST_F(OwnSaves, F3InModifyModeDoesNothingThenASecondChangeIsStored) {
     for (const Register& r : kRegisters) {
         SCOPED_TRACE(r.name);
         Sql(QString::fromUtf8(r.insert));
@@ -113,13 +113,16 @@ TEST_F(OwnSaves, F3InModifyModeThenASecondSaveIsStored) {
         ASSERT_TRUE(Select(list.get(), 5));
         const bool hours = QByteArray(r.box) == "txtHour";
         const QString first = hours ? "6" : "fair 1", second = hours ? "7" : "fair 2";
+        const QString stored = QStringLiteral("select F_EmpID,%1 from %2 where F_ID=5").arg(r.column, r.table);
+        const QStringList before = Rows(stored);
         boxes.Clear();
         Modify(list.get(), [&](QWidget* w) {
             TypeInto(Box(w, r.box), first);
             regtest::Key(Box(w, r.box), Qt::Key_F3);
             EXPECT_TRUE(w->isVisible());
-            EXPECT_EQ(Box(w, "txtEmpID")->text(), "");
-            TypeInto(Box(w, "txtEmpID"), "001");
+            EXPECT_EQ(Box(w, "txtEmpID")->text(), "001");
+            EXPECT_EQ(Box(w, r.box)->text(), first);
+            EXPECT_EQ(Rows(stored), before);
             TypeInto(Box(w, r.box), second);
             EXPECT_EQ(Box(w, "txtEmpName")->text(), "张三");
             regtest::Key(Box(w, r.box), Qt::Key_F2);
@@ -288,8 +291,9 @@ QMap<QString, QStringList> FreshRows(const std::function<std::unique_ptr<QWidget
 }  // namespace
 
 // The employee's number typed and F2 pressed at once, before the number box has looked up his name: in
-// modify mode, after F3 in modify mode, and in a new entry, the list's row shows the record as stored (the
-// employee's stored name and department with his number), as a refresh would, and so does its printout.
+// modify mode, after an F3 that did nothing in modify mode, and in a new entry, the list's row shows the
+// record as stored (the employee's stored name and department with his number), as a refresh would, and so
+// does its printout.
 TEST_F(OwnSaves, ANumberTypedAndSavedAtOnceShowsTheStoredEmployeeInTheRowAndThePrintout) {
     AddEmployee("003", "王五", "财务部");
     const QString pdf = folder->Path("list.pdf");
@@ -313,12 +317,12 @@ TEST_F(OwnSaves, ANumberTypedAndSavedAtOnceShowsTheStoredEmployeeInTheRowAndTheP
         EXPECT_EQ(RowCells(list.get()), fresh.value("5"));
         EXPECT_EQ(RowCells(list.get()).mid(0, 2), (QStringList{"002", "李四"}));
 
-        // F3 in modify mode empties the employee; typed again and saved at once.
+        // F3 in modify mode does nothing; another number typed and saved at once.
         Modify(list.get(), [&](QWidget* w) {
             TypeInto(Box(w, r.box), r.box == QByteArray("txtHour") ? "2" : "again");
             regtest::Key(Box(w, r.box), Qt::Key_F3);
             TypeInto(Box(w, "txtEmpID"), "003");
-            EXPECT_EQ(Box(w, "txtEmpName")->text(), "");
+            EXPECT_EQ(Box(w, "txtEmpName")->text(), "李四");  // not looked up yet
             regtest::Key(Box(w, "txtEmpID"), Qt::Key_F2);
         });
         fresh = FreshRows(r.open, boxes);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <climits>
 
+#include "support/MsgBoxRecorder.h"
+#include "ui/MsgBox.h"
 #include "ui/NumberBox.h"
 
 namespace {
@@ -60,6 +63,38 @@ TEST(NumberBox, DecimalNumberTakesOneNumberWithAtMostOnePoint) {
         {"1e5", {}}, {"inf", {}},      {"nan", {}},    {"+3", {}},  {"3-", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(ui::DecimalNumber(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+// A box that tells apart a number out of its range from a text that is no number: one message for each,
+// the box then selected for the next entry; a number in range is taken without a word.
+TEST(NumberBox, ARangeBoxTellsANumberOutOfRangeApartFromNoNumber) {
+    const QString none = ui::NotWholeNumberText(QStringLiteral("地址"));
+    const QString range = QStringLiteral("地址应在1到255之间！");
+    const struct Case {
+        const char* text;
+        std::optional<int> value;
+        QString told;
+    } cases[] = {
+        {"7", 7, {}},         {" 255 ", 255, {}},        {"3x", {}, none},   {"1l", {}, none},
+        {"1.5", {}, none},    {"-", {}, none},           {"", {}, none},     {"- 5", {}, none},
+        {"0", {}, range},     {"256", {}, range},        {"-5", {}, range},  {"99999999999999", {}, range},
+    };
+    QLineEdit box;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        testsupport::MsgBoxRecorder boxes;
+        box.setText(QString::fromLatin1(c.text));
+        box.deselect();
+        EXPECT_EQ(ui::ReadRangeBox(&box, 1, 255, none, range, QStringLiteral("T")), c.value);
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(boxes.Count(), 0);
+            continue;
+        }
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().prompt, c.told);
+        EXPECT_EQ(box.selectedText(), box.text());
+    }
+    EXPECT_EQ(none, QStringLiteral("地址只能输入整数，不能输入小数、字母或其他字符！"));
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#include "ui/KeyButton.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QWidget>
+
+namespace ui {
+
+bool Clickable(const QObject* control) {
+    if (!control) return false;
+    if (const auto* item = qobject_cast<const QAction*>(control))
+        return item->isEnabled() && item->isVisible();
+    if (!control->isWidgetType()) return false;
+    const auto* widget = static_cast<const QWidget*>(control);
+    return widget->isEnabled() && widget->isVisibleTo(widget->window());
+}
+
+bool ClickByKey(QObject* control) {
+    if (!Clickable(control)) return false;
+    if (auto* item = qobject_cast<QAction*>(control)) {
+        item->trigger();
+        return true;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->click();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace ui
