@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "ui/MsgBox.h"
 
@@ -77,6 +78,17 @@ std::optional<int> ReadNumberBox(QLineEdit* box, int low, int high, const QStrin
     MsgBox(message, vbInformation | vbOKOnly, title);
     if (box) FocusSelected(box);
     return std::nullopt;
+}
+
+std::optional<int> ReadNumberBox(QLineEdit* box, int low, int high, const QString& notWhole,
+                                 const QString& outOfRange, const QString& title,
+                                 std::optional<int> ifEmpty) {
+    const QString text = box ? box->text() : QString();
+    const QStringView core = Core(text);
+    const bool digits = !core.isEmpty() && std::all_of(core.begin(), core.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    return ReadNumberBox(box, low, high, digits ? outOfRange : notWhole, title, ifEmpty);
 }
 
 void SelectFocusedBox(QWidget* window) {

@@ -24,6 +24,11 @@ std::optional<double> DecimalNumber(const QString& text);
 // refuse with the same message.
 std::optional<int> ReadNumberBox(QLineEdit* box, int low, int high, const QString& message,
                                  const QString& title, std::optional<int> ifEmpty = std::nullopt);
+// The same for a box whose refusals say two things: notWhole for a text that is no whole number the box
+// may take (a letter, a point, a sign the range has no room for: what its key filter refuses as typed),
+// outOfRange for plain digits beyond low..high.
+std::optional<int> ReadNumberBox(QLineEdit* box, int low, int high, const QString& notWhole,
+                                 const QString& outOfRange, const QString& title, std::optional<int> ifEmpty);
 
 // Gives box the focus with its whole text selected, also when it has the focus already (no focus-in comes
 // then, so a select-on-focus never runs): what is typed next replaces the text.
