@@ -55,6 +55,7 @@ QString clsEmp::GetWhereString(int32_t Rev) {
 }
 
 eDB_RESULT clsEmp::Update(QString& ErrStr, int32_t ExtraParam) {
+    if (!GivenFits(ErrStr)) return DB_UPDERR;
     const QString body = GetBodyString(ExtraParam);
     // Only an update of the one row by its key can change a number, or expects the row as it was read.
     const bool byKey = GetWhereString(ExtraParam) == GetWhereString(0);

@@ -27,6 +27,7 @@ QString clsUser::GetWhereString(int32_t Rev) {
 eDB_RESULT clsUser::Update(QString& ErrStr, int32_t ExtraParam) {
     // The password and the rights are each saved alone, on the row of the login name (login names are
     // unique), and like every update only while an expected row stands as read.
+    if (!GivenFits(ErrStr)) return DB_UPDERR;
     QString body;
     if (ExtraParam == USER_UPDATEPWD)
         body = QStringLiteral("F_Pwd=") + Q(FPwd());
