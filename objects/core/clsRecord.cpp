@@ -221,10 +221,11 @@ void clsRecord::NoteGivenText(const QString& property, int width) {
     }
 }
 
-std::optional<clsRecord::TooLongText> clsRecord::TooLong() {
+std::optional<clsRecord::TooLongText> clsRecord::TooLong(const QStringList& written) {
     if (given_.empty()) return std::nullopt;
     for (const Binding& b : Columns()) {
         if (!b.text) continue;
+        if (!written.isEmpty() && !written.contains(QLatin1String(b.column), Qt::CaseInsensitive)) continue;
         const std::ptrdiff_t at = reinterpret_cast<const char*>(b.text) - reinterpret_cast<const char*>(this);
         const auto noted =
             std::find_if(given_.begin(), given_.end(), [at](const auto& g) { return g.first == at; });
@@ -244,8 +245,8 @@ QString clsRecord::TooLongWords(const QString& what, const QString& text, int wi
         .arg(width);
 }
 
-bool clsRecord::GivenFits(QString& ErrStr) {
-    const std::optional<TooLongText> t = TooLong();
+bool clsRecord::GivenFits(QString& ErrStr, const QStringList& written) {
+    const std::optional<TooLongText> t = TooLong(written);
     if (!t) return true;
     ErrStr = TooLongWords(t->column, t->text, t->width);
     return false;

@@ -159,8 +159,8 @@ public:
         int width = 0;
         QString text;
     };
-    // The first such text in the order of the columns, or none.
-    std::optional<TooLongText> TooLong();
+    // The first such text in the order of the columns (of those in written, when given), or none.
+    std::optional<TooLongText> TooLong(const QStringList& written = {});
     // "<what>“<text>”有N个字符，超过了能保存的W个字符。"
     static QString TooLongWords(const QString& what, const QString& text, int width);
     // For a deletion from a list: the record whose key is set expects the values the list shows of it.
@@ -219,8 +219,10 @@ protected:
     // The width a column's text may have in this row, from the width its setter noted: a class whose text
     // may be longer in some rows than in others notes the narrowest and widens it here.
     virtual int WidthOf(const char*, int noted) { return noted; }
-    // For the writes: false with ErrStr naming the column when a given text is too long (TooLong).
-    bool GivenFits(QString& ErrStr);
+    // For the writes: false with ErrStr naming the column when a given text is too long (TooLong). A write
+    // of some columns alone (a password, a plan given to a department) names them: a text it only looks
+    // for is matched whole, not written.
+    bool GivenFits(QString& ErrStr, const QStringList& written = {});
     void NoteGivenText(const QString& property, int width);
 
     // After a load: marks `column`, read as stored but holding a value no editor writes, as unread for the

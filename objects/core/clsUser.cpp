@@ -27,7 +27,6 @@ QString clsUser::GetWhereString(int32_t Rev) {
 eDB_RESULT clsUser::Update(QString& ErrStr, int32_t ExtraParam) {
     // The password and the rights are each saved alone, on the row of the login name (login names are
     // unique), and like every update only while an expected row stands as read.
-    if (!GivenFits(ErrStr)) return DB_UPDERR;
     QString body;
     if (ExtraParam == USER_UPDATEPWD)
         body = QStringLiteral("F_Pwd=") + Q(FPwd());
@@ -35,6 +34,10 @@ eDB_RESULT clsUser::Update(QString& ErrStr, int32_t ExtraParam) {
         body = QStringLiteral("F_Right=") + Q(FRight());
     else
         return clsRecord::Update(ErrStr, ExtraParam);
+    // The login names the row whole; only the column written must fit.
+    if (!GivenFits(ErrStr,
+                   {ExtraParam == USER_UPDATEPWD ? QStringLiteral("F_Pwd") : QStringLiteral("F_Right")}))
+        return DB_UPDERR;
     const QString byLogin = QStringLiteral(" F_UserID=") + Q(FUserID());
     return WriteIfAsRead(false, ErrStr,
                          [&] { return UpdateRecord(TableName(), byLogin, body, conn_, rs_, ErrStr); });

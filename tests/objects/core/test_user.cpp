@@ -138,6 +138,17 @@ TEST_F(User, StoredTextsAndWidths) {
     EXPECT_EQ(rec.Update(err, USER_UPDATERIGHT), DB_UPDERR);
     EXPECT_EQ(Query("select count(*) from T_User"), QStringList{"0"});
 
+    // A login another program stored longer than its column names its own row whole when its rights or
+    // password are saved alone: never the row of the login it would be cut to.
+    conn.Execute("insert into T_User(F_ID,F_UserID,F_Right) values(5,'administrator','old')");
+    conn.Execute("insert into T_User(F_ID,F_UserID,F_Right) values(6,'administra','theirs')");
+    auto other = Fresh();
+    other->FUserID("administrator");
+    other->FRight("new");
+    ASSERT_EQ(other->Update(err, USER_UPDATERIGHT), DB_UPDOK) << err.toStdString();
+    EXPECT_EQ(Query("select F_UserID||'|'||F_Right from T_User order by F_ID"),
+              (QStringList{"administrator|new", "administra|theirs"}));
+
     // A password is kept as its salted hash, which fits the column whole.
     const QString hash = halvune::HashPassword("秘密'pw", 1000);
     Add(1, "admin", "管理员", hash, "R");
