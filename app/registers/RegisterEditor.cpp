@@ -31,7 +31,7 @@
 namespace {
 constexpr int kEnter = 13, kEsc = 27, kF2 = 113, kF3 = 114;
 const char* const kTag = "Tag";
-// Widths of the registers' F_EmpID and F_Ratify columns.
+// Width of the registers' F_EmpID column.
 constexpr int kEmpIdWidth = 10;
 }  // namespace
 
