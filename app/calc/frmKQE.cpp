@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QStyle>
-#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -22,6 +21,9 @@
 #include "vbrt/Vb.h"
 
 namespace {
+
+// The counts and minutes are 16-bit columns; the hours, whole as typed, are held to the same.
+constexpr int kMostInBox = 32767;
 
 // What a box holds, as its caption names it ("上班1:" gives "上班1").
 QString Caption(const QLabel* label) {
@@ -78,6 +80,13 @@ frmKQE::frmKQE(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmKQ
          {std::pair{ui->txtSBSJ, ui->lblSBSJ}, std::pair{ui->txtJBHours, ui->lblJBHours},
           std::pair{ui->txtQJSJ, ui->lblQJSJ}})
         refuse(box, Caption(label), QStringLiteral("（整小时）"));
+    for (const auto& [box, label] :
+         {std::pair{ui->txtCDNum, ui->lblCDNum}, std::pair{ui->txtCDMinute, ui->lblCDMinute},
+          std::pair{ui->txtZTNum, ui->lblZTNum}, std::pair{ui->txtZTMinute, ui->lblZTMinute},
+          std::pair{ui->txtSBSJ, ui->lblSBSJ}, std::pair{ui->txtJBHours, ui->lblJBHours},
+          std::pair{ui->txtQJSJ, ui->lblQJSJ}})
+        outOfRange_.insert(
+            box, QStringLiteral("%1必须在0到%2之间，请重新输入！").arg(Caption(label)).arg(kMostInBox));
     for (int i = 0; i < 16; ++i) {
         keys_->DigitBoxes.insert(Time(i));
         connect(Time(i), &QLineEdit::textChanged, this, [this] { MarkDirty(); });
@@ -148,7 +157,10 @@ void frmKQE::Form_Load() {
     ui->txtSBSJ->setText(hours(SBSJ));
     ui->txtJBHours->setText(hours(JBHours));
     ui->txtQJSJ->setText(hours(QJSJ));
-    for (QLineEdit* box : {ui->txtSBSJ, ui->txtJBHours, ui->txtQJSJ}) shownHours_.insert(box, box->text());
+    shownNumbers_.clear();
+    for (QLineEdit* box : {ui->txtCDNum, ui->txtCDMinute, ui->txtZTNum, ui->txtZTMinute, ui->txtSBSJ,
+                           ui->txtJBHours, ui->txtQJSJ})
+        shownNumbers_.insert(box, box->text());
     const QString times[] = {In1, Out1, In2, Out2, In3, Out3, ZLIn, ZLOut};
     for (int k = 0; k < 8; ++k) {
         Time(2 * k)->setText(TimePart(times[k], true));
@@ -242,27 +254,16 @@ bool frmKQE::SaveRecord() {
             return false;
         }
     }
-    // A pasted count is no typed key: its whole text must be a whole number the column holds, or it is
-    // refused as the key would be; never taken by its leading digits ("3x") nor rounded.
-    for (QLineEdit* box : {ui->txtCDNum, ui->txtCDMinute, ui->txtZTNum, ui->txtZTMinute}) {
-        const QString text = box->text().trimmed();
-        if (!text.isEmpty() && !ui::WholeNumber(text, -32768, 32767)) {
-            ui::MsgBox(keys_->DigitRefusals.value(box), ui::vbInformation, QStringLiteral("系统提示"));
-            ui::FocusSelected(box);
+    // A count, minute or hour box the user changed takes a whole number from 0 to what its column holds (the
+    // hours as whole hours, as the key filter lets them be typed), all of its text, or it is refused naming
+    // the box: a pasted sign, letter or point is told as the key tells it, never taken by its leading digits,
+    // rounded or stored below 0. A box shown unchanged keeps what was stored (a fraction of an hour).
+    for (QLineEdit* box : {ui->txtCDNum, ui->txtCDMinute, ui->txtZTNum, ui->txtZTMinute, ui->txtSBSJ,
+                           ui->txtJBHours, ui->txtQJSJ}) {
+        if (box->text() == shownNumbers_.value(box)) continue;
+        if (!ui::ReadNumberBox(box, 0, kMostInBox, keys_->DigitRefusals.value(box), outOfRange_.value(box),
+                               QStringLiteral("系统提示"), 0))
             return false;
-        }
-    }
-    // An hour box the user changed takes whole hours, all of its text; a stored fraction stays while its
-    // box shows it unchanged.
-    for (QLineEdit* box : {ui->txtSBSJ, ui->txtJBHours, ui->txtQJSJ}) {
-        const QString text = box->text().trimmed();
-        if (text.isEmpty() || box->text() == shownHours_.value(box)) continue;
-        const std::optional<double> value = ui::DecimalNumber(text);
-        if (!value || *value != std::floor(*value)) {
-            ui::MsgBox(keys_->DigitRefusals.value(box), ui::vbInformation, QStringLiteral("系统提示"));
-            ui::FocusSelected(box);
-            return false;
-        }
     }
     try {
         KQEditValues v;

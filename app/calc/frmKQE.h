@@ -71,7 +71,8 @@ private:
     clsRecord::StoredRow stored_;
     // What the boxes show of the stored row: a save writes back what the user left as opened.
     stored::Shown shown_;
-    QHash<const QLineEdit*, QString> shownHours_;  // what each hour box showed of the stored row
+    QHash<const QLineEdit*, QString> shownNumbers_;  // what each count and hour box showed of the stored row
+    QHash<const QLineEdit*, QString> outOfRange_;    // a count or hour box's words for a number beyond it
     std::vector<stored::Shown::Field> ShownFields();
     void MarkDirty();
     QLineEdit* Time(int i) const;

@@ -2,8 +2,10 @@
 
 #include <QLabel>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <vector>
 
 #include "calc/modCalcForms.h"
@@ -47,25 +49,27 @@ frmMTJE::frmMTJE(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     keys_->F2Button = ui->cmdSaveClose;
     const auto days = DayBoxes();
     // A typed point would be dropped with a beep, and "1.5" become 15: every box of a whole number says so.
+    // The days are 16-bit counts, the hours whole as typed held to the same; the late and early-leave sums
+    // are the 32-bit numbers the monthly run writes.
     const QLabel* dayLabels[] = {ui->lblWKDays, ui->lblYCDays, ui->lblGXDays, ui->lblXJDays,
                                  ui->lblCCDays, ui->lblKGDays, ui->lblBJDays, ui->lblSJDays};
-    for (int i = 0; i < 8; ++i)
-        keys_->DigitRefusals.insert(
-            days[i], QStringLiteral("%1只能输入整数（整天），不能输入小数或其他字符！").arg(Caption(dayLabels[i])));
+    const auto note = [this](QLineEdit* box, const QLabel* label, const char* unit, int most) {
+        captions_.insert(box, Caption(label));
+        mostInBox_.insert(box, most);
+        keys_->DigitRefusals.insert(box, QStringLiteral("%1只能输入整数%2，不能输入小数或其他字符！")
+                                             .arg(Caption(label), QString::fromUtf8(unit)));
+    };
+    for (int i = 0; i < 8; ++i) note(days[i], dayLabels[i], "（整天）", 32767);
     const std::pair<QLineEdit*, const QLabel*> hourBoxes[] = {{ui->txtWKHours, ui->lblWKHours},
                                                               {ui->txtQJHours, ui->lblQJHours},
                                                               {ui->txtJBPHours, ui->lblJBPHours},
                                                               {ui->txtJBXHours, ui->lblJBXHours}};
-    for (const auto& [box, label] : hourBoxes)
-        keys_->DigitRefusals.insert(
-            box, QStringLiteral("%1只能输入整数（整小时），不能输入小数或其他字符！").arg(Caption(label)));
+    for (const auto& [box, label] : hourBoxes) note(box, label, "（整小时）", 32767);
     const std::pair<QLineEdit*, const QLabel*> countBoxes[] = {{ui->txtCDNum, ui->lblCDNum},
                                                                {ui->txtCDMinute, ui->lblCDMinute},
                                                                {ui->txtZTNum, ui->lblZTNum},
                                                                {ui->txtZTMinute, ui->lblZTMinute}};
-    for (const auto& [box, label] : countBoxes)
-        keys_->DigitRefusals.insert(
-            box, QStringLiteral("%1只能输入整数，不能输入小数或其他字符！").arg(Caption(label)));
+    for (const auto& [box, label] : countBoxes) note(box, label, "", std::numeric_limits<int32_t>::max());
     for (int i = 0; i < 8; ++i) {
         keys_->DigitBoxes.insert(days[i]);
         connect(days[i], &QLineEdit::textChanged, this, [this] {
@@ -102,6 +106,13 @@ std::array<QLineEdit*, 9> frmMTJE::DayBoxes() const {
 
 std::array<QLineEdit*, 5> frmMTJE::HourBoxes() const {
     return {ui->txtWKHours, ui->txtQJHours, ui->txtJBPHours, ui->txtJBXHours, ui->txtJBHours};
+}
+
+std::array<QLineEdit*, 16> frmMTJE::NumberBoxes() const {
+    const auto days = DayBoxes();
+    return {days[0],      days[1],         days[2],        days[3],        days[4],         days[5],
+            days[6],      days[7],         ui->txtWKHours, ui->txtQJHours, ui->txtJBPHours, ui->txtJBXHours,
+            ui->txtCDNum, ui->txtCDMinute, ui->txtZTNum,   ui->txtZTMinute};
 }
 
 std::array<QLineEdit*, 4> frmMTJE::LateBoxes() const {
@@ -308,25 +319,21 @@ bool frmMTJE::SaveRecord() {
 }
 
 bool frmMTJE::DaysFit() {
-    // A pasted value is no typed key: a box the user changed must hold a whole number its column takes,
-    // all of its text, or it is refused as the key would be (never "3x" taken as 3, nor a fraction rounded).
-    // What another program stored (part of a day) stays while its box shows it unchanged.
+    // A box the user changed takes a whole number from 0 to what its column holds, all of its text, or it
+    // is refused naming the box: a pasted sign, letter or point is told as the key tells it, never taken by
+    // its leading digits, rounded or stored below 0. What another program stored (part of a day) stays
+    // while its box shows it unchanged.
     const auto days = DayBoxes();
-    // The ranges are told below and by the save (the days beyond the month, a sum beyond 32 bits).
-    std::vector<QLineEdit*> checked(days.begin(), days.begin() + 8);
-    for (QLineEdit* box : HourBoxes()) checked.push_back(box);
-    for (QLineEdit* box : LateBoxes()) checked.push_back(box);
-    for (QLineEdit* box : checked) {
-        const auto refusal = keys_->DigitRefusals.constFind(box);
-        const QString text = box->text().trimmed();
-        if (refusal == keys_->DigitRefusals.constEnd() || text.isEmpty() || box->text() == shownNumbers_.value(box))
-            continue;
-        const std::optional<double> value = ui::DecimalNumber(text);
-        if (!value || *value != std::floor(*value)) {
-            ui::MsgBox(*refusal, ui::vbInformation, QStringLiteral("系统提示"));
-            ui::FocusSelected(box);
+    for (QLineEdit* box : NumberBoxes()) {
+        if (box->text() == shownNumbers_.value(box)) continue;
+        int most = mostInBox_.value(box);
+        // No count of days goes beyond the month's.
+        if (monthDays_ > 0 && std::find(days.begin(), days.end(), box) != days.end()) most = monthDays_;
+        if (!ui::ReadNumberBox(
+                box, 0, most, keys_->DigitRefusals.value(box),
+                QStringLiteral("%1必须在0到%2之间，请重新输入！").arg(captions_.value(box)).arg(most),
+                QStringLiteral("系统提示"), 0))
             return false;
-        }
     }
     double sum = 0;
     for (int i = 0; i < 8; ++i) sum += BoxValue(days[i]);

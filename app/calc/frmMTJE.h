@@ -64,7 +64,8 @@ protected:
 
 private:
     bool SaveRecord();
-    // The day counts are whole and together fit the month; else told, and false.
+    // Every number box the user changed holds a number it takes, and the day counts together fit the
+    // month; else told, and false.
     bool DaysFit();
     // A write refused because the record changed or went since it was read: told, and read again when
     // the user asks. False for any other result.
@@ -79,6 +80,9 @@ private:
     std::array<QLineEdit*, 9> DayBoxes() const;
     std::array<QLineEdit*, 5> HourBoxes() const;
     std::array<QLineEdit*, 4> LateBoxes() const;
+    // The boxes a user fills with a number: the days but the other days, the hours but the overtime total,
+    // the late and early-leave sums.
+    std::array<QLineEdit*, 16> NumberBoxes() const;
 
     std::unique_ptr<Ui::frmMTJE> ui;
     CalcFormKeys* keys_ = nullptr;
@@ -87,4 +91,6 @@ private:
     bool loaded_ = false;
     int16_t monthDays_ = 0;
     QHash<const QLineEdit*, QString> shownNumbers_;  // what each number box showed of the stored row
+    QHash<const QLineEdit*, QString> captions_;      // a number box's caption
+    QHash<const QLineEdit*, int> mostInBox_;         // the largest number a number box takes
 };

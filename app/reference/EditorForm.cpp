@@ -166,9 +166,8 @@ bool EditorForm::TooLongRefused() {
     for (const StoredText& t : StoredTexts()) {
         const QString text = KeyOfBox(t.box, t.stored);
         if (text.size() <= t.width) continue;
-        ui::MsgBox(QStringLiteral("%1超过%2个字符，保存时会被截短。请输入不超过%2个字符的%1！")
-                       .arg(CaptionOf(t.label), QString::number(t.width)),
-                   ui::vbInformation, ui::LoadResString(12));
+        ui::MsgBox(stored::TooLongText(CaptionOf(t.label), t.width), ui::vbInformation,
+                   ui::LoadResString(12));
         t.box->setFocus();
         return true;
     }
@@ -229,6 +228,9 @@ bool EditorForm::SaveRecord() {
         auto* rec = dynamic_cast<clsRecord*>(record.get());
         if (rec && mIN_ISEDIT) rec->Expect(stored_);
         if (rec && mIN_ISEDIT && shown_.Armed()) rec->KeepAsStored(shown_.Kept());
+        // A text longer than its column is named with its box before anything is written (the record
+        // would refuse it too).
+        if (rec && stored::Shown::TooLongRefused(*rec, ShownFields())) return false;
         result = WriteDecided(*record, refused, err);
         // The row as written is what a further save of the same record expects (only for the record this
         // editor read: a roster overwritten from an editor opened to add stays unexpected, as before).

@@ -77,6 +77,11 @@ QString CaptionOf(const QLabel* label) {
     return caption.remove(QLatin1Char(':')).remove(QChar(0xFF1A)).remove(QLatin1Char(' '));
 }
 
+QString TooLongText(const QString& caption, int width) {
+    return QStringLiteral("%1超过%2个字符，保存时会被截短。请输入不超过%2个字符的%1！")
+        .arg(caption, QString::number(width));
+}
+
 namespace {
 
 QLineEdit* LineOf(QWidget* box) {
@@ -116,8 +121,8 @@ Shown::Field Shown::Choice(const char* column, const QLabel* label, QComboBox* l
     return f;
 }
 
-Shown::Field Shown::State(const QString& column, std::function<QString()> state) {
-    return Field{column, QString(), {}, std::move(state), nullptr, 0};
+Shown::Field Shown::State(const QString& column, std::function<QString()> state, const QString& caption) {
+    return Field{column, caption, {}, std::move(state), nullptr, 0};
 }
 
 QString Shown::StateOf(const Field& f) const {
@@ -206,14 +211,34 @@ QStringList Shown::Kept() const {
     return kept;
 }
 
+bool Shown::TooLongRefused(clsRecord& record, const std::vector<Field>& fields) {
+    const std::optional<clsRecord::TooLongText> tooLong = record.TooLong();
+    if (!tooLong) return false;
+    QString caption = tooLong->column;
+    QWidget* control = nullptr;
+    for (const Field& f : fields) {
+        if (f.column.compare(tooLong->column, Qt::CaseInsensitive) != 0) continue;
+        control = f.box ? f.box : f.controls.empty() ? nullptr : f.controls.front();
+        if (!f.caption.isEmpty()) {
+            caption = f.caption;
+        } else if (control && control->objectName().size() > 3) {
+            // A box's label is named as the box is: txtName, lblName.
+            const QString label = QStringLiteral("lbl") + control->objectName().mid(3);
+            if (const auto* l = control->window()->findChild<QLabel*>(label)) caption = CaptionOf(l);
+        }
+        break;
+    }
+    ui::MsgBox(TooLongText(caption, tooLong->width), ui::vbInformation, ui::LoadResString(12));
+    if (control) control->setFocus();
+    return true;
+}
+
 bool Shown::TooLongRefused() const {
     for (size_t i = 0; i < fields_.size(); ++i) {
         const Field& f = fields_[i];
         if (!f.box || f.width <= 0 || StateOf(f) == opened_.value(static_cast<qsizetype>(i))) continue;
         if (vb::TrimKeyBlanks(TextOf(f.box)).size() <= f.width) continue;
-        ui::MsgBox(QStringLiteral("%1超过%2个字符，保存时会被截短。请输入不超过%2个字符的%1！")
-                       .arg(f.caption, QString::number(f.width)),
-                   ui::vbInformation, ui::LoadResString(12));
+        ui::MsgBox(TooLongText(f.caption, f.width), ui::vbInformation, ui::LoadResString(12));
         f.box->setFocus();
         return true;
     }

@@ -40,6 +40,9 @@ bool TellRefused(eDB_RESULT result, const QString& title, bool& reload);
 // "姓  名:" gives "姓名".
 QString CaptionOf(const QLabel* label);
 
+// "<caption>超过<width>个字符，保存时会被截短。请输入不超过<width>个字符的<caption>！"
+QString TooLongText(const QString& caption, int width);
+
 // What an editor shows of the stored record it opened for a modify, column by column, and so what its save
 // may write: a column whose controls still stand as they were opened is written back exactly as it was read
 // (clsRecord::KeepAsStored), and so is every column the editor shows in no control. A value the editor
@@ -67,8 +70,8 @@ public:
     // A number column shown as an entry of list (a port, a speed): a stored value the list offers no entry
     // for is told on opening.
     static Field Choice(const char* column, const QLabel* label, QComboBox* list);
-    // A column given by what state returns.
-    static Field State(const QString& column, std::function<QString()> state);
+    // A column given by what state returns (a board's cell, named to the user by caption).
+    static Field State(const QString& column, std::function<QString()> state, const QString& caption = {});
 
     // After the controls are filled from row (the row the record read): a text box that could not take its
     // stored text whole (a box shorter than the text) takes it, the box or list of a column the record could
@@ -90,6 +93,12 @@ public:
     QStringList Kept() const;
     // A changed text longer than its column: told, its box takes the focus; true then (the save stops).
     bool TooLongRefused() const;
+
+    // The record refuses a text given longer than its column (clsRecord::TooLong): told naming the control
+    // of fields that gave it (its caption, else its label, else the column) and the column's width, and the
+    // control takes the focus. True then: the save stops before anything is written. Every editor asks it
+    // just before its write, new records and modified ones alike.
+    static bool TooLongRefused(clsRecord& record, const std::vector<Field>& fields);
 
 private:
     QString StateOf(const Field& f) const;

@@ -32,8 +32,8 @@
 namespace {
 constexpr int kEnter = 13, kEsc = 27, kF2 = 113, kF3 = 114;
 const char* const kTag = "Tag";
-// Widths of the registers' F_EmpID and F_Ratify columns.
-constexpr int kEmpIdWidth = 10, kRatifyWidth = 20;
+// Width of the registers' F_EmpID column.
+constexpr int kEmpIdWidth = 10;
 }  // namespace
 
 RegisterEditor::RegisterEditor(QWidget* parent) : QDialog(parent) {
@@ -91,14 +91,11 @@ void RegisterEditor::WireSelectOnFocus(QLineEdit* box) {
 }
 
 void RegisterEditor::WireRatify(QComboBox* ratify) {
-    // Typing is a change; choosing an entry from the list is not.
-    LimitRatify(ratify);
+    // Typing is a change; choosing an entry from the list is not. The box holds what is chosen or typed
+    // whole (a limit would cut a longer approver's name chosen from the list onto another's): the save
+    // refuses one longer than the column, naming the box.
     if (ratify->lineEdit())
         connect(ratify->lineEdit(), &QLineEdit::textEdited, this, [this] { MarkDirty(); });
-}
-
-void RegisterEditor::LimitRatify(QComboBox* ratify) {
-    if (ratify->lineEdit()) ratify->lineEdit()->setMaxLength(kRatifyWidth);
 }
 
 void RegisterEditor::WireDate(ui::DateBox* date) {
@@ -149,11 +146,12 @@ void RegisterEditor::OpenShown() {
 }
 
 bool RegisterEditor::KeepUntouched(clsRecord& record) {
-    if (!IsEdit) return true;
-    if (shown_.TooLongRefused()) return false;
-    record.Expect(stored_);
-    if (shown_.Armed()) record.KeepAsStored(shown_.Kept());
-    return true;
+    if (IsEdit) {
+        if (shown_.TooLongRefused()) return false;
+        record.Expect(stored_);
+        if (shown_.Armed()) record.KeepAsStored(shown_.Kept());
+    }
+    return !stored::Shown::TooLongRefused(record, ShownFields());
 }
 
 void RegisterEditor::ShowEmployee(const QString& id, const QString& name) {

@@ -66,8 +66,6 @@ protected:
     static bool IsWholeNumber(const QString& text);
     void WireSelectOnFocus(QLineEdit* box);
     void WireRatify(QComboBox* ratify);
-    // The approver box takes no more than its column holds.
-    static void LimitRatify(QComboBox* ratify);
     void WireDate(ui::DateBox* date);
     void WireButtons(QPushButton* saveNew, QPushButton* saveClose, QPushButton* close);
     // Lets the form see every key before its controls; call after every control exists.
@@ -82,8 +80,8 @@ protected:
     // After FormLoad of a modify: what the controls show of the stored row is remembered, and what they
     // cannot show is told.
     void OpenShown();
-    // For a modify's write: the record expects the row as read and keeps what the user did not change.
-    // False when a changed text is longer than its column (told).
+    // Just before a write: a modify's record expects the row as read and keeps what the user did not
+    // change. False when a text given to the record is longer than its column (told, naming its box).
     bool KeepUntouched(clsRecord& record);
     void showEvent(QShowEvent* e) override;
 

@@ -53,7 +53,6 @@ frmJBanE::frmJBanE(QWidget* parent) : RegisterEditor(parent), ui(std::make_uniqu
     connect(ui->txtReason, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
     // Here any change of the approver's text counts, also a choice from the list.
     connect(ui->cboRatify, &QComboBox::currentTextChanged, this, [this] { MarkDirty(); });
-    LimitRatify(ui->cboRatify);
     connect(ui->cboDept, &QComboBox::activated, this, [this] { MarkDirty(); });
     connect(ui->optHour, &QRadioButton::clicked, this, [this] { OptionClick(); });
     connect(ui->optCheck, &QRadioButton::clicked, this, [this] { OptionClick(); });
@@ -243,7 +242,7 @@ bool frmJBanE::SaveRecord() {
                          bool modify) {
             fill(id, emp);
             QString err;
-            if (modify && !KeepUntouched(jb)) return false;
+            if (!KeepUntouched(jb)) return false;
             // The employee is checked inside the write of his record: another workstation may delete him
             // in between.
             const std::optional<eDB_RESULT> written =
@@ -314,6 +313,10 @@ bool frmJBanE::SaveRecord() {
             ui->cboDept->setFocus();
             return false;
         }
+        // What every employee's record shares is checked once, naming its box; an employee's own number
+        // is named with him.
+        fill(0, QString());
+        if (!KeepUntouched(jb)) return false;
         return SaveDepartment(jb, fill, dept, members);
     } catch (const std::exception& e) {
         ShowSaveError(e);

@@ -313,15 +313,21 @@ std::vector<stored::Shown::Field> frmPlanE::ShownFields() {
     // A cell's column changes with the plan's type: the other type's columns are stored empty.
     static const char* const week[7] = {"F_Sun", "F_Mon", "F_Tue", "F_Wed", "F_Thu", "F_Fri", "F_Sat"};
     for (int i = 0; i < 7; ++i)
-        fields.push_back(F::State(QString::fromLatin1(week[i]), [this, i] {
-            return ui->optWeek->isChecked() ? QStringLiteral("W") + board_->ShiftText(i)
-                                            : QStringLiteral("M");
-        }));
+        fields.push_back(F::State(
+            QString::fromLatin1(week[i]),
+            [this, i] {
+                return ui->optWeek->isChecked() ? QStringLiteral("W") + board_->ShiftText(i)
+                                                : QStringLiteral("M");
+            },
+            (ui->optWeek->isChecked() ? board_->DayCaption(i) : QString()) + QStringLiteral("班次")));
     for (int d = 1; d <= 31; ++d)
-        fields.push_back(F::State(QStringLiteral("F_D%1").arg(d), [this, d] {
-            if (ui->optWeek->isChecked()) return QStringLiteral("W");
-            return QStringLiteral("M") + (d <= monthDays_ ? board_->ShiftText(d - 1) : QString());
-        }));
+        fields.push_back(F::State(
+            QStringLiteral("F_D%1").arg(d),
+            [this, d] {
+                if (ui->optWeek->isChecked()) return QStringLiteral("W");
+                return QStringLiteral("M") + (d <= monthDays_ ? board_->ShiftText(d - 1) : QString());
+            },
+            QStringLiteral("%1日班次").arg(d)));
     return fields;
 }
 

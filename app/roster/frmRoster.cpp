@@ -581,8 +581,9 @@ bool frmRoster::MayOpen() {
 std::vector<stored::Shown::Field> frmRoster::ShownFields() {
     std::vector<stored::Shown::Field> fields;
     for (int d = 1; d <= 31; ++d)
-        fields.push_back(stored::Shown::State(QStringLiteral("F_D%1").arg(d), [this, d] {
-            return d <= MonthDayCount() ? board_->ShiftText(d - 1) : QString();
-        }));
+        fields.push_back(stored::Shown::State(
+            QStringLiteral("F_D%1").arg(d),
+            [this, d] { return d <= MonthDayCount() ? board_->ShiftText(d - 1) : QString(); },
+            QStringLiteral("%1日班次").arg(d)));
     return fields;
 }

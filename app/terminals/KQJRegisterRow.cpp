@@ -59,6 +59,7 @@ QString ErrorText(const std::exception& e) {
 }  // namespace
 
 eDB_RESULT KQJRegisterRow::Add(QString& ErrStr, int32_t) {
+    if (!GivenFits(ErrStr)) return DB_ADDERR;
     try {
         if (!HConnect()) throw ado::Error(3709, QStringLiteral("Connection not open."));
         ado::Command insert(*HConnect(),
@@ -77,6 +78,7 @@ eDB_RESULT KQJRegisterRow::Add(QString& ErrStr, int32_t) {
 }
 
 eDB_RESULT KQJRegisterRow::Update(QString& ErrStr, int32_t) {
+    if (!GivenFits(ErrStr)) return DB_UPDERR;
     // The row is found by the address it had; when the editor read the stored row, the write happens only
     // while that row still stands as read (the address included), so it never lands on another terminal.
     return WriteIfAsRead(false, ErrStr, [&] { return WriteByOldAddress(ErrStr); });

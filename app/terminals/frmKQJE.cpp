@@ -95,8 +95,8 @@ bool frmKQJE::CheckAddress(QString& addr) {
     }
     // The register keeps addresses 1..255: a terminal is addressed by one byte.
     const std::optional<int> value =
-        ui::ReadRangeBox(ui->txtAddress, 1, 255, ui::NotWholeNumberText(QStringLiteral("考勤机地址码")),
-                         QStringLiteral("考勤机地址码应在1到255之间！"), ui::LoadResString(12));
+        ui::ReadNumberBox(ui->txtAddress, 1, 255, ui::NotWholeNumberText(QStringLiteral("考勤机地址码")),
+                          QStringLiteral("考勤机地址码应在1到255之间！"), ui::LoadResString(12), std::nullopt);
     if (!value) return false;
     addr = QString::number(*value);
     return true;

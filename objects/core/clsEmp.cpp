@@ -55,6 +55,10 @@ QString clsEmp::GetWhereString(int32_t Rev) {
 }
 
 eDB_RESULT clsEmp::Update(QString& ErrStr, int32_t ExtraParam) {
+    // A plan given to a department writes the plan alone; the department it looks for is matched whole.
+    if (!GivenFits(ErrStr,
+                   ExtraParam == EMP_UPDSHIFT ? QStringList{QStringLiteral("F_Shift")} : QStringList{}))
+        return DB_UPDERR;
     const QString body = GetBodyString(ExtraParam);
     // Only an update of the one row by its key can change a number, or expects the row as it was read.
     const bool byKey = GetWhereString(ExtraParam) == GetWhereString(0);

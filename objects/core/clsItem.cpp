@@ -15,6 +15,10 @@ QString clsItem::SourceName() const {
     }
 }
 
+int clsItem::WidthOf(const char* column, int noted) {
+    return m_TableIndex == C_ITEM_DEPT && QLatin1String(column) == QLatin1String("F_Name") ? 50 : noted;
+}
+
 std::vector<clsRecord::Binding> clsItem::Columns() {
     return {Bind("F_ID", m_FItemID), Bind("F_Name", m_FName), Bind("F_Note", m_FNote)};
 }

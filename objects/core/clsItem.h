@@ -6,10 +6,16 @@
 // TableIndex chooses the table of every statement; any other value leaves it empty, so every statement fails.
 class clsItem : public clsTableRecord {
     TS_NUM(int16_t, FItemID)
-    TS_TEXT(FName, 50)
     TS_TEXT(FNote, 50)
 
 public:
+    // The name: a department's up to 50 characters; a shift type's or a rotation code's up to 20, what the
+    // shifts and employees naming them keep (their F_Type, F_Shift).
+    const QString& FName() const { return m_FName; }
+    void FName(const QString& v) {
+        m_FName = v;
+        NoteGiven(m_FName, kShortName);
+    }
     void TableIndex(int32_t v) { m_TableIndex = v; }
 
     QString GetValueFields(int32_t Rev = 0) override;
@@ -40,11 +46,14 @@ public:
 
 protected:
     QString SourceName() const override;
+    int WidthOf(const char* column, int noted) override;
     std::vector<Binding> Columns() override;
 
 private:
     // The stored name of the item FItemID; false when there is no such row.
     bool StoredName(QString& name);
 
+    static constexpr int kShortName = 20;
+    QString m_FName;
     int32_t m_TableIndex = 0;
 };

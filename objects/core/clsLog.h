@@ -3,14 +3,14 @@
 #include "core/clsTableRecord.h"
 
 // The log of the collection runs: the collection writes it with its own statement; this class reads,
-// lists and searches it. The database numbers the rows.
+// lists and searches it. The database numbers the rows. Its texts are a log line's, cut to their columns.
 class clsLog : public clsTableRecord {
     TS_NUM(int64_t, FID)
-    TS_TEXT(FDate, 10)
-    TS_TEXT(FTime, 8)
+    TS_TEXT_CUT(FDate, 10)
+    TS_TEXT_CUT(FTime, 8)
     TS_NUM(int32_t, FRecCnt)
-    TS_TEXT(FOperator, 10)
-    TS_TEXT(FNote, 100)
+    TS_TEXT_CUT(FOperator, 10)
+    TS_TEXT_CUT(FNote, 100)
 
 public:
     QString GetValueFields(int32_t Rev = 0) override;

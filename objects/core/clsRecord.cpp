@@ -127,6 +127,8 @@ int16_t clsRecord::SmallNumberOf(const QVariant& value) {
 
 eDB_RESULT clsRecord::LoadFieldValue(QString& ErrStr, int32_t) {
     rowRead_ = false;
+    // The properties hold the row as stored now, not what was given.
+    given_.clear();
     const std::vector<Binding> columns = Columns();
     if (!rs_) {
         for (const Binding& b : columns) ClearBinding(b);
@@ -204,7 +206,54 @@ bool clsRecord::IsNothing() { return cursor_.IsNothing(); }
 bool clsRecord::ISEOF() { return cursor_.ISEOF(); }
 bool clsRecord::ISBOF() { return cursor_.ISBOF(); }
 
+void clsRecord::NoteGivenText(const QString& property, int width) {
+    const std::ptrdiff_t at = reinterpret_cast<const char*>(&property) - reinterpret_cast<const char*>(this);
+    const auto noted =
+        std::find_if(given_.begin(), given_.end(), [at](const auto& g) { return g.first == at; });
+    const bool tooLong = width >= 0 && vb::Len(property) > width;
+    if (noted != given_.end()) {
+        if (tooLong)
+            noted->second = width;
+        else
+            given_.erase(noted);
+    } else if (tooLong) {
+        given_.emplace_back(at, width);
+    }
+}
+
+std::optional<clsRecord::TooLongText> clsRecord::TooLong(const QStringList& written) {
+    if (given_.empty()) return std::nullopt;
+    for (const Binding& b : Columns()) {
+        if (!b.text) continue;
+        if (!written.isEmpty() && !written.contains(QLatin1String(b.column), Qt::CaseInsensitive)) continue;
+        const std::ptrdiff_t at = reinterpret_cast<const char*>(b.text) - reinterpret_cast<const char*>(this);
+        const auto noted =
+            std::find_if(given_.begin(), given_.end(), [at](const auto& g) { return g.first == at; });
+        if (noted == given_.end()) continue;
+        const QString column = QString::fromLatin1(b.column);
+        const int width = WidthOf(b.column, noted->second);
+        if (vb::Len(*b.text) > width && !kept_.contains(column, Qt::CaseInsensitive))
+            return TooLongText{column, width, *b.text};
+    }
+    return std::nullopt;
+}
+
+QString clsRecord::TooLongWords(const QString& what, const QString& text, int width) {
+    return QStringLiteral("%1“%2”有%3个字符，超过了能保存的%4个字符。")
+        .arg(what, text)
+        .arg(vb::Len(text))
+        .arg(width);
+}
+
+bool clsRecord::GivenFits(QString& ErrStr, const QStringList& written) {
+    const std::optional<TooLongText> t = TooLong(written);
+    if (!t) return true;
+    ErrStr = TooLongWords(t->column, t->text, t->width);
+    return false;
+}
+
 eDB_RESULT clsRecord::Add(QString& ErrStr, int32_t ExtraParam) {
+    if (!GivenFits(ErrStr)) return DB_ADDERR;
     const QString fields = GetValueFields(0);
     const QString where = GetWhereString(ExtraParam);
     const QString values = GetValuesString(0);
@@ -213,6 +262,7 @@ eDB_RESULT clsRecord::Add(QString& ErrStr, int32_t ExtraParam) {
 }
 
 eDB_RESULT clsRecord::Update(QString& ErrStr, int32_t ExtraParam) {
+    if (!GivenFits(ErrStr)) return DB_UPDERR;
     const QString body = GetBodyString(ExtraParam);
     return WriteIfAsRead(false, ErrStr,
                          [&] { return UpdateRecord(TableName(), KeyWhere(), body, conn_, rs_, ErrStr); });

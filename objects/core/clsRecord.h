@@ -4,10 +4,13 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/ClsBase.h"
@@ -16,13 +19,33 @@
 #include "vbrt/Vb.h"
 
 // Column properties of a record class: a getter and a setter of the same name, as the program knows them.
-// Text with a width keeps only the first `width` characters (a shorter value is stored unchanged).
-#define TS_TEXT(Name, Width)                                                  \
-public:                                                                       \
-    const QString& Name() const { return m_##Name; }                          \
-    void Name(const QString& v) { m_##Name = vb::CutToWidth(v, Width); }      \
-                                                                              \
-private:                                                                      \
+// A text with a width is kept whole as given; given longer than its column, it is noted, and Add and Update
+// refuse to write it (see clsRecord::TooLong): cut, it could name another record.
+#define TS_TEXT(Name, Width)        \
+public:                             \
+    const QString& Name() const {   \
+        return m_##Name;            \
+    }                               \
+    void Name(const QString& v) {   \
+        m_##Name = v;               \
+        NoteGiven(m_##Name, Width); \
+    }                               \
+                                    \
+private:                            \
+    QString m_##Name;
+
+// A text whose stored form is cut to its width (a log line, a terminal's record as staged): nothing refers
+// to it whole, so it keeps its first `Width` characters.
+#define TS_TEXT_CUT(Name, Width)             \
+public:                                      \
+    const QString& Name() const {            \
+        return m_##Name;                     \
+    }                                        \
+    void Name(const QString& v) {            \
+        m_##Name = vb::CutToWidth(v, Width); \
+    }                                        \
+                                             \
+private:                                     \
     QString m_##Name;
 
 #define TS_TEXT_FREE(Name)                            \
@@ -128,6 +151,18 @@ public:
     void KeepAsStored(const QStringList& columns) { kept_ = columns; }
     // The table Add, Update and Delete write.
     QString WrittenTable() const { return TableName(); }
+    // A text given to a property (its setter) longer than its column, which Add and Update refuse to
+    // write: the column, the characters it holds, and the text. A column written back as read
+    // (KeepAsStored) is no given text.
+    struct TooLongText {
+        QString column;
+        int width = 0;
+        QString text;
+    };
+    // The first such text in the order of the columns (of those in written, when given), or none.
+    std::optional<TooLongText> TooLong(const QStringList& written = {});
+    // "<what>“<text>”有N个字符，超过了能保存的W个字符。"
+    static QString TooLongWords(const QString& what, const QString& text, int width);
     // For a deletion from a list: the record whose key is set expects the values the list shows of it.
     void ExpectShown(const QStringList& columns, const QVariantList& values) {
         stored_ = StoredRow{KeyWhere(), columns, values, false};
@@ -175,6 +210,20 @@ protected:
     static Binding Bind(const char* column, int64_t& p, Conv c = Conv::Direct) {
         return {column, c, nullptr, nullptr, nullptr, nullptr, nullptr, &p};
     }
+
+    // Called by the setter of a text property with a width: a text longer than the width is noted for the
+    // writes to refuse, a shorter one takes back an earlier note. A load takes back every note.
+    void NoteGiven(const QString& property, int width) {
+        if (property.size() > width || !given_.empty()) NoteGivenText(property, width);
+    }
+    // The width a column's text may have in this row, from the width its setter noted: a class whose text
+    // may be longer in some rows than in others notes the narrowest and widens it here.
+    virtual int WidthOf(const char*, int noted) { return noted; }
+    // For the writes: false with ErrStr naming the column when a given text is too long (TooLong). A write
+    // of some columns alone (a password, a plan given to a department) names them: a text it only looks
+    // for is matched whole, not written.
+    bool GivenFits(QString& ErrStr, const QStringList& written = {});
+    void NoteGivenText(const QString& property, int width);
 
     // After a load: marks `column`, read as stored but holding a value no editor writes, as unread for the
     // reason given, as a value that cannot be converted would be (noted on the connection with the first).
@@ -240,6 +289,8 @@ protected:
     StoredRow stored_;
     QString keyAsStored_;  // the condition KeyAsStored gave
     QStringList kept_;     // KeepAsStored
+    // The text properties given longer than their widths: where each lies in this object, and its width.
+    std::vector<std::pair<std::ptrdiff_t, int>> given_;
     bool rowRead_ = false;
     QString rowError_;
     QStringList rowUnread_;

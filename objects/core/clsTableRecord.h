@@ -7,14 +7,14 @@
 // A write-only key of text stored as given: a key longer than its column then simply finds no row.
 #define TS_KEY_TEXT_WHOLE TS_KEY_TEXT(-1)
 
-// The day columns F_D1 … F_D31 of the roster tables: one shift entry per day of a month, kept whole. A
-// shift stored by another program with a name longer than the column (Width) is placed on a day under that
-// name: cut, the day would name another shift.
+// The day columns F_D1 … F_D31 of the roster tables: one shift entry per day of a month, kept whole as
+// given and refused by the writes when longer than the column (Width): cut, the day would name another
+// shift.
 // clang-format off
 #define TS_DAY_TEXT(n, Width)                                                  \
 public:                                                                        \
     const QString& FD##n() const { return m_FD[n - 1]; }                       \
-    void FD##n(const QString& v) { m_FD[n - 1] = v; }
+    void FD##n(const QString& v) { m_FD[n - 1] = v; NoteGiven(m_FD[n - 1], Width); }
 
 #define TS_DAY_TEXTS(W)                                                                             \
     TS_DAY_TEXT(1, W) TS_DAY_TEXT(2, W) TS_DAY_TEXT(3, W) TS_DAY_TEXT(4, W) TS_DAY_TEXT(5, W)      \

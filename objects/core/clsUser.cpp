@@ -34,6 +34,10 @@ eDB_RESULT clsUser::Update(QString& ErrStr, int32_t ExtraParam) {
         body = QStringLiteral("F_Right=") + Q(FRight());
     else
         return clsRecord::Update(ErrStr, ExtraParam);
+    // The login names the row whole; only the column written must fit.
+    if (!GivenFits(ErrStr,
+                   {ExtraParam == USER_UPDATEPWD ? QStringLiteral("F_Pwd") : QStringLiteral("F_Right")}))
+        return DB_UPDERR;
     const QString byLogin = QStringLiteral(" F_UserID=") + Q(FUserID());
     return WriteIfAsRead(false, ErrStr,
                          [&] { return UpdateRecord(TableName(), byLogin, body, conn_, rs_, ErrStr); });

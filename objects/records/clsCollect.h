@@ -2,11 +2,12 @@
 
 #include "core/clsRecord.h"
 
-// A swipe as the collection read it from a terminal, before it is filed (the staging table of one run).
+// A swipe as the collection read it from a terminal, before it is filed (the staging table of one run):
+// card, date and time as the terminal's record gives them, cut to their columns.
 class clsCollect : public clsRecord {
-    TS_TEXT(FWorkNo, 10)
-    TS_TEXT(FKQDate, 10)
-    TS_TEXT(FKQTime, 5)
+    TS_TEXT_CUT(FWorkNo, 10)
+    TS_TEXT_CUT(FKQDate, 10)
+    TS_TEXT_CUT(FKQTime, 5)
     TS_TEXT_FREE(FDcuID)
     TS_TEXT_FREE(FDoor)
     TS_TEXT_FREE(FFlag)

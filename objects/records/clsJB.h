@@ -8,8 +8,8 @@ enum eLOOK_JB : int32_t { JB_N0RMAL = 1, JB_UPDTJ = 2 };
 // to a re-check date and time that is checked against the employee's swipes (F_KQCheck not 0).
 class clsJB : public clsRecord {
     TS_NUM(int64_t, FID)
-    // The employee's number whole, as T_Emp holds it: cut to the column, it could be another's.
-    TS_TEXT_FREE(FEmpID)
+    // The employee's number whole: one longer than the column is refused, never cut onto another's.
+    TS_TEXT(FEmpID, 10)
     TS_TEXT_FREE(FDateFr)
     TS_TEXT_FREE(FDateTo)
     TS_TEXT_FREE(FTimeFr)

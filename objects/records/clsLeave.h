@@ -7,8 +7,8 @@
 // only in their table and saved query (clsCC, clsSJ, clsXJ, clsBJ).
 class clsLeave : public clsRecord {
     TS_NUM(int64_t, FID)
-    // The employee's number whole, as T_Emp holds it: cut to the column, it could be another's.
-    TS_TEXT_FREE(FEmpID)
+    // The employee's number whole: one longer than the column is refused, never cut onto another's.
+    TS_TEXT(FEmpID, 10)
     TS_TEXT_FREE(FDateFr)
     TS_TEXT_FREE(FTimeFr)
     TS_TEXT_FREE(FTimeTo)

@@ -12,8 +12,8 @@ class clsTrans : public clsRecord {
     TS_TEXT(FCardID, 10)
     TS_TEXT(FDcuID, 3)
     TS_TEXT(FDoor, 20)
-    // The employee's number whole, as T_Emp holds it: cut to the column, it could be another's.
-    TS_TEXT_FREE(FEmpID)
+    // The employee's number whole: one longer than the column is refused, never cut onto another's.
+    TS_TEXT(FEmpID, 10)
     TS_TEXT(FName, 20)
     TS_TEXT(FDept, 50)
     TS_NUM(uint8_t, FFlag)

@@ -7,8 +7,8 @@ enum eLOOK_WQ : int32_t { WQ_N0RMAL = 1, WQ_UPDTJ = 2, WQ_BYEMPIDDATE = 3 };
 // A day of field work of one employee, naming the day's swipes it excuses.
 class clsWQ : public clsRecord {
     TS_NUM(int64_t, FID)
-    // The employee's number whole, as T_Emp holds it: cut to the column, it could be another's.
-    TS_TEXT_FREE(FEmpID)
+    // The employee's number whole: one longer than the column is refused, never cut onto another's.
+    TS_TEXT(FEmpID, 10)
     TS_TEXT_FREE(FDate)
     TS_TEXT_FREE(FTimeFr)
     TS_TEXT_FREE(FTimeTo)

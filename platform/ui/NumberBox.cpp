@@ -80,19 +80,17 @@ std::optional<int> ReadNumberBox(QLineEdit* box, int low, int high, const QStrin
     return std::nullopt;
 }
 
-std::optional<int> ReadRangeBox(QLineEdit* box, int low, int high, const QString& notNumber,
-                                const QString& outOfRange, const QString& title) {
+std::optional<int> ReadNumberBox(QLineEdit* box, int low, int high, const QString& notWhole,
+                                 const QString& outOfRange, const QString& title,
+                                 std::optional<int> ifEmpty) {
     const QString text = box ? box->text() : QString();
-    if (const std::optional<int> v = WholeNumber(text, low, high)) return v;
-    // A whole number, however long, with or without a sign, is one outside the range.
-    const QStringView core = Core(text);
-    const QStringView digits = core.startsWith(QLatin1Char('-')) ? core.mid(1) : core;
-    const bool whole = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) {
+    QStringView core = Core(text);
+    // A sign is part of a number only where the range has room for one (the box's keys take it then).
+    if (low < 0 && core.startsWith(QLatin1Char('-'))) core = core.mid(1);
+    const bool digits = !core.isEmpty() && std::all_of(core.begin(), core.end(), [](QChar c) {
         return c >= QLatin1Char('0') && c <= QLatin1Char('9');
     });
-    MsgBox(whole ? outOfRange : notNumber, vbInformation | vbOKOnly, title);
-    if (box) FocusSelected(box);
-    return std::nullopt;
+    return ReadNumberBox(box, low, high, digits ? outOfRange : notWhole, title, ifEmpty);
 }
 
 QString NotWholeNumberText(const QString& what) {

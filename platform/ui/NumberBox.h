@@ -24,12 +24,12 @@ std::optional<double> DecimalNumber(const QString& text);
 // refuse with the same message.
 std::optional<int> ReadNumberBox(QLineEdit* box, int low, int high, const QString& message,
                                  const QString& title, std::optional<int> ifEmpty = std::nullopt);
+// The same for a box whose refusals say two things: notWhole for a text that is no whole number the box
+// may take (a letter, a point, a sign the range has no room for: what its key filter refuses as typed),
+// outOfRange for plain digits beyond low..high.
+std::optional<int> ReadNumberBox(QLineEdit* box, int low, int high, const QString& notWhole,
+                                 const QString& outOfRange, const QString& title, std::optional<int> ifEmpty);
 
-// As ReadNumberBox, where a box tells apart what the user got wrong: a text that is no whole number at all (a
-// letter typed for a digit, a point) is told with notNumber (NotWholeNumberText), a whole number outside
-// low..high with outOfRange.
-std::optional<int> ReadRangeBox(QLineEdit* box, int low, int high, const QString& notNumber,
-                                const QString& outOfRange, const QString& title);
 // "<what>只能输入整数，不能输入小数、字母或其他字符！": how a box named what tells a text that is no whole
 // number.
 QString NotWholeNumberText(const QString& what);

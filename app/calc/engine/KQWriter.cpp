@@ -153,19 +153,22 @@ void KQRecordWriter::Write(const EmpInfo& emp, const CalcDate& date, const DayAt
     StoreByKey(
         kq_, KQ_BYEMPIDANDDATE,
         [&](bool exists) {
+            // The day's copies of the name and department and its texts are cut to their columns, as
+            // DayValues cuts them: both ways of writing store the same row.
+            const auto cut = [](const QString& text, int width) { return vb::CutToWidth(text, width); };
             kq_.FEmpID(emp.EmpID);
-            kq_.FName(emp.Name);
-            kq_.FDept(emp.Dept);
-            kq_.FKQType(day.KQType);
+            kq_.FName(cut(emp.Name, 20));
+            kq_.FDept(cut(emp.Dept, 50));
+            kq_.FKQType(cut(day.KQType, 10));
             kq_.FDate(date.Text);
-            kq_.FIn1(day.In1());
-            kq_.FOut1(day.Out1());
-            kq_.FIn2(day.In2());
-            kq_.FOut2(day.Out2());
-            kq_.FIn3(day.In3());
-            kq_.FOut3(day.Out3());
-            kq_.FZLIn(day.ZLIn());
-            kq_.FZLOut(day.ZLOut());
+            kq_.FIn1(cut(day.In1(), 10));
+            kq_.FOut1(cut(day.Out1(), 10));
+            kq_.FIn2(cut(day.In2(), 10));
+            kq_.FOut2(cut(day.Out2(), 10));
+            kq_.FIn3(cut(day.In3(), 10));
+            kq_.FOut3(cut(day.Out3(), 10));
+            kq_.FZLIn(cut(day.ZLIn(), 10));
+            kq_.FZLOut(cut(day.ZLOut(), 10));
             kq_.FIsWQ(day.IsWQ);
             kq_.FCDNum(day.CDNum);
             kq_.FCDMinute(day.CDMinute);

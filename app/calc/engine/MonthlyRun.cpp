@@ -144,8 +144,9 @@ public:
                 mtj_.FYear(year_);
                 mtj_.FMonth(month_);
                 mtj_.FEmpID(emp.EmpID);
-                mtj_.FName(emp.Name);
-                mtj_.FDept(emp.Dept);
+                // Cut to their columns as the statement's write cuts them: both ways store the same row.
+                mtj_.FName(vb::CutToWidth(emp.Name, 20));
+                mtj_.FDept(vb::CutToWidth(emp.Dept, 50));
                 mtj_.FWK_Days(f.WK);
                 mtj_.FYC_Days(f.YC);
                 mtj_.FGX_Days(f.GX);

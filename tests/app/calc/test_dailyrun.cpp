@@ -189,6 +189,33 @@ TEST_F(CalcTest, FastRunGivesTheRecordsOfTheDayByDayRun) {
     EXPECT_GT(referenceStatements, 4 * fastStatements);
 }
 
+// A name or department another program stored longer than the daily and monthly rows keep of it: both
+// ways of writing store the same rows, the copies cut to their columns, and nobody is left out.
+TEST_F(CalcTest, BothWaysOfWritingCutANameOrDepartmentLongerThanTheRowsKeepAlike) {
+    const QString name(21, QChar(0x540D)), dept(51, QChar(0x90E8));
+    Exec(QStringLiteral("UPDATE T_Emp SET F_Name='%1', F_Dept='%2' WHERE F_EmpID='E01'").arg(name, dept));
+    QStringList days[2], months[2];
+    for (const CalcPath path : {CalcPath::Fast, CalcPath::Reference}) {
+        const int i = path == CalcPath::Fast ? 0 : 1;
+        Exec("DELETE FROM T_KQ");
+        Exec("DELETE FROM T_MTJ");
+        const CalcOutcome daily = MakeDailyRun(path).Run(kFrom, kTo, CalcScope{});
+        ASSERT_TRUE(daily.Ok) << daily.Error.toStdString();
+        const CalcOutcome monthly = MakeMonthlyRun(path).Run(2004, 3, CalcScope{});
+        ASSERT_TRUE(monthly.Ok) << monthly.Error.toStdString();
+        days[i] = KQTable(false);
+        months[i] = MTJTable(false);
+        const QString row = QStringLiteral("%1|%2").arg(name.left(20), dept.left(50));
+        EXPECT_EQ(
+            testsupport::QueryRows(conn, "SELECT DISTINCT F_Name||'|'||F_Dept FROM T_KQ WHERE F_EmpID='E01'"),
+            QStringList{row});
+        EXPECT_EQ(testsupport::QueryRows(conn, "SELECT F_Name||'|'||F_Dept FROM T_MTJ WHERE F_EmpID='E01'"),
+                  QStringList{row});
+    }
+    EXPECT_EQ(days[1], days[0]);
+    EXPECT_EQ(months[1], months[0]);
+}
+
 TEST_F(CalcTest, ABadPeriodIsAnErrorNotACrash) {
     for (const auto& [from, to] : {std::pair{"2004-02-30", "2004-03-01"}, std::pair{"", "2004-03-01"}}) {
         const CalcOutcome out = MakeDailyRun().Run(from, to, CalcScope{});

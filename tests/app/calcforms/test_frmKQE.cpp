@@ -227,7 +227,8 @@ TEST_F(KQEditor, NumericBoxesTakeDigitsOnlyAndTellAPointOrLetter) {
     const Pasted pastes[] = {{"txtCDNum", "1.5", "迟到次数只能输入整数，不能输入小数或其他字符！"},
                              {"txtCDNum", "3x", "迟到次数只能输入整数，不能输入小数或其他字符！"},
                              {"txtCDNum", "1l", "迟到次数只能输入整数，不能输入小数或其他字符！"},
-                             {"txtCDNum", "99999", "迟到次数只能输入整数，不能输入小数或其他字符！"},
+                             {"txtCDNum", "99999", "迟到次数必须在0到32767之间，请重新输入！"},
+                             {"txtCDNum", "-5", "迟到次数只能输入整数，不能输入小数或其他字符！"},
                              {"txtQJSJ", "2x", "请假小时只能输入整数（整小时），不能输入小数或其他字符！"},
                              {"txtSBSJ", "8.5", "上班小时只能输入整数（整小时），不能输入小数或其他字符！"}};
     for (const Pasted& c : pastes) {

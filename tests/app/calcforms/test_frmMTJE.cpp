@@ -127,9 +127,10 @@ TEST_F(MTJEditor, ValuesBeyondTheirRangeAreRefusedBeforeTheWrite) {
         const char* text;
         QString told;  // how the message starts
     };
-    // Days beyond 16 bits are beyond the month first; the late minutes are a 32-bit sum.
-    const Case cases[] = {{"txtWKDays", "40000", "各项天数合计40008天"},
-                          {"txtCDMinute", "99999999999", "保存未成功！"}};
+    // A count of days goes no further than the month; the late minutes are a 32-bit sum.
+    const Case cases[] = {{"txtWKDays", "40000", "正常上班必须在0到31之间，请重新输入！"},
+                          {"txtWKDays", "32", "正常上班必须在0到31之间，请重新输入！"},
+                          {"txtCDMinute", "99999999999", "迟到分钟必须在0到2147483647之间，请重新输入！"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
         Open(id);

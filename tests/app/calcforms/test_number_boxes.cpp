@@ -12,11 +12,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <map>
 
 #include "CalcFormsTest.h"
+#include "calc/frmKQE.h"
 #include "calc/frmMCard.h"
+#include "calc/frmMTJE.h"
 #include "calc/frmMake.h"
 #include "calc/modCalcWindows.h"
 #include "reference/frmShfE.h"
@@ -163,7 +166,7 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
     const QString limitNotWhole = QStringLiteral("迟到限制只能输入整数，不能输入小数、字母或其他字符！");
     const QString limitBeyond = QStringLiteral("迟到限制必须在0到32767之间，请重新输入！");
 
-    const NumberBoxCase cases[] = {
+    std::vector<NumberBoxCase> cases = {
         {"统计月报表",
          "txtMonth",
          monthly,
@@ -291,9 +294,9 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
              return w;
          },
          save,
-         // A number outside 1..255 is told as one; a text that is none, as no number.
+         // A number outside 1..255 is told as one; a text that is none (a sign too), as no number.
          [](const QString& text) {
-             return text == "-5" || text == "99999"
+             return text == "99999"
                         ? QStringLiteral("考勤机地址码应在1到255之间！")
                         : QStringLiteral("考勤机地址码只能输入整数，不能输入小数、字母或其他字符！");
          },
@@ -302,6 +305,97 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
          "delete from T_KQJ",
          stored("select F_Name||'|'||F_Address from T_KQJ")},
     };
+
+    // The daily and monthly record editors, on a record of their own that each step stores anew: a count,
+    // minute, hour or day box takes a whole number from 0 to what its column holds (a count of days no more
+    // than the month's); a sign, letter or point is told as the key tells it, digits beyond by the range.
+    const char* const dayRow =
+        "insert or replace into T_KQ(F_ID,F_EmpID,F_Name,F_Dept,F_Date,F_KQType,F_Shift,F_In1) "
+        "values(100,'001','张三','生产部','2004-03-01','上班','白班','08:01')";
+    const char* const monthRow =
+        "insert or replace into T_MTJ(F_ID,F_Year,F_Month,F_EmpID,F_Name,F_Dept) "
+        "values(100,2004,3,'001','张三','生产部')";
+    auto editor = [](auto* e) {
+        e->ID = 100;
+        EXPECT_TRUE(e->ReadStored());
+        return Shown(e);
+    };
+    auto told = [](const QString& caption, const QString& unit, int most) {
+        return [=](const QString& text) {
+            const bool digits = std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+            return digits ? QStringLiteral("%1必须在0到%2之间，请重新输入！").arg(caption).arg(most)
+                          : QStringLiteral("%1只能输入整数%2，不能输入小数或其他字符！").arg(caption, unit);
+        };
+    };
+    struct RecordBox {
+        bool daily;
+        const char* box;
+        const char* column;
+        const char* caption;
+        const char* unit;
+        int most;
+    };
+    const RecordBox recordBoxes[] = {
+        {true, "txtCDNum", "F_CDNum", "迟到次数", "", 32767},
+        {true, "txtCDMinute", "F_CDMinute", "迟到分钟", "", 32767},
+        {true, "txtZTNum", "F_ZTNum", "早退次数", "", 32767},
+        {true, "txtZTMinute", "F_ZTMinute", "早退分钟", "", 32767},
+        {true, "txtSBSJ", "F_SBSJ", "上班小时", "（整小时）", 32767},
+        {true, "txtJBHours", "F_JBHours", "加班小时", "（整小时）", 32767},
+        {true, "txtQJSJ", "F_QJSJ", "请假小时", "（整小时）", 32767},
+        {false, "txtWKDays", "F_WK_Days", "正常上班", "（整天）", 31},
+        {false, "txtYCDays", "F_YC_Days", "异常出勤", "（整天）", 31},
+        {false, "txtGXDays", "F_GX_Days", "公休天数", "（整天）", 31},
+        {false, "txtXJDays", "F_XJ_Days", "休假天数", "（整天）", 31},
+        {false, "txtCCDays", "F_CC_Days", "出差天数", "（整天）", 31},
+        {false, "txtKGDays", "F_KG_Days", "旷工天数", "（整天）", 31},
+        {false, "txtBJDays", "F_BJ_Days", "病假天数", "（整天）", 31},
+        {false, "txtSJDays", "F_SJ_Days", "事假天数", "（整天）", 31},
+        {false, "txtWKHours", "F_WK_Hours", "总工作小时数", "（整小时）", 32767},
+        {false, "txtQJHours", "F_QJ_Hours", "请假小时", "（整小时）", 32767},
+        {false, "txtJBPHours", "F_JBP_Hours", "平时加班小时", "（整小时）", 32767},
+        {false, "txtJBXHours", "F_JBX_Hours", "公休加班小时", "（整小时）", 32767},
+        {false, "txtCDNum", "F_CD_Num", "迟到次数", "", 2147483647},
+        {false, "txtCDMinute", "F_CD_Minute", "迟到分钟", "", 2147483647},
+        {false, "txtZTNum", "F_ZT_Num", "早退次数", "", 2147483647},
+        {false, "txtZTMinute", "F_ZT_Minute", "早退分钟", "", 2147483647},
+    };
+    for (const RecordBox& b : recordBoxes) {
+        std::map<QString, QString> accepted;
+        for (const QString& text : {QStringLiteral("75"), QStringLiteral("99999")})
+            if (text.toInt() <= b.most) accepted[text] = text;
+        const QString table = b.daily ? QStringLiteral("T_KQ") : QStringLiteral("T_MTJ");
+        cases.push_back({b.daily ? "修改考勤记录" : "修改统计月记录",
+                         b.box,
+                         b.daily ? std::function<QWidget*()>([=] { return editor(new frmKQE); })
+                                 : std::function<QWidget*()>([=] { return editor(new frmMTJE); }),
+                         save,
+                         told(QString::fromUtf8(b.caption), QString::fromUtf8(b.unit), b.most),
+                         accepted,
+                         {"3", "3"},
+                         b.daily ? dayRow : monthRow,
+                         stored(QStringLiteral("select %1 from %2 where F_ID=100 and %1<>0")
+                                    .arg(QString::fromLatin1(b.column), table))});
+    }
+    // A time box of the daily record reads through the hour and minute checks every window shares.
+    cases.push_back({"修改考勤记录",
+                     "txtTime_0",
+                     [=] { return editor(new frmKQE); },
+                     save,
+                     fixed(QStringLiteral("不合法的小时数，合法的小时范围为0-23")),
+                     {},
+                     {"9", "09:01"},
+                     dayRow,
+                     stored("select F_In1 from T_KQ where F_ID=100 and F_In1<>'08:01'")});
+    cases.push_back({"修改考勤记录",
+                     "txtTime_1",
+                     [=] { return editor(new frmKQE); },
+                     save,
+                     fixed(QStringLiteral("不合法的分钟数，合法的小时范围为0-59")),
+                     {},
+                     {"30", "08:30"},
+                     dayRow,
+                     stored("select F_In1 from T_KQ where F_ID=100 and F_In1<>'08:01'")});
 
     for (const NumberBoxCase& c : cases) {
         std::vector<QString> texts(std::begin(kTexts), std::end(kTexts));

@@ -138,8 +138,8 @@ TEST_F(OwnSaves, F3InModifyModeDoesNothingThenASecondChangeIsStored) {
     }
 }
 
-// 批准人 takes no more than its column holds: 26 characters typed, 20 stored, and the list's row shows the
-// stored 20, so the row deletes from the same list at once.
+// 批准人 longer than its column: 26 characters typed are kept in the box and refused naming the box, nothing
+// stored; 20 are stored, and the list's row shows them, so the row deletes from the same list at once.
 TEST_F(OwnSaves, ARatifierLongerThanItsColumnIsShownAsStoredAndTheRowDeletes) {
     const QString typed = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     const QString stored = typed.left(20);
@@ -149,10 +149,18 @@ TEST_F(OwnSaves, ARatifierLongerThanItsColumnIsShownAsStoredAndTheRowDeletes) {
         std::unique_ptr<QWidget> list = r.open();
         ShowAll(list.get());
         ASSERT_TRUE(Select(list.get(), 5));
+        const QStringList before = Rows(QStringLiteral("select F_Ratify from %1 where F_ID=5").arg(r.table));
         Modify(list.get(), [&](QWidget* w) {
             auto* ratify = requireChild<QComboBox>(w, "cboRatify");
             TypeInto(ratify->lineEdit(), typed);
-            EXPECT_EQ(ratify->currentText(), stored);
+            EXPECT_EQ(ratify->currentText(), typed);
+            boxes.Clear();
+            regtest::Key(ratify->lineEdit(), Qt::Key_F2);
+            EXPECT_EQ(Prompts(),
+                      QStringList{"批准人超过20个字符，保存时会被截短。请输入不超过20个字符的批准人！"});
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(Rows(QStringLiteral("select F_Ratify from %1 where F_ID=5").arg(r.table)), before);
+            TypeInto(ratify->lineEdit(), stored);
             regtest::Key(ratify->lineEdit(), Qt::Key_F2);
         });
         EXPECT_EQ(Rows(QStringLiteral("select F_Ratify from %1 where F_ID=5").arg(r.table)),

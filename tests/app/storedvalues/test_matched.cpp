@@ -202,7 +202,8 @@ TEST_F(Matched, ANumberPickedThatItsBoxCannotHoldIsToldNeverCut) {
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
-// 转存: a rejected swipe of 丁 is filed under his whole number, never under 丙's.
+// 转存: a rejected swipe of 丁, whose number is longer than the swipes' column, is never filed under 丙's
+// number: it is refused naming the column, and stays rejected.
 TEST_F(Matched, ARefiledSwipeKeepsTheWholeNumber) {
     Other(QStringLiteral("DELETE FROM T_TransLost"));
     Other(QStringLiteral(
@@ -217,17 +218,20 @@ TEST_F(Matched, ARefiledSwipeKeepsTheWholeNumber) {
     ClickShownRow(list.get(), 0);
     boxes.Clear();
     testsupport::PressToolButton(list.get(), QStringLiteral("BTN_SAVE"));
-    EXPECT_EQ(Prompts(), QStringList{});
-    EXPECT_EQ(Stored("select F_EmpID||'|'||F_Date from T_Trans where F_CardID='C91'"),
-              QStringList{kLong + "|2004-03-03"});
-    EXPECT_EQ(Stored("select count(*) from T_TransLost"), QStringList{"0"});
+    ASSERT_EQ(Prompts().size(), 1);
+    EXPECT_TRUE(
+        Prompts()[0].endsWith(QStringLiteral("F_EmpID“%1”有11个字符，超过了能保存的10个字符。").arg(kLong)))
+        << Prompts()[0].toStdString();
+    EXPECT_EQ(Stored("select count(*) from T_Trans where F_CardID='C91'"), QStringList{"0"});
+    EXPECT_EQ(Stored("select F_EmpID from T_TransLost"), QStringList{kLong});
 }
 
 // ---- Names longer than the column they go into ----
 
 // A shift stored by another program under a name longer than a roster day holds, beside the shift its cut
 // name would be, or with a blank at its end beside the shift without it: the shift lists show every entry
-// unlike every other, and placed on a day of a roster or a plan, the day names the shift chosen whole.
+// unlike every other, and placed on a day of a roster or a plan, the day names the shift chosen whole, or,
+// for the name longer than the day holds, the save is refused naming the day and nothing is written.
 TEST_F(Matched, AShiftWhoseNameIsAnothersOnceCutOrTrimmedIsPlacedWhole) {
     for (const char* name : {"ABCDEFGHIJK", "ABCDEFGHIJ", "白班 "})
         Other(QStringLiteral("INSERT INTO T_Shift (F_Name, F_Type) SELECT '%1', F_Type FROM T_Shift WHERE "
@@ -250,6 +254,7 @@ TEST_F(Matched, AShiftWhoseNameIsAnothersOnceCutOrTrimmedIsPlacedWhole) {
         for (const Board& b : boards) {
             SCOPED_TRACE(std::string(b.name) + " " + shift.toStdString());
             Restore();
+            const QStringList before = Stored(QString::fromUtf8(b.stored));
             testsupport::MsgBoxRecorder rec;
             grid::FlexGrid* grid = nullptr;
             std::unique_ptr<QWidget> list = FilledList(b.list, rec, grid);
@@ -289,8 +294,14 @@ TEST_F(Matched, AShiftWhoseNameIsAnothersOnceCutOrTrimmedIsPlacedWhole) {
             EXPECT_TRUE(driver.Done());
             QStringList told;
             for (const ui::MsgBoxCall& c : rec.Calls()) told << c.prompt;
-            EXPECT_EQ(Stored(QString::fromUtf8(b.stored)), QStringList{shift})
+            const bool tooLong = shift.size() > 10;
+            EXPECT_EQ(Stored(QString::fromUtf8(b.stored)), tooLong ? before : QStringList{shift})
                 << told.join('\n').toStdString();
+            if (tooLong) {
+                EXPECT_TRUE(told.contains(
+                    QStringLiteral("5日班次超过10个字符，保存时会被截短。请输入不超过10个字符的5日班次！")))
+                    << told.join('\n').toStdString();
+            }
         }
     }
 }

@@ -70,38 +70,59 @@ TEST_F(Emp, AddWritesEveryColumnAndTheKeyFindsItAgain) {
     EXPECT_TRUE(err.endsWith("(-2147467259)")) << err.toStdString();
 }
 
-TEST_F(Emp, TextsAreCutToTheirWidthInCharacters) {
+// A text is kept whole as given; one longer than its column (in characters) is refused by the write,
+// naming the column and its width, and nothing is written; one of exactly the width is stored.
+TEST_F(Emp, TextsLongerThanTheirWidthInCharactersAreRefusedNeverCut) {
     const QString longText = QString(60, QChar(0x5F20));  // 60 × 张
     struct Case {
-        const char* name;
+        const char* column;
         void (clsEmp::*set)(const QString&);
         const QString& (clsEmp::*get)() const;
         int width;
     };
     const Case cases[] = {
-        {"FEmpID", &clsEmp::FEmpID, &clsEmp::FEmpID, 10},
-        {"FName", &clsEmp::FName, &clsEmp::FName, 20},
-        {"FSpell", &clsEmp::FSpell, &clsEmp::FSpell, 5},
-        {"FDept", &clsEmp::FDept, &clsEmp::FDept, 50},
-        {"FSex", &clsEmp::FSex, &clsEmp::FSex, 2},
-        {"FCardID", &clsEmp::FCardID, &clsEmp::FCardID, 10},
-        {"FIDCard", &clsEmp::FIDCard, &clsEmp::FIDCard, 20},
-        {"FShift", &clsEmp::FShift, &clsEmp::FShift, 20},
-        {"FWork", &clsEmp::FWork, &clsEmp::FWork, 20},
-        {"FDegree", &clsEmp::FDegree, &clsEmp::FDegree, 20},
-        {"FJoinDate", &clsEmp::FJoinDate, &clsEmp::FJoinDate, 60},
-        {"FTel", &clsEmp::FTel, &clsEmp::FTel, 20},
-        {"FPostCode", &clsEmp::FPostCode, &clsEmp::FPostCode, 6},
-        {"FAddr", &clsEmp::FAddr, &clsEmp::FAddr, 50},
-        {"FPhoto", &clsEmp::FPhoto, &clsEmp::FPhoto, 50},
-        {"FNote", &clsEmp::FNote, &clsEmp::FNote, 50},
+        {"F_EmpID", &clsEmp::FEmpID, &clsEmp::FEmpID, 10},
+        {"F_Name", &clsEmp::FName, &clsEmp::FName, 20},
+        {"F_Spell", &clsEmp::FSpell, &clsEmp::FSpell, 5},
+        {"F_Dept", &clsEmp::FDept, &clsEmp::FDept, 50},
+        {"F_Sex", &clsEmp::FSex, &clsEmp::FSex, 2},
+        {"F_CardID", &clsEmp::FCardID, &clsEmp::FCardID, 10},
+        {"F_IDCard", &clsEmp::FIDCard, &clsEmp::FIDCard, 20},
+        {"F_Shift", &clsEmp::FShift, &clsEmp::FShift, 20},
+        {"F_Work", &clsEmp::FWork, &clsEmp::FWork, 20},
+        {"F_Degree", &clsEmp::FDegree, &clsEmp::FDegree, 20},
+        {"F_JoinDate", &clsEmp::FJoinDate, &clsEmp::FJoinDate, 60},
+        {"F_Tel", &clsEmp::FTel, &clsEmp::FTel, 20},
+        {"F_PostCode", &clsEmp::FPostCode, &clsEmp::FPostCode, 6},
+        {"F_Addr", &clsEmp::FAddr, &clsEmp::FAddr, 50},
+        {"F_Photo", &clsEmp::FPhoto, &clsEmp::FPhoto, 50},
+        {"F_Note", &clsEmp::FNote, &clsEmp::FNote, 50},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
         clsEmp e;
+        e.HConnect(&conn);
+        e.FEmpID(QStringLiteral("E1"));
         (e.*c.set)(longText);
-        EXPECT_EQ((e.*c.get)(), longText.left(c.width)) << c.name;
+        EXPECT_EQ((e.*c.get)(), longText) << "kept whole";
+        const bool refused = c.width < longText.size();
+        EXPECT_EQ(e.Add(err, 0), refused ? DB_ADDERR : DB_ADDOK);
+        if (refused) {
+            EXPECT_EQ(err, QStringLiteral("%1“%2”有60个字符，超过了能保存的%3个字符。")
+                               .arg(QString::fromLatin1(c.column), longText)
+                               .arg(c.width));
+        }
+        EXPECT_EQ(Query("select count(*) from T_Emp"), QStringList{refused ? "0" : "1"});
+        // Exactly the width, in characters (two bytes each in the database's code page), is stored whole.
+        conn.Execute(QStringLiteral("delete from T_Emp"));
+        (e.*c.set)(longText.left(c.width));
+        EXPECT_EQ(e.Add(err, 0), DB_ADDOK) << err.toStdString();
+        EXPECT_EQ(Query(QStringLiteral("select length(%1) from T_Emp").arg(QString::fromLatin1(c.column))),
+                  QStringList{QString::number(c.width)});
+        // A shorter text is kept as given, not padded.
         (e.*c.set)(QStringLiteral("ab"));
-        EXPECT_EQ((e.*c.get)(), QStringLiteral("ab")) << c.name << ": a shorter text is kept, not padded";
+        EXPECT_EQ((e.*c.get)(), QStringLiteral("ab"));
+        conn.Execute(QStringLiteral("delete from T_Emp"));
     }
 }
 

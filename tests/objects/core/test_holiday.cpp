@@ -81,9 +81,17 @@ TEST_F(Holiday, UpdateAndDeleteByKeyLeaveTheRecordsetClosed) {
     EXPECT_EQ(hol.DoSearch(err, -1), DB_SELEMPTY);
 }
 
-TEST_F(Holiday, NamesAreCutAndQuotesRoundTrip) {
+TEST_F(Holiday, NamesLongerThanTheColumnAreRefusedAndQuotesRoundTrip) {
     hol.FName(QStringLiteral("一二三四五六七八九十一二三四五六七八九十超出"));
-    EXPECT_EQ(hol.FName().size(), 20);
+    EXPECT_EQ(hol.FName().size(), 22);
+    hol.FID(9);
+    QString refusal;
+    EXPECT_EQ(hol.Add(refusal, 0), DB_ADDERR);
+    EXPECT_EQ(
+        refusal,
+        QStringLiteral(
+            "F_Name“一二三四五六七八九十一二三四五六七八九十超出”有22个字符，超过了能保存的20个字符。"));
+    EXPECT_EQ(testsupport::QueryRows(conn, "select count(*) from T_Holiday"), QStringList{"0"});
     ASSERT_EQ(AddHoliday(1, QStringLiteral("New Year's Day"), "2004-01-01", "2004-01-01"), DB_ADDOK);
     clsHoliday h;
     h.HConnect(&conn);

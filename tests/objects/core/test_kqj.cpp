@@ -47,10 +47,22 @@ TEST_F(KQJ, WidthsAndWholeKeys) {
     rec.FName(longName);
     rec.FAddress("1234");
     rec.FState("一二三四五六七八九十十一");
-    EXPECT_EQ(rec.FName(), longName.left(20));
-    EXPECT_EQ(rec.FAddress(), "123");
-    EXPECT_EQ(rec.FState(), "一二三四五六七八九十");
+    // Kept whole; the write refuses the first text longer than its column, naming it, and writes nothing.
+    EXPECT_EQ(rec.FName(), longName);
+    EXPECT_EQ(rec.FAddress(), "1234");
+    EXPECT_EQ(rec.FState(), "一二三四五六七八九十十一");
+    EXPECT_EQ(rec.Add(err, 0), DB_ADDERR);
+    EXPECT_EQ(err, QStringLiteral("F_Name“%1”有25个字符，超过了能保存的20个字符。").arg(longName));
+    rec.FName(longName.left(20));
+    EXPECT_EQ(rec.Add(err, 0), DB_ADDERR);
+    EXPECT_EQ(err, QStringLiteral("F_Address“1234”有4个字符，超过了能保存的3个字符。"));
+    rec.FAddress("123");
+    EXPECT_EQ(rec.Add(err, 0), DB_ADDERR);
+    EXPECT_EQ(Query("select count(*) from T_KQJ"), QStringList{"0"});
+    rec.FState("一二三四五六七八九十");
     ASSERT_EQ(rec.Add(err, 0), DB_ADDOK);
+    EXPECT_EQ(Query("select F_Name||'|'||F_Address||'|'||F_State from T_KQJ"),
+              QStringList{longName.left(20) + "|123|一二三四五六七八九十"});
     rec.FKey(longName);
     EXPECT_EQ(rec.DoSearch(err, 0), DB_SELEMPTY);
     EXPECT_EQ(rec.Delete(err, 0), DB_DELNONE);

@@ -56,9 +56,14 @@ TEST_F(PBSet, WidthsAndNullColumns) {
     for (const TextColumn& c : Columns()) {
         clsPBSet p;
         c.set(p, longText);
-        // The days are kept whole: a shift's name cut could be another shift's.
-        const QString kept = c.column.startsWith("F_D") ? longText : longText.left(c.column == "F_Name" ? 20 : 10);
-        EXPECT_EQ(c.get(p), kept) << c.column.toStdString();
+        // Kept whole, and named for the writes to refuse: a shift's name cut could be another shift's.
+        EXPECT_EQ(c.get(p), longText) << c.column.toStdString();
+        const auto tooLong = p.TooLong();
+        ASSERT_TRUE(tooLong) << c.column.toStdString();
+        EXPECT_EQ(tooLong->column, c.column);
+        EXPECT_EQ(tooLong->width, c.column == "F_Name" ? 20 : 10);
+        c.set(p, longText.left(tooLong->width));
+        EXPECT_FALSE(p.TooLong()) << c.column.toStdString();
     }
     conn.Execute("INSERT INTO T_PBSet (F_Name,F_Type,F_Mon,F_D31) VALUES ('P',NULL,NULL,NULL)");
     rec.FKey("P");

@@ -31,10 +31,15 @@ TEST_F(Roster, BuildersAndTheRowNumberOnUpdate) {
         "F_D24,F_D25,F_D26,F_D27,F_D28,F_D29,F_D30,F_D31");
     Fill(rec, 7, "200311", "3", 2, "", 0);
     rec.FD1("早班");
-    rec.FD5("白班'123456789");  // 12 characters: kept whole, a cut name could be another shift's
-    EXPECT_EQ(rec.FD5(), "白班'123456789");
     rec.FD31("公休");
-    QString values = "7\r,'200311'\r,'3'\r,2\r,''\r,0\r,0\r,'早班'\r,''\r,''\r,''\r,'白班''123456789'\r";
+    // 12 characters: kept whole and refused by the write, for a cut name could be another shift's.
+    rec.FD5("白班'123456789");
+    EXPECT_EQ(rec.FD5(), "白班'123456789");
+    EXPECT_EQ(rec.Add(err, 0), DB_ADDERR);
+    EXPECT_EQ(err, "F_D5“白班'123456789”有12个字符，超过了能保存的10个字符。");
+    EXPECT_EQ(Query("SELECT count(*) FROM T_Roster"), QStringList{"0"});
+    rec.FD5("白班'1234567");  // the column's 10 characters, whole
+    QString values = "7\r,'200311'\r,'3'\r,2\r,''\r,0\r,0\r,'早班'\r,''\r,''\r,''\r,'白班''1234567'\r";
     for (int d = 6; d <= 30; ++d) values += ",''\r";
     values += ",'公休'\r";
     EXPECT_EQ(rec.GetValuesString(), values);
@@ -50,7 +55,7 @@ TEST_F(Roster, BuildersAndTheRowNumberOnUpdate) {
     rec.FRoster_Num(8);
     ASSERT_EQ(rec.Update(err, 0), DB_UPDOK);
     EXPECT_EQ(Query("SELECT ROSTER_NUM, FSCL_MONTH, F_D5 FROM T_Roster"),
-              QStringList{"8|200312|白班'123456789"});
+              QStringList{"8|200312|白班'1234567"});
     EXPECT_EQ(rec.Update(err, 0), DB_UPDNONE);
     EXPECT_EQ(rec.Delete(err, 0), DB_DELNONE);
 
@@ -59,7 +64,7 @@ TEST_F(Roster, BuildersAndTheRowNumberOnUpdate) {
     ASSERT_EQ(found->DoSearch(err, 0), DB_SELOK);
     EXPECT_EQ(found->FRost_Type(), "3");
     EXPECT_EQ(found->FDept_ID(), 2);
-    EXPECT_EQ(found->FD5(), "白班'123456789");
+    EXPECT_EQ(found->FD5(), "白班'1234567");
     EXPECT_EQ(found->FD31(), "公休");
     found->FKey(8);
     EXPECT_EQ(found->Delete(err, 0), DB_DELOK);

@@ -104,10 +104,14 @@ TEST_F(Shift, FlagsFoldToOneAndNumbersReadThroughTheirText) {
 }
 
 TEST_F(Shift, RenameThroughTheKeyAndKeysAreNotCut) {
+    // A name longer than the column's 10 characters is kept whole and refused, never cut onto another.
+    rec.FName("夜班123456789");
+    EXPECT_EQ(rec.FName(), "夜班123456789");
+    EXPECT_EQ(rec.Add(err, 0), DB_ADDERR);
+    EXPECT_EQ(err, "F_Name“夜班123456789”有11个字符，超过了能保存的10个字符。");
+    EXPECT_EQ(Query("SELECT count(*) FROM T_Shift"), QStringList{"0"});
     rec.FName("夜班12345678");
     EXPECT_EQ(rec.FName(), "夜班12345678");
-    rec.FName("夜班123456789");
-    EXPECT_EQ(rec.FName(), "夜班12345678");  // 10 characters
     ASSERT_EQ(rec.Add(err, 0), DB_ADDOK);
 
     // A key longer than the column finds nothing: the key is not cut.

@@ -118,12 +118,36 @@ TEST_F(User, DeleteByLoginOrById) {
 }
 
 TEST_F(User, StoredTextsAndWidths) {
+    // Texts longer than their columns are kept whole and refused by the writes, naming the column; the
+    // rights alone are refused as well.
+    rec.FID(1);
+    rec.FPwd("p");
     rec.FRight(QString(200, QChar('1')));
-    EXPECT_EQ(rec.FRight().size(), 180);
     rec.FUserID("administrator");
-    EXPECT_EQ(rec.FUserID(), "administra");
     rec.FName(QString(25, QChar(0x738B)));
-    EXPECT_EQ(rec.FName(), QString(20, QChar(0x738B)));
+    EXPECT_EQ(rec.FUserID(), "administrator");
+    EXPECT_EQ(rec.FName(), QString(25, QChar(0x738B)));
+    EXPECT_EQ(rec.Add(err, 0), DB_ADDERR);
+    EXPECT_EQ(err, "F_UserID“administrator”有13个字符，超过了能保存的10个字符。");
+    rec.FUserID("admin");
+    rec.FName("n");
+    EXPECT_EQ(rec.Add(err, 0), DB_ADDERR);
+    EXPECT_EQ(
+        err,
+        QStringLiteral("F_Right“%1”有200个字符，超过了能保存的180个字符。").arg(QString(200, QChar('1'))));
+    EXPECT_EQ(rec.Update(err, USER_UPDATERIGHT), DB_UPDERR);
+    EXPECT_EQ(Query("select count(*) from T_User"), QStringList{"0"});
+
+    // A login another program stored longer than its column names its own row whole when its rights or
+    // password are saved alone: never the row of the login it would be cut to.
+    conn.Execute("insert into T_User(F_ID,F_UserID,F_Right) values(5,'administrator','old')");
+    conn.Execute("insert into T_User(F_ID,F_UserID,F_Right) values(6,'administra','theirs')");
+    auto other = Fresh();
+    other->FUserID("administrator");
+    other->FRight("new");
+    ASSERT_EQ(other->Update(err, USER_UPDATERIGHT), DB_UPDOK) << err.toStdString();
+    EXPECT_EQ(Query("select F_UserID||'|'||F_Right from T_User order by F_ID"),
+              (QStringList{"administrator|new", "administra|theirs"}));
 
     // A password is kept as its salted hash, which fits the column whole.
     const QString hash = halvune::HashPassword("秘密'pw", 1000);

@@ -101,10 +101,18 @@ TEST_F(KQ, LoadReadsNumbersThroughTheirText) {
     EXPECT_EQ(kq.DoSearch(err, -1), DB_SELERR);
     EXPECT_EQ(kq.RowUnread(), QStringList{"F_JBHours"});
     EXPECT_EQ(kq.FCDNum(), 2);
+    // Given longer than their columns, texts are kept whole and named for the writes to refuse.
     kq.FEmpID("E0123456789");
     kq.FDept(QString(60, QLatin1Char('d')));
-    EXPECT_EQ(kq.FEmpID(), QStringLiteral("E012345678"));
-    EXPECT_EQ(kq.FDept().size(), 50);
+    EXPECT_EQ(kq.FEmpID(), QStringLiteral("E0123456789"));
+    EXPECT_EQ(kq.FDept().size(), 60);
+    ASSERT_TRUE(kq.TooLong());
+    EXPECT_EQ(kq.TooLong()->column, "F_EmpID");
+    EXPECT_EQ(kq.Update(err, 0), DB_UPDERR);
+    EXPECT_EQ(err, "F_EmpID“E0123456789”有11个字符，超过了能保存的10个字符。");
+    kq.FEmpID("E012345678");
+    EXPECT_EQ(kq.TooLong()->column, "F_Dept");
+    EXPECT_EQ(kq.TooLong()->width, 50);
 }
 
 TEST_F(KQ, ExeSearchRowsAndRecordset) {

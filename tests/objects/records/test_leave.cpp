@@ -145,8 +145,13 @@ TEST_P(Leave, WithoutConnection) {
     EXPECT_THROW(r->GetMaxID(id, msg), ado::Error);
     r->FReason(QString(60, QLatin1Char('r')));
     r->FRatify(QString(25, QLatin1Char('a')));
-    EXPECT_EQ(r->FReason().size(), 50);
-    EXPECT_EQ(r->FRatify().size(), 20);
+    EXPECT_EQ(r->FReason().size(), 60);
+    EXPECT_EQ(r->FRatify().size(), 25);
+    // The write refuses them before it needs the connection.
+    QString err;
+    EXPECT_EQ(r->Add(err, 0), DB_ADDERR);
+    EXPECT_EQ(err, QStringLiteral("F_Reason“%1”有60个字符，超过了能保存的50个字符。")
+                       .arg(QString(60, QLatin1Char('r'))));
 }
 
 INSTANTIATE_TEST_SUITE_P(FourKinds, Leave,

@@ -118,9 +118,17 @@ TEST_F(Trans, ManualSwipesCountedFlagAndLists) {
     tr.FDept("生产部");
     tr.FIsEnter(1);
     tr.FIsKQ(0);
-    EXPECT_EQ(tr.FCardID(), QStringLiteral("C000123456"));
-    EXPECT_EQ(tr.FDcuID(), QStringLiteral("001"));
+    // A card or terminal longer than its column is kept whole and refused, naming it: cut, it could be
+    // another's.
+    EXPECT_EQ(tr.FCardID(), QStringLiteral("C0001234567890"));
     QString err;
+    EXPECT_EQ(tr.Add(err, 0), DB_ADDERR);
+    EXPECT_EQ(err, QStringLiteral("F_CardID“C0001234567890”有14个字符，超过了能保存的10个字符。"));
+    tr.FCardID("C000123456");
+    EXPECT_EQ(tr.Add(err, 0), DB_ADDERR);
+    EXPECT_EQ(err, QStringLiteral("F_DcuID“00123”有5个字符，超过了能保存的3个字符。"));
+    EXPECT_EQ(Count("T_Trans", "F_Name='O''Neil'"), 0);
+    tr.FDcuID("001");
     ASSERT_EQ(tr.Add(err, 0), DB_ADDOK) << err.toStdString();
     ASSERT_EQ(tr.Add(err, 0), DB_ADDOK);  // the same swipe twice is two rows
     EXPECT_EQ(Count("T_Trans", "F_Name='O''Neil'"), 2);

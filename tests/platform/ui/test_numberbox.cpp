@@ -65,8 +65,9 @@ TEST(NumberBox, DecimalNumberTakesOneNumberWithAtMostOnePoint) {
     for (const Case& c : cases) EXPECT_EQ(ui::DecimalNumber(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
-// A box that tells apart a number out of its range from a text that is no number: one message for each,
-// the box then selected for the next entry; a number in range is taken without a word.
+// A box that tells apart a number out of its range from a text that is no number (a sign included, where
+// the range has no room for one): one message for each, the box then selected for the next entry; a number
+// in range is taken without a word.
 TEST(NumberBox, ARangeBoxTellsANumberOutOfRangeApartFromNoNumber) {
     const QString none = ui::NotWholeNumberText(QStringLiteral("地址"));
     const QString range = QStringLiteral("地址应在1到255之间！");
@@ -77,7 +78,7 @@ TEST(NumberBox, ARangeBoxTellsANumberOutOfRangeApartFromNoNumber) {
     } cases[] = {
         {"7", 7, {}},         {" 255 ", 255, {}},        {"3x", {}, none},   {"1l", {}, none},
         {"1.5", {}, none},    {"-", {}, none},           {"", {}, none},     {"- 5", {}, none},
-        {"0", {}, range},     {"256", {}, range},        {"-5", {}, range},  {"99999999999999", {}, range},
+        {"0", {}, range},     {"256", {}, range},        {"-5", {}, none},  {"99999999999999", {}, range},
     };
     QLineEdit box;
     for (const Case& c : cases) {
@@ -85,7 +86,7 @@ TEST(NumberBox, ARangeBoxTellsANumberOutOfRangeApartFromNoNumber) {
         testsupport::MsgBoxRecorder boxes;
         box.setText(QString::fromLatin1(c.text));
         box.deselect();
-        EXPECT_EQ(ui::ReadRangeBox(&box, 1, 255, none, range, QStringLiteral("T")), c.value);
+        EXPECT_EQ(ui::ReadNumberBox(&box, 1, 255, none, range, QStringLiteral("T"), std::nullopt), c.value);
         if (c.told.isEmpty()) {
             EXPECT_EQ(boxes.Count(), 0);
             continue;
