@@ -226,4 +226,11 @@ QString Quote(const QString& value) {
     return out;
 }
 
+QString Placeholders(qsizetype count) {
+    QString out;
+    out.reserve(count * 2);
+    for (qsizetype i = 0; i < count; ++i) out += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return out;
+}
+
 }  // namespace ado
