@@ -535,6 +535,12 @@ ado::RecordsetPtr clsRecord::RecordsetOf(const QString& sql) {
 
 void clsRecord::Reopen(const QString& sql, int cursorType) { ReopenRecordset(rs_, conn_, sql, cursorType); }
 
+void clsRecord::Reopen(const QString& sql, const QVariantList& values) {
+    ado::Command cmd(Open(conn_), sql);
+    for (int i = 0; i < values.size(); ++i) cmd.Bind(i + 1, values[i]);
+    cmd.Open(*rs_);
+}
+
 bool clsRecord::GetSQLField(SQLFieldArray&) { return false; }
 
 QString clsRecord::ExeSearch(const QString&, int32_t&, const QString&) { return QString(); }

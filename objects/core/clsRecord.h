@@ -233,6 +233,9 @@ protected:
     ado::RecordsetPtr RecordsetOf(const QString& sql);
     // Reopens the object's recordset on sql (the lookups of the classes); throws ado::Error.
     void Reopen(const QString& sql, int cursorType = ado::adOpenKeyset);
+    // The same with sql's parameters ('?') bound to `values` in order: a value given or stored is never
+    // part of the statement's text. Throws ado::Error.
+    void Reopen(const QString& sql, const QVariantList& values);
 
     ado::Connection* conn_ = nullptr;
     ado::RecordsetPtr rs_;

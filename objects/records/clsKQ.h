@@ -66,5 +66,5 @@ protected:
     std::vector<Binding> Columns() override;
 
 private:
-    QString MonthWhere(int16_t intYear, int16_t intMonth, const QString& EmpID) const;
+    QString MonthWhere(int16_t intYear, int16_t intMonth) const;
 };
