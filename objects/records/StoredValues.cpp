@@ -143,7 +143,8 @@ QString NotMonthSql(const QString& x) {
 }
 
 QString KeyCharacterFault(const QString& key) {
-    for (const QChar c : key)
+    // A blank at an end (a tab, a line end) is the blank rule's to name.
+    for (const QChar c : vb::TrimKeyBlanks(key))
         if (IsControl(c))
             return QStringLiteral("员工编号“%1”含有控制字符").arg(Shown(key));
     return QString();

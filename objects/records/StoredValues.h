@@ -62,7 +62,8 @@ Month ReadMonth(const QVariant& v);
 QString NotMonthSql(const QString& x);
 
 // Why a key (an employee number) cannot be matched as stored for a character in it that no editor takes:
-// a control character (a NUL, a tab, a line end). Empty when it holds none.
+// a control character (a NUL, a tab or line end within it; the blanks at its ends, vb::IsKeyBlank, are for
+// the rule of blanks to name). Empty when it holds none.
 QString KeyCharacterFault(const QString& key);
 
 }  // namespace storedvalues

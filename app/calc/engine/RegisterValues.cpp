@@ -413,10 +413,6 @@ void DailyRowCheck::Employee(const QString& empId, int year, int month) {
 
 namespace {
 
-QString NotDay(const char* column) {
-    return NoDate(column);
-}
-
 // A whole-number column holding a whole number from lo to hi (NumberFault finds none wrong; a numeric text
 // it would take counts as odd here).
 QString WholeIn(const char* column, double lo, double hi) {
@@ -502,7 +498,7 @@ QSet<QString> MayLeaveOut(ado::Connection& conn, const QStringList& ids, int64_t
     for (const char* table : kLeaveTables)
         // LeaveRowCovers: a date it cannot read, or hours it cannot on a row covering the period.
         queries.push_back({QString::fromLatin1(table),
-                           NotDay("F_DateFr") + QStringLiteral(" OR ") + NotDay("F_DateTo") +
+                           NoDate("F_DateFr") + QStringLiteral(" OR ") + NoDate("F_DateTo") +
                                QStringLiteral(" OR F_DateFr<=? AND F_DateTo>=? AND NOT ") +
                                WholeIn("F_Hour", 0, kLeaveHoursMax),
                            {lastText, firstText}});
@@ -511,15 +507,15 @@ QSet<QString> MayLeaveOut(ado::Connection& conn, const QStringList& ids, int64_t
     // or the start after it; entered hours it cannot read on a start in the period.
     queries.push_back(
         {QStringLiteral("T_JB"),
-         NotDay("F_DateFr") +
+         NoDate("F_DateFr") +
              QStringLiteral(" OR NOT (typeof(F_KQCheck)=typeof(0) AND F_KQCheck=0) AND F_DateFr<=? "
                             "AND (F_DateFr>=? OR F_DateTo>=? OR ") +
-             NotDay("F_DateTo") + QStringLiteral(") OR F_DateFr>=? AND F_DateFr<=? AND NOT ") +
+             NoDate("F_DateTo") + QStringLiteral(") OR F_DateFr>=? AND F_DateFr<=? AND NOT ") +
              WholeIn("F_JBHours", 0, kSmallIntMax),
          {lastText, firstText, firstText, firstText, lastText}});
     // FieldWorkRowCounts and FieldWorkCancels.
     queries.push_back({QStringLiteral("T_WQ"),
-                       NotDay("F_Date") + QStringLiteral(" OR F_Date>=? AND F_Date<=? AND NOT (") +
+                       NoDate("F_Date") + QStringLiteral(" OR F_Date>=? AND F_Date<=? AND NOT (") +
                            cancels.join(QStringLiteral(" AND ")) + QStringLiteral(")"),
                        {firstText, lastText}});
     // SwipeRowMoment over the rows SwipeCandidatesSql takes: a date of another shape (or not a text, or with
@@ -533,7 +529,7 @@ QSet<QString> MayLeaveOut(ado::Connection& conn, const QStringList& ids, int64_t
             "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' OR F_Date>? COLLATE BINARY AND F_Date<? "
             "COLLATE BINARY AND NOT (substr(F_Date,6,2) BETWEEN '01' AND '12' AND substr(F_Date,9,2) "
             "BETWEEN '01' AND '28') AND ") +
-        NotDay("F_Date") +
+        NoDate("F_Date") +
         QStringLiteral(" OR F_Date>=? COLLATE BINARY AND F_Date<=? COLLATE BINARY AND ") +
         storedvalues::NotSwipeTimeSql(QStringLiteral("F_Time"));
     const QStringList oddSwipeBinds{monthsBefore, monthsAfter, reachFirst, reachLast};

@@ -128,4 +128,23 @@ TEST_F(StoredValueReaders, ADateThatIsNoneMayBeTheDayItsTextNamesOrAny) {
     EXPECT_FALSE(fine.MayBeIn(march1, march31));
 }
 
+// A key holding a character no editor takes is named for it; a blank at an end, a tab or line end too, is
+// the blank rule's to name, and the key's other characters are read as stored.
+TEST_F(StoredValueReaders, AKeyIsNamedForAControlCharacterWithinIt) {
+    const struct {
+        QString key;
+        const char* fault;
+    } cases[] = {
+        {QStringLiteral("E08") + QChar(0), "员工编号“E08[U+0000]”含有控制字符"},
+        {QChar(0) + QStringLiteral("E08"), "员工编号“[U+0000]E08”含有控制字符"},
+        {QStringLiteral("E0\t8"), "员工编号“E0[U+0009]8”含有控制字符"},
+        {QStringLiteral("E0") + QChar(0x2028) + QStringLiteral("8"), "员工编号“E0[U+2028]8”含有控制字符"},
+        {QStringLiteral("E08\t"), ""},
+        {QStringLiteral("\nE08 "), ""},
+        {QStringLiteral("张E08"), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(storedvalues::KeyCharacterFault(c.key), QString::fromUtf8(c.fault)) << c.fault;
+}
+
 }  // namespace
