@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "records/RowBlock.h"
+#include "records/StoredValues.h"
 
 namespace {
 
@@ -65,6 +66,12 @@ QString clsKQ::GetWhereString(int32_t Rev) {
     if (Rev == KQ_BYEMPIDANDDATE)
         return QStringLiteral(" F_EmpID=") + Q(FEmpID()) + QStringLiteral(" and F_Date=") + D(FDate());
     return QStringLiteral(" F_ID=") + N(FID());
+}
+
+std::optional<clsRecord::BoundWhere> clsKQ::BoundSearch(int32_t Rev) {
+    // A date written otherwise is read as the '#' literal reads it, by the text search.
+    if (Rev != KQ_BYEMPIDANDDATE || !storedvalues::ReadDate(FDate()).day) return std::nullopt;
+    return BoundWhere{QStringLiteral(" F_EmpID=? and F_Date=?"), {FEmpID(), FDate()}};
 }
 
 std::vector<clsRecord::Binding> clsKQ::Columns() {

@@ -207,3 +207,28 @@ TEST_F(BytesAsStored, TheOddSwipeIndexHoldsEverySwipeTheRunsReadersFindAFaultIn)
 }
 
 }  // namespace
+
+namespace {
+
+// Every statement the runs read with, on both ways of running: none holds a value as text (an employee's
+// number, a date of the period, a shift's name, a type); every such value is bound.
+TEST_F(BytesAsStored, TheRunsReadWithEveryValueBound) {
+    QStringList statements;
+    conn.SetStatementObserver([&](const QString& sql) { statements << sql; });
+    for (const CalcPath path : {CalcPath::Fast, CalcPath::Reference}) {
+        ASSERT_TRUE(MakeDailyRun(path).Run("2004-02-29", "2004-03-14", CalcScope{}).Ok);
+        ASSERT_TRUE(MakeMonthlyRun(path).Run(2004, 3, CalcScope{}).Ok);
+    }
+    conn.SetStatementObserver(nullptr);
+    ASSERT_GT(statements.size(), 100);
+    QStringList literal;
+    for (const QString& s : statements) {
+        if (!s.trimmed().startsWith("select", Qt::CaseInsensitive)) continue;
+        for (const char* value : {"'E0", "'2004", "#2004", "'2003", "'白班", "'夜班", "'上班", "'公休", "'生产部"})
+            if (s.contains(QString::fromUtf8(value))) literal << s;
+    }
+    literal.removeDuplicates();
+    EXPECT_TRUE(literal.isEmpty()) << literal.join("\n").toStdString();
+}
+
+}  // namespace
