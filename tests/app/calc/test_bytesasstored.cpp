@@ -206,10 +206,6 @@ TEST_F(BytesAsStored, TheOddSwipeIndexHoldsEverySwipeTheRunsReadersFindAFaultIn)
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Every statement the runs read with, on both ways of running: none holds a value as text (an employee's
 // number, a date of the period, a shift's name, a type); every such value is bound.
 TEST_F(BytesAsStored, TheRunsReadWithEveryValueBound) {
