@@ -240,10 +240,11 @@ std::optional<int64_t> SwipeRowMoment(const QVariant& date, const QVariant& time
                                       int64_t last) {
     const storedvalues::Date day = storedvalues::ReadDate(date);
     if (!day.MayBeIn(first, last)) return std::nullopt;
-    const QVariant key = QStringLiteral("%1 %2").arg(storedvalues::Shown(date), storedvalues::Shown(time));
-    if (!day.day) Unreadable(QStringLiteral("刷卡记录"), key, QStringLiteral("日期"), day.fault);
+    // Named by its date and time; made only for a row that leaves its employee out (this reads every swipe).
+    auto key = [&] { return QStringLiteral("%1 %2").arg(storedvalues::Shown(date), storedvalues::Shown(time)); };
+    if (!day.day) Unreadable(QStringLiteral("刷卡记录"), key(), QStringLiteral("日期"), day.fault);
     const storedvalues::SwipeTime at = storedvalues::ReadSwipeTime(time);
-    if (!at.fault.isEmpty()) Unreadable(QStringLiteral("刷卡记录"), key, QStringLiteral("时间"), at.fault);
+    if (!at.fault.isEmpty()) Unreadable(QStringLiteral("刷卡记录"), key(), QStringLiteral("时间"), at.fault);
     return *day.day * 86400 + at.minute * 60;
 }
 
