@@ -359,10 +359,11 @@ CREATE INDEX IX_Trans_EmpAt ON T_Trans(F_EmpID, F_Date || ' ' || F_Time);
 -- an older database lacks them.
 CREATE INDEX IF NOT EXISTS IX_Trans_Swipe ON T_Trans(F_CardID, F_Date, F_Time, F_DcuID);
 CREATE INDEX IF NOT EXISTS IX_Trans_Sent ON T_Trans(F_Sent, F_DcuID) WHERE F_Sent<>'';
--- The swipes not written as the terminals file them (a date 'yyyy-mm-dd' that is a day, a time 'hh:mm';
--- 29 February is kept here too): the monthly run looks for them without reading every swipe. The run also creates it when an older
--- database lacks it.
-CREATE INDEX IF NOT EXISTS IX_Trans_Odd ON T_Trans(F_EmpID, F_Date, F_Time) WHERE NOT (typeof(F_Date)=typeof('') AND F_Date GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]' AND substr(F_Date,1,4)<>'0000' AND substr(F_Date,6,2) BETWEEN '01' AND '12' AND (substr(F_Date,9,2) BETWEEN '01' AND '28' OR substr(F_Date,9,2) IN ('29','30') AND substr(F_Date,6,2)<>'02' OR substr(F_Date,9,2)='31' AND substr(F_Date,6,2) IN ('01','03','05','07','08','10','12')) AND typeof(F_Time)=typeof('') AND F_Time GLOB '[0-2][0-9]:[0-5][0-9]' AND substr(F_Time,1,2)<'24');
+-- The swipes not written as the terminals file them (a text date 'yyyy-mm-dd' that is a day, a text time
+-- 'hh:mm', nothing after either; 29 February is kept here too): the monthly run looks for them without
+-- reading every swipe, by this very condition. The run also creates it when an older database lacks it or
+-- holds an earlier definition of it.
+CREATE INDEX IF NOT EXISTS IX_Trans_Odd ON T_Trans(F_EmpID, F_Date, F_Time) WHERE NOT (typeof(F_Date)=typeof('') AND length(CAST(F_Date AS BLOB))=10 AND F_Date GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]' AND substr(F_Date,1,4)<>'0000' AND substr(F_Date,6,2) BETWEEN '01' AND '12' AND (substr(F_Date,9,2) BETWEEN '01' AND '28' OR substr(F_Date,9,2) IN ('29','30') AND substr(F_Date,6,2)<>'02' OR substr(F_Date,9,2)='31' AND substr(F_Date,6,2) IN ('01','03','05','07','08','10','12')) AND typeof(F_Time)=typeof('') AND length(CAST(F_Time AS BLOB))=5 AND F_Time GLOB '[0-2][0-9]:[0-5][0-9]' AND substr(F_Time,1,2)<'24');
 CREATE VIEW Q_Trans AS SELECT * FROM T_Trans;
 
 CREATE TABLE T_TransLost (

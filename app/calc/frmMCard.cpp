@@ -8,11 +8,12 @@
 #include <QToolBar>
 #include <exception>
 
+#include "ado/Command.h"
 #include "ado/Error.h"
-#include "ado/JetSql.h"
 #include "ado/Recordset.h"
 #include "calc/frmMake.h"
 #include "calc/modCalcForms.h"
+#include "records/StoredValues.h"
 #include "records/clsKQ.h"
 #include "records/clsMTJ.h"
 #include "shell/EmployeeBox.h"
@@ -219,30 +220,28 @@ void frmMCard::BuildMonthCard() {
             }
             if (d < days) text += QStringLiteral("\r");
         }
-        // A daily row dated another way ("2026-12-11 ", "2026-12-3", none) is found by no day of the card:
-        // it is named, never left to look like a day without swipes. Rows of another month are not.
-        ado::Recordset odd;
-        odd.Open(QStringLiteral("SELECT F_Date FROM T_KQ WHERE F_EmpID=%1 AND (F_Date IS NULL OR F_Date NOT "
-                                "GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]') ORDER BY F_Date")
-                     .arg(ado::Quote(empId)),
-                 *gConn);
-        for (const auto& row : odd.Rows()) {
-            const QDate date = row[0].isNull() ? QDate() : vb::ParseDate(vb::CStr(row[0]));
+        // A daily row dated another way ("2026-12-11 ", "2026-12-3", a byte after the date, none) is found
+        // by no day of the card: it is named, never left to look like a day without swipes. Rows of another
+        // month are not.
+        ado::Command oddDays(*gConn, QStringLiteral("SELECT F_Date FROM T_KQ WHERE F_EmpID=? AND %1 ORDER BY F_Date")
+                                         .arg(storedvalues::NotDateSql(QStringLiteral("F_Date"))));
+        oddDays.Bind(1, empId);
+        for (const auto& row : oddDays.Rows()) {
+            const storedvalues::Date read = storedvalues::ReadDate(row[0]);
+            const QDate date = read.readsAs ? QDate::fromJulianDay(*read.readsAs) : QDate();
             if (date.isValid() && (date.year() != year || date.month() != month)) continue;
             named << (row[0].isNull() ? QStringLiteral("（没有日期）")
-                                      : QStringLiteral("“%1”").arg(vb::CStr(row[0]))) +
+                                      : QStringLiteral("“%1”").arg(storedvalues::Shown(row[0]))) +
                          QStringLiteral("：不是日期（F_Date）");
         }
         // The same for a month's totals whose year or month is no such number ("2004x", 70000): the search
         // by year and month finds no row, and the card would show the month as one without statistics.
-        ado::Recordset months;
-        months.Open(QStringLiteral(
-                        "SELECT F_Year, F_Month FROM T_MTJ WHERE F_EmpID=%1 AND (typeof(F_Year)<>'integer' "
-                        "OR typeof(F_Month)<>'integer' OR F_Year NOT BETWEEN 1 AND 9999 OR F_Month NOT "
-                        "BETWEEN 1 AND 12)")
-                        .arg(ado::Quote(empId)),
-                    *gConn);
-        for (const auto& row : months.Rows()) {
+        ado::Command oddMonths(*gConn, QStringLiteral("SELECT F_Year, F_Month FROM T_MTJ WHERE F_EmpID=? AND "
+                                                      "(typeof(F_Year)<>'integer' OR typeof(F_Month)<>'integer' "
+                                                      "OR F_Year NOT BETWEEN 1 AND 9999 OR F_Month NOT BETWEEN 1 "
+                                                      "AND 12)"));
+        oddMonths.Bind(1, empId);
+        for (const auto& row : oddMonths.Rows()) {
             const auto readable = [](const QVariant& v, int most) {
                 return (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) &&
                        v.toLongLong() >= 1 && v.toLongLong() <= most;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "ado/Command.h"
 #include "ado/Error.h"
 #include "ado/JetSql.h"
 #include "calc/engine/DailyRun.h"
@@ -78,9 +79,11 @@ bool ScopeStillStored(const CalcScope& scope, const QString& title, const QStrin
             const QStringList names = KeyReferences::NamesLike(*gConn, QStringLiteral("T_Dept"), value);
             if (names.size() == 1) return true;
             if (names.size() > 1) ambiguous = KeyReferences::AmbiguousNameText(QStringLiteral("部门"), names);
-        } else if (KeyReferences::Count(*gConn, QStringLiteral("T_Emp"),
-                                        QStringLiteral("F_EmpID=") + ado::Quote(value)) > 0) {
-            return true;
+        } else {
+            ado::Command stored(*gConn, QStringLiteral("SELECT count(*) FROM T_Emp WHERE F_EmpID=?"));
+            stored.Bind(1, value);
+            const auto rows = stored.Rows();
+            if (!rows.empty() && rows.front()[0].toLongLong() > 0) return true;
         }
     } catch (const ado::Error& e) {
         ui::MsgBox(failed + FailureText(ListFailure(e)), ui::vbExclamation);

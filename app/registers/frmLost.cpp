@@ -212,8 +212,8 @@ bool frmLost::RefileCurrentRow() {
             const auto lostRows = lostRow.Rows();
             if (lostRows.empty()) {
                 outcome = Outcome::Gone;
-            } else if (KeyReferences::Count(*gConn, QStringLiteral("T_Emp"),
-                                            QStringLiteral("F_EmpID=") + ado::Quote(cell(kEmpCol))) == 0) {
+            } else if (ado::Command employee(*gConn, QStringLiteral("select count(*) from T_Emp where F_EmpID=?"));
+                       employee.Bind(1, cell(kEmpCol)).Rows().front()[0].toLongLong() == 0) {
                 // The row's employee was looked up when the id was typed; another workstation may have
                 // renumbered or deleted him since.
                 outcome = Outcome::NoEmployee;

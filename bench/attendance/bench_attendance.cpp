@@ -10,7 +10,8 @@
 // period, and a night shift 22:00-02:00, 02:30-06:00 that crosses midnight; department rosters (day shift
 // on weekdays, rest on weekends), a personal night-shift roster for every fourth employee; four swipes per
 // working day; some sick leave, vacation, business trips, field work and both kinds of registered overtime.
-// The last monthly run has another connection committing a small change every 10 ms meanwhile.
+// The monthly run after them has another connection committing a small change every 10 ms meanwhile; the
+// last finds the index of odd swipes as an earlier version defined it, and makes it anew.
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -333,5 +334,19 @@ int main(int argc, char** argv) {
     }
     std::printf("monthly %-18s %d employees in %s; %d commits meanwhile\n", "rerun (peer writes)",
                 busy.Employees, qPrintable(Beside(s, bare)), commits.load());
+
+    // A database whose index of odd swipes an earlier version defined: the first monthly run makes it anew
+    // over every swipe.
+    conn.ExecuteNative(QStringLiteral("DROP INDEX IX_Trans_Odd"));
+    conn.ExecuteNative(QString::fromUtf8(mkdb::FormerIndexList().front().definitions.front()));
+    run.restart();
+    const CalcOutcome remade = monthly.Run(2004, 3, CalcScope{});
+    const Spent r = SpentOf(run);
+    if (!remade.Ok) {
+        std::printf("monthly run failed: %s\n", qPrintable(remade.Error));
+        return 1;
+    }
+    std::printf("monthly %-18s %d employees in %s\n", "rerun (old index)", remade.Employees,
+                qPrintable(Beside(r, bare)));
     return 0;
 }

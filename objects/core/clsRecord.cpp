@@ -37,7 +37,10 @@ eDB_RESULT clsRecord::DoSearch(QString& ErrStr, int32_t ExtraParam) {
     rowRead_ = false;
     rowError_.clear();
     rowUnread_.clear();
-    const eDB_RESULT r = SelectRecords(SourceName(), GetWhereString(ExtraParam), GetSelString(0), conn_, rs_, ErrStr);
+    const std::optional<BoundWhere> bound = BoundSearch(ExtraParam);
+    const eDB_RESULT r =
+        bound ? SelectRecords(SourceName(), bound->where, bound->values, GetSelString(0), conn_, rs_, ErrStr)
+              : SelectRecords(SourceName(), GetWhereString(ExtraParam), GetSelString(0), conn_, rs_, ErrStr);
     if (r == DB_SELOK) {
         cursor_.HRecordset(rs_);
         if (LoadFieldValue(ErrStr, ExtraParam) != DB_OK) return DB_SELERR;
@@ -584,6 +587,8 @@ ado::RecordsetPtr clsRecord::RecordsetOf(const QString& sql) {
 }
 
 void clsRecord::Reopen(const QString& sql, int cursorType) { ReopenRecordset(rs_, conn_, sql, cursorType); }
+
+void clsRecord::Reopen(const QString& sql, const QVariantList& values) { ReopenRecordset(rs_, conn_, sql, values); }
 
 bool clsRecord::GetSQLField(SQLFieldArray&) { return false; }
 

@@ -231,6 +231,15 @@ protected:
 
     // The table or saved query DoSearch reads.
     virtual QString SourceName() const = 0;
+    // A search by `index` whose condition compares with values bound as parameters: the condition with a
+    // '?' for each and the values in order (a '?' compared with an expression rather than a column takes
+    // no text collation, as a quoted literal holding a Latin letter does). None where the class searches by
+    // GetWhereString's text. DoSearch takes this one first.
+    struct BoundWhere {
+        QString where;
+        QVariantList values;
+    };
+    virtual std::optional<BoundWhere> BoundSearch(int32_t) { return std::nullopt; }
     // The table Add, Update and Delete write (the source, unless a class reads a saved query).
     virtual QString TableName() const { return SourceName(); }
     // The condition that names this record by the key its last update wrote: GetWhereString(0), unless an
@@ -282,6 +291,9 @@ protected:
     ado::RecordsetPtr RecordsetOf(const QString& sql);
     // Reopens the object's recordset on sql (the lookups of the classes); throws ado::Error.
     void Reopen(const QString& sql, int cursorType = ado::adOpenKeyset);
+    // The same with sql's parameters ('?') bound to `values` in order: a value given or stored is never
+    // part of the statement's text. Throws ado::Error.
+    void Reopen(const QString& sql, const QVariantList& values);
 
     ado::Connection* conn_ = nullptr;
     ado::RecordsetPtr rs_;

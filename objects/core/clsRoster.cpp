@@ -1,8 +1,7 @@
 #include "core/clsRoster.h"
 
-#include <QRegularExpression>
-
 #include "records/RowBlock.h"
+#include "records/StoredValues.h"
 
 std::vector<clsRecord::Binding> clsRoster::Columns() {
     std::vector<Binding> cols = {Bind("ROSTER_NUM", m_FRoster_Num),
@@ -77,19 +76,8 @@ QVariant Required(const QVariant& v) {
 
 }  // namespace
 
-namespace {
-// A month as every writer stores it: "yyyymm", month 01-12 (what MonthUnreadable excludes).
-bool IsMonthText(const QString& month) {
-    static const QRegularExpression shape(QStringLiteral("^[0-9]{4}(0[1-9]|1[0-2])$"));
-    return shape.match(month).hasMatch();
-}
-}  // namespace
-
 QString clsRoster::MonthUnreadable(const QString& column) {
-    return QStringLiteral(
-               "NOT (typeof(%1)='text' AND %1 GLOB '[0-9][0-9][0-9][0-9][01][0-9]' AND "
-               "substr(%1,5,2) BETWEEN '01' AND '12')")
-        .arg(column);
+    return storedvalues::NotMonthSql(column);
 }
 
 QString clsRoster::ExeSearch(const QString& InSql, int32_t& RetRow, const QString&) {
@@ -126,7 +114,7 @@ QString clsRoster::ExeSearch(const QString& InSql, int32_t& RetRow, const QStrin
                                                    : QString::fromUtf8(vb::TypeMismatch().what()));
             }
             if (const QVariant month = rs_->Field(QStringLiteral("FSCL_MONTH"));
-                month.typeId() != QMetaType::QString || !IsMonthText(month.toString()))
+                storedvalues::ReadMonth(month).key.isEmpty())
                 NoteUnreadCell(name, QStringLiteral("FSCL_MONTH"),
                                month.isNull()
                                    ? QStringLiteral("Invalid use of Null")

@@ -71,6 +71,11 @@ QString clsShift::GetWhereString(int32_t Rev) {
     return QStringLiteral(" F_Name=") + Q(m_FKey);
 }
 
+std::optional<clsRecord::BoundWhere> clsShift::BoundSearch(int32_t Rev) {
+    if (Rev == -1) return std::nullopt;
+    return BoundWhere{QStringLiteral(" F_Name=?"), {m_FKey}};
+}
+
 eDB_RESULT clsShift::Update(QString& ErrStr, int32_t ExtraParam) {
     if (FName() == m_FKey) return clsTableRecord::Update(ErrStr, ExtraParam);
     return AsOnePiece(ErrStr, DB_UPDOK, DB_UPDERR, [&] {

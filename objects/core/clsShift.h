@@ -60,6 +60,7 @@ public:
     QString GetBodyString(int32_t Rev = 0) override;
     QString GetValuesString(int32_t Rev = 0) override;
     QString GetWhereString(int32_t Rev = 0) override;
+    std::optional<BoundWhere> BoundSearch(int32_t Rev) override;
     QString WrittenKeyWhere() override { return QStringLiteral(" F_Name=") + Q(FName()); }
 
     // A renamed shift (FName other than FKey) is renamed in the roster and plan days, in the same

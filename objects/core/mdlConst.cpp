@@ -1,5 +1,6 @@
 #include "core/mdlConst.h"
 
+#include "ado/Command.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -21,6 +22,14 @@ void CloseIfOpen(ado::RecordsetPtr& rs) {
 void ReopenRecordset(ado::RecordsetPtr& Rs, ado::Connection* Conn, const QString& sql, int cursorType) {
     CloseIfOpen(Rs);
     Rs->Open(sql, Require(Conn), cursorType, ado::adLockReadOnly);
+}
+
+void ReopenRecordset(ado::RecordsetPtr& Rs, ado::Connection* Conn, const QString& sql,
+                     const QVariantList& values) {
+    ado::Command cmd(Require(Conn), sql);
+    for (int i = 0; i < values.size(); ++i) cmd.Bind(i + 1, values[i]);
+    CloseIfOpen(Rs);
+    cmd.Open(*Rs);
 }
 
 void NoteReadFailure(ado::Connection* Conn, const std::exception& e) {
@@ -72,6 +81,21 @@ eDB_RESULT SelectRecords(const QString& TableName, const QString& WhereText, con
                             CR + QStringLiteral("WHERE ") + WhereText;
         CloseIfOpen(Rs);
         Rs->Open(sql, Require(Conn), ado::adOpenStatic, ado::adLockReadOnly);
+        return (Rs->Eof() && Rs->Bof()) ? DB_SELEMPTY : DB_SELOK;
+    } catch (const ado::Error& e) {
+        ErrStr = e.Text();
+        return DB_SELERR;
+    }
+}
+
+eDB_RESULT SelectRecords(const QString& TableName, const QString& WhereText, const QVariantList& values,
+                         const QString& SelectList, ado::Connection* Conn, ado::RecordsetPtr& Rs,
+                         QString& ErrStr) {
+    try {
+        ReopenRecordset(Rs, Conn,
+                        QStringLiteral("SELECT ") + SelectList + QStringLiteral(" FROM ") + TableName + CR +
+                            QStringLiteral("WHERE ") + WhereText,
+                        values);
         return (Rs->Eof() && Rs->Bof()) ? DB_SELEMPTY : DB_SELOK;
     } catch (const ado::Error& e) {
         ErrStr = e.Text();

@@ -56,6 +56,10 @@ eDB_RESULT InsertRecord(const QString& TableName, const QString& WhereText, cons
                         QString& ErrStr, bool& CheckExist);
 eDB_RESULT SelectRecords(const QString& TableName, const QString& WhereText, const QString& SelectList,
                          ado::Connection* Conn, ado::RecordsetPtr& Rs, QString& ErrStr);
+// The same with WhereText's parameters ('?') bound to `values` in order.
+eDB_RESULT SelectRecords(const QString& TableName, const QString& WhereText, const QVariantList& values,
+                         const QString& SelectList, ado::Connection* Conn, ado::RecordsetPtr& Rs,
+                         QString& ErrStr);
 eDB_RESULT UpdateRecord(const QString& TableName, const QString& WhereText, const QString& BodyText,
                         ado::Connection* Conn, ado::RecordsetPtr& Rs, QString& ErrStr);
 eDB_RESULT DeleteRecord(const QString& TableName, const QString& WhereText, ado::Connection* Conn,
@@ -68,6 +72,9 @@ bool RecordExists(const QString& TableName, const QString& WhereText, ado::Conne
 // the "connection not open" error.
 void ReopenRecordset(ado::RecordsetPtr& Rs, ado::Connection* Conn, const QString& sql,
                      int cursorType = ado::adOpenKeyset);
+// The same with sql's parameters ('?') bound to `values` in order.
+void ReopenRecordset(ado::RecordsetPtr& Rs, ado::Connection* Conn, const QString& sql,
+                     const QVariantList& values);
 // For a search that answers a failure with an empty result (as the record classes' searches do): notes
 // the failure on Conn, so that a list can still tell it from nothing found.
 void NoteReadFailure(ado::Connection* Conn, const std::exception& e);

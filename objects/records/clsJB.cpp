@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "ado/Command.h"
 #include "records/ClockTime.h"
 #include "records/RecheckOvertime.h"
 #include "records/RowBlock.h"
@@ -107,11 +108,11 @@ double clsJB::RecheckHours(const QString& EmpID, const QString& day, const QVari
     const int64_t lo = windows.front().From - recheck::kReachSeconds;
     const int64_t hi = windows.back().To + recheck::kReachSeconds;
     auto dateOf = [](int64_t moment) { return QDate::fromJulianDay(moment / 86400).toString(Qt::ISODate); };
+    ado::Command read(*conn_,
+                      QStringLiteral("select F_Date, F_Time from T_Trans where F_EmpID=? and F_Date>=? and F_Date<=?"));
+    read.Bind(1, EmpID).Bind(2, dateOf(lo)).Bind(3, dateOf(hi));
     ado::Recordset rows;
-    rows.Open(QStringLiteral("select F_Date, F_Time from T_Trans where F_EmpID=") + Q(EmpID) +
-                  QStringLiteral(" and F_Date>=") + Q(dateOf(lo)) + QStringLiteral(" and F_Date<=") +
-                  Q(dateOf(hi)),
-              *conn_);
+    read.Open(rows);
     std::vector<int64_t> swipes;
     swipes.reserve(rows.Rows().size());
     for (const auto& row : rows.Rows())
@@ -125,11 +126,12 @@ eDB_RESULT clsJB::HasTheHoliday(const QString& strDate, int16_t, const QString& 
     HasIt = false;
     try {
         Reopen(QStringLiteral("select * ") + QStringLiteral(" from ") + QStringLiteral("T_JB") +
-               QStringLiteral(" where ") + QStringLiteral(" F_EmpID=") + Q(EmpID) + QStringLiteral(" and (") +
-               QStringLiteral(" (F_DateFr=") + Q(strDate) + QStringLiteral(" and F_KqCheck=0) or ") +
-               QStringLiteral(" (F_Datefr<=") + Q(strDate) + QStringLiteral(" and ") +
-               QStringLiteral(" F_DateTo>=") + Q(strDate) + QStringLiteral(" and F_KqCheck<>0))") +
-               QStringLiteral(" order by F_ID"));
+                   QStringLiteral(" where ") + QStringLiteral(" F_EmpID=?") + QStringLiteral(" and (") +
+                   QStringLiteral(" (F_DateFr=?") + QStringLiteral(" and F_KqCheck=0) or ") +
+                   QStringLiteral(" (F_Datefr<=?") + QStringLiteral(" and ") +
+                   QStringLiteral(" F_DateTo>=?") + QStringLiteral(" and F_KqCheck<>0))") +
+                   QStringLiteral(" order by F_ID"),
+               {EmpID, strDate, strDate, strDate});
         if (rs_->RecordCount() <= 0) return DB_OK;
         const ado::Recordset& rows = *rs_;
         const int dateFr = rows.FieldIndex(QStringLiteral("F_DateFr")),

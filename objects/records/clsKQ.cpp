@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "records/RowBlock.h"
+#include "records/StoredValues.h"
 
 namespace {
 
@@ -65,6 +66,12 @@ QString clsKQ::GetWhereString(int32_t Rev) {
     if (Rev == KQ_BYEMPIDANDDATE)
         return QStringLiteral(" F_EmpID=") + Q(FEmpID()) + QStringLiteral(" and F_Date=") + D(FDate());
     return QStringLiteral(" F_ID=") + N(FID());
+}
+
+std::optional<clsRecord::BoundWhere> clsKQ::BoundSearch(int32_t Rev) {
+    // A date written otherwise is read as the '#' literal reads it, by the text search.
+    if (Rev != KQ_BYEMPIDANDDATE || !storedvalues::ReadDate(FDate()).day) return std::nullopt;
+    return BoundWhere{QStringLiteral(" F_EmpID=? and F_Date=?"), {FEmpID(), FDate()}};
 }
 
 std::vector<clsRecord::Binding> clsKQ::Columns() {
@@ -174,19 +181,20 @@ ado::RecordsetPtr clsKQ::ExeSearchWithRecord(const QString& InSql, const QString
         QStringLiteral(" where ") + InSql + QStringLiteral(" Order by F_Dept,F_EmpID,F_Date"));
 }
 
-QString clsKQ::MonthWhere(int16_t intYear, int16_t intMonth, const QString& EmpID) const {
+QString clsKQ::MonthWhere(int16_t intYear, int16_t intMonth) const {
+    // The employee's number is bound, first.
     return QStringLiteral(" from ") + QStringLiteral("T_KQ") + QStringLiteral(" where ") +
-           QStringLiteral(" F_EmpID=") + Q(EmpID) + QStringLiteral(" and ") +
-           QStringLiteral(" year(F_Date)=") + N(intYear) + QStringLiteral(" and month(F_Date)=") +
-           N(intMonth);
+           QStringLiteral(" F_EmpID=?") + QStringLiteral(" and ") + QStringLiteral(" year(F_Date)=") + N(intYear) +
+           QStringLiteral(" and month(F_Date)=") + N(intMonth);
 }
 
 eDB_RESULT clsKQ::CalcKaoQinDays(int16_t intYear, int16_t intMonth, const QString& KQType,
                                  const QString& EmpID, float& RetDays, QString) {
     RetDays = 0;
     try {
-        Reopen(QStringLiteral("select count(F_KQType) as F_KQDays ") + MonthWhere(intYear, intMonth, EmpID) +
-               QStringLiteral(" and F_KQType=") + Q(KQType));
+        Reopen(QStringLiteral("select count(F_KQType) as F_KQDays ") + MonthWhere(intYear, intMonth) +
+                   QStringLiteral(" and F_KQType=?"),
+               {EmpID, KQType});
         if (rs_->RecordCount() > 0)
             RetDays = static_cast<float>(vb::CDbl(rs_->Field(QStringLiteral("F_KQDays"))));
         return DB_OK;
@@ -201,11 +209,11 @@ eDB_RESULT clsKQ::CalcJBHours(int16_t intYear, int16_t intMonth, const QString& 
     RetJBXHours = 0;
     try {
         const QString sql =
-            QStringLiteral("select sum(F_JBHours) as F_Sum_JBHours ") + MonthWhere(intYear, intMonth, EmpID);
-        Reopen(sql);
+            QStringLiteral("select sum(F_JBHours) as F_Sum_JBHours ") + MonthWhere(intYear, intMonth);
+        Reopen(sql, {EmpID});
         if (rs_->RecordCount() > 0)
             RetJBHours = SumOf(*rs_, QStringLiteral("F_Sum_JBHours"));
-        Reopen(sql + QStringLiteral(" and F_KQType=") + Q(GongXiu));
+        Reopen(sql + QStringLiteral(" and F_KQType=?"), {EmpID, GongXiu});
         if (rs_->RecordCount() > 0)
             RetJBXHours = SumOf(*rs_, QStringLiteral("F_Sum_JBHours"));
         return DB_OK;
@@ -225,7 +233,8 @@ eDB_RESULT clsKQ::CalcQTMTJ(int16_t intYear, int16_t intMonth, const QString& Em
                QStringLiteral("sum(F_ZTNum) as F_Sum_ZTNum, ") +
                QStringLiteral("sum(F_ZTMinute) as F_Sum_ZTMinute, ") +
                QStringLiteral("sum(F_SBSJ) as F_Sum_WK_Hours,") +
-               QStringLiteral("sum(F_QJSJ) as F_Sum_QJ_Hours") + MonthWhere(intYear, intMonth, EmpID));
+                   QStringLiteral("sum(F_QJSJ) as F_Sum_QJ_Hours") + MonthWhere(intYear, intMonth),
+               {EmpID});
         if (rs_->RecordCount() > 0) {
             CDNum = vb::CLng(SumOf(*rs_, QStringLiteral("F_Sum_CDNum")));
             CDMinute = vb::CLng(SumOf(*rs_, QStringLiteral("F_Sum_CDMinute")));

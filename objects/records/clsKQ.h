@@ -37,6 +37,7 @@ public:
     QString GetBodyString(int32_t Rev = 0) override;
     QString GetValuesString(int32_t Rev = 0) override;
     QString GetWhereString(int32_t Rev = 0) override;
+    std::optional<BoundWhere> BoundSearch(int32_t Rev) override;
 
     bool GetSQLField(SQLFieldArray& MySql) override;
     QString ExeSearch(const QString& InSql, int32_t& RetRow, const QString& strErr = QString()) override;
@@ -66,5 +67,5 @@ protected:
     std::vector<Binding> Columns() override;
 
 private:
-    QString MonthWhere(int16_t intYear, int16_t intMonth, const QString& EmpID) const;
+    QString MonthWhere(int16_t intYear, int16_t intMonth) const;
 };

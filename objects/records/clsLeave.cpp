@@ -87,8 +87,9 @@ eDB_RESULT clsLeave::HasTheHoliday(const QString& strDate, const QString& EmpID,
     HasIt = false;
     try {
         Reopen(QStringLiteral("select sum(F_Hour) as F_HourSum ") + QStringLiteral(" from ") + table_ +
-               QStringLiteral(" where ") + QStringLiteral(" F_EmpID=") + Q(EmpID) + QStringLiteral(" and ") +
-               QStringLiteral(" F_DateFr<=") + Q(strDate) + QStringLiteral(" and F_DateTo>=") + Q(strDate));
+                   QStringLiteral(" where ") + QStringLiteral(" F_EmpID=?") + QStringLiteral(" and ") +
+                   QStringLiteral(" F_DateFr<=?") + QStringLiteral(" and F_DateTo>=?"),
+               {EmpID, strDate, strDate});
         const QVariant sum = rs_->Field(QStringLiteral("F_HourSum"));
         if (sum.isNull()) return DB_OK;
         HasIt = true;

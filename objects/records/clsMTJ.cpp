@@ -50,6 +50,11 @@ QString clsMTJ::GetWhereString(int32_t Rev) {
     return QStringLiteral(" F_ID=") + N(FID());
 }
 
+std::optional<clsRecord::BoundWhere> clsMTJ::BoundSearch(int32_t Rev) {
+    if (Rev != MTJ_BYEMPIDANDDATE) return std::nullopt;
+    return BoundWhere{QStringLiteral(" F_EmpID=? and F_Month=? and F_Year=?"), {FEmpID(), FMonth(), FYear()}};
+}
+
 std::vector<clsRecord::Binding> clsMTJ::Columns() {
     const Conv n = Conv::NumText;
     return {Bind("F_ID", m_FID),

@@ -81,11 +81,11 @@ QString clsTrans::ExeSearch(const QString& InSql, int32_t& RetRow, const QString
                           RetRow);
 }
 
-eDB_RESULT clsTrans::FirstTime(const QString& sql, bool& HasIt, QString& RetTime) {
+eDB_RESULT clsTrans::FirstTime(const QString& sql, const QVariantList& values, bool& HasIt, QString& RetTime) {
     HasIt = false;
     RetTime.clear();
     try {
-        Reopen(sql);
+        Reopen(sql, values);
         if (rs_->RecordCount() > 0) {
             HasIt = true;
             const QVariant t = rs_->Field(QStringLiteral("F_Time"));
@@ -111,27 +111,27 @@ eDB_RESULT clsTrans::HasTrans(const QString& StartDate, const QString& EndDate, 
         toTime = clocktime::FullText(to.second);
     }
     QString sql = QStringLiteral("select * ") + QStringLiteral(" from ") + QStringLiteral("T_Trans") +
-                  QStringLiteral(" where ") + QStringLiteral(" F_EmpID=") + Q(EmpID) +
-                  QStringLiteral(" and ");
-    if (fromDate == toDate)
-        sql += QStringLiteral(" F_Date=") + Q(fromDate) + QStringLiteral(" and F_Time>=") + Q(fromTime) +
-               QStringLiteral(" and F_Time<=") + Q(toTime);
-    else
-        sql += QStringLiteral(" (F_Date & ' ' & F_Time )>=") + Q(fromDate + QLatin1Char(' ') + fromTime) +
-               QStringLiteral("  and (F_Date & ' ' & F_Time)<=") + Q(toDate + QLatin1Char(' ') + toTime);
+                  QStringLiteral(" where ") + QStringLiteral(" F_EmpID=?") + QStringLiteral(" and ");
+    QVariantList values{EmpID};
+    if (fromDate == toDate) {
+        sql += QStringLiteral(" F_Date=?") + QStringLiteral(" and F_Time>=?") + QStringLiteral(" and F_Time<=?");
+        values << fromDate << fromTime << toTime;
+    } else {
+        sql += QStringLiteral(" (F_Date & ' ' & F_Time )>=?") + QStringLiteral("  and (F_Date & ' ' & F_Time)<=?");
+        values << fromDate + QLatin1Char(' ') + fromTime << toDate + QLatin1Char(' ') + toTime;
+    }
     sql += IsIn ? QStringLiteral(" order by F_Date ASC,F_Time ASC")
                 : QStringLiteral(" order by F_Date DESC,F_Time DESC");
-    return FirstTime(sql, HasIt, RetTime);
+    return FirstTime(sql, values, HasIt, RetTime);
 }
 
 eDB_RESULT clsTrans::HasTransByFlag(const QString& strDate, const QString& EmpID, int16_t intFlag,
                                     bool& HasIt, QString& RetTime, QString) {
     return FirstTime(QStringLiteral("select * ") + QStringLiteral(" from ") + QStringLiteral("T_Trans") +
-                         QStringLiteral(" where ") + QStringLiteral(" F_EmpID=") + Q(EmpID) +
-                         QStringLiteral(" and ") + QStringLiteral(" F_Date=") + Q(strDate) +
-                         QStringLiteral(" and F_Flag=") + N(intFlag) +
+                         QStringLiteral(" where ") + QStringLiteral(" F_EmpID=?") + QStringLiteral(" and ") +
+                         QStringLiteral(" F_Date=?") + QStringLiteral(" and F_Flag=") + N(intFlag) +
                          QStringLiteral(" order by F_Date,F_Time ") + QStringLiteral(" ASC"),
-                     HasIt, RetTime);
+                     {EmpID, strDate}, HasIt, RetTime);
 }
 
 ado::RecordsetPtr clsTrans::ExeSearchWithRecord(const QString& InSql, const QString&) {

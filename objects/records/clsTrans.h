@@ -46,5 +46,5 @@ protected:
     std::vector<Binding> Columns() override;
 
 private:
-    eDB_RESULT FirstTime(const QString& sql, bool& HasIt, QString& RetTime);
+    eDB_RESULT FirstTime(const QString& sql, const QVariantList& values, bool& HasIt, QString& RetTime);
 };

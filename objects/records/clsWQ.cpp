@@ -40,6 +40,11 @@ QString clsWQ::GetWhereString(int32_t Rev) {
     return QStringLiteral(" F_ID=") + N(FID());
 }
 
+std::optional<clsRecord::BoundWhere> clsWQ::BoundSearch(int32_t Rev) {
+    if (Rev != WQ_BYEMPIDDATE) return std::nullopt;
+    return BoundWhere{QStringLiteral(" F_EmpID=? and F_Date=?"), {FEmpID(), FDate()}};
+}
+
 std::vector<clsRecord::Binding> clsWQ::Columns() {
     const Conv n = Conv::NumText;
     return {Bind("F_ID", m_FID),

@@ -27,6 +27,7 @@ public:
     QString GetBodyString(int32_t Rev = 0) override;
     QString GetValuesString(int32_t Rev = 0) override;
     QString GetWhereString(int32_t Rev = 0) override;
+    std::optional<BoundWhere> BoundSearch(int32_t Rev) override;
 
     // Largest id + 1, 1 for an empty table. Throws ado::Error when it fails.
     eDB_RESULT GetMaxID(int64_t& RetMaxID, QString& strMsg);

@@ -73,6 +73,15 @@ bool HasAsciiLetter(const QString& s) {
     return false;
 }
 
+// A quoted literal as SQLite reads the text it holds. SQLite ends a statement's text at a NUL, so a value
+// holding one (another program stored it; a statement quotes it back) is written as the text its bytes
+// spell instead: the statement then means that value, rather than failing for whoever's row holds it.
+QString ExactLiteral(const QString& literal) {
+    if (!literal.contains(QChar(0))) return literal;
+    const QString text = literal.mid(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    return QStringLiteral("CAST(X'%1' AS TEXT)").arg(QString::fromLatin1(text.toUtf8().toHex().toUpper()));
+}
+
 // Rewrites the unquoted parts of a statement.
 QString RewritePlain(const QString& plain) {
     if (plain.isEmpty()) return plain;
@@ -164,7 +173,7 @@ QString TranslateJet(const QString& sql) {
             }
             if (j >= n) throw Error(hr::SyntaxError, QStringLiteral("Syntax error: unterminated string in query expression."));
             const QString literal = sql.mid(i, j - i + 1);
-            out += literal;
+            out += ExactLiteral(literal);
             if (HasAsciiLetter(literal)) out += QLatin1String(kTextCollation);
             i = j + 1;
         } else if (c == QLatin1Char('"')) {
@@ -185,7 +194,7 @@ QString TranslateJet(const QString& sql) {
                 ++j;
             }
             if (j >= n) throw Error(hr::SyntaxError, QStringLiteral("Syntax error: unterminated string in query expression."));
-            out += Quote(body);
+            out += ExactLiteral(Quote(body));
             if (HasAsciiLetter(body)) out += QLatin1String(kTextCollation);
             i = j + 1;
         } else if (c == QLatin1Char('[')) {
@@ -223,6 +232,13 @@ QString Quote(const QString& value) {
         out += c;
     }
     out += QLatin1Char('\'');
+    return out;
+}
+
+QString Placeholders(qsizetype count) {
+    QString out;
+    out.reserve(count * 2);
+    for (qsizetype i = 0; i < count; ++i) out += i ? QStringLiteral(",?") : QStringLiteral("?");
     return out;
 }
 

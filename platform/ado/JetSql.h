@@ -13,4 +13,7 @@ QString TranslateJet(const QString& sql);
 // The one quoting function for text values pasted into SQL: wraps in single quotes and doubles any quote.
 QString Quote(const QString& value);
 
+// "?,?,?": a parameter for each of `count` values, for a list a statement binds (IN (…)).
+QString Placeholders(qsizetype count);
+
 }  // namespace ado

@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <stdexcept>
 #include <vector>
 
+#include "ado/Command.h"
 #include "ado/Connection.h"
 #include "ado/JetFunctions.h"
 #include "ado/JetSql.h"
@@ -42,6 +44,32 @@ const std::vector<LaterColumns>& LaterColumnList() {
 const std::vector<const char*>& LaterTableList() {
     static const std::vector<const char*> list = {"T_LastID"};
     return list;
+}
+
+const std::vector<FormerIndex>& FormerIndexList() {
+    static const std::vector<FormerIndex> list = {
+        {"IX_Trans_Odd",
+         {"CREATE INDEX IX_Trans_Odd ON T_Trans(F_EmpID, F_Date, F_Time) WHERE NOT (typeof(F_Date)=typeof('') "
+          "AND F_Date GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]' AND substr(F_Date,1,4)<>'0000' AND "
+          "substr(F_Date,6,2) BETWEEN '01' AND '12' AND (substr(F_Date,9,2) BETWEEN '01' AND '28' OR "
+          "substr(F_Date,9,2) IN ('29','30') AND substr(F_Date,6,2)<>'02' OR substr(F_Date,9,2)='31' AND "
+          "substr(F_Date,6,2) IN ('01','03','05','07','08','10','12')) AND typeof(F_Time)=typeof('') AND "
+          "F_Time GLOB '[0-2][0-9]:[0-5][0-9]' AND substr(F_Time,1,2)<'24')"}},
+    };
+    return list;
+}
+
+QString IndexStatement(const QString& name) {
+    const QString schema = QString::fromUtf8(kSchemaSql);
+    const QRegularExpression start(
+        QStringLiteral("CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?%1\\s")
+            .arg(QRegularExpression::escape(name)),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = start.match(schema);
+    if (!m.hasMatch()) return QString();
+    // No index condition of the schema holds a semicolon.
+    const qsizetype end = schema.indexOf(QLatin1Char(';'), m.capturedStart());
+    return schema.mid(m.capturedStart(), end < 0 ? -1 : end - m.capturedStart() + 1);
 }
 
 namespace {
@@ -151,11 +179,23 @@ QHash<QString, SchemaObject> OwnSchema() {
     return objects;
 }
 
+// Whether the index's definition is one an earlier version made (FormerIndexList).
+bool FormerIndexDefinition(const QString& name, const QString& sql) {
+    const QString theirs = NormalisedSql(sql);
+    for (const FormerIndex& former : FormerIndexList()) {
+        if (name.compare(QLatin1String(former.name), Qt::CaseInsensitive) != 0) continue;
+        for (const char* d : former.definitions)
+            if (NormalisedSql(QString::fromUtf8(d)) == theirs) return true;
+    }
+    return false;
+}
+
 // The table's definition as the program makes it, or as an earlier version made it; lacking then holds the
-// names of the later columns it lacks.
+// names of the later columns it lacks. An index likewise, as the program makes it or made it before.
 bool SameTable(const SchemaObject& own, const QString& theirSql, QStringList& lacking) {
     const QString ours = NormalisedSql(own.sql), theirs = NormalisedSql(theirSql);
     if (ours == theirs) return true;
+    if (own.type == QLatin1String("index") && FormerIndexDefinition(own.name, theirSql)) return true;
     for (const LaterColumns& later : LaterColumnList()) {
         if (own.name.compare(QLatin1String(later.table), Qt::CaseInsensitive) != 0) continue;
         for (std::size_t from = 0; from < later.definitions.size(); ++from) {
@@ -210,6 +250,21 @@ SchemaCheck CheckSchema(ado::Connection& conn) {
     check.missing.sort();
     check.missingIndexes.sort();
     return check;
+}
+
+IndexState IndexStateOf(ado::Connection& conn, const QString& name) {
+    ado::Command read(conn, QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name=?"));
+    read.Bind(1, name);
+    const auto rows = read.Rows();
+    if (rows.empty()) return IndexState::Missing;
+    const QString sql = rows.front()[0].toString();
+    if (FormerIndexDefinition(name, sql)) return IndexState::Former;
+    // As SQLite keeps a statement: from the name on, after "CREATE INDEX".
+    const QString own = IndexStatement(name);
+    const qsizetype at = own.indexOf(name, 0, Qt::CaseInsensitive);
+    QString kept = QStringLiteral("CREATE INDEX ") + own.mid(at);
+    if (kept.endsWith(QLatin1Char(';'))) kept.chop(1);
+    return at >= 0 && NormalisedSql(kept) == NormalisedSql(sql) ? IndexState::Current : IndexState::Other;
 }
 
 void CreateDatabase(const QString& path, const QString& key, const Options& options) {

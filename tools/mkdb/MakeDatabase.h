@@ -41,6 +41,21 @@ const std::vector<LaterColumns>& LaterColumnList();
 // own, and the program makes it when it first needs it.
 const std::vector<const char*>& LaterTableList();
 
+// Indexes the program has since defined otherwise, each with its earlier definitions as SQLite keeps them
+// ("CREATE INDEX name ON …"): a database holding one of those is still the program's own, and the program
+// makes the index anew, as SchemaSql() now defines it, when it first needs it.
+struct FormerIndex {
+    const char* name;
+    std::vector<const char*> definitions;
+};
+const std::vector<FormerIndex>& FormerIndexList();
+// The statement of SchemaSql() that makes the named index; empty when it makes none.
+QString IndexStatement(const QString& name);
+// How the database's index of that name stands against SchemaSql(): missing, as now defined, as an
+// earlier version defined it, or defined otherwise (not the program's). Throws ado::Error.
+enum class IndexState { Missing, Current, Former, Other };
+IndexState IndexStateOf(ado::Connection& conn, const QString& name);
+
 // Creates a new keyed database at `path` holding the whole schema and the administrator "管理员".
 // Never overwrites: throws std::runtime_error when the file exists; ado::Error on database failures.
 void CreateDatabase(const QString& path, const QString& key, const Options& options = {});

@@ -12,6 +12,7 @@
 #include "ado/Recordset.h"
 #include "calc/engine/EmployeeBatch.h"
 #include "calc/engine/ShiftTable.h"
+#include "records/StoredValues.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -176,6 +177,8 @@ QString UnreadableEmployeeText(const QString& why) {
 }
 
 QString EmpIdFault(const QString& empId) {
+    if (const QString odd = storedvalues::KeyCharacterFault(empId); !odd.isEmpty())
+        return odd + QStringLiteral("（F_EmpID）");
     if (empId.size() > kEmpIdWidth)
         return QStringLiteral("员工编号“%1”超过%2个字符（F_EmpID）").arg(empId).arg(kEmpIdWidth);
     if (vb::HasKeyBlankAtEnd(empId)) return QStringLiteral("员工编号“%1”首尾有空格（F_EmpID）").arg(empId);

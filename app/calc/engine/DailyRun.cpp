@@ -18,6 +18,7 @@
 #include "calc/engine/ShiftTable.h"
 #include "core/clsEmp.h"
 #include "records/ClockTime.h"
+#include "records/StoredValues.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -129,7 +130,7 @@ RunParts Parts(ado::Connection& conn, CalcPath path, int64_t first, int64_t last
 
 // Why a roster day is left out: its entry names no stored shift, so the day could not be timed.
 QString UnknownShiftText(const QString& date, const QString& entry) {
-    return QStringLiteral("排班中%1的班次“%2”不存在").arg(date, entry);
+    return QStringLiteral("排班中%1的班次“%2”不存在").arg(date, storedvalues::Shown(entry));
 }
 
 // The shift a roster day names; null when none is stored. One that cannot be read leaves the employee out,

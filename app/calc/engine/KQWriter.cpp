@@ -6,6 +6,7 @@
 #include "ado/Error.h"
 #include "calc/engine/RegisterValues.h"
 #include "records/ClockTime.h"
+#include "records/StoredValues.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -66,9 +67,8 @@ KQFastWriter::KQFastWriter(ado::Connection& conn) {
         cols << c;
         marks << QStringLiteral("?");
     }
-    existing_ = std::make_unique<ado::Command>(
-        conn,
-        QStringLiteral("SELECT F_ID, %1").arg(cols.join(QLatin1Char(','))) + regvalues::DailyMonthsWhere());
+    existing_ = std::make_unique<regvalues::DailyMonthRows>(
+        conn, QStringLiteral("F_ID, %1").arg(cols.join(QLatin1Char(','))));
     update_ = std::make_unique<ado::Command>(
         conn, QStringLiteral("UPDATE T_KQ SET %1 WHERE F_ID=?").arg(sets.join(QLatin1Char(','))));
     updateUnindexed_ = std::make_unique<ado::Command>(
@@ -88,20 +88,17 @@ KQFastWriter::~KQFastWriter() = default;
 void KQFastWriter::BeginEmployee(const EmpInfo& emp, const QString& first, const QString& last) {
     rows_.clear();
     const int64_t from = *clocktime::JulianDay(first), to = *clocktime::JulianDay(last);
-    // The rows of the period's months: a day stored written otherwise would stay beside the one written
-    // now, so it leaves the employee out (the first by date, as the record path names it).
-    std::optional<QVariant> otherwise;
-    for (auto& row : regvalues::DailyMonthsRows(*existing_, emp.EmpID, from, to)) {
+    // The rows of the period's months and those without a date: a day stored written otherwise would stay
+    // beside the one written now, so it leaves the employee out (the first as they come, by date, as the
+    // record path names it).
+    for (auto& row : existing_->Rows(emp.EmpID, from, to)) {
         const QVariant& stored = row[1 + kDateColumn];
-        const std::optional<int64_t> day =
-            stored.typeId() == QMetaType::QString ? clocktime::JulianDay(stored.toString()) : std::nullopt;
-        if (!day) {
-            if (regvalues::DailyDateLeavesOut(stored, from, to) &&
-                (!otherwise || stored.toString() < otherwise->toString()))
-                otherwise = stored;
+        const storedvalues::Date read = storedvalues::ReadDate(stored);
+        if (!read.day) {
+            if (read.MayBeIn(from, to)) throw EmployeeLeftOut{regvalues::DailyDateText(stored, read)};
             continue;
         }
-        if (*day < from || *day > to) continue;
+        if (*read.day < from || *read.day > to) continue;
         const QString date = stored.toString();
         if (rows_.contains(date)) continue;
         Existing e;
@@ -109,7 +106,6 @@ void KQFastWriter::BeginEmployee(const EmpInfo& emp, const QString& first, const
         e.values.assign(row.begin() + 1, row.end());
         rows_.insert(date, std::move(e));
     }
-    if (otherwise) throw EmployeeLeftOut{regvalues::DailyDateText(*otherwise)};
 }
 
 void KQFastWriter::Write(const EmpInfo& emp, const CalcDate& date, const DayAttendance& day) {

@@ -16,6 +16,9 @@ namespace ado {
 class Command;
 class Connection;
 }  // namespace ado
+namespace regvalues {
+class DailyMonthRows;
+}
 
 // Stores a computed day as the one T_KQ row of the employee and date: updates the row when it exists
 // (its id, note and counted flag stay), adds it with an empty note otherwise. Failures throw.
@@ -41,7 +44,8 @@ private:
         qlonglong id = 0;
         std::vector<QVariant> values;  // the written columns as stored
     };
-    std::unique_ptr<ado::Command> existing_, update_, updateUnindexed_, insert_, updateByKey_;
+    std::unique_ptr<regvalues::DailyMonthRows> existing_;
+    std::unique_ptr<ado::Command> update_, updateUnindexed_, insert_, updateByKey_;
     QHash<QString, Existing> rows_;  // date -> the employee's row
 };
 

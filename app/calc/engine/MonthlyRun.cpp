@@ -15,6 +15,7 @@
 #include "calc/engine/RegisterValues.h"
 #include "calc/engine/ShiftTable.h"
 #include "records/clsKQ.h"
+#include "records/StoredValues.h"
 #include "records/clsMTJ.h"
 #include "vbrt/Vb.h"
 
@@ -47,16 +48,14 @@ QString MonthRowText(int year, int month) {
 // the month refuses any other date it cannot read): it may be a day of any month.
 class TypeCheck {
 public:
-    TypeCheck(ado::Connection& conn, const CalcSettings& s) {
+    TypeCheck(ado::Connection& conn, const CalcSettings& s) : types_(CountedTypes(s)) {
         undated_ = std::make_unique<ado::Command>(
-            conn, QStringLiteral("SELECT F_Date FROM T_KQ WHERE F_EmpID=? AND F_Date IS NULL LIMIT 1"));
-        QStringList known{QStringLiteral("''")};
-        for (const QString& t : CountedTypes(s)) known << ado::Quote(t);
+            conn, QStringLiteral("SELECT F_Date") + regvalues::UndatedDailyWhere() + QStringLiteral(" LIMIT 1"));
         rows_ = std::make_unique<ado::Command>(
             conn,
             QStringLiteral("SELECT F_Date, F_KQType FROM T_KQ WHERE F_EmpID=? AND year(F_Date)=? AND "
-                           "month(F_Date)=? AND (F_KQType IS NULL OR F_KQType NOT IN (%1)) ORDER BY F_Date")
-                .arg(known.join(QLatin1Char(','))));
+                           "month(F_Date)=? AND (F_KQType IS NULL OR F_KQType NOT IN ('',%1)) ORDER BY F_Date")
+                .arg(ado::Placeholders(types_.size())));
     }
     void Employee(const QString& empId, int year, int month) {
         Undated(empId);
@@ -65,10 +64,13 @@ public:
     void Undated(const QString& empId) {
         undated_->Bind(1, empId);
         if (const auto undated = undated_->Rows(); !undated.empty())
-            throw EmployeeLeftOut{regvalues::DailyDateText(undated[0][0])};
+            throw EmployeeLeftOut{
+                regvalues::DailyDateText(undated[0][0], storedvalues::ReadDate(undated[0][0]))};
     }
     void Types(const QString& empId, int year, int month) {
         rows_->Bind(1, empId).Bind(2, year).Bind(3, month);
+        int i = 4;
+        for (const QString& t : types_) rows_->Bind(i++, t);
         const auto rows = rows_->Rows();
         if (rows.empty()) return;
         const QVariant& type = rows[0][1];
@@ -79,6 +81,7 @@ public:
     }
 
 private:
+    const QStringList types_;
     std::unique_ptr<ado::Command> undated_, rows_;
 };
 

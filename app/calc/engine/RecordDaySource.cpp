@@ -42,6 +42,7 @@ const ShiftRule* RecordDaySource::Shift(const QString& name) {
     if (!shift_.RowFound(found)) return nullptr;
     // Only the employees whose days name it are left out.
     if (!shift_.RowRead()) throw EmployeeLeftOut{UnreadableShiftText(shift_)};
+    if (const QString times = ShiftTimesFault(shift_); !times.isEmpty()) throw EmployeeLeftOut{times};
     if (!fractions_) fractions_ = ShiftsWithAFraction(conn_);
     if (const auto f = fractions_->constFind(JetKey(shift_.FName())); f != fractions_->constEnd())
         throw EmployeeLeftOut{*f};

@@ -16,7 +16,9 @@
 #include "calc/engine/DayCalc.h"
 #include "calc/engine/ShiftTable.h"
 #include "core/clsRecord.h"
+#include "mkdb/MakeDatabase.h"
 #include "records/ClockTime.h"
+#include "records/StoredValues.h"
 #include "vbrt/Vb.h"
 
 namespace regvalues {
@@ -33,18 +35,13 @@ constexpr double kSmallIntMax = 32767;
 constexpr double kSingleMax = FLT_MAX;
 
 QString Quoted(const QVariant& v) {
-    return QStringLiteral("“%1”").arg(vb::Text(v));
+    return QStringLiteral("“%1”").arg(storedvalues::Shown(v));
 }
 
 QString Number(double d) {
     return QString::number(d, 'g', 12);
 }
 
-std::optional<int64_t> DateOf(const QVariant& v) {
-    return v.typeId() == QMetaType::QString ? clocktime::JulianDay(v.toString()) : std::nullopt;
-}
-
-// A re-check registration's dates are read trimmed.
 [[noreturn]] void Unreadable(const QString& record, const QVariant& id, const QString& field,
                              const QString& fault) {
     throw EmployeeLeftOut{RowFaultText(record, id, field, fault)};
@@ -81,31 +78,23 @@ double NumberOf(const QVariant& v) {
 }
 
 QString DateFault(const QVariant& v) {
-    if (v.isNull()) return QStringLiteral("没有值");
-    return DateOf(v) ? QString() : Quoted(v) + QStringLiteral("不是日期");
-}
-
-QString TimeFault(const QVariant& v) {
-    if (v.isNull()) return QString();
-    const bool ok = v.typeId() == QMetaType::QString &&
-                    (v.toString().trimmed().isEmpty() || clocktime::Seconds(v.toString()) >= 0);
-    return ok ? QString() : Quoted(v) + QStringLiteral("不是时间");
+    return storedvalues::ReadDate(v).fault;
 }
 
 QString RowFaultText(const QString& record, const QVariant& key, const QString& field, const QString& fault) {
-    return QStringLiteral("%1（%2）的%3无法读取：%4").arg(record, vb::Text(key), field, fault);
+    return QStringLiteral("%1（%2）的%3无法读取：%4").arg(record, storedvalues::Shown(key), field, fault);
 }
 
 bool LeaveRowCovers(LeaveKind kind, const QVariant& id, const QVariant& from, const QVariant& to,
                     const QVariant& hours, int64_t first, int64_t last) {
-    const std::optional<int64_t> f = DateOf(from), t = DateOf(to);
+    const storedvalues::Date f = storedvalues::ReadDate(from), t = storedvalues::ReadDate(to);
     // A date that reads rules the period out whatever the other one holds.
-    if ((f && *f > last) || (t && *t < first)) return false;
+    if ((f.day && *f.day > last) || (t.day && *t.day < first)) return false;
     const QString record = QString::fromUtf8(kLeaveRecords[kind]);
     const QVariant key = QStringLiteral("编号%1").arg(vb::Text(id));
-    if (!f) Unreadable(record, key, QStringLiteral("起始日期"), DateFault(from));
-    if (!t) Unreadable(record, key, QStringLiteral("结束日期"), DateFault(to));
-    if (*f > *t) return false;
+    if (!f.day) Unreadable(record, key, QStringLiteral("起始日期"), f.fault);
+    if (!t.day) Unreadable(record, key, QStringLiteral("结束日期"), t.fault);
+    if (*f.day > *t.day) return false;
     // A business trip's hours are not counted, but hours that do not read would drop the trip itself.
     // The editors store whole hours: a fraction would be cut by one reader and summed by another.
     const QString fault = NumberFault(hours, 0, kLeaveHoursMax, true);
@@ -118,7 +107,8 @@ bool OvertimeRowCounts(const QVariant& id, const QVariant& dateFr, const QVarian
                        const QVariant& check, int64_t first, int64_t last) {
     const QString record = QStringLiteral("加班记录");
     const QVariant key = QStringLiteral("编号%1").arg(vb::Text(id));
-    const std::optional<int64_t> f = DateOf(dateFr), t = DateOf(dateTo);
+    const storedvalues::Date fr = storedvalues::ReadDate(dateFr), to = storedvalues::ReadDate(dateTo);
+    const std::optional<int64_t> f = fr.day, t = to.day;
     if (f && *f > last) return false;
     const QString checkFault = NumberFault(check, -kSmallIntMax - 1, kSmallIntMax, true);
     if (!checkFault.isEmpty()) {
@@ -129,7 +119,7 @@ bool OvertimeRowCounts(const QVariant& id, const QVariant& dateFr, const QVarian
     const bool recheck = NumberOf(check) != 0;
     if (!recheck) {
         // Entered hours count on the start date alone.
-        if (!f) Unreadable(record, key, QStringLiteral("起始日期"), DateFault(dateFr));
+        if (!f) Unreadable(record, key, QStringLiteral("起始日期"), fr.fault);
         if (*f < first) return false;
         const QString fault = NumberFault(hours, 0, kSmallIntMax, true);
         if (!fault.isEmpty()) Unreadable(record, key, QStringLiteral("加班小时数"), fault);
@@ -138,36 +128,30 @@ bool OvertimeRowCounts(const QVariant& id, const QVariant& dateFr, const QVarian
     // The re-check windows are built from the dates and times as stored: one written another way, or a
     // time with no value, would move the window without a word.
     if ((f && *f > last) || (t && *t < first)) return false;
-    if (!f) Unreadable(record, key, QStringLiteral("起始日期"), DateFault(dateFr));
-    if (!t) Unreadable(record, key, QStringLiteral("复核日期"), DateFault(dateTo));
-    if (timeFr.isNull()) Unreadable(record, key, QStringLiteral("起始时间"), QStringLiteral("没有值"));
-    if (timeTo.isNull()) Unreadable(record, key, QStringLiteral("复核时间"), QStringLiteral("没有值"));
-    QString fault = TimeFault(timeFr);
-    if (!fault.isEmpty()) Unreadable(record, key, QStringLiteral("起始时间"), fault);
-    fault = TimeFault(timeTo);
-    if (!fault.isEmpty()) Unreadable(record, key, QStringLiteral("复核时间"), fault);
+    if (!f) Unreadable(record, key, QStringLiteral("起始日期"), fr.fault);
+    if (!t) Unreadable(record, key, QStringLiteral("复核日期"), to.fault);
+    const QString fromFault = storedvalues::ReadRegisterTime(timeFr).fault;
+    const QString toFault = storedvalues::ReadRegisterTime(timeTo).fault;
+    if (timeFr.isNull()) Unreadable(record, key, QStringLiteral("起始时间"), fromFault);
+    if (timeTo.isNull()) Unreadable(record, key, QStringLiteral("复核时间"), toFault);
+    if (!fromFault.isEmpty()) Unreadable(record, key, QStringLiteral("起始时间"), fromFault);
+    if (!toFault.isEmpty()) Unreadable(record, key, QStringLiteral("复核时间"), toFault);
     return true;
 }
 
 bool FieldWorkRowCounts(const QVariant& id, const QVariant& date, int64_t first, int64_t last) {
-    const std::optional<int64_t> d = DateOf(date);
-    if (!d)
+    const storedvalues::Date d = storedvalues::ReadDate(date);
+    if (!d.day)
         Unreadable(QStringLiteral("外勤记录"), QStringLiteral("编号%1").arg(vb::Text(id)),
-                   QStringLiteral("日期"), DateFault(date));
-    return first <= *d && *d <= last;
+                   QStringLiteral("日期"), d.fault);
+    return first <= *d.day && *d.day <= last;
 }
 
 namespace {
 
-// A date column that may hold no date "yyyy-mm-dd": SQLite's date() with a modifier gives back only a valid
-// one unchanged (without, it keeps a 31st of June).
-// Most dates are the 1st to the 28th of a month written so: told by their shape alone, without date().
+// A date column holding anything ReadDate finds no date in.
 QString NoDate(const char* column) {
-    return QStringLiteral(
-               "%1 IS NULL OR NOT (%1 GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-2][0-9]' AND substr(%1,6,2) "
-               "BETWEEN '01' AND '12' AND substr(%1,9,2) BETWEEN '01' AND '28') AND date(%1, '+0 days') IS "
-               "NOT %1")
-        .arg(QString::fromLatin1(column));
+    return storedvalues::NotDateSql(QString::fromLatin1(column));
 }
 
 }  // namespace
@@ -221,11 +205,14 @@ QString SwipeCandidatesSql() {
     // The shape alone is checked in SQL, cheaply on the employee's index; a day that is none is told by the
     // reader. Such a text sorts between real days, so beyond first..last it is looked for among the texts
     // of the months: after the last day of the month before, before the first day of the month after.
+    // What is no text, or holds bytes after its ten characters (which GLOB does not read past a NUL), is
+    // taken wherever it lies.
     return QStringLiteral(
-        "SELECT F_Date, F_Time FROM T_Trans WHERE F_EmpID=? AND (F_Date>=? AND F_Date<=? OR F_Date IS NULL "
-        "OR NOT F_Date GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' OR F_Date>? COLLATE BINARY AND "
-        "F_Date<? COLLATE BINARY AND NOT (substr(F_Date,6,2) BETWEEN '01' AND '12' AND substr(F_Date,9,2) "
-        "BETWEEN '01' AND '28')) ORDER BY F_Date, F_Time");
+        "SELECT F_Date, F_Time FROM T_Trans WHERE F_EmpID=? AND (F_Date>=? AND F_Date<=? OR "
+        "typeof(F_Date)<>typeof('') OR length(CAST(F_Date AS BLOB))<>10 OR NOT F_Date GLOB "
+        "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' OR F_Date>? COLLATE BINARY AND F_Date<? COLLATE BINARY "
+        "AND NOT (substr(F_Date,6,2) BETWEEN '01' AND '12' AND substr(F_Date,9,2) BETWEEN '01' AND '28')) "
+        "ORDER BY F_Date, F_Time");
 }
 
 namespace {
@@ -251,20 +238,14 @@ void BindSwipeCandidates(ado::Command& cmd, const QString& empId, int64_t first,
 
 std::optional<int64_t> SwipeRowMoment(const QVariant& date, const QVariant& time, int64_t first,
                                       int64_t last) {
-    const std::optional<int64_t> day = DateOf(date);
-    const QVariant key = QStringLiteral("%1 %2").arg(vb::Text(date), vb::Text(time));
-    if (!day) {
-        if (!DateMayBeIn(date, first, last)) return std::nullopt;
-        Unreadable(QStringLiteral("刷卡记录"), key, QStringLiteral("日期"), DateFault(date));
-    }
-    if (*day < first || *day > last) return std::nullopt;
-    const QString t = time.typeId() == QMetaType::QString ? time.toString() : QString();
-    const int h = t.size() == 5 && t[2] == u':' ? clocktime::Digits(t, 0, 2) : -1;
-    const int m = h >= 0 ? clocktime::Digits(t, 3, 2) : -1;
-    if (h < 0 || h > 23 || m < 0 || m > 59)
-        Unreadable(QStringLiteral("刷卡记录"), key, QStringLiteral("时间"),
-                   time.isNull() ? QStringLiteral("没有值") : Quoted(time) + QStringLiteral("不是时间"));
-    return (*day * 24 + h) * 3600 + m * 60;
+    const storedvalues::Date day = storedvalues::ReadDate(date);
+    if (!day.MayBeIn(first, last)) return std::nullopt;
+    // Named by its date and time; made only for a row that leaves its employee out (this reads every swipe).
+    auto key = [&] { return QStringLiteral("%1 %2").arg(storedvalues::Shown(date), storedvalues::Shown(time)); };
+    if (!day.day) Unreadable(QStringLiteral("刷卡记录"), key(), QStringLiteral("日期"), day.fault);
+    const storedvalues::SwipeTime at = storedvalues::ReadSwipeTime(time);
+    if (!at.fault.isEmpty()) Unreadable(QStringLiteral("刷卡记录"), key(), QStringLiteral("时间"), at.fault);
+    return *day.day * 86400 + at.minute * 60;
 }
 
 namespace {
@@ -355,46 +336,54 @@ QString DailyMonthsWhere() {
         " FROM T_KQ WHERE F_EmpID=? AND year(F_Date)=? AND month(F_Date)>=? AND month(F_Date)<=?");
 }
 
-std::vector<std::vector<QVariant>> DailyMonthsRows(ado::Command& cmd, const QString& empId, int64_t first,
-                                                   int64_t last) {
+QString UndatedDailyWhere() {
+    // By the employee's key with the date: year() and month() take no NULL, and nothing else in T_KQ
+    // reads as no year (its index on them refuses what they cannot read).
+    return QStringLiteral(" FROM T_KQ WHERE F_EmpID=? AND F_Date IS NULL");
+}
+
+DailyMonthRows::DailyMonthRows(ado::Connection& conn, const QString& columns) {
+    months_ = std::make_unique<ado::Command>(conn, QStringLiteral("SELECT ") + columns + DailyMonthsWhere() +
+                                                       QStringLiteral(" ORDER BY F_Date"));
+    undated_ = std::make_unique<ado::Command>(conn, QStringLiteral("SELECT ") + columns + UndatedDailyWhere());
+}
+
+DailyMonthRows::~DailyMonthRows() = default;
+
+std::vector<std::vector<QVariant>> DailyMonthRows::Rows(const QString& empId, int64_t first, int64_t last) {
+    undated_->Bind(1, empId);
+    std::vector<std::vector<QVariant>> rows = undated_->Rows();
     const QDate from = QDate::fromJulianDay(first), to = QDate::fromJulianDay(last);
-    std::vector<std::vector<QVariant>> rows;
     for (int year = from.year(); year <= to.year(); ++year) {
-        cmd.Bind(1, empId)
+        months_->Bind(1, empId)
             .Bind(2, year)
             .Bind(3, year == from.year() ? from.month() : 1)
             .Bind(4, year == to.year() ? to.month() : 12);
-        auto yearRows = cmd.Rows();
+        auto yearRows = months_->Rows();
         rows.insert(rows.end(), std::make_move_iterator(yearRows.begin()),
                     std::make_move_iterator(yearRows.end()));
     }
     return rows;
 }
 
-bool DateMayBeIn(const QVariant& date, int64_t first, int64_t last) {
-    // A date that reads as no day ('2004-03-32') may be any of its month's.
-    const QDate day = date.typeId() == QMetaType::QString ? vb::DayOfDateTime(date.toString()) : QDate();
-    return !day.isValid() || (first <= day.toJulianDay() && day.toJulianDay() <= last);
+QString DailyDateText(const QVariant& date, const storedvalues::Date& read) {
+    return RowFaultText(QStringLiteral("考勤记录"), date, QStringLiteral("日期"), read.fault);
 }
 
-bool DailyDateLeavesOut(const QVariant& date, int64_t first, int64_t last) {
-    return !DateOf(date) && DateMayBeIn(date, first, last);
+QString DailyDateLeavesOut(const QVariant& date, int64_t first, int64_t last) {
+    const storedvalues::Date read = storedvalues::ReadDate(date);
+    return !read.day && read.MayBeIn(first, last) ? DailyDateText(date, read) : QString();
 }
 
-QString DailyDateText(const QVariant& date) {
-    return RowFaultText(QStringLiteral("考勤记录"), date, QStringLiteral("日期"), DateFault(date));
-}
-
-DailyDateCheck::DailyDateCheck(ado::Connection& conn) {
-    rows_ = std::make_unique<ado::Command>(
-        conn, QStringLiteral("SELECT F_Date") + DailyMonthsWhere() + QStringLiteral(" ORDER BY F_Date"));
-}
+DailyDateCheck::DailyDateCheck(ado::Connection& conn)
+    : rows_(std::make_unique<DailyMonthRows>(conn, QStringLiteral("F_Date"))) {}
 
 DailyDateCheck::~DailyDateCheck() = default;
 
 void DailyDateCheck::Employee(const QString& empId, int64_t first, int64_t last) {
-    for (const auto& row : DailyMonthsRows(*rows_, empId, first, last))
-        if (DailyDateLeavesOut(row[0], first, last)) throw EmployeeLeftOut{DailyDateText(row[0])};
+    for (const auto& row : rows_->Rows(empId, first, last))
+        if (const QString why = DailyDateLeavesOut(row[0], first, last); !why.isEmpty())
+            throw EmployeeLeftOut{why};
 }
 
 DailyRowCheck::DailyRowCheck(ado::Connection& conn) {
@@ -412,7 +401,8 @@ DailyRowCheck::~DailyRowCheck() = default;
 void DailyRowCheck::Employee(const QString& empId, int year, int month) {
     rows_->Bind(1, empId).Bind(2, year).Bind(3, month);
     for (const auto& row : rows_->Rows()) {
-        if (!DateOf(row[0])) throw EmployeeLeftOut{DailyDateText(row[0])};
+        if (const storedvalues::Date d = storedvalues::ReadDate(row[0]); !d.day)
+            throw EmployeeLeftOut{DailyDateText(row[0], d)};
         for (int i = 0; i < 7; ++i) {
             const QString fault = i < 4 ? NumberFault(row[i + 1], 0, kSmallIntMax, true)
                                         : NumberFault(row[i + 1], 0, kSingleMax);
@@ -423,12 +413,6 @@ void DailyRowCheck::Employee(const QString& empId, int year, int month) {
 }
 
 namespace {
-
-// A date column holding anything DateOf does not read: what NoDate finds, and year 0, which SQLite's date()
-// keeps but no calendar date has.
-QString NotDay(const char* column) {
-    return QStringLiteral("(%1 OR %2 GLOB '0000*')").arg(NoDate(column), QString::fromLatin1(column));
-}
 
 // A whole-number column holding a whole number from lo to hi (NumberFault finds none wrong; a numeric text
 // it would take counts as odd here).
@@ -443,32 +427,53 @@ QString SmallFlag(const char* column) {
         .arg(QString::fromLatin1(column));
 }
 
-// A swipe as the terminals file it: a date "yyyy-mm-dd" that is a day and a time "hh:mm" of the day, both
-// texts; SwipeRowMoment reads such a row whatever the period. Without date(), which an index may not use in
-// the database's version: 29 February is not told from 29 February of a common year, so it counts as odd.
-// No text literal with a letter: the statements the program prepares compare those in the text collation,
-// and the index is used only where its condition is written the same.
-const char* const kSwipeAsFiled =
-    "typeof(F_Date)=typeof('') AND F_Date GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]' AND "
-    "substr(F_Date,1,4)<>'0000' AND substr(F_Date,6,2) BETWEEN '01' AND '12' AND "
-    "(substr(F_Date,9,2) BETWEEN '01' AND '28' OR "
-    "substr(F_Date,9,2) IN ('29','30') AND substr(F_Date,6,2)<>'02' OR "
-    "substr(F_Date,9,2)='31' AND substr(F_Date,6,2) IN ('01','03','05','07','08','10','12')) AND "
-    "typeof(F_Time)=typeof('') AND F_Time GLOB '[0-2][0-9]:[0-5][0-9]' AND substr(F_Time,1,2)<'24'";
+const QString kOddSwipeIndex = QStringLiteral("IX_Trans_Odd");
 
 }  // namespace
 
 QString OddSwipeIndexSql() {
-    return QStringLiteral(
-               "CREATE INDEX IF NOT EXISTS IX_Trans_Odd ON T_Trans(F_EmpID, F_Date, F_Time) WHERE "
-               "NOT (%1)")
-        .arg(QString::fromLatin1(kSwipeAsFiled));
+    static const QString sql = mkdb::IndexStatement(kOddSwipeIndex);
+    return sql;
+}
+
+QString OddSwipeSql() {
+    // The swipes as the terminals file them are those the condition leaves out. The look-over writes it
+    // as the index does: the index is used only where the statement holds its condition as written (and
+    // the statements the program prepares compare a text literal with a letter in the text collation, so
+    // the condition holds none).
+    static const QString condition = [] {
+        const QString sql = OddSwipeIndexSql();
+        const qsizetype where = sql.indexOf(QLatin1String(" WHERE "), 0, Qt::CaseInsensitive);
+        QString c = where < 0 ? QString() : sql.mid(where + 7).trimmed();
+        if (c.endsWith(QLatin1Char(';'))) c.chop(1);
+        return c;
+    }();
+    return condition;
 }
 
 bool EnsureOddSwipeIndex(ado::Connection& conn) {
-    // As the collection makes its own indexes: a database made by an earlier version gets it on first use.
+    // As the collection makes its own indexes: a database made by an earlier version gets it on first use,
+    // and one holding an earlier definition of it gets it anew. An index of that name defined otherwise is
+    // not the program's to drop.
     try {
+        switch (mkdb::IndexStateOf(conn, kOddSwipeIndex)) {
+            case mkdb::IndexState::Current:
+                return true;
+            case mkdb::IndexState::Other:
+                return false;
+            case mkdb::IndexState::Missing:
+                conn.ExecuteNative(OddSwipeIndexSql());
+                return true;
+            case mkdb::IndexState::Former:
+                break;
+        }
+        if (conn.InTransaction()) return false;
+        // Looked at again under the write lock: another workstation may have replaced it meanwhile.
+        ado::Transaction tx(conn);
+        if (mkdb::IndexStateOf(conn, kOddSwipeIndex) == mkdb::IndexState::Former)
+            conn.ExecuteNative(QStringLiteral("DROP INDEX ") + kOddSwipeIndex);
         conn.ExecuteNative(OddSwipeIndexSql());
+        tx.Commit();
         return true;
     } catch (const ado::Error&) {
         return false;
@@ -494,7 +499,7 @@ QSet<QString> MayLeaveOut(ado::Connection& conn, const QStringList& ids, int64_t
     for (const char* table : kLeaveTables)
         // LeaveRowCovers: a date it cannot read, or hours it cannot on a row covering the period.
         queries.push_back({QString::fromLatin1(table),
-                           NotDay("F_DateFr") + QStringLiteral(" OR ") + NotDay("F_DateTo") +
+                           NoDate("F_DateFr") + QStringLiteral(" OR ") + NoDate("F_DateTo") +
                                QStringLiteral(" OR F_DateFr<=? AND F_DateTo>=? AND NOT ") +
                                WholeIn("F_Hour", 0, kLeaveHoursMax),
                            {lastText, firstText}});
@@ -503,32 +508,31 @@ QSet<QString> MayLeaveOut(ado::Connection& conn, const QStringList& ids, int64_t
     // or the start after it; entered hours it cannot read on a start in the period.
     queries.push_back(
         {QStringLiteral("T_JB"),
-         NotDay("F_DateFr") +
+         NoDate("F_DateFr") +
              QStringLiteral(" OR NOT (typeof(F_KQCheck)=typeof(0) AND F_KQCheck=0) AND F_DateFr<=? "
                             "AND (F_DateFr>=? OR F_DateTo>=? OR ") +
-             NotDay("F_DateTo") + QStringLiteral(") OR F_DateFr>=? AND F_DateFr<=? AND NOT ") +
+             NoDate("F_DateTo") + QStringLiteral(") OR F_DateFr>=? AND F_DateFr<=? AND NOT ") +
              WholeIn("F_JBHours", 0, kSmallIntMax),
          {lastText, firstText, firstText, firstText, lastText}});
     // FieldWorkRowCounts and FieldWorkCancels.
     queries.push_back({QStringLiteral("T_WQ"),
-                       NotDay("F_Date") + QStringLiteral(" OR F_Date>=? AND F_Date<=? AND NOT (") +
+                       NoDate("F_Date") + QStringLiteral(" OR F_Date>=? AND F_Date<=? AND NOT (") +
                            cancels.join(QStringLiteral(" AND ")) + QStringLiteral(")"),
                        {firstText, lastText}});
-    // SwipeRowMoment over the rows SwipeCandidatesSql takes: a date of another shape (or not a text), a text
-    // of the reach's months that is no day, or a day of the reach whose time is not "hh:mm". Most rows are
-    // of the reach: a day from 01 to 28 of a month from 01 to 12 is a day without asking date(), and such a
-    // shape orders alike in either collation.
+    // SwipeRowMoment over the rows SwipeCandidatesSql takes: a date of another shape (or not a text, or with
+    // bytes after it), a text of the reach's months that is no day, or a day of the reach whose time is not
+    // "hh:mm". Most rows are of the reach: a day from 01 to 28 of a month from 01 to 12 is a day without
+    // asking date(), and such a shape orders alike in either collation.
     const auto [monthsBefore, monthsAfter] = MonthsAround(reach.FirstDay(), reach.LastDay());
     const QString oddSwipe =
         QStringLiteral(
-            "F_Date IS NULL OR typeof(F_Date)<>typeof('') OR NOT F_Date GLOB "
+            "typeof(F_Date)<>typeof('') OR length(CAST(F_Date AS BLOB))<>10 OR NOT F_Date GLOB "
             "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' OR F_Date>? COLLATE BINARY AND F_Date<? "
             "COLLATE BINARY AND NOT (substr(F_Date,6,2) BETWEEN '01' AND '12' AND substr(F_Date,9,2) "
             "BETWEEN '01' AND '28') AND ") +
-        NotDay("F_Date") +
-        QStringLiteral(
-            " OR F_Date>=? COLLATE BINARY AND F_Date<=? COLLATE BINARY AND (typeof(F_Time)<>typeof('') OR "
-            "NOT F_Time GLOB '[0-2][0-9]:[0-5][0-9]' OR F_Time>='24' COLLATE BINARY)");
+        NoDate("F_Date") +
+        QStringLiteral(" OR F_Date>=? COLLATE BINARY AND F_Date<=? COLLATE BINARY AND ") +
+        storedvalues::NotSwipeTimeSql(QStringLiteral("F_Time"));
     const QStringList oddSwipeBinds{monthsBefore, monthsAfter, reachFirst, reachLast};
 
     QSet<QString> out;
@@ -541,9 +545,8 @@ QSet<QString> MayLeaveOut(ado::Connection& conn, const QStringList& ids, int64_t
     std::unique_ptr<ado::Command> odd;
     try {
         odd = std::make_unique<ado::Command>(
-            conn, QStringLiteral("SELECT DISTINCT F_EmpID FROM T_Trans INDEXED BY IX_Trans_Odd "
-                                 "WHERE NOT (%1) AND (%2)")
-                      .arg(QString::fromLatin1(kSwipeAsFiled), oddSwipe));
+            conn, QStringLiteral("SELECT DISTINCT F_EmpID FROM T_Trans INDEXED BY %1 WHERE %2 AND (%3)")
+                      .arg(kOddSwipeIndex, OddSwipeSql(), oddSwipe));
     } catch (const ado::Error&) {
     }
     if (odd) {
@@ -553,17 +556,18 @@ QSet<QString> MayLeaveOut(ado::Connection& conn, const QStringList& ids, int64_t
         queries.push_back({QStringLiteral("T_Trans"), oddSwipe, oddSwipeBinds});
     }
 
-    // By the employee indexes, so many at a time.
+    // By the employee indexes, so many at a time; each number bound, as any value another program stored.
     constexpr qsizetype kChunk = 500;
     for (qsizetype at = 0; at < ids.size(); at += kChunk) {
-        QStringList quoted;
-        for (const QString& id : ids.mid(at, kChunk)) quoted << ado::Quote(id);
-        const QString in = quoted.join(QLatin1Char(','));
+        const QStringList chunk = ids.mid(at, kChunk);
+        const QString in = ado::Placeholders(chunk.size());
         for (const Query& q : queries) {
             ado::Command cmd(conn,
                              QStringLiteral("SELECT DISTINCT F_EmpID FROM %1 WHERE F_EmpID IN (%2) AND (%3)")
                                  .arg(q.from, in, q.where));
-            for (int i = 0; i < q.binds.size(); ++i) cmd.Bind(i + 1, q.binds[i]);
+            int i = 1;
+            for (const QString& id : chunk) cmd.Bind(i++, id);
+            for (const QString& b : q.binds) cmd.Bind(i++, b);
             take(cmd);
         }
     }

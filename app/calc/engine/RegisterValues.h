@@ -13,6 +13,7 @@
 
 #include "calc/engine/DaySource.h"
 #include "records/RecheckOvertime.h"
+#include "records/StoredValues.h"
 
 namespace ado {
 class Command;
@@ -29,11 +30,8 @@ namespace regvalues {
 QString NumberFault(const QVariant& v, double lo, double hi, bool whole = false);
 // The number of a stored value NumberFault finds none in.
 double NumberOf(const QVariant& v);
-// Why a stored value is no date "yyyy-mm-dd"; empty when it is one.
+// Why a stored value is no date "yyyy-mm-dd" (storedvalues::ReadDate); empty when it is one.
 QString DateFault(const QVariant& v);
-// Why a stored value is no re-check time as the overtime register reads it ("h:mm", hours up to 99, or
-// empty for midnight); empty when it is one.
-QString TimeFault(const QVariant& v);
 
 // "事假记录（编号12）的每天统计小时无法读取：-8不在0到24之间".
 QString RowFaultText(const QString& record, const QVariant& key, const QString& field, const QString& fault);
@@ -120,21 +118,30 @@ private:
 // The employee's records of the months of first..last (Julian day numbers) as the database finds them by
 // year and month. Binds: employee, year, first month, last month (one year at a time).
 QString DailyMonthsWhere();
-// The rows of a statement made with DailyMonthsWhere for the employee and the months of first..last, year
-// after year. Throws ado::Error.
-std::vector<std::vector<QVariant>> DailyMonthsRows(ado::Command& cmd, const QString& empId, int64_t first,
-                                                   int64_t last);
-// Whether a date written otherwise than "yyyy-mm-dd" may be a day of first..last: read as it stands
-// ('2004-3-2', '2004-03-02 ') it is one, or it reads as no day at all.
-bool DateMayBeIn(const QVariant& date, int64_t first, int64_t last);
-// Whether a record of those months with this date leaves the employee out: its date is not "yyyy-mm-dd"
-// and may be a day of first..last.
-bool DailyDateLeavesOut(const QVariant& date, int64_t first, int64_t last);
-// Why such a record leaves him out.
-QString DailyDateText(const QVariant& date);
+// His records without a date (NULL): a day of any month. Binds: employee.
+QString UndatedDailyWhere();
 
-// The employee's daily records of a period, checked so through DailyMonthsWhere: the record path's check,
-// which the fast writer makes among the rows it reads.
+// The employee's daily records that a run over first..last reads: those without a date, then those of the
+// period's months year after year, each year's by date. `columns` are selected. Throws ado::Error.
+class DailyMonthRows {
+public:
+    DailyMonthRows(ado::Connection& conn, const QString& columns);
+    ~DailyMonthRows();
+    std::vector<std::vector<QVariant>> Rows(const QString& empId, int64_t first, int64_t last);
+
+private:
+    std::unique_ptr<ado::Command> months_, undated_;
+};
+
+// Why a record with this date leaves its employee out of a run over first..last: its date is not
+// "yyyy-mm-dd" and may be a day of the period (the run would write the day's own row beside it). Empty when
+// it does not.
+QString DailyDateLeavesOut(const QVariant& date, int64_t first, int64_t last);
+// Why a record of this date, read so, leaves him out.
+QString DailyDateText(const QVariant& date, const storedvalues::Date& read);
+
+// The employee's daily records of a period, checked so: the record path's check, which the fast writer
+// makes among the rows it reads.
 class DailyDateCheck {
 public:
     explicit DailyDateCheck(ado::Connection& conn);  // throws ado::Error
@@ -143,12 +150,15 @@ public:
     void Employee(const QString& empId, int64_t first, int64_t last);
 
 private:
-    std::unique_ptr<ado::Command> rows_;
+    std::unique_ptr<DailyMonthRows> rows_;
 };
 
 // The index of the swipes not written as the terminals file them (IX_Trans_Odd), which the look-over below
-// reads instead of every swipe; and making it where it is missing (false when it cannot be made).
+// reads instead of every swipe, as the schema defines it; the condition of the swipes it holds; and making
+// it where it is missing or holds an earlier definition (false when it cannot be made, or an index of that
+// name is defined otherwise).
 QString OddSwipeIndexSql();
+QString OddSwipeSql();
 bool EnsureOddSwipeIndex(ado::Connection& conn);
 
 // The employees among `ids` whose register rows may leave them out of a run over first..last: a row or swipe

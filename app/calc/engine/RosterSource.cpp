@@ -1,14 +1,15 @@
 #include "calc/engine/RosterSource.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
+#include "ado/Command.h"
 #include "ado/JetSql.h"
 #include "ado/Recordset.h"
 #include "calc/engine/CalcRun.h"
 #include "calc/engine/RegisterValues.h"
 #include "calc/engine/ShiftTable.h"
 #include "core/clsRoster.h"
+#include "records/StoredValues.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -28,17 +29,6 @@ QString IdUnreadableText(const QVariant& num, QChar kind, const QVariant& id) {
     return regvalues::RowFaultText(QStringLiteral("排班"), QStringLiteral("编号%1").arg(vb::Text(num)),
                                    kind == u'2' ? QStringLiteral("轮值组合编号") : QStringLiteral("部门编号"),
                                    regvalues::NumberFault(id, -32768, 32767, true));
-}
-
-// A month written otherwise as it reads trimmed ("2004-3", "200403 "); none when it does not.
-std::optional<QString> MonthAsRead(const QVariant& v) {
-    if (v.typeId() != QMetaType::QString) return std::nullopt;
-    static const QRegularExpression form(QStringLiteral("^(\\d{4})[-/.]?(\\d{1,2})$"));
-    const QRegularExpressionMatch m = form.match(v.toString().trimmed());
-    if (!m.hasMatch()) return std::nullopt;
-    const int month = m.captured(2).toInt();
-    if (month < 1 || month > 12) return std::nullopt;
-    return m.captured(1) + QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
 }
 
 // A kind written otherwise as it reads trimmed ("4 "); none when it reads as no kind.
@@ -69,7 +59,7 @@ RosterMemorySource::Scope ScopeOf(const QVariant& v) {
 // Why a month or kind is not written as the roster editor writes it.
 QString Written(const QVariant& v, const QString& what) {
     if (v.isNull()) return QStringLiteral("没有值");
-    return QStringLiteral("“%1”不是%2").arg(vb::Text(v), what);
+    return QStringLiteral("“%1”不是%2").arg(storedvalues::Shown(v), what);
 }
 
 }  // namespace
@@ -97,13 +87,14 @@ const QStringList* RosterQuerySource::Days(const QString& month, const RosterKey
 
 RosterMemorySource::RosterMemorySource(ado::Connection& conn, const QStringList& months) {
     if (months.isEmpty()) return;
-    QStringList quoted;
-    for (const QString& m : months) quoted << ado::Quote(m);
-    ado::Recordset rs;
     // The rows of the months, and every row whose month is not written "yyyymm": it may be one of them.
-    rs.Open(QStringLiteral("SELECT * FROM T_ROSTER WHERE FSCL_MONTH IN (%1) OR %2 ORDER BY ROSTER_NUM")
-                .arg(quoted.join(','), clsRoster::MonthUnreadable(QStringLiteral("FSCL_MONTH"))),
-            conn);
+    ado::Command read(conn, QStringLiteral("SELECT * FROM T_ROSTER WHERE FSCL_MONTH IN (%1) OR %2 ORDER BY "
+                                           "ROSTER_NUM")
+                                .arg(ado::Placeholders(months.size()),
+                                     clsRoster::MonthUnreadable(QStringLiteral("FSCL_MONTH"))));
+    for (int i = 0; i < months.size(); ++i) read.Bind(i + 1, months[i]);
+    ado::Recordset rs;
+    read.Open(rs);
     const QStringList& cols = rs.Columns();
     const int monthCol = rs.FieldIndex(QStringLiteral("FSCL_MONTH"));
     const int typeCol = rs.FieldIndex(QStringLiteral("ROST_TYPE"));
@@ -116,9 +107,10 @@ RosterMemorySource::RosterMemorySource(ado::Connection& conn, const QStringList&
         ++order;
         const QVariant& monthValue = row[monthCol];
         const QVariant& typeValue = row[typeCol];
-        const QString month = monthValue.toString();
+        const storedvalues::Month monthAsStored = storedvalues::ReadMonth(monthValue);
+        const QString& month = monthAsStored.key;
         const QString type = typeValue.toString();
-        const bool monthRead = monthValue.typeId() == QMetaType::QString && months.contains(month);
+        const bool monthRead = !month.isEmpty() && months.contains(month);
         const bool kindRead = typeValue.typeId() == QMetaType::QString && type.size() == 1 &&
                               type.front() >= u'1' && type.front() <= u'4';
         const QChar kind = kindRead ? type.front() : QChar();
@@ -153,7 +145,7 @@ RosterMemorySource::RosterMemorySource(ado::Connection& conn, const QStringList&
         }
         OddRow odd;
         odd.order = order;
-        odd.month = MonthAsRead(monthValue);
+        odd.month = month.isEmpty() ? monthAsStored.readsAs : std::optional<QString>(month);
         // A month that reads trimmed as none of the run's is another month's row.
         if (odd.month && !months.contains(*odd.month)) continue;
         odd.kind = KindAsRead(typeValue);
@@ -163,7 +155,7 @@ RosterMemorySource::RosterMemorySource(ado::Connection& conn, const QStringList&
         const QVariant num = QStringLiteral("编号%1").arg(vb::Text(row[numCol]));
         if (!monthRead)
             odd.why = regvalues::RowFaultText(QStringLiteral("排班"), num, QStringLiteral("年月"),
-                                              Written(monthValue, QStringLiteral("年月")));
+                                              monthAsStored.fault);
         else if (!kindRead)
             odd.why = regvalues::RowFaultText(QStringLiteral("排班"), num, QStringLiteral("排班方式"),
                                               Written(typeValue, QStringLiteral("排班方式")));

@@ -41,6 +41,24 @@ QString UnreadableShiftText(const clsShift& s) {
     return QStringLiteral("班次“%1”的资料中有数据无法读取：%2").arg(vb::Trim(s.FName()), s.RowError());
 }
 
+QString ShiftTimesFault(const clsShift& s) {
+    // The editor takes hours 0-47 (24-47: the next day) and minutes 0-59 for every time, in use or not;
+    // another would move a scan window, or the reach of every shift's, without a word.
+    static const char* const kTimes[SLOT_COUNT] = {"In1", "Out1", "In2", "Out2", "In3", "Out3", "ZLIn", "ZLOut"};
+    const ShiftRule r = ShiftRuleOf(s);
+    QStringList faults;
+    for (int t = 0; t < SLOT_COUNT; ++t) {
+        const QString name = QString::fromLatin1(kTimes[t]);
+        if (r.Hour[t] < 0 || r.Hour[t] > 47)
+            faults << QStringLiteral("%1不在0到47之间（F_%2_H）").arg(r.Hour[t]).arg(name);
+        if (r.Minute[t] < 0 || r.Minute[t] > 59)
+            faults << QStringLiteral("%1不在0到59之间（F_%2_M）").arg(r.Minute[t]).arg(name);
+    }
+    if (faults.isEmpty()) return QString();
+    return QStringLiteral("班次“%1”的资料中有数据无法读取：%2")
+        .arg(vb::Trim(s.FName()), faults.join(QStringLiteral("；")));
+}
+
 QHash<QString, QString> ShiftsWithAFraction(ado::Connection& conn) {
     QStringList whole;
     ado::Recordset info;
@@ -85,6 +103,8 @@ void ShiftTable::Load(ado::Connection& conn) {
         // name it are left out.
         if (!shift.RowRead())
             unreadable_.insert(JetKey(shift.FName()), UnreadableShiftText(shift));
+        else if (const QString times = ShiftTimesFault(shift); !times.isEmpty())
+            unreadable_.insert(JetKey(shift.FName()), times);
         else if (!unreadable_.contains(JetKey(shift.FName())))
             Add(ShiftRuleOf(shift));
         shift.MoveNext();

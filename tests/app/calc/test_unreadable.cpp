@@ -5,6 +5,7 @@
 
 #include "CalcFixture.h"
 #include "ado/Connection.h"
+#include "mkdb/MakeDatabase.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -194,10 +195,11 @@ TEST_F(UnreadableEmployee, TheMonthlyRunAfterADailyRunThatLeftAnEmployeeOutNames
 }
 
 // The monthly run finds swipes written otherwise through an index of them alone. A database made by an
-// earlier version lacks it: the run makes it as the program defines it. An index of that name defined
+// earlier version lacks it, or holds it as an earlier version defined it: the run makes it as the program
+// defines it, and the schema check takes either for the program's own. An index of that name defined
 // otherwise is left as it is, and every swipe is read instead. Either way he is named, for swipes at the
 // edges of what the index tells apart (a March run reads April's swipes written otherwise too: its night
-// shifts reach into April).
+// shifts reach into April), and for those with a byte after their text or stored as a blob.
 TEST_F(UnreadableEmployee, ASwipeWrittenOtherwiseIsFoundWhateverTheIndexOfSuchSwipes) {
     const struct {
         const char* what;
@@ -206,15 +208,22 @@ TEST_F(UnreadableEmployee, ASwipeWrittenOtherwiseIsFoundWhateverTheIndexOfSuchSw
     } indexes[] = {
         {"as the program makes it", nullptr, true},
         {"missing, as in a database of an earlier version", "", true},
+        {"as an earlier version defined it", mkdb::FormerIndexList().front().definitions.front(), true},
         {"defined otherwise", "CREATE INDEX IX_Trans_Odd ON T_Trans(F_Name, F_EmpID)", false},
     };
     const struct {
-        const char *date, *time, *why;
+        const char *date, *time, *why;  // the date and time as SQL values
     } swipes[] = {
-        {"2004-03-02", "8:00", "刷卡记录（2004-03-02 8:00）的时间无法读取：“8:00”不是时间"},
-        {"2004-03-02", "07:60", "刷卡记录（2004-03-02 07:60）的时间无法读取：“07:60”不是时间"},
-        {"2004-04-31", "08:00", "刷卡记录（2004-04-31 08:00）的日期无法读取：“2004-04-31”不是日期"},
-        {"2004-02-30", "08:00", "刷卡记录（2004-02-30 08:00）的日期无法读取：“2004-02-30”不是日期"},
+        {"'2004-03-02'", "'8:00'", "刷卡记录（2004-03-02 8:00）的时间无法读取：“8:00”不是时间"},
+        {"'2004-03-02'", "'07:60'", "刷卡记录（2004-03-02 07:60）的时间无法读取：“07:60”不是时间"},
+        {"'2004-04-31'", "'08:00'", "刷卡记录（2004-04-31 08:00）的日期无法读取：“2004-04-31”不是日期"},
+        {"'2004-02-30'", "'08:00'", "刷卡记录（2004-02-30 08:00）的日期无法读取：“2004-02-30”不是日期"},
+        {"'2004-03-02'", "'08:00'||char(0)",
+         "刷卡记录（2004-03-02 08:00[U+0000]）的时间无法读取：“08:00[U+0000]”不是时间"},
+        {"'2004-03-02'||char(0)", "'08:00'",
+         "刷卡记录（2004-03-02[U+0000] 08:00）的日期无法读取：“2004-03-02[U+0000]”不是日期"},
+        {"CAST('2004-03-02' AS BLOB)", "'08:00'",
+         "刷卡记录（2004-03-02 08:00）的日期无法读取：“2004-03-02”是二进制数据，不是日期"},
     };
     const QString indexSql = "select sql from sqlite_master where name='IX_Trans_Odd'";
     const QStringList made = testsupport::QueryRows(conn, indexSql);
@@ -235,6 +244,8 @@ TEST_F(UnreadableEmployee, ASwipeWrittenOtherwiseIsFoundWhateverTheIndexOfSuchSw
                 db.Execute("DROP INDEX IX_Trans_Odd");
                 if (*index.index) db.Execute(QString::fromLatin1(index.index));
             }
+            // A backup so made is restored as the program's own; one defined otherwise is not.
+            EXPECT_EQ(mkdb::CheckSchema(db).Ours(), index.ours);
             for (const CalcPath path : {CalcPath::Fast, CalcPath::Reference}) {
                 SCOPED_TRACE(path == CalcPath::Fast ? "fast" : "reference");
                 MonthlyRun monthly(db, CalcSettings{});
@@ -243,15 +254,18 @@ TEST_F(UnreadableEmployee, ASwipeWrittenOtherwiseIsFoundWhateverTheIndexOfSuchSw
                 CalcOutcome out = monthly.Run(2004, 3, CalcScope{});
                 ASSERT_TRUE(out.Ok) << out.Error.toStdString();
                 EXPECT_EQ(LeftOut(out), "");
-                db.Execute(
-                    QStringLiteral("insert into T_Trans (F_Date, F_Time, F_EmpID) values ('%1', '%2', 'E02')")
-                        .arg(QString::fromLatin1(swipe.date), QString::fromLatin1(swipe.time)));
+                {
+                    ado::Connection other;
+                    other.Open(file, testsupport::TestDbKey());
+                    other.ExecuteNative(
+                        QStringLiteral("insert into T_Trans (F_ID, F_Date, F_Time, F_EmpID) values (999, %1, %2, "
+                                       "'E02')")
+                            .arg(QString::fromLatin1(swipe.date), QString::fromLatin1(swipe.time)));
+                }
                 out = monthly.Run(2004, 3, CalcScope{});
                 ASSERT_TRUE(out.Ok) << out.Error.toStdString();
                 EXPECT_EQ(LeftOut(out), "E02 李四 " + QString::fromUtf8(swipe.why));
-                db.Execute("delete from T_Trans where F_EmpID='E02' and F_Date='" +
-                           QString::fromLatin1(swipe.date) + "' and F_Time='" +
-                           QString::fromLatin1(swipe.time) + "'");
+                db.Execute("delete from T_Trans where F_ID=999");
             }
             ado::Connection observer;
             observer.Open(file, testsupport::TestDbKey());

@@ -57,6 +57,33 @@ TEST(JetSql, QuoteDoublesQuotes) {
     EXPECT_EQ(ado::Quote(QString()), QStringLiteral("''"));
 }
 
+// A value holding a NUL (another program stored it) that a statement quotes back: SQLite ends a statement's
+// text at a NUL, so the statement failed ("unrecognized token") for whoever's row held it. It now stores,
+// finds and compares exactly that value, in the text collation where it holds a letter.
+TEST_F(DbTest, AQuotedValueHoldingANulMeansExactlyThatValue) {
+    const QString name = QStringLiteral("Ab部") + QChar(0) + QStringLiteral("'x");
+    conn.Execute("INSERT INTO T_Dept (F_ID, F_Name) VALUES (7, " + ado::Quote(name) + ")");
+    conn.Execute("INSERT INTO T_Dept (F_ID, F_Name) VALUES (8, \"Ab部\")");
+    ado::Recordset rs;
+    rs.Open("SELECT F_ID, F_Name FROM T_Dept WHERE F_Name=" + ado::Quote(name), conn);
+    ASSERT_EQ(rs.Rows().size(), 1u);
+    EXPECT_EQ(rs.Rows()[0][0].toInt(), 7);
+    EXPECT_EQ(rs.Rows()[0][1].toString(), name);
+    rs.Close();
+    rs.Open("SELECT F_ID FROM T_Dept WHERE F_Name=" + ado::Quote(name.toLower()), conn);
+    ASSERT_EQ(rs.Rows().size(), 1u);
+    EXPECT_EQ(rs.Rows()[0][0].toInt(), 7);
+    rs.Close();
+    rs.Open("SELECT F_ID FROM T_Dept WHERE F_Name=" + ado::Quote(QStringLiteral("Ab部")), conn);
+    ASSERT_EQ(rs.Rows().size(), 1u);
+    EXPECT_EQ(rs.Rows()[0][0].toInt(), 8);
+    // As stored, byte for byte, seen on another connection.
+    ado::Connection other;
+    other.Open(folder->DbPath(), testsupport::TestDbKey());
+    EXPECT_EQ(testsupport::QueryRows(other, "SELECT hex(F_Name) FROM T_Dept WHERE F_ID=7"),
+              QStringList{QString::fromLatin1(name.toUtf8().toHex().toUpper())});
+}
+
 TEST_F(DbTest, JetLiteralsAndFunctionsInRealStatements) {
     conn.Execute(QStringLiteral("INSERT INTO T_Holiday (F_ID,F_Name,F_DateFr,F_DateTo) VALUES (1,'国庆节',#2003-10-01#,#2003-10-7#)"));
     ado::Recordset rs;
