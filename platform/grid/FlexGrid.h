@@ -183,6 +183,8 @@ public:
     // The thread that frees what a grid of many rows held once the grid goes, so that closing its window
     // does not wait for every cell to be freed; null without an application (the grid then frees them).
     static QThreadPool* Releaser();
+    // How often the memory freed there has been given back to the system since the program started.
+    static int GiveBacks();
 
 signals:
     void Click();
