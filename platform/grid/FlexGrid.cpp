@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -44,9 +45,13 @@ size_t& Freed() {
     return freed;
 }
 
-std::atomic<int>& GivenBack() {
-    static std::atomic<int> given{0};
-    return given;
+std::mutex& GivenBackLock() {
+    static std::mutex lock;
+    return lock;
+}
+FlexGrid::GivenBack& LastGivenBack() {
+    static FlexGrid::GivenBack last;
+    return last;
 }
 
 // Frees the rows from the end, a few at a time with a pause between, so that the window thread, which
@@ -75,9 +80,13 @@ void StartGivingBackInTheBackground() {
 }
 
 void GiveBackNow() {
+    const auto start = std::chrono::steady_clock::now();
     const std::string purge = "arena." + std::to_string(MALLCTL_ARENAS_ALL) + ".purge";
     mallctl(purge.c_str(), nullptr, nullptr, nullptr, 0);
-    ++GivenBack();
+    const std::lock_guard<std::mutex> hold(GivenBackLock());
+    ++LastGivenBack().count;
+    LastGivenBack().start = start;
+    LastGivenBack().end = std::chrono::steady_clock::now();
 }
 
 // On the window thread: has the memory freed given back on the releasing thread once neither a wait nor
@@ -196,8 +205,9 @@ FlexGrid::~FlexGrid() {
               std::move(recordset_), rows);
 }
 
-int FlexGrid::GiveBacks() {
-    return GivenBack();
+FlexGrid::GivenBack FlexGrid::LastGiveBack() {
+    const std::lock_guard<std::mutex> hold(GivenBackLock());
+    return LastGivenBack();
 }
 
 QThreadPool* FlexGrid::Releaser() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTableView>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -183,8 +184,13 @@ public:
     // The thread that frees what a grid of many rows held once the grid goes, so that closing its window
     // does not wait for every cell to be freed; null without an application (the grid then frees them).
     static QThreadPool* Releaser();
-    // How often the memory freed there has been given back to the system since the program started.
-    static int GiveBacks();
+    // How often the memory freed there has been given back to the system since the program started, and
+    // when it was last.
+    struct GivenBack {
+        int count = 0;
+        std::chrono::steady_clock::time_point start, end;
+    };
+    static GivenBack LastGiveBack();
 
 signals:
     void Click();
