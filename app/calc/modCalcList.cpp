@@ -340,6 +340,7 @@ void CalcListWindow::DoRefresh(QString& where) {
         // list takes as long as reading it. A failed read is told once the window is gone; the list keeps
         // what it showed.
         WaitScreen wait(false, SearchWaitText());
+        const ui::WaitCount counted([this] { return ListingCount(grid_); });
         if (const auto rs = SearchToRecordset(setup_.kind, where, &failure)) {
             lblMsg_->clear();
             ShowRecordset(*rs);
@@ -365,6 +366,7 @@ void CalcListWindow::FindRecords() {
         if (const auto rs = sql->ExecSqlWithRecord()) {
             // Filling the grid with a large result takes as long as reading it.
             WaitScreen wait(false, SearchWaitText());
+            const ui::WaitCount counted([this] { return ListingCount(grid_); });
             lblMsg_->setText(sql->OutConditionSql());
             ShowRecordset(*rs);
         }
@@ -494,8 +496,13 @@ void CalcListWindow::DeleteSelectedRows() {
                 // Each batch compares and deletes in one transaction: a record is deleted only as shown.
                 size.Start();
                 ado::Transaction work(*gConn);
-                standing = DeleteShownBatch(*gConn, QString::fromLatin1(setup_.table), batch,
-                                            [&](size_t) { keepPainted(); });
+                // The count moves with the statements, not only once the batch is committed.
+                standing = DeleteShownBatch(*gConn, QString::fromLatin1(setup_.table), batch, [&](size_t deleted) {
+                    progress = QStringLiteral("已删除 %1 / %2 条记录")
+                                   .arg(DeletedCount + static_cast<int>(deleted))
+                                   .arg(total);
+                    keepPainted();
+                });
                 size.Worked();
                 regrows::CommitPainted(work);
                 size.Committed(static_cast<int32_t>(batch.size()));

@@ -152,6 +152,42 @@ TEST_F(LongWork, ABlockDeletionTakesExactlyTheChosenRowsAndSelectsNothingAfterwa
     }
 }
 
+// A long refresh and a long deletion say how far they are as they go: from the wait window's first paint to
+// the end, its count moves at least every half second, through the read of the rows and through every
+// batch of the deletion, not only as a batch ends.
+TEST_F(LongWork, TheCountsOfALongRefreshAndDeletionMoveAtLeastEveryHalfSecond) {
+    constexpr int kRows = 60000;
+    ManyDays(kRows);
+    kq = new frmKQ;
+    kq->resize(1000, 600);
+    kq->show();
+    const auto said = [](const testsupport::WaitPaints& wait) { return wait.shown.join(" | ").toStdString(); };
+    const auto standing = [](const testsupport::WaitPaints& wait, qint64 end) {
+        return wait.paintedAt.empty() ? end : wait.LongestStanding(wait.paintedAt.front(), end);
+    };
+    grid::FlexGrid* g = kq->Grid();
+    {
+        boxes.Answer(ui::vbYes);
+        testsupport::WaitPaints wait;
+        Click(kq, "BTN_REFRESH");
+        const qint64 end = wait.Now();
+        ASSERT_EQ(g->Rows() - g->FixedRows(), kRows);
+        EXPECT_FALSE(wait.shown.filter(QRegularExpression("^已(读取|取出) \\d+ 条记录$")).isEmpty()) << said(wait);
+        EXPECT_LE(standing(wait, end), 500) << said(wait);
+    }
+    {
+        SelectRows(g, g->FixedRows(), g->Rows() - 1);
+        boxes.Clear();
+        boxes.Answer(ui::vbYes);
+        testsupport::WaitPaints wait;
+        Click(kq, "BTN_DEL");
+        const qint64 end = wait.Now();
+        EXPECT_EQ(Rows("select count(*) from T_KQ"), QStringList{"0"});
+        EXPECT_EQ(wait.DeletionProgress(kRows, kRows), "");
+        EXPECT_LE(standing(wait, end), 500) << said(wait);
+    }
+}
+
 // A deletion the disk cannot hold (a file-size limit on the journal) keeps every row, in the database and
 // in the list, and says why in the database layer's words.
 TEST_F(LongWork, ADeletionOnAFullDiskKeepsTheRowsAndTellsWhyInChinese) {
