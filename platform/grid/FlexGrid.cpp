@@ -632,8 +632,12 @@ void FlexGrid::SetRecordset(ado::RecordsetPtr rs) {
         for (int f = 0; f < fixed; ++f)
             add(f == 0 ? std::vector<QString>(names.begin(), names.end()) : std::vector<QString>());
         size_t n = 0;
+        filling_ = {0, static_cast<qint64>(data.size())};
         for (const auto& src : data) {
-            if ((++n & 255) == 0) ui::KeepPainted();
+            if ((++n & 255) == 0) {
+                filling_.done = static_cast<qint64>(n);
+                ui::KeepPainted();
+            }
             std::vector<QString> cells;
             cells.reserve(src.size());
             for (const QVariant& v : src) cells.push_back(vb::CStr(v));
@@ -646,6 +650,7 @@ void FlexGrid::SetRecordset(ado::RecordsetPtr rs) {
             add(std::move(cells));
         }
     }
+    filling_ = {};
     if (static_cast<int>(rows.size()) == fixed) rows.emplace_back();
     syncing_ = true;
     model_->Reset(cols, std::move(rows));

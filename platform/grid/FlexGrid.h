@@ -178,6 +178,13 @@ public:
     // Passing null unbinds and leaves the header row and one blank data row.
     void SetRecordset(ado::RecordsetPtr rs);
     ado::RecordsetPtr Recordset() const { return recordset_; }
+    // How far SetRecordset has come in making the rows it shows (total 0 when it is not at work), for a
+    // wait window's count.
+    struct Filling {
+        qint64 done = 0;
+        qint64 total = 0;
+    };
+    Filling FillingNow() const { return filling_; }
 
     GridModel* Model() const { return model_; }
 
@@ -246,6 +253,7 @@ private:
     int appearance_ = 1;
     int borderStyle_ = 1;
     ado::RecordsetPtr recordset_;
+    Filling filling_;
 };
 
 }  // namespace grid
