@@ -306,7 +306,7 @@ QString Workbook::Text(int row, int col) const {
     return static_cast<size_t>(col) < cells.size() ? cells[col] : QString();
 }
 
-bool Workbook::Save(const QString& path, QString* error) const {
+bool Workbook::Save(const QString& path, QString* error, const std::function<void(int)>& rowsWritten) const {
     auto fail = [&](const QString& why) {
         if (error) *error = why;
         return false;
@@ -383,6 +383,7 @@ bool Workbook::Save(const QString& path, QString* error) const {
         lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
         lxw_error rc = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
         for (size_t r = 0; rc == LXW_NO_ERROR && r < rows_.size(); ++r) {
+            if (rowsWritten && (r & 4095) == 0) rowsWritten(static_cast<int>(r));
             for (size_t c = 0; rc == LXW_NO_ERROR && c < rows_[r].size(); ++c) {
                 if (rows_[r][c].isEmpty()) continue;
                 const QByteArray utf8 = SheetText(rows_[r][c]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace excel {
@@ -22,8 +23,10 @@ public:
     // Writes the workbook to path. The file is first written beside the target under a temporary name and
     // then renamed over it, so a failed save leaves an existing file as it was; a file replaced keeps its
     // rights and group, and a name that is a link stays one. False with a readable reason in error when the
-    // file cannot be written.
-    bool Save(const QString& path, QString* error = nullptr) const;
+    // file cannot be written. rowsWritten, when given, hears every few thousand rows how many have been
+    // written so far, on the caller's thread.
+    bool Save(const QString& path, QString* error = nullptr,
+              const std::function<void(int rowsWritten)>& rowsWritten = {}) const;
 
 private:
     std::vector<std::vector<QString>> rows_;
