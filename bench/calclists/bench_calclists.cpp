@@ -183,6 +183,9 @@ bool Run(CalcListWindow& form, const char* what, const QString& table, const Pai
                 peakMb);
     std::printf("  longest stretch of the refresh without the wait window painted: %.3f s\n",
                 listed.unpainted);
+    std::printf("  longest stretch of the refresh with its count standing: %.3f s (%s)\n", listed.standing,
+                listed.shown.isEmpty() ? "no count"
+                                       : (listed.shown.first() + " ... " + listed.shown.last()).toUtf8().constData());
     std::printf("  resident memory with the list filled: %.0f MB\n", listedMb);
     std::printf(
         "  refresh over the full list:  %.3f s, longest stretch without the wait window painted: %.3f s\n",
@@ -199,7 +202,9 @@ bool Run(CalcListWindow& form, const char* what, const QString& table, const Pai
                 deleted.seconds, deleted.seconds * 1000 / shown, deletedCpu);
     std::printf("  longest stretch of the deletion without the wait window painted: %.3f s\n",
                 deleted.unpainted);
-    std::printf("  wait window: %s\n", deleted.shown.join(QStringLiteral(" | ")).toUtf8().constData());
+    std::printf("  longest stretch of the deletion with its count standing: %.3f s\n", deleted.standing);
+    std::printf("  wait window: %d counts shown, %s ... %s\n", static_cast<int>(deleted.shown.size()),
+                deleted.shown.value(0).toUtf8().constData(), deleted.shown.value(deleted.shown.size() - 1).toUtf8().constData());
     std::printf("  afterwards: %ld stored, count %s, %d message(s) -> %s\n", stored,
                 countText.toUtf8().constData(), static_cast<int>(deleted.prompts.size()),
                 agree ? "agree" : "DISAGREE");
