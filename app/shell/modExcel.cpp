@@ -117,8 +117,22 @@ bool ExportGridToExcel(grid::FlexGrid* grid, QFileDialog* dialog, bool withHeade
         // The workbook's texts go with it on the saving thread: freeing a large sheet's takes a while.
         if (saved)
             screen.Run([&] {
-                saved = book->Save(path, &error, [&](int row) {
-                    screen.Step(QStringLiteral("已写入 %1 / %2 行").arg(row).arg(rows));
+                saved = book->Save(path, &error, [&](excel::Workbook::Stage stage, qint64 done) {
+                    using Stage = excel::Workbook::Stage;
+                    switch (stage) {
+                        case Stage::Measuring:
+                            screen.Step(QStringLiteral("已核算 %1 / %2 行").arg(done).arg(rows));
+                            break;
+                        case Stage::Writing:
+                            screen.Step(QStringLiteral("已写入 %1 / %2 行").arg(done).arg(rows));
+                            break;
+                        case Stage::Packing:
+                            screen.Step(QStringLiteral("正在生成文件，已写出 %1 KB").arg(done / 1024));
+                            break;
+                        case Stage::Checking:
+                            screen.Step(QStringLiteral("正在核对文件，已读回 %1 KB").arg(done / 1024));
+                            break;
+                    }
                 });
                 book.reset();
             });

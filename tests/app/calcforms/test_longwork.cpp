@@ -3,11 +3,13 @@
 #include <sys/resource.h>
 
 #include <QAction>
+#include <QFileDialog>
 #include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -152,10 +154,10 @@ TEST_F(LongWork, ABlockDeletionTakesExactlyTheChosenRowsAndSelectsNothingAfterwa
     }
 }
 
-// A long refresh and a long deletion say how far they are as they go: from the wait window's first paint to
-// the end, its count moves at least every half second, through the read of the rows and through every
-// batch of the deletion, not only as a batch ends.
-TEST_F(LongWork, TheCountsOfALongRefreshAndDeletionMoveAtLeastEveryHalfSecond) {
+// A long refresh, export and deletion say how far they are as they go: from the wait window's first paint
+// to the end, its count moves at least every half second, through the read of the rows, through every stage
+// of writing the workbook, and through every batch of the deletion, not only as a batch ends.
+TEST_F(LongWork, TheCountsOfALongRefreshExportAndDeletionMoveAtLeastEveryHalfSecond) {
     constexpr int kRows = 60000;
     ManyDays(kRows);
     kq = new frmKQ;
@@ -173,6 +175,27 @@ TEST_F(LongWork, TheCountsOfALongRefreshAndDeletionMoveAtLeastEveryHalfSecond) {
         const qint64 end = wait.Now();
         ASSERT_EQ(g->Rows() - g->FixedRows(), kRows);
         EXPECT_FALSE(wait.shown.filter(QRegularExpression("^已(读取|取出) \\d+ 条记录$")).isEmpty()) << said(wait);
+        EXPECT_LE(standing(wait, end), 500) << said(wait);
+    }
+    {
+        const QString path = folder->Path("days.xlsx");
+        testsupport::ModalDriver user([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_TRUE(dialog);
+            dialog->selectFile(path);
+            if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        boxes.Clear();
+        testsupport::WaitPaints wait;
+        Click(kq, "BTN_EXCEL");
+        const qint64 end = wait.Now();
+        EXPECT_TRUE(user.Done()) << user.Failure().toStdString();
+        EXPECT_EQ(boxes.Count(), 0);
+        EXPECT_TRUE(QFileInfo::exists(path));
+        for (const char* stage : {"^已写入 \\d+ / 60000 行$", "^正在生成文件，已写出 \\d+ KB$", "^正在核对文件，已读回 \\d+ KB$"})
+            EXPECT_FALSE(wait.shown.filter(QRegularExpression(QString::fromUtf8(stage))).isEmpty())
+                << stage << ": " << said(wait);
         EXPECT_LE(standing(wait, end), 500) << said(wait);
     }
     {
