@@ -339,7 +339,8 @@ void CalcListWindow::ShowSavedRow(int64_t id) {
 
 QString CalcListWindow::Counted() const {
     if (QString listing = ListingCount(grid_); !listing.isEmpty()) return listing;
-    if (checked_.total > 0) return QStringLiteral("已核对 %1 / %2 条记录").arg(checked_.done).arg(checked_.total);
+    if (checked_.total > 0)
+        return QStringLiteral("已核对 %1 / %2 条记录").arg(checked_.done).arg(checked_.total);
     return QString();
 }
 
@@ -513,12 +514,13 @@ void CalcListWindow::DeleteSelectedRows() {
                 size.Start();
                 ado::Transaction work(*gConn);
                 // The count moves with the statements, not only once the batch is committed.
-                standing = DeleteShownBatch(*gConn, QString::fromLatin1(setup_.table), batch, [&](size_t deleted) {
-                    progress = QStringLiteral("已删除 %1 / %2 条记录")
-                                   .arg(DeletedCount + static_cast<int>(deleted))
-                                   .arg(total);
-                    keepPainted();
-                });
+                standing =
+                    DeleteShownBatch(*gConn, QString::fromLatin1(setup_.table), batch, [&](size_t deleted) {
+                        progress = QStringLiteral("已删除 %1 / %2 条记录")
+                                       .arg(DeletedCount + static_cast<int>(deleted))
+                                       .arg(total);
+                        keepPainted();
+                    });
                 size.Worked();
                 regrows::CommitPainted(work);
                 size.Committed(static_cast<int32_t>(batch.size()));

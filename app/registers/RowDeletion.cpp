@@ -417,7 +417,8 @@ Outcome DeleteGridRowsById(grid::FlexGrid* g, int32_t low, int32_t high, int idC
                     size_t deleted = 0;
                     for (size_t at = 0; at < ids.size(); at += kIdsPerCall) {
                         part.assign(ids.begin() + static_cast<std::ptrdiff_t>(at),
-                                    ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), at + kIdsPerCall)));
+                                    ids.begin() +
+                                        static_cast<std::ptrdiff_t>(std::min(ids.size(), at + kIdsPerCall)));
                         const int went = remove.many(part);
                         if (went != static_cast<int>(part.size())) return false;
                         deleted += part.size();

@@ -184,8 +184,9 @@ bool Run(CalcListWindow& form, const char* what, const QString& table, const Pai
     std::printf("  longest stretch of the refresh without the wait window painted: %.3f s\n",
                 listed.unpainted);
     std::printf("  longest stretch of the refresh with its count standing: %.3f s (%s)\n", listed.standing,
-                listed.shown.isEmpty() ? "no count"
-                                       : (listed.shown.first() + " ... " + listed.shown.last()).toUtf8().constData());
+                listed.shown.isEmpty()
+                    ? "no count"
+                    : (listed.shown.first() + " ... " + listed.shown.last()).toUtf8().constData());
     std::printf("  resident memory with the list filled: %.0f MB\n", listedMb);
     std::printf(
         "  refresh over the full list:  %.3f s, longest stretch without the wait window painted: %.3f s\n",
@@ -196,24 +197,28 @@ bool Run(CalcListWindow& form, const char* what, const QString& table, const Pai
     std::printf(
         "  close the listed window:  %.3f s, longest stretch without the wait window painted: %.3f s\n",
         closed.seconds, closed.unpainted);
-    std::printf("  after closing the full list, the next 10 s: longest stretch without a painted window: %.3f s\n",
-                afterClose);
+    std::printf(
+        "  after closing the full list, the next 10 s: longest stretch without a painted window: %.3f s\n",
+        afterClose);
     std::printf("  delete all %d rows:      %.3f s (%.3f ms a row), processor %.3f s\n", shown,
                 deleted.seconds, deleted.seconds * 1000 / shown, deletedCpu);
     std::printf("  longest stretch of the deletion without the wait window painted: %.3f s\n",
                 deleted.unpainted);
     std::printf("  longest stretch of the deletion with its count standing: %.3f s\n", deleted.standing);
     std::printf("  wait window: %d counts shown, %s ... %s\n", static_cast<int>(deleted.shown.size()),
-                deleted.shown.value(0).toUtf8().constData(), deleted.shown.value(deleted.shown.size() - 1).toUtf8().constData());
+                deleted.shown.value(0).toUtf8().constData(),
+                deleted.shown.value(deleted.shown.size() - 1).toUtf8().constData());
     std::printf("  afterwards: %ld stored, count %s, %d message(s) -> %s\n", stored,
                 countText.toUtf8().constData(), static_cast<int>(deleted.prompts.size()),
                 agree ? "agree" : "DISAGREE");
-    std::printf("  close the emptied window:  %.3f s; the next 10 s: longest stretch without a painted window: "
-                "%.3f s\n",
-                emptiedClosed.seconds, afterEmptiedClose);
-    std::printf("  resident memory after the deletion of all rows and the close: %.0f MB (%.0f MB before the "
-                "list was filled)\n",
-                emptiedMb, beforeMb);
+    std::printf(
+        "  close the emptied window:  %.3f s; the next 10 s: longest stretch without a painted window: "
+        "%.3f s\n",
+        emptiedClosed.seconds, afterEmptiedClose);
+    std::printf(
+        "  resident memory after the deletion of all rows and the close: %.0f MB (%.0f MB before the "
+        "list was filled)\n",
+        emptiedMb, beforeMb);
     return agree && !deleted.shown.isEmpty();
 }
 
@@ -265,7 +270,8 @@ int main(int argc, char** argv) {
             "%.3f s\n",
             what, closed.seconds, closed.unpainted);
         std::printf(
-            "  after closing the full list, the next 10 s: longest stretch without a painted window: %.3f s\n",
+            "  after closing the full list, the next 10 s: longest stretch without a painted window: %.3f "
+            "s\n",
             afterClose);
     };
     {

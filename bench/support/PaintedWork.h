@@ -17,7 +17,7 @@ struct PaintedWork {
     double seconds = 0;    // from the start to the end, the events it left queued included
     double unpainted = 0;  // the longest stretch without a paint of the wait window
     double unpaintedFrom = 0;  // where it began, in seconds after the answered question (or the start)
-    double standing = 0;   // the longest stretch in which the second line showed no new text (a count)
+    double standing = 0;       // the longest stretch in which the second line showed no new text (a count)
     int frames = 0;        // paints of the wait window meanwhile
     int slow = 0;          // stretches between them longer than 0.15 s
     QStringList prompts;   // every message box, the question first

@@ -1,5 +1,7 @@
 #include "grid/FlexGrid.h"
 
+#include <jemalloc/jemalloc.h>
+
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -15,8 +17,6 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-
-#include <jemalloc/jemalloc.h>
 
 #include "ui/Controls.h"
 #include "vbrt/Vb.h"

@@ -279,7 +279,8 @@ void KeepPainted() {
     if (SincePaint().isValid() && SincePaint().elapsed() < kKeepPaintedMs) return;
     if (CountStore())
         if (auto* line = wait->findChild<QLabel*>(QStringLiteral("lblMsg")))
-            if (const QString text = CountStore()(); !text.isEmpty() && text != line->text()) line->setText(text);
+            if (const QString text = CountStore()(); !text.isEmpty() && text != line->text())
+                line->setText(text);
     wait->update();
     RepaintWindows();
 }

@@ -3,12 +3,12 @@
 #include <sys/resource.h>
 
 #include <QAction>
-#include <QFileDialog>
 #include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -163,7 +163,9 @@ TEST_F(LongWork, TheCountsOfALongRefreshExportAndDeletionMoveAtLeastEveryHalfSec
     kq = new frmKQ;
     kq->resize(1000, 600);
     kq->show();
-    const auto said = [](const testsupport::WaitPaints& wait) { return wait.shown.join(" | ").toStdString(); };
+    const auto said = [](const testsupport::WaitPaints& wait) {
+        return wait.shown.join(" | ").toStdString();
+    };
     const auto standing = [](const testsupport::WaitPaints& wait, qint64 end) {
         return wait.paintedAt.empty() ? end : wait.LongestStanding(wait.paintedAt.front(), end);
     };
@@ -174,7 +176,8 @@ TEST_F(LongWork, TheCountsOfALongRefreshExportAndDeletionMoveAtLeastEveryHalfSec
         Click(kq, "BTN_REFRESH");
         const qint64 end = wait.Now();
         ASSERT_EQ(g->Rows() - g->FixedRows(), kRows);
-        EXPECT_FALSE(wait.shown.filter(QRegularExpression("^已(读取|取出) \\d+ 条记录$")).isEmpty()) << said(wait);
+        EXPECT_FALSE(wait.shown.filter(QRegularExpression("^已(读取|取出) \\d+ 条记录$")).isEmpty())
+            << said(wait);
         EXPECT_LE(standing(wait, end), 500) << said(wait);
     }
     {
@@ -193,7 +196,8 @@ TEST_F(LongWork, TheCountsOfALongRefreshExportAndDeletionMoveAtLeastEveryHalfSec
         EXPECT_TRUE(user.Done()) << user.Failure().toStdString();
         EXPECT_EQ(boxes.Count(), 0);
         EXPECT_TRUE(QFileInfo::exists(path));
-        for (const char* stage : {"^已写入 \\d+ / 60000 行$", "^正在生成文件，已写出 \\d+ KB$", "^正在核对文件，已读回 \\d+ KB$"})
+        for (const char* stage :
+             {"^已写入 \\d+ / 60000 行$", "^正在生成文件，已写出 \\d+ KB$", "^正在核对文件，已读回 \\d+ KB$"})
             EXPECT_FALSE(wait.shown.filter(QRegularExpression(QString::fromUtf8(stage))).isEmpty())
                 << stage << ": " << said(wait);
         EXPECT_LE(standing(wait, end), 500) << said(wait);
