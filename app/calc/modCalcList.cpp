@@ -166,6 +166,7 @@ void CalcListWindow::ShowRecordset(ado::RecordsetPtr rs) {
     RoundHourCells();
     if (rs) {
         NoteOddCells(*rs);
+        checked_ = {};
         NoteOddDays();
     }
     // Another list has come: it opens at its first row and first column, not where the one it replaced
@@ -195,8 +196,12 @@ void CalcListWindow::NoteOddCells(const ado::Recordset& rs) {
     std::vector<int> numeric = setup_.hourCols;
     for (const auto& [column, col] : setup_.nonZeroCols) numeric.push_back(col);
     const auto& rows = rs.Rows();
+    checked_ = {0, static_cast<qint64>(rows.size())};
     for (size_t i = 0; i < rows.size(); ++i) {
-        if ((i & 4095) == 0) ui::KeepPainted();
+        if ((i & 4095) == 0) {
+            checked_.done = static_cast<qint64>(i);
+            ui::KeepPainted();
+        }
         for (int c : numeric) {
             if (c >= static_cast<int>(rows[i].size())) continue;
             const QString why = ShownNumberFault(rows[i][c]);
@@ -269,10 +274,15 @@ void CalcListWindow::RoundHourCells() {
     storedHours_.clear();
     if (setup_.hourCols.empty()) return;
     grid_->SetRedraw(false);
+    checked_ = {0, static_cast<qint64>(grid_->Rows() - grid_->FixedRows())};
     for (int r = grid_->FixedRows(); r < grid_->Rows(); ++r) {
-        if ((r & 255) == 0) ui::KeepPainted();
+        if ((r & 255) == 0) {
+            checked_.done = r - grid_->FixedRows();
+            ui::KeepPainted();
+        }
         RoundHourRow(r);
     }
+    checked_ = {};
     grid_->SetRedraw(true);
 }
 
@@ -332,6 +342,13 @@ void CalcListWindow::ShowSavedRow(int64_t id) {
     }
 }
 
+QString CalcListWindow::Counted() const {
+    if (QString listing = ListingCount(grid_); !listing.isEmpty()) return listing;
+    if (checked_.total > 0)
+        return QStringLiteral("已核对 %1 / %2 条记录").arg(checked_.done).arg(checked_.total);
+    return QString();
+}
+
 void CalcListWindow::DoRefresh(QString& where) {
     if (where.isEmpty()) {
         if (ui::MsgBox(QStringLiteral("您真的想显示所有记录吗？"), ui::vbYesNo | ui::vbQuestion,
@@ -345,6 +362,7 @@ void CalcListWindow::DoRefresh(QString& where) {
         // list takes as long as reading it. A failed read is told once the window is gone; the list keeps
         // what it showed.
         WaitScreen wait(false, SearchWaitText());
+        const ui::WaitCount counted([this] { return Counted(); });
         if (const auto rs = SearchToRecordset(setup_.kind, where, &failure)) {
             lblMsg_->clear();
             ShowRecordset(*rs);
@@ -370,6 +388,7 @@ void CalcListWindow::FindRecords() {
         if (const auto rs = sql->ExecSqlWithRecord()) {
             // Filling the grid with a large result takes as long as reading it.
             WaitScreen wait(false, SearchWaitText());
+            const ui::WaitCount counted([this] { return Counted(); });
             lblMsg_->setText(sql->OutConditionSql());
             ShowRecordset(*rs);
         }
@@ -499,8 +518,14 @@ void CalcListWindow::DeleteSelectedRows() {
                 // Each batch compares and deletes in one transaction: a record is deleted only as shown.
                 size.Start();
                 ado::Transaction work(*gConn);
-                standing = DeleteShownBatch(*gConn, QString::fromLatin1(setup_.table), batch,
-                                            [&](size_t) { keepPainted(); });
+                // The count moves with the statements, not only once the batch is committed.
+                standing =
+                    DeleteShownBatch(*gConn, QString::fromLatin1(setup_.table), batch, [&](size_t deleted) {
+                        progress = QStringLiteral("已删除 %1 / %2 条记录")
+                                       .arg(DeletedCount + static_cast<int>(deleted))
+                                       .arg(total);
+                        keepPainted();
+                    });
                 size.Worked();
                 regrows::CommitPainted(work);
                 size.Committed(static_cast<int32_t>(batch.size()));

@@ -126,6 +126,11 @@ private:
     QFileDialog* cmDialog_ = nullptr;
     CalcFormKeys* keys_ = nullptr;
     QHash<std::pair<qint64, int>, double> storedHours_;
+    // The wait window's count while the list is read, listed and checked.
+    QString Counted() const;
+    // How far the rows just listed are checked (their hours rounded, odd values noted), for the wait
+    // window's count; total 0 when no check goes on.
+    grid::FlexGrid::Filling checked_;
     QStringList oddCells_;  // (id, column) -> the hours cell's value as stored
     QString oddDaysUnread_;  // why NoteOddDays could not read, for TellOddCells
 };

@@ -409,8 +409,23 @@ Outcome DeleteGridRowsById(grid::FlexGrid* g, int32_t low, int32_t high, int idC
                 ids.push_back(RecordIdOf(g->TextMatrix(row, idCol)));
             // After a failure of the database nothing of this batch was deleted, and row by row would only
             // fail again.
-            if (!DeleteBatch(tally, stopped, size, last - first + 1,
-                             [&] { return remove.many(ids) == static_cast<int>(ids.size()); }))
+            // A few thousand ids to a call, so that the count moves with the statements, not only once
+            // the batch is committed.
+            if (!DeleteBatch(tally, stopped, size, last - first + 1, [&] {
+                    constexpr size_t kIdsPerCall = 2000;
+                    std::vector<int64_t> part;
+                    size_t deleted = 0;
+                    for (size_t at = 0; at < ids.size(); at += kIdsPerCall) {
+                        part.assign(ids.begin() + static_cast<std::ptrdiff_t>(at),
+                                    ids.begin() +
+                                        static_cast<std::ptrdiff_t>(std::min(ids.size(), at + kIdsPerCall)));
+                        const int went = remove.many(part);
+                        if (went != static_cast<int>(part.size())) return false;
+                        deleted += part.size();
+                        waiting.Done(tally.out.removed + static_cast<int32_t>(deleted));
+                    }
+                    return true;
+                }))
                 break;
             RemoveBlock(g, first, last, bound);
             for (int32_t row = last; row >= first; --row) tally.Removed(row);
@@ -454,8 +469,10 @@ Outcome DeleteGridRowsAsShown(grid::FlexGrid* g, int32_t low, int32_t high, int 
             // A row the database refuses (its own rules) makes the whole batch fail: these rows and the ones
             // below go one at a time. A failure of the database ends the deletion.
             if (!DeleteBatch(tally, stopped, size, last - first + 1, [&] {
-                    standing = DeleteShownBatch(*gConn, remove.table, records,
-                                                [&](size_t) { waiting.Done(tally.out.removed); });
+                    // The count moves with the statements, not only once the batch is committed.
+                    standing = DeleteShownBatch(*gConn, remove.table, records, [&](size_t deleted) {
+                        waiting.Done(tally.out.removed + static_cast<int32_t>(deleted));
+                    });
                     return true;
                 }))
                 break;

@@ -202,6 +202,7 @@ void SwipeList::DoRefresh() {
         {
             // One wait window over the read and the fill of the grid.
             WaitScreen wait(false, SearchWaitText());
+            const ui::WaitCount counted([this] { return ListingCount(ui_.msfGrid); });
             if (const auto rs = SearchToRecordset(setup_.kind, all, &failure)) ShowResult(*rs);
         }
         if (!failure.isEmpty()) {
@@ -226,6 +227,7 @@ void SwipeList::FindRecords() {
         if (!rs) return;
         // Filling the grid with a large result takes as long as reading it.
         WaitScreen wait(false, SearchWaitText());
+        const ui::WaitCount counted([this] { return ListingCount(ui_.msfGrid); });
         ShowResult(*rs);
     } else {
         // Without a condition the grid keeps its rows, and the count goes on saying how many.

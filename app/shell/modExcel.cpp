@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,10 @@ public:
         else
             work();
     }
+    // The second line while Run's work goes on; may be called from the work's thread.
+    void Step(const QString& text) {
+        if (wait_) wait_->Step(text);
+    }
 
 private:
     std::optional<JobWindow> wait_;
@@ -50,7 +55,8 @@ private:
 
 // The grid's shown columns side by side in the sheet, as a printout has them: hidden columns (width 0)
 // and captionless filler columns stay out. False (with the reason) when a cell cannot be written.
-bool FillWorkbook(const grid::FlexGrid& grid, bool withHeader, excel::Workbook& book, QString& error) {
+bool FillWorkbook(const grid::FlexGrid& grid, bool withHeader, excel::Workbook& book, QString& error,
+                  int& filled) {
     std::vector<int> shown;
     for (int c = 0; c < grid.Cols(); ++c)
         if (grid.ColWidth(c) > 0 && (grid.FixedRows() == 0 || !grid.TextMatrix(0, c).trimmed().isEmpty()))
@@ -71,7 +77,10 @@ bool FillWorkbook(const grid::FlexGrid& grid, bool withHeader, excel::Workbook& 
         n = 1;
     }
     for (int r = 1; r < grid.Rows(); ++r, ++n) {
-        if ((r & 255) == 0) ui::KeepPainted();
+        if ((r & 255) == 0) {
+            filled = r;
+            ui::KeepPainted();
+        }
         for (int c = 0; c < cols; ++c)
             if (!put(n, r, c)) return false;
     }
@@ -98,9 +107,35 @@ bool ExportGridToExcel(grid::FlexGrid* grid, QFileDialog* dialog, bool withHeade
     bool saved = false;
     {
         ExportScreen screen(showWait);
-        excel::Workbook book;
-        saved = FillWorkbook(*grid, withHeader, book, error);
-        if (saved) screen.Run([&] { saved = book.Save(path, &error); });
+        // The sheet's rows as they are taken from the grid, then as they are written to the file.
+        const int rows = grid->Rows() - 1;
+        int filled = 0;
+        const ui::WaitCount counted(
+            [&] { return QStringLiteral("已导出 %1 / %2 行").arg(filled).arg(rows); });
+        auto book = std::make_unique<excel::Workbook>();
+        saved = FillWorkbook(*grid, withHeader, *book, error, filled);
+        // The workbook's texts go with it on the saving thread: freeing a large sheet's takes a while.
+        if (saved)
+            screen.Run([&] {
+                saved = book->Save(path, &error, [&](excel::Workbook::Stage stage, qint64 done) {
+                    using Stage = excel::Workbook::Stage;
+                    switch (stage) {
+                        case Stage::Measuring:
+                            screen.Step(QStringLiteral("已核算 %1 / %2 行").arg(done).arg(rows));
+                            break;
+                        case Stage::Writing:
+                            screen.Step(QStringLiteral("已写入 %1 / %2 行").arg(done).arg(rows));
+                            break;
+                        case Stage::Packing:
+                            screen.Step(QStringLiteral("正在生成文件，已写出 %1 KB").arg(done / 1024));
+                            break;
+                        case Stage::Checking:
+                            screen.Step(QStringLiteral("正在核对文件，已读回 %1 KB").arg(done / 1024));
+                            break;
+                    }
+                });
+                book.reset();
+            });
     }
     // A workbook that was not written is said so, rather than leaving the user to find it missing.
     if (!saved)

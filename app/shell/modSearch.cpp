@@ -8,6 +8,7 @@
 #include "shell/frmMsg.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "ui/Controls.h"
 #include "ui/MsgBox.h"
 #include "vbrt/Vb.h"
 
@@ -109,6 +110,7 @@ bool SearchToGrid(eQUERY_KIND kind, const QString& where, grid::FlexGrid* grid, 
     {
         // The wait window stays while the grid is filled, which takes as long as the read for a large list.
         SearchScreen screen(true);
+        const ui::WaitCount counted([] { return ListingCount(nullptr); });
         if (HasGridSearch(kind)) {
             if (std::unique_ptr<clsRecord> record = CreateRecordOfKind(kind)) {
                 failure = FailedRead([&] {
@@ -141,11 +143,23 @@ QString SearchWaitText() {
     return kWaitText;
 }
 
+QString ListingCount(const grid::FlexGrid* grid) {
+    const ado::ReadProgress read = ado::ReadingNow();
+    if (read.taken > 0) return QStringLiteral("已取出 %1 条记录").arg(read.taken);
+    if (read.scanned > 0) return QStringLiteral("已读取 %1 条记录").arg(read.scanned);
+    if (grid) {
+        const grid::FlexGrid::Filling fill = grid->FillingNow();
+        if (fill.total > 0) return QStringLiteral("已列出 %1 / %2 条记录").arg(fill.done).arg(fill.total);
+    }
+    return QString();
+}
+
 std::optional<ado::RecordsetPtr> SearchToRecordset(eQUERY_KIND kind, const QString& where, QString* untold) {
     ado::RecordsetPtr rs;
     QString failure;
     {
         SearchScreen screen(false);
+        const ui::WaitCount counted([] { return ListingCount(nullptr); });
         if (HasRecordsetSearch(kind)) {
             if (std::unique_ptr<clsRecord> record = CreateRecordOfKind(kind)) {
                 failure = FailedRead([&] {

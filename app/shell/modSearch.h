@@ -28,6 +28,10 @@ std::optional<ado::RecordsetPtr> SearchToRecordset(eQUERY_KIND kind, const QStri
 // The first line of the wait window while a search runs.
 QString SearchWaitText();
 
+// The second line of the wait window while a list is read and shown: the records read, the rows of the
+// result taken, then the rows listed in grid (none: nothing is counted yet).
+QString ListingCount(const grid::FlexGrid* grid);
+
 // Whether the kind has a search of that form.
 bool HasGridSearch(eQUERY_KIND kind);
 bool HasRecordsetSearch(eQUERY_KIND kind);

@@ -14,6 +14,10 @@
 // Each full list is also previewed once before its report has a layout in the settings file: the time until
 // the preview shows, and the longest stretch in which the window thread did not come round to paint (a
 // timer on it probes every 10 ms meanwhile).
+// After each close the program is left to itself for 10 s (its timers, the freeing of the rows and the
+// giving back of their memory later on), while a small window asks to be repainted every 10 ms: the
+// longest stretch without a paint of it is how long the user would have seen the program stand still.
+// The list emptied by the deletion is closed the same way, and the resident memory shown afterwards.
 // Usage: bench_calclists [employees] [days] [close] (default 2000 31; 2000 304 lists 608,000 daily rows;
 // with "close", each list is only listed and closed).
 #include <sys/resource.h>
@@ -24,10 +28,12 @@
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +79,35 @@ void WaitForReleases() {
     releaser->waitForDone();
     QApplication::processEvents();
     releaser->waitForDone();
+}
+
+// The longest stretch, in seconds, of the next `ms` milliseconds in which a small window that asks to be
+// repainted every 10 ms was not painted, while the window thread goes on with whatever comes meanwhile.
+double LongestUnpaintedWhileIdle(int ms) {
+    struct Probe : QWidget {
+        QElapsedTimer clock;
+        std::vector<qint64> paintedAt;
+        void paintEvent(QPaintEvent*) override {
+            QPainter(this).fillRect(rect(), paintedAt.size() % 2 ? Qt::white : Qt::gray);
+            paintedAt.push_back(clock.elapsed());
+        }
+    } probe;
+    probe.resize(40, 40);
+    probe.show();
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &probe, [&probe] { probe.update(); });
+    probe.clock.start();
+    tick.start(10);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    const qint64 end = probe.clock.elapsed();
+    qint64 longest = 0, last = 0;
+    for (qint64 at : probe.paintedAt) {
+        longest = std::max(longest, at - last);
+        last = at;
+    }
+    return static_cast<double>(std::max(longest, end - last)) / 1e3;
 }
 
 long Count(ado::Connection& conn, const QString& sql) {
@@ -137,8 +172,12 @@ PaintedWork ListAndClose(CalcListWindow* form) {
     });
 }
 
-// Lists every row of the window's table and deletes them all; true when the database and the grid agree.
-bool Run(CalcListWindow& form, const char* what, const QString& table, const PaintedWork& closed) {
+// Lists every row of the window's table, deletes them all and closes the window; true when the database and
+// the grid agree.
+bool Run(CalcListWindow& form, const char* what, const QString& table, const PaintedWork& closed,
+         double afterClose) {
+    const double beforeMb = ResidentMb();
+    form.setAttribute(Qt::WA_DeleteOnClose);
     form.resize(1000, 620);
     form.show();
     QApplication::processEvents();
@@ -178,11 +217,25 @@ bool Run(CalcListWindow& form, const char* what, const QString& table, const Pai
     const long stored = Count(*gConn, QStringLiteral("select count(*) from ") + table);
     const bool agree = stored == 0 && !form.HasRecord() && count->text() == QLatin1String("0") &&
                        deleted.prompts.size() == 1 && relistedAll && heldAside && freed;
+    const QString countText = count->text();
+
+    // The emptied list closed, and the program left to itself until its memory has gone back.
+    const PaintedWork emptiedClosed = TimePaintedWork([&] {
+        form.findChild<QAction*>(QStringLiteral("BTN_CLOSE"))->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    const double afterEmptiedClose = LongestUnpaintedWhileIdle(10000);
+    WaitForReleases();
+    const double emptiedMb = ResidentMb();
     std::printf("%s\n", what);
     std::printf("  refresh (list %d rows):  %.3f s, peak memory so far %.0f MB\n", shown, listed.seconds,
                 peakMb);
     std::printf("  longest stretch of the refresh without the wait window painted: %.3f s\n",
                 listed.unpainted);
+    std::printf("  longest stretch of the refresh with its count standing: %.3f s (%s)\n", listed.standing,
+                listed.shown.isEmpty()
+                    ? "no count"
+                    : (listed.shown.first() + " ... " + listed.shown.last()).toUtf8().constData());
     std::printf("  resident memory with the list filled: %.0f MB\n", listedMb);
     std::printf(
         "  first preview of the full list (no layout yet): %.3f s, longest stretch without a painted window: "
@@ -197,14 +250,28 @@ bool Run(CalcListWindow& form, const char* what, const QString& table, const Pai
     std::printf(
         "  close the listed window:  %.3f s, longest stretch without the wait window painted: %.3f s\n",
         closed.seconds, closed.unpainted);
+    std::printf(
+        "  after closing the full list, the next 10 s: longest stretch without a painted window: %.3f s\n",
+        afterClose);
     std::printf("  delete all %d rows:      %.3f s (%.3f ms a row), processor %.3f s\n", shown,
                 deleted.seconds, deleted.seconds * 1000 / shown, deletedCpu);
     std::printf("  longest stretch of the deletion without the wait window painted: %.3f s\n",
                 deleted.unpainted);
-    std::printf("  wait window: %s\n", deleted.shown.join(QStringLiteral(" | ")).toUtf8().constData());
+    std::printf("  longest stretch of the deletion with its count standing: %.3f s\n", deleted.standing);
+    std::printf("  wait window: %d counts shown, %s ... %s\n", static_cast<int>(deleted.shown.size()),
+                deleted.shown.value(0).toUtf8().constData(),
+                deleted.shown.value(deleted.shown.size() - 1).toUtf8().constData());
     std::printf("  afterwards: %ld stored, count %s, %d message(s) -> %s\n", stored,
-                count->text().toUtf8().constData(), static_cast<int>(deleted.prompts.size()),
+                countText.toUtf8().constData(), static_cast<int>(deleted.prompts.size()),
                 agree ? "agree" : "DISAGREE");
+    std::printf(
+        "  close the emptied window:  %.3f s; the next 10 s: longest stretch without a painted window: "
+        "%.3f s\n",
+        emptiedClosed.seconds, afterEmptiedClose);
+    std::printf(
+        "  resident memory after the deletion of all rows and the close: %.0f MB (%.0f MB before the "
+        "list was filled)\n",
+        emptiedMb, beforeMb);
     return agree && !deleted.shown.isEmpty();
 }
 
@@ -250,27 +317,31 @@ int main(int argc, char** argv) {
 
     bool ok = true;
     std::printf("resident memory with the rows stored: %.0f MB\n", ResidentMb());
-    const auto close = [](const char* what, const PaintedWork& closed) {
+    const auto close = [](const char* what, const PaintedWork& closed, double afterClose) {
         std::printf(
             "%s\n  close the listed window:  %.3f s, longest stretch without the wait window painted: "
             "%.3f s\n",
             what, closed.seconds, closed.unpainted);
+        std::printf(
+            "  after closing the full list, the next 10 s: longest stretch without a painted window: %.3f "
+            "s\n",
+            afterClose);
     };
     {
         const PaintedWork closed = ListAndClose(new frmKQ);
-        frmKQ daily;
+        const double afterClose = LongestUnpaintedWhileIdle(10000);
         if (closeOnly)
-            close("daily-record list", closed);
+            close("daily-record list", closed, afterClose);
         else
-            ok = Run(daily, "daily-record list", QStringLiteral("T_KQ"), closed) && ok;
+            ok = Run(*new frmKQ, "daily-record list", QStringLiteral("T_KQ"), closed, afterClose) && ok;
     }
     {
         const PaintedWork closed = ListAndClose(new frmMTJ);
-        frmMTJ monthly;
+        const double afterClose = LongestUnpaintedWhileIdle(10000);
         if (closeOnly)
-            close("monthly list", closed);
+            close("monthly list", closed, afterClose);
         else
-            ok = Run(monthly, "monthly list", QStringLiteral("T_MTJ"), closed) && ok;
+            ok = Run(*new frmMTJ, "monthly list", QStringLiteral("T_MTJ"), closed, afterClose) && ok;
     }
     // Every list closed: what their rows held is freed and given back (asked for a while after a wait).
     QElapsedTimer settle;

@@ -17,6 +17,7 @@ struct PaintedWork {
     double seconds = 0;    // from the start to the end, the events it left queued included
     double unpainted = 0;  // the longest stretch without a paint of the wait window
     double unpaintedFrom = 0;  // where it began, in seconds after the answered question (or the start)
+    double standing = 0;       // the longest stretch in which the second line showed no new text (a count)
     int frames = 0;        // paints of the wait window meanwhile
     int slow = 0;          // stretches between them longer than 0.15 s
     QStringList prompts;   // every message box, the question first
@@ -41,6 +42,7 @@ inline PaintedWork TimePaintedWork(const std::function<void()>& start) {
     ui::SetMsgBoxHandler(before);
     const qint64 from = std::max<qint64>(answeredAt, 0);
     out.unpainted = static_cast<double>(wait.LongestUnpainted(from, end)) / 1e3;
+    out.standing = static_cast<double>(wait.LongestStanding(from, end)) / 1e3;
     qint64 last = from, longest = -1;
     const auto stretch = [&](qint64 to) {
         if (to - last > 150) ++out.slow;

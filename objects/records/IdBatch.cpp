@@ -47,6 +47,7 @@ std::vector<ShownStanding> DeleteShownBatch(ado::Connection& conn, const QString
                            (columns.isEmpty() ? QString() : QLatin1Char(',') + columns.join(QLatin1Char(','))) +
                            QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE F_ID IN (");
     std::vector<int64_t> holding;
+    size_t deleted = 0;
     for (size_t at = 0; at < rows.size(); at += kIdsPerStatement) {
         const size_t end = std::min(rows.size(), at + kIdsPerStatement);
         QString sql = select;
@@ -77,8 +78,8 @@ std::vector<ShownStanding> DeleteShownBatch(ado::Connection& conn, const QString
             standing[i] = same ? ShownStanding::Deleted : ShownStanding::Changed;
             if (same) holding.push_back(r.id);
         }
-        DeleteIdBatch(conn, table, holding);
-        if (progress) progress(end);
+        deleted += static_cast<size_t>(DeleteIdBatch(conn, table, holding));
+        if (progress) progress(deleted);
     }
     return standing;
 }

@@ -31,8 +31,8 @@ enum class ShownStanding { Deleted, Changed, Gone };
 // Deletes those records of table that still hold what their rows show (the comparison a single deletion
 // from a list makes), reading and deleting a few hundred to a statement; the caller holds the
 // transaction, so nothing changes between the comparison and the deletion. Returns each record's standing
-// in the order given; throws ado::Error. progress, when given, hears how many rows are done after each
-// statement's share, so a caller can keep its wait window painted.
+// in the order given; throws ado::Error. progress, when given, hears how many records it has deleted so far
+// after each statement's share, so a caller can keep its wait window painted and its count moving.
 std::vector<ShownStanding> DeleteShownBatch(ado::Connection& conn, const QString& table,
                                             const std::vector<ShownRecord>& rows,
-                                            const std::function<void(size_t done)>& progress = {});
+                                            const std::function<void(size_t deleted)>& progress = {});

@@ -38,6 +38,34 @@ namespace {
 
 }  // namespace
 
+namespace {
+// The statement and rows of the recordset being opened on this thread.
+struct Reading {
+    sqlite3_stmt* stmt = nullptr;
+    const std::vector<std::vector<QVariant>>* rows = nullptr;
+};
+thread_local Reading reading;
+
+class ReadingOpen {
+public:
+    ReadingOpen(sqlite3_stmt* stmt, const std::vector<std::vector<QVariant>>* rows) : outer_(reading) {
+        reading = {stmt, rows};
+    }
+    ~ReadingOpen() { reading = outer_; }
+    ReadingOpen(const ReadingOpen&) = delete;
+    ReadingOpen& operator=(const ReadingOpen&) = delete;
+
+private:
+    Reading outer_;
+};
+}  // namespace
+
+ReadProgress ReadingNow() {
+    if (!reading.stmt) return {};
+    return {sqlite3_stmt_status(reading.stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0),
+            static_cast<qint64>(reading.rows->size())};
+}
+
 void Recordset::Open(const QString& sql, Connection& conn, int, int) {
     if (open_) throw Error(hr::Fail, QStringLiteral("记录集已打开，不能再次打开。"));
     if (!conn.IsOpen()) conn.Raise(Error(hr::NotOpen, ClosedConnectionText()));
@@ -74,11 +102,14 @@ void Recordset::Open(const QString& sql, Connection& conn, int, int) {
         const int ncol = sqlite3_column_count(stmt);
         for (int i = 0; i < ncol; ++i) columns << QString::fromUtf8(sqlite3_column_name(stmt, i));
         std::vector<std::vector<QVariant>> rows;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            std::vector<QVariant> row;
-            row.reserve(ncol);
-            for (int i = 0; i < ncol; ++i) row.push_back(ColumnValue(stmt, i));
-            rows.push_back(std::move(row));
+        {
+            const ReadingOpen counted(stmt, &rows);
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                std::vector<QVariant> row;
+                row.reserve(ncol);
+                for (int i = 0; i < ncol; ++i) row.push_back(ColumnValue(stmt, i));
+                rows.push_back(std::move(row));
+            }
         }
         if (rc != SQLITE_DONE) {
             const QString msg = conn.Describe(rc);

@@ -72,6 +72,14 @@ using RecordsetPtr = std::shared_ptr<Recordset>;
 // a weak reference meanwhile.
 std::vector<std::vector<QVariant>> TakeRowsIfLast(RecordsetPtr rs);
 
+// How far the recordset being opened on this thread has come (all 0 when none is): the rows its statement
+// has read from its tables so far, and the rows of the result it has taken, for a wait window's count.
+struct ReadProgress {
+    qint64 scanned = 0;
+    qint64 taken = 0;
+};
+ReadProgress ReadingNow();
+
 // The value of column col of a statement's current row (a null QVariant for NULL).
 QVariant ColumnValue(sqlite3_stmt* stmt, int col);
 

@@ -12,9 +12,13 @@
 #include <QHash>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <thread>
 
 #include "ui/ScratchFile.h"
 #include "ui/SystemReason.h"
@@ -118,12 +122,13 @@ quint16 U16(const QByteArray& b, qsizetype at) {
 // Inflates one part and reads it as XML to its end: a part cut short is no whole XML document, even where
 // its zip entry is sound (the library zips the temporary file it wrote, cut or not).
 bool PartIsWhole(const QByteArray& zip, qsizetype data, quint32 compressed, quint32 size, quint32 crc,
-                 int method, bool isSheet, PackageCheck& check) {
+                 int method, bool isSheet, PackageCheck& check, const std::function<void(quint64)>& read) {
     if (data < 0 || data + qsizetype(compressed) > zip.size()) return false;
     QXmlStreamReader xml;
     quint64 produced = 0;
     uLong sum = crc32(0, nullptr, 0);
     auto take = [&](const char* bytes, size_t n) {
+        if (read && (produced >> 20) != ((produced + n) >> 20)) read(check.allParts - size + produced + n);
         produced += n;
         sum = crc32(sum, reinterpret_cast<const Bytef*>(bytes), static_cast<uInt>(n));
         xml.addData(QByteArray::fromRawData(bytes, static_cast<qsizetype>(n)));
@@ -164,7 +169,7 @@ bool PartIsWhole(const QByteArray& zip, qsizetype data, quint32 compressed, quin
 
 // Reads a written package back: its directory, every part present, each inflating to its recorded size and
 // checksum and reading as a whole XML document, and the sheet holding the rows and cells given to it.
-PackageCheck CheckPackage(int fd, bool hasTexts) {
+PackageCheck CheckPackage(int fd, bool hasTexts, const std::function<void(quint64)>& read) {
     PackageCheck check;
     QFile f;
     if (::lseek(fd, 0, SEEK_SET) != 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
@@ -196,7 +201,7 @@ PackageCheck CheckPackage(int fd, bool hasTexts) {
         const qsizetype data = local + 30 + U16(zip, local + 26) + U16(zip, local + 28);
         check.allParts += size;
         const bool isSheet = name == QLatin1String("xl/worksheets/sheet1.xml");
-        parts[name] = PartIsWhole(zip, data, compressed, size, crc, method, isSheet, check);
+        parts[name] = PartIsWhole(zip, data, compressed, size, crc, method, isSheet, check, read);
     }
     QStringList needed = {"[Content_Types].xml", "_rels/.rels",         "docProps/app.xml",
                           "docProps/core.xml",   "xl/workbook.xml",     "xl/_rels/workbook.xml.rels",
@@ -233,11 +238,27 @@ int ColumnLetters(size_t col) {
 // of distinct texts, each counted as the library writes it (a row with the span of its block of 16 rows,
 // `<c r="B12" t="s"><v>7</v></c>` per text, `<si><t>text</t></si>` per distinct text), plus the parts'
 // fixed heads.
-quint64 LargestPart(const std::vector<std::vector<QString>>& rows) {
+// The bytes written so far into the library's parts in folder, which it removes from the folder as it makes
+// them and reaches through the files it keeps open.
+qint64 PartBytes(const QString& folder) {
+    qint64 bytes = 0;
+    const QString prefix = folder + QLatin1Char('/');
+    const QDir open(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& fd : open.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!fd.symLinkTarget().startsWith(prefix)) continue;
+        struct stat st {};
+        if (::stat(QFile::encodeName(fd.absoluteFilePath()).constData(), &st) == 0) bytes += st.st_size;
+    }
+    return bytes;
+}
+
+quint64 LargestPart(const std::vector<std::vector<QString>>& rows,
+                    const std::function<void(Workbook::Stage, qint64)>& progress) {
     QHash<QString, quint64> index;
     quint64 sheet = 1024, texts = 256;
     quint64 count = 0;
     for (size_t block = 0; block < rows.size(); block += 16) {
+        if (progress && (block & 4095) == 0) progress(Workbook::Stage::Measuring, static_cast<qint64>(block));
         const size_t end = std::min(rows.size(), block + 16);
         size_t first = SIZE_MAX, last = 0;
         for (size_t r = block; r < end; ++r)
@@ -306,7 +327,8 @@ QString Workbook::Text(int row, int col) const {
     return static_cast<size_t>(col) < cells.size() ? cells[col] : QString();
 }
 
-bool Workbook::Save(const QString& path, QString* error) const {
+bool Workbook::Save(const QString& path, QString* error,
+                    const std::function<void(Stage, qint64)>& progress) const {
     auto fail = [&](const QString& why) {
         if (error) *error = why;
         return false;
@@ -345,7 +367,7 @@ bool Workbook::Save(const QString& path, QString* error) const {
     // the workbook's size), then zips it into the package: the parts go into the temporary folder when
     // they fit there, so that the target holds only the package; else beside it, where the target must
     // hold both.
-    const quint64 need = LargestPart(rows_);
+    const quint64 need = LargestPart(rows_, progress);
     struct Home {
         QString folder;
         qint64 room;
@@ -383,6 +405,7 @@ bool Workbook::Save(const QString& path, QString* error) const {
         lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
         lxw_error rc = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
         for (size_t r = 0; rc == LXW_NO_ERROR && r < rows_.size(); ++r) {
+            if (progress && (r & 4095) == 0) progress(Stage::Writing, static_cast<qint64>(r));
             for (size_t c = 0; rc == LXW_NO_ERROR && c < rows_[r].size(); ++c) {
                 if (rows_[r][c].isEmpty()) continue;
                 const QByteArray utf8 = SheetText(rows_[r][c]);
@@ -393,9 +416,27 @@ bool Workbook::Save(const QString& path, QString* error) const {
         // Closing writes the file; it is also what frees the workbook, so it runs after a failed cell too.
         // The library reports a failed write of its files only as such; the system's reason is left in
         // errno.
+        // Closing writes every part and zips it into the package, a while for a large sheet: meanwhile the
+        // bytes written so far are told every quarter of a second.
+        std::atomic<bool> closing{true};
+        std::thread teller;
+        if (progress)
+            teller = std::thread([&] {
+                // A part goes once zipped into the package: the count keeps the most a part held, and adds
+                // the package as it grows.
+                qint64 most = 0;
+                for (int tick = 1; closing; ++tick) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                    if (tick % 10 != 0 || !closing) continue;
+                    most = std::max(most, PartBytes(parts.Path()));
+                    progress(Stage::Packing, most + QFileInfo(package.Path()).size());
+                }
+            });
         errno = 0;
         const lxw_error closed = workbook_close(book);
         const int closeErr = errno;
+        closing = false;
+        if (teller.joinable()) teller.join();
         if (rc == LXW_NO_ERROR) rc = closed;
         if (rc != LXW_NO_ERROR) {
             if (!IsFileRc(rc) || !IsWriteErrno(closeErr)) return cannotWrite(LibraryReason(rc));
@@ -411,6 +452,7 @@ bool Workbook::Save(const QString& path, QString* error) const {
         }
         // The library does not hear of a failed write into its own temporary files: the package is read
         // back whole before it takes the chosen name.
+        if (progress) progress(Stage::Checking, 0);
         qint64 rows = 0, cells = 0;
         for (const auto& r : rows_) {
             const auto filled =
@@ -418,7 +460,9 @@ bool Workbook::Save(const QString& path, QString* error) const {
             cells += filled;
             rows += filled > 0;
         }
-        const PackageCheck check = CheckPackage(package.Fd(), cells > 0);
+        const PackageCheck check = CheckPackage(package.Fd(), cells > 0, [&](quint64 bytes) {
+            if (progress) progress(Stage::Checking, static_cast<qint64>(bytes));
+        });
         if (!check.whole || check.rows != rows || check.cells != cells) {
             // A part cut short, with no failure heard: the system's reason is still in errno when nothing
             // changed it since; else the limits and the room of the folders tell it.

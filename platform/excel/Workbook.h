@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace excel {
@@ -22,8 +23,13 @@ public:
     // Writes the workbook to path. The file is first written beside the target under a temporary name and
     // then renamed over it, so a failed save leaves an existing file as it was; a file replaced keeps its
     // rights and group, and a name that is a link stays one. False with a readable reason in error when the
-    // file cannot be written.
-    bool Save(const QString& path, QString* error = nullptr) const;
+    // file cannot be written. progress, when given, hears how far the save is: every few thousand rows how
+    // many have been measured (for the room the file needs) and then written, on the caller's thread; then,
+    // while the library makes the file from them, every quarter of a second how many bytes it has written
+    // so far, on a thread of its own; then every few megabytes how much of it has been read back.
+    enum class Stage { Measuring, Writing, Packing, Checking };
+    bool Save(const QString& path, QString* error = nullptr,
+              const std::function<void(Stage stage, qint64 done)>& progress = {}) const;
 
 private:
     std::vector<std::vector<QString>> rows_;

@@ -1,5 +1,7 @@
 #include "grid/FlexGrid.h"
 
+#include <jemalloc/jemalloc.h>
+
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -11,12 +13,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "ui/Controls.h"
 #include "vbrt/Vb.h"
@@ -32,7 +32,7 @@ constexpr int kFreeAsideRows = 20000;
 // After this many rows freed, once nothing else waits to be freed, the memory they held goes back to the
 // system: the allocator keeps what was freed for the program otherwise, and a year of daily rows is a
 // gigabyte and more.
-constexpr size_t kTrimRows = 20000;
+constexpr size_t kGiveBackRows = 20000;
 
 std::atomic<int>& Waiting() {
     static std::atomic<int> waiting{0};
@@ -45,9 +45,17 @@ size_t& Freed() {
     return freed;
 }
 
-// Frees the rows from the end, a few at a time with a pause between: every row frees blocks into the
-// allocator of the window thread, whose lock this thread would otherwise hold nearly all the time, leaving
-// the window thread waiting to allocate or free anything (to paint) for as long as the freeing lasts.
+std::mutex& GivenBackLock() {
+    static std::mutex lock;
+    return lock;
+}
+FlexGrid::GivenBack& LastGivenBack() {
+    static FlexGrid::GivenBack last;
+    return last;
+}
+
+// Frees the rows from the end, a few at a time with a pause between, so that the window thread, which
+// allocates from the same arenas, is never kept waiting behind a long run of frees.
 template <class Rows>
 void FreeInSteps(Rows& rows) {
     constexpr size_t kStep = 256;
@@ -58,11 +66,32 @@ void FreeInSteps(Rows& rows) {
     Rows().swap(rows);
 }
 
-// On the window thread: gives the memory freed back to the system, on the releasing thread, once neither a
-// wait nor another request has been seen for two seconds. Giving back holds the allocator's lock throughout
-// (a second and more for a year of daily rows on a busy machine), so the window thread can paint nothing
-// meanwhile: it must not happen under a wait's window (a deletion hands rows over batch after batch, a
-// refresh replaces a list), nor at the start of the one the user is likely to ask for next.
+// The program allocates through jemalloc, not the C library's allocator: giving freed memory back to the
+// system there (malloc_trim) walks the whole heap holding the lock every allocation of the window thread
+// needs, seconds for a year of daily rows, and the window thread painted nothing meanwhile. jemalloc's own
+// thread gives back what has not been used again for a while, a few pages at a time, taking no lock an
+// allocation waits for; a purge asked for gives back all of it at once the same way.
+void StartGivingBackInTheBackground() {
+    static const bool started = [] {
+        bool on = true;
+        return mallctl("background_thread", nullptr, nullptr, &on, sizeof on) == 0;
+    }();
+    (void)started;
+}
+
+void GiveBackNow() {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string purge = "arena." + std::to_string(MALLCTL_ARENAS_ALL) + ".purge";
+    mallctl(purge.c_str(), nullptr, nullptr, nullptr, 0);
+    const std::lock_guard<std::mutex> hold(GivenBackLock());
+    ++LastGivenBack().count;
+    LastGivenBack().start = start;
+    LastGivenBack().end = std::chrono::steady_clock::now();
+}
+
+// On the window thread: has the memory freed given back on the releasing thread once neither a wait nor
+// another request has been seen for two seconds: memory a refresh or the next batch of a deletion would
+// use again at once is not given back and faulted in anew.
 bool& GiveBackAsked() {
     static bool asked = false;
     return asked;
@@ -87,9 +116,7 @@ void GiveBackWhenQuiet() {
         // Rows handed over since are freed first and ask again.
         if (Waiting() > 0 || Freed() == 0) return;
         Freed() = 0;
-#if defined(__GLIBC__)
-        malloc_trim(0);
-#endif
+        GiveBackNow();
     });
 }
 
@@ -114,10 +141,17 @@ void FreeAside(std::shared_ptr<std::vector<GridModel::Row>> rows, ado::Recordset
         std::vector<std::vector<QVariant>> snapshot = ado::TakeRowsIfLast(std::move(rs));
         FreeInSteps(snapshot);
         Freed() += count;
-        if (--Waiting() > 0 || Freed() < kTrimRows) return;
+        if (--Waiting() > 0 || Freed() < kGiveBackRows) return;
         QMetaObject::invokeMethod(
             qApp, [] { GiveBack(); }, Qt::QueuedConnection);
     });
+}
+
+// The rows of a recordset a grid lets go of: many go to the releasing thread, few are freed here.
+void LetGoOf(ado::RecordsetPtr rs) {
+    if (!rs) return;
+    const size_t count = rs->Rows().size();
+    if (count >= static_cast<size_t>(GridModel::kReleaseRows)) FreeAside(nullptr, std::move(rs), count);
 }
 
 QString CssColor(uint32_t v) {
@@ -159,12 +193,21 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new GridModel(t
 }
 
 FlexGrid::~FlexGrid() {
-    if (Rows() < kFreeAsideRows) return;
+    // A list emptied by a deletion still holds the recordset it was filled from.
+    if (Rows() < kFreeAsideRows) {
+        LetGoOf(std::move(recordset_));
+        return;
+    }
     // The grid follows its model no more; the views see it emptied.
     model_->disconnect(this);
     const size_t rows = static_cast<size_t>(Rows());
     FreeAside(std::static_pointer_cast<std::vector<GridModel::Row>>(model_->TakeRows()),
               std::move(recordset_), rows);
+}
+
+FlexGrid::GivenBack FlexGrid::LastGiveBack() {
+    const std::lock_guard<std::mutex> hold(GivenBackLock());
+    return LastGivenBack();
 }
 
 QThreadPool* FlexGrid::Releaser() {
@@ -174,6 +217,7 @@ QThreadPool* FlexGrid::Releaser() {
     if (!pool && QCoreApplication::instance()) {
         pool = new QThreadPool(QCoreApplication::instance());
         pool->setMaxThreadCount(1);
+        StartGivingBackInTheBackground();
     }
     return pool;
 }
@@ -570,11 +614,7 @@ int FlexGrid::CellHeight() const {
 
 void FlexGrid::SetRecordset(ado::RecordsetPtr rs) {
     // The recordset replaced goes with the rows it filled: a large one is freed off the window thread.
-    if (recordset_ && recordset_ != rs) {
-        const size_t count = recordset_->Rows().size();
-        if (count >= static_cast<size_t>(GridModel::kReleaseRows))
-            FreeAside(nullptr, std::move(recordset_), count);
-    }
+    if (recordset_ != rs) LetGoOf(std::move(recordset_));
     recordset_ = std::move(rs);
     const int fixed = FixedRows();
     int cols = Cols();
@@ -592,8 +632,12 @@ void FlexGrid::SetRecordset(ado::RecordsetPtr rs) {
         for (int f = 0; f < fixed; ++f)
             add(f == 0 ? std::vector<QString>(names.begin(), names.end()) : std::vector<QString>());
         size_t n = 0;
+        filling_ = {0, static_cast<qint64>(data.size())};
         for (const auto& src : data) {
-            if ((++n & 255) == 0) ui::KeepPainted();
+            if ((++n & 255) == 0) {
+                filling_.done = static_cast<qint64>(n);
+                ui::KeepPainted();
+            }
             std::vector<QString> cells;
             cells.reserve(src.size());
             for (const QVariant& v : src) cells.push_back(vb::CStr(v));
@@ -606,6 +650,7 @@ void FlexGrid::SetRecordset(ado::RecordsetPtr rs) {
             add(std::move(cells));
         }
     }
+    filling_ = {};
     if (static_cast<int>(rows.size()) == fixed) rows.emplace_back();
     syncing_ = true;
     model_->Reset(cols, std::move(rows));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTableView>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -177,12 +178,26 @@ public:
     // Passing null unbinds and leaves the header row and one blank data row.
     void SetRecordset(ado::RecordsetPtr rs);
     ado::RecordsetPtr Recordset() const { return recordset_; }
+    // How far SetRecordset has come in making the rows it shows (total 0 when it is not at work), for a
+    // wait window's count.
+    struct Filling {
+        qint64 done = 0;
+        qint64 total = 0;
+    };
+    Filling FillingNow() const { return filling_; }
 
     GridModel* Model() const { return model_; }
 
     // The thread that frees what a grid of many rows held once the grid goes, so that closing its window
     // does not wait for every cell to be freed; null without an application (the grid then frees them).
     static QThreadPool* Releaser();
+    // How often the memory freed there has been given back to the system since the program started, and
+    // when it was last.
+    struct GivenBack {
+        int count = 0;
+        std::chrono::steady_clock::time_point start, end;
+    };
+    static GivenBack LastGiveBack();
 
 signals:
     void Click();
@@ -238,6 +253,7 @@ private:
     int appearance_ = 1;
     int borderStyle_ = 1;
     ado::RecordsetPtr recordset_;
+    Filling filling_;
 };
 
 }  // namespace grid

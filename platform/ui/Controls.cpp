@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -257,12 +258,29 @@ QWidget* WaitWindow() {
     return WaitWindowStore();
 }
 
+std::function<QString()>& CountStore() {
+    static std::function<QString()> count;
+    return count;
+}
+
+WaitCount::WaitCount(std::function<QString()> text) : outer_(std::move(CountStore())) {
+    CountStore() = std::move(text);
+}
+
+WaitCount::~WaitCount() {
+    CountStore() = std::move(outer_);
+}
+
 void KeepPainted() {
     // Checked first: the statics below belong to the window thread.
     if (!OnWindowThread()) return;
     QWidget* wait = WaitWindowStore();
     if (!wait || Repainting()) return;
     if (SincePaint().isValid() && SincePaint().elapsed() < kKeepPaintedMs) return;
+    if (CountStore())
+        if (auto* line = wait->findChild<QLabel*>(QStringLiteral("lblMsg")))
+            if (const QString text = CountStore()(); !text.isEmpty() && text != line->text())
+                line->setText(text);
     wait->update();
     RepaintWindows();
 }

@@ -62,6 +62,20 @@ QWidget* WaitWindow();
 // a second, it is painted again and the windows repaint (RepaintWindows). Does nothing otherwise, cheaply.
 void KeepPainted();
 
+// While it lives, what the wait window's second line (its label "lblMsg") says each time KeepPainted
+// paints it: a count of the work that moves as the work goes on. An empty text leaves the line as it is.
+// One made inside another's life takes its place until it goes.
+class WaitCount {
+public:
+    explicit WaitCount(std::function<QString()> text);
+    ~WaitCount();
+    WaitCount(const WaitCount&) = delete;
+    WaitCount& operator=(const WaitCount&) = delete;
+
+private:
+    std::function<QString()> outer_;
+};
+
 // Shows the window that has just been shown on the screen: the windows repaint until the window system
 // has exposed it (at most timeoutMs), then it is painted, so the user sees it before the work starts.
 void PaintWhenExposed(QWidget* window, int timeoutMs = 1000);

@@ -34,7 +34,10 @@ public:
                 paintedAt.push_back(clock_.elapsed());
         if (o == w->lblMsg()) {
             const QString text = w->lblMsg()->text();
-            if (!text.isEmpty() && (shown.isEmpty() || shown.last() != text)) shown << text;
+            if (!text.isEmpty() && (shown.isEmpty() || shown.last() != text)) {
+                shown << text;
+                shownAt.push_back(clock_.elapsed());
+            }
         }
         return false;
     }
@@ -45,6 +48,18 @@ public:
     qint64 LongestUnpainted(qint64 from, qint64 to) const {
         qint64 longest = 0, last = from;
         for (qint64 at : paintedAt) {
+            if (at < from || at > to) continue;
+            longest = std::max(longest, at - last);
+            last = at;
+        }
+        return std::max(longest, to - last);
+    }
+
+    // The longest time between from and to in which the second line showed no new text: before the first
+    // text shown after from, between two, after the last.
+    qint64 LongestStanding(qint64 from, qint64 to) const {
+        qint64 longest = 0, last = from;
+        for (qint64 at : shownAt) {
             if (at < from || at > to) continue;
             longest = std::max(longest, at - last);
             last = at;
@@ -67,6 +82,7 @@ public:
     }
 
     QStringList shown;
+    std::vector<qint64> shownAt;    // when each text of shown was first painted
     std::vector<qint64> paintedAt;  // every paint of the wait window or a part of it
 
 private:

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -149,6 +151,67 @@ TEST_F(LongWork, ABlockDeletionTakesExactlyTheChosenRowsAndSelectsNothingAfterwa
         EXPECT_EQ(Rows(QStringLiteral("select F_ID from %1 order by F_ID").arg(c.table)),
                   (QStringList{ids[0], changed}));
         EXPECT_EQ(Column(g, c.idCol), (QStringList{ids[0], changed}));
+    }
+}
+
+// A long refresh, export and deletion say how far they are as they go: from the wait window's first paint
+// to the end, its count moves at least every half second, through the read of the rows, through every stage
+// of writing the workbook, and through every batch of the deletion, not only as a batch ends.
+TEST_F(LongWork, TheCountsOfALongRefreshExportAndDeletionMoveAtLeastEveryHalfSecond) {
+    constexpr int kRows = 60000;
+    ManyDays(kRows);
+    kq = new frmKQ;
+    kq->resize(1000, 600);
+    kq->show();
+    const auto said = [](const testsupport::WaitPaints& wait) {
+        return wait.shown.join(" | ").toStdString();
+    };
+    const auto standing = [](const testsupport::WaitPaints& wait, qint64 end) {
+        return wait.paintedAt.empty() ? end : wait.LongestStanding(wait.paintedAt.front(), end);
+    };
+    grid::FlexGrid* g = kq->Grid();
+    {
+        boxes.Answer(ui::vbYes);
+        testsupport::WaitPaints wait;
+        Click(kq, "BTN_REFRESH");
+        const qint64 end = wait.Now();
+        ASSERT_EQ(g->Rows() - g->FixedRows(), kRows);
+        EXPECT_FALSE(wait.shown.filter(QRegularExpression("^已(读取|取出) \\d+ 条记录$")).isEmpty())
+            << said(wait);
+        EXPECT_LE(standing(wait, end), 500) << said(wait);
+    }
+    {
+        const QString path = folder->Path("days.xlsx");
+        testsupport::ModalDriver user([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_TRUE(dialog);
+            dialog->selectFile(path);
+            if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        boxes.Clear();
+        testsupport::WaitPaints wait;
+        Click(kq, "BTN_EXCEL");
+        const qint64 end = wait.Now();
+        EXPECT_TRUE(user.Done()) << user.Failure().toStdString();
+        EXPECT_EQ(boxes.Count(), 0);
+        EXPECT_TRUE(QFileInfo::exists(path));
+        for (const char* stage :
+             {"^已写入 \\d+ / 60000 行$", "^正在生成文件，已写出 \\d+ KB$", "^正在核对文件，已读回 \\d+ KB$"})
+            EXPECT_FALSE(wait.shown.filter(QRegularExpression(QString::fromUtf8(stage))).isEmpty())
+                << stage << ": " << said(wait);
+        EXPECT_LE(standing(wait, end), 500) << said(wait);
+    }
+    {
+        SelectRows(g, g->FixedRows(), g->Rows() - 1);
+        boxes.Clear();
+        boxes.Answer(ui::vbYes);
+        testsupport::WaitPaints wait;
+        Click(kq, "BTN_DEL");
+        const qint64 end = wait.Now();
+        EXPECT_EQ(Rows("select count(*) from T_KQ"), QStringList{"0"});
+        EXPECT_EQ(wait.DeletionProgress(kRows, kRows), "");
+        EXPECT_LE(standing(wait, end), 500) << said(wait);
     }
 }
 

@@ -148,6 +148,73 @@ TEST_F(CloseList, ALargeListClosesAtOnceAndItsRowsAreFreedOffTheWindowThread) {
     }
 }
 
+// A list emptied by the deletion of every row still holds the recordset it was filled from. Closed by its
+// close button while the grids' releasing thread is busy, the window goes at once, and the recordset's
+// values are still held for that thread (not freed on the window thread), and freed once it gets to them.
+TEST_F(CloseList, AListEmptiedByADeletionHandsItsRecordsetToTheFreeingThreadAsItCloses) {
+    constexpr int kRows = 3000;
+    struct Case {
+        const char* what;
+        const char* table;
+        QString fill;
+        std::function<QWidget*(CloseList&)> open;
+    } cases[] = {
+        {"daily records", "T_KQ",
+         Numbered(kRows,
+                  "insert into T_KQ(F_EmpID,F_Name,F_Dept,F_Date,F_KQType) select 'E'||(i/31),'员工'||i,"
+                  "'生产部',date('2025-01-01','+'||(i%31)||' days'),'上班' from n"),
+         [](CloseList& t) { return t.ShowAll<frmKQ>(); }},
+        {"monthly statistics", "T_MTJ",
+         Numbered(kRows,
+                  "insert into T_MTJ(F_Year,F_Month,F_EmpID,F_Name,F_Dept) select 2000+i/12,i%12+1,"
+                  "'E'||i,'员工'||i,'生产部' from n"),
+         [](CloseList& t) { return t.ShowAll<frmMTJ>(); }},
+        {"accepted swipes", "T_Trans",
+         Numbered(kRows,
+                  "insert into T_Trans(F_Date,F_Time,F_CardID,F_EmpID,F_Name,F_Dept) select "
+                  "date('2025-01-01','+'||(i/100)||' days'),'08:00','C'||i,'E'||i,'员工'||i,'生产部' from n"),
+         [](CloseList& t) { return t.ShowAll<frmShua>(); }},
+    };
+    QThreadPool* releaser = grid::FlexGrid::Releaser();
+    ASSERT_TRUE(releaser);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        conn.Execute(c.fill);
+        QPointer<QWidget> list = c.open(*this);
+        list->setAttribute(Qt::WA_DeleteOnClose);
+        auto* g = requireChild<grid::FlexGrid>(list.data(), "msfGrid");
+        ASSERT_EQ(g->Rows() - g->FixedRows(), kRows);
+        const std::weak_ptr<ado::Recordset> rs = g->Recordset();
+        ASSERT_FALSE(rs.expired());
+        // A text as the recordset holds it, shared with it while it does.
+        QString value;
+        for (const QVariant& v : g->Recordset()->Rows().back())
+            if (v.typeId() == QMetaType::QString && value.isEmpty()) value = v.toString();
+        ASSERT_FALSE(value.isEmpty());
+
+        // Every row chosen, by a click on the first and a shift-click on the last, and deleted.
+        ClickRow(g, g->FixedRows(), {}, 1);
+        ClickRow(g, g->Rows() - 1, Qt::ShiftModifier, 1);
+        boxes.Answer(ui::vbYes);
+        testsupport::PressToolButton(list.data(), "BTN_DEL");
+        ASSERT_EQ(Rows(QStringLiteral("select count(*) from ") + c.table), QStringList{"0"});
+        ASSERT_LE(g->Rows() - g->FixedRows(), 1);
+        ASSERT_TRUE(releaser->waitForDone(30000));
+        ASSERT_FALSE(value.isDetached()) << "the emptied list let go of its recordset before it closed";
+
+        HeldReleaser held;
+        testsupport::PressToolButton(list.data(), "BTN_CLOSE");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(list.isNull());
+        EXPECT_FALSE(value.isDetached()) << "the recordset was freed on the window thread";
+        held.Let();
+        ASSERT_TRUE(releaser->waitForDone(30000));
+        EXPECT_TRUE(value.isDetached()) << "the recordset is never freed";
+        EXPECT_TRUE(rs.expired());
+        delete list.data();
+    }
+}
+
 // A list of many rows replaced by another, by the list's refresh button, by the list a daily run shows,
 // and by a refresh that finds nothing, while the grids' releasing thread is busy: the new list shows at
 // once, and the cells and recordset of the rows it replaced are still held for that thread (not freed on
