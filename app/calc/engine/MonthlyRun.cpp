@@ -97,7 +97,7 @@ public:
     virtual void Write(const EmpInfo& emp, const MonthFigures& f) = 0;
 };
 
-// The daily-record class's sums and the monthly record class, as the statistics are specified.
+// The daily-record class's sums and the monthly record class: the sums the monthly statistics are made of.
 class RecordMonthPart : public MonthPart {
 public:
     RecordMonthPart(ado::Connection& conn, const CalcSettings& s, int16_t year, int16_t month)
