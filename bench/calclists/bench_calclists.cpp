@@ -255,8 +255,10 @@ bool Run(CalcListWindow& form, const char* what, const QString& table, const Pai
         afterClose);
     std::printf("  delete all %d rows:      %.3f s (%.3f ms a row), processor %.3f s\n", shown,
                 deleted.seconds, deleted.seconds * 1000 / shown, deletedCpu);
-    std::printf("  longest stretch of the deletion without the wait window painted: %.3f s\n",
-                deleted.unpainted);
+    std::printf(
+        "  longest stretch of the deletion without the wait window painted: %.3f s (from %.3f s on; %d over "
+        "0.15 s)\n",
+        deleted.unpainted, deleted.unpaintedFrom, deleted.slow);
     std::printf("  longest stretch of the deletion with its count standing: %.3f s\n", deleted.standing);
     std::printf("  wait window: %d counts shown, %s ... %s\n", static_cast<int>(deleted.shown.size()),
                 deleted.shown.value(0).toUtf8().constData(),
