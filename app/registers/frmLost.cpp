@@ -221,8 +221,9 @@ bool frmLost::RefileCurrentRow() {
                 const QString sent = lostRows[0][0].isNull() ? QString() : lostRows[0][0].toString();
                 ado::Command same(*gConn,
                                   QStringLiteral("select F_ID,F_Sent from T_Trans where (F_CardID=? and "
-                                                 "F_Date=? and F_Time=? and F_DcuID=?) or (F_Sent=? and "
-                                                 "F_Sent<>'' and F_DcuID=?) order by F_ID limit 1"));
+                                                 "F_Date=? and F_Time=? and F_DcuID=?) or (F_Sent=? and ") +
+                                      SentIndexCondition() +
+                                      QStringLiteral(" and F_DcuID=?) order by F_ID limit 1"));
                 same.Bind(1, cell(2))
                     .Bind(2, cell(kDateCol))
                     .Bind(3, cell(kTimeCol))

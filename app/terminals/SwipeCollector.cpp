@@ -17,6 +17,7 @@
 
 #include "ado/Command.h"
 #include "ado/Connection.h"
+#include "ado/JetSql.h"
 #include "mkdb/MakeDatabase.h"
 #include "shell/DbOperation.h"
 #include "shell/modPublic.h"
@@ -329,10 +330,12 @@ bool SwipeCollector::CollectFromTerminals(const std::vector<CollectTerminal>& te
                 "delete from T_Collect where F_Station='' or F_Station is null or (F_Station=? and "
                 "(F_Flag is null or F_Flag not in (?,?) or exists(select 1 from T_TransLost l where "
                 "l.F_Sent=T_Collect.F_Sent and l.F_DcuID=T_Collect.F_DcuID) or exists(select 1 from "
-                "T_Trans t where t.F_Sent=T_Collect.F_Sent and t.F_Sent<>'' and t.F_DcuID=T_Collect.F_DcuID) "
-                "or exists(select 1 from T_Trans t where t.F_CardID=T_Collect.F_WorkNo and "
-                "t.F_Date=T_Collect.F_KQDate and t.F_Time=T_Collect.F_KQTime and "
-                "t.F_DcuID=T_Collect.F_DcuID)))"));
+                "T_Trans t where t.F_Sent=T_Collect.F_Sent and t.") +
+                SentIndexCondition() +
+                QStringLiteral(" and t.F_DcuID=T_Collect.F_DcuID) "
+                               "or exists(select 1 from T_Trans t where t.F_CardID=T_Collect.F_WorkNo and "
+                               "t.F_Date=T_Collect.F_KQDate and t.F_Time=T_Collect.F_KQTime and "
+                               "t.F_DcuID=T_Collect.F_DcuID)))"));
         clear.Bind(1, station_).Bind(2, kStaged).Bind(3, kKept).Execute();
         ado::Command stage(conn_, QStringLiteral("Insert into T_Collect (F_WorkNo,F_KQDate,F_KQTime,F_DcuID,"
                                                  "F_Door,F_Flag,F_Sent,F_Station) values(?,?,?,?,?,?,?,?)"));
@@ -571,6 +574,10 @@ void SwipeCollector::TellUnknownStates() {
     }
 }
 
+QString SentIndexCondition() {
+    return QStringLiteral("F_Sent<>") + ado::Constants(QStringLiteral("''"));
+}
+
 namespace {
 
 bool HasColumn(ado::Connection& conn, const QString& table, const QString& column) {
@@ -664,8 +671,8 @@ bool SwipeCollector::File(int64_t after, bool refiling, bool lock, FilingCounts&
                                                    "F_Time=? and F_DcuID=? limit 1"));
         // One statement for both keyed tables: it runs for every row.
         ado::Command inSent(conn_, QStringLiteral("select 1 from T_TransLost where F_Sent=? and F_DcuID=? "
-                                                  "union all select 1 from T_Trans where F_Sent=? and "
-                                                  "F_Sent<>'' and F_DcuID=? limit 1"));
+                                                  "union all select 1 from T_Trans where F_Sent=? and ") +
+                                       SentIndexCondition() + QStringLiteral(" and F_DcuID=? limit 1"));
         auto found = [](ado::Command& q, const QString& card, const QString& date, const QString& time,
                         const QString& address) {
             q.Bind(1, card).Bind(2, date).Bind(3, time).Bind(4, address);

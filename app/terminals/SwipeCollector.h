@@ -101,6 +101,10 @@ public:
 // Staged rows carry their fate in F_Flag (kStaged, kFiled, kKept), so the refiling files exactly what was
 // read and never filed, each row once.
 //
+// The condition of the index of the accepted swipes' keys (IX_Trans_Sent, a partial index) as a statement
+// writes it on F_Sent, so that SQLite uses the index: its literal stays in the statement's text.
+QString SentIndexCondition();
+
 // Workstations share T_Collect: each run marks its rows with its workstation (F_Station), clears only that
 // workstation's earlier rows and files only its own, so two collections at once leave each other alone.
 class SwipeCollector {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ado/Command.h"
 #include "ado/JetSql.h"
 #include "core/clsRecord.h"
 #include "vbrt/Vb.h"
@@ -28,9 +29,9 @@ bool clsPrn::ReadModeID(const QString& strKey, int16_t& RetModeID) {
     // The key as stored, or written with blanks at its ends (another program's row): the same report, whose
     // layout a second row would leave behind.
     ReopenRecordset(rs_, conn_,
-                    QStringLiteral("select F_Key, F_ModeID from T_Prn where F_Key=") + ado::Quote(strKey) +
-                        QStringLiteral(" or upper(trim(F_Key))=upper(") + ado::Quote(strKey) +
-                        QStringLiteral(") order by F_Key=") + ado::Quote(strKey) + QStringLiteral(" desc"));
+                    QStringLiteral("select F_Key, F_ModeID from T_Prn where F_Key=?1 or "
+                                   "upper(trim(F_Key))=upper(?1) order by F_Key=?1 desc"),
+                    QVariantList{strKey});
     if (rs_->RecordCount() < 1) return false;
     RetModeID = ModeOf(rs_->Field(QStringLiteral("F_Key")), rs_->Field(QStringLiteral("F_ModeID")));
     return true;
@@ -51,9 +52,8 @@ eDB_RESULT clsPrn::GetPrnModeID(const QString& strKey, int16_t& RetModeID, QStri
                 largest = std::max<int32_t>(largest, ModeOf(row.at(0), row.at(1)));
             RetModeID = vb::CInt(largest + 1);
             try {
-                conn_->Execute(QStringLiteral("Insert into T_Prn (F_Key,F_ModeID) Values (") +
-                               ado::Quote(strKey) + QLatin1Char(',') + QString::number(RetModeID) +
-                               QLatin1Char(')'));
+                ado::Command add(*conn_, QStringLiteral("Insert into T_Prn (F_Key,F_ModeID) Values (?,?)"));
+                add.Bind(1, strKey).Bind(2, static_cast<int>(RetModeID)).Execute();
                 return DB_OK;
             } catch (const ado::Error& e) {
                 if (e.Number != ado::hr::Fail || attempt == kAttempts) throw;

@@ -501,10 +501,9 @@ int64_t clsRecord::NextId(const QString& keyColumn, const QString& table, int64_
     // case (another program's row): each is a number given before. One that is no whole number is told,
     // never read as 0, which would give numbers out again.
     int64_t kept = 0;
-    ado::Recordset keptRows;
-    keptRows.Open(QStringLiteral("select F_Table, F_LastID from T_LastID where upper(trim(F_Table))=upper(") +
-                      Q(table) + QLatin1Char(')'),
-                  conn);
+    ado::Command keptRows(conn, QStringLiteral("select F_Table, F_LastID from T_LastID where "
+                                               "upper(trim(F_Table))=upper(?)"));
+    keptRows.Bind(1, table);
     for (const auto& row : keptRows.Rows()) {
         const QVariant v = row.at(1);
         if (v.typeId() != QMetaType::LongLong && v.typeId() != QMetaType::Int)
@@ -528,10 +527,12 @@ int64_t clsRecord::NextId(const QString& keyColumn, const QString& table, int64_
                                   largest > inTable ? QStringLiteral("（T_LastID.F_LastID）") : QString()));
     const int64_t first = largest + 1;
     const int64_t next = first + taken - 1;
-    if (conn.Execute(QStringLiteral("update T_LastID set F_LastID=") + N(next) +
-                     QStringLiteral(" where F_Table=") + Q(table)) == 0)
-        conn.Execute(QStringLiteral("insert into T_LastID (F_Table,F_LastID) values (") + Q(table) +
-                     QLatin1Char(',') + N(next) + QLatin1Char(')'));
+    ado::Command update(conn,
+                        QStringLiteral("update T_LastID set F_LastID=? where F_Table=? COLLATE JETTEXT"));
+    if (update.Bind(1, static_cast<qlonglong>(next)).Bind(2, table).Execute() == 0) {
+        ado::Command add(conn, QStringLiteral("insert into T_LastID (F_Table,F_LastID) values (?,?)"));
+        add.Bind(1, table).Bind(2, static_cast<qlonglong>(next)).Execute();
+    }
     work.Commit();
     return first;
 }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <algorithm>
 
+#include "ado/Command.h"
 #include "ado/JetSql.h"
 #include "vbrt/Vb.h"
 
@@ -113,8 +114,9 @@ bool DateText(const QString& v, QString* out) {
     return true;
 }
 
+// A bound's parameter in a statement; empty for an open bound.
 QString TextBound(const QString& date) {
-    return date.isEmpty() ? QString() : ado::Quote(date);
+    return date.isEmpty() ? QString() : QStringLiteral("?");
 }
 
 // Year and month of a checked date as yyyymm; empty for an open bound.
@@ -133,9 +135,11 @@ const QString kWholeMonth =
 
 clsRpt::clsRpt() : rs_(std::make_shared<ado::Recordset>()) {}
 
-void clsRpt::Run(const QString& sql) {
+void clsRpt::Run(const QString& sql, const QStringList& values) {
     if (!conn_ || !conn_->IsOpen()) throw ado::Error(ado::hr::NotOpen, ado::ClosedConnectionText());
-    conn_->Execute(sql);
+    ado::Command cmd(*conn_, sql);
+    for (int i = 0; i < values.size(); ++i) cmd.Bind(i + 1, values[i]);
+    cmd.Execute();
     ++done_;
     if (told_) told_(done_, total_);
 }
@@ -146,20 +150,25 @@ bool clsRpt::ClearWorkData(const QString& StartDate, const QString& EndDate, QSt
     if (!DateText(StartDate, &start) || !DateText(EndDate, &end)) return false;
     const ClearingCount count(done_, total_, kWorkDeletions);
     const QString s = TextBound(start), e = TextBound(end);
+    // The period's days, bound in the order the ranges name them: its start, then its end.
+    QStringList period;
+    for (const QString& d : {start, end})
+        if (!d.isEmpty()) period << d;
     unread_.clear();
     reversed_.clear();
     try {
         // Rows whose date is not written as one are left; those that may lie in the period are named.
         if (!start.isEmpty() || !end.isEmpty()) NoteUnread(start, end);
         for (const char* table : {"T_BJ", "T_CC", "T_XJ", "T_SJ", "T_JB"})
-            Run(kDelete + QLatin1String(table) + RegisterRange(s, e));
-        for (const char* table : {"T_WQ", "T_KQ"}) Run(kDelete + QLatin1String(table) + DayRange(s, e));
+            Run(kDelete + QLatin1String(table) + RegisterRange(s, e), period);
+        for (const char* table : {"T_WQ", "T_KQ"})
+            Run(kDelete + QLatin1String(table) + DayRange(s, e), period);
         const QString ym = QStringLiteral("F_Year*100+F_Month");
         QString months = Range(ym, MonthBound(start), ym, MonthBound(end));
         if (!months.isEmpty()) months += QStringLiteral(" and ") + kWholeMonth;
         Run(kDelete + QStringLiteral("T_MTJ") + months);
         for (const char* table : {"T_Trans", "T_TransLost"})
-            Run(kDelete + QLatin1String(table) + DayRange(s, e));
+            Run(kDelete + QLatin1String(table) + DayRange(s, e), period);
         Run(kDelete + QStringLiteral("T_Collect"));
         Run(kDelete + QStringLiteral("T_Log"));
         return true;
@@ -225,16 +234,15 @@ bool clsRpt::ClearAllData(const QString& SysAdmin, QString) {
     try {
         if (!conn_ || !conn_->IsOpen()) return false;
         if (rs_->State() != ado::adStateClosed) rs_->Close();
-        rs_->Open(
-            QStringLiteral("select count(*) as F_Count from T_User where F_UserID=") + ado::Quote(SysAdmin),
-            *conn_);
+        ado::Command admin(*conn_, QStringLiteral("select count(*) as F_Count from T_User where F_UserID=?"));
+        admin.Bind(1, SysAdmin).Open(*rs_);
         if (vb::CDbl(rs_->Field(QStringLiteral("F_Count"))) == 0) return false;
         rs_->Close();
         if (!ClearWorkData()) return false;
         for (const char* table :
              {"T_Holiday", "T_Emp", "T_Dept", "T_KQJ", "T_Shift", "T_BCType", "T_RostCode", "T_Roster"})
             Run(kDelete + QLatin1String(table));
-        Run(QStringLiteral("Delete * from T_User where F_UserID<>") + ado::Quote(SysAdmin));
+        Run(QStringLiteral("Delete * from T_User where F_UserID<>?"), {SysAdmin});
         return true;
     } catch (const std::exception&) {
         return false;

@@ -39,7 +39,7 @@ public:
     void OnTableCleared(std::function<void(int done, int total)> told) { told_ = std::move(told); }
 
 private:
-    void Run(const QString& sql);
+    void Run(const QString& sql, const QStringList& values = {});
     void NoteUnread(const QString& start, const QString& end);
 
     ado::Connection* conn_ = nullptr;

@@ -1,5 +1,6 @@
 #include "records/clsTrans.h"
 
+#include "ado/JetSql.h"
 #include "records/ClockTime.h"
 #include "records/RowBlock.h"
 
@@ -117,7 +118,10 @@ eDB_RESULT clsTrans::HasTrans(const QString& StartDate, const QString& EndDate, 
         sql += QStringLiteral(" F_Date=?") + QStringLiteral(" and F_Time>=?") + QStringLiteral(" and F_Time<=?");
         values << fromDate << fromTime << toTime;
     } else {
-        sql += QStringLiteral(" (F_Date & ' ' & F_Time )>=?") + QStringLiteral("  and (F_Date & ' ' & F_Time)<=?");
+        // Written as the swipes' moment index (IX_Trans_EmpAt) is, so the index serves it.
+        const QString moment = QStringLiteral("(F_Date & ") + ado::Constants(QStringLiteral("' '")) +
+                               QStringLiteral(" & F_Time)");
+        sql += QLatin1Char(' ') + moment + QStringLiteral(">=? and ") + moment + QStringLiteral("<=?");
         values << fromDate + QLatin1Char(' ') + fromTime << toDate + QLatin1Char(' ') + toTime;
     }
     sql += IsIn ? QStringLiteral(" order by F_Date ASC,F_Time ASC")

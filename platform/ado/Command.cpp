@@ -12,7 +12,8 @@ Command::Command(Connection& conn, const QString& jetSql) : conn_(conn) {
     if (!conn.IsOpen()) conn.Raise(Error(hr::NotOpen, ClosedConnectionText()));
     if (!conn.InTransaction()) conn.CheckFile();
     conn.Observe(jetSql);
-    const QByteArray text = conn.Translate(jetSql);
+    const JetStatement statement = conn.Translate(jetSql);
+    const QByteArray& text = statement.text;
     const char* next = nullptr;
     const char* end = text.constData() + text.size();
     for (;;) {
@@ -32,6 +33,8 @@ Command::Command(Connection& conn, const QString& jetSql) : conn_(conn) {
         stmt_ = nullptr;
         conn.Raise(Error(hr::SyntaxError, QStringLiteral("Characters found after end of SQL statement.")));
     }
+    // The statement's own values; the caller's parameters come before them and keep their numbers.
+    conn.BindLiterals(stmt_, statement);
 }
 
 Command::~Command() { sqlite3_finalize(stmt_); }

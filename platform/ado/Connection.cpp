@@ -304,11 +304,25 @@ void Connection::CheckFile() const {
     Raise(Error(hr::Fail, ReplacedFileText(), true));
 }
 
-QByteArray Connection::Translate(const QString& sql) const {
+JetStatement Connection::Translate(const QString& sql) const {
     try {
-        return TranslateJet(sql).toUtf8();
+        return TranslateStatement(sql, db_ ? sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1) : 999);
     } catch (const Error& e) {
         Raise(e);
+    }
+}
+
+void Connection::BindLiterals(sqlite3_stmt* stmt, const JetStatement& statement) const {
+    int number = statement.firstLiteral;
+    for (const Literal& v : statement.literals) {
+        const int rc =
+            v.blob ? sqlite3_bind_blob(stmt, number, v.bytes.constData(), v.bytes.size(), SQLITE_TRANSIENT)
+                   : sqlite3_bind_text(stmt, number, v.bytes.constData(), v.bytes.size(), SQLITE_TRANSIENT);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            Throw(rc);
+        }
+        ++number;
     }
 }
 
@@ -346,7 +360,8 @@ int Connection::Execute(const QString& sql) {
     const LockWaitEnd waitOver(*this);
     if (!InTransaction()) CheckFile();
     Observe(sql);
-    const QByteArray text = Translate(sql);
+    const JetStatement statement = Translate(sql);
+    const QByteArray& text = statement.text;
     const char* end = text.constData() + text.size();
     sqlite3_stmt* stmt = nullptr;
     const char* next = nullptr;
@@ -363,6 +378,7 @@ int Connection::Execute(const QString& sql) {
         sqlite3_finalize(stmt);
         Raise(Error(hr::SyntaxError, QStringLiteral("Characters found after end of SQL statement.")));
     }
+    BindLiterals(stmt, statement);
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {

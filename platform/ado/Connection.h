@@ -6,9 +6,11 @@
 #include <memory>
 
 #include "ado/Error.h"
+#include "ado/JetSql.h"
 #include "ado/Presence.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace ado {
 
@@ -132,8 +134,11 @@ public:
         ++errorCount_;
         lastError_ = std::move(e);
     }
-    // The statement in SQLite's dialect, UTF-8; a Jet text it cannot translate is raised as a syntax error.
-    QByteArray Translate(const QString& sql) const;
+    // The statement in SQLite's dialect, its values taken out to be bound (see TranslateStatement); a Jet
+    // text it cannot translate is raised as a syntax error.
+    JetStatement Translate(const QString& sql) const;
+    // Binds the values Translate took out of the statement's text to a statement prepared from it.
+    void BindLiterals(sqlite3_stmt* stmt, const JetStatement& statement) const;
     // How many errors were raised on this connection so far, and the last of them.
     quint64 ErrorCount() const { return errorCount_; }
     const Error& LastError() const { return lastError_; }

@@ -1,6 +1,8 @@
 #include "ado/JetSql.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "ado/Error.h"
 #include "vbrt/Vb.h"
@@ -122,8 +124,84 @@ QString RewritePlain(const QString& plain) {
 
 }  // namespace
 
-QString TranslateJet(const QString& sql) {
-    // Fast path: nothing Jet-specific in the text.
+namespace {
+
+bool IsNameChar(QChar c) {
+    const ushort u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+           u >= 0x80;
+}
+
+bool IsDigit(QChar c) {
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+// The first word of a statement, past blanks, comments and opening brackets, in lower case.
+QString FirstWord(const QString& sql, qsizetype* from) {
+    qsizetype i = *from;
+    const qsizetype n = sql.size();
+    for (;;) {
+        while (i < n && (sql[i].isSpace() || sql[i] == QLatin1Char('('))) ++i;
+        if (i + 1 < n && sql[i] == QLatin1Char('/') && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype e = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+        } else if (i + 1 < n && sql[i] == QLatin1Char('-') && sql[i + 1] == QLatin1Char('-')) {
+            const qsizetype e = sql.indexOf(QLatin1Char('\n'), i + 2);
+            i = e < 0 ? n : e + 1;
+        } else {
+            break;
+        }
+    }
+    const qsizetype start = i;
+    while (i < n && IsNameChar(sql[i])) ++i;
+    *from = i;
+    return sql.mid(start, i - start).toLower();
+}
+
+// Whether a statement reads or writes rows, so that its values may be parameters. Definitions (a view's, an
+// index's condition), pragmas and the like take no parameters and keep their literals.
+bool IsDataStatement(const QString& sql) {
+    qsizetype at = 0;
+    QString word = FirstWord(sql, &at);
+    if (word == QLatin1String("explain")) {
+        word = FirstWord(sql, &at);
+        if (word == QLatin1String("query")) {
+            FirstWord(sql, &at);  // "plan"
+            word = FirstWord(sql, &at);
+        }
+    }
+    return word == QLatin1String("select") || word == QLatin1String("insert") ||
+           word == QLatin1String("update") || word == QLatin1String("delete") ||
+           word == QLatin1String("replace") || word == QLatin1String("with") ||
+           word == QLatin1String("values");
+}
+
+bool IsHexText(const QString& s) {
+    if (s.size() % 2) return false;
+    for (QChar c : s) {
+        const ushort u = c.unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F'))) return false;
+    }
+    return true;
+}
+
+// A literal taken out of the text: where its parameter goes in the output, and what to write there
+// instead when it cannot be a parameter.
+struct Hole {
+    qsizetype at;
+    int index;  // into the literals, in order of first appearance
+    QString literal;
+};
+
+struct Translation {
+    QString text;
+    std::vector<Literal> literals;
+    int firstLiteral = 1;
+};
+
+Translation Translate(const QString& sql, bool bind, int maxParameters) {
+    Translation result;
+    // Fast path: nothing Jet-specific in the text, and no literal to take out.
     bool special = false;
     for (QChar c : sql) {
         const ushort u = c.unicode();
@@ -136,18 +214,27 @@ QString TranslateJet(const QString& sql) {
     if (!special && !lower.contains(QLatin1String("delete")) && !lower.contains(QLatin1String("true")) &&
         !lower.contains(QLatin1String("false")) && !lower.contains(QLatin1String(" top ")) &&
         !lower.contains(QLatin1String(" mod ")) && !lower.contains(QLatin1String("left")) &&
-        !lower.contains(QLatin1String("right")))
-        return sql;
+        !lower.contains(QLatin1String("right"))) {
+        result.text = sql;
+        return result;
+    }
+    bind = bind && IsDataStatement(sql);
 
     QString out;
     out.reserve(sql.size() + 16);
     QString plain;
     QString topLimit;  // "select top n" becomes a LIMIT at the end
+    std::vector<Hole> holes;
+    QHash<QString, int> seen;  // a value met again is the same parameter
+    int callerParameters = 0;  // the highest number the caller's own parameters take, as SQLite numbers them
+    QHash<QString, int> named;
+    bool marked = false;  // the comment before the next literal marks it as the program's constant
     const int n = sql.size();
     int i = 0;
     auto flushPlain = [&]() {
         static const QRegularExpression topN(QStringLiteral("\\bselect\\s+top\\s+(\\d+)\\s"),
                                              QRegularExpression::CaseInsensitiveOption);
+        if (plain.isEmpty()) return;
         auto m = topN.match(plain);
         if (m.hasMatch() && topLimit.isEmpty()) {
             topLimit = m.captured(1);
@@ -155,11 +242,31 @@ QString TranslateJet(const QString& sql) {
         }
         out += RewritePlain(plain);
         plain.clear();
+        marked = false;
+    };
+    // A value: a parameter where the statement takes one, else its literal; a lettered text in the text
+    // collation either way.
+    auto value = [&](const QString& text, const QString& literal, bool collate) {
+        if (bind && !marked) {
+            auto it = seen.constFind(text);
+            int index;
+            if (it != seen.constEnd()) {
+                index = *it;
+            } else {
+                index = static_cast<int>(result.literals.size());
+                seen.insert(text, index);
+                result.literals.push_back({text.toUtf8(), false});
+            }
+            holes.push_back({out.size(), index, ExactLiteral(literal)});
+        } else {
+            out += ExactLiteral(literal);
+        }
+        if (collate) out += QLatin1String(kTextCollation);
+        marked = false;
     };
     while (i < n) {
         const QChar c = sql[i];
         if (c == QLatin1Char('\'')) {
-            flushPlain();
             int j = i + 1;
             while (j < n) {
                 if (sql[j] == QLatin1Char('\'')) {
@@ -173,8 +280,29 @@ QString TranslateJet(const QString& sql) {
             }
             if (j >= n) throw Error(hr::SyntaxError, QStringLiteral("Syntax error: unterminated string in query expression."));
             const QString literal = sql.mid(i, j - i + 1);
-            out += ExactLiteral(literal);
-            if (HasAsciiLetter(literal)) out += QLatin1String(kTextCollation);
+            // X'…' is a blob: bound as its bytes, or left for SQLite to refuse when it spells none.
+            const qsizetype p = plain.size();
+            const QChar before = p >= 2 ? plain[p - 2] : p == 1 && !out.isEmpty() ? out.back() : QChar(' ');
+            if (p >= 1 && (plain[p - 1] == QLatin1Char('x') || plain[p - 1] == QLatin1Char('X')) &&
+                !IsNameChar(before)) {
+                const QChar x = plain[p - 1];
+                plain.chop(1);
+                const bool keep = marked && plain.isEmpty();
+                flushPlain();
+                const QString hex = literal.mid(1, literal.size() - 2);
+                if (bind && !keep && IsHexText(hex)) {
+                    const int index = static_cast<int>(result.literals.size());
+                    result.literals.push_back({QByteArray::fromHex(hex.toLatin1()), true});
+                    holes.push_back({out.size(), index, x + literal});
+                } else {
+                    out += x + literal;
+                }
+                i = j + 1;
+                continue;
+            }
+            flushPlain();
+            value(literal.mid(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")),
+                  literal, HasAsciiLetter(literal));
             i = j + 1;
         } else if (c == QLatin1Char('"')) {
             // Jet reads a double-quoted text as a string literal.
@@ -194,8 +322,7 @@ QString TranslateJet(const QString& sql) {
                 ++j;
             }
             if (j >= n) throw Error(hr::SyntaxError, QStringLiteral("Syntax error: unterminated string in query expression."));
-            out += ExactLiteral(Quote(body));
-            if (HasAsciiLetter(body)) out += QLatin1String(kTextCollation);
+            value(body, Quote(body), HasAsciiLetter(body));
             i = j + 1;
         } else if (c == QLatin1Char('[')) {
             flushPlain();
@@ -207,18 +334,127 @@ QString TranslateJet(const QString& sql) {
             flushPlain();
             const int j = sql.indexOf(QLatin1Char('#'), i + 1);
             if (j < 0) throw Error(hr::SyntaxError, QStringLiteral("Syntax error in date in query expression."));
-            out += DateLiteral(sql.mid(i + 1, j - i - 1));
+            const QString literal = DateLiteral(sql.mid(i + 1, j - i - 1));
+            value(literal.mid(1, literal.size() - 2), literal, false);
             i = j + 1;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            // A comment goes as it is; the constant mark marks the literal right after it.
+            flushPlain();
+            const int e = sql.indexOf(QLatin1String("*/"), i + 2);
+            const int j = e < 0 ? n : e + 2;
+            const QString comment = sql.mid(i, j - i);
+            out += comment;
+            marked = comment == QLatin1String(kConstantMark);
+            i = j;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            flushPlain();
+            const int e = sql.indexOf(QLatin1Char('\n'), i + 2);
+            const int j = e < 0 ? n : e + 1;
+            out += sql.mid(i, j - i);
+            i = j;
+        } else if (bind &&
+                   (c == QLatin1Char('?') ||
+                    ((c == QLatin1Char(':') || c == QLatin1Char('@') || c == QLatin1Char('$')) && i + 1 < n &&
+                     IsNameChar(sql[i + 1]) && (plain.isEmpty() || !IsNameChar(plain.back()))))) {
+            // The caller's own parameters, numbered as SQLite numbers them and written with their numbers,
+            // so the literals' parameters after them change none of the caller's.
+            flushPlain();
+            int j = i + 1;
+            int number;
+            if (c == QLatin1Char('?')) {
+                while (j < n && IsDigit(sql[j])) ++j;
+                number = j > i + 1 ? sql.mid(i + 1, j - i - 1).toInt() : callerParameters + 1;
+            } else {
+                while (j < n && IsNameChar(sql[j])) ++j;
+                const QString name = sql.mid(i, j - i);
+                auto it = named.constFind(name);
+                number = it != named.constEnd() ? *it : callerParameters + 1;
+                named.insert(name, number);
+            }
+            callerParameters = std::max(callerParameters, number);
+            out += QLatin1Char('?') + QString::number(number);
+            i = j;
         } else {
             plain += c;
             ++i;
         }
     }
     flushPlain();
+    if (!holes.empty()) {
+        // SQLite takes parameters up to a limit: the values past it stay literals.
+        const int room = maxParameters - callerParameters;
+        result.firstLiteral = callerParameters + 1;
+        QString filled;
+        filled.reserve(out.size() + static_cast<qsizetype>(holes.size()) * 5);
+        qsizetype last = 0;
+        for (const Hole& h : holes) {
+            filled += QStringView(out).mid(last, h.at - last);
+            if (h.index < room)
+                filled += QLatin1Char('?') + QString::number(result.firstLiteral + h.index);
+            else
+                filled += h.literal;
+            last = h.at;
+        }
+        filled += QStringView(out).mid(last);
+        out = std::move(filled);
+        if (static_cast<int>(result.literals.size()) > std::max(room, 0))
+            result.literals.resize(static_cast<size_t>(std::max(room, 0)));
+    }
     if (!topLimit.isEmpty()) {
         QString t = out.trimmed();
         while (t.endsWith(QLatin1Char(';'))) t.chop(1);
         out = t + QStringLiteral(" LIMIT ") + topLimit;
+    }
+    result.text = std::move(out);
+    return result;
+}
+
+}  // namespace
+
+QString TranslateJet(const QString& sql) {
+    return Translate(sql, false, 0).text;
+}
+
+JetStatement TranslateStatement(const QString& sql, int maxParameters) {
+    Translation t = Translate(sql, true, maxParameters);
+    return {t.text.toUtf8(), t.firstLiteral, std::move(t.literals)};
+}
+
+QString Constants(const QString& fragment) {
+    QString out;
+    out.reserve(fragment.size() + 32);
+    const qsizetype n = fragment.size();
+    qsizetype i = 0;
+    // The literal that starts at i, whole (to its end, or to the fragment's end when it has none).
+    auto literalEnd = [&](QChar close) {
+        qsizetype j = i + 1;
+        while (j < n) {
+            if (fragment[j] == close) {
+                if (close != QLatin1Char('#') && j + 1 < n && fragment[j + 1] == close) {
+                    j += 2;
+                    continue;
+                }
+                return j + 1;
+            }
+            ++j;
+        }
+        return n;
+    };
+    while (i < n) {
+        const QChar c = fragment[i];
+        qsizetype j = i + 1;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('#')) {
+            out += QLatin1String(kConstantMark);
+            j = literalEnd(c);
+        } else if (c == QLatin1Char('[')) {
+            const qsizetype e = fragment.indexOf(QLatin1Char(']'), i + 1);
+            j = e < 0 ? n : e + 1;
+        } else if (c == QLatin1Char('/') && i + 1 < n && fragment[i + 1] == QLatin1Char('*')) {
+            const qsizetype e = fragment.indexOf(QLatin1String("*/"), i + 2);
+            j = e < 0 ? n : e + 2;
+        }
+        out += QStringView(fragment).mid(i, j - i);
+        i = j;
     }
     return out;
 }

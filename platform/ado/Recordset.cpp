@@ -72,7 +72,8 @@ void Recordset::Open(const QString& sql, Connection& conn, int, int) {
     if (!conn.InTransaction()) conn.CheckFile();
     const LockWaitEnd waitOver(conn);
     conn.Observe(sql);
-    const QByteArray text = conn.Translate(sql);
+    const JetStatement statement = conn.Translate(sql);
+    const QByteArray& text = statement.text;
     for (bool again = false;; again = true) {
         // The connection may have been closed, or its file replaced, while the user was asked.
         if (again && !conn.IsOpen()) conn.Raise(Error(hr::NotOpen, ClosedConnectionText()));
@@ -97,6 +98,7 @@ void Recordset::Open(const QString& sql, Connection& conn, int, int) {
             conn.Raise(
                 Error(hr::SyntaxError, QStringLiteral("Characters found after end of SQL statement.")));
         }
+        conn.BindLiterals(stmt, statement);
         const bool reading = sqlite3_stmt_readonly(stmt) != 0;
         QStringList columns;
         const int ncol = sqlite3_column_count(stmt);

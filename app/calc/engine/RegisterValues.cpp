@@ -440,13 +440,14 @@ QString OddSwipeSql() {
     // The swipes as the terminals file them are those the condition leaves out. The look-over writes it
     // as the index does: the index is used only where the statement holds its condition as written (and
     // the statements the program prepares compare a text literal with a letter in the text collation, so
-    // the condition holds none).
+    // the condition holds none). Its literals are the program's constants and stay in the text: SQLite does
+    // not take a parameter for the condition's literal.
     static const QString condition = [] {
         const QString sql = OddSwipeIndexSql();
         const qsizetype where = sql.indexOf(QLatin1String(" WHERE "), 0, Qt::CaseInsensitive);
         QString c = where < 0 ? QString() : sql.mid(where + 7).trimmed();
         if (c.endsWith(QLatin1Char(';'))) c.chop(1);
-        return c;
+        return ado::Constants(c);
     }();
     return condition;
 }

@@ -11,6 +11,7 @@
 #include "ado/Connection.h"
 #include "calc/engine/RegisterValues.h"
 #include "records/StoredValues.h"
+#include "support/PreparedTexts.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -225,6 +226,37 @@ TEST_F(BytesAsStored, TheRunsReadWithEveryValueBound) {
     }
     literal.removeDuplicates();
     EXPECT_TRUE(literal.isEmpty()) << literal.join("\n").toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The monthly run's look-over of the swipes reads those of another shape through the index that holds them
+// alone: its statement keeps the index's condition as written, so SQLite prepares it on that index.
+TEST_F(BytesAsStored, TheMonthlyLookOverReadsTheOddSwipesByTheirIndex) {
+    QStringList statements;
+    conn.SetStatementObserver([&](const QString& sql) { statements << sql; });
+    QStringList prepared;
+    {
+        testsupport::PreparedTexts watch(conn);
+        ASSERT_TRUE(MakeMonthlyRun(CalcPath::Fast).Run(2004, 3, CalcScope{}).Ok);
+        prepared = watch.Texts();
+    }
+    conn.SetStatementObserver(nullptr);
+    QString lookOver;
+    for (const QString& s : statements)
+        if (s.contains("INDEXED BY IX_Trans_Odd")) lookOver = s;
+    ASSERT_FALSE(lookOver.isEmpty());
+    // It ran: a statement SQLite cannot prepare on the index is refused, and every employee's swipes read.
+    bool ran = false;
+    for (const QString& p : prepared) ran = ran || p.contains("INDEXED BY IX_Trans_Odd");
+    EXPECT_TRUE(ran);
+    ado::Recordset plan;
+    plan.Open("EXPLAIN QUERY PLAN " + lookOver, conn);
+    QStringList details;
+    for (const auto& row : plan.Rows()) details << row.back().toString();
+    EXPECT_TRUE(details.join("; ").contains("INDEX IX_Trans_Odd")) << details.join("; ").toStdString();
 }
 
 }  // namespace

@@ -38,10 +38,10 @@ protected:
 
 TEST_F(Prn, AKeyKeepsTheNumberItGotFirst) {
     EXPECT_EQ(ModeOf("G_WAIQIN"), 1);
-    EXPECT_EQ(statements, (QStringList{"select F_Key, F_ModeID from T_Prn where F_Key='G_WAIQIN' or "
-                                       "upper(trim(F_Key))=upper('G_WAIQIN') order by F_Key='G_WAIQIN' desc",
+    EXPECT_EQ(statements, (QStringList{"select F_Key, F_ModeID from T_Prn where F_Key=?1 or "
+                                       "upper(trim(F_Key))=upper(?1) order by F_Key=?1 desc",
                                        "select F_Key, F_ModeID from T_Prn",
-                                       "Insert into T_Prn (F_Key,F_ModeID) Values ('G_WAIQIN',1)"}));
+                                       "Insert into T_Prn (F_Key,F_ModeID) Values (?,?)"}));
     EXPECT_EQ(ModeOf("G_WAIQIN"), 1);
     EXPECT_EQ(ModeOf("G_EMP"), 2);
     EXPECT_EQ(ModeOf("G_O'KEY"), 3);  // a quote in a key is stored, not a failure

@@ -83,22 +83,23 @@ TEST_F(Rpt, PeriodRemovesExactlyItsRowsAndEveryCollectedAndLogRow) {
 
 TEST_F(Rpt, OpenBounds) {
     Watch();
-    // The deletion of a table: the bounds given end its condition, the open one is left out.
+    // The deletion of a table: the bounds given end its condition (bound), the open one is left out.
     const auto deletion = [&](const char* table) {
         for (const QString& s : statements)
             if (s.startsWith(QStringLiteral("delete * from  %1 where ").arg(QString::fromLatin1(table)))) return s;
         return QString();
     };
     ASSERT_TRUE(rpt.ClearWorkData("2004-02-05", ""));
-    EXPECT_TRUE(deletion("T_BJ").endsWith(QStringLiteral(" and F_DateFr>='2004-02-05'"))) << deletion("T_BJ").toStdString();
-    EXPECT_TRUE(deletion("T_KQ").endsWith(QStringLiteral(" and F_Date>='2004-02-05'"))) << deletion("T_KQ").toStdString();
+    EXPECT_TRUE(deletion("T_BJ").endsWith(QStringLiteral(" and F_DateFr>=?"))) << deletion("T_BJ").toStdString();
+    EXPECT_TRUE(deletion("T_KQ").endsWith(QStringLiteral(" and F_Date>=?"))) << deletion("T_KQ").toStdString();
     EXPECT_EQ(Rows("SELECT F_DateFr FROM T_SJ ORDER BY F_ID"), (QStringList{"2003-11-10", "2003-11-20"}));
     EXPECT_EQ(Rows("SELECT F_Date FROM T_KQ ORDER BY F_Date"), (QStringList{"2003-11-14", "2003-11-15"}));
     EXPECT_EQ(Count("T_MTJ"), 5);  // February 2004 onwards
     statements.clear();
     ASSERT_TRUE(rpt.ClearWorkData("", "2003-11-20"));
     EXPECT_TRUE(deletion("T_BJ").endsWith(
-        QStringLiteral(" and iif(F_DateTo is null or F_DateTo='',F_DateFr,F_DateTo)<='2003-11-20'")))
+        QStringLiteral(" and F_DateFr<=iif(F_DateTo is null or F_DateTo='',F_DateFr,F_DateTo) and "
+                       "iif(F_DateTo is null or F_DateTo='',F_DateFr,F_DateTo)<=?")))
         << deletion("T_BJ").toStdString();
     EXPECT_EQ(Count("T_SJ"), 1);
     ASSERT_TRUE(rpt.ClearWorkData());
