@@ -156,7 +156,7 @@ void EditorForm::TellTooLong() {
                          .arg(CaptionOf(t.label), QString::number(t.stored.size()), QString::number(t.width));
     if (lines.isEmpty()) return;
     const QString title = windowTitle().isEmpty() ? mIN_CAPTION : windowTitle();
-    ui::MsgBox(QStringLiteral("以下内容超过了能保存的长度，保存时会被截短：") + QStringLiteral("\r\n") +
+    ui::MsgBox(QStringLiteral("以下内容超过了能保存的长度：") + QStringLiteral("\r\n") +
                    lines.join(QStringLiteral("\r\n")) + gDoubleCrLf +
                    QStringLiteral("请先改为不超过规定长度的内容，否则该记录不能保存。"),
                ui::vbExclamation, title);

@@ -78,7 +78,7 @@ QString CaptionOf(const QLabel* label) {
 }
 
 QString TooLongText(const QString& caption, int width) {
-    return QStringLiteral("%1超过%2个字符，保存时会被截短。请输入不超过%2个字符的%1！")
+    return QStringLiteral("%1超过%2个字符，不能保存。请输入不超过%2个字符的%1！")
         .arg(caption, QString::number(width));
 }
 

@@ -40,7 +40,7 @@ bool TellRefused(eDB_RESULT result, const QString& title, bool& reload);
 // "姓  名:" gives "姓名".
 QString CaptionOf(const QLabel* label);
 
-// "<caption>超过<width>个字符，保存时会被截短。请输入不超过<width>个字符的<caption>！"
+// "<caption>超过<width>个字符，不能保存。请输入不超过<width>个字符的<caption>！"
 QString TooLongText(const QString& caption, int width);
 
 // What an editor shows of the stored record it opened for a modify, column by column, and so what its save

@@ -165,7 +165,7 @@ bool frmEmpE::ExtraChecks() {
     if (!KeyIsPlain(ui->txtCardID, ui->lblCardID, mIN_CARDID)) return false;
     if (const QString id = KeyOfBox(ui->txtCode, mIN_EMPID); id.size() > kEmpIdWidth) {
         // The column holds no more: saved, the number would be cut and the employee silently renumbered.
-        ui::MsgBox(QStringLiteral("员工编号“%1”超过%2个字符，保存时会被截短。请输入不超过%2个字符的编号！")
+        ui::MsgBox(QStringLiteral("员工编号“%1”超过%2个字符，不能保存。请输入不超过%2个字符的编号！")
                        .arg(id, QString::number(kEmpIdWidth)),
                    ui::vbInformation, ui::LoadResString(12));
         ui->txtCode->setFocus();

@@ -139,11 +139,11 @@ TEST_F(ColumnWidths, AValueLongerThanItsColumnIsRefusedNamingItByEveryWayToSave)
             if (auto* b = w->findChild<QLineEdit*>(box); b && b->isEnabled()) TypeOver(w, box, text);
         return static_cast<QWidget*>(w);
     };
-    const QString dept = QStringLiteral("部门超过50个字符，保存时会被截短。请输入不超过50个字符的部门！");
+    const QString dept = QStringLiteral("部门超过50个字符，不能保存。请输入不超过50个字符的部门！");
     const QString code =
-        QStringLiteral("轮值组合超过20个字符，保存时会被截短。请输入不超过20个字符的轮值组合！");
+        QStringLiteral("轮值组合超过20个字符，不能保存。请输入不超过20个字符的轮值组合！");
     const QString ratify =
-        QStringLiteral("批准人超过20个字符，保存时会被截短。请输入不超过20个字符的批准人！");
+        QStringLiteral("批准人超过20个字符，不能保存。请输入不超过20个字符的批准人！");
 
     const WidthCase cases[] = {
         {"员工（新增）", employee(false), "cboDept", kDept51, adding, dept,

@@ -455,7 +455,7 @@ TEST_F(Employees, ASaveWritesUntouchedValuesBackAsStoredAndNeverCutsTheNumber) {
             QTest::keyClick(Box(e, "txtTel"), Qt::Key_F2);
             EXPECT_EQ(
                 boxes.Count() ? boxes.Last().prompt : QString(),
-                "员工编号“12345678901234567”超过10个字符，保存时会被截短。请输入不超过10个字符的编号！");
+                "员工编号“12345678901234567”超过10个字符，不能保存。请输入不超过10个字符的编号！");
             EXPECT_TRUE(e->isVisible());
             boxes.Answer(ui::vbNo);
             QTest::keyClick(Box(e, "txtTel"), Qt::Key_Escape);
@@ -478,14 +478,14 @@ TEST_F(Employees, ANameLongerThanTheRecordKeepsIsToldAndNeverCut) {
                    QApplication::setActiveWindow(e);
                    EXPECT_EQ(
                        boxes.Count() ? boxes.Last().prompt : QString(),
-                       "以下内容超过了能保存的长度，保存时会被截短：\r\n姓名：300个字符（最多20个）\r\n\r\n"
+                       "以下内容超过了能保存的长度：\r\n姓名：300个字符（最多20个）\r\n\r\n"
                        "请先改为不超过规定长度的内容，否则该记录不能保存。");
                    EXPECT_EQ(Box(e, "txtName")->text(), longName);
                    Retype(Box(e, "txtTel"), "123");
                    boxes.Clear();
                    QTest::keyClick(Box(e, "txtTel"), Qt::Key_F2);
                    EXPECT_EQ(boxes.Count() ? boxes.Last().prompt : QString(),
-                             "姓名超过20个字符，保存时会被截短。请输入不超过20个字符的姓名！");
+                             "姓名超过20个字符，不能保存。请输入不超过20个字符的姓名！");
                    EXPECT_TRUE(e->isVisible());
                    EXPECT_EQ(Rows("select length(F_Name)||'|'||F_Tel from T_Emp"), QStringList{"300|"});
                    Retype(Box(e, "txtName"), "Li Lei");

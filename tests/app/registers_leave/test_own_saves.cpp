@@ -157,7 +157,7 @@ TEST_F(OwnSaves, ARatifierLongerThanItsColumnIsShownAsStoredAndTheRowDeletes) {
             boxes.Clear();
             regtest::Key(ratify->lineEdit(), Qt::Key_F2);
             EXPECT_EQ(Prompts(),
-                      QStringList{"批准人超过20个字符，保存时会被截短。请输入不超过20个字符的批准人！"});
+                      QStringList{"批准人超过20个字符，不能保存。请输入不超过20个字符的批准人！"});
             EXPECT_TRUE(w->isVisible());
             EXPECT_EQ(Rows(QStringLiteral("select F_Ratify from %1 where F_ID=5").arg(r.table)), before);
             TypeInto(ratify->lineEdit(), stored);

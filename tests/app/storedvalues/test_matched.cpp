@@ -299,7 +299,7 @@ TEST_F(Matched, AShiftWhoseNameIsAnothersOnceCutOrTrimmedIsPlacedWhole) {
                 << told.join('\n').toStdString();
             if (tooLong) {
                 EXPECT_TRUE(told.contains(
-                    QStringLiteral("5日班次超过10个字符，保存时会被截短。请输入不超过10个字符的5日班次！")))
+                    QStringLiteral("5日班次超过10个字符，不能保存。请输入不超过10个字符的5日班次！")))
                     << told.join('\n').toStdString();
             }
         }
