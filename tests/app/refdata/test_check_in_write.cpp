@@ -364,7 +364,7 @@ TEST_F(CheckInWrite, AnotherWorkstationsWriteBetweenTheCheckAndTheWriteNeverStor
                  return box;
              });
          },
-         "from T_Emp where F_CardID=",
+         "from T_Emp where trim(F_CardID,",
          "UPDATE T_Emp SET F_CardID='1234' WHERE F_EmpID='900' AND NOT EXISTS(SELECT 1 FROM T_Emp WHERE "
          "F_CardID='1234')",
          "select count(*) from T_Emp where F_EmpID='E05' and F_CardID='1234'",
