@@ -80,7 +80,8 @@ frmMCard::frmMCard(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::f
     keys_->OnLeave = [](QLineEdit* box) { EmployeeBox::Of(box)->Leave(); };
     keys_->Attach();
     // A look-up may change the name alone or the number alone (two employees of one name).
-    connect(ui->txtEmpName, &QLineEdit::textChanged, this, [this] { CardFollowsName(); });
+    for (QLineEdit* box : {ui->txtEmpName, ui->txtYear, ui->txtMonth})
+        connect(box, &QLineEdit::textChanged, this, [this] { CardFollowsBoxes(); });
     ui->txtEmpName->installEventFilter(this);
 
     // Form_Load
@@ -140,10 +141,16 @@ void frmMCard::ClearCard() {
     ClearMonthTotals();
     cardFor_.clear();
     shownKey_.clear();
+    shownMonth_.clear();
 }
 
-void frmMCard::CardFollowsName() {
+void frmMCard::CardFollowsBoxes() {
     if (cardFor_.isEmpty()) return;
+    // A year or month typed over the card's (a key at a time, by the arrows): its month goes at once.
+    if (BoxesMonth() != shownMonth_) {
+        ClearCard();
+        return;
+    }
     // Typing into the number box forgets the number picked (the tag empties) but leaves the name: the card
     // stays until the box is left. A number no employee has empties the name and names nobody else: the card
     // stays too, and an action tells the number.
@@ -156,16 +163,19 @@ void frmMCard::CardFollowsName() {
 bool frmMCard::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->txtEmpName && event->type() == QEvent::DynamicPropertyChange &&
         static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "Tag")
-        CardFollowsName();
+        CardFollowsBoxes();
     return QWidget::eventFilter(watched, event);
 }
 
-QString frmMCard::BoxesKey() const {
+QString frmMCard::BoxesMonth() const {
     int16_t year = 0, month = 0;
     WholeInt16(ui->txtYear->text(), year);
     WholeInt16(ui->txtMonth->text(), month);
-    return EmpIdOfBox(ui->txtEmpID, ui->txtEmpName) + QLatin1Char('\n') + QString::number(year) +
-           QLatin1Char('\n') + QString::number(month);
+    return QString::number(year) + QLatin1Char('\n') + QString::number(month);
+}
+
+QString frmMCard::BoxesKey() const {
+    return EmpIdOfBox(ui->txtEmpID, ui->txtEmpName) + QLatin1Char('\n') + BoxesMonth();
 }
 
 void frmMCard::BuildMonthCard() {
@@ -223,8 +233,9 @@ void frmMCard::BuildMonthCard() {
         // A daily row dated another way ("2026-12-11 ", "2026-12-3", a byte after the date, none) is found
         // by no day of the card: it is named, never left to look like a day without swipes. Rows of another
         // month are not.
-        ado::Command oddDays(*gConn, QStringLiteral("SELECT F_Date FROM T_KQ WHERE F_EmpID=? AND %1 ORDER BY F_Date")
-                                         .arg(storedvalues::NotDateSql(QStringLiteral("F_Date"))));
+        ado::Command oddDays(*gConn,
+                             QStringLiteral("SELECT F_Date FROM T_KQ WHERE F_EmpID=? AND %1 ORDER BY F_Date")
+                                 .arg(storedvalues::NotDateSql(QStringLiteral("F_Date"))));
         oddDays.Bind(1, empId);
         for (const auto& row : oddDays.Rows()) {
             const storedvalues::Date read = storedvalues::ReadDate(row[0]);
@@ -236,10 +247,11 @@ void frmMCard::BuildMonthCard() {
         }
         // The same for a month's totals whose year or month is no such number ("2004x", 70000): the search
         // by year and month finds no row, and the card would show the month as one without statistics.
-        ado::Command oddMonths(*gConn, QStringLiteral("SELECT F_Year, F_Month FROM T_MTJ WHERE F_EmpID=? AND "
-                                                      "(typeof(F_Year)<>'integer' OR typeof(F_Month)<>'integer' "
-                                                      "OR F_Year NOT BETWEEN 1 AND 9999 OR F_Month NOT BETWEEN 1 "
-                                                      "AND 12)"));
+        ado::Command oddMonths(*gConn,
+                               QStringLiteral("SELECT F_Year, F_Month FROM T_MTJ WHERE F_EmpID=? AND "
+                                              "(typeof(F_Year)<>'integer' OR typeof(F_Month)<>'integer' "
+                                              "OR F_Year NOT BETWEEN 1 AND 9999 OR F_Month NOT BETWEEN 1 "
+                                              "AND 12)"));
         oddMonths.Bind(1, empId);
         for (const auto& row : oddMonths.Rows()) {
             const auto readable = [](const QVariant& v, int most) {
@@ -285,6 +297,7 @@ void frmMCard::BuildMonthCard() {
         cardFor_ = QStringList{empId, vb::Trim(ui->txtEmpName->text()), vb::Trim(ui->txtDept->text()),
                                QStringLiteral("%1年%2月").arg(year).arg(month)};
         shownKey_ = BoxesKey();
+        shownMonth_ = BoxesMonth();
         if (haveTotals) {
             // Hours as a clerk reads them; day counts and minutes as they are. A total that could not be
             // read shows no figure (never the 0 it was emptied to).

@@ -42,11 +42,14 @@ private:
     void PrintCard(bool atOnce);
     // The employee number, year and month the boxes give, as one text.
     QString BoxesKey() const;
+    // The year and month the boxes give, as one text (each 0 when its box holds no such number).
+    QString BoxesMonth() const;
     // Empties the day grid and the totals: no card is shown.
     void ClearCard();
-    // The name box has changed: once it names another employee than the card's (his number looked up or
-    // picked), the card goes, so that no name stands over another's month.
-    void CardFollowsName();
+    // The name, year or month box has changed: once the name box names another employee than the card's
+    // (his number looked up or picked), or the year or month box another year or month, the card goes, so
+    // that no name or month stands over another's days.
+    void CardFollowsBoxes();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -56,4 +59,5 @@ private:
     CalcFormKeys* keys_ = nullptr;
     QStringList cardFor_;  // employee id, name, department and month of the card shown
     QString shownKey_;     // BoxesKey of the card shown; empty before any
+    QString shownMonth_;   // BoxesMonth of the card shown
 };

@@ -22,10 +22,10 @@
 
 #include "ado/Connection.h"
 #include "ado/Error.h"
-#include "calc/engine/RegisterValues.h"
 #include "calc/modCalcForms.h"
 #include "records/IdBatch.h"
 #include "records/RecordFactory.h"
+#include "records/StoredValues.h"
 #include "reference/BlockRefusals.h"
 #include "reference/StoredRecord.h"
 #include "registers/RowDeletion.h"
@@ -231,10 +231,12 @@ void CalcListWindow::NoteOddDays() {
     // The list is shown whole; a look at its days that could not read is told as the failed read it is,
     // not as a row that could not be read.
     const QString failure = FailedRead([&] {
-        rs.Open(QStringLiteral("SELECT F_ID, F_Date FROM %1 WHERE F_Date IS NOT NULL AND F_Date NOT GLOB "
-                               "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'")
-                    .arg(QString::fromLatin1(setup_.table)),
-                *gConn);
+        // The rows the runs' reader finds a fault in, as the runs pick them: a byte after the date, a blob,
+        // NULL and a day no calendar has too.
+        rs.Open(
+            QStringLiteral("SELECT F_ID, F_Date FROM %1 WHERE %2")
+                .arg(QString::fromLatin1(setup_.table), storedvalues::NotDateSql(QStringLiteral("F_Date"))),
+            *gConn);
         return true;
     });
     if (!failure.isEmpty()) {
@@ -249,7 +251,7 @@ void CalcListWindow::NoteOddDays() {
     for (; !rs.Eof(); rs.MoveNext()) {
         const auto found = rowOf.constFind(rs.Field(0).toLongLong());
         if (found == rowOf.constEnd()) continue;
-        if (const QString why = regvalues::DateFault(rs.Field(1)); !why.isEmpty())
+        if (const QString why = storedvalues::ReadDate(rs.Field(1)).fault; !why.isEmpty())
             oddCells_ << QStringLiteral("%1：%2（F_Date）").arg(RowKey(*found), why);
     }
 }

@@ -107,8 +107,8 @@ private:
     // Names the cells of the number columns whose stored value is no number (they show it as stored) or a
     // number beyond what they show, by row and column, for TellOddCells to tell once the list is shown.
     void NoteOddCells(const ado::Recordset& rs);
-    // Names the rows listed whose day is not written "yyyy-mm-dd": the list shows it formatted, as another
-    // text. Read from the table.
+    // Names the rows listed whose day is no date as the runs read it (storedvalues::ReadDate): the list shows
+    // it formatted, as another text. Read from the table.
     void NoteOddDays();
     // A number column as a message names it: its heading and its stored column.
     QString Heading(const ado::Recordset& rs, int col) const;
@@ -131,6 +131,6 @@ private:
     // How far the rows just listed are checked (their hours rounded, odd values noted), for the wait
     // window's count; total 0 when no check goes on.
     grid::FlexGrid::Filling checked_;
-    QStringList oddCells_;  // (id, column) -> the hours cell's value as stored
+    QStringList oddCells_;   // (id, column) -> the hours cell's value as stored
     QString oddDaysUnread_;  // why NoteOddDays could not read, for TellOddCells
 };

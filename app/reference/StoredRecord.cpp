@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "shell/modPublic.h"
+#include "shell/modSearch.h"
 #include "ui/MsgBox.h"
 #include "ui/ResString.h"
 #include "vbrt/Vb.h"
@@ -19,10 +20,11 @@ QString GoneText() {
 }
 
 void TellUnread(eDB_RESULT result, const QString& err, const QString& title) {
+    // A read, not a save: nothing was written (another workstation's lock given up on included).
     if (result == DB_SELEMPTY)
         ui::MsgBox(GoneText(), ui::vbInformation, title);
     else
-        ui::MsgBox(ui::LoadResString(1) + gDoubleCrLf + err, ui::vbExclamation, title);
+        ShowReadFailure(err, title);
 }
 
 void TellUnreadFields(const QString& reason, const QString& title) {
@@ -52,15 +54,15 @@ bool TellRefused(eDB_RESULT result, const QString& title, bool& reload) {
     reload = false;
     switch (result) {
         case DB_UPDNONE:
-            ui::MsgBox(QStringLiteral("该记录已被删除，您的修改没有保存。请刷新。"),
-                       ui::vbExclamation, title);
+            ui::MsgBox(QStringLiteral("该记录已被删除，您的修改没有保存。请刷新。"), ui::vbExclamation,
+                       title);
             return true;
         case DB_DELNONE:
             ui::MsgBox(GoneText(), ui::vbExclamation, title);
             return true;
         case DB_DELCHANGED:
-            ui::MsgBox(QStringLiteral("该记录已被修改，没有删除。请刷新后再确认。"),
-                       ui::vbExclamation, title);
+            ui::MsgBox(QStringLiteral("该记录已被修改，没有删除。请刷新后再确认。"), ui::vbExclamation,
+                       title);
             return true;
         case DB_UPDCHANGED:
             reload = ui::MsgBox(QStringLiteral("该记录在您打开之后已被修改，您的修改没有保存。") +

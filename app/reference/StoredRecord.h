@@ -21,7 +21,8 @@ namespace stored {
 QString GoneText();
 // A rejected swipe re-filed or deleted since the list read it.
 QString RefiledOrGoneText();
-// The read of a record for an editor failed: gone (DB_SELEMPTY) or the database's error. Tells the user.
+// The read of a record for an editor failed: gone (DB_SELEMPTY), or the database's error told as the failed
+// read it is ("读取数据未成功！" and the reason, another workstation's lock too). Tells the user.
 void TellUnread(eDB_RESULT result, const QString& err, const QString& title);
 // The record read for an editor holds values it cannot take (reason names them, with their columns): the
 // editor opens without them and the user is told to enter them again before saving.
@@ -75,8 +76,8 @@ public:
 
     // After the controls are filled from row (the row the record read): a text box that could not take its
     // stored text whole (a box shorter than the text) takes it, the box or list of a column the record could
-    // not read (unreadColumns) is emptied, and what each control shows is remembered. Why columns could not be
-    // read (the record's RowError), texts not shown as stored and texts longer than their columns are told
+    // not read (unreadColumns) is emptied, and what each control shows is remembered. Why columns could not
+    // be read (the record's RowError), texts not shown as stored and texts longer than their columns are told
     // in one message under title.
     void Open(const clsRecord::StoredRow& row, std::vector<Field> fields, const QString& title,
               const QString& unreadWhy = {}, const QStringList& unreadColumns = {});

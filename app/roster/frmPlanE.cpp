@@ -190,7 +190,7 @@ EditorForm::Refusal frmPlanE::DecidingChecks(ado::Connection& conn) {
     static_cast<ClsBase&>(plan).HConnect(&conn);
     bool found = false;
     QString err;
-    if (plan.NameTaken(name, mIN_ISEDIT ? mIN_NAME : QString(), found, err, true) != DB_OK)
+    if (plan.NameTaken(name, mIN_ISEDIT ? mIN_NAME : QString(), found, err) != DB_OK)
         throw ado::Error(ado::hr::Fail, err);
     if (found) return {NameTakenText(QStringLiteral("排班计划"), name), ui->txtName};
     // Employees name a rotation code or a plan in one column: the two kinds never share a name.

@@ -3,7 +3,10 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <exception>
+#include <optional>
 
+#include "ado/Error.h"
+#include "core/KeyReferences.h"
 #include "core/clsUser.h"
 #include "shell/modMain.h"
 #include "shell/modPub.h"
@@ -69,9 +72,11 @@ void frmUAdd::ClearFields() {
 bool frmUAdd::UserExists(const QString& userId) {
     clsUser user;
     user.HConnect(gConn.get());
-    user.FUserID(userId);
+    bool found = false;
     QString err;
-    return user.RowFound(user.DoSearch(err, USER_BYUSERID));
+    if (user.KeyTaken(QStringLiteral("F_UserID"), userId, QString(), found, err) != DB_OK)
+        throw ado::Error(ado::hr::Fail, err);
+    return found;
 }
 
 bool frmUAdd::SaveUser() {
@@ -98,49 +103,57 @@ bool frmUAdd::SaveUser() {
         return false;
     }
     const QString name = vb::Trim(Box(1)->text());
-    const QString taken = QStringLiteral("用户名\"%1\"已经存在，请输入其他用户名！").arg(userId);
+    bool taken = false, noId = false;
+    QString msg, err;
+    int16_t id = 0;
+    eDB_RESULT r = DB_ADDERR;
     try {
-        if (UserExists(userId)) {
-            ui::MsgBox(taken, ui::vbInformation, caption);
-            Box(0)->setFocus();
-            return false;
+        // The look-up and the write as one piece of work: no other workstation adds a login that looks the
+        // same in between. Without a connection the write itself reports the failure.
+        std::optional<KeyReferences::Work> work;
+        if (gConn && gConn->IsOpen()) work.emplace(*gConn);
+        taken = UserExists(userId);
+        if (!taken) {
+            clsUser user;
+            user.HConnect(gConn.get());
+            noId = user.GetMaxID(id, msg) != DB_OK;
+            if (!noId) {
+                QString rightsText = QStringLiteral("N");
+                user.FID(id);
+                user.FName(name);
+                user.FPwd(halvune::HashPassword(password));
+                user.FUserID(userId);
+                user.FRight(clsEncrypt().EncryptPassword(rightsText));
+                r = user.Add(err, 0);
+                if (r == DB_ADDOK && work) work->Commit();
+            }
         }
-        clsUser user;
-        user.HConnect(gConn.get());
-        QString msg;
-        int16_t id = 0;
-        if (user.GetMaxID(id, msg) != DB_OK) {
-            if (!msg.isEmpty()) ui::MsgBox(msg, ui::vbInformation, caption);
-            return false;
-        }
-        QString rightsText = QStringLiteral("N");
-        user.FID(id);
-        user.FName(name);
-        user.FPwd(halvune::HashPassword(password));
-        user.FUserID(userId);
-        user.FRight(clsEncrypt().EncryptPassword(rightsText));
-        QString err;
-        const eDB_RESULT r = user.Add(err, 0);
-        if (r == DB_ADDOK) {
-            if (IsRaiseEvent) emit eForAdd(userId, name, id);
-            return true;
-        }
-        // Another workstation may have taken the name in the meantime.
-        if (UserExists(userId)) {
-            ui::MsgBox(taken, ui::vbInformation, caption);
-            Box(0)->setFocus();
-            return false;
-        }
-        ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + err, ui::vbExclamation,
-                   ResText(4, QStringLiteral("保存提示")));
-        if (r == DB_SQLERR) Box(1)->setFocus();
-        return false;
     } catch (const std::exception& e) {
-        ui::MsgBox(
-            ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + QString::fromLocal8Bit(e.what()),
-            ui::vbExclamation, caption);
+        const auto* db = dynamic_cast<const ado::Error*>(&e);
+        ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf +
+                       (db ? db->Text() : QString::fromLocal8Bit(e.what())),
+                   ui::vbExclamation, caption);
         return false;
     }
+    // Told only now: the piece of work is over, so no other workstation waits while the user reads.
+    if (taken) {
+        ui::MsgBox(QStringLiteral("用户名\"%1\"已经存在，请输入其他用户名！").arg(userId), ui::vbInformation,
+                   caption);
+        Box(0)->setFocus();
+        return false;
+    }
+    if (noId) {
+        if (!msg.isEmpty()) ui::MsgBox(msg, ui::vbInformation, caption);
+        return false;
+    }
+    if (r == DB_ADDOK) {
+        if (IsRaiseEvent) emit eForAdd(userId, name, id);
+        return true;
+    }
+    ui::MsgBox(ResText(1, QStringLiteral("保存未成功！")) + gDoubleCrLf + err, ui::vbExclamation,
+               ResText(4, QStringLiteral("保存提示")));
+    if (r == DB_SQLERR) Box(1)->setFocus();
+    return false;
 }
 
 void frmUAdd::keyPressEvent(QKeyEvent* e) {

@@ -34,6 +34,8 @@ protected:
 
 private:
     QLineEdit* Box(int i) const;
+    // Whether an account's login looks the same as userId in every list (clsTableRecord::KeyTaken): a login
+    // stored with a blank at an end counts. Throws ado::Error when the look-up fails.
     bool UserExists(const QString& userId);
     std::unique_ptr<Ui::frmUAdd> ui;
     bool changed_ = false;

@@ -85,12 +85,12 @@ void TellUnreadRows(const QStringList& rows) {
                     QStringLiteral("可打开该记录更正无法读取的数据，或删除该记录。"));
 }
 
-void ShowReadFailure(const QString& description) {
+void ShowReadFailure(const QString& description, const QString& title) {
     if (description == ado::ReplacedFileText() || description == ado::ClosedConnectionText()) {
-        ui::MsgBox(description, ui::vbExclamation);
+        ui::MsgBox(description, ui::vbExclamation, title);
         return;
     }
-    ui::MsgBox(QStringLiteral("读取数据未成功！") + gDoubleCrLf + description, ui::vbExclamation);
+    ui::MsgBox(QStringLiteral("读取数据未成功！") + gDoubleCrLf + description, ui::vbExclamation, title);
 }
 
 bool HasGridSearch(eQUERY_KIND kind) {

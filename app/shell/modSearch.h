@@ -49,5 +49,5 @@ QString FailedRead(const int* named, const std::function<bool()>& read);
 void TellUnreadRows(const QStringList& rows);
 
 // Tells the user that a read of the database failed, with the reason (the database layer's own words: a
-// replaced file says so alone).
-void ShowReadFailure(const QString& description);
+// replaced file says so alone), under title (the program's when empty).
+void ShowReadFailure(const QString& description, const QString& title = QString());

@@ -57,7 +57,8 @@ std::vector<stored::Shown::Field> frmKQJE::ShownFields() {
     using F = stored::Shown;
     return {F::Text("F_Name", ui->lblName, ui->txtName),
             F::Text("F_Address", QStringLiteral("考勤机地址"), ui->txtAddress),
-            F::Choice("F_Comm", ui->Label1_1, ui->cboCom), F::Choice("F_CommSpeed", ui->Label1_0, ui->cboRate)};
+            F::Choice("F_Comm", ui->Label1_1, ui->cboCom),
+            F::Choice("F_CommSpeed", ui->Label1_0, ui->cboRate)};
 }
 
 void frmKQJE::StoredKey(KQJRegisterRow& record) {
@@ -94,9 +95,9 @@ bool frmKQJE::CheckAddress(QString& addr) {
         return false;
     }
     // The register keeps addresses 1..255: a terminal is addressed by one byte.
-    const std::optional<int> value =
-        ui::ReadNumberBox(ui->txtAddress, 1, 255, ui::NotWholeNumberText(QStringLiteral("考勤机地址码")),
-                          QStringLiteral("考勤机地址码应在1到255之间！"), ui::LoadResString(12), std::nullopt);
+    const std::optional<int> value = ui::ReadNumberBox(
+        ui->txtAddress, 1, 255, ui::NotWholeNumberText(QStringLiteral("考勤机地址码")),
+        QStringLiteral("考勤机地址码应在1到255之间！"), ui::LoadResString(12), std::nullopt);
     if (!value) return false;
     addr = QString::number(*value);
     return true;
@@ -120,38 +121,48 @@ bool frmKQJE::ExtraChecks() {
         return false;
     }
     speed_ = static_cast<int16_t>(ui->cboRate->currentIndex() < 0 ? mIN_COMMSPEED
-                                                                   : ui->cboRate->currentData().toInt());
-    port_ = static_cast<int16_t>(ui->cboCom->currentIndex() < 0 ? mIN_COMMPORT : ui->cboCom->currentData().toInt());
+                                                                  : ui->cboRate->currentData().toInt());
+    port_ = static_cast<int16_t>(ui->cboCom->currentIndex() < 0 ? mIN_COMMPORT
+                                                                : ui->cboCom->currentData().toInt());
 
     // The address the stored terminal had when the editor read it stays its own: another terminal holding
     // it now means the terminal was changed meanwhile, which the save itself reports.
-    if (readStored_ && addr_ == mIN_ADDRESS) return true;
-
-    clsKQJ test;
-    test.HConnect(gConn.get());
-    bool exists = false;
-    QString err;
-    // When modifying, the row of the old name does not count.
-    if (test.TheAddrIsExist(addr_, mIN_NAME, exists, err) != DB_OK) {
-        ui::MsgBox(ui::LoadResString(1) + err, ui::vbExclamation, ui::LoadResString(12));
-        return false;
+    if (!readStored_ || addr_ != mIN_ADDRESS) {
+        clsKQJ test;
+        test.HConnect(gConn.get());
+        bool exists = false;
+        QString err;
+        // When modifying, the row of the old name does not count.
+        if (test.TheAddrIsExist(addr_, mIN_NAME, exists, err) != DB_OK) {
+            ui::MsgBox(ui::LoadResString(1) + err, ui::vbExclamation, ui::LoadResString(12));
+            return false;
+        }
+        if (exists) {
+            ui::MsgBox(ui::LoadResString(704), ui::vbExclamation, ui::LoadResString(12));
+            return false;
+        }
     }
-    if (exists) {
-        ui::MsgBox(ui::LoadResString(704), ui::vbExclamation, ui::LoadResString(12));
-        return false;
-    }
-    return true;
+    // The name is the terminal's key: one that another terminal's looks the same as is refused here, not
+    // left to the database's bare refusal of the same name.
+    clsKQJ names;
+    return NameIsFree(names, QStringLiteral("考勤机"), ui->txtName, KeyOfBox(ui->txtName, mIN_NAME),
+                      mIN_ISEDIT ? mIN_NAME : QString());
 }
 
-// The address is asked in ExtraChecks to tell the user at once; decided here, inside the save.
+// The address and the name are asked in ExtraChecks to tell the user at once; decided here, inside the save.
 EditorForm::Refusal frmKQJE::DecidingChecks(ado::Connection& conn) {
-    if (readStored_ && addr_ == mIN_ADDRESS) return {};
     clsKQJ test;
     test.HConnect(&conn);
     bool exists = false;
     QString err;
-    if (test.TheAddrIsExist(addr_, mIN_NAME, exists, err) != DB_OK) throw ado::Error(ado::hr::Fail, err);
-    if (exists) return {ui::LoadResString(704), nullptr, ui::vbExclamation};
+    if (!readStored_ || addr_ != mIN_ADDRESS) {
+        if (test.TheAddrIsExist(addr_, mIN_NAME, exists, err) != DB_OK) throw ado::Error(ado::hr::Fail, err);
+        if (exists) return {ui::LoadResString(704), nullptr, ui::vbExclamation};
+    }
+    const QString name = KeyOfBox(ui->txtName, mIN_NAME);
+    if (test.NameTaken(name, mIN_ISEDIT ? mIN_NAME : QString(), exists, err) != DB_OK)
+        throw ado::Error(ado::hr::Fail, err);
+    if (exists) return {NameTakenText(QStringLiteral("考勤机"), name), ui->txtName};
     return {};
 }
 

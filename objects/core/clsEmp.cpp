@@ -137,10 +137,13 @@ QString clsEmp::ExeSearch(const QString& FindStr, bool IsBlur, int32_t& RetRow, 
 eDB_RESULT clsEmp::FindHolder(HolderOf what, const QString& Text, const QString& ExceptEmpID, bool& found,
                               QString& HolderID, QString& HolderName, QString& ErrStr) {
     const QString column = what == HolderOf::Card ? QStringLiteral("F_CardID") : QStringLiteral("F_EmpID");
-    const eDB_RESULT r = HasRows(QStringLiteral("select F_EmpID,F_Name from T_Emp where ") + column +
-                                     QLatin1Char('=') + Q(Text) + QStringLiteral(" and F_EmpID<>") +
-                                     Q(ExceptEmpID) + QStringLiteral(" order by F_EmpID"),
-                                 found, ErrStr);
+    // Trimmed, as every check that a key is free compares (clsTableRecord::KeyTaken): a number or card
+    // stored with a blank at an end is the one the new would look the same as, and the collection reads
+    // cards so.
+    const eDB_RESULT r = HasRows(
+        QStringLiteral("select F_EmpID,F_Name from T_Emp where ") + KeyReferences::TrimmedIs(column, Text) +
+            QStringLiteral(" and F_EmpID<>") + Q(ExceptEmpID) + QStringLiteral(" order by F_EmpID"),
+        found, ErrStr);
     if (r == DB_OK && found) {
         HolderID = rs_->Field(QStringLiteral("F_EmpID")).toString();
         HolderName = rs_->Field(QStringLiteral("F_Name")).toString();

@@ -55,9 +55,10 @@ public:
                       const QString& strErr = QString());
 
     // The employee other than ExceptEmpID (the one being saved; empty when adding) whose card number is
-    // CardID, compared as the collection compares it; or, with HolderOf = Id, whose id is the text. found
-    // tells whether there is one; HolderID and HolderName are those of the first by id. DB_OK, or DB_FAIL
-    // with the description in ErrStr.
+    // Text, or with HolderOf = Id whose id is, as a key is compared for being free: both trimmed of the
+    // blanks of a key, Latin letters without case (as the collection compares cards). found tells whether
+    // there is one; HolderID and HolderName are those of the first by id. DB_OK, or DB_FAIL with the
+    // description in ErrStr.
     enum class HolderOf { Card, Id };
     eDB_RESULT FindHolder(HolderOf what, const QString& Text, const QString& ExceptEmpID, bool& found,
                           QString& HolderID, QString& HolderName, QString& ErrStr);

@@ -62,14 +62,17 @@ eDB_RESULT clsTableRecord::HasRows(const QString& sql, bool& found, QString& Err
     return DB_FAIL;
 }
 
-eDB_RESULT clsTableRecord::NameTaken(const QString& Name, const QString& ExceptName, bool& found,
-                                     QString& ErrStr, bool trimmed) {
-    const QString is =
-        trimmed ? QStringLiteral(" where ") + KeyReferences::TrimmedIs(QStringLiteral("F_Name"), Name)
-                : QStringLiteral(" where F_Name=") + Q(Name);
-    return HasRows(QStringLiteral("select F_Name from ") + SourceName() + is +
-                       QStringLiteral(" and F_Name<>") + Q(ExceptName),
+eDB_RESULT clsTableRecord::KeyTaken(const QString& column, const QString& Key, const QString& ExceptKey,
+                                    bool& found, QString& ErrStr) {
+    return HasRows(QStringLiteral("select ") + column + QStringLiteral(" from ") + SourceName() +
+                       QStringLiteral(" where ") + KeyReferences::TrimmedIs(column, Key) +
+                       QStringLiteral(" and ") + column + QStringLiteral("<>") + Q(ExceptKey),
                    found, ErrStr);
+}
+
+eDB_RESULT clsTableRecord::NameTaken(const QString& Name, const QString& ExceptName, bool& found,
+                                     QString& ErrStr) {
+    return KeyTaken(QStringLiteral("F_Name"), Name, ExceptName, found, ErrStr);
 }
 
 eDB_RESULT clsTableRecord::AsOnePiece(QString& ErrStr, eDB_RESULT ok, eDB_RESULT failed,

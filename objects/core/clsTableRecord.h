@@ -33,11 +33,15 @@ private:                                                                        
 // column is named once. Texts are quoted, numbers written as digits; no class here writes date literals.
 class clsTableRecord : public clsRecord {
 public:
-    // For the tables keyed by F_Name: whether a row other than the one named ExceptName (empty when adding)
-    // is named Name, compared as the key compares, or trimmed for a name that is matched trimmed elsewhere
-    // (a plan). DB_OK, or DB_FAIL with the description in ErrStr.
-    eDB_RESULT NameTaken(const QString& Name, const QString& ExceptName, bool& found, QString& ErrStr,
-                         bool trimmed = false);
+    // Whether a row other than the one whose `column` holds ExceptKey (the record being modified, its key as
+    // stored; empty when adding) holds a key that Key would look the same as in every list: both trimmed of
+    // the blanks of a key, Latin letters without case (KeyReferences::TrimmedIs). Every check that a key is
+    // free asks so, so that a key stored with a blank at an end (by an earlier version or another program)
+    // keeps out a second one that looks the same. DB_OK, or DB_FAIL with the description in ErrStr.
+    eDB_RESULT KeyTaken(const QString& column, const QString& Key, const QString& ExceptKey, bool& found,
+                        QString& ErrStr);
+    // KeyTaken for the tables keyed by F_Name.
+    eDB_RESULT NameTaken(const QString& Name, const QString& ExceptName, bool& found, QString& ErrStr);
 
 protected:
     // The column names from `from` on, joined by "," without blanks.

@@ -5,6 +5,7 @@
 
 #include "ado/Command.h"
 #include "ado/JetSql.h"
+#include "records/StoredValues.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -44,14 +45,12 @@ QString Range(const QString& fromColumn, const QString& from, const QString& toC
     return where;
 }
 
-// A date column holding a whole date written as the tables write it ("yyyy-mm-dd", a day that exists): only
-// such a date is compared as text. Any other text ("2026-1-5" sorts between 2026-10 and 2026-12) is no date
-// of the period, whatever it compares as.
+// A date column holding a whole date written as the tables write it ("yyyy-mm-dd", a day that exists), as the
+// runs' reader reads it (storedvalues::ReadDate): only such a date is compared as text. Any other value
+// ("2026-1-5" sorts between 2026-10 and 2026-12, a byte after the date, a blob) is no date of the period,
+// whatever it compares as.
 QString Written(const QString& column) {
-    // date() alone gives 2026-02-30 back as it is; a shift of no days carries it to the day it would be.
-    return QStringLiteral("(") + column +
-           QStringLiteral(" GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' and date(") + column +
-           QStringLiteral(",'+0 days')=") + column + QLatin1Char(')');
+    return QStringLiteral("(NOT ") + storedvalues::NotDateSql(column) + QLatin1Char(')');
 }
 
 // The last day of a register row: its end, or its first day for a row without one (overtime entered as

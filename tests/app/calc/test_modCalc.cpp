@@ -18,6 +18,7 @@
 
 #include "CalcFixture.h"
 #include "ado/Connection.h"
+#include "calc/frmKQ.h"
 #include "calc/modCalc.h"
 #include "calc/modCalcWindows.h"
 #include "shell/frmMsg.h"
@@ -154,6 +155,76 @@ TEST_F(ModCalc, AFailedRunNamesTheEmployeeWhoseRowsWereUndone) {
     EXPECT_FALSE(CalcMonthStat(&dialog, "2004", "3", CalcScope{}));
     EXPECT_TRUE(boxes.Last().prompt.startsWith("计算月统计报表未成功！"));
     EXPECT_TRUE(boxes.Last().prompt.contains("E02 李四")) << boxes.Last().prompt.toStdString();
+}
+
+// The daily-record list names a row whose day another program stored otherwise exactly when the runs name its
+// employee for it, with the reader's words: a byte after the date, a blob spelling one, no date, a day no
+// calendar has; a date as the editors store it is named by neither. The list is read first, then the daily
+// run of 2004-02-29..2004-03-14 and the monthly runs of February and March.
+TEST_F(ModCalc, TheDailyListNamesTheDaysOfExactlyTheRowsTheRunsName) {
+    const struct {
+        const char* what;
+        const char* date;  // as SQL
+    } cases[] = {
+        {"a NUL after the date", "'2004-03-05'||char(0)"},
+        {"a blob spelling a date", "CAST('2004-03-04' AS BLOB)"},
+        {"no date", "NULL"},
+        {"30 February", "'2004-02-30'"},
+        {"a date as stored", "'2004-03-20'"},
+    };
+    gDoubleCrLf = QStringLiteral("\r\n\r\n");  // as the program's start sets it
+    int named = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("DELETE FROM T_KQ");
+        Exec("DELETE FROM T_MTJ");
+        // Another program's row, beside one the editors would store.
+        ado::Connection other;
+        other.Open(folder->DbPath(), testsupport::TestDbKey());
+        other.ExecuteNative(
+            QStringLiteral("INSERT INTO T_KQ (F_EmpID, F_Name, F_Dept, F_KQType, F_Date, F_SBSJ) "
+                           "VALUES ('E03', '王五', '生产部', '上班', %1, 8), "
+                           "('E02', '李四', '生产部', '上班', '2004-03-22', 8)")
+                .arg(QString::fromLatin1(c.date)));
+        other.Close();
+        boxes.Clear();
+        {
+            frmKQ list;
+            list.show();
+            list.DoRefreshWith(" 1=1 ");
+            ASSERT_EQ(list.Grid()->Rows(), 3);
+        }
+        QStringList listed;  // the rows the list names
+        for (const ui::MsgBoxCall& call : boxes.Calls())
+            for (const QString& line : call.prompt.split("\r\n"))
+                if (line.endsWith(QStringLiteral("（F_Date）"))) listed << line;
+        QStringList run;  // the reasons the runs give for E03's daily records, each once
+        auto take = [&](const CalcOutcome& out) {
+            ASSERT_TRUE(out.Ok) << out.Error.toStdString();
+            // For his daily records: without a roster in February, some are left out whatever they hold.
+            for (const LeftOutEmployee& e : out.LeftOut)
+                if (e.EmpID == "E03" && e.Reason.startsWith(QStringLiteral("考勤记录（")) &&
+                    !run.contains(e.Reason))
+                    run << e.Reason;
+        };
+        take(MakeDailyRun().Run("2004-02-29", "2004-03-14", CalcScope{}));
+        take(MakeMonthlyRun().Run(2004, 2, CalcScope{}));
+        take(MakeMonthlyRun().Run(2004, 3, CalcScope{}));
+        QStringList told;
+        for (const ui::MsgBoxCall& call : boxes.Calls()) told << call.prompt;
+        ASSERT_EQ(listed.size(), run.isEmpty() ? 0 : 1) << told.join('\n').toStdString();
+        ASSERT_LE(run.size(), 1) << run.join('\n').toStdString();
+        if (run.isEmpty()) continue;
+        ++named;
+        // "…的日期无法读取：<fault>" and "E03 <day as listed>：<fault>（F_Date）".
+        const QString fault = run[0].section(QStringLiteral("无法读取："), 1);
+        ASSERT_FALSE(fault.isEmpty()) << run[0].toStdString();
+        EXPECT_TRUE(listed[0].startsWith("E03 ")) << listed[0].toStdString();
+        EXPECT_TRUE(listed[0].endsWith(QStringLiteral("：") + fault + QStringLiteral("（F_Date）")))
+            << listed[0].toStdString() << " / " << run[0].toStdString();
+    }
+    // Not vacuous: all but the stored date are named.
+    EXPECT_EQ(named, 4);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "library/DrawSurface.h"
 #include "library/PrinterChoice.h"
 #include "library/frmPrint.h"
+#include "support/Arrows.h"
 #include "support/ModalDriver.h"
 #include "support/ModalWatch.h"
 #include "support/Screens.h"
@@ -402,6 +403,82 @@ TEST_F(Card, TheMonthShownIsNeverAnotherEmployeesThanTheNameShown) {
         QTest::mouseClick(build, Qt::LeftButton);
         EXPECT_EQ(card.Grid()->TextMatrix(1, 1), c.typed == QLatin1String("12") ? "08:12" : "08:13");
         EXPECT_EQ(Total(&card, "lblWorks"), "0");
+    }
+}
+
+// The month under the boxes is always the one they name. Typing over the year or the month (into the box, a
+// key at a time) or stepping either with its arrows takes the days and the totals away at once; 统计 then
+// builds the month the boxes name. Passing through the boxes without changing them leaves the card.
+TEST_F(Card, TheMonthShownIsNeverAnotherThanTheYearAndMonthBoxesName) {
+    KQ("002", "2004-03-01", "上班", {"08:02"});
+    KQ("002", "2004-04-01", "上班", {"08:04"});
+    KQ("002", "2005-03-01", "上班", {"08:05"});
+    MTJ("002", 2004, 3, "F_WK_Days=22");
+    MTJ("002", 2004, 4, "F_WK_Days=20");
+    MTJ("002", 2005, 3, "F_WK_Days=21");
+    const auto type = [](QLineEdit* box, const char* text) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QString::fromLatin1(text));
+    };
+    const struct Case {
+        const char* what;
+        std::function<void(frmMCard&)> change;
+        bool kept;
+        const char* day1;  // the first day's first time once 统计 is clicked
+        const char* works;
+    } cases[] = {
+        {"the year typed", [&](frmMCard& c) { type(Box(&c, "txtYear"), "2005"); }, false, "08:05", "21"},
+        {"the month typed", [&](frmMCard& c) { type(Box(&c, "txtMonth"), "4"); }, false, "08:04", "20"},
+        {"the month's upper arrow",
+         [](frmMCard& c) { testsupport::ClickArrow(requireChild<QWidget>(&c, "UpDown1"), true); }, false,
+         "08:04", "20"},
+        {"the year's upper arrow",
+         [](frmMCard& c) { testsupport::ClickArrow(requireChild<QWidget>(&c, "UpDown2"), true); }, false,
+         "08:05", "21"},
+        {"the month emptied by Backspace",
+         [&](frmMCard& c) {
+             QLineEdit* month = Box(&c, "txtMonth");
+             QTest::mouseClick(month, Qt::LeftButton);
+             QTest::keyClick(month, Qt::Key_End);
+             QTest::keyClick(month, Qt::Key_Backspace);
+         },
+         false, nullptr, nullptr},
+        {"tabbed through both boxes",
+         [&](frmMCard& c) {
+             QTest::mouseClick(Box(&c, "txtYear"), Qt::LeftButton);
+             QTest::keyClick(Box(&c, "txtYear"), Qt::Key_Tab);
+             QTest::keyClick(c.focusWidget(), Qt::Key_Tab);
+         },
+         true, "08:02", "22"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frmMCard card;
+        card.show();
+        card.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+        auto* build = requireChild<QPushButton>(&card, "cmdGetReport");
+        Enter(&card, "002", "2004", "3");
+        QTest::mouseClick(build, Qt::LeftButton);
+        ASSERT_EQ(card.Grid()->TextMatrix(1, 1), "08:02");
+        ASSERT_EQ(Total(&card, "lblWorks"), "22");
+        boxes.Clear();
+        c.change(card);
+        EXPECT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
+        const bool shown = card.Grid()->Rows() > 1;
+        EXPECT_EQ(shown, c.kept);
+        EXPECT_EQ(shown ? card.Grid()->TextMatrix(1, 1) : QString(), c.kept ? "08:02" : "");
+        EXPECT_EQ(Total(&card, "lblWorks"), c.kept ? "22" : "0");
+        QTest::mouseClick(build, Qt::LeftButton);
+        if (!c.day1) {
+            // No month named: refused, and no card comes back.
+            EXPECT_EQ(Prompts(), QStringList{"请输入正确的统计月份"});
+            EXPECT_EQ(card.Grid()->Rows(), 1);
+            continue;
+        }
+        EXPECT_EQ(card.Grid()->TextMatrix(1, 1), QString::fromLatin1(c.day1));
+        EXPECT_EQ(Total(&card, "lblWorks"), QString::fromLatin1(c.works));
     }
 }
 

@@ -161,7 +161,7 @@ TEST_F(FailedReads, ARefreshUnderAnotherWorkstationsLockAsksToTryAgainAndIsWhole
         std::unique_ptr<testsupport::DatabaseHeld> held;
         if (!c.atTheDays) held = std::make_unique<testsupport::DatabaseHeld>(folder->DbPath(), 8000);
         gConn->SetStatementObserver([&](const QString& sql) {
-            if (c.atTheDays && !held && sql.contains(QStringLiteral("NOT GLOB")))
+            if (c.atTheDays && !held && sql.contains(QStringLiteral("CAST(F_Date AS BLOB)")))
                 held = std::make_unique<testsupport::DatabaseHeld>(folder->DbPath(), 8000);
         });
         boxes.Clear();

@@ -1,8 +1,9 @@
 // Two workstations on one database. What decides whether a save may write (a name free of the other kind,
-// a card not taken, no roster of the same month and scope, a department, employee or shift it names still
-// stored) is found inside the save's own transaction: B's conflicting write, made the moment one of the
-// program's checks has finished, is either refused because the program holds the lock, or stored first and
-// then the program's save is refused with a message. Never are both stored.
+// a number, login or card that no stored one looks the same as, no roster of the same month and scope, a
+// department, employee or shift it names still stored) is found inside the save's own transaction: B's
+// conflicting write, made the moment one of the program's checks has finished, is either refused because the
+// program holds the lock, or stored first and then the program's save is refused with a message. Never are
+// both stored.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include "roster/frmPlanE.h"
 #include "roster/frmRoster.h"
 #include "shell/frmEmpL.h"
+#include "shell/frmUAdd.h"
 #include "shell/modForms.h"
 #include "shell/modPublic.h"
 #include "support/ModalDriver.h"
@@ -170,6 +172,36 @@ protected:
         });
         QTest::keyClick(g, Qt::Key_E, Qt::ControlModifier);
         EXPECT_TRUE(editor.Done());
+    }
+
+    // 员工管理 → F3 → the number and a name → F2.
+    void AddEmployee(const QString& id) {
+        frmEmp list;
+        list.resize(1000, 520);
+        list.show();
+        auto* g = requireChild<grid::FlexGrid>(&list, "msfGrid");
+        testsupport::ModalDriver editor([&](QWidget* w) {
+            auto* e = qobject_cast<frmEmpE*>(w);
+            ASSERT_NE(e, nullptr);
+            QApplication::setActiveWindow(e);
+            Type(requireChild<QLineEdit>(e, "txtName"), QStringLiteral("乙"));
+            auto* code = requireChild<QLineEdit>(e, "txtCode");
+            Type(code, id);
+            QTest::keyClick(code, Qt::Key_F2);
+            LeaveUnsaved(e, code);
+        });
+        QTest::keyClick(g, Qt::Key_F3);
+        EXPECT_TRUE(editor.Done());
+    }
+
+    // 用户添加: the login without a password, saved with 保存关闭; a refused one is closed unsaved.
+    void AddUser(const QString& id) {
+        frmUAdd add;
+        add.show();
+        QApplication::setActiveWindow(&add);
+        Type(requireChild<QLineEdit>(&add, "txtUser_0"), id);
+        QTest::mouseClick(requireChild<QPushButton>(&add, "cmdSaveClose"), Qt::LeftButton);
+        if (add.isVisible()) QTest::mouseClick(requireChild<QPushButton>(&add, "cmdClose"), Qt::LeftButton);
     }
 
     // 事假登记 for E05: 2026-05-04 to 05-05, 2 hours a day, 08:00 to 17:00, saved with 保存关闭.
@@ -364,13 +396,31 @@ TEST_F(CheckInWrite, AnotherWorkstationsWriteBetweenTheCheckAndTheWriteNeverStor
                  return box;
              });
          },
-         "from T_Emp where F_CardID=",
+         "from T_Emp where trim(F_CardID,",
          "UPDATE T_Emp SET F_CardID='1234' WHERE F_EmpID='900' AND NOT EXISTS(SELECT 1 FROM T_Emp WHERE "
          "F_CardID='1234')",
          "select count(*) from T_Emp where F_EmpID='E05' and F_CardID='1234'",
          "select count(*) from T_Emp where F_EmpID='900' and F_CardID='1234'",
          "该卡号已经被员工王经理(900)使用，请重新输入！",
          {"UPDATE T_Emp SET F_CardID=''"}},
+        {"employee added vs a number that looks the same added",
+         [&] { AddEmployee("E08"); },
+         "from T_Emp where trim(F_EmpID,",
+         "INSERT INTO T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ) SELECT 'E08'||char(12288),'乙','',1 WHERE NOT "
+         "EXISTS(SELECT 1 FROM T_Emp WHERE trim(F_EmpID,char(32,12288))='E08')",
+         "select count(*) from T_Emp where F_EmpID='E08'",
+         "select count(*) from T_Emp where F_EmpID='E08'||char(12288)",
+         "该编号已经是员工乙(E08　)的编号，请重新输入！",
+         {"DELETE FROM T_Emp WHERE trim(F_EmpID,char(32,12288))='E08'"}},
+        {"user added vs a login that looks the same added",
+         [&] { AddUser("E09"); },
+         "from T_User where trim(F_UserID,",
+         "INSERT INTO T_User(F_ID,F_UserID,F_Name,F_Pwd,F_Right) SELECT 90,'E09'||char(12288),'','','' WHERE "
+         "NOT EXISTS(SELECT 1 FROM T_User WHERE trim(F_UserID,char(32,12288))='E09')",
+         "select count(*) from T_User where F_UserID='E09'",
+         "select count(*) from T_User where F_UserID='E09'||char(12288)",
+         "用户名\"E09\"已经存在，请输入其他用户名！",
+         {"DELETE FROM T_User WHERE trim(F_UserID,char(32,12288))='E09'"}},
         {"overtime by department vs its employee deleted",
          [&] { EnterDeptOvertime("生产部"); },
          "from T_Emp where F_EmpID=",

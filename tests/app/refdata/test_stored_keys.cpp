@@ -27,6 +27,7 @@
 #include "roster/frmPlan.h"
 #include "roster/frmPlanE.h"
 #include "shell/frmEmpL.h"
+#include "shell/frmUser.h"
 #include "shell/modForms.h"
 #include "support/StoredTexts.h"
 #include "terminals/frmKQJ.h"
@@ -418,6 +419,153 @@ TEST_F(StoredKeys, AKeyEndingInAWideBlankIsStoredWithoutItAndOneEndingInATabIsRe
                                       .arg(QString::fromLatin1(ed.column), QString::fromLatin1(ed.table))),
                           stored ? QStringList{"'E05'"} : QStringList());
             }
+        }
+    }
+}
+
+// A key another program stored with a blank a run calls a blank at an end (U+3000 from an input method, a
+// no-break blank, an ASCII one): a new record under the bare key would look the same in every list, so every
+// editor of a key refuses it in the words it has for a key taken, by F2 and by the save button, and adds
+// nothing. The record itself, opened for modifying and given its key without the blank, is not refused by its
+// own row and is stored so. The second connection writes the stored key and reads what was stored.
+TEST_F(StoredKeys, ANewKeyThatAStoredOneLooksTheSameAsIsRefusedByEveryEditorOfAKey) {
+    const auto items = [](int table) {
+        return [table]() -> std::unique_ptr<QWidget> {
+            auto l = std::make_unique<frmIList>();
+            EXPECT_TRUE(forms::SetMembers(l.get(), {{"IsEditMode", true}, {"TableIndex", table}}));
+            l->resize(1000, 520);
+            l->show();
+            return l;
+        };
+    };
+    const auto list = [](auto open) { return [open]() -> std::unique_ptr<QWidget> { return open(); }; };
+    const auto users = []() -> std::unique_ptr<QWidget> {
+        auto l = std::make_unique<frmUser>();
+        l->show();
+        return l;
+    };
+    const auto type = [](QWidget* e, const char* box, const QString& text) {
+        auto* b = requireChild<QLineEdit>(e, box);
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(b, text);
+    };
+    struct Editor {
+        const char* what;
+        std::function<std::unique_ptr<QWidget>()> open;
+        const char* stored;                                   // B's row, %1 the stored key
+        const char* check;                                    // the stored keys, as B reads them
+        const char* box;                                      // the box of the key
+        std::function<void(QWidget*)> fill;                   // the other boxes a new record needs
+        std::function<QString(const QString& stored)> taken;  // the refusal
+        bool modifies;                                        // its list opens the stored record
+    };
+    const Editor editors[] = {
+        {"employee numbers", list(Open<frmEmp>),
+         "insert into T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ) values(%1,'甲','生产部',1)",
+         "select quote(F_EmpID) from T_Emp order by F_EmpID", "txtCode",
+         [&](QWidget* e) { type(e, "txtName", "Li"); },
+         [](const QString& stored) {
+             return QStringLiteral("该编号已经是员工甲(%1)的编号，请重新输入！").arg(stored);
+         },
+         true},
+        {"employee cards", list(Open<frmEmp>),
+         "insert into T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ,F_CardID) values('E01','甲','生产部',1,%1)",
+         "select quote(F_CardID) from T_Emp order by F_EmpID", "txtCardID",
+         [&](QWidget* e) {
+             type(e, "txtCode", "E02");
+             type(e, "txtName", "Li");
+         },
+         [](const QString&) { return QStringLiteral("该卡号已经被员工甲(E01)使用，请重新输入！"); }, true},
+        {"departments", items(C_ITEM_DEPT), "insert into T_Dept(F_ID,F_Name) values(5,%1)",
+         "select quote(F_Name) from T_Dept", "txtName", nullptr,
+         [](const QString&) { return QStringLiteral("部门“E05”已经存在，请重新输入！"); }, true},
+        {"rotation codes", items(C_ITEM_ROSTCODE), "insert into T_RostCode(F_ID,F_Name) values(5,%1)",
+         "select quote(F_Name) from T_RostCode order by F_ID", "txtName", nullptr,
+         [](const QString&) { return QStringLiteral("轮值组合编号“E05”已经存在，请重新输入！"); }, true},
+        {"shift types", items(C_ITEM_BCTYPE), "insert into T_BCType(F_ID,F_Name) values(5,%1)",
+         "select quote(F_Name) from T_BCType order by F_ID", "txtName", nullptr,
+         [](const QString&) { return QStringLiteral("班次类型“E05”已经存在，请重新输入！"); }, true},
+        {"shifts", list(Open<frmShf>), "insert into T_Shift(F_Name,F_Type) values(%1,'白天')",
+         "select quote(F_Name) from T_Shift", "txtName", nullptr,
+         [](const QString&) { return QStringLiteral("班次“E05”已经存在，请重新输入！"); }, true},
+        {"plans", list(Open<frmPlan>), "insert into T_PBSet(F_Name,F_Type) values(%1,'月')",
+         "select quote(F_Name) from T_PBSet", "txtName", nullptr,
+         [](const QString&) { return QStringLiteral("排班计划“E05”已经存在，请重新输入！"); }, true},
+        {"terminals", list(Open<frmKQJ>),
+         "insert into T_KQJ(F_Name,F_Address,F_State,F_Comm,F_CommSpeed) values(%1,'7','未知','1','1')",
+         "select quote(F_Name) from T_KQJ", "txtName", nullptr,
+         [](const QString&) { return QStringLiteral("考勤机“E05”已经存在，请重新输入！"); }, true},
+        {"users", users, "insert into T_User(F_ID,F_UserID,F_Name,F_Pwd,F_Right) values(7,%1,'','','')",
+         "select quote(F_UserID) from T_User where F_ID<>1 order by F_ID", "txtUser_0", nullptr,
+         [](const QString&) { return QStringLiteral("用户名\"E05\"已经存在，请输入其他用户名！"); }, false},
+    };
+    const QString keys[] = {QStringLiteral("E05\u3000"), QStringLiteral("\u00a0E05"), QStringLiteral("E05 ")};
+    const auto quoted = [](const QString& key) { return QStringList{"'" + key + "'"}; };
+    for (const Editor& ed : editors) {
+        for (const QString& key : keys) {
+            // Only this key stored (a plan must not meet a rotation code of the name, nor the reverse), and
+            // the employees' department but for the departments' list.
+            const QString check = QString::fromLatin1(ed.check);
+            for (const char* clear : {"delete from T_Emp", "delete from T_RostCode", "delete from T_BCType",
+                                      "delete from T_Shift", "delete from T_PBSet", "delete from T_KQJ",
+                                      "delete from T_User where F_ID<>1"})
+                b.Execute(QString::fromLatin1(clear));
+            b.Execute(check.contains("T_Dept") ? "delete from T_Dept" : "delete from T_Dept where F_ID<>1");
+            b.Execute(QString::fromUtf8(ed.stored).arg(ado::Quote(key)));
+            ASSERT_EQ(RowsOfB(check), quoted(key));
+            for (const bool byKey : {true, false}) {
+                SCOPED_TRACE(std::string(ed.what) + " [" + key.toStdString() + "], a new record by " +
+                             (byKey ? "F2" : "the save button"));
+                std::unique_ptr<QWidget> window = ed.open();
+                boxes.Clear();
+                testsupport::ModalDriver driver([&](QWidget* e) {
+                    QApplication::setActiveWindow(e);
+                    if (ed.fill) ed.fill(e);
+                    type(e, ed.box, "E05");
+                    auto* box = requireChild<QLineEdit>(e, ed.box);
+                    if (byKey)
+                        QTest::keyClick(box, Qt::Key_F2);
+                    else
+                        QTest::mouseClick(requireChild<QPushButton>(e, "cmdSaveClose"), Qt::LeftButton);
+                    ASSERT_EQ(boxes.Count(), 1);
+                    EXPECT_EQ(boxes.Last().prompt, ed.taken(key));
+                    EXPECT_TRUE(e->isVisible());
+                    boxes.Answer(ui::vbNo);  // leave without saving
+                    requireChild<QPushButton>(e, "cmdClose")->click();
+                });
+                if (auto* l = qobject_cast<frmUser*>(window.get()))
+                    QTest::mouseClick(requireChild<QPushButton>(l, "cmdAdd"), Qt::LeftButton);
+                else
+                    QTest::keyClick(window->findChild<grid::FlexGrid*>(), Qt::Key_F3);
+                ASSERT_TRUE(driver.Done());
+                EXPECT_TRUE(driver.Failure().isEmpty()) << driver.Failure().toStdString();
+                EXPECT_EQ(RowsOfB(check), quoted(key));
+            }
+            if (!ed.modifies) continue;
+            SCOPED_TRACE(std::string(ed.what) + " [" + key.toStdString() + "], the record itself");
+            std::unique_ptr<QWidget> window = ed.open();
+            boxes.Clear();
+            testsupport::ModalDriver driver([&](QWidget* e) {
+                QApplication::setActiveWindow(e);
+                EXPECT_EQ(requireChild<QLineEdit>(e, ed.box)->text(), key);
+                type(e, ed.box, "E05");
+                QTest::keyClick(requireChild<QLineEdit>(e, ed.box), Qt::Key_F2);
+                if (e->isVisible()) {
+                    ADD_FAILURE() << "the save did not close the editor: "
+                                  << (boxes.Count() ? boxes.Last().prompt.toStdString() : "");
+                    boxes.Answer(ui::vbNo);
+                    requireChild<QPushButton>(e, "cmdClose")->click();
+                }
+            });
+            grid::FlexGrid* g = window->findChild<grid::FlexGrid*>();
+            QTest::mouseDClick(
+                g->viewport(), Qt::LeftButton, {},
+                g->visualRect(g->model()->index(g->Model()->ToViewRow(g->FixedRows()), 1)).center());
+            ASSERT_TRUE(driver.Done());
+            EXPECT_TRUE(driver.Failure().isEmpty()) << driver.Failure().toStdString();
+            EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().prompt.toStdString() : "");
+            EXPECT_EQ(RowsOfB(check), quoted("E05"));
         }
     }
 }

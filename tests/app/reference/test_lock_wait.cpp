@@ -14,10 +14,13 @@
 #include "ListTest.h"
 #include "ado/Connection.h"
 #include "grid/FlexGrid.h"
+#include "reference/EditorForm.h"
+#include "reference/frmEmp.h"
 #include "reference/frmHol.h"
 #include "reference/frmHolE.h"
 #include "shell/LockWait.h"
 #include "shell/frmMsg.h"
+#include "support/DatabaseHeld.h"
 #include "support/ModalDriver.h"
 #include "support/Widgets.h"
 
@@ -170,6 +173,45 @@ TEST_F(LockWait, ASaveWaitingForAnotherWorkstationShowsTheWaitWindowThenItsOutco
         if (c.stored) {
             EXPECT_EQ(boxes.Count(), 0);
         }
+        EXPECT_FALSE(frmMsg::IsLoaded());
+    }
+}
+
+// An editor opened while another workstation holds the database past the wait reads its record as the start
+// reads (重试/取消). Tried again once the other let go, the editor opens on the stored record; given up, the
+// read is told as the failed read it is, never as a failed save, and no editor opens.
+TEST_F(LockWait, AnEditorOpenedUnderAnotherWorkstationsLockTellsAFailedReadWhenGivenUp) {
+    Other("insert into T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ) values('E01','甲','',1)");
+    conn.SetBusyTimeout(1000);
+    for (const bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "tried again" : "given up");
+        frmEmp employees;
+        employees.resize(900, 520);
+        employees.show();
+        auto* grid = requireChild<grid::FlexGrid>(&employees, "msfGrid");
+        ASSERT_EQ(grid->Rows(), 2);
+        ClickRow(grid, 1);
+        QString opened;
+        testsupport::ModalDriver driver([&](QWidget* w) {
+            EXPECT_NE(qobject_cast<EditorForm*>(w), nullptr) << w->metaObject()->className();
+            opened = requireChild<QLineEdit>(w, "txtCode")->text();
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        boxes.Clear();
+        boxes.Answer(retry ? ui::vbRetry : ui::vbCancel);
+        {
+            // Let go within the second wait, or long after the first.
+            testsupport::DatabaseHeld held(folder->DbPath(), retry ? 1600 : 60000);
+            QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier);
+        }
+        QStringList told;
+        for (const ui::MsgBoxCall& call : boxes.Calls()) told << call.prompt;
+        QStringList expected{ReadRefusedText()};
+        if (!retry)
+            expected << QStringLiteral("读取数据未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。");
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(opened, retry ? "E01" : "");
+        EXPECT_EQ(driver.Done(), retry);
         EXPECT_FALSE(frmMsg::IsLoaded());
     }
 }

@@ -133,9 +133,12 @@ TEST_F(Editor, RefusedSaves) {
         const char* prompt;
     };
     const Case cases[] = {
-        {"前门", "5", "该考勤机地址码已经存在！"},     {"前门", "005", "该考勤机地址码已经存在！"},
-        {"前门", "  ", "考勤机地址码不能为空！"},      {"前门", "300", "考勤机地址码应在1到255之间！"},
-        {"前门", "0", "考勤机地址码应在1到255之间！"}, {"  ", "6", "考勤机名称:不能为空，请输入！"},
+        {"前门", "5", "该考勤机地址码已经存在！"},
+        {"前门", "005", "该考勤机地址码已经存在！"},
+        {"前门", "  ", "考勤机地址码不能为空！"},
+        {"前门", "300", "考勤机地址码应在1到255之间！"},
+        {"前门", "0", "考勤机地址码应在1到255之间！"},
+        {"  ", "6", "考勤机名称:不能为空，请输入！"},
         // A text that is no number is told as none, never as a number out of range.
         {"前门", "3x", "考勤机地址码只能输入整数，不能输入小数、字母或其他字符！"},
         {"前门", "1.5", "考勤机地址码只能输入整数，不能输入小数、字母或其他字符！"},
@@ -153,14 +156,14 @@ TEST_F(Editor, RefusedSaves) {
         EXPECT_TRUE(e->isVisible());
         EXPECT_EQ(Text(e.get(), "txtName")->text(), QString::fromUtf8(c.name));
     }
-    // A name another terminal has: the database refuses, the editor says so and stays open.
+    // A name another terminal has: refused before anything is written, naming it, the editor stays open.
     auto e = Open(false);
     Text(e.get(), "txtName")->setText(QStringLiteral("后门"));
     Text(e.get(), "txtAddress")->setText(QStringLiteral("6"));
     boxes.Clear();
     Click(e.get(), "cmdSaveClose");
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_TRUE(boxes.Last().prompt.startsWith(ui::LoadResString(1) + QStringLiteral("\r\n\r\n")));
+    EXPECT_EQ(boxes.Last().prompt, QStringLiteral("考勤机“后门”已经存在，请重新输入！"));
     EXPECT_TRUE(e->isVisible());
     EXPECT_EQ(Table(), QStringList{"后门|5||0|0"});
     EXPECT_TRUE(events.isEmpty());
