@@ -34,15 +34,22 @@ std::vector<ShownStanding> DeleteShownBatch(ado::Connection& conn, const QString
                                             const std::vector<ShownRecord>& rows,
                                             const std::function<void(size_t done)>& progress) {
     std::vector<ShownStanding> standing(rows.size(), ShownStanding::Gone);
-    // Every column any row compares, read once per statement.
+    // Every column any row compares, read once per statement. Most rows compare the same few lists of
+    // columns: a name met before costs one look-up, and a batch of many thousand rows gives the wait
+    // window its turns meanwhile.
     QStringList columns;
-    QSet<QString> seen;
-    for (const ShownRecord& r : rows)
-        for (const QString& c : r.columns)
-            if (!seen.contains(c.toUpper())) {
-                seen.insert(c.toUpper());
-                columns << c;
-            }
+    QSet<QString> met, seen;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (progress && (i & 1023) == 1023) progress(0);
+        for (const QString& c : rows[i].columns) {
+            if (met.contains(c)) continue;
+            met.insert(c);
+            const QString upper = c.toUpper();
+            if (seen.contains(upper)) continue;
+            seen.insert(upper);
+            columns << c;
+        }
+    }
     const QString select = QStringLiteral("SELECT F_ID") +
                            (columns.isEmpty() ? QString() : QLatin1Char(',') + columns.join(QLatin1Char(','))) +
                            QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE F_ID IN (");

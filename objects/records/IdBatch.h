@@ -32,7 +32,8 @@ enum class ShownStanding { Deleted, Changed, Gone };
 // from a list makes), reading and deleting a few hundred to a statement; the caller holds the
 // transaction, so nothing changes between the comparison and the deletion. Returns each record's standing
 // in the order given; throws ado::Error. progress, when given, hears how many records it has deleted so far
-// after each statement's share, so a caller can keep its wait window painted and its count moving.
+// after each statement's share (and now and then before the first, while it looks the rows over), so a
+// caller can keep its wait window painted and its count moving.
 std::vector<ShownStanding> DeleteShownBatch(ado::Connection& conn, const QString& table,
                                             const std::vector<ShownRecord>& rows,
                                             const std::function<void(size_t deleted)>& progress = {});
