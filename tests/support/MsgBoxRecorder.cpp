@@ -23,6 +23,12 @@ const ui::MsgBoxCall& MsgBoxRecorder::Last() const {
     return calls_.back();
 }
 
+QStringList MsgBoxRecorder::Prompts() const {
+    QStringList out;
+    for (const ui::MsgBoxCall& call : calls_) out << call.prompt;
+    return out;
+}
+
 BeepCounter::BeepCounter() {
     previous_ = ui::SetBeepHandler([this] { ++count_; });
 }

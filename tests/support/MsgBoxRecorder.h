@@ -3,6 +3,8 @@
 #include <deque>
 #include <vector>
 
+#include <QStringList>
+
 #include "ui/MsgBox.h"
 
 namespace testsupport {
@@ -21,6 +23,8 @@ public:
 
     const std::vector<ui::MsgBoxCall>& Calls() const { return calls_; }
     int Count() const { return static_cast<int>(calls_.size()); }
+    // The prompts of the boxes shown, in order.
+    QStringList Prompts() const;
     // The last box; throws when none was shown.
     const ui::MsgBoxCall& Last() const;
     void Clear() { calls_.clear(); }

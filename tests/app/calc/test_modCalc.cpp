@@ -210,8 +210,7 @@ TEST_F(ModCalc, TheDailyListNamesTheDaysOfExactlyTheRowsTheRunsName) {
         take(MakeDailyRun().Run("2004-02-29", "2004-03-14", CalcScope{}));
         take(MakeMonthlyRun().Run(2004, 2, CalcScope{}));
         take(MakeMonthlyRun().Run(2004, 3, CalcScope{}));
-        QStringList told;
-        for (const ui::MsgBoxCall& call : boxes.Calls()) told << call.prompt;
+        const QStringList told = boxes.Prompts();
         ASSERT_EQ(listed.size(), run.isEmpty() ? 0 : 1) << told.join('\n').toStdString();
         ASSERT_LE(run.size(), 1) << run.join('\n').toStdString();
         if (run.isEmpty()) continue;

@@ -278,8 +278,7 @@ TEST_F(References, AnEmployeeWithRecordsIsNotDeleted) {
     ASSERT_EQ(std::min(g->Row(), g->RowSel()), 1);
     ASSERT_EQ(std::max(g->Row(), g->RowSel()), 3);
     QTest::keyClick(g, Qt::Key_D, Qt::ControlModifier);
-    QStringList prompts;
-    for (const auto& call : boxes.Calls()) prompts << call.prompt;
+    const QStringList prompts = boxes.Prompts();
     // One message for the block, naming the employees kept.
     EXPECT_EQ(prompts,
               (QStringList{"数据删除不能恢复，您真的要删除所选的数据吗?",

@@ -204,8 +204,7 @@ TEST_F(LockWait, AnEditorOpenedUnderAnotherWorkstationsLockTellsAFailedReadWhenG
             testsupport::DatabaseHeld held(folder->DbPath(), retry ? 1600 : 60000);
             QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier);
         }
-        QStringList told;
-        for (const ui::MsgBoxCall& call : boxes.Calls()) told << call.prompt;
+        const QStringList told = boxes.Prompts();
         QStringList expected{ReadRefusedText()};
         if (!retry)
             expected << QStringLiteral("读取数据未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。");

@@ -162,8 +162,7 @@ TEST_F(PlanEditorTest, AShiftsReadUnderAnotherWorkstationsLockAsksToTryAgainAndT
         gConn->SetStatementObserver({});
         ASSERT_TRUE(held) << "the lock was taken";
         held.reset();
-        QStringList told;
-        for (const ui::MsgBoxCall& call : boxes.Calls()) told << call.prompt;
+        const QStringList told = boxes.Prompts();
         QStringList expected{ReadRefusedText()};
         if (!retry)
             expected << QStringLiteral("读取数据未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。");

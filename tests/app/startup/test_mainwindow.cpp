@@ -113,12 +113,6 @@ protected:
     }
 };
 
-QStringList PromptsOf(const testsupport::MsgBoxRecorder& boxes) {
-    QStringList out;
-    for (const ui::MsgBoxCall& call : boxes.Calls()) out << call.prompt;
-    return out;
-}
-
 }  // namespace
 
 TEST_F(ProgramTest, MenusAndToolbarFollowTheRightsOfWhoLogsIn) {
@@ -499,7 +493,7 @@ TEST_F(ProgramTest, TheLoginsReadsUnderAnotherWorkstationsLockAskToTryAgainAndAr
                     loginShown = true;
                     auto* users = requireChild<QComboBox>(w, "cboUser");
                     for (int i = 0; i < users->count(); ++i) listed << users->itemText(i);
-                    toldAtList = PromptsOf(boxes);
+                    toldAtList = boxes.Prompts();
                     if (listed.isEmpty()) {
                         // Nothing to choose: the user leaves and starts again later.
                         QTest::mouseClick(requireChild<QPushButton>(w, "cmdCancel"), Qt::LeftButton);
@@ -511,7 +505,7 @@ TEST_F(ProgramTest, TheLoginsReadsUnderAnotherWorkstationsLockAskToTryAgainAndAr
                     QTest::keyClicks(password, "pw");
                     if (c.atLogin) held = std::make_unique<testsupport::DatabaseHeld>(folder.DbPath(), 8000);
                     QTest::mouseClick(requireChild<QPushButton>(w, "cmdLogin"), Qt::LeftButton);
-                    toldAtLogin = PromptsOf(boxes);
+                    toldAtLogin = boxes.Prompts();
                     if (!w->isVisible()) return;
                     // Given up: the dialog stays with what was typed; once the database is free the same 登录
                     // works.

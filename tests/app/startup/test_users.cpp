@@ -115,8 +115,7 @@ TEST_F(UserForms, TheAccountsListUnderAnotherWorkstationsLockAsksToTryAgainAndTe
         boxes.Answer(retry ? ui::vbRetry : ui::vbCancel);
         frmUser list;
         list.show();
-        QStringList told;
-        for (const ui::MsgBoxCall& call : boxes.Calls()) told << call.prompt;
+        const QStringList told = boxes.Prompts();
         QStringList expected{ReadRefusedText()};
         if (!retry)
             expected << QStringLiteral("读取数据未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。");
@@ -472,8 +471,7 @@ TEST_F(UserForms, RightsThatCannotBeReadAreToldAtTheLogin) {
         requireChild<QPushButton>(&login, "cmdLogin")->click();
         EXPECT_TRUE(login.IsLoginOK);
         EXPECT_EQ(login.LoginRight, 0);
-        QStringList prompts;
-        for (const ui::MsgBoxCall& call : boxes.Calls()) prompts << call.prompt;
+        const QStringList prompts = boxes.Prompts();
         EXPECT_EQ(prompts,
                   QByteArray(user) == "a-user"
                       ? QStringList{}
