@@ -64,6 +64,21 @@ std::unique_ptr<ListForm> Open() {
 
 const ListKind& Kind(int i);
 
+// Opens a window in which a key is entered: a list, or the code list of `table` in its editing mode.
+using OpenWindow = std::function<std::unique_ptr<QWidget>()>;
+OpenWindow KeyList(std::unique_ptr<ListForm> (*open)()) {
+    return [open]() -> std::unique_ptr<QWidget> { return open(); };
+}
+OpenWindow CodeList(int table) {
+    return [table]() -> std::unique_ptr<QWidget> {
+        auto l = std::make_unique<frmIList>();
+        EXPECT_TRUE(forms::SetMembers(l.get(), {{"IsEditMode", true}, {"TableIndex", table}}));
+        l->resize(1000, 520);
+        l->show();
+        return l;
+    };
+}
+
 class StoredKeys : public RefTest {
 protected:
     void SetUp() override {
@@ -307,16 +322,6 @@ TEST_F(StoredKeys, AKeyBoxRefusesAPastedTabAndTrimsTypedBlanks) {
 // second record can look the same; a tab pasted at the end is refused naming the box. By F2 and by the save
 // button, in every editor of a key; the second connection reads what was stored.
 TEST_F(StoredKeys, AKeyEndingInAWideBlankIsStoredWithoutItAndOneEndingInATabIsRefused) {
-    const auto items = [](int table) {
-        return [table]() -> std::unique_ptr<QWidget> {
-            auto l = std::make_unique<frmIList>();
-            EXPECT_TRUE(forms::SetMembers(l.get(), {{"IsEditMode", true}, {"TableIndex", table}}));
-            l->resize(1000, 520);
-            l->show();
-            return l;
-        };
-    };
-    const auto list = [](auto open) { return [open]() -> std::unique_ptr<QWidget> { return open(); }; };
     struct Editor {
         const char* what;
         std::function<std::unique_ptr<QWidget>()> open;
@@ -328,22 +333,22 @@ TEST_F(StoredKeys, AKeyEndingInAWideBlankIsStoredWithoutItAndOneEndingInATabIsRe
         std::function<void(QWidget*)> fill;  // the other boxes a save needs
     };
     const Editor editors[] = {
-        {"employees", list(Open<frmEmp>), "T_Emp", "F_EmpID", "txtCode",
+        {"employees", KeyList(Open<frmEmp>), "T_Emp", "F_EmpID", "txtCode",
          "编号不能含有制表符、换行符等控制字符，请重新输入！", "编  号:不能为空，请输入！",
          [](QWidget* e) {
              auto* name = requireChild<QLineEdit>(e, "txtName");
              name->setFocus();
              QTest::keyClicks(name, "Li");
          }},
-        {"departments", items(C_ITEM_DEPT), "T_Dept", "F_Name", "txtName",
+        {"departments", CodeList(C_ITEM_DEPT), "T_Dept", "F_Name", "txtName",
          "名称不能含有制表符、换行符等控制字符，请重新输入！", "名称不能为空,请输入！", nullptr},
-        {"rotation codes", items(C_ITEM_ROSTCODE), "T_RostCode", "F_Name", "txtName",
+        {"rotation codes", CodeList(C_ITEM_ROSTCODE), "T_RostCode", "F_Name", "txtName",
          "名称不能含有制表符、换行符等控制字符，请重新输入！", "名称不能为空,请输入！", nullptr},
-        {"shifts", list(Open<frmShf>), "T_Shift", "F_Name", "txtName",
+        {"shifts", KeyList(Open<frmShf>), "T_Shift", "F_Name", "txtName",
          "班次编号不能含有制表符、换行符等控制字符，请重新输入！", "班次编号:不能为空，请输入！", nullptr},
-        {"plans", list(Open<frmPlan>), "T_PBSet", "F_Name", "txtName",
+        {"plans", KeyList(Open<frmPlan>), "T_PBSet", "F_Name", "txtName",
          "排班名称不能含有制表符、换行符等控制字符，请重新输入！", "排班名称:不能为空，请输入！", nullptr},
-        {"terminals", list(Open<frmKQJ>), "T_KQJ", "F_Name", "txtName",
+        {"terminals", KeyList(Open<frmKQJ>), "T_KQJ", "F_Name", "txtName",
          "考勤机名称不能含有制表符、换行符等控制字符，请重新输入！", "考勤机名称:不能为空，请输入！",
          nullptr},
     };
@@ -429,16 +434,6 @@ TEST_F(StoredKeys, AKeyEndingInAWideBlankIsStoredWithoutItAndOneEndingInATabIsRe
 // nothing. The record itself, opened for modifying and given its key without the blank, is not refused by its
 // own row and is stored so. The second connection writes the stored key and reads what was stored.
 TEST_F(StoredKeys, ANewKeyThatAStoredOneLooksTheSameAsIsRefusedByEveryEditorOfAKey) {
-    const auto items = [](int table) {
-        return [table]() -> std::unique_ptr<QWidget> {
-            auto l = std::make_unique<frmIList>();
-            EXPECT_TRUE(forms::SetMembers(l.get(), {{"IsEditMode", true}, {"TableIndex", table}}));
-            l->resize(1000, 520);
-            l->show();
-            return l;
-        };
-    };
-    const auto list = [](auto open) { return [open]() -> std::unique_ptr<QWidget> { return open(); }; };
     const auto users = []() -> std::unique_ptr<QWidget> {
         auto l = std::make_unique<frmUser>();
         l->show();
@@ -461,7 +456,7 @@ TEST_F(StoredKeys, ANewKeyThatAStoredOneLooksTheSameAsIsRefusedByEveryEditorOfAK
         bool modifies;                                        // its list opens the stored record
     };
     const Editor editors[] = {
-        {"employee numbers", list(Open<frmEmp>),
+        {"employee numbers", KeyList(Open<frmEmp>),
          "insert into T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ) values(%1,'甲','生产部',1)",
          "select quote(F_EmpID) from T_Emp order by F_EmpID", "txtCode",
          [&](QWidget* e) { type(e, "txtName", "Li"); },
@@ -469,7 +464,7 @@ TEST_F(StoredKeys, ANewKeyThatAStoredOneLooksTheSameAsIsRefusedByEveryEditorOfAK
              return QStringLiteral("该编号已经是员工甲(%1)的编号，请重新输入！").arg(stored);
          },
          true},
-        {"employee cards", list(Open<frmEmp>),
+        {"employee cards", KeyList(Open<frmEmp>),
          "insert into T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ,F_CardID) values('E01','甲','生产部',1,%1)",
          "select quote(F_CardID) from T_Emp order by F_EmpID", "txtCardID",
          [&](QWidget* e) {
@@ -477,22 +472,22 @@ TEST_F(StoredKeys, ANewKeyThatAStoredOneLooksTheSameAsIsRefusedByEveryEditorOfAK
              type(e, "txtName", "Li");
          },
          [](const QString&) { return QStringLiteral("该卡号已经被员工甲(E01)使用，请重新输入！"); }, true},
-        {"departments", items(C_ITEM_DEPT), "insert into T_Dept(F_ID,F_Name) values(5,%1)",
+        {"departments", CodeList(C_ITEM_DEPT), "insert into T_Dept(F_ID,F_Name) values(5,%1)",
          "select quote(F_Name) from T_Dept", "txtName", nullptr,
          [](const QString&) { return QStringLiteral("部门“E05”已经存在，请重新输入！"); }, true},
-        {"rotation codes", items(C_ITEM_ROSTCODE), "insert into T_RostCode(F_ID,F_Name) values(5,%1)",
+        {"rotation codes", CodeList(C_ITEM_ROSTCODE), "insert into T_RostCode(F_ID,F_Name) values(5,%1)",
          "select quote(F_Name) from T_RostCode order by F_ID", "txtName", nullptr,
          [](const QString&) { return QStringLiteral("轮值组合编号“E05”已经存在，请重新输入！"); }, true},
-        {"shift types", items(C_ITEM_BCTYPE), "insert into T_BCType(F_ID,F_Name) values(5,%1)",
+        {"shift types", CodeList(C_ITEM_BCTYPE), "insert into T_BCType(F_ID,F_Name) values(5,%1)",
          "select quote(F_Name) from T_BCType order by F_ID", "txtName", nullptr,
          [](const QString&) { return QStringLiteral("班次类型“E05”已经存在，请重新输入！"); }, true},
-        {"shifts", list(Open<frmShf>), "insert into T_Shift(F_Name,F_Type) values(%1,'白天')",
+        {"shifts", KeyList(Open<frmShf>), "insert into T_Shift(F_Name,F_Type) values(%1,'白天')",
          "select quote(F_Name) from T_Shift", "txtName", nullptr,
          [](const QString&) { return QStringLiteral("班次“E05”已经存在，请重新输入！"); }, true},
-        {"plans", list(Open<frmPlan>), "insert into T_PBSet(F_Name,F_Type) values(%1,'月')",
+        {"plans", KeyList(Open<frmPlan>), "insert into T_PBSet(F_Name,F_Type) values(%1,'月')",
          "select quote(F_Name) from T_PBSet", "txtName", nullptr,
          [](const QString&) { return QStringLiteral("排班计划“E05”已经存在，请重新输入！"); }, true},
-        {"terminals", list(Open<frmKQJ>),
+        {"terminals", KeyList(Open<frmKQJ>),
          "insert into T_KQJ(F_Name,F_Address,F_State,F_Comm,F_CommSpeed) values(%1,'7','未知','1','1')",
          "select quote(F_Name) from T_KQJ", "txtName", nullptr,
          [](const QString&) { return QStringLiteral("考勤机“E05”已经存在，请重新输入！"); }, true},
