@@ -18,12 +18,6 @@ namespace {
 
 class BytesAsStored : public calctest::CalcTest {
 protected:
-    // Every row of a table without its id, read on `c`.
-    static QStringList Table(ado::Connection& c, const QString& sql) {
-        QStringList rows;
-        for (const QString& row : testsupport::QueryRows(c, sql)) rows << row.section('|', 1);
-        return rows;
-    }
     // "number name reason" of each employee left out, a NUL in a number written "\0".
     static QString LeftOut(const CalcOutcome& out) {
         QStringList names;
@@ -147,8 +141,8 @@ TEST_F(BytesAsStored, BothRunsNameTheSameEmployeesForTheSameValuesAndComputeTheO
         got.monthly = LeftOut(m);
         ado::Connection observer;
         observer.Open(file, testsupport::TestDbKey());
-        got.kq = Table(observer, "select * from T_KQ order by F_EmpID, F_Date");
-        got.mtj = Table(observer, "select * from T_MTJ order by F_EmpID, F_Year, F_Month");
+        got.kq = KQTable(false, &observer);
+        got.mtj = MTJTable(false, &observer);
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
