@@ -245,9 +245,7 @@ void CalcListWindow::NoteOddDays() {
     }
     if (rs.Eof()) return;
     // Only the rows listed are named.
-    QHash<int64_t, int> rowOf;
-    for (int r = grid_->FixedRows(); r < grid_->Rows(); ++r)
-        rowOf.insert(RecordIdOf(grid_->TextMatrix(r, setup_.idCol)), r);
+    const QHash<int64_t, int> rowOf = RowsById();
     for (; !rs.Eof(); rs.MoveNext()) {
         const auto found = rowOf.constFind(rs.Field(0).toLongLong());
         if (found == rowOf.constEnd()) continue;
@@ -590,16 +588,21 @@ QString CalcListWindow::RowKey(int row) const {
     return cells.join(QLatin1Char(' '));
 }
 
-QString CalcListWindow::ShowStoredRows(const std::vector<int64_t>& ids) {
-    QString failure;
-    // Thousands of rows read again in many searches, under the deletion's wait window, kept painted. The
-    // rows not read again stay as they were.
+QHash<int64_t, int> CalcListWindow::RowsById() const {
     QHash<int64_t, int> rowOf;
     for (int r = grid_->FixedRows(); r < grid_->Rows(); ++r) {
         if ((r & 4095) == 0) ui::KeepPainted();
         const QString idText = vb::Trim(grid_->TextMatrix(r, setup_.idCol));
         if (!idText.isEmpty()) rowOf.insert(RecordIdOf(idText), r);
     }
+    return rowOf;
+}
+
+QString CalcListWindow::ShowStoredRows(const std::vector<int64_t>& ids) {
+    QString failure;
+    // Thousands of rows read again in many searches, under the deletion's wait window, kept painted. The
+    // rows not read again stay as they were.
+    const QHash<int64_t, int> rowOf = RowsById();
     QSet<int64_t> found;
     constexpr size_t kIdsPerRead = 500;
     for (size_t at = 0; at < ids.size(); at += kIdsPerRead) {

@@ -104,6 +104,9 @@ private:
     QString ShowStoredRows(const std::vector<int64_t>& ids);
     // A row as a message names it.
     QString RowKey(int row) const;
+    // The row listing each record, by its id; the blank row of an empty result lists none. Kept painted
+    // under the caller's wait window: a year's list has hundreds of thousands of rows.
+    QHash<int64_t, int> RowsById() const;
     // Names the cells of the number columns whose stored value is no number (they show it as stored) or a
     // number beyond what they show, by row and column, for TellOddCells to tell once the list is shown.
     void NoteOddCells(const ado::Recordset& rs);

@@ -41,6 +41,7 @@
 
 #include "BenchFolder.h"
 #include "PaintedWork.h"
+#include "ResidentMemory.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "calc/frmKQ.h"
@@ -53,22 +54,12 @@
 
 namespace {
 
+using testsupport::ResidentMb;
+
 double ThreadSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-// The program's resident memory in MB, as the system counts it.
-double ResidentMb() {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    char line[256];
-    double kb = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atof(line + 6);
-    std::fclose(f);
-    return kb / 1024;
 }
 
 // Waits until the grids' releasing thread has freed everything handed to it and given the memory back

@@ -45,27 +45,11 @@ public:
     qint64 Now() const { return clock_.elapsed(); }
     // The longest time between from and to (on this recorder's clock) in which the wait window was not
     // painted: before its first paint, between two paints, after its last.
-    qint64 LongestUnpainted(qint64 from, qint64 to) const {
-        qint64 longest = 0, last = from;
-        for (qint64 at : paintedAt) {
-            if (at < from || at > to) continue;
-            longest = std::max(longest, at - last);
-            last = at;
-        }
-        return std::max(longest, to - last);
-    }
+    qint64 LongestUnpainted(qint64 from, qint64 to) const { return LongestGap(paintedAt, from, to); }
 
     // The longest time between from and to in which the second line showed no new text: before the first
     // text shown after from, between two, after the last.
-    qint64 LongestStanding(qint64 from, qint64 to) const {
-        qint64 longest = 0, last = from;
-        for (qint64 at : shownAt) {
-            if (at < from || at > to) continue;
-            longest = std::max(longest, at - last);
-            last = at;
-        }
-        return std::max(longest, to - last);
-    }
+    qint64 LongestStanding(qint64 from, qint64 to) const { return LongestGap(shownAt, from, to); }
 
     // Empty when the texts shown are a deletion's progress from its start: "已删除 n / total 条记录" with n
     // rising from 0 to `last`; otherwise what is wrong with them.
@@ -86,6 +70,18 @@ public:
     std::vector<qint64> paintedAt;  // every paint of the wait window or a part of it
 
 private:
+    // The longest time between from and to with none of the moments `at` in it: before the first, between
+    // two, after the last.
+    static qint64 LongestGap(const std::vector<qint64>& at, qint64 from, qint64 to) {
+        qint64 longest = 0, last = from;
+        for (qint64 t : at) {
+            if (t < from || t > to) continue;
+            longest = std::max(longest, t - last);
+            last = t;
+        }
+        return std::max(longest, to - last);
+    }
+
     QElapsedTimer clock_;
 };
 

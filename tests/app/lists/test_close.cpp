@@ -56,6 +56,22 @@ public:
         QSemaphore gate;
         bool let = false;
     };
+    // The list closed by its close button while the releasing thread is busy: the window is gone when the
+    // close returns, `held` (a text shared with what its grid let go of) is still held for that thread, not
+    // freed on the window thread, and it is freed, the recordset `rs` with it, once the thread gets to it.
+    void CloseWhileTheReleaserIsBusy(QPointer<QWidget>& list, const QString& held,
+                                     const std::weak_ptr<ado::Recordset>& rs, const char* what) {
+        HeldReleaser busy;
+        testsupport::PressToolButton(list.data(), "BTN_CLOSE");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(list.isNull());
+        EXPECT_FALSE(held.isDetached()) << what << " freed on the window thread";
+        busy.Let();
+        ASSERT_TRUE(grid::FlexGrid::Releaser()->waitForDone(30000));
+        EXPECT_TRUE(held.isDetached()) << what << " never freed";
+        EXPECT_TRUE(rs.expired());
+        delete list.data();
+    }
 };
 
 // Every value of a recordset, row by row, in a text of its own (sharing no row's text), as its holder reads
@@ -133,18 +149,7 @@ TEST_F(CloseList, ALargeListClosesAtOnceAndItsRowsAreFreedOffTheWindowThread) {
         ASSERT_FALSE(cell.isDetached());
         const std::weak_ptr<ado::Recordset> rs = g->Recordset();
 
-        // The releasing thread kept busy until the window is closed.
-        QSemaphore gate;
-        releaser->start([&gate] { gate.acquire(); });
-        testsupport::PressToolButton(list.data(), "BTN_CLOSE");
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(list.isNull());
-        EXPECT_FALSE(cell.isDetached()) << "the cells were freed on the window thread";
-        gate.release();
-        ASSERT_TRUE(releaser->waitForDone(30000));
-        EXPECT_TRUE(cell.isDetached()) << "a cell is never freed";
-        EXPECT_TRUE(rs.expired());
-        delete list.data();
+        ASSERT_NO_FATAL_FAILURE(CloseWhileTheReleaserIsBusy(list, cell, rs, "the cells were"));
     }
 }
 
@@ -202,16 +207,7 @@ TEST_F(CloseList, AListEmptiedByADeletionHandsItsRecordsetToTheFreeingThreadAsIt
         ASSERT_TRUE(releaser->waitForDone(30000));
         ASSERT_FALSE(value.isDetached()) << "the emptied list let go of its recordset before it closed";
 
-        HeldReleaser held;
-        testsupport::PressToolButton(list.data(), "BTN_CLOSE");
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(list.isNull());
-        EXPECT_FALSE(value.isDetached()) << "the recordset was freed on the window thread";
-        held.Let();
-        ASSERT_TRUE(releaser->waitForDone(30000));
-        EXPECT_TRUE(value.isDetached()) << "the recordset is never freed";
-        EXPECT_TRUE(rs.expired());
-        delete list.data();
+        ASSERT_NO_FATAL_FAILURE(CloseWhileTheReleaserIsBusy(list, value, rs, "the recordset was"));
     }
 }
 

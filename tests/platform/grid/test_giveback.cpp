@@ -7,29 +7,16 @@
 #include <QElapsedTimer>
 #include <QThreadPool>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "grid/FlexGrid.h"
+#include "support/ResidentMemory.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The resident memory of this process in MB, as the system counts it.
-double ResidentMb() {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    char line[256];
-    double kb = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atof(line + 6);
-    std::fclose(f);
-    return kb / 1024;
-}
+using testsupport::ResidentMb;
 
 // A grid of 200,000 rows of eight short texts each goes. While its memory is given back, the window thread
 // allocates blocks of a few kilobytes, as painting does, and its rounds of allocations go on ending: none
