@@ -10,11 +10,6 @@ namespace storedvalues {
 
 namespace {
 
-bool IsControl(QChar c) {
-    const QChar::Category k = c.category();
-    return k == QChar::Other_Control || k == QChar::Separator_Line || k == QChar::Separator_Paragraph;
-}
-
 bool IsBlob(const QVariant& v) {
     return v.typeId() == QMetaType::QByteArray;
 }
@@ -41,7 +36,7 @@ QString Shown(const QVariant& v) {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
-        if (IsControl(c))
+        if (vb::IsKeyControl(c))
             out += QStringLiteral("[U+%1]").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
         else
             out += c;
@@ -143,10 +138,9 @@ QString NotMonthSql(const QString& x) {
 }
 
 QString KeyCharacterFault(const QString& key) {
-    // A blank at an end (a tab, a line end) is the blank rule's to name.
-    for (const QChar c : vb::TrimKeyBlanks(key))
-        if (IsControl(c))
-            return QStringLiteral("员工编号“%1”含有控制字符").arg(Shown(key));
+    // A blank at an end (a tab, a line end) is the blank rule's to name; within, the editors' rule.
+    if (vb::HasKeyControl(vb::TrimKeyBlanks(key)))
+        return QStringLiteral("员工编号“%1”含有控制字符").arg(Shown(key));
     return QString();
 }
 

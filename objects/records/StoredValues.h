@@ -62,8 +62,8 @@ Month ReadMonth(const QVariant& v);
 QString NotMonthSql(const QString& x);
 
 // Why a key (an employee number) cannot be matched as stored for a character in it that no editor takes:
-// a control character (a NUL, a tab or line end within it; the blanks at its ends, vb::IsKeyBlank, are for
-// the rule of blanks to name). Empty when it holds none.
+// a control character as the editors refuse one (vb::IsKeyControl: a NUL, a tab or line end within it; the
+// blanks at its ends, vb::IsKeyBlank, are for the rule of blanks to name). Empty when it holds none.
 QString KeyCharacterFault(const QString& key);
 
 }  // namespace storedvalues

@@ -77,10 +77,6 @@ double NumberOf(const QVariant& v) {
     return v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble() : v.toDouble();
 }
 
-QString DateFault(const QVariant& v) {
-    return storedvalues::ReadDate(v).fault;
-}
-
 QString RowFaultText(const QString& record, const QVariant& key, const QString& field, const QString& fault) {
     return QStringLiteral("%1（%2）的%3无法读取：%4").arg(record, storedvalues::Shown(key), field, fault);
 }

@@ -30,8 +30,6 @@ namespace regvalues {
 QString NumberFault(const QVariant& v, double lo, double hi, bool whole = false);
 // The number of a stored value NumberFault finds none in.
 double NumberOf(const QVariant& v);
-// Why a stored value is no date "yyyy-mm-dd" (storedvalues::ReadDate); empty when it is one.
-QString DateFault(const QVariant& v);
 
 // "事假记录（编号12）的每天统计小时无法读取：-8不在0到24之间".
 QString RowFaultText(const QString& record, const QVariant& key, const QString& field, const QString& fault);
