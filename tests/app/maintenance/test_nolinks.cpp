@@ -2,13 +2,12 @@
 // system does, in a forked child that runs the job.
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
+#include <cstring>
 
 #include "MaintTest.h"
 #include "shell/modDataBase.h"
@@ -90,7 +89,8 @@ TEST_F(NoLinksTest, ARepairGoesThroughByCopyingHoweverTheLinkIsRefused) {
     for (const int refusal : {EACCES, EOPNOTSUPP, ENOSYS, EMLINK}) {
         SCOPED_TRACE(std::strerror(refusal));
         const QByteArray before = FileHash(folder.DbPath());
-        const QString repaired = InChildWithoutLinks(false, [&] { return RepairJob(); }, refusal);
+        const QString repaired = InChildWithoutLinks(
+            false, [&] { return RepairJob(); }, refusal);
         if (repaired == "skip") GTEST_SKIP() << "the kernel here cannot refuse link(2)";
         ASSERT_EQ(repaired, "done|" + today);
         EXPECT_EQ(FileHash(today), before) << "the backup is the database as it was";
