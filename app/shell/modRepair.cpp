@@ -155,11 +155,6 @@ bool SweepRepairCopies(const QString& folder, bool repairUnfinished, QStringList
 
 namespace {
 
-// link(2) answers so where the file system has no hard links, or refuses one to this file.
-bool LinkRefused(int err) {
-    return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK;
-}
-
 // Copies the locked database to a new backup file in folder, named as the backup dialog names today's
 // backup; a name already taken gets a number ("2024512-2.bak"), so no earlier backup is replaced. The copy
 // is complete and on the disk before it appears under its name. It keeps its first name, the scratch file
@@ -195,7 +190,10 @@ QString KeepBackupCopy(ado::Connection& live, const QString& dbFile, const QStri
                 return target;
             }
             if (errno == EEXIST) continue;
-            if (!LinkRefused(errno)) FailFile(QStringLiteral("无法建立"), target);
+            // The copy has just been made in this very folder: a second name refused here is refused by the
+            // file system, however it words it (a share of a disk without hard links says "permission
+            // denied"), as the database's second name is. The copy takes the name itself; where that fails
+            // too, its own reason is told.
             linking = false;
         }
         if (part->MoveTo(target)) {

@@ -274,14 +274,10 @@ bool RemoveRecord(const QString& path, const QString& database) {
     if (!ReadRecord(path, &r)) return false;
     const QFileInfo fi(path);
     const QString second = fi.absolutePath() + QLatin1Char('/') + fi.fileName().mid(1).chopped(3);
-    struct stat st {};
-    if (::lstat(Native(second).constData(), &st) != 0) return ::unlink(Native(path).constData()) == 0;
-    // Still describing its file: that file is a database a job kept, and the record tells it so. A second
-    // name that is still the live database file itself goes first, and its record with it.
-    struct stat db {};
-    const bool live =
-        ::stat(Native(database).constData(), &db) == 0 && st.st_dev == db.st_dev && st.st_ino == db.st_ino;
-    if (Describes(r.file, st) || (live && Names(r.file, st))) return false;
+    // Still the program's by what it describes (a database a job kept, a copy never swapped in, or the live
+    // database file itself under its second name, which goes first and its record with it): the record
+    // tells it so. Dead once its file is gone or is no longer that file.
+    if (WhatIs(second, database) != SecondNameIs::NotOurs) return false;
     return ::unlink(Native(path).constData()) == 0;
 }
 

@@ -23,7 +23,7 @@ void KillAtOnce(int) {
 
 }  // namespace
 
-bool FilterSyscalls(bool noLinks, bool killAtRename) {
+bool FilterSyscalls(bool noLinks, bool killAtRename, int linkErrno) {
 #if defined(__x86_64__)
     std::vector<sock_filter> f = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
@@ -36,8 +36,8 @@ bool FilterSyscalls(bool noLinks, bool killAtRename) {
         f.push_back(BPF_STMT(BPF_RET | BPF_K, ret));
     };
     if (noLinks) {
-        answer(__NR_link, SECCOMP_RET_ERRNO | EPERM);
-        answer(__NR_linkat, SECCOMP_RET_ERRNO | EPERM);
+        answer(__NR_link, SECCOMP_RET_ERRNO | (static_cast<unsigned>(linkErrno) & SECCOMP_RET_DATA));
+        answer(__NR_linkat, SECCOMP_RET_ERRNO | (static_cast<unsigned>(linkErrno) & SECCOMP_RET_DATA));
     }
     if (killAtRename) {
         struct sigaction act {};
@@ -53,6 +53,7 @@ bool FilterSyscalls(bool noLinks, bool killAtRename) {
 #else
     (void)noLinks;
     (void)killAtRename;
+    (void)linkErrno;
     return false;
 #endif
 }

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
+#include <cstring>
 
 #include "MaintTest.h"
 #include "shell/modDataBase.h"
@@ -29,9 +31,9 @@ protected:
     }
     // Runs a job in a child where links are refused (and, when kill, the child dies at the job's rename
     // over the database): "done|<backup>", the job's failure, or how the child ended.
-    QString InChildWithoutLinks(bool kill, const std::function<DbJobResult()>& job) {
+    QString InChildWithoutLinks(bool kill, const std::function<DbJobResult()>& job, int linkErrno = EPERM) {
         return testsupport::InChild([&]() -> QString {
-            if (!testsupport::FilterSyscalls(true, kill)) return "skip";
+            if (!testsupport::FilterSyscalls(true, kill, linkErrno)) return "skip";
             const DbJobResult r = job();
             return r.ok ? "done|" + r.backupPath : r.description;
         });
@@ -76,6 +78,26 @@ TEST_F(NoLinksTest, RepairAndRestoreGoThroughByCopying) {
     boxes.Clear();
     ASSERT_TRUE(OpenDatabase());
     EXPECT_EQ(Prompts(), QStringList{});
+    EXPECT_EQ(ended, 0);
+}
+
+// However the file system words its refusal of a hard link (a share of a disk without them may answer
+// "permission denied" or "not supported"), the repair keeps its backup and the database's second name by
+// copying and goes through.
+TEST_F(NoLinksTest, ARepairGoesThroughByCopyingHoweverTheLinkIsRefused) {
+    const QString today = folder.Path("Data/" + DefaultBackupFileName(QDate::currentDate()));
+    for (const int refusal : {EACCES, EOPNOTSUPP, ENOSYS, EMLINK}) {
+        SCOPED_TRACE(std::strerror(refusal));
+        const QByteArray before = FileHash(folder.DbPath());
+        const QString repaired = InChildWithoutLinks(
+            false, [&] { return RepairJob(); }, refusal);
+        if (repaired == "skip") GTEST_SKIP() << "the kernel here cannot refuse link(2)";
+        ASSERT_EQ(repaired, "done|" + today);
+        EXPECT_EQ(FileHash(today), before) << "the backup is the database as it was";
+        EXPECT_EQ(Observed("select F_EmpID from T_Emp order by F_EmpID"), (QStringList{"001", "002"}));
+        EXPECT_EQ(Leftovers(folder), QStringList{QFileInfo(today).fileName()});
+        ASSERT_TRUE(QFile::remove(today));
+    }
     EXPECT_EQ(ended, 0);
 }
 
