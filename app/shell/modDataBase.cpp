@@ -64,7 +64,7 @@ DbJobResult BackupDatabase(const QString& dbPath, const QString& key, const QStr
     return r;
 }
 
-bool RemoveScratchLeftovers(const QString& dbPath, const QString& backupFolder, ScratchLeftovers* told) {
+bool RemoveScratchLeftovers(const QString& dbPath, const QString& backupFolder, ScratchLeftovers& told) {
     QString file;
     try {
         file = DatabaseFile(dbPath);
@@ -77,12 +77,12 @@ bool RemoveScratchLeftovers(const QString& dbPath, const QString& backupFolder, 
     // Held: another workstation has the database open or a job runs; its files are not ours to judge.
     if (mark.TryExclusive(file) != ado::PresenceLock::Result::Locked) return false;
     const QStringList replaced = SweepReplacedNames(file);
-    if (told) told->replacedDatabases = replaced;
+    told.replacedDatabases = replaced;
     bool repairUnfinished = false;
     const bool scratch = RemoveStaleScratch(file, &repairUnfinished);
     const bool copies =
         !backupFolder.isEmpty() &&
-        SweepRepairCopies(backupFolder, repairUnfinished, told ? &told->unfinishedBackups : nullptr);
+        SweepRepairCopies(backupFolder, repairUnfinished, &told.unfinishedBackups);
     return scratch || copies;
 }
 

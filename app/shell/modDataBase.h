@@ -49,11 +49,10 @@ struct ScratchLeftovers {
 // the scratch files a repair makes, whose lock is free), when no workstation has the database open: the
 // presence mark is taken exclusively for the moment, so a job running elsewhere keeps its files. Every
 // removal follows ui::RemoveLeftover's rule. A backup made by a repair that was stopped before it replaced
-// the database is kept and named in told->unfinishedBackups; a database the program kept under a second
-// name is kept and named in told->replacedDatabases the first time it is found (when told is given). True
-// when any file was removed.
-bool RemoveScratchLeftovers(const QString& dbPath, const QString& backupFolder = QString(),
-                            ScratchLeftovers* told = nullptr);
+// the database is kept and named in told.unfinishedBackups; a database the program kept under a second
+// name is kept and named in told.replacedDatabases the first time it is found: the caller tells the user
+// of them, since they are marked told here. True when any file was removed.
+bool RemoveScratchLeftovers(const QString& dbPath, const QString& backupFolder, ScratchLeftovers& told);
 
 // The backup dialog's name for a backup made on `day`: year, month and day without leading zeros, ".bak".
 QString DefaultBackupFileName(const QDate& day);

@@ -145,7 +145,7 @@ Opened OpenConnection(int firstWaitMs) {
     // A restore or repair killed half way leaves its scratch copies; they go while nobody uses the database.
     // The backup such a repair had made of the data before it stays, and the user learns where it is.
     ScratchLeftovers left;
-    RemoveScratchLeftovers(gDBPath, QDir(AppPath()).filePath(QStringLiteral("Data")), &left);
+    RemoveScratchLeftovers(gDBPath, QDir(AppPath()).filePath(QStringLiteral("Data")), left);
     for (const QString& backup : left.unfinishedBackups)
         ui::MsgBox(
             QStringLiteral("上次的数据修复与压缩没有完成。修复前的数据备份在：\r\n\r\n") +
