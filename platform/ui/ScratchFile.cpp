@@ -194,8 +194,8 @@ QString FileBehind(const QString& chosen) {
 bool RenameNoReplace(const QString& from, const QString& to) {
     const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
     if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL) return false;
-    // A file system that cannot refuse in the rename itself: the name is looked at first.
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system (or a kernel) that cannot refuse in the rename itself: the name is looked at first.
     struct stat st {};
     if (::lstat(b.constData(), &st) == 0) {
         errno = EEXIST;
