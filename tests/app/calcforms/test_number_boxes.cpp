@@ -506,7 +506,8 @@ TEST_F(NumberBoxes, ANumberTakenWithABlankBeforeItIsStoredAsThatNumber) {
          "txtTime_1", "select F_EmpID||'|'||F_Time from T_Trans", "001|08:03"},
     };
     for (const auto& c : cases) {
-        for (const QString& blank : {QStringLiteral(" "), QStringLiteral("\u3000")}) {
+        for (const QString& blank :
+             {QStringLiteral(" "), QStringLiteral("\u3000"), QStringLiteral("\u00a0")}) {
             SCOPED_TRACE(QStringLiteral("%1 “%23”").arg(QString::fromUtf8(c.name), blank).toStdString());
             Exec("delete from T_Shift where F_Name<>'白班'");
             Exec("delete from T_Trans");
