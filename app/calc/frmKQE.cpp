@@ -43,7 +43,7 @@ QString ComposeTime(const QString& hour, const QString& minute) {
     const QString h = vb::Trim(hour), m = vb::Trim(minute);
     if (h.isEmpty() && m.isEmpty()) return QString();
     auto two = [](const QString& t) {
-        return QStringLiteral("%1").arg(vb::CInt(vb::Val(t)), 2, 10, QChar('0'));
+        return QStringLiteral("%1").arg(vb::CInt(BoxTextNumber(t)), 2, 10, QChar('0'));
     };
     return two(h) + QStringLiteral(":") + two(m);
 }
@@ -270,13 +270,13 @@ bool frmKQE::SaveRecord() {
         v.ID = ID;
         v.KQType = vb::Trim(ui->cboKQType->currentText());
         v.IsWQ = ui->chkIsWQ->isChecked() ? 1 : 0;
-        v.CDNum = vb::CInt(vb::Val(ui->txtCDNum->text()));
-        v.CDMinute = vb::CInt(vb::Val(ui->txtCDMinute->text()));
-        v.ZTNum = vb::CInt(vb::Val(ui->txtZTNum->text()));
-        v.ZTMinute = vb::CInt(vb::Val(ui->txtZTMinute->text()));
-        v.SBSJ = static_cast<float>(vb::Val(ui->txtSBSJ->text()));
-        v.JBHours = static_cast<float>(vb::Val(ui->txtJBHours->text()));
-        v.QJSJ = static_cast<float>(vb::Val(ui->txtQJSJ->text()));
+        v.CDNum = vb::CInt(BoxTextNumber(ui->txtCDNum->text()));
+        v.CDMinute = vb::CInt(BoxTextNumber(ui->txtCDMinute->text()));
+        v.ZTNum = vb::CInt(BoxTextNumber(ui->txtZTNum->text()));
+        v.ZTMinute = vb::CInt(BoxTextNumber(ui->txtZTMinute->text()));
+        v.SBSJ = static_cast<float>(BoxTextNumber(ui->txtSBSJ->text()));
+        v.JBHours = static_cast<float>(BoxTextNumber(ui->txtJBHours->text()));
+        v.QJSJ = static_cast<float>(BoxTextNumber(ui->txtQJSJ->text()));
         v.Note = vb::Trim(ui->txtNote->text());
         const QString stored[] = {In1, Out1, In2, Out2, In3, Out3, ZLIn, ZLOut};
         for (int k = 0; k < 8; ++k) {

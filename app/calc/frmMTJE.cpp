@@ -23,7 +23,7 @@
 
 namespace {
 double BoxValue(const QLineEdit* box) {
-    return vb::Val(box->text());
+    return BoxTextNumber(box->text());
 }
 
 // What a box holds, as its caption names it ("事假天数:" gives "事假天数").

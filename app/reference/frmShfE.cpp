@@ -139,14 +139,14 @@ QString frmShfE::IntToText(int16_t value) {
 }
 
 int16_t frmShfE::WholeValue(const QString& text) {
-    return vb::CInt(vb::Val(text));
+    return vb::CInt(BoxTextNumber(text));
 }
 
 // A time of a group in use passed the checks; one of a group switched off was not checked, so a value
 // outside the box's range is taken as 0 rather than stored.
 int16_t frmShfE::BoxTime(QLineEdit* box, bool used, int last) {
     if (used) return WholeValue(box->text());
-    const double r = std::nearbyint(vb::Val(box->text()));
+    const double r = std::nearbyint(BoxTextNumber(box->text()));
     return r >= 0 && r <= last ? static_cast<int16_t>(r) : 0;
 }
 

@@ -180,7 +180,8 @@ QString RegisterEditor::TimeOf(const QString& hour, const QString& minute) {
     const QString h = vb::Trim(hour), m = vb::Trim(minute);
     if (h.isEmpty() && m.isEmpty()) return QString();
     auto part = [](const QString& t) {
-        return QStringLiteral("%1").arg(static_cast<qlonglong>(std::nearbyint(vb::Val(t))), 2, 10, QLatin1Char('0'));
+        return QStringLiteral("%1").arg(static_cast<qlonglong>(std::nearbyint(BoxTextNumber(t))), 2, 10,
+                                        QLatin1Char('0'));
     };
     return part(h) + QLatin1Char(':') + part(m);
 }

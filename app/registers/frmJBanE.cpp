@@ -191,9 +191,8 @@ bool frmJBanE::SaveRecord() {
     int16_t hours = 0;
     if (!recheck && !hourText.isEmpty()) {
         const std::optional<int> h = ui::ReadNumberBox(
-            ui->txtHour, 0, 32767,
-            IsWholeNumber(hourText) ? QStringLiteral("加班小时数不能大于32767，请重新输入！") : kWholeHours,
-            ResText(12, QStringLiteral("系统提示")));
+            ui->txtHour, 0, 32767, kWholeHours, QStringLiteral("加班小时数不能大于32767，请重新输入！"),
+            ResText(12, QStringLiteral("系统提示")), std::nullopt);
         if (!h) return false;
         hours = static_cast<int16_t>(*h);
     } else {

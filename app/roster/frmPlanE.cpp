@@ -12,6 +12,7 @@
 #include "shell/modMain.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "shell/modSearch.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
 #include "ui_frmPlanE.h"
@@ -138,8 +139,7 @@ void frmPlanE::LoadPlanCells(bool isWeek, int cellCount) {
         // A read that failed is told (unless the frame's own read of the plan failed and told it): an
         // empty board would show the plan as having no shifts.
         if (found == DB_SELERR && plan.RowError().isEmpty() && StoredRead())
-            ui::MsgBox(QStringLiteral("读取数据未成功！") + gDoubleCrLf + err, ui::vbExclamation,
-                       ResText(850, QStringLiteral("班次定义")));
+            ShowReadFailure(err, ResText(850, QStringLiteral("班次定义")));
         if (found != DB_SELOK) return;
         if (isWeek) {
             const QString week[] = {plan.FSun(), plan.FMon(), plan.FTue(), plan.FWed(),

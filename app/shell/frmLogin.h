@@ -26,10 +26,8 @@ public:
     // Lists every user id in ascending order and selects the first.
     void FillUserCombo();
     // True when UserID exists and Password is its password; UserNo and Right receive the user's F_ID and
-    // right mask. False also when the account could not be read at all: ReadFailure() then says why.
+    // right mask. False also when the account could not be read at all (the login then tells why).
     bool CheckUser(const QString& UserID, const QString& Password, int16_t& UserNo, int32_t& Right);
-    // Why the last CheckUser could not read the account (empty when it could).
-    const QString& ReadFailure() const { return readFailure_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -42,5 +40,5 @@ private:
     std::unique_ptr<Ui::frmLogin> ui;
     bool loaded_ = false;
     bool rightsUnread_ = false;  // the last account CheckUser found holds rights that cannot be read
-    QString readFailure_;
+    QString readFailure_;  // why the last CheckUser could not read the account; empty when it could
 };

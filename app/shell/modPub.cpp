@@ -117,6 +117,12 @@ bool CheckMinuteText(QLineEdit* box) {
     return CheckRange(box, 59, QStringLiteral("不合法的分钟数，合法的小时范围为0-59"));
 }
 
+double BoxTextNumber(const QString& text) {
+    // Every text ReadNumberBox takes is one DecimalNumber reads, to the same number.
+    if (const std::optional<double> v = ui::DecimalNumber(text)) return *v;
+    return vb::Val(text);
+}
+
 // ---- INI and files ----
 
 namespace {

@@ -37,6 +37,10 @@ int16_t DaysInMonth(int16_t year, int16_t month);
 // is 0); otherwise a message and False, with the box focused and selected.
 bool CheckHourText(QLineEdit* box);
 bool CheckMinuteText(QLineEdit* box);
+// The number a number box's text gives a save: as its check read it (ui::ReadNumberBox, the blanks at the
+// ends aside, a wide one too, so "　5" is 5 and never 0), else as Val reads it (a stored value the box shows
+// unchanged, no check read it); 0 for none.
+double BoxTextNumber(const QString& text);
 
 // ---- INI and files ----
 

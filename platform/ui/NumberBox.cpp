@@ -10,9 +10,10 @@ namespace ui {
 
 namespace {
 
+// The blanks a key is trimmed of too (vb::IsKeyBlank): every white space, a wide or no-break one as well as
+// a tab or a line end.
 bool IsBlank(QChar c) {
-    return c == QLatin1Char(' ') || c == QChar(0x3000) || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
-           c == QLatin1Char('\n');
+    return c.isSpace();
 }
 
 // The text without the blanks at its ends.

@@ -457,5 +457,75 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
     }
 }
 
+// A number pasted or given by an input method with a blank before it, a wide one too, passes the box's
+// check as that number: what is stored is that number, never 0 read past the blank.
+TEST_F(NumberBoxes, ANumberTakenWithABlankBeforeItIsStoredAsThatNumber) {
+    Exec(
+        "insert or replace into T_KQ(F_ID,F_EmpID,F_Name,F_Dept,F_Date,F_KQType,F_Shift,F_In1) "
+        "values(100,'001','张三','生产部','2004-03-01','上班','白班','08:01')");
+    Exec(
+        "insert or replace into T_MTJ(F_ID,F_Year,F_Month,F_EmpID,F_Name,F_Dept) "
+        "values(100,2004,3,'001','张三','生产部')");
+    auto editor = [](auto* e) {
+        e->ID = 100;
+        EXPECT_TRUE(e->ReadStored());
+        return Shown(e);
+    };
+    const struct {
+        const char* name;
+        std::function<QWidget*()> open;
+        const char* box;
+        const char* stored;  // the box's column as stored
+        const char* three;   // that column holding 3
+    } cases[] = {
+        {"迟到次数", [&] { return editor(new frmKQE); }, "txtCDNum",
+         "select F_CDNum from T_KQ where F_ID=100", "3"},
+        {"请假小时", [&] { return editor(new frmKQE); }, "txtQJSJ", "select F_QJSJ from T_KQ where F_ID=100",
+         "3"},
+        // A month's other days are what its days leave: 31 less the 3 days of leave.
+        {"事假天数", [&] { return editor(new frmMTJE); }, "txtSJDays",
+         "select F_SJ_Days||'|'||F_QT_Days from T_MTJ where F_ID=100", "3.0|28.0"},
+        {"月迟到次数", [&] { return editor(new frmMTJE); }, "txtCDNum",
+         "select F_CD_Num from T_MTJ where F_ID=100", "3"},
+        {"迟到限制",
+         [this] {
+             QWidget* w = Shown(new frmShfE);
+             TypeOver(w, "txtName", "早");
+             return w;
+         },
+         "txtLimit_2", "select F_LimitCD from T_Shift where F_Name='早'", "3"},
+        // A time's hour and minute boxes, in a record editor and a register's.
+        {"上班1的小时", [&] { return editor(new frmKQE); }, "txtTime_0",
+         "select F_In1 from T_KQ where F_ID=100", "03:01"},
+        {"手工刷卡的分钟",
+         [this] {
+             QWidget* w = Shown(new frmShou);
+             TypeOver(w, "txtEmpID", "001");
+             return w;
+         },
+         "txtTime_1", "select F_EmpID||'|'||F_Time from T_Trans", "001|08:03"},
+    };
+    for (const auto& c : cases) {
+        for (const QString& blank :
+             {QStringLiteral(" "), QStringLiteral("\u3000"), QStringLiteral("\u00a0")}) {
+            SCOPED_TRACE(QStringLiteral("%1 “%23”").arg(QString::fromUtf8(c.name), blank).toStdString());
+            Exec("delete from T_Shift where F_Name<>'白班'");
+            Exec("delete from T_Trans");
+            QPointer<QWidget> w = c.open();
+            ASSERT_TRUE(w);
+            auto* box = requireChild<QLineEdit>(w, c.box);
+            Paste(box, blank + QStringLiteral("3"));
+            boxes.Clear();
+            QTest::keyClick(box, Qt::Key_F2);
+            EXPECT_EQ(Prompts(), QStringList());
+            const QStringList rows = Rows(QString::fromUtf8(c.stored));
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_EQ(rows[0], QString::fromUtf8(c.three));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (w) delete w.data();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace calcforms

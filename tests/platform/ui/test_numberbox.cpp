@@ -21,6 +21,11 @@ TEST(NumberBox, WholeNumberTakesTheWholeTextOrNothing) {
         {" 12 ", 1, 12, 12},
         {"12\n", 1, 12, 12},
         {"\t7\r\n", 0, 59, 7},
+        // The blanks of a key: wide and no-break ones too, as an input method or a copied cell gives them.
+        {"\u30007", 0, 59, 7},
+        {"7\u00a0", 0, 59, 7},
+        {"\u20037\u202f", 0, 59, 7},
+        {"7\u3000 8", 0, 100, {}},
         {"007", 0, 59, 7},
         {"0", 0, 59, 0},
         {"1l", 1, 12, {}},
