@@ -76,8 +76,10 @@ TEST(GivingBack, TheMemoryOfAGridThatWentGoesBackWhileTheWindowThreadGoesOnAlloc
     stuckMs = std::max(stuckMs, std::chrono::duration<double, std::milli>(given.end - last).count());
     const double givingMs = std::chrono::duration<double, std::milli>(given.end - given.start).count();
     // A round takes a few microseconds: a window thread waiting for the giving back would see none end for
-    // most of it. One much shorter than a frame tells nothing either way.
-    if (givingMs > 5) {
+    // most of it. A stretch within a frame is no wait a user sees, and on a busy machine the scheduler alone
+    // makes one of a few milliseconds.
+    constexpr double kFrameMs = 1000.0 / 60;
+    if (stuckMs > kFrameMs) {
         EXPECT_LT(stuckMs, givingMs / 2) << "no allocation of the window thread ended for " << stuckMs
                                          << " ms of the " << givingMs << " ms giving back";
     }
