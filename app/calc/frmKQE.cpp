@@ -123,7 +123,7 @@ QLineEdit* frmKQE::Time(int i) const {
 // The up-down beside a box steps its number within the hour or minute range.
 void frmKQE::StepTime(int i, int delta) {
     const int max = i % 2 == 0 ? 23 : 59;
-    Time(i)->setText(QString::number(ui::UpDownStep(vb::Val(Time(i)->text()), delta, 0, max)));
+    Time(i)->setText(QString::number(ui::UpDownStep(BoxTextNumber(Time(i)->text()), delta, 0, max)));
 }
 
 void frmKQE::showEvent(QShowEvent* e) {

@@ -125,7 +125,7 @@ void ShowShortcut(QAction* item, const QKeySequence& key) {
 void AttachUpDown(QScrollBar* upDown, QLineEdit* box) {
     ui::MakeUpDown(upDown, [upDown, box](int delta) {
         box->setText(QString::number(
-            ui::UpDownStep(vb::Val(box->text()), delta, upDown->minimum(), upDown->maximum())));
+            ui::UpDownStep(BoxTextNumber(box->text()), delta, upDown->minimum(), upDown->maximum())));
     });
 }
 

@@ -70,12 +70,12 @@ void RegisterEditor::WireTimeBox(QLineEdit* box, QScrollBar* spinner, int max) {
     ui::MakeUpDown(spinner);
     {
         const QSignalBlocker block(spinner);
-        spinner->setValue(std::clamp(static_cast<int>(vb::Val(box->text())), 0, max));
+        spinner->setValue(static_cast<int>(std::clamp(BoxTextNumber(box->text()), 0.0, double(max))));
     }
     connect(spinner, &QScrollBar::valueChanged, this, [box](int v) { box->setText(QString::number(v)); });
     connect(box, &QLineEdit::textChanged, this, [this, box, spinner, max](const QString& text) {
         const QSignalBlocker block(spinner);
-        spinner->setValue(std::clamp(static_cast<int>(vb::Val(text)), 0, max));
+        spinner->setValue(static_cast<int>(std::clamp(BoxTextNumber(text), 0.0, double(max))));
         Q_UNUSED(box);
         MarkDirty();
     });

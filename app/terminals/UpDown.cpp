@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "ui/Controls.h"
-#include "vbrt/Vb.h"
+#include "shell/modPub.h"
 
 UpDown::UpDown(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
@@ -37,6 +37,6 @@ void UpDown::SetRange(int min, int max) {
 void UpDown::Step(bool up) {
     if (!buddy_) return;
     // A box holding no number or one outside the range starts from the nearer end.
-    const int next = ui::UpDownStep(vb::Val(buddy_->text()), up ? step_ : -step_, min_, max_);
+    const int next = ui::UpDownStep(BoxTextNumber(buddy_->text()), up ? step_ : -step_, min_, max_);
     buddy_->setText(QStringLiteral("%1").arg(next, digits_, 10, QLatin1Char('0')));
 }

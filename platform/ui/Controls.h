@@ -87,8 +87,8 @@ void PaintWhenExposed(QWidget* window, int timeoutMs = 1000);
 // gives plus or minus the page step) for callers that step a box rather than follow the bar's value.
 void MakeUpDown(QScrollBar* bar, std::function<void(int)> onStep = {});
 
-// The number an up-down writes into its box after one step, from `read`, the box's number as read (VB Val
-// of its text): a number outside min..max, however long, or none at all starts from the nearer end, so a
+// The number an up-down writes into its box after one step, from `read`, the box's number as a save reads
+// it (BoxTextNumber, so a blank before it, a wide one too, changes nothing): a number outside min..max, however long, or none at all starts from the nearer end, so a
 // step never turns it into some other value.
 int UpDownStep(double read, int step, int min, int max);
 

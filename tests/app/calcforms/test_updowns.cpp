@@ -1,5 +1,5 @@
 // Every up-down of the program clicked with the mouse on its arrows: the upper arrow raises the number in
-// its box by one, the lower arrow lowers it.
+// its box by one, the lower arrow lowers it, whatever blanks stand before the number.
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -104,6 +104,15 @@ TEST_F(UpDownsTest, TheUpperArrowRaisesAndTheLowerArrowLowers) {
             testsupport::ClickArrow(upDown, false);
             testsupport::ClickArrow(upDown, false);
             EXPECT_EQ(box->text().toInt(), a.start - 1);
+            // A blank before the number, a wide one too, is read past as a save reads it (where the box has
+            // room for both).
+            for (const QString& blank : {QStringLiteral("\u3000"), QStringLiteral("\u00a0")}) {
+                const QString text = blank + QString::number(a.start);
+                if (text.size() > box->maxLength()) continue;
+                box->setText(text);
+                testsupport::ClickArrow(upDown, true);
+                EXPECT_EQ(box->text().toInt(), a.start + 1) << box->text().toStdString();
+            }
         }
     }
 }
