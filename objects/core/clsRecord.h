@@ -64,12 +64,13 @@ public:                                       \
 private:                                      \
     Type m_##Name = 0;
 
-// Write-only key of the stored row, for classes whose key column may change on update.
-#define TS_KEY_TEXT(Width)                                            \
-public:                                                               \
-    void FKey(const QString& v) { m_FKey = vb::CutToWidth(v, Width); } \
-                                                                      \
-protected:                                                            \
+// Write-only key of the stored row, for classes whose key column may change on update: kept as given (the
+// key the row was read with), so a key longer than its column finds that row or none, never another.
+#define TS_KEY_TEXT_WHOLE                          \
+public:                                            \
+    void FKey(const QString& v) { m_FKey = v; }    \
+                                                   \
+protected:                                         \
     QString m_FKey;
 
 // The frame every record class follows: one recordset shared with a cursor, five builders, the executors,

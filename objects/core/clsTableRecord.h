@@ -4,9 +4,6 @@
 
 #include "core/clsRecord.h"
 
-// A write-only key of text stored as given: a key longer than its column then simply finds no row.
-#define TS_KEY_TEXT_WHOLE TS_KEY_TEXT(-1)
-
 // The day columns F_D1 … F_D31 of the roster tables: one shift entry per day of a month, kept whole as
 // given and refused by the writes when longer than the column (Width): cut, the day would name another
 // shift.

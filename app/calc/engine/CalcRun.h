@@ -101,6 +101,9 @@ QString UnreadableEmployeeText(const QString& why);
 
 // The width of every employee-number column the runs read and write (T_Emp, the registers, T_KQ, T_MTJ).
 constexpr int kEmpIdWidth = 10;
+// The widths of the copies a day's and a month's rows keep of the employee's name and department, and of
+// a day's type and swipe texts: the runs cut the copies to them, on either way of writing.
+constexpr int kNameCopyWidth = 20, kDeptCopyWidth = 50, kDayTextWidth = 10;
 // Why an employee number cannot be compared as stored: longer than its column (his rows would be cut onto
 // another number) or with a blank at an end (his registers, filed by the number as the editors keep it, would
 // not be found). Empty when it can.

@@ -28,11 +28,11 @@ std::vector<QVariant> DayValues(const EmpInfo& emp, const CalcDate& date, const 
     std::vector<QVariant> v;
     v.reserve(kColumnCount);
     v.emplace_back(emp.EmpID);  // fits its column: the run leaves out a number that does not
-    v.emplace_back(vb::CutToWidth(emp.Name, 20));
-    v.emplace_back(vb::CutToWidth(emp.Dept, 50));
-    v.emplace_back(vb::CutToWidth(day.KQType, 10));
+    v.emplace_back(vb::CutToWidth(emp.Name, kNameCopyWidth));
+    v.emplace_back(vb::CutToWidth(emp.Dept, kDeptCopyWidth));
+    v.emplace_back(vb::CutToWidth(day.KQType, kDayTextWidth));
     v.emplace_back(date.Text);
-    for (int s = 0; s < SLOT_COUNT; ++s) v.emplace_back(vb::CutToWidth(day.Slot[s], 10));
+    for (int s = 0; s < SLOT_COUNT; ++s) v.emplace_back(vb::CutToWidth(day.Slot[s], kDayTextWidth));
     for (int16_t n : {day.IsWQ, day.CDNum, day.CDMinute, day.ZTNum, day.ZTMinute}) v.emplace_back(int(n));
     for (float f : {day.JBHours, day.WorkHours, day.LeaveHours}) v.emplace_back(clsKQ::StoredHours(f));
     v.emplace_back(day.ShiftCode);
@@ -153,18 +153,18 @@ void KQRecordWriter::Write(const EmpInfo& emp, const CalcDate& date, const DayAt
             // DayValues cuts them: both ways of writing store the same row.
             const auto cut = [](const QString& text, int width) { return vb::CutToWidth(text, width); };
             kq_.FEmpID(emp.EmpID);
-            kq_.FName(cut(emp.Name, 20));
-            kq_.FDept(cut(emp.Dept, 50));
-            kq_.FKQType(cut(day.KQType, 10));
+            kq_.FName(cut(emp.Name, kNameCopyWidth));
+            kq_.FDept(cut(emp.Dept, kDeptCopyWidth));
+            kq_.FKQType(cut(day.KQType, kDayTextWidth));
             kq_.FDate(date.Text);
-            kq_.FIn1(cut(day.In1(), 10));
-            kq_.FOut1(cut(day.Out1(), 10));
-            kq_.FIn2(cut(day.In2(), 10));
-            kq_.FOut2(cut(day.Out2(), 10));
-            kq_.FIn3(cut(day.In3(), 10));
-            kq_.FOut3(cut(day.Out3(), 10));
-            kq_.FZLIn(cut(day.ZLIn(), 10));
-            kq_.FZLOut(cut(day.ZLOut(), 10));
+            kq_.FIn1(cut(day.In1(), kDayTextWidth));
+            kq_.FOut1(cut(day.Out1(), kDayTextWidth));
+            kq_.FIn2(cut(day.In2(), kDayTextWidth));
+            kq_.FOut2(cut(day.Out2(), kDayTextWidth));
+            kq_.FIn3(cut(day.In3(), kDayTextWidth));
+            kq_.FOut3(cut(day.Out3(), kDayTextWidth));
+            kq_.FZLIn(cut(day.ZLIn(), kDayTextWidth));
+            kq_.FZLOut(cut(day.ZLOut(), kDayTextWidth));
             kq_.FIsWQ(day.IsWQ);
             kq_.FCDNum(day.CDNum);
             kq_.FCDMinute(day.CDMinute);

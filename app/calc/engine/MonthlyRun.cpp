@@ -148,8 +148,8 @@ public:
                 mtj_.FMonth(month_);
                 mtj_.FEmpID(emp.EmpID);
                 // Cut to their columns as the statement's write cuts them: both ways store the same row.
-                mtj_.FName(vb::CutToWidth(emp.Name, 20));
-                mtj_.FDept(vb::CutToWidth(emp.Dept, 50));
+                mtj_.FName(vb::CutToWidth(emp.Name, kNameCopyWidth));
+                mtj_.FDept(vb::CutToWidth(emp.Dept, kDeptCopyWidth));
                 mtj_.FWK_Days(f.WK);
                 mtj_.FYC_Days(f.YC);
                 mtj_.FGX_Days(f.GX);
@@ -274,8 +274,8 @@ public:
             cmd.Bind(i++, static_cast<int>(year_));
             cmd.Bind(i++, static_cast<int>(month_));
             cmd.Bind(i++, empId);
-            cmd.Bind(i++, vb::CutToWidth(emp.Name, 20));
-            cmd.Bind(i++, vb::CutToWidth(emp.Dept, 50));
+            cmd.Bind(i++, vb::CutToWidth(emp.Name, kNameCopyWidth));
+            cmd.Bind(i++, vb::CutToWidth(emp.Dept, kDeptCopyWidth));
             for (float v : {f.WK, f.YC, f.GX, f.XJ, f.CC, f.KG, f.BJ, f.SJ, f.QT})
                 cmd.Bind(i++, StoredSingle(v));
             for (double v : {f.JBP, f.JBX, f.JB}) cmd.Bind(i++, StoredSingle(static_cast<float>(v)));
