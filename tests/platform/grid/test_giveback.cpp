@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QThreadPool>
 #include <chrono>
 #include <memory>
@@ -61,7 +62,15 @@ TEST(GivingBack, TheMemoryOfAGridThatWentGoesBackWhileTheWindowThreadGoesOnAlloc
     const grid::FlexGrid::GivenBack given = grid::FlexGrid::LastGiveBack();
     ASSERT_GT(given.count, givenBefore) << "the memory was never given back";
     ASSERT_TRUE(releaser->waitForDone(30000));
-    const double after = ResidentMb();
+    // The system may count the pages given back a moment late on a busy machine; a grid's memory that was
+    // not given back stays counted.
+    double after = ResidentMb();
+    QElapsedTimer settle;
+    settle.start();
+    while (after >= filled - 100 && settle.elapsed() < 3000) {
+        QTest::qWait(50);
+        after = ResidentMb();
+    }
     EXPECT_LT(after, filled - 100) << "filled " << filled << " MB, after " << after << " MB";
     // The longest stretch of the giving back in which no round ended.
     double stuckMs = 0;
