@@ -28,6 +28,7 @@
 #include "registers/frmWQinE.h"
 #include "shell/frmSql.h"
 #include "shell/modForms.h"
+#include "support/TypeOver.h"
 #include "support/Widgets.h"
 #include "terminals/frmKQJE.h"
 #include "ui/DateBox.h"
@@ -78,12 +79,7 @@ protected:
         FormTest::TearDown();
     }
     static void TypeOver(QWidget* w, const char* name, const QString& text) {
-        auto* box = requireChild<QLineEdit>(w, name);
-        QTest::mouseClick(box, Qt::LeftButton);
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        // Key by key, Chinese included (QTest::keyClicks takes ASCII only).
-        for (const QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        testsupport::TypeOver(w, name, text);
     }
     // As the box's context menu pastes: over the whole text, past any key filter, as much as the box
     // holds (a time box takes two digits).
@@ -151,15 +147,7 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
     };
     auto register_ = [this](RegisterEditor* w) {
         Shown(w);
-        TypeOver(w, "txtEmpID", "001");
-        for (const char* d : {"dtDate", "dtDate_0", "dtDate_1"})
-            if (auto* date = w->findChild<ui::DateBox*>(d)) date->setDate(QDate(2004, 3, 2));
-        for (const auto& [box, text] : {std::pair{"txtTime_0", "8"},
-                                        {"txtTime_1", "0"},
-                                        {"txtTime_2", "17"},
-                                        {"txtTime_3", "0"},
-                                        {"txtHour", "3"}})
-            if (auto* b = w->findChild<QLineEdit*>(box); b && b->isEnabled()) TypeOver(w, box, text);
+        testsupport::FillRegisterEntry(w);
         requireChild<QComboBox>(w, "cboRatify")->setCurrentText("王经理");
         return w;
     };

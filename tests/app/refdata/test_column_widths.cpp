@@ -19,6 +19,7 @@
 #include "registers/frmShou.h"
 #include "registers/frmWQinE.h"
 #include "roster/frmPDept.h"
+#include "support/TypeOver.h"
 #include "ui/DateBox.h"
 
 using testsupport::requireChild;
@@ -97,11 +98,7 @@ protected:
         ASSERT_EQ(list->currentText(), entry);
     }
     static void TypeOver(QWidget* w, const char* name, const QString& text) {
-        auto* box = requireChild<QLineEdit>(w, name);
-        QTest::mouseClick(box, Qt::LeftButton);
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        for (const QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        testsupport::TypeOver(w, name, text);
     }
 };
 
@@ -128,15 +125,7 @@ TEST_F(ColumnWidths, AValueLongerThanItsColumnIsRefusedNamingItByEveryWayToSave)
     auto register_ = [this](RegisterEditor* w) {
         w->OwnerCaption = QStringLiteral("登记");
         Shown(w);
-        TypeOver(w, "txtEmpID", QStringLiteral("001"));
-        for (const char* d : {"dtDate", "dtDate_0", "dtDate_1"})
-            if (auto* date = w->findChild<ui::DateBox*>(d)) date->setDate(QDate(2004, 3, 2));
-        for (const auto& [box, text] : {std::pair{"txtTime_0", "8"},
-                                        {"txtTime_1", "0"},
-                                        {"txtTime_2", "17"},
-                                        {"txtTime_3", "0"},
-                                        {"txtHour", "3"}})
-            if (auto* b = w->findChild<QLineEdit*>(box); b && b->isEnabled()) TypeOver(w, box, text);
+        testsupport::FillRegisterEntry(w);
         return static_cast<QWidget*>(w);
     };
     const QString dept = QStringLiteral("部门超过50个字符，不能保存。请输入不超过50个字符的部门！");
