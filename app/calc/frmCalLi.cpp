@@ -6,6 +6,7 @@
 #include "shell/EmployeeBox.h"
 #include "shell/modPub.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui_frmCalLi.h"
 #include "vbrt/Vb.h"
 
@@ -29,11 +30,11 @@ frmCalLi::frmCalLi(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
                                                               {ui->cmdMonth, "month"}};
     for (const auto& [button, which] : shortcuts) {
         const QString w = QString::fromLatin1(which);
-        connect(button, &QPushButton::clicked, this,
+        ui::Connect(button, &QPushButton::clicked, this,
                 [this, w] { SetShortcutDates(w, QDate::currentDate()); });
     }
-    connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
-    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    ui::Connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
+    ui::Connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
     keys_->Attach();
 }
 

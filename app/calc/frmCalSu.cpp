@@ -8,6 +8,7 @@
 #include "shell/EmployeeBox.h"
 #include "shell/modMain.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/NumberBox.h"
 #include "ui_frmCalSu.h"
 #include "vbrt/Vb.h"
@@ -27,8 +28,8 @@ frmCalSu::frmCalSu(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
     ui->txtMonth->setText(QString::number(today.month()));
     AttachUpDown(ui->UpDown2, ui->txtYear);
     AttachUpDown(ui->UpDown1, ui->txtMonth);
-    connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
-    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    ui::Connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
+    ui::Connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
     keys_->Attach();
 }
 

@@ -8,6 +8,7 @@
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/ResString.h"
 #include "ui_frmKQ.h"
 #include "vbrt/Vb.h"
@@ -106,7 +107,7 @@ void frmKQ::OpenEditor(int row) {
     }
     // Every open editor stays hooked to the list: each save rewrites its own row, found by the record's id.
     eFRMEDIT = e;
-    connect(e, &frmKQE::EForEdit, this, &frmKQ::eFRMEDIT_EForEdit);
+    ui::Connect(e, &frmKQE::EForEdit, this, &frmKQ::eFRMEDIT_EForEdit);
     e->show();
     e->raise();
 }

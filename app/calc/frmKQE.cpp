@@ -14,6 +14,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui/NumberBox.h"
 #include "ui/ResString.h"
@@ -89,16 +90,16 @@ frmKQE::frmKQE(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmKQ
             box, QStringLiteral("%1必须在0到%2之间，请重新输入！").arg(Caption(label)).arg(kMostInBox));
     for (int i = 0; i < 16; ++i) {
         keys_->DigitBoxes.insert(Time(i));
-        connect(Time(i), &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+        ui::Connect(Time(i), &QLineEdit::textChanged, this, [this] { MarkDirty(); });
     }
     for (QLineEdit* box : {ui->txtCDNum, ui->txtCDMinute, ui->txtZTNum, ui->txtZTMinute, ui->txtSBSJ,
                            ui->txtJBHours, ui->txtQJSJ}) {
         keys_->DigitBoxes.insert(box);
-        connect(box, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+        ui::Connect(box, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
     }
-    connect(ui->txtNote, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
-    connect(ui->cboKQType, qOverload<int>(&QComboBox::activated), this, [this] { MarkDirty(); });
-    connect(ui->chkIsWQ, &QCheckBox::clicked, this, [this] { MarkDirty(); });
+    ui::Connect(ui->txtNote, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+    ui::Connect(ui->cboKQType, qOverload<int>(&QComboBox::activated), this, [this] { MarkDirty(); });
+    ui::Connect(ui->chkIsWQ, &QCheckBox::clicked, this, [this] { MarkDirty(); });
     for (int k = 0; k < 8; ++k) {
         QScrollBar* bars[] = {findChild<QScrollBar*>(QStringLiteral("VScrollHour_%1").arg(k)),
                               findChild<QScrollBar*>(QStringLiteral("VScrollMinite_%1").arg(k))};
@@ -107,8 +108,8 @@ frmKQE::frmKQE(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmKQ
             ui::MakeUpDown(bars[j], [this, box](int delta) { StepTime(box, delta); });
         }
     }
-    connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
-    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    ui::Connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
+    ui::Connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
     keys_->Attach();
 }
 
@@ -126,9 +127,11 @@ void frmKQE::StepTime(int i, int delta) {
     Time(i)->setText(QString::number(ui::UpDownStep(BoxTextNumber(Time(i)->text()), delta, 0, max)));
 }
 
-void frmKQE::showEvent(QShowEvent* e) {
+void frmKQE::showEvent(QShowEvent* e) try {
     if (!loaded_) Form_Load();
     QDialog::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void frmKQE::Form_Load() {

@@ -24,6 +24,7 @@
 #include "shell/modPublic.h"
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui/NumberBox.h"
 #include "ui_frmMCard.h"
@@ -55,7 +56,7 @@ frmMCard::frmMCard(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::f
         QAction* a = tlbMain_->addAction(style()->standardIcon(b.icon), QString());
         a->setObjectName(key);
         a->setToolTip(QString::fromUtf8(b.tip));
-        connect(a, &QAction::triggered, this, [this, key] { ButtonClick(key); });
+        ui::Connect(a, &QAction::triggered, this, [this, key] { ButtonClick(key); });
         if (key == QLatin1String("BTN_ADD") || key == QLatin1String("BTN_PREVIEW")) tlbMain_->addSeparator();
     }
     mnuEdit_ = new QMenu(this);
@@ -63,13 +64,13 @@ frmMCard::frmMCard(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::f
     QAction* print = mnuEdit_->addAction(QStringLiteral("打印(&P)"));
     print->setObjectName(QStringLiteral("mnuEditPrint"));
     ShowShortcut(print, QKeySequence(Qt::Key_F9));
-    connect(print, &QAction::triggered, this, [this] { mnuEditPrint_Click(); });
+    ui::Connect(print, &QAction::triggered, this, [this] { mnuEditPrint_Click(); });
 
     AttachUpDown(ui->UpDown2, ui->txtYear);
     AttachUpDown(ui->UpDown1, ui->txtMonth);
-    connect(ui->cmdSel, &QPushButton::clicked, this,
+    ui::Connect(ui->cmdSel, &QPushButton::clicked, this,
             [this] { PickEmployeeInto(ui->txtEmpID, ui->txtEmpName, ui->txtDept); });
-    connect(ui->cmdGetReport, &QPushButton::clicked, this, [this] { BuildMonthCard(); });
+    ui::Connect(ui->cmdGetReport, &QPushButton::clicked, this, [this] { BuildMonthCard(); });
     keys_ = new CalcFormKeys(this);
     keys_->F9Item = print;
     keys_->PickerBoxes.insert(ui->txtEmpID);
@@ -81,7 +82,7 @@ frmMCard::frmMCard(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::f
     keys_->Attach();
     // A look-up may change the name alone or the number alone (two employees of one name).
     for (QLineEdit* box : {ui->txtEmpName, ui->txtYear, ui->txtMonth})
-        connect(box, &QLineEdit::textChanged, this, [this] { CardFollowsBoxes(); });
+        ui::Connect(box, &QLineEdit::textChanged, this, [this] { CardFollowsBoxes(); });
     ui->txtEmpName->installEventFilter(this);
 
     // Form_Load
@@ -160,11 +161,13 @@ void frmMCard::CardFollowsBoxes() {
     ClearCard();
 }
 
-bool frmMCard::eventFilter(QObject* watched, QEvent* event) {
+bool frmMCard::eventFilter(QObject* watched, QEvent* event) try {
     if (watched == ui->txtEmpName && event->type() == QEvent::DynamicPropertyChange &&
         static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "Tag")
         CardFollowsBoxes();
     return QWidget::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }
 
 QString frmMCard::BoxesMonth() const {

@@ -8,6 +8,7 @@
 #include "shell/frmMain.h"
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
+#include "ui/Guard.h"
 #include "ui_frmMTJ.h"
 #include "vbrt/Vb.h"
 
@@ -59,7 +60,7 @@ void frmMTJ::OpenEditor(int row) {
     }
     // Every open editor stays hooked to the list: each save rewrites its own row, found by the record's id.
     eFRMEDIT = e;
-    connect(e, &frmMTJE::EForEdit, this, &frmMTJ::eFRMEDIT_EForEdit);
+    ui::Connect(e, &frmMTJE::EForEdit, this, &frmMTJ::eFRMEDIT_EForEdit);
     e->show();
     e->raise();
 }

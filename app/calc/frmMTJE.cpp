@@ -15,6 +15,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui/NumberBox.h"
 #include "ui/ResString.h"
@@ -72,14 +73,14 @@ frmMTJE::frmMTJE(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     for (const auto& [box, label] : countBoxes) note(box, label, "", std::numeric_limits<int32_t>::max());
     for (int i = 0; i < 8; ++i) {
         keys_->DigitBoxes.insert(days[i]);
-        connect(days[i], &QLineEdit::textChanged, this, [this] {
+        ui::Connect(days[i], &QLineEdit::textChanged, this, [this] {
             MarkDirty();
             RecalcOtherDays();
         });
     }
     for (QLineEdit* box : {ui->txtJBPHours, ui->txtJBXHours}) {
         keys_->DigitBoxes.insert(box);
-        connect(box, &QLineEdit::textChanged, this, [this] {
+        ui::Connect(box, &QLineEdit::textChanged, this, [this] {
             MarkDirty();
             RecalcOvertime();
         });
@@ -87,11 +88,11 @@ frmMTJE::frmMTJE(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     for (QLineEdit* box :
          {ui->txtWKHours, ui->txtQJHours, ui->txtCDNum, ui->txtCDMinute, ui->txtZTNum, ui->txtZTMinute}) {
         keys_->DigitBoxes.insert(box);
-        connect(box, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+        ui::Connect(box, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
     }
-    connect(ui->txtNote, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
-    connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
-    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    ui::Connect(ui->txtNote, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+    ui::Connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
+    ui::Connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
     keys_->Attach();
 }
 
@@ -119,9 +120,11 @@ std::array<QLineEdit*, 4> frmMTJE::LateBoxes() const {
     return {ui->txtCDNum, ui->txtCDMinute, ui->txtZTNum, ui->txtZTMinute};
 }
 
-void frmMTJE::showEvent(QShowEvent* e) {
+void frmMTJE::showEvent(QShowEvent* e) try {
     if (!loaded_) Form_Load();
     QDialog::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void frmMTJE::Form_Load() {

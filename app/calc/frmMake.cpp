@@ -9,6 +9,7 @@
 #include "shell/modPublic.h"
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui_frmMake.h"
 #include "vbrt/Vb.h"
@@ -40,11 +41,11 @@ frmMake::frmMake(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     keys_->OnLeave = [](QLineEdit* box) { EmployeeBox::Of(box)->Leave(); };
     keys_->KeyOpensBoxes.insert(ui->txtYear);
     keys_->OnKeyOpens = [this](QLineEdit*) { PickYear(); };
-    connect(ui->cmdSel, &QPushButton::clicked, this,
+    ui::Connect(ui->cmdSel, &QPushButton::clicked, this,
             [this] { PickEmployeeInto(ui->txtEmpID, ui->txtEmpName, ui->txtDept); });
-    connect(ui->cmdStart, &QPushButton::clicked, this, [this] { PickYear(); });
-    connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
-    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    ui::Connect(ui->cmdStart, &QPushButton::clicked, this, [this] { PickYear(); });
+    ui::Connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
+    ui::Connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
     keys_->Attach();
 }
 
@@ -106,6 +107,8 @@ void frmMake::cmdClose_Click() {
     done(QDialog::Rejected);
 }
 
-void frmMake::reject() {
+void frmMake::reject() try {
     cmdClose_Click();
+} catch (...) {
+    ui::TellUnhandled();
 }

@@ -19,6 +19,7 @@
 #include <exception>
 
 #include "ado/JetSql.h"
+#include "calc/modCalcList.h"
 #include "core/KeyReferences.h"
 #include "shell/EmployeeBox.h"
 #include "shell/frmEmpL.h"
@@ -29,6 +30,7 @@
 #include "shell/modPublic.h"
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "ui/NumberBox.h"
@@ -46,11 +48,11 @@ void CalcFormKeys::Detach() {
     for (QWidget* w : form_->findChildren<QWidget*>()) w->removeEventFilter(this);
 }
 
-bool CalcFormKeys::eventFilter(QObject* watched, QEvent* event) {
+bool CalcFormKeys::eventFilter(QObject* watched, QEvent* event) try {
     if (event->type() == QEvent::FocusIn) {
         auto* box = qobject_cast<QLineEdit*>(watched);
         if (box && !box->isReadOnly() && !NoSelectBoxes.contains(box))
-            QTimer::singleShot(0, box, [box] { SelectAllText(box); });
+            QTimer::singleShot(0, box, ui::Guard([box] { SelectAllText(box); }));
         return false;
     }
     if (event->type() == QEvent::FocusOut) {
@@ -113,6 +115,8 @@ bool CalcFormKeys::eventFilter(QObject* watched, QEvent* event) {
             return true;
     }
     return false;
+} catch (...) {
+    return ui::TellUnhandled();
 }
 
 void ShowShortcut(QAction* item, const QKeySequence& key) {
@@ -206,16 +210,16 @@ void SetUpScope(const ScopeControls& c, CalcFormKeys* keys) {
         ui::SetBackColor(w, ui::kLightGrey);
     SetGreyBox(c.txtEmpName);
     FillItemList(c.cboDept, C_ITEM_DEPT, false);
-    QObject::connect(c.optByAll, &QRadioButton::clicked, c.optByAll, [c] { EnableScope(c, true, false); });
-    QObject::connect(c.optByDept, &QRadioButton::clicked, c.optByDept, [c] {
+    ui::Connect(c.optByAll, &QRadioButton::clicked, c.optByAll, [c] { EnableScope(c, true, false); });
+    ui::Connect(c.optByDept, &QRadioButton::clicked, c.optByDept, [c] {
         EnableScope(c, false, false);
         c.cboDept->setFocus();
     });
-    QObject::connect(c.optByEmp, &QRadioButton::clicked, c.optByEmp, [c] {
+    ui::Connect(c.optByEmp, &QRadioButton::clicked, c.optByEmp, [c] {
         EnableScope(c, false, true);
         c.txtEmpID->setFocus();
     });
-    QObject::connect(c.cmdSel, &QPushButton::clicked, c.cmdSel,
+    ui::Connect(c.cmdSel, &QPushButton::clicked, c.cmdSel,
                      [c] { PickEmployeeInto(c.txtEmpID, c.txtEmpName); });
     keys->PickerBoxes.insert(c.txtEmpID);
     keys->PickerButton = c.cmdSel;
@@ -254,7 +258,12 @@ bool ShowListWithCondition(const QString& windowName, const QString& where) {
     if (!list) return false;
     if (main) main->SetAFormSize(list);
     forms::ShowModeless(list);
-    return QMetaObject::invokeMethod(list, "DoRefreshWith", Q_ARG(QString, where));
+    // Called directly, not through Qt's meta-object call: what the refresh throws reaches the caller's
+    // handler, which tells it, instead of unwinding through Qt's frames.
+    auto* calcList = qobject_cast<CalcListWindow*>(list);
+    if (!calcList) return false;
+    calcList->DoRefreshWith(where);
+    return true;
 }
 
 bool EditorSaved(eDB_RESULT r, const QString& err, QWidget* focusOnError) {

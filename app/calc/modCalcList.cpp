@@ -40,6 +40,7 @@
 #include "shell/modPublic.h"
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "vbrt/Vb.h"
 
@@ -81,7 +82,7 @@ void CalcListWindow::Init(const Setup& setup, grid::FlexGrid* grid, QFrame* fraB
         QAction* a = tlbMain_->addAction(style()->standardIcon(b.icon), QString());
         a->setObjectName(key);
         a->setToolTip(b.tip);
-        connect(a, &QAction::triggered, this, [this, key] { ButtonClick(key); });
+        ui::Connect(a, &QAction::triggered, this, [this, key] { ButtonClick(key); });
         if (b.separatorAfter) tlbMain_->addSeparator();
     }
     if (auto* box = qobject_cast<QVBoxLayout*>(layout())) box->insertWidget(0, tlbMain_);
@@ -94,7 +95,7 @@ void CalcListWindow::Init(const Setup& setup, grid::FlexGrid* grid, QFrame* fraB
         QAction* a = mnuEdit_->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         ShowShortcut(a, key);
-        if (run) connect(a, &QAction::triggered, this, std::move(run));
+        if (run) ui::Connect(a, &QAction::triggered, this, std::move(run));
         return a;
     };
     item("mnuEditAdd", QStringLiteral("增加(&A)"), Qt::Key_F3, {});
@@ -117,8 +118,8 @@ void CalcListWindow::Init(const Setup& setup, grid::FlexGrid* grid, QFrame* fraB
     grid_->SetColWidth(setup.idCol, 0);
     grid_->SetMergeCells(grid::flexMergeRestrictRows);
     for (int c : setup.mergeCols) grid_->SetMergeCol(c, true);
-    connect(grid_, &grid::FlexGrid::DblClick, this, [this] { EditCurrentRow(); });
-    connect(grid_, &grid::FlexGrid::MouseDown, this,
+    ui::Connect(grid_, &grid::FlexGrid::DblClick, this, [this] { EditCurrentRow(); });
+    ui::Connect(grid_, &grid::FlexGrid::MouseDown, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
                 if (button == Qt::RightButton) mnuEdit_->popup(QCursor::pos());
             });

@@ -31,8 +31,8 @@ public:
 
     // Shows the rows the WHERE fragment finds; an empty fragment asks first and becomes " 1=1 ".
     void DoRefresh(QString& where);
-    // The same for callers that hand the condition over by name (the calculation dialogs).
-    Q_INVOKABLE void DoRefreshWith(const QString& where);
+    // The same for callers that hand the condition over as it is (the calculation dialogs).
+    void DoRefreshWith(const QString& where);
     void FindRecords();
     // A row to act on: not the header alone, not the one blank row of an empty result.
     bool HasRecord() const;

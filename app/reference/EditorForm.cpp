@@ -26,6 +26,7 @@
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
 #include "ui/DateBox.h"
+#include "ui/Guard.h"
 #include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "ui/NumberBox.h"
@@ -42,9 +43,10 @@ void EditorForm::WireControls() {
     cmdSaveNew = findChild<QPushButton*>(QStringLiteral("cmdSaveNew"));
     cmdSaveClose = findChild<QPushButton*>(QStringLiteral("cmdSaveClose"));
     cmdClose = findChild<QPushButton*>(QStringLiteral("cmdClose"));
-    if (cmdSaveNew) connect(cmdSaveNew, &QPushButton::clicked, this, [this] { cmdSaveNew_Click(); });
-    if (cmdSaveClose) connect(cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
-    if (cmdClose) connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    if (cmdSaveNew) ui::Connect(cmdSaveNew, &QPushButton::clicked, this, [this] { cmdSaveNew_Click(); });
+    if (cmdSaveClose)
+        ui::Connect(cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
+    if (cmdClose) ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>()) {
         w->installEventFilter(this);
@@ -56,37 +58,39 @@ void EditorForm::Track(QWidget* control) {
     auto mark = [this] { MarkDirty(); };
     if (auto* day = qobject_cast<ui::DateBox*>(control)) {
         // A date box changes when it takes a date, not with every key typed into it.
-        connect(day, &ui::DateBox::dateChanged, this, mark);
+        ui::Connect(day, &ui::DateBox::dateChanged, this, mark);
     } else if (auto* box = qobject_cast<QLineEdit*>(control)) {
         // The line edit inside a spin box or combo box is tracked through its owner.
         if (qobject_cast<QAbstractSpinBox*>(box->parentWidget()) ||
             qobject_cast<QComboBox*>(box->parentWidget()))
             return;
-        connect(box, &QLineEdit::textChanged, this, mark);
+        ui::Connect(box, &QLineEdit::textChanged, this, mark);
     } else if (auto* date = qobject_cast<QDateTimeEdit*>(control)) {
-        connect(date, &QDateTimeEdit::dateTimeChanged, this, mark);
+        ui::Connect(date, &QDateTimeEdit::dateTimeChanged, this, mark);
     } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
-        connect(spin, &QSpinBox::valueChanged, this, mark);
+        ui::Connect(spin, &QSpinBox::valueChanged, this, mark);
     } else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(control)) {
-        connect(dspin, &QDoubleSpinBox::valueChanged, this, mark);
+        ui::Connect(dspin, &QDoubleSpinBox::valueChanged, this, mark);
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-        connect(combo, &QComboBox::currentIndexChanged, this, mark);
-        connect(combo, &QComboBox::editTextChanged, this, mark);
+        ui::Connect(combo, &QComboBox::currentIndexChanged, this, mark);
+        ui::Connect(combo, &QComboBox::editTextChanged, this, mark);
     } else if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control)) {
-        connect(static_cast<QAbstractButton*>(control), &QAbstractButton::toggled, this, mark);
+        ui::Connect(static_cast<QAbstractButton*>(control), &QAbstractButton::toggled, this, mark);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
-        connect(plain, &QPlainTextEdit::textChanged, this, mark);
+        ui::Connect(plain, &QPlainTextEdit::textChanged, this, mark);
     } else if (auto* rich = qobject_cast<QTextEdit*>(control)) {
-        connect(rich, &QTextEdit::textChanged, this, mark);
+        ui::Connect(rich, &QTextEdit::textChanged, this, mark);
     }
 }
 
-void EditorForm::showEvent(QShowEvent* e) {
+void EditorForm::showEvent(QShowEvent* e) try {
     if (!loaded_) {
         loaded_ = true;
         Form_Load();
     }
     QDialog::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void EditorForm::Form_Load() {
@@ -368,11 +372,13 @@ void EditorForm::Unload() {
 }
 
 // Esc and the window's close box close the way the close button does.
-void EditorForm::reject() {
+void EditorForm::reject() try {
     cmdClose_Click();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
-bool EditorForm::eventFilter(QObject* watched, QEvent* event) {
+bool EditorForm::eventFilter(QObject* watched, QEvent* event) try {
     if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
         return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
@@ -408,8 +414,10 @@ bool EditorForm::eventFilter(QObject* watched, QEvent* event) {
             !qobject_cast<QAbstractSpinBox*>(box->parentWidget()) &&
             !qobject_cast<QComboBox*>(box->parentWidget())) {
             // After the focus change has settled, or a mouse click would undo the selection.
-            QTimer::singleShot(0, box, [box] { SelectAllText(box); });
+            QTimer::singleShot(0, box, ui::Guard([box] { SelectAllText(box); }));
         }
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

@@ -25,6 +25,7 @@
 #include "shell/modPublic.h"
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "ui/ResString.h"
@@ -83,7 +84,7 @@ void ListForm::BuildControls() {
         a->setObjectName(key);
         a->setVisible(setup_.buttons.contains(key));
         if (QWidget* w = tlbMain->widgetForAction(a)) w->setObjectName(key);
-        connect(a, &QAction::triggered, this, [this, key] { tlbMain_ButtonClick(key); });
+        ui::Connect(a, &QAction::triggered, this, [this, key] { tlbMain_ButtonClick(key); });
     }
     // The status band sits at the toolbar's right end.
     auto* spacer = new QWidget(tlbMain);
@@ -117,34 +118,36 @@ void ListForm::BuildControls() {
 
     mnuEdit = new QMenu(this);
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    connect(MenuItem(mnuEdit, "mnuEditAdd", QStringLiteral("增加(&A)\tF3")), &QAction::triggered, this,
+    ui::Connect(MenuItem(mnuEdit, "mnuEditAdd", QStringLiteral("增加(&A)\tF3")), &QAction::triggered, this,
             [this] { mnuEditAdd_Click(); });
-    connect(MenuItem(mnuEdit, "mnuEditMod", QStringLiteral("修改(&E)\tCtrl+E")), &QAction::triggered, this,
+    ui::Connect(MenuItem(mnuEdit, "mnuEditMod", QStringLiteral("修改(&E)\tCtrl+E")), &QAction::triggered, this,
             [this] { mnuEditMod_Click(); });
-    connect(MenuItem(mnuEdit, "mnuEditDel", QStringLiteral("删除(&D)\tCtrl+D")), &QAction::triggered, this,
+    ui::Connect(MenuItem(mnuEdit, "mnuEditDel", QStringLiteral("删除(&D)\tCtrl+D")), &QAction::triggered, this,
             [this] { mnuEditDel_Click(); });
     MenuSeparator(mnuEdit, "mnuEditN1");
     QAction* look = MenuItem(mnuEdit, "mnuEditLook", QStringLiteral("查找(&K)..."));
-    connect(look, &QAction::triggered, this, [this] { mnuEditLook_Click(); });
+    ui::Connect(look, &QAction::triggered, this, [this] { mnuEditLook_Click(); });
     MenuSeparator(mnuEdit, "mnuEditN2")->setVisible(setup_.keys & KeySearch);
     look->setVisible(setup_.keys & KeySearch);
-    connect(MenuItem(mnuEdit, "mnuEditPrint", QStringLiteral("打印(&P)")), &QAction::triggered, this,
+    ui::Connect(MenuItem(mnuEdit, "mnuEditPrint", QStringLiteral("打印(&P)")), &QAction::triggered, this,
             [this] { mnuEditPrint_Click(); });
 
     cmDialog = new QFileDialog(this);
     cmDialog->setObjectName(QStringLiteral("cmDialog"));
     cmDialog->setOption(QFileDialog::DontUseNativeDialog);
 
-    connect(msfGrid, &grid::FlexGrid::DblClick, this, [this] { mnuEditMod_Click(); });
+    ui::Connect(msfGrid, &grid::FlexGrid::DblClick, this, [this] { mnuEditMod_Click(); });
     msfGrid->viewport()->installEventFilter(this);
 }
 
-void ListForm::showEvent(QShowEvent* e) {
+void ListForm::showEvent(QShowEvent* e) try {
     if (!loaded_) {
         loaded_ = true;
         Form_Load();
     }
     QDialog::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void ListForm::Form_Load() {
@@ -378,7 +381,7 @@ void ListForm::OpenEditor(bool IsEdit) {
             return;
         }
     }
-    connect(editor, &EditorForm::EForEdit, this,
+    ui::Connect(editor, &EditorForm::EForEdit, this,
             [this](bool isEdit, const QVariantList& values) { eFRMEDIT_EForEdit(isEdit, values); });
     editor->exec();
     eFRMEDIT_ = nullptr;
@@ -501,7 +504,7 @@ bool ListForm::HandleKey(int keyCode, Qt::KeyboardModifiers modifiers) {
     return true;
 }
 
-bool ListForm::eventFilter(QObject* watched, QEvent* event) {
+bool ListForm::eventFilter(QObject* watched, QEvent* event) try {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -514,12 +517,16 @@ bool ListForm::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }
 
-void ListForm::closeEvent(QCloseEvent* e) {
+void ListForm::closeEvent(QCloseEvent* e) try {
     // The close box and BTN_CLOSE unload the list; Esc does not (see reject).
     QDialog::done(QDialog::Rejected);
     e->accept();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void ListForm::reject() {}

@@ -6,6 +6,7 @@
 #include <QToolBar>
 
 #include "shell/frmEmpL.h"
+#include "ui/Guard.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -55,15 +56,17 @@ frmEmp::frmEmp(QWidget* parent) : RecordList(EmployeeSetup(), parent) {
         print->setText(QStringLiteral("打印(&P)\tF9"));
     QAction* preview = mnuEdit->addAction(QStringLiteral("预览(&V)"));
     preview->setObjectName(QStringLiteral("mnuPreview"));
-    connect(preview, &QAction::triggered, this, [this] { mnuPreview_Click(); });
+    ui::Connect(preview, &QAction::triggered, this, [this] { mnuPreview_Click(); });
 }
 
-void frmEmp::showEvent(QShowEvent* e) {
+void frmEmp::showEvent(QShowEvent* e) try {
     RecordList::showEvent(e);
     if (!counted_) {
         counted_ = true;
         CountLoaded();
     }
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void frmEmp::RefreshAll() {

@@ -13,6 +13,7 @@
 #include "shell/modKao.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui/ResString.h"
 #include "ui_frmEmpE.h"
@@ -83,7 +84,7 @@ QList<QWidget*> frmEmpE::Frames() const {
     return {ui->chkIsKQ, ui->picPhoto, ui->chkRatifier};
 }
 
-void frmEmpE::showEvent(QShowEvent* e) {
+void frmEmpE::showEvent(QShowEvent* e) try {
     if (!listsFilled_) {
         listsFilled_ = true;
         FillItemList(ui->cboDept, C_ITEM_DEPT, false);
@@ -96,6 +97,8 @@ void frmEmpE::showEvent(QShowEvent* e) {
     }
     RecordEditor::showEvent(e);
     if (!getPy_) getPy_ = std::make_unique<clsGetPy>();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void frmEmpE::FillFields() {
@@ -383,7 +386,7 @@ void frmEmpE::txtJoinDate_DblClick() {
     PickDate(ui->txtJoinDate, this);
 }
 
-bool frmEmpE::eventFilter(QObject* watched, QEvent* event) {
+bool frmEmpE::eventFilter(QObject* watched, QEvent* event) try {
     if (event->type() == QEvent::FocusOut && watched == ui->txtName) {
         txtName_LostFocus();
     } else if (event->type() == QEvent::MouseButtonDblClick) {
@@ -399,6 +402,8 @@ bool frmEmpE::eventFilter(QObject* watched, QEvent* event) {
         return false;  // the join date keeps its cursor: no select-all
     }
     return RecordEditor::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }
 
 void frmEmpE::StoredKey(clsEmp& e) {

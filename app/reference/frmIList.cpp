@@ -18,6 +18,7 @@
 #include "shell/modPublic.h"
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "ui/ResString.h"
@@ -60,14 +61,14 @@ int NounId(int32_t index) {
 frmIList::frmIList(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmIList>()) {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    connect(ui->cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
-    connect(ui->cmdModify, &QPushButton::clicked, this, [this] { cmdModify_Click(); });
-    connect(ui->cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });
-    connect(ui->cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
-    connect(ui->cmdSel, &QPushButton::clicked, this, [this] { cmdSel_Click(); });
-    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    ui::Connect(ui->cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
+    ui::Connect(ui->cmdModify, &QPushButton::clicked, this, [this] { cmdModify_Click(); });
+    ui::Connect(ui->cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });
+    ui::Connect(ui->cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    ui::Connect(ui->cmdSel, &QPushButton::clicked, this, [this] { cmdSel_Click(); });
+    ui::Connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
     // A double click on a row is the click of 修改 or 选择, while that button may be clicked.
-    connect(ui->msfGrid, &grid::FlexGrid::DblClick, this,
+    ui::Connect(ui->msfGrid, &grid::FlexGrid::DblClick, this,
             [this] { ui::ClickByKey(mIN_ISEDIT ? ui->cmdModify : ui->cmdSel); });
     for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
 }
@@ -78,12 +79,14 @@ grid::FlexGrid* frmIList::Grid() const {
     return ui->msfGrid;
 }
 
-void frmIList::showEvent(QShowEvent* e) {
+void frmIList::showEvent(QShowEvent* e) try {
     if (!loaded_) {
         loaded_ = true;
         Form_Load();
     }
     QDialog::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void frmIList::Form_Load() {
@@ -277,17 +280,21 @@ void frmIList::cmdClose_Click() {
 }
 
 // The close box reads the item lists again too, so that they follow every change.
-void frmIList::closeEvent(QCloseEvent* e) {
+void frmIList::closeEvent(QCloseEvent* e) try {
     if (!closing_) {
         mOUT_OK = false;
         if (mOUT_ISCHNAGE) ReloadItemArrays();
     }
     e->accept();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 // Esc closes as the close button does.
-void frmIList::reject() {
+void frmIList::reject() try {
     cmdClose_Click();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void frmIList::ReloadItemArrays() {
@@ -320,7 +327,7 @@ void frmIList::OpenEditor(bool IsEdit) {
             return;
         }
     }
-    connect(editor, &EditorForm::EForEdit, this,
+    ui::Connect(editor, &EditorForm::EForEdit, this,
             [this](bool isEdit, const QVariantList& values) { eFRMITEM_EForEdit(isEdit, values); });
     editor->exec();
     eFRMITEM_ = nullptr;
@@ -392,7 +399,7 @@ bool frmIList::DeleteSelectedRows() {
     return out.removed > 0;
 }
 
-bool frmIList::eventFilter(QObject* watched, QEvent* event) {
+bool frmIList::eventFilter(QObject* watched, QEvent* event) try {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
         // Each key clicks its button, only while that may be clicked (选择 and 打印 are greyed with no rows,
@@ -412,4 +419,6 @@ bool frmIList::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

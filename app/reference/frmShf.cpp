@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 
+#include "ui/Guard.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -68,16 +69,18 @@ frmShf::frmShf(QWidget* parent) : RecordList(ShiftSetup(), parent) {
     lblCount->setText(QStringLiteral("0"));
     QAction* preview = mnuEdit->addAction(QStringLiteral("预览(&V)"));
     preview->setObjectName(QStringLiteral("mnuPreview"));
-    connect(preview, &QAction::triggered, this, [this] { mnuPreview_Click(); });
+    ui::Connect(preview, &QAction::triggered, this, [this] { mnuPreview_Click(); });
 }
 
-void frmShf::showEvent(QShowEvent* e) {
+void frmShf::showEvent(QShowEvent* e) try {
     RecordList::showEvent(e);
     if (!hidden_) {
         hidden_ = true;
         // The raw values only carry data.
         for (int c = kFirstHidden; c < kCols; ++c) msfGrid->SetColWidth(c, 0);
     }
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void frmShf::mnuPreview_Click() {

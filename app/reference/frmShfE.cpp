@@ -16,6 +16,7 @@
 #include "shell/modPublic.h"
 #include "terminals/UpDown.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui/NumberBox.h"
 #include "ui/ResString.h"
@@ -78,13 +79,14 @@ frmShfE::frmShfE(QWidget* parent) : RecordEditor(parent), ui(std::make_unique<Ui
         txtLimit[i]->setVisible(false);
         Child<QLabel>(this, QStringLiteral("lblLimit_%1").arg(i))->setVisible(false);
     }
-    for (int g = 0; g < 4; ++g) connect(chkUse[g], &QCheckBox::toggled, this, [this, g] { chkUse_Click(g); });
+    for (int g = 0; g < 4; ++g)
+        ui::Connect(chkUse[g], &QCheckBox::toggled, this, [this, g] { chkUse_Click(g); });
     WireControls();
 }
 
 frmShfE::~frmShfE() = default;
 
-void frmShfE::showEvent(QShowEvent* e) {
+void frmShfE::showEvent(QShowEvent* e) try {
     if (!started_) {
         started_ = true;
         if (mIN_ISEDIT && !StoredRead()) ReadStored();
@@ -101,6 +103,8 @@ void frmShfE::showEvent(QShowEvent* e) {
     }
     // The frame's load fills the fields (LoadRecord when modifying) and starts the form unchanged.
     RecordEditor::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 QList<QWidget*> frmShfE::Frames() const {
@@ -376,7 +380,7 @@ void frmShfE::UnexpectedError(const std::exception& e) {
                windowTitle());
 }
 
-bool frmShfE::eventFilter(QObject* watched, QEvent* event) {
+bool frmShfE::eventFilter(QObject* watched, QEvent* event) try {
     // Digit boxes take digits and Backspace; any other character is told, never taken ("30N" would be
     // saved as 30). Enter and the other control keys pass on.
     if (event->type() == QEvent::KeyPress &&
@@ -392,6 +396,8 @@ bool frmShfE::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return RecordEditor::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }
 
 void frmShfE::StoredKey(clsShift& shift) {

@@ -25,6 +25,7 @@
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
 #include "ui/DateBox.h"
+#include "ui/Guard.h"
 #include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "vbrt/Vb.h"
@@ -50,7 +51,7 @@ void RegisterEditor::WireEmployee(QLineEdit* empId, QLineEdit* empName, QAbstrac
     empName->setReadOnly(true);
     empName->setFocusPolicy(Qt::NoFocus);
     WireSelectOnFocus(empId);
-    connect(empId, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+    ui::Connect(empId, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
     // The save reads the employee again and tells a failed read as the save's.
     EmployeeBox::Texts texts;
     texts.notStored = QStringLiteral("员工库中没有该员工！");
@@ -58,7 +59,7 @@ void RegisterEditor::WireEmployee(QLineEdit* empId, QLineEdit* empName, QAbstrac
     texts.actionTellsUnread = true;
     EmployeeBox::Attach(empId, empName, nullptr, texts);
     picker_ = picker;
-    connect(picker, &QAbstractButton::clicked, this, [this] { PickEmployee(); });
+    ui::Connect(picker, &QAbstractButton::clicked, this, [this] { PickEmployee(); });
 }
 
 void RegisterEditor::WireTimeBox(QLineEdit* box, QScrollBar* spinner, int max) {
@@ -72,8 +73,8 @@ void RegisterEditor::WireTimeBox(QLineEdit* box, QScrollBar* spinner, int max) {
         const QSignalBlocker block(spinner);
         spinner->setValue(static_cast<int>(std::clamp(BoxTextNumber(box->text()), 0.0, double(max))));
     }
-    connect(spinner, &QScrollBar::valueChanged, this, [box](int v) { box->setText(QString::number(v)); });
-    connect(box, &QLineEdit::textChanged, this, [this, box, spinner, max](const QString& text) {
+    ui::Connect(spinner, &QScrollBar::valueChanged, this, [box](int v) { box->setText(QString::number(v)); });
+    ui::Connect(box, &QLineEdit::textChanged, this, [this, box, spinner, max](const QString& text) {
         const QSignalBlocker block(spinner);
         spinner->setValue(static_cast<int>(std::clamp(BoxTextNumber(text), 0.0, double(max))));
         Q_UNUSED(box);
@@ -95,12 +96,12 @@ void RegisterEditor::WireRatify(QComboBox* ratify) {
     // whole (a limit would cut a longer approver's name chosen from the list onto another's): the save
     // refuses one longer than the column, naming the box.
     if (ratify->lineEdit())
-        connect(ratify->lineEdit(), &QLineEdit::textEdited, this, [this] { MarkDirty(); });
+        ui::Connect(ratify->lineEdit(), &QLineEdit::textEdited, this, [this] { MarkDirty(); });
 }
 
 void RegisterEditor::WireDate(ui::DateBox* date) {
     date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    connect(date, &ui::DateBox::dateChanged, this, [this] { MarkDirty(); });
+    ui::Connect(date, &ui::DateBox::dateChanged, this, [this] { MarkDirty(); });
 }
 
 void RegisterEditor::WireButtons(QPushButton* saveNew, QPushButton* saveClose, QPushButton* close) {
@@ -111,9 +112,9 @@ void RegisterEditor::WireButtons(QPushButton* saveNew, QPushButton* saveClose, Q
         b->setAutoDefault(false);
         b->setDefault(false);
     }
-    connect(saveNew, &QPushButton::clicked, this, [this] { cmdSaveNewClick(); });
-    connect(saveClose, &QPushButton::clicked, this, [this] { cmdSaveCloseClick(); });
-    connect(close, &QPushButton::clicked, this, [this] { cmdCloseClick(); });
+    ui::Connect(saveNew, &QPushButton::clicked, this, [this] { cmdSaveNewClick(); });
+    ui::Connect(saveClose, &QPushButton::clicked, this, [this] { cmdSaveCloseClick(); });
+    ui::Connect(close, &QPushButton::clicked, this, [this] { cmdCloseClick(); });
 }
 
 void RegisterEditor::WatchKeys() {
@@ -125,13 +126,15 @@ void RegisterEditor::MarkDirty() {
     if (!IsLoading) IsDirty = true;
 }
 
-void RegisterEditor::showEvent(QShowEvent* e) {
+void RegisterEditor::showEvent(QShowEvent* e) try {
     if (!loaded_) {
         loaded_ = true;
         FormLoad();
         OpenShown();
     }
     QDialog::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void RegisterEditor::OpenShown() {
@@ -368,12 +371,14 @@ void RegisterEditor::cmdCloseClick() {
     QDialog::done(QDialog::Rejected);
 }
 
-void RegisterEditor::reject() {
+void RegisterEditor::reject() try {
     // The close box discards the entry without asking.
     QDialog::done(QDialog::Rejected);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
-bool RegisterEditor::eventFilter(QObject* watched, QEvent* event) {
+bool RegisterEditor::eventFilter(QObject* watched, QEvent* event) try {
     switch (event->type()) {
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
@@ -412,7 +417,7 @@ bool RegisterEditor::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::FocusIn:
             if (auto* box = qobject_cast<QLineEdit*>(watched);
                 box && std::find(selectBoxes_.begin(), selectBoxes_.end(), box) != selectBoxes_.end())
-                QTimer::singleShot(0, box, [box] { SelectAllText(box); });
+                QTimer::singleShot(0, box, ui::Guard([box] { SelectAllText(box); }));
             break;
         case QEvent::FocusOut:
             if (watched == empId_) {
@@ -427,4 +432,6 @@ bool RegisterEditor::eventFilter(QObject* watched, QEvent* event) {
             break;
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

@@ -26,6 +26,7 @@
 #include "shell/modPublic.h"
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "vbrt/Vb.h"
@@ -69,7 +70,7 @@ void RegisterList::BuildControls(const std::vector<Button>& buttons) {
         a->setObjectName(b.key);
         a->setToolTip(b.tip);
         if (QWidget* w = tlbMain->widgetForAction(a)) w->setObjectName(b.key);
-        connect(a, &QAction::triggered, this, [this, key = b.key] { tlbMain_ButtonClick(key); });
+        ui::Connect(a, &QAction::triggered, this, [this, key = b.key] { tlbMain_ButtonClick(key); });
         if (b.separatorAfter) tlbMain->addSeparator();
     }
     fraBar = new QFrame(this);
@@ -98,7 +99,7 @@ void RegisterList::BuildControls(const std::vector<Button>& buttons) {
         QAction* a =
             mnuEdit->addAction(caption + (shortcut.isEmpty() ? QString() : QStringLiteral("\t") + shortcut));
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, action);
+        ui::Connect(a, &QAction::triggered, this, action);
     };
     auto separator = [this](const char* name) {
         mnuEdit->addSeparator()->setObjectName(QString::fromLatin1(name));
@@ -112,18 +113,20 @@ void RegisterList::BuildControls(const std::vector<Button>& buttons) {
     item("mnuEditPrint", QStringLiteral("打印(&P)"), QStringLiteral("F9"), [this] { PrintList(true); });
     item("mnuPreview", QStringLiteral("预览(&V)"), QString(), [this] { PrintList(false); });
 
-    connect(msfGrid, &grid::FlexGrid::DblClick, this, [this] { OpenEditor(true); });
+    ui::Connect(msfGrid, &grid::FlexGrid::DblClick, this, [this] { OpenEditor(true); });
     msfGrid->viewport()->installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
     installEventFilter(this);
 }
 
-void RegisterList::showEvent(QShowEvent* e) {
+void RegisterList::showEvent(QShowEvent* e) try {
     if (!loaded_) {
         loaded_ = true;
         FormLoad();
     }
     QWidget::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void RegisterList::FormLoad() {
@@ -164,9 +167,11 @@ void RegisterList::LayoutFrames() {
     msfGrid->setGeometry(1, 8, std::max(0, fraList->width() - 3), std::max(0, fraList->height() - 10));
 }
 
-void RegisterList::resizeEvent(QResizeEvent* e) {
+void RegisterList::resizeEvent(QResizeEvent* e) try {
     QWidget::resizeEvent(e);
     LayoutFrames();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void RegisterList::SetCount(int32_t n) {
@@ -390,7 +395,7 @@ bool RegisterList::HandleKey(int keyCode, Qt::KeyboardModifiers mods) {
     return true;
 }
 
-bool RegisterList::eventFilter(QObject* watched, QEvent* event) {
+bool RegisterList::eventFilter(QObject* watched, QEvent* event) try {
     if (event->type() == QEvent::KeyPress) {
         // Keys typed into the export's file dialog belong to that dialog.
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -401,4 +406,6 @@ bool RegisterList::eventFilter(QObject* watched, QEvent* event) {
         if (mouse->button() == Qt::RightButton) mnuEdit->popup(mouse->globalPosition().toPoint());
     }
     return QWidget::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

@@ -22,6 +22,7 @@
 #include "shell/modPub.h"
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/KeyButton.h"
 #include "vbrt/Vb.h"
 
@@ -56,7 +57,7 @@ void SwipeList::SetupList(const Setup& setup, const Controls& controls, std::ini
         a->setObjectName(key);
         a->setToolTip(tip);
         if (QWidget* w = tlbMain->widgetForAction(a)) w->setObjectName(key);
-        connect(a, &QAction::triggered, this, [this, key] { tlbMain_ButtonClick(key); });
+        ui::Connect(a, &QAction::triggered, this, [this, key] { tlbMain_ButtonClick(key); });
     }
     tlbMain->addWidget(ui_.picMsg);
 
@@ -86,7 +87,7 @@ QAction* SwipeList::AddMenuItem(const char* name, const char* caption, const cha
     if (shortcut && *shortcut) text += QLatin1Char('\t') + QString::fromLatin1(shortcut);
     QAction* a = mnuEdit->addAction(text);
     a->setObjectName(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, std::move(action));
+    ui::Connect(a, &QAction::triggered, this, std::move(action));
     return a;
 }
 
@@ -139,21 +140,27 @@ void SwipeList::FillLastColumn() {
     for (int c = 0; c < g->Cols(); ++c) widths_.push_back(g->ColWidth(c));
 }
 
-void SwipeList::resizeEvent(QResizeEvent* e) {
+void SwipeList::resizeEvent(QResizeEvent* e) try {
     QWidget::resizeEvent(e);
     ArrangeControls();
     if (tlbMain) FillLastColumn();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
-void SwipeList::showEvent(QShowEvent* e) {
+void SwipeList::showEvent(QShowEvent* e) try {
     EnableDeleteCommands();
     QWidget::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
-void SwipeList::changeEvent(QEvent* e) {
+void SwipeList::changeEvent(QEvent* e) try {
     // Another user may have logged in while the list stayed open.
     if (e->type() == QEvent::ActivationChange) EnableDeleteCommands();
     QWidget::changeEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void SwipeList::EnableDeleteCommands() {
@@ -306,7 +313,7 @@ void SwipeList::tlbMain_ButtonClick(const QString& key) {
         close();
 }
 
-bool SwipeList::eventFilter(QObject* watched, QEvent* event) {
+bool SwipeList::eventFilter(QObject* watched, QEvent* event) try {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -324,4 +331,6 @@ bool SwipeList::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

@@ -5,6 +5,7 @@
 #include "registers/frmJBanE.h"
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
+#include "ui/Guard.h"
 #include "vbrt/Vb.h"
 
 frmJBan::frmJBan(QWidget* parent)
@@ -77,7 +78,7 @@ void frmJBan::RunEditor(frmJBanE& editor) {
     // A department's records come as one block: they join the list together, read back by one query.
     std::vector<NewRow> block;
     const bool byDept = editor.IsByDept;
-    connect(&editor, &frmJBanE::EForEdit, this,
+    ui::Connect(&editor, &frmJBanE::EForEdit, this,
             [this, byDept, &block](bool IsEdit, int64_t id, const QString& empId, const QString& empName,
                                    const QString& dept, const QString& dateFr, const QString& timeFr,
                                    const QString& dateTo, const QString& timeTo, const QString& reason,
@@ -91,7 +92,7 @@ void frmJBan::RunEditor(frmJBanE& editor) {
                 else
                     PutRow(IsEdit, cells, id);
             });
-    connect(&editor, &frmJBanE::EForEditEnd, this, [this, &block] {
+    ui::Connect(&editor, &frmJBanE::EForEditEnd, this, [this, &block] {
         AddRows(block);
         block.clear();
     });

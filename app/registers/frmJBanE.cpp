@@ -22,6 +22,7 @@
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui/NumberBox.h"
 #include "ui_frmJBanE.h"
@@ -49,13 +50,13 @@ frmJBanE::frmJBanE(QWidget* parent) : RegisterEditor(parent), ui(std::make_uniqu
     WireTimeBox(ui->txtTime_3, ui->VScrollMinite_1, 59);
     WireDigitBox(ui->txtHour, kWholeHours);
     WireSelectOnFocus(ui->txtReason);
-    connect(ui->txtHour, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
-    connect(ui->txtReason, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+    ui::Connect(ui->txtHour, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+    ui::Connect(ui->txtReason, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
     // Here any change of the approver's text counts, also a choice from the list.
-    connect(ui->cboRatify, &QComboBox::currentTextChanged, this, [this] { MarkDirty(); });
-    connect(ui->cboDept, &QComboBox::activated, this, [this] { MarkDirty(); });
-    connect(ui->optHour, &QRadioButton::clicked, this, [this] { OptionClick(); });
-    connect(ui->optCheck, &QRadioButton::clicked, this, [this] { OptionClick(); });
+    ui::Connect(ui->cboRatify, &QComboBox::currentTextChanged, this, [this] { MarkDirty(); });
+    ui::Connect(ui->cboDept, &QComboBox::activated, this, [this] { MarkDirty(); });
+    ui::Connect(ui->optHour, &QRadioButton::clicked, this, [this] { OptionClick(); });
+    ui::Connect(ui->optCheck, &QRadioButton::clicked, this, [this] { OptionClick(); });
     WireButtons(ui->cmdSaveNew, ui->cmdSaveClose, ui->cmdClose);
     WatchKeys();
 }

@@ -11,6 +11,7 @@
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui_frmJiaQE.h"
 #include "vbrt/Vb.h"
 
@@ -47,8 +48,8 @@ frmJiaQE::frmJiaQE(QWidget* parent) : RegisterEditor(parent), ui(std::make_uniqu
     WireTimeBox(ui->txtTime_3, ui->VScrollMinite_1, 59);
     WireDigitBox(ui->txtHour, kWholeHours);
     WireSelectOnFocus(ui->txtReason);
-    connect(ui->txtHour, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
-    connect(ui->txtReason, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+    ui::Connect(ui->txtHour, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+    ui::Connect(ui->txtReason, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
     WireRatify(ui->cboRatify);
     WireButtons(ui->cmdSaveNew, ui->cmdSaveClose, ui->cmdClose);
     WatchKeys();

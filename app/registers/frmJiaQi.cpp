@@ -5,6 +5,7 @@
 #include "registers/frmJiaQE.h"
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
+#include "ui/Guard.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -91,7 +92,7 @@ void frmJiaQi::ShowEditor(bool modify, int row) {
         editor.DeptName = cell(9);
         if (!editor.ReadStored()) return;
     }
-    connect(&editor, &frmJiaQE::EForEdit, this,
+    ui::Connect(&editor, &frmJiaQE::EForEdit, this,
             [this](bool IsEdit, int64_t id, const QString& empId, const QString& empName, const QString& dept,
                    const QString& dateFr, const QString& timeFr, const QString& dateTo, const QString& timeTo,
                    const QString& reason, const QString& ratify, int16_t hour) {

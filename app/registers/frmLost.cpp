@@ -25,6 +25,7 @@
 #include "shell/modSearch.h"
 #include "terminals/SwipeCollector.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui_frmLost.h"
 #include "vbrt/Vb.h"
@@ -68,12 +69,12 @@ frmLost::frmLost(QWidget* parent) : SwipeList(parent), ui(std::make_unique<Ui::f
     // The Edit menu is never shown; its print item carries F9.
     AddMenuItem("mnuEditPrint", "打印(&P)", "F9", [this] { PrintList(false); });
 
-    connect(ui->msfGrid, &grid::FlexGrid::MouseDown, this, [this](Qt::MouseButton, auto, int, int y) {
+    ui::Connect(ui->msfGrid, &grid::FlexGrid::MouseDown, this, [this](Qt::MouseButton, auto, int, int y) {
         // The view counts the data rows from 0; the fixed row is its header.
         const int viewRow = ui->msfGrid->rowAt(ui::TwipsToPixels(y));
         mouseRow_ = viewRow < 0 ? -1 : viewRow + ui->msfGrid->FixedRows();
     });
-    connect(ui->msfGrid, &grid::FlexGrid::DblClick, this, [this] { OpenEditBox(); });
+    ui::Connect(ui->msfGrid, &grid::FlexGrid::DblClick, this, [this] { OpenEditBox(); });
 }
 
 frmLost::~frmLost() = default;
@@ -320,7 +321,7 @@ bool frmLost::OwnButton(const QString& key) {
     return true;
 }
 
-bool frmLost::eventFilter(QObject* watched, QEvent* event) {
+bool frmLost::eventFilter(QObject* watched, QEvent* event) try {
     if (watched == ui->txtEdit) {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
@@ -344,4 +345,6 @@ bool frmLost::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::FocusOut && ui->txtEdit->isVisible()) CommitEdit();
     }
     return SwipeList::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

@@ -25,6 +25,7 @@
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
 #include "ui/DateBox.h"
+#include "ui/Guard.h"
 #include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "ui/NumberBox.h"
@@ -52,30 +53,30 @@ frmShou::frmShou(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     BindUpDown(ui->txtTime_1, ui->VScrollHour_1, 59);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 
-    connect(ui->optByEmp, &QRadioButton::clicked, this, [this] {
+    ui::Connect(ui->optByEmp, &QRadioButton::clicked, this, [this] {
         SetEntryMode(true);
         MarkChanged();
     });
-    connect(ui->optByDept, &QRadioButton::clicked, this, [this] {
+    ui::Connect(ui->optByDept, &QRadioButton::clicked, this, [this] {
         SetEntryMode(false);
         MarkChanged();
     });
-    connect(ui->txtEmpID, &QLineEdit::textChanged, this, [this] { MarkChanged(); });
+    ui::Connect(ui->txtEmpID, &QLineEdit::textChanged, this, [this] { MarkChanged(); });
     // The save reads the employee again and tells a failed read as the save's.
     EmployeeBox::Texts texts;
     texts.notStored = QStringLiteral("员工库中没有该员工！");
     texts.title = ResText(12, QStringLiteral("系统提示"));
     texts.actionTellsUnread = true;
     EmployeeBox::Attach(ui->txtEmpID, ui->txtEmpName, ui->txtDept, texts);
-    connect(ui->txtTime_0, &QLineEdit::textChanged, this, [this] { MarkChanged(); });
-    connect(ui->txtTime_1, &QLineEdit::textChanged, this, [this] { MarkChanged(); });
-    connect(ui->dtDate, &ui::DateBox::dateChanged, this, [this] { MarkChanged(); });
+    ui::Connect(ui->txtTime_0, &QLineEdit::textChanged, this, [this] { MarkChanged(); });
+    ui::Connect(ui->txtTime_1, &QLineEdit::textChanged, this, [this] { MarkChanged(); });
+    ui::Connect(ui->dtDate, &ui::DateBox::dateChanged, this, [this] { MarkChanged(); });
     // Another department is another swipe to store, so choosing one counts as a change.
-    connect(ui->cboDept, &QComboBox::currentIndexChanged, this, [this] { MarkChanged(); });
-    connect(ui->cmdSel, &QPushButton::clicked, this, [this] { SelectEmployee(); });
-    connect(ui->cmdSaveNew, &QPushButton::clicked, this, [this] { cmdSaveNew_Click(); });
-    connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
-    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    ui::Connect(ui->cboDept, &QComboBox::currentIndexChanged, this, [this] { MarkChanged(); });
+    ui::Connect(ui->cmdSel, &QPushButton::clicked, this, [this] { SelectEmployee(); });
+    ui::Connect(ui->cmdSaveNew, &QPushButton::clicked, this, [this] { cmdSaveNew_Click(); });
+    ui::Connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
+    ui::Connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
     Form_Load();
 }
 
@@ -86,11 +87,11 @@ void frmShou::BindUpDown(QLineEdit* box, QScrollBar* updown, int max) {
     updown->setSingleStep(1);
     updown->setPageStep(1);
     ui::MakeUpDown(updown);
-    connect(updown, &QScrollBar::valueChanged, box, [box, updown](int v) {
+    ui::Connect(updown, &QScrollBar::valueChanged, box, [box, updown](int v) {
         if (updown->signalsBlocked()) return;
         box->setText(QString::number(v));
     });
-    connect(box, &QLineEdit::textChanged, updown, [updown, max](const QString& text) {
+    ui::Connect(box, &QLineEdit::textChanged, updown, [updown, max](const QString& text) {
         bool ok = false;
         const int v = text.trimmed().toInt(&ok);
         if (!ok || v < 0 || v > max) return;
@@ -146,7 +147,7 @@ void frmShou::SelectEmployee() {
     frmEmpL::PickInto(ui->txtEmpID, ui->txtEmpName, ui->txtDept);
 }
 
-bool frmShou::eventFilter(QObject* watched, QEvent* event) {
+bool frmShou::eventFilter(QObject* watched, QEvent* event) try {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         int16_t code = ui::KeyCode(key);
@@ -182,7 +183,7 @@ bool frmShou::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::FocusIn) {
         if (watched == ui->txtEmpID || watched == ui->txtTime_0 || watched == ui->txtTime_1) {
             auto* box = static_cast<QLineEdit*>(watched);
-            QTimer::singleShot(0, box, [box] { SelectAllText(box); });
+            QTimer::singleShot(0, box, ui::Guard([box] { SelectAllText(box); }));
         }
     } else if (event->type() == QEvent::FocusOut && watched == ui->txtEmpID) {
         // Another window or a popup taking the focus is no leaving of the box.
@@ -190,6 +191,8 @@ bool frmShou::eventFilter(QObject* watched, QEvent* event) {
         if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) LookUpEmployee();
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }
 
 bool frmShou::SaveSwipes() {
@@ -392,12 +395,14 @@ void frmShou::cmdClose_Click() {
     Unload();
 }
 
-void frmShou::reject() {
+void frmShou::reject() try {
     if (unloading_) {
         QDialog::reject();
         return;
     }
     cmdClose_Click();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void frmShou::Unload() {

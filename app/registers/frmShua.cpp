@@ -7,6 +7,7 @@
 #include "grid/FlexGrid.h"
 #include "records/clsTrans.h"
 #include "shell/modForms.h"
+#include "ui/Guard.h"
 #include "ui_frmShua.h"
 
 frmShua::frmShua(QWidget* parent) : SwipeList(parent), ui(std::make_unique<Ui::frmShua>()) {
@@ -36,9 +37,10 @@ frmShua::frmShua(QWidget* parent) : SwipeList(parent), ui(std::make_unique<Ui::f
     AddMenuItem("mnuEditPrint", "打印(&P)", "F9", [this] { PrintList(true); });
     AddMenuItem("mnuPreview", "预览(&V)", "", [this] { PrintList(false); });
 
-    connect(ui->msfGrid, &grid::FlexGrid::MouseDown, this, [this](Qt::MouseButton button, auto, int, int) {
-        if (button == Qt::RightButton) mnuEdit->popup(QCursor::pos());
-    });
+    ui::Connect(ui->msfGrid, &grid::FlexGrid::MouseDown, this,
+                [this](Qt::MouseButton button, auto, int, int) {
+                    if (button == Qt::RightButton) mnuEdit->popup(QCursor::pos());
+                });
 }
 
 frmShua::~frmShua() = default;

@@ -5,6 +5,7 @@
 #include "registers/frmWQinE.h"
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
+#include "ui/Guard.h"
 #include "vbrt/Vb.h"
 
 frmWQin::frmWQin(QWidget* parent)
@@ -62,7 +63,7 @@ void frmWQin::ShowEditor(bool modify, int row) {
         editor.CancelOut3 = flag(10);
         if (!editor.ReadStored()) return;
     }
-    connect(&editor, &frmWQinE::EForEdit, this,
+    ui::Connect(&editor, &frmWQinE::EForEdit, this,
             [this](bool IsEdit, int64_t id, const QString& empId, const QString& empName, const QString& dept,
                    const QString& date, const QString& timeFr, const QString& timeTo, const QString& reason,
                    const QString& ratify, const frmWQinE::Flags& flags) {

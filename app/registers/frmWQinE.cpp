@@ -11,6 +11,7 @@
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui_frmWQinE.h"
 #include "vbrt/Vb.h"
 
@@ -23,9 +24,9 @@ frmWQinE::frmWQinE(QWidget* parent) : RegisterEditor(parent), ui(std::make_uniqu
     WireTimeBox(ui->txtTime_2, ui->VScrollMinite_0, 23);
     WireTimeBox(ui->txtTime_3, ui->VScrollMinite_1, 59);
     WireSelectOnFocus(ui->txtReason);
-    connect(ui->txtReason, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
+    ui::Connect(ui->txtReason, &QLineEdit::textChanged, this, [this] { MarkDirty(); });
     WireRatify(ui->cboRatify);
-    for (QCheckBox* c : Checks()) connect(c, &QCheckBox::clicked, this, [this] { MarkDirty(); });
+    for (QCheckBox* c : Checks()) ui::Connect(c, &QCheckBox::clicked, this, [this] { MarkDirty(); });
     WireButtons(ui->cmdSaveNew, ui->cmdSaveClose, ui->cmdClose);
     WatchKeys();
 }

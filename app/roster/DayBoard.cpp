@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 
 namespace {
 // Cell picture size in twips.
@@ -191,7 +192,7 @@ void DayBoard::Select(int i) {
     c.shift->raise();
 }
 
-bool DayBoard::eventFilter(QObject* watched, QEvent* event) {
+bool DayBoard::eventFilter(QObject* watched, QEvent* event) try {
     if (event->type() == QEvent::MouseButtonPress) {
         for (int i = 0; i < CellCount(); ++i) {
             const Cell& c = cells_[i];
@@ -202,4 +203,6 @@ bool DayBoard::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QObject::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

@@ -10,6 +10,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "ui_frmPDept.h"
@@ -28,10 +29,10 @@ frmPDept::frmPDept(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
     if (ui->cboDept->count() > 0) ui->cboDept->setCurrentIndex(0);
     FillPBSetCombo(ui->cboPBSet);
     setWindowTitle(ResText(350, QStringLiteral("按部门排班")));
-    connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] {
+    ui::Connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] {
         if (SaveRecord()) close();
     });
-    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    ui::Connect(ui->cmdClose, &QPushButton::clicked, this, [this] { close(); });
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }
 
@@ -123,7 +124,7 @@ bool frmPDept::SaveRecord() {
     return false;
 }
 
-void frmPDept::keyPressEvent(QKeyEvent* e) {
+void frmPDept::keyPressEvent(QKeyEvent* e) try {
     switch (ui::KeyCode(e)) {
         case 27:
             ui::ClickByKey(ui->cmdClose);
@@ -134,9 +135,11 @@ void frmPDept::keyPressEvent(QKeyEvent* e) {
         default:
             QDialog::keyPressEvent(e);
     }
+} catch (...) {
+    ui::TellUnhandled();
 }
 
-bool frmPDept::eventFilter(QObject* watched, QEvent* event) {
+bool frmPDept::eventFilter(QObject* watched, QEvent* event) try {
     if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         int16_t code = ui::KeyCode(ke);
@@ -150,4 +153,6 @@ bool frmPDept::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

@@ -7,6 +7,7 @@
 #include "roster/modRoster.h"
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
+#include "ui/Guard.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -43,16 +44,18 @@ frmPlan::frmPlan(QWidget* parent) : RecordList(PlanListSetup(), parent) {
     setObjectName(QStringLiteral("frmPlan"));
     QAction* preview = mnuEdit->addAction(QStringLiteral("预览(&V)"));
     preview->setObjectName(QStringLiteral("mnuPreview"));
-    connect(preview, &QAction::triggered, this, [this] { PrintList(false); });
+    ui::Connect(preview, &QAction::triggered, this, [this] { PrintList(false); });
 }
 
-void frmPlan::showEvent(QShowEvent* e) {
+void frmPlan::showEvent(QShowEvent* e) try {
     RecordList::showEvent(e);
     // The string table has no header of this list; it is set over the loaded rows.
     if (!headerSet_) {
         headerSet_ = true;
         msfGrid->SetFormatString(PlanHeader());
     }
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 QStringList frmPlan::RowValues(clsPBSet& p) {

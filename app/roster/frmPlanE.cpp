@@ -14,6 +14,7 @@
 #include "shell/modPublic.h"
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui_frmPlanE.h"
 #include "vbrt/Vb.h"
@@ -28,20 +29,20 @@ frmPlanE::frmPlanE(QWidget* parent) : RecordEditor<clsPBSet>(parent), ui(std::ma
     ui->setupUi(this);
     board_ = new DayBoard(ui->fraPlan, kHeaderTop, kCellTop);
     board_->InitBoard();
-    connect(board_, &DayBoard::CellPressed, this, [this](int i) { CellPressed(i); });
+    ui::Connect(board_, &DayBoard::CellPressed, this, [this](int i) { CellPressed(i); });
     for (QRadioButton* opt : {ui->optWeek, ui->optMonth})
-        connect(opt, &QRadioButton::toggled, this, [this](bool on) {
+        ui::Connect(opt, &QRadioButton::toggled, this, [this](bool on) {
             if (on) MarkChanged(true);
         });
-    connect(ui->txtName, &QLineEdit::textChanged, this, [this] { MarkChanged(false); });
-    connect(ui->cboShift, &QComboBox::activated, this, [this] { MarkChanged(false); });
+    ui::Connect(ui->txtName, &QLineEdit::textChanged, this, [this] { MarkChanged(false); });
+    ui::Connect(ui->cboShift, &QComboBox::activated, this, [this] { MarkChanged(false); });
     // Buttons and keys of the editor frame; changes are tracked here, not by control.
     WireControls();
 }
 
 frmPlanE::~frmPlanE() = default;
 
-void frmPlanE::showEvent(QShowEvent* e) {
+void frmPlanE::showEvent(QShowEvent* e) try {
     if (!formLoaded_) {
         formLoaded_ = true;
         if (mIN_ISEDIT && !StoredRead()) ReadStored();
@@ -51,6 +52,8 @@ void frmPlanE::showEvent(QShowEvent* e) {
         return;
     }
     EditorForm::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 // The plan's own loading; the frame then enables save-and-new, clears IsDirty and ends the loading.
@@ -277,7 +280,7 @@ void frmPlanE::ClearEntries() {
     ui->txtName->clear();
 }
 
-bool frmPlanE::eventFilter(QObject* watched, QEvent* event) {
+bool frmPlanE::eventFilter(QObject* watched, QEvent* event) try {
     if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         int16_t code = ui::KeyCode(ke);
@@ -289,6 +292,8 @@ bool frmPlanE::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return EditorForm::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }
 
 std::vector<EditorForm::StoredText> frmPlanE::StoredTexts() {

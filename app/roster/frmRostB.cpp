@@ -17,6 +17,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "shell/modSearch.h"
+#include "ui/Guard.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -78,10 +79,10 @@ frmRostB::frmRostB(QWidget* parent) : RecordList(RosterListSetup(), parent) {
         if (auto* a = tlbMain->findChild<QAction*>(key)) a->setToolTip(tip);
     QAction* preview = mnuEdit->addAction(QStringLiteral("预览(&V)"));
     preview->setObjectName(QStringLiteral("mnuPreview"));
-    connect(preview, &QAction::triggered, this, [this] { PrintList(false); });
+    ui::Connect(preview, &QAction::triggered, this, [this] { PrintList(false); });
 }
 
-void frmRostB::showEvent(QShowEvent* e) {
+void frmRostB::showEvent(QShowEvent* e) try {
     RecordList::showEvent(e);
     // The frame's own load addresses roster number 0, which no roster has; the month's rosters come with
     // the names of their department, employee and rotation code from the roster search.
@@ -93,6 +94,8 @@ void frmRostB::showEvent(QShowEvent* e) {
         for (int c = kColNum; c <= kColRostCode; ++c) msfGrid->SetColWidth(c, 0);
         LoadMonth();
     }
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void frmRostB::LoadMonth() {

@@ -22,6 +22,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui/NumberBox.h"
 #include "ui_frmRoster.h"
@@ -53,32 +54,32 @@ frmRoster::frmRoster(QWidget* parent)
     ui->setupUi(this);
     board_ = new DayBoard(ui->fraPlan, kHeaderTop, kCellTop);
     board_->InitBoard();
-    connect(board_, &DayBoard::CellPressed, this, [this](int i) { CellPressed(i); });
+    ui::Connect(board_, &DayBoard::CellPressed, this, [this](int i) { CellPressed(i); });
 
     const std::pair<QRadioButton*, int> options[] = {
         {ui->optAll, 1}, {ui->optRostCode, 2}, {ui->optDept, 3}, {ui->optEmpID, 4}};
     for (const auto& [opt, type] : options) {
-        connect(opt, &QRadioButton::toggled, this, [this, type = type](bool on) {
+        ui::Connect(opt, &QRadioButton::toggled, this, [this, type = type](bool on) {
             if (!on) return;
             MarkDirty();
             SetScope(type);
         });
     }
     for (QComboBox* list : {ui->cboDept, ui->cboEmpID, ui->cboRostCode})
-        connect(list, &QComboBox::currentTextChanged, this, [this] { MarkDirty(); });
-    connect(ui->cboShift, &QComboBox::activated, this, [this] { MarkDirty(); });
-    connect(ui->txtYM, &QLineEdit::textChanged, this, [this] { MonthChanged(); });
-    connect(ui->cmdSelYM, &QPushButton::clicked, this, [this] { SelectMonth(); });
-    connect(ui->cmdSel, &QPushButton::clicked, this, [this] { SelectEmployee(); });
-    connect(ui->cmdWeek, &QPushButton::clicked, this, [this] { WeekFill(); });
-    connect(ui->cmdCyc, &QPushButton::clicked, this, [this] { CycleFill(); });
+        ui::Connect(list, &QComboBox::currentTextChanged, this, [this] { MarkDirty(); });
+    ui::Connect(ui->cboShift, &QComboBox::activated, this, [this] { MarkDirty(); });
+    ui::Connect(ui->txtYM, &QLineEdit::textChanged, this, [this] { MonthChanged(); });
+    ui::Connect(ui->cmdSelYM, &QPushButton::clicked, this, [this] { SelectMonth(); });
+    ui::Connect(ui->cmdSel, &QPushButton::clicked, this, [this] { SelectEmployee(); });
+    ui::Connect(ui->cmdWeek, &QPushButton::clicked, this, [this] { WeekFill(); });
+    ui::Connect(ui->cmdCyc, &QPushButton::clicked, this, [this] { CycleFill(); });
     // Buttons and keys of the editor frame; changes are tracked here, not by control.
     WireControls();
 }
 
 frmRoster::~frmRoster() = default;
 
-void frmRoster::showEvent(QShowEvent* e) {
+void frmRoster::showEvent(QShowEvent* e) try {
     if (!formLoaded_) {
         formLoaded_ = true;
         if (mIN_ISEDIT && !StoredRead()) ReadStored();
@@ -88,6 +89,8 @@ void frmRoster::showEvent(QShowEvent* e) {
         return;
     }
     EditorForm::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 // The roster's own loading; the frame then enables save-and-new, clears IsDirty and ends the loading.
@@ -498,7 +501,7 @@ void frmRoster::ClearEntries() {
     ui->txtYM->setText(roster::CurrentMonthText());
 }
 
-bool frmRoster::eventFilter(QObject* watched, QEvent* event) {
+bool frmRoster::eventFilter(QObject* watched, QEvent* event) try {
     if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         int16_t code = ui::KeyCode(ke);
@@ -528,6 +531,8 @@ bool frmRoster::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return EditorForm::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }
 
 void frmRoster::StoredKey(clsRoster& roster) {

@@ -7,6 +7,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui/NumberBox.h"
 #include "ui_frmSetPreodic.h"
@@ -21,8 +22,8 @@ frmSetPreodic::frmSetPreodic(QWidget* parent) : QDialog(parent), ui(std::make_un
         Shift(i)->installEventFilter(this);
     }
     ui->txtDays->installEventFilter(this);
-    connect(ui->txtDays, &QLineEdit::textChanged, this, [this] { DaysChanged(); });
-    connect(ui->cmdOK, &QPushButton::clicked, this, [this] {
+    ui::Connect(ui->txtDays, &QLineEdit::textChanged, this, [this] { DaysChanged(); });
+    ui::Connect(ui->cmdOK, &QPushButton::clicked, this, [this] {
         // The ten lists are the longest cycle there is.
         if (!DaysText().isEmpty() && !ui::ReadNumberBox(ui->txtDays, 1, kMaxDays,
                                                         QStringLiteral("一个周期的天数应在1到10之间！"),
@@ -31,7 +32,7 @@ frmSetPreodic::frmSetPreodic(QWidget* parent) : QDialog(parent), ui(std::make_un
         mOUT_ISOK = true;
         accept();
     });
-    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] {
+    ui::Connect(ui->cmdCancel, &QPushButton::clicked, this, [this] {
         mOUT_ISOK = false;
         reject();
     });
@@ -66,7 +67,7 @@ void frmSetPreodic::DaysChanged() {
     if (k > 0) EnableShifts(k);
 }
 
-bool frmSetPreodic::eventFilter(QObject* watched, QEvent* event) {
+bool frmSetPreodic::eventFilter(QObject* watched, QEvent* event) try {
     if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         int16_t code = ui::KeyCode(ke);
@@ -83,4 +84,6 @@ bool frmSetPreodic::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

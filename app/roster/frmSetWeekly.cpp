@@ -5,6 +5,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui_frmSetWeekly.h"
 
 frmSetWeekly::frmSetWeekly(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmSetWeekly>()) {
@@ -14,11 +15,11 @@ frmSetWeekly::frmSetWeekly(QWidget* parent) : QDialog(parent), ui(std::make_uniq
         FillShiftCombo(Shift(i));
         Shift(i)->installEventFilter(this);
     }
-    connect(ui->cmdOK, &QPushButton::clicked, this, [this] {
+    ui::Connect(ui->cmdOK, &QPushButton::clicked, this, [this] {
         mOUT_ISOK = true;
         accept();
     });
-    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] {
+    ui::Connect(ui->cmdCancel, &QPushButton::clicked, this, [this] {
         mOUT_ISOK = false;
         reject();
     });
@@ -35,7 +36,7 @@ QString frmSetWeekly::ShiftText(int i) const {
     return ShiftCodeOf(Shift(i));  // a shift code as stored
 }
 
-bool frmSetWeekly::eventFilter(QObject* watched, QEvent* event) {
+bool frmSetWeekly::eventFilter(QObject* watched, QEvent* event) try {
     if (event->type() == QEvent::KeyPress) {
         int16_t code = ui::KeyCode(static_cast<QKeyEvent*>(event));
         if (code == 13) {
@@ -44,4 +45,6 @@ bool frmSetWeekly::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

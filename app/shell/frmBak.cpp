@@ -14,6 +14,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui_frmBak.h"
 #include "vbrt/Vb.h"
@@ -27,9 +28,9 @@ frmBak::frmBak(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmBa
     InitMaintDialog(this, ui->imgPic, QStyle::SP_DriveHDIcon, ui->cmdOK, ui->cmdCancel);
     ui->txtPath->setText(QDir(AppPath()).filePath(QStringLiteral("Data")) + QLatin1Char('/'));
     ui->txtFileName->setText(DefaultBackupFileName(QDate::currentDate()));
-    connect(ui->cmdSel, &QPushButton::clicked, this, [this] { cmdSelClick(); });
-    connect(ui->cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
-    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+    ui::Connect(ui->cmdSel, &QPushButton::clicked, this, [this] { cmdSelClick(); });
+    ui::Connect(ui->cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
+    ui::Connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
     ui->txtPath->installEventFilter(this);
     ui->txtFileName->installEventFilter(this);
     installEventFilter(this);
@@ -97,10 +98,12 @@ bool frmBak::DoBackup() {
     return ReportDbJob(r, QStringLiteral("备份成功！"), QStringLiteral("备份未成功！"), kTitle);
 }
 
-bool frmBak::eventFilter(QObject* watched, QEvent* event) {
+bool frmBak::eventFilter(QObject* watched, QEvent* event) try {
     if (MaintDialogKey(ui->cmdOK, ui->cmdCancel, watched, event, {ui->txtPath, ui->txtFileName})) return true;
     if (event->type() == QEvent::FocusIn && watched == ui->txtFileName) {
         SelectAllText(ui->txtFileName);
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

@@ -10,6 +10,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui_frmChP.h"
 #include "utils/PasswordHash.h"
@@ -28,8 +29,8 @@ frmChP::frmChP(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmCh
         Pwd(i)->setAttribute(Qt::WA_InputMethodEnabled, false);
         Pwd(i)->installEventFilter(this);
     }
-    connect(ui->cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
-    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+    ui::Connect(ui->cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
+    ui::Connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 frmChP::~frmChP() = default;
@@ -39,10 +40,12 @@ QLineEdit* frmChP::Pwd(int i) const {
     return boxes[i];
 }
 
-void frmChP::showEvent(QShowEvent* e) {
+void frmChP::showEvent(QShowEvent* e) try {
     ui::SetBackColor(this, ui::kLightGrey);
     ui->lblMan->setText(ChangeUserID.isEmpty() ? gUserName : ChangeUserID);
     QDialog::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void frmChP::cmdOKClick() {
@@ -95,7 +98,7 @@ void frmChP::cmdOKClick() {
                caption);
 }
 
-bool frmChP::eventFilter(QObject* watched, QEvent* event) {
+bool frmChP::eventFilter(QObject* watched, QEvent* event) try {
     if (event->type() == QEvent::KeyPress) {
         int16_t code = ui::KeyCode(static_cast<QKeyEvent*>(event));
         if (code == 13) {
@@ -104,7 +107,9 @@ bool frmChP::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (event->type() == QEvent::FocusIn) {
         if (auto* box = qobject_cast<QLineEdit*>(watched))
-            QTimer::singleShot(0, box, [box] { SelectAllText(box); });
+            QTimer::singleShot(0, box, ui::Guard([box] { SelectAllText(box); }));
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

@@ -10,6 +10,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui_frmClear.h"
 
@@ -74,9 +75,9 @@ frmClear::frmClear(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
     InitMaintDialog(this, ui->imgPic, QStyle::SP_MessageBoxWarning, nullptr, ui->cmdCancel);
     ui->dtDate_0->setDate(QDate::currentDate());
     ui->dtDate_1->setDate(QDate::currentDate());
-    connect(ui->cmdIni, &QPushButton::clicked, this, [this] { ClearAllUserData(); });
-    connect(ui->cmdCur, &QPushButton::clicked, this, [this] { ClearPeriodData(); });
-    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+    ui::Connect(ui->cmdIni, &QPushButton::clicked, this, [this] { ClearAllUserData(); });
+    ui::Connect(ui->cmdCur, &QPushButton::clicked, this, [this] { ClearPeriodData(); });
+    ui::Connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
     ui->dtDate_0->installEventFilter(this);
     ui->dtDate_1->installEventFilter(this);
     installEventFilter(this);
@@ -119,7 +120,9 @@ bool frmClear::ClearPeriodData() {
         QStringLiteral("正在清除数据，请稍候..."), &left);
 }
 
-bool frmClear::eventFilter(QObject* watched, QEvent* event) {
+bool frmClear::eventFilter(QObject* watched, QEvent* event) try {
     if (MaintDialogKey(nullptr, ui->cmdCancel, watched, event, {ui->dtDate_0, ui->dtDate_1})) return true;
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

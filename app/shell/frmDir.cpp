@@ -7,6 +7,7 @@
 
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui_frmDir.h"
 #include "vbrt/Vb.h"
 
@@ -30,16 +31,17 @@ frmDir::frmDir(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmDi
     ui::SetBackColor(this, ui::kLightGrey);
     ui->cmdSel->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     ui->cmdCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    connect(ui->drvList, &QComboBox::activated, this, [this](int i) { DriveChosen(i); });
-    connect(ui->dirList, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { FolderClicked(it); });
-    connect(ui->dirList, &QListWidget::itemDoubleClicked, this,
+    ui::Connect(ui->drvList, &QComboBox::activated, this, [this](int i) { DriveChosen(i); });
+    ui::Connect(ui->dirList, &QListWidget::itemClicked, this,
+                [this](QListWidgetItem* it) { FolderClicked(it); });
+    ui::Connect(ui->dirList, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* it) { FolderOpened(it); });
-    connect(ui->cmdSel, &QPushButton::clicked, this, [this] {
+    ui::Connect(ui->cmdSel, &QPushButton::clicked, this, [this] {
         SelectedPath = vb::Trim(ui->lblCur->text());
         IsSelected = true;
         accept();
     });
-    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] {
+    ui::Connect(ui->cmdCancel, &QPushButton::clicked, this, [this] {
         IsSelected = false;
         reject();
     });
@@ -47,7 +49,7 @@ frmDir::frmDir(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmDi
 
 frmDir::~frmDir() = default;
 
-void frmDir::showEvent(QShowEvent* e) {
+void frmDir::showEvent(QShowEvent* e) try {
     QString start = InitPath.isEmpty() ? AppPath() : InitPath;
     // A starting folder that no longer exists falls back to the program folder.
     if (!QFileInfo(start).isDir()) start = AppPath();
@@ -55,6 +57,8 @@ void frmDir::showEvent(QShowEvent* e) {
     FillDrives();
     ui->lblCur->setText(WithSlash(listPath_));
     QDialog::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void frmDir::FillDrives() {

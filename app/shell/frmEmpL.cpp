@@ -13,6 +13,7 @@
 #include "shell/modPublic.h"
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "ui_frmEmpL.h"
@@ -84,9 +85,9 @@ frmEmpL::frmEmpL(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     ui::SetBackColor(ui->chkEdit, ui::kLightGrey);
     InitGrid();
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
-    connect(ui->Command1_0, &QPushButton::clicked, this, [this] { Accept(); });
-    connect(ui->Command1_1, &QPushButton::clicked, this, [this] { Leave(); });
-    connect(ui->msfGrid, &grid::FlexGrid::DblClick, this, [this] { Accept(); });
+    ui::Connect(ui->Command1_0, &QPushButton::clicked, this, [this] { Accept(); });
+    ui::Connect(ui->Command1_1, &QPushButton::clicked, this, [this] { Leave(); });
+    ui::Connect(ui->msfGrid, &grid::FlexGrid::DblClick, this, [this] { Accept(); });
 }
 
 frmEmpL::~frmEmpL() = default;
@@ -156,20 +157,24 @@ void frmEmpL::Leave() {
     QDialog::done(QDialog::Rejected);
 }
 
-void frmEmpL::reject() {
+void frmEmpL::reject() try {
     Leave();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
-void frmEmpL::closeEvent(QCloseEvent* e) {
+void frmEmpL::closeEvent(QCloseEvent* e) try {
     // The close box unloads the picker; the next opening starts afresh.
     IsSelected = false;
     if (TheInstance() == this) TheInstance() = nullptr;
     QDialog::done(QDialog::Rejected);
     e->accept();
     deleteLater();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
-bool frmEmpL::eventFilter(QObject* watched, QEvent* event) {
+bool frmEmpL::eventFilter(QObject* watched, QEvent* event) try {
     if (event->type() == QEvent::KeyPress) {
         const int16_t code = ui::KeyCode(static_cast<QKeyEvent*>(event));
         if (code == 113) {  // F2
@@ -190,7 +195,9 @@ bool frmEmpL::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     } else if (event->type() == QEvent::FocusIn && watched == ui->txtEdit) {
-        QTimer::singleShot(0, ui->txtEdit, [box = ui->txtEdit] { SelectAllText(box); });
+        QTimer::singleShot(0, ui->txtEdit, ui::Guard([box = ui->txtEdit] { SelectAllText(box); }));
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

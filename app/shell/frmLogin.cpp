@@ -11,6 +11,7 @@
 #include "shell/modRight.h"
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui_frmLogin.h"
 #include "utils/PasswordHash.h"
@@ -28,8 +29,8 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
     ui->txtPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
     ui->txtPassword->setMaxLength(kPasswordMax);
     ui->txtUserName->hide();
-    connect(ui->cmdLogin, &QPushButton::clicked, this, [this] { cmdLoginClick(); });
-    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancelClick(); });
+    ui::Connect(ui->cmdLogin, &QPushButton::clicked, this, [this] { cmdLoginClick(); });
+    ui::Connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancelClick(); });
     for (QWidget* w : {static_cast<QWidget*>(ui->cboUser), static_cast<QWidget*>(ui->txtPassword),
                        static_cast<QWidget*>(ui->txtUserName)})
         w->installEventFilter(this);
@@ -37,9 +38,11 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
 
 frmLogin::~frmLogin() = default;
 
-void frmLogin::showEvent(QShowEvent* e) {
+void frmLogin::showEvent(QShowEvent* e) try {
     if (!loaded_) Load();
     QDialog::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void frmLogin::Load() {
@@ -151,7 +154,7 @@ void frmLogin::cmdCancelClick() {
     reject();
 }
 
-bool frmLogin::eventFilter(QObject* watched, QEvent* event) {
+bool frmLogin::eventFilter(QObject* watched, QEvent* event) try {
     if (event->type() == QEvent::KeyPress) {
         int16_t code = ui::KeyCode(static_cast<QKeyEvent*>(event));
         if (code == 13) {
@@ -160,7 +163,9 @@ bool frmLogin::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (event->type() == QEvent::FocusIn) {
         if (auto* box = qobject_cast<QLineEdit*>(watched))
-            QTimer::singleShot(0, box, [box] { SelectAllText(box); });
+            QTimer::singleShot(0, box, ui::Guard([box] { SelectAllText(box); }));
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

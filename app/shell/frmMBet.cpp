@@ -11,6 +11,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui_frmMBet.h"
 
@@ -21,8 +22,8 @@ const QString kTitle = QStringLiteral("数据修复与压缩");
 frmMBet::frmMBet(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmMBet>()) {
     ui->setupUi(this);
     InitMaintDialog(this, ui->imgPic, QStyle::SP_DriveHDIcon, ui->cmdOK, ui->cmdCancel);
-    connect(ui->cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
-    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+    ui::Connect(ui->cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
+    ui::Connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
     installEventFilter(this);
 }
 
@@ -61,7 +62,9 @@ bool frmMBet::DoRepair() {
                             r.ok || closedHere);
 }
 
-bool frmMBet::eventFilter(QObject* watched, QEvent* event) {
+bool frmMBet::eventFilter(QObject* watched, QEvent* event) try {
     if (MaintDialogKey(ui->cmdOK, ui->cmdCancel, watched, event, {})) return true;
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

@@ -29,6 +29,7 @@
 #include "shell/modPublic.h"
 #include "shell/modRight.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui_frmMain.h"
 
@@ -234,7 +235,7 @@ void frmMain::BuildMenus() {
         if (item.kind == Item::Separator) continue;
         rightOn_.insert(item.name, true);
         const QString name = item.name;
-        connect(a, &QAction::triggered, this, [this, name] { RunMenuCommand(name); });
+        ui::Connect(a, &QAction::triggered, this, [this, name] { RunMenuCommand(name); });
     }
 }
 
@@ -255,7 +256,7 @@ void frmMain::BuildToolbar() {
         a->setData(QStringLiteral("PIC_") + key.mid(4));
         if (QWidget* w = ui->tlbMain->widgetForAction(a)) w->setObjectName(key);
         buttons_.insert(key, a);
-        connect(a, &QAction::triggered, this, [this, key] { ToolbarClick(key); });
+        ui::Connect(a, &QAction::triggered, this, [this, key] { ToolbarClick(key); });
     }
 }
 
@@ -293,7 +294,7 @@ void frmMain::BuildStatusBar() {
     auto tick = [this] {
         SetStatusText(QStringLiteral("sbr_time"), QTime::currentTime().toString(QStringLiteral("HH:mm")));
     };
-    connect(clock_, &QTimer::timeout, this, tick);
+    ui::Connect(clock_, &QTimer::timeout, this, tick);
     tick();
     clock_->start(1000);
 }
@@ -518,7 +519,7 @@ void frmMain::CloseByProgram() {
     close();
 }
 
-void frmMain::closeEvent(QCloseEvent* event) {
+void frmMain::closeEvent(QCloseEvent* event) try {
     // Only a close from the window frame asks; the program's own closes do not.
     if (!closingByProgram_ && !IsEnding() && !AskExit()) {
         event->ignore();
@@ -527,4 +528,6 @@ void frmMain::closeEvent(QCloseEvent* event) {
     event->accept();
     clock_->stop();
     EndApplication();
+} catch (...) {
+    ui::TellUnhandled();
 }

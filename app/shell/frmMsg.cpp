@@ -8,6 +8,7 @@
 
 #include "ado/Connection.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui_frmMsg.h"
 
 bool frmMsg::ShowCancel = false;
@@ -31,9 +32,13 @@ bool frmMsg::IsLoaded() {
 void frmMsg::Unload() {
     ShowCancel = false;
     ado::SetWorkingHook(nullptr);
-    delete Instance().data();
+    // Forgotten before it goes: destroying it hides it, which sends events, and whatever asks for the wait
+    // window meanwhile (a paint, a lock wait that starts then) must find none rather than a window half
+    // destroyed.
+    frmMsg* going = Instance().data();
     Instance().clear();
     ui::SetWaitWindow(nullptr);
+    delete going;
 }
 
 frmMsg::frmMsg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmMsg>()) {
@@ -45,7 +50,7 @@ frmMsg::frmMsg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmMs
     setWindowModality(Qt::ApplicationModal);
     ui::SetBackColor(this, ui::kLightGrey);
     IsCancel = false;
-    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { IsCancel = true; });
+    ui::Connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { IsCancel = true; });
     ApplyCancelButton();
 }
 
@@ -64,17 +69,21 @@ void frmMsg::ApplyCancelButton() {
     setFixedSize(ui::TwipsToPixels(5085), ui::TwipsToPixels(ShowCancel ? 2190 : 1620));
 }
 
-void frmMsg::showEvent(QShowEvent* e) {
+void frmMsg::showEvent(QShowEvent* e) try {
     ApplyCancelButton();
     QDialog::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 // The window belongs to the operation that shows it: the user cannot close it, only cancel.
-void frmMsg::closeEvent(QCloseEvent* e) {
+void frmMsg::closeEvent(QCloseEvent* e) try {
     if (e->spontaneous())
         e->ignore();
     else
         QDialog::closeEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 // Esc does not close it either.

@@ -10,6 +10,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "ui_frmOpt.h"
@@ -34,12 +35,12 @@ frmOpt::frmOpt(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmOp
     const int tab = ui->tbsOptions->addTab(QStringLiteral("公司设置"));
     ui->tbsOptions->setTabData(tab, QStringLiteral("mMyCompany"));
     ui->tbsOptions->setTabToolTip(tab, QStringLiteral("为本公司设置选项"));
-    connect(ui->tbsOptions, &QTabBar::currentChanged, this, [this](int i) { SelectTab(i); });
-    connect(ui->cmdApply, &QPushButton::clicked, this, [this] { Apply(); });
-    connect(ui->cmdOK, &QPushButton::clicked, this, [this] {
+    ui::Connect(ui->tbsOptions, &QTabBar::currentChanged, this, [this](int i) { SelectTab(i); });
+    ui::Connect(ui->cmdApply, &QPushButton::clicked, this, [this] { Apply(); });
+    ui::Connect(ui->cmdOK, &QPushButton::clicked, this, [this] {
         if (Apply()) accept();
     });
-    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { QDialog::reject(); });
+    ui::Connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { QDialog::reject(); });
 
     // The dialog sees every key before its controls.
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
@@ -126,11 +127,13 @@ void frmOpt::SelectTab(int index) {
     }
 }
 
-void frmOpt::reject() {
+void frmOpt::reject() try {
     QDialog::reject();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
-bool frmOpt::eventFilter(QObject* watched, QEvent* event) {
+bool frmOpt::eventFilter(QObject* watched, QEvent* event) try {
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ControlModifier)) {
@@ -163,4 +166,6 @@ bool frmOpt::eventFilter(QObject* watched, QEvent* event) {
         if (auto* box = qobject_cast<QLineEdit*>(watched)) SelectAllText(box);
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui_frmProg.h"
 
 namespace {
@@ -58,9 +59,11 @@ void frmProg::SetValue(float v) {
     ui->ProgressBar1->setValue(ToBar(v));
 }
 
-void frmProg::closeEvent(QCloseEvent* e) {
+void frmProg::closeEvent(QCloseEvent* e) try {
     if (e->spontaneous())
         e->ignore();
     else
         QDialog::closeEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }

@@ -11,6 +11,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui_frmResto.h"
 #include "vbrt/Vb.h"
@@ -33,9 +34,9 @@ frmResto::frmResto(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
     cdgFile_->setNameFilters(
         {QStringLiteral("恢复文件 (*.bak *.BAK)"), QStringLiteral("替换前的数据库 (*.mdb.old *.mdb.old-*)")});
 
-    connect(ui->Command1, &QPushButton::clicked, this, [this] { Command1Click(); });
-    connect(ui->cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
-    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+    ui::Connect(ui->Command1, &QPushButton::clicked, this, [this] { Command1Click(); });
+    ui::Connect(ui->cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
+    ui::Connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
     ui->txtFileName->installEventFilter(this);
     installEventFilter(this);
 }
@@ -75,7 +76,9 @@ bool frmResto::DoRestore() {
     return FinishClosingJob(this, r, QStringLiteral("恢复成功！"), QStringLiteral("恢复未成功！"), kTitle);
 }
 
-bool frmResto::eventFilter(QObject* watched, QEvent* event) {
+bool frmResto::eventFilter(QObject* watched, QEvent* event) try {
     if (MaintDialogKey(ui->cmdOK, ui->cmdCancel, watched, event, {ui->txtFileName})) return true;
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

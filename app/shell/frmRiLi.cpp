@@ -13,6 +13,7 @@
 #include "grid/FlexGrid.h"
 #include "shell/modPub.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "ui/NumberBox.h"
@@ -54,20 +55,21 @@ frmRiLi::frmRiLi(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     ui->txtYear->setValidator(new QRegularExpressionValidator(digits, ui->txtYear));
     ui->txtMonth->setValidator(new QRegularExpressionValidator(digits, ui->txtMonth));
 
-    connect(ui->ImgOk, &QToolButton::clicked, this, [this] { Confirm(); });
-    connect(ui->ImgCancel, &QToolButton::clicked, this, [this] { Cancel(); });
+    ui::Connect(ui->ImgOk, &QToolButton::clicked, this, [this] { Confirm(); });
+    ui::Connect(ui->ImgCancel, &QToolButton::clicked, this, [this] { Cancel(); });
     ui::MakeUpDown(ui->VScrollYear);
     ui::MakeUpDown(ui->VScrollMonth);
-    connect(ui->VScrollYear, &QScrollBar::valueChanged, this,
+    ui::Connect(ui->VScrollYear, &QScrollBar::valueChanged, this,
             [this](int v) { ui->txtYear->setText(QString::number(v)); });
-    connect(ui->VScrollMonth, &QScrollBar::valueChanged, this,
+    ui::Connect(ui->VScrollMonth, &QScrollBar::valueChanged, this,
             [this](int v) { ui->txtMonth->setText(QString::number(v)); });
-    connect(ui->txtYear, &QLineEdit::textChanged, this, [this] { BoxChanged(ui->txtYear, ui->VScrollYear); });
-    connect(ui->txtMonth, &QLineEdit::textChanged, this,
+    ui::Connect(ui->txtYear, &QLineEdit::textChanged, this,
+                [this] { BoxChanged(ui->txtYear, ui->VScrollYear); });
+    ui::Connect(ui->txtMonth, &QLineEdit::textChanged, this,
             [this] { BoxChanged(ui->txtMonth, ui->VScrollMonth); });
-    connect(ui->msfGrid, &grid::FlexGrid::RowColChange, this, [this] { GridRowColChange(); });
-    connect(ui->msfGrid, &grid::FlexGrid::Click, this, [this] { GridClick(); });
-    connect(ui->msfGrid, &grid::FlexGrid::DblClick, this, [this] { Confirm(); });
+    ui::Connect(ui->msfGrid, &grid::FlexGrid::RowColChange, this, [this] { GridRowColChange(); });
+    ui::Connect(ui->msfGrid, &grid::FlexGrid::Click, this, [this] { GridClick(); });
+    ui::Connect(ui->msfGrid, &grid::FlexGrid::DblClick, this, [this] { Confirm(); });
 
     // The window sees every key before its controls do.
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
@@ -76,12 +78,14 @@ frmRiLi::frmRiLi(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
 
 frmRiLi::~frmRiLi() = default;
 
-void frmRiLi::showEvent(QShowEvent* e) {
+void frmRiLi::showEvent(QShowEvent* e) try {
     if (!loaded_) {
         loaded_ = true;
         FormLoad();
     }
     QDialog::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 bool frmRiLi::OutDate(QString& dateText, const QVariant&) {
@@ -270,10 +274,12 @@ void frmRiLi::Cancel() {
     reject();
 }
 
-void frmRiLi::reject() {
+void frmRiLi::reject() try {
     RetDate.clear();
     confirmed_ = false;
     QDialog::reject();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 bool frmRiLi::PageKeys(int key, Qt::KeyboardModifiers mods) {
@@ -307,7 +313,7 @@ void frmRiLi::BoxChanged(QLineEdit* box, QScrollBar* spinner) {
     if (box == ui->txtYear ? t.size() >= 4 : !t.isEmpty()) FillMonth();
 }
 
-bool frmRiLi::eventFilter(QObject* watched, QEvent* event) {
+bool frmRiLi::eventFilter(QObject* watched, QEvent* event) try {
     if (event->type() == QEvent::FocusIn) {
         if (watched == ui->txtYear || watched == ui->txtMonth)
             SelectAllText(static_cast<QLineEdit*>(watched));
@@ -351,4 +357,6 @@ bool frmRiLi::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

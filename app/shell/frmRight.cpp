@@ -9,6 +9,7 @@
 #include "shell/modPublic.h"
 #include "shell/modRight.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui_frmRight.h"
 #include "vbrt/Vb.h"
@@ -16,17 +17,17 @@
 frmRight::frmRight(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmRight>()) {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    connect(ui->chkAllSel, &QCheckBox::clicked, this, [this](bool ticked) { SetAllRights(ticked); });
-    connect(ui->chkAllClear, &QCheckBox::clicked, this, [this](bool ticked) { SetAllRights(!ticked); });
-    connect(ui->cmdOK, &QPushButton::clicked, this, [this] {
+    ui::Connect(ui->chkAllSel, &QCheckBox::clicked, this, [this](bool ticked) { SetAllRights(ticked); });
+    ui::Connect(ui->chkAllClear, &QCheckBox::clicked, this, [this](bool ticked) { SetAllRights(!ticked); });
+    ui::Connect(ui->cmdOK, &QPushButton::clicked, this, [this] {
         if (SaveRight()) accept();
     });
-    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+    ui::Connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 frmRight::~frmRight() = default;
 
-void frmRight::showEvent(QShowEvent* e) {
+void frmRight::showEvent(QShowEvent* e) try {
     if (!loaded_) {
         loaded_ = true;
         ui::SetBackColor(this, ui::kLightGrey);
@@ -35,6 +36,8 @@ void frmRight::showEvent(QShowEvent* e) {
         LoadRight();
     }
     QDialog::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 QString frmRight::Caption() const {

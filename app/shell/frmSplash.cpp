@@ -8,6 +8,7 @@
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui_frmSplash.h"
 
 frmSplash::frmSplash(QWidget* parent)
@@ -20,7 +21,7 @@ frmSplash::frmSplash(QWidget* parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setSingleShot(true);
     Timer1->setInterval(500);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    ui::Connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect s = screen->availableGeometry();
         move(s.x() + (s.width() - width()) / 2, s.y() + (s.height() - height()) / 2);

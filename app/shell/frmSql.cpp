@@ -17,6 +17,7 @@
 #include "shell/modPublic.h"
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "ui/NumberBox.h"
@@ -66,17 +67,17 @@ frmSql::frmSql(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmSq
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setFixedSize(size());
 
-    connect(ui->cmdExecute, &QPushButton::clicked, this, [this] { Execute(); });
-    connect(ui->cmdClear, &QPushButton::clicked, this, [this] { ClearConditions(); });
-    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { CloseDialog(); });
-    connect(ui->msfConItem, &grid::FlexGrid::RowColChange, this, [this] { ShowFieldEditor(); });
+    ui::Connect(ui->cmdExecute, &QPushButton::clicked, this, [this] { Execute(); });
+    ui::Connect(ui->cmdClear, &QPushButton::clicked, this, [this] { ClearConditions(); });
+    ui::Connect(ui->cmdClose, &QPushButton::clicked, this, [this] { CloseDialog(); });
+    ui::Connect(ui->msfConItem, &grid::FlexGrid::RowColChange, this, [this] { ShowFieldEditor(); });
 
-    connect(ui->cmdStartDate, &QPushButton::clicked, this, [this] {
+    ui::Connect(ui->cmdStartDate, &QPushButton::clicked, this, [this] {
         RememberFieldRow();
         PickDate(ui->txtStartDate, this, ui->fraDate, ui->fraCon);
         BuildDateCondition();
     });
-    connect(ui->cmdEndDate, &QPushButton::clicked, this, [this] {
+    ui::Connect(ui->cmdEndDate, &QPushButton::clicked, this, [this] {
         RememberFieldRow();
         PickDate(ui->txtEndDate, this, ui->fraDate, ui->fraCon);
         BuildDateCondition();
@@ -87,7 +88,7 @@ frmSql::frmSql(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmSq
         int16_t code;
     } operators[] = {{ui->optEqual, 1}, {ui->optMoreThan, 2}, {ui->optLessThan, 3}, {ui->optNumAll, 4}};
     for (const auto& o : operators)
-        connect(o.option, &QRadioButton::clicked, this, [this, code = o.code] {
+        ui::Connect(o.option, &QRadioButton::clicked, this, [this, code = o.code] {
             RememberFieldRow();
             NumOperator = code;
             BuildNumberCondition();
@@ -97,17 +98,17 @@ frmSql::frmSql(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmSq
         int16_t code;
     } answers[] = {{ui->optBoolYes, 1}, {ui->optBoolNo, 2}, {ui->optBoolAll, 3}};
     for (const auto& a : answers)
-        connect(a.option, &QRadioButton::clicked, this, [this, code = a.code] {
+        ui::Connect(a.option, &QRadioButton::clicked, this, [this, code = a.code] {
             RememberFieldRow();
             BoolChoice = code;
             BuildBoolCondition();
         });
 
     // Only the user's choice builds: the dialog's own selections re-show a condition that already exists.
-    connect(ui->cboDept, &QComboBox::activated, this, [this] { BuildDeptCondition(); });
-    connect(ui->cboRatify, &QComboBox::activated, this, [this] { BuildRatifyCondition(); });
-    connect(ui->cboRostType, &QComboBox::activated, this, [this] { BuildRostTypeCondition(); });
-    connect(ui->cboRostCode, &QComboBox::activated, this, [this] { BuildRostCodeCondition(); });
+    ui::Connect(ui->cboDept, &QComboBox::activated, this, [this] { BuildDeptCondition(); });
+    ui::Connect(ui->cboRatify, &QComboBox::activated, this, [this] { BuildRatifyCondition(); });
+    ui::Connect(ui->cboRostType, &QComboBox::activated, this, [this] { BuildRostTypeCondition(); });
+    ui::Connect(ui->cboRostCode, &QComboBox::activated, this, [this] { BuildRostCodeCondition(); });
 
     // The date boxes take no typing: a date is picked from the calendar or cleared with Backspace.
     for (QLineEdit* box : {ui->txtStartDate, ui->txtEndDate}) {
@@ -122,12 +123,14 @@ frmSql::frmSql(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmSq
 
 frmSql::~frmSql() = default;
 
-void frmSql::showEvent(QShowEvent* e) {
+void frmSql::showEvent(QShowEvent* e) try {
     if (!loaded_) {
         loaded_ = true;
         FormLoad();
     }
     QDialog::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void frmSql::FormLoad() {
@@ -530,16 +533,18 @@ void frmSql::CloseDialog() {
     reject();
 }
 
-void frmSql::reject() {
+void frmSql::reject() try {
     IsExecuted = false;
     QDialog::reject();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void frmSql::ClearConditions() {
     ui->msfHad->SetRows(ui->msfHad->FixedRows());
 }
 
-bool frmSql::eventFilter(QObject* watched, QEvent* event) {
+bool frmSql::eventFilter(QObject* watched, QEvent* event) try {
     switch (event->type()) {
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(event);
@@ -588,4 +593,6 @@ bool frmSql::eventFilter(QObject* watched, QEvent* event) {
             break;
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

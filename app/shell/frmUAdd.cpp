@@ -12,6 +12,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
 #include "ui_frmUAdd.h"
@@ -37,18 +38,18 @@ frmUAdd::frmUAdd(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
             Box(i)->setAttribute(Qt::WA_InputMethodEnabled, false);
         }
         Box(i)->installEventFilter(this);
-        connect(Box(i), &QLineEdit::textChanged, this, [this] { changed_ = true; });
+        ui::Connect(Box(i), &QLineEdit::textChanged, this, [this] { changed_ = true; });
     }
-    connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] {
+    ui::Connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] {
         if (SaveUser()) accept();
     });
-    connect(ui->cmdSaveNew, &QPushButton::clicked, this, [this] {
+    ui::Connect(ui->cmdSaveNew, &QPushButton::clicked, this, [this] {
         if (SaveUser()) {
             ClearFields();
             Box(0)->setFocus();
         }
     });
-    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { reject(); });
+    ui::Connect(ui->cmdClose, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 frmUAdd::~frmUAdd() = default;
@@ -58,10 +59,12 @@ QLineEdit* frmUAdd::Box(int i) const {
     return boxes[i];
 }
 
-void frmUAdd::showEvent(QShowEvent* e) {
+void frmUAdd::showEvent(QShowEvent* e) try {
     ui::SetBackColor(this, ui::kLightGrey);
     ui::SetBackColor(ui->Frame1, ui::kLightGrey);
     QDialog::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void frmUAdd::ClearFields() {
@@ -156,7 +159,7 @@ bool frmUAdd::SaveUser() {
     return false;
 }
 
-void frmUAdd::keyPressEvent(QKeyEvent* e) {
+void frmUAdd::keyPressEvent(QKeyEvent* e) try {
     switch (ui::KeyCode(e)) {
         case 27:
             ui::ClickByKey(ui->cmdClose);
@@ -170,9 +173,11 @@ void frmUAdd::keyPressEvent(QKeyEvent* e) {
         default:
             QDialog::keyPressEvent(e);
     }
+} catch (...) {
+    ui::TellUnhandled();
 }
 
-bool frmUAdd::eventFilter(QObject* watched, QEvent* event) {
+bool frmUAdd::eventFilter(QObject* watched, QEvent* event) try {
     if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         int16_t code = ui::KeyCode(ke);
@@ -187,7 +192,9 @@ bool frmUAdd::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (event->type() == QEvent::FocusIn) {
         if (auto* box = qobject_cast<QLineEdit*>(watched))
-            QTimer::singleShot(0, box, [box] { SelectAllText(box); });
+            QTimer::singleShot(0, box, ui::Guard([box] { SelectAllText(box); }));
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

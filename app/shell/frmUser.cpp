@@ -14,6 +14,7 @@
 #include "shell/modRight.h"
 #include "shell/modSearch.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui_frmUser.h"
 #include "utils/PasswordHash.h"
@@ -30,24 +31,26 @@ constexpr int kUnreadRole = Qt::UserRole + 4;  // why the account's number could
 frmUser::frmUser(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmUser>()) {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    connect(ui->cmdAdd, &QPushButton::clicked, this, [this] { cmdAddClick(); });
-    connect(ui->cmdDel, &QPushButton::clicked, this, [this] { cmdDelClick(); });
-    connect(ui->cmdRight, &QPushButton::clicked, this, [this] { cmdRightClick(); });
-    connect(ui->cmdClear, &QPushButton::clicked, this, [this] { cmdClearClick(); });
-    connect(ui->cmdChange, &QPushButton::clicked, this, [this] { cmdChangeClick(); });
-    connect(ui->cmdClose, &QPushButton::clicked, this, [this] { close(); });
-    connect(ui->tvwList, &QTreeWidget::itemDoubleClicked, this, [this] { cmdRightClick(); });
+    ui::Connect(ui->cmdAdd, &QPushButton::clicked, this, [this] { cmdAddClick(); });
+    ui::Connect(ui->cmdDel, &QPushButton::clicked, this, [this] { cmdDelClick(); });
+    ui::Connect(ui->cmdRight, &QPushButton::clicked, this, [this] { cmdRightClick(); });
+    ui::Connect(ui->cmdClear, &QPushButton::clicked, this, [this] { cmdClearClick(); });
+    ui::Connect(ui->cmdChange, &QPushButton::clicked, this, [this] { cmdChangeClick(); });
+    ui::Connect(ui->cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    ui::Connect(ui->tvwList, &QTreeWidget::itemDoubleClicked, this, [this] { cmdRightClick(); });
 }
 
 frmUser::~frmUser() = default;
 
-void frmUser::showEvent(QShowEvent* e) {
+void frmUser::showEvent(QShowEvent* e) try {
     if (!loaded_) {
         loaded_ = true;
         ui::SetBackColor(this, ui::kLightGrey);
         if (IsAdminName(gUserName)) FillUserTree();
     }
     QDialog::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void frmUser::FillUserTree() {
@@ -128,9 +131,9 @@ void frmUser::cmdAddClick() {
     eFRMUADD = new frmUAdd(this);
     eFRMUADD->setAttribute(Qt::WA_DeleteOnClose);
     eFRMUADD->IsRaiseEvent = true;
-    connect(eFRMUADD, &frmUAdd::eForAdd, this, [this](const QString& userId, const QString& name, int id) {
-        eFRMUADD_eForAdd(userId, name, id);
-    });
+    ui::Connect(
+        eFRMUADD, &frmUAdd::eForAdd, this,
+        [this](const QString& userId, const QString& name, int id) { eFRMUADD_eForAdd(userId, name, id); });
     eFRMUADD->exec();
 }
 

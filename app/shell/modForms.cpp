@@ -20,6 +20,7 @@
 #include "shell/frmResto.h"
 #include "shell/frmUser.h"
 #include "terminals/TerminalWindows.h"
+#include "ui/Guard.h"
 
 namespace forms {
 
@@ -42,9 +43,11 @@ public:
     ~HideWatch() override {
         if (window_) window_->removeEventFilter(this);
     }
-    bool eventFilter(QObject*, QEvent* e) override {
+    bool eventFilter(QObject*, QEvent* e) override try {
         if (e->type() == QEvent::Hide) loop_->quit();
         return false;
+    } catch (...) {
+        return ui::TellUnhandled();
     }
 
 private:
@@ -143,7 +146,7 @@ void ShowModal(QWidget* window) {
     window->setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     HideWatch watch(window, &loop);
-    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    ui::Connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
     window->show();
     loop.exec(QEventLoop::DialogExec);
     if (guard) guard->setWindowModality(Qt::NonModal);

@@ -15,6 +15,7 @@
 #include "core/clsPBSet.h"
 #include "core/clsShift.h"
 #include "shell/modPub.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 
 std::shared_ptr<ado::Connection> gConn;
@@ -298,7 +299,7 @@ QString EmpIdOfBox(const QLineEdit* idBox, const QWidget* nameBox) {
 }
 
 void ForgetPickOnEdit(QLineEdit* idBox, QWidget* nameBox) {
-    QObject::connect(idBox, &QLineEdit::textEdited, nameBox,
+    ui::Connect(idBox, &QLineEdit::textEdited, nameBox,
                      [nameBox] { nameBox->setProperty("Tag", QString()); });
 }
 

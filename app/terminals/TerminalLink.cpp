@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "terminals/modQuelvix.h"
+#include "ui/Guard.h"
 
 namespace TerminalLink {
 
@@ -86,7 +87,7 @@ bool Run(const std::shared_ptr<Job>& job, std::function<void()> work, const std:
     QEventLoop loop;
     QTimer timer;
     timer.setInterval(kTickMs);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+    ui::Connect(&timer, &QTimer::timeout, &loop, [&] {
         if (tick && running->load() && !job->Cancelled()) tick();
         if (!running->load() || job->Cancelled()) loop.quit();
     });

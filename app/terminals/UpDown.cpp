@@ -8,6 +8,7 @@
 
 #include "ui/Controls.h"
 #include "shell/modPub.h"
+#include "ui/Guard.h"
 
 UpDown::UpDown(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
@@ -25,8 +26,8 @@ UpDown::UpDown(QWidget* parent) : QWidget(parent) {
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         layout->addWidget(b);
     }
-    connect(up_, &QToolButton::clicked, this, [this] { Step(true); });
-    connect(down_, &QToolButton::clicked, this, [this] { Step(false); });
+    ui::Connect(up_, &QToolButton::clicked, this, [this] { Step(true); });
+    ui::Connect(down_, &QToolButton::clicked, this, [this] { Step(false); });
 }
 
 void UpDown::SetRange(int min, int max) {

@@ -23,6 +23,7 @@
 #include "terminals/frmSetFCard.h"
 #include "terminals/frmSetRate.h"
 #include "terminals/modQuelvix.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui/ResString.h"
 #include "vbrt/Vb.h"
@@ -100,7 +101,7 @@ void frmKQJ::BuildCommands() {
     test->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
     tlbMain->insertAction(before, test);
     if (QWidget* w = tlbMain->widgetForAction(test)) w->setObjectName(QStringLiteral("BTN_TEST_CONN"));
-    connect(test, &QAction::triggered, this, [this] { TestConnection(); });
+    ui::Connect(test, &QAction::triggered, this, [this] { TestConnection(); });
 
     // The pattern's search and print items have no place here.
     for (const char* name : {"mnuEditLook", "mnuEditPrint", "mnuEditN2"})
@@ -109,7 +110,7 @@ void frmKQJ::BuildCommands() {
     auto item = [this](QMenu* menu, const char* name, const char* caption, auto slot) {
         QAction* a = menu->addAction(QString::fromUtf8(caption));
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, slot);
+        ui::Connect(a, &QAction::triggered, this, slot);
         return a;
     };
     auto separator = [](QMenu* menu, const char* name) {
@@ -138,20 +139,24 @@ void frmKQJ::BuildCommands() {
     item(mnuEdit, "mnuGetDeviceAddress", "获取终端设备地址", [this] { mnuGetDeviceAddress_Click(); });
 }
 
-void frmKQJ::showEvent(QShowEvent* e) {
+void frmKQJ::showEvent(QShowEvent* e) try {
     RecordList::showEvent(e);
     if (arranged_) return;
     arranged_ = true;
     msfGrid->SetColWidth(kPortCol, 0);
     msfGrid->SetColWidth(kSpeedCol, 0);
     FillNameColumn();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
-void frmKQJ::resizeEvent(QResizeEvent* e) {
+void frmKQJ::resizeEvent(QResizeEvent* e) try {
     RecordList::resizeEvent(e);
     if (!arranged_) return;
     ArrangeControls();
     FillNameColumn();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void frmKQJ::FillNameColumn() {

@@ -13,6 +13,7 @@
 #include "terminals/TerminalCommand.h"
 #include "terminals/modQuelvix.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui/NumberBox.h"
 #include "ui/ResString.h"
@@ -26,12 +27,12 @@ frmKQJE::frmKQJE(QWidget* parent) : RecordEditor(parent), ui(std::make_unique<Ui
     FillRateCombo(ui->cboRate);
     FillComCombo(ui->cboCom);
     WireControls();
-    connect(ui->cmdSet, &QPushButton::clicked, this, [this] { cmdSet_Click(); });
+    ui::Connect(ui->cmdSet, &QPushButton::clicked, this, [this] { cmdSet_Click(); });
 }
 
 frmKQJE::~frmKQJE() = default;
 
-void frmKQJE::showEvent(QShowEvent* e) {
+void frmKQJE::showEvent(QShowEvent* e) try {
     // The caption's first part is the editor's own, whatever the register handed over; a new terminal
     // starts at the fastest speed on COM1. Both before the load, which names the window and clears the
     // dirty flag.
@@ -44,6 +45,8 @@ void frmKQJE::showEvent(QShowEvent* e) {
         }
     }
     RecordEditor::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void frmKQJE::FillFields() {
@@ -226,7 +229,7 @@ void frmKQJE::cmdSet_Click() {
     });
 }
 
-bool frmKQJE::eventFilter(QObject* watched, QEvent* event) {
+bool frmKQJE::eventFilter(QObject* watched, QEvent* event) try {
     if (watched == ui->txtAddress) {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
@@ -242,4 +245,6 @@ bool frmKQJE::eventFilter(QObject* watched, QEvent* event) {
         // whichever key or button saves (moving it into the range would address another terminal).
     }
     return RecordEditor::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

@@ -15,6 +15,7 @@
 #include "terminals/TerminalReach.h"
 #include "terminals/modQuelvix.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui/ResString.h"
 #include "ui_frmSKao.h"
@@ -34,15 +35,15 @@ QString Format(int id, const char* fallback) {
 frmSKao::frmSKao(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmSKao>()) {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    connect(ui->cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
-    connect(ui->cmdAddAll, &QPushButton::clicked, this, [this] { cmdAddAll_Click(); });
-    connect(ui->cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });
-    connect(ui->cmdDelAll, &QPushButton::clicked, this, [this] { cmdDelAll_Click(); });
-    connect(ui->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-    connect(ui->Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(ui->msfHad, &grid::FlexGrid::DblClick, this, [this] { cmdAdd_Click(); });
-    connect(ui->msfSel, &grid::FlexGrid::DblClick, this, [this] { cmdDel_Click(); });
+    ui::Connect(ui->cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
+    ui::Connect(ui->cmdAddAll, &QPushButton::clicked, this, [this] { cmdAddAll_Click(); });
+    ui::Connect(ui->cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });
+    ui::Connect(ui->cmdDelAll, &QPushButton::clicked, this, [this] { cmdDelAll_Click(); });
+    ui::Connect(ui->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    ui::Connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    ui::Connect(ui->Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    ui::Connect(ui->msfHad, &grid::FlexGrid::DblClick, this, [this] { cmdAdd_Click(); });
+    ui::Connect(ui->msfSel, &grid::FlexGrid::DblClick, this, [this] { cmdDel_Click(); });
     Form_Load();
 }
 
@@ -247,7 +248,7 @@ void frmSKao::cmdCancel_Click() {
     close();
 }
 
-void frmSKao::closeEvent(QCloseEvent* e) {
+void frmSKao::closeEvent(QCloseEvent* e) try {
     // The run's frame is still on the stack: it ends first, then the form may close.
     if (running_) {
         running_->Cancel();
@@ -255,15 +256,19 @@ void frmSKao::closeEvent(QCloseEvent* e) {
         return;
     }
     QDialog::closeEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 // Esc during a run cancels it, as the button does; the window stays until the run has ended.
-void frmSKao::reject() {
+void frmSKao::reject() try {
     if (running_) {
         running_->Cancel();
         return;
     }
     QDialog::reject();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 bool frmSKao::CollectFromTerminals() {

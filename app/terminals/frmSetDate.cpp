@@ -14,6 +14,7 @@
 #include "terminals/UpDown.h"
 #include "terminals/modQuelvix.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui_frmSetDate.h"
 #include "vbrt/Vb.h"
@@ -31,19 +32,21 @@ frmSetDate::frmSetDate(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
         upd[i]->SetDigits(i == 0 ? 4 : 2);
         txtDate[i]->installEventFilter(this);
     }
-    connect(ui->Command1_0, &QPushButton::clicked, this, [this] { Command1_Click(0); });
-    connect(ui->Command1_1, &QPushButton::clicked, this, [this] { Command1_Click(1); });
-    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { close(); });
+    ui::Connect(ui->Command1_0, &QPushButton::clicked, this, [this] { Command1_Click(0); });
+    ui::Connect(ui->Command1_1, &QPushButton::clicked, this, [this] { Command1_Click(1); });
+    ui::Connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { close(); });
 }
 
 frmSetDate::~frmSetDate() = default;
 
-void frmSetDate::showEvent(QShowEvent* e) {
+void frmSetDate::showEvent(QShowEvent* e) try {
     if (!loaded_) {
         loaded_ = true;
         Form_Load();
     }
     QDialog::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void frmSetDate::Form_Load() {
@@ -119,7 +122,7 @@ void frmSetDate::txtDate_LostFocus(int index) {
     if (index >= 1) txtDate[index]->setText(FormatDigits(vb::Trim(txtDate[index]->text()), 2));
 }
 
-bool frmSetDate::eventFilter(QObject* watched, QEvent* event) {
+bool frmSetDate::eventFilter(QObject* watched, QEvent* event) try {
     const auto it = std::find(txtDate.begin(), txtDate.end(), watched);
     if (it != txtDate.end()) {
         const int index = static_cast<int>(it - txtDate.begin());
@@ -131,10 +134,12 @@ bool frmSetDate::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         } else if (event->type() == QEvent::FocusIn) {
-            QTimer::singleShot(0, box, [box] { SelectAllText(box); });
+            QTimer::singleShot(0, box, ui::Guard([box] { SelectAllText(box); }));
         } else if (event->type() == QEvent::FocusOut) {
             txtDate_LostFocus(index);
         }
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

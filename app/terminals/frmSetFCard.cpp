@@ -11,6 +11,7 @@
 #include "terminals/TerminalReach.h"
 #include "terminals/modQuelvix.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui/ResString.h"
 #include "ui_frmSetFCard.h"
@@ -20,18 +21,20 @@ frmSetFCard::frmSetFCard(QWidget* parent) : QDialog(parent), ui(std::make_unique
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     ui->txtCardNo->installEventFilter(this);
-    connect(ui->cmdSet, &QPushButton::clicked, this, [this] { cmdSet_Click(); });
-    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { close(); });
+    ui::Connect(ui->cmdSet, &QPushButton::clicked, this, [this] { cmdSet_Click(); });
+    ui::Connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { close(); });
 }
 
 frmSetFCard::~frmSetFCard() = default;
 
-void frmSetFCard::showEvent(QShowEvent* e) {
+void frmSetFCard::showEvent(QShowEvent* e) try {
     if (!loaded_) {
         loaded_ = true;
         Form_Load();
     }
     QDialog::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void frmSetFCard::Form_Load() {
@@ -87,7 +90,7 @@ void frmSetFCard::cmdSet_Click() {
     });
 }
 
-bool frmSetFCard::eventFilter(QObject* watched, QEvent* event) {
+bool frmSetFCard::eventFilter(QObject* watched, QEvent* event) try {
     if (watched == ui->txtCardNo) {
         if (event->type() == QEvent::KeyPress) {
             int16_t code = ui::KeyCode(static_cast<QKeyEvent*>(event));
@@ -97,8 +100,10 @@ bool frmSetFCard::eventFilter(QObject* watched, QEvent* event) {
             }
         } else if (event->type() == QEvent::FocusIn) {
             QLineEdit* box = ui->txtCardNo;
-            QTimer::singleShot(0, box, [box] { SelectAllText(box); });
+            QTimer::singleShot(0, box, ui::Guard([box] { SelectAllText(box); }));
         }
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

@@ -9,6 +9,7 @@
 #include "terminals/TerminalReach.h"
 #include "terminals/modQuelvix.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui/ResString.h"
 #include "ui_frmSetRate.h"
@@ -16,18 +17,20 @@
 frmSetRate::frmSetRate(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmSetRate>()) {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    connect(ui->cmdSet, &QPushButton::clicked, this, [this] { cmdSet_Click(); });
-    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { close(); });
+    ui::Connect(ui->cmdSet, &QPushButton::clicked, this, [this] { cmdSet_Click(); });
+    ui::Connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { close(); });
 }
 
 frmSetRate::~frmSetRate() = default;
 
-void frmSetRate::showEvent(QShowEvent* e) {
+void frmSetRate::showEvent(QShowEvent* e) try {
     if (!loaded_) {
         loaded_ = true;
         Form_Load();
     }
     QDialog::showEvent(e);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void frmSetRate::Form_Load() {

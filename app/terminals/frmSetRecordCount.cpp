@@ -13,6 +13,7 @@
 #include "terminals/TerminalReach.h"
 #include "terminals/modQuelvix.h"
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui/NumberBox.h"
 #include "ui_frmSetRecordCount.h"
@@ -27,9 +28,9 @@ frmSetRecordCount::frmSetRecordCount(QWidget* parent)
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     ui->txtRecordCount->installEventFilter(this);
-    connect(ui->cmdSetRecordCount, &QPushButton::clicked, this, [this] { cmdSetRecordCount_Click(); });
-    connect(ui->Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { close(); });
+    ui::Connect(ui->cmdSetRecordCount, &QPushButton::clicked, this, [this] { cmdSetRecordCount_Click(); });
+    ui::Connect(ui->Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    ui::Connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { close(); });
     Form_Load();
 }
 
@@ -82,7 +83,7 @@ void frmSetRecordCount::Command1_Click() {
     forms::ShowModeless(log);
 }
 
-bool frmSetRecordCount::eventFilter(QObject* watched, QEvent* event) {
+bool frmSetRecordCount::eventFilter(QObject* watched, QEvent* event) try {
     if (watched == ui->txtRecordCount && event->type() == QEvent::KeyPress) {
         int16_t code = ui::KeyCode(static_cast<QKeyEvent*>(event));
         if (code == 13) {
@@ -91,4 +92,6 @@ bool frmSetRecordCount::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }

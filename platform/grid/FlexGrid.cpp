@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 #include "vbrt/Vb.h"
 
 namespace grid {
@@ -190,11 +191,12 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new GridModel(t
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { OnViewSelection(); });
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnViewSelection(); });
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FollowTopRow(); });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { FollowTopRow(); });
-    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { FollowTopRow(); });
+    ui::Connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { OnViewSelection(); });
+    ui::Connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this] { OnViewSelection(); });
+    ui::Connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FollowTopRow(); });
+    ui::Connect(model_, &QAbstractItemModel::modelReset, this, [this] { FollowTopRow(); });
+    ui::Connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { FollowTopRow(); });
     ApplyStyle();
     ApplyRowHeight();
     SyncView();
@@ -680,27 +682,35 @@ void FlexGrid::SetRecordset(ado::RecordsetPtr rs) {
     SyncView();
 }
 
-void FlexGrid::mousePressEvent(QMouseEvent* e) {
+void FlexGrid::mousePressEvent(QMouseEvent* e) try {
     // The right button pops up menus over the selection; it does not move it.
     if (e->button() != Qt::RightButton) QTableView::mousePressEvent(e);
     const QPoint p = e->position().toPoint();
     emit MouseDown(e->button(), e->modifiers(), static_cast<int>(ui::PixelsToTwips(p.x())),
                    static_cast<int>(ui::PixelsToTwips(p.y())));
+} catch (...) {
+    ui::TellUnhandled();
 }
 
-void FlexGrid::mouseReleaseEvent(QMouseEvent* e) {
+void FlexGrid::mouseReleaseEvent(QMouseEvent* e) try {
     if (e->button() != Qt::RightButton) QTableView::mouseReleaseEvent(e);
     if (e->button() == Qt::LeftButton) emit Click();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
-void FlexGrid::mouseDoubleClickEvent(QMouseEvent* e) {
+void FlexGrid::mouseDoubleClickEvent(QMouseEvent* e) try {
     QTableView::mouseDoubleClickEvent(e);
     if (e->button() == Qt::LeftButton) emit DblClick();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
-void FlexGrid::changeEvent(QEvent* e) {
+void FlexGrid::changeEvent(QEvent* e) try {
     QTableView::changeEvent(e);
     if (e->type() == QEvent::FontChange) ApplyRowHeight();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 // A merged block scrolled partly out of view shows its text in its first row still in view.

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 #include <exception>
 
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 
 namespace ui {
@@ -16,25 +17,29 @@ QString UnhandledText(const QString& what) {
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
-    QString what;
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-        what = QString::fromUtf8(e.what());
     } catch (...) {
+        // A handler without a catch of its own (ui/Guard.h): Qt's frames were unwound on the way here. The
+        // log names where, for the developer.
+        qWarning("an exception escaped a handler of %s for event %d",
+                 receiver ? receiver->metaObject()->className() : "?", static_cast<int>(event->type()));
+        ui::TellUnhandled();
+        return false;
     }
+}
+
+void Application::TellUnhandled(const QString& what) {
     const QString text = UnhandledText(what);
     qCritical("%s", qUtf8Printable(text));
-    // The message's own event loop may deliver the failing event again (a paint, a timer): while one is
-    // shown, a further exception is only written to the log, so messages do not pile up without end.
+    // The message's own event loop may deliver the failing event again (a paint, a timer).
     static bool telling = false;
-    if (telling) return false;
+    if (telling) return;
     struct Telling {
         Telling() { telling = true; }
         ~Telling() { telling = false; }
     } guard;
     MsgBox(text, vbExclamation);
-    return false;
 }
 
 }  // namespace ui

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 
 namespace ui {
@@ -175,13 +176,15 @@ bool OnWindowThread() {
 // left queued it would act as soon as the wait is over.
 class PaintOnly : public QObject {
 protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
+    bool eventFilter(QObject* o, QEvent* e) override try {
         if (e->type() == QEvent::Close && e->spontaneous()) {
             e->ignore();
             return true;
         }
         if (e->type() == QEvent::Timer) return true;  // the timer stays armed and fires later
         return IsInput(e->type()) && !ForWaitWindow(o);
+    } catch (...) {
+        return ui::TellUnhandled();
     }
 
 private:
@@ -305,7 +308,7 @@ void PaintWhenExposed(QWidget* window, int timeoutMs) {
 void MakeUpDown(QScrollBar* bar, std::function<void(int)> onStep) {
     bar->setInvertedAppearance(true);
     bar->setInvertedControls(true);
-    QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [bar, onStep](int action) {
+    ui::Connect(bar, &QAbstractSlider::actionTriggered, bar, [bar, onStep](int action) {
         int step = 0;
         switch (action) {
             case QAbstractSlider::SliderSingleStepSub:

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui/ResString.h"
 
@@ -88,7 +89,7 @@ void DateBox::setCalendarPopup(bool on) {
     if (on && !calendarAction_) {
         calendarAction_ = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
         calendarAction_->setObjectName(QStringLiteral("calendar"));
-        connect(calendarAction_, &QAction::triggered, this, [this] { OpenCalendar(); });
+        ui::Connect(calendarAction_, &QAction::triggered, this, [this] { OpenCalendar(); });
     }
     if (calendarAction_) calendarAction_->setVisible(on);
 }
@@ -213,15 +214,15 @@ void DateBox::OpenCalendar() {
         setDate(d);
         frame->close();
     };
-    connect(calendar, &QCalendarWidget::clicked, this, pick);
-    connect(calendar, &QCalendarWidget::activated, this, pick);
+    ui::Connect(calendar, &QCalendarWidget::clicked, this, pick);
+    ui::Connect(calendar, &QCalendarWidget::activated, this, pick);
     calendarFrame_ = frame;
     frame->move(mapToGlobal(QPoint(0, height())));
     frame->show();
     calendar->setFocus();
 }
 
-void DateBox::keyPressEvent(QKeyEvent* event) {
+void DateBox::keyPressEvent(QKeyEvent* event) try {
     const auto mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     switch (event->key()) {
         case Qt::Key_Return:
@@ -252,21 +253,25 @@ void DateBox::keyPressEvent(QKeyEvent* event) {
     if (!c.isDigit() && !IsSeparator(c)) return Beep();
     if (!hasSelectedText() && InShape()) return Overwrite(c);
     QLineEdit::keyPressEvent(event);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
-void DateBox::focusOutEvent(QFocusEvent* event) {
+void DateBox::focusOutEvent(QFocusEvent* event) try {
     QLineEdit::focusOutEvent(event);
     // A popup (the calendar, the context menu) or another window keeps what is being typed; a click
     // elsewhere takes it once the click has been handled, so a button that saves takes it first itself.
     const Qt::FocusReason reason = event->reason();
     if (telling_ || reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return;
     if (reason == Qt::MouseFocusReason) {
-        QTimer::singleShot(0, this, [this] {
-            if (!hasFocus()) Commit();
-        });
+        QTimer::singleShot(0, this, ui::Guard([this] {
+                               if (!hasFocus()) Commit();
+                           }));
         return;
     }
     Commit();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 }  // namespace ui

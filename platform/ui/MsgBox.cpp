@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/Controls.h"
+#include "ui/Guard.h"
 
 namespace ui {
 
@@ -136,7 +137,7 @@ int ShowScrolling(const MsgBoxCall& call, const QString& text, int buttons, cons
     for (size_t i = 0; i < defs.size(); ++i) {
         QPushButton* b = row->addButton(static_cast<QDialogButtonBox::StandardButton>(defs[i].button));
         const int answer = defs[i].answer;
-        QObject::connect(b, &QPushButton::clicked, &box, [&box, answer] { box.done(answer); });
+        ui::Connect(b, &QPushButton::clicked, &box, [&box, answer] { box.done(answer); });
         if (static_cast<int>(i) == first) chosen = b;
     }
     grid->addWidget(row, 1, 0, 1, 2);
@@ -228,7 +229,7 @@ int MsgBox(const QString& prompt, int buttons, const QString& title) {
 void TellHeldMessages() {
     if (Held().empty() || ShowingPosted() || !qApp) return;
     ShowingPosted() = true;
-    QMetaObject::invokeMethod(qApp, &ShowHeld, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(qApp, Guard(&ShowHeld), Qt::QueuedConnection);
 }
 
 OpeningCheck SetOpeningCheck(OpeningCheck check) {

@@ -21,6 +21,7 @@
 #include "library/PrintGlobals.h"
 #include "library/PrintMessage.h"
 #include "library/PrinterChoice.h"
+#include "ui/Guard.h"
 #include "ui_frmPSet.h"
 #include "vbrt/Vb.h"
 
@@ -208,7 +209,8 @@ frmPSet::frmPSet(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     QTableWidget* grids[3] = {ui->MsfTable, ui->msfAdd, ui->msfCustom};
     for (int g = 0; g < 3; ++g) {
         grids[g]->installEventFilter(this);
-        connect(grids[g], &QTableWidget::cellDoubleClicked, this, [this, g](int, int) { GridActivated(g); });
+        ui::Connect(grids[g], &QTableWidget::cellDoubleClicked, this,
+                    [this, g](int, int) { GridActivated(g); });
     }
     ui->txtPageX->installEventFilter(this);
     ui->txtPageY->installEventFilter(this);
@@ -224,33 +226,33 @@ frmPSet::frmPSet(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     // Ctrl+Tab reaches the dialog before any control (a grid would take it for itself): next tab, last to
     // first.
     auto* nextTab = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
-    connect(nextTab, &QShortcut::activated, this, [this] {
+    ui::Connect(nextTab, &QShortcut::activated, this, [this] {
         const int n = ui->tbsOptions->count();
         ui->tbsOptions->setCurrentIndex((ui->tbsOptions->currentIndex() + 1) % n);
     });
 
-    connect(ui->chkCustome, &QCheckBox::clicked, this, &frmPSet::OnCustomToggled);
-    connect(ui->optAdd_0, &QRadioButton::clicked, this, [this] { OnAddKind(0); });
-    connect(ui->optAdd_1, &QRadioButton::clicked, this, [this] { OnAddKind(1); });
-    connect(ui->cmdAdd, &QPushButton::clicked, this, &frmPSet::OnAdd);
-    connect(ui->cmdDel, &QPushButton::clicked, this, &frmPSet::OnDel);
-    connect(ui->MsfTable, &QTableWidget::itemChanged, this, [this] { ShowTableWidth(); });
+    ui::Connect(ui->chkCustome, &QCheckBox::clicked, this, &frmPSet::OnCustomToggled);
+    ui::Connect(ui->optAdd_0, &QRadioButton::clicked, this, [this] { OnAddKind(0); });
+    ui::Connect(ui->optAdd_1, &QRadioButton::clicked, this, [this] { OnAddKind(1); });
+    ui::Connect(ui->cmdAdd, &QPushButton::clicked, this, &frmPSet::OnAdd);
+    ui::Connect(ui->cmdDel, &QPushButton::clicked, this, &frmPSet::OnDel);
+    ui::Connect(ui->MsfTable, &QTableWidget::itemChanged, this, [this] { ShowTableWidth(); });
     for (QLineEdit* box : {TxtPrint(0), TxtPrint(1), TxtPrint(3), TxtPrint(4), TxtTitle(3)})
-        connect(box, &QLineEdit::textChanged, this, [this] { ShowTableWidth(); });
-    connect(ui->optPrint_0, &QRadioButton::toggled, this, [this] { ShowTableWidth(); });
-    connect(ui->chkCustome, &QCheckBox::toggled, this, [this] { ShowTableWidth(); });
-    connect(ui->cboSize, &QComboBox::currentIndexChanged, this, [this] { ShowTableWidth(); });
+        ui::Connect(box, &QLineEdit::textChanged, this, [this] { ShowTableWidth(); });
+    ui::Connect(ui->optPrint_0, &QRadioButton::toggled, this, [this] { ShowTableWidth(); });
+    ui::Connect(ui->chkCustome, &QCheckBox::toggled, this, [this] { ShowTableWidth(); });
+    ui::Connect(ui->cboSize, &QComboBox::currentIndexChanged, this, [this] { ShowTableWidth(); });
     for (QLineEdit* box :
          {TxtPrint(0), TxtPrint(1), TxtPrint(2), TxtPrint(5), TxtPrint(6), TxtPrint(7), TxtTitle(4)})
-        connect(box, &QLineEdit::textChanged, this, [this] { ShowTableHeight(); });
+        ui::Connect(box, &QLineEdit::textChanged, this, [this] { ShowTableHeight(); });
     for (QAbstractButton* box :
          {static_cast<QAbstractButton*>(ui->optPrint_0), static_cast<QAbstractButton*>(ui->chkCustome),
           static_cast<QAbstractButton*>(ui->chkTable_0)})
-        connect(box, &QAbstractButton::toggled, this, [this] { ShowTableHeight(); });
-    connect(ui->cboSize, &QComboBox::currentIndexChanged, this, [this] { ShowTableHeight(); });
-    connect(ui->cmdOK, &QPushButton::clicked, this, &frmPSet::OnOK);
-    connect(ui->cmdApply, &QPushButton::clicked, this, &frmPSet::OnApply);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmPSet::reject);
+        ui::Connect(box, &QAbstractButton::toggled, this, [this] { ShowTableHeight(); });
+    ui::Connect(ui->cboSize, &QComboBox::currentIndexChanged, this, [this] { ShowTableHeight(); });
+    ui::Connect(ui->cmdOK, &QPushButton::clicked, this, &frmPSet::OnOK);
+    ui::Connect(ui->cmdApply, &QPushButton::clicked, this, &frmPSet::OnApply);
+    ui::Connect(ui->cmdCancel, &QPushButton::clicked, this, &frmPSet::reject);
 }
 
 frmPSet::~frmPSet() = default;
@@ -844,7 +846,7 @@ void frmPSet::GridKeyMove(QTableWidget* grid, int key) {
     grid->setCurrentCell(r, std::max(0, grid->currentColumn()));
 }
 
-bool frmPSet::eventFilter(QObject* watched, QEvent* event) {
+bool frmPSet::eventFilter(QObject* watched, QEvent* event) try {
     const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
     const bool enter = key && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
     for (int g = 0; g < 3; ++g) {
@@ -880,13 +882,16 @@ bool frmPSet::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == ui->txtPageX || watched == ui->txtPageY) {
         auto* box = static_cast<QLineEdit*>(watched);
-        if (event->type() == QEvent::FocusIn) QTimer::singleShot(0, box, [box] { box->selectAll(); });
+        if (event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, box, ui::Guard([box] { box->selectAll(); }));
         if (enter) {
             focusNextChild();
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
+} catch (...) {
+    return ui::TellUnhandled();
 }
 
 std::vector<frmPSet::Invalid> frmPSet::Validate() {
@@ -995,7 +1000,9 @@ void frmPSet::OnApply() {
     SaveSettings();
 }
 
-void frmPSet::reject() {
+void frmPSet::reject() try {
     mOUT_OK = false;
     QDialog::reject();
+} catch (...) {
+    ui::TellUnhandled();
 }

@@ -12,6 +12,7 @@
 #include "library/frmPSet.h"
 #include "preview/ControlFactory.h"
 #include "preview/preview.h"
+#include "ui/Guard.h"
 #include "ui_frmPrint.h"
 #include "vbrt/Vb.h"
 
@@ -48,16 +49,16 @@ frmPrint::frmPrint(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
     ui->cboRate->addItems({"300%", "250%", "200%", "150%", "100%", "75%", "50%", "25%"});
     ui->cboRate->setCurrentIndex(-1);
 
-    connect(ui->cboRate, &QComboBox::activated, this, &frmPrint::OnRateChosen);
-    connect(ui->cmdActual, &QPushButton::clicked, this, &frmPrint::OnActual);
-    connect(ui->cmdFull, &QPushButton::clicked, this, &frmPrint::OnFull);
-    connect(ui->cmdFirst, &QToolButton::clicked, this, &frmPrint::OnFirst);
-    connect(ui->cmdPrior, &QToolButton::clicked, this, &frmPrint::OnPrior);
-    connect(ui->cmdNext, &QToolButton::clicked, this, &frmPrint::OnNext);
-    connect(ui->cmdLast, &QToolButton::clicked, this, &frmPrint::OnLast);
-    connect(ui->cmdPrint, &QToolButton::clicked, this, &frmPrint::OnPrint);
-    connect(ui->cmdSet, &QToolButton::clicked, this, &frmPrint::OnSettings);
-    connect(ui->cmdReturn, &QToolButton::clicked, this, &frmPrint::OnReturn);
+    ui::Connect(ui->cboRate, &QComboBox::activated, this, &frmPrint::OnRateChosen);
+    ui::Connect(ui->cmdActual, &QPushButton::clicked, this, &frmPrint::OnActual);
+    ui::Connect(ui->cmdFull, &QPushButton::clicked, this, &frmPrint::OnFull);
+    ui::Connect(ui->cmdFirst, &QToolButton::clicked, this, &frmPrint::OnFirst);
+    ui::Connect(ui->cmdPrior, &QToolButton::clicked, this, &frmPrint::OnPrior);
+    ui::Connect(ui->cmdNext, &QToolButton::clicked, this, &frmPrint::OnNext);
+    ui::Connect(ui->cmdLast, &QToolButton::clicked, this, &frmPrint::OnLast);
+    ui::Connect(ui->cmdPrint, &QToolButton::clicked, this, &frmPrint::OnPrint);
+    ui::Connect(ui->cmdSet, &QToolButton::clicked, this, &frmPrint::OnSettings);
+    ui::Connect(ui->cmdReturn, &QToolButton::clicked, this, &frmPrint::OnReturn);
 
     PlacePreview();
 }
@@ -77,9 +78,11 @@ void frmPrint::PlacePreview() {
                             std::max(1, height() - top - gap - status));
 }
 
-void frmPrint::resizeEvent(QResizeEvent*) {
+void frmPrint::resizeEvent(QResizeEvent*) try {
     PlacePreview();
     MyPreview_->Refresh();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 double frmPrint::FitZoom(double HeightRatio, double WidthRatio) {

@@ -1,4 +1,5 @@
 #include "preview/PreviewPage.h"
+#include "ui/Guard.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -193,7 +194,7 @@ double PreviewPage::TextHeight(const QString& text) const {
     return fm.height() * lines * UnitsPerPixelY();
 }
 
-void PreviewPage::paintEvent(QPaintEvent*) {
+void PreviewPage::paintEvent(QPaintEvent*) try {
     QPainter p(this);
     const int b = Border();
     if (b) {
@@ -201,10 +202,14 @@ void PreviewPage::paintEvent(QPaintEvent*) {
         p.drawRect(0, 0, width() - 1, height() - 1);
     }
     p.drawImage(b, b, image_);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
-void PreviewPage::mouseReleaseEvent(QMouseEvent* event) {
+void PreviewPage::mouseReleaseEvent(QMouseEvent* event) try {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit Clicked();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 }  // namespace brisquel

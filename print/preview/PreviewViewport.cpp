@@ -1,10 +1,11 @@
 #include "preview/PreviewViewport.h"
+#include "ui/Guard.h"
 
 #include <QPainter>
 
 namespace brisquel {
 
-void PreviewViewport::paintEvent(QPaintEvent*) {
+void PreviewViewport::paintEvent(QPaintEvent*) try {
     QPainter p(this);
     p.fillRect(rect(), background);
     QPen pen(lineColor, lineWidthPx);
@@ -12,6 +13,8 @@ void PreviewViewport::paintEvent(QPaintEvent*) {
     p.setPen(pen);
     if (line1.length() > 0) p.drawLine(line1);
     if (line2.length() > 0) p.drawLine(line2);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 }  // namespace brisquel

@@ -5,6 +5,7 @@
 
 #include "preview/PreviewPage.h"
 #include "preview/PreviewViewport.h"
+#include "ui/Guard.h"
 
 using brisquel::PreviewGeometry;
 
@@ -33,9 +34,9 @@ preview::preview(QWidget* parent) : QWidget(parent) {
     vs1_->setSingleStep(200);
     vs1_->setPageStep(500);
     vs1_->setTracking(false);
-    connect(hs1_, &QScrollBar::valueChanged, this, &preview::OnHScroll);
-    connect(vs1_, &QScrollBar::valueChanged, this, &preview::OnVScroll);
-    connect(dc_, &brisquel::PreviewPage::Clicked, this, &preview::Click);
+    ui::Connect(hs1_, &QScrollBar::valueChanged, this, &preview::OnHScroll);
+    ui::Connect(vs1_, &QScrollBar::valueChanged, this, &preview::OnVScroll);
+    ui::Connect(dc_, &brisquel::PreviewPage::Clicked, this, &preview::Click);
 
     resize(Px(3525), Px(2430));
     geometry_.Resize(width() * twipsPerPixel_, height() * twipsPerPixel_);
@@ -86,15 +87,19 @@ void preview::OnVScroll(int value) {
     ApplyGeometry();
 }
 
-void preview::resizeEvent(QResizeEvent*) {
+void preview::resizeEvent(QResizeEvent*) try {
     geometry_.Resize(width() * twipsPerPixel_, height() * twipsPerPixel_);
     ApplyGeometry();
+} catch (...) {
+    ui::TellUnhandled();
 }
 
-void preview::paintEvent(QPaintEvent*) {
+void preview::paintEvent(QPaintEvent*) try {
     if (backStyle_ == 0) return;
     QPainter p(this);
     p.fillRect(rect(), containerColor_);
+} catch (...) {
+    ui::TellUnhandled();
 }
 
 void preview::PsetA(double X, double Y, const QColor& color) {

@@ -27,7 +27,7 @@ public:
     QStringList Prompts() const;
     // The last box; throws when none was shown.
     const ui::MsgBoxCall& Last() const;
-    void Clear() { calls_.clear(); }
+    void Clear() { calls_.clear(); answers_.clear(); }
 
 private:
     std::vector<ui::MsgBoxCall> calls_;

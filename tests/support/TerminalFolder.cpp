@@ -63,6 +63,12 @@ std::size_t TerminalFolderTest::PutTerminal(int com, int address, int speed,
     return Line(com).AddTerminal(t);
 }
 
+std::size_t TerminalFolderTest::Exchanged() const {
+    std::size_t n = 0;
+    for (const auto& [number, sim] : lines) n += sim->Exchanges().size();
+    return n;
+}
+
 bool TerminalFolderTest::PortIsFree(int number) {
     TerminalLink::WaitIdle();
     if (!lines.count(number)) {

@@ -37,6 +37,9 @@ protected:
     // True when another program could open COM<number> now: a separate exclusive opener, not the library
     // (whose OpenComm closes its own link first and would succeed on a port left open).
     bool PortIsFree(int number);
+    // The exchanges every simulated line has seen so far: how far the program's work with the terminals
+    // went, whatever the time it took.
+    std::size_t Exchanged() const;
 
     // A terminal in T_KQJ.
     void Register(const QString& address, const QString& name, int port, int speed);

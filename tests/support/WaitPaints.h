@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "shell/frmMsg.h"
@@ -17,10 +19,13 @@ namespace testsupport {
 // sees what a user saw during a long piece of work (a text set and replaced before any paint is not seen),
 // and when the window was painted at all, so a caller can tell how long the user saw nothing move.
 // Header only: it needs the program's wait window, which only the program's own tests and benchmarks link.
+// Its times are in milliseconds of `now`: by default the wall clock since it was made; a test gives it the
+// work done (testsupport::WorkMs), which a busy machine does not stretch.
 class WaitPaints : public QObject {
 public:
-    WaitPaints() {
+    explicit WaitPaints(std::function<qint64()> now = {}) : now_(std::move(now)) {
         clock_.start();
+        if (!now_) now_ = [this] { return clock_.elapsed(); };
         qApp->installEventFilter(this);
     }
     ~WaitPaints() override { qApp->removeEventFilter(this); }
@@ -29,20 +34,20 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() != QEvent::Paint || !frmMsg::IsLoaded()) return false;
         frmMsg* w = frmMsg::Load();
+        const qint64 now = now_();
         if (o == w || (o->isWidgetType() && w->isAncestorOf(static_cast<QWidget*>(o))))
-            if (paintedAt.empty() || paintedAt.back() != clock_.elapsed())
-                paintedAt.push_back(clock_.elapsed());
+            if (paintedAt.empty() || paintedAt.back() != now) paintedAt.push_back(now);
         if (o == w->lblMsg()) {
             const QString text = w->lblMsg()->text();
             if (!text.isEmpty() && (shown.isEmpty() || shown.last() != text)) {
                 shown << text;
-                shownAt.push_back(clock_.elapsed());
+                shownAt.push_back(now);
             }
         }
         return false;
     }
-    // Milliseconds on this recorder's clock (started when it was made).
-    qint64 Now() const { return clock_.elapsed(); }
+    // Milliseconds on this recorder's clock.
+    qint64 Now() const { return now_(); }
     // The longest time between from and to (on this recorder's clock) in which the wait window was not
     // painted: before its first paint, between two paints, after its last.
     qint64 LongestUnpainted(qint64 from, qint64 to) const { return LongestGap(paintedAt, from, to); }
@@ -83,6 +88,7 @@ private:
     }
 
     QElapsedTimer clock_;
+    std::function<qint64()> now_;
 };
 
 }  // namespace testsupport

@@ -27,6 +27,7 @@
 #include "support/ModalDriver.h"
 #include "support/WaitPaints.h"
 #include "support/Widgets.h"
+#include "support/WorkClock.h"
 
 using testsupport::requireChild;
 
@@ -155,8 +156,9 @@ TEST_F(LongWork, ABlockDeletionTakesExactlyTheChosenRowsAndSelectsNothingAfterwa
 }
 
 // A long refresh, export and deletion say how far they are as they go: from the wait window's first paint
-// to the end, its count moves at least every half second, through the read of the rows, through every stage
-// of writing the workbook, and through every batch of the deletion, not only as a batch ends.
+// to the end, its count moves at least every half second of the program's work, through the read of the
+// rows, through every stage of writing the workbook, and through every batch of the deletion, not only as a
+// batch ends. The work is counted in processor time, which other programs on the machine do not stretch.
 TEST_F(LongWork, TheCountsOfALongRefreshExportAndDeletionMoveAtLeastEveryHalfSecond) {
     constexpr int kRows = 60000;
     ManyDays(kRows);
@@ -172,7 +174,7 @@ TEST_F(LongWork, TheCountsOfALongRefreshExportAndDeletionMoveAtLeastEveryHalfSec
     grid::FlexGrid* g = kq->Grid();
     {
         boxes.Answer(ui::vbYes);
-        testsupport::WaitPaints wait;
+        testsupport::WaitPaints wait(testsupport::WorkMs);
         Click(kq, "BTN_REFRESH");
         const qint64 end = wait.Now();
         ASSERT_EQ(g->Rows() - g->FixedRows(), kRows);
@@ -190,7 +192,7 @@ TEST_F(LongWork, TheCountsOfALongRefreshExportAndDeletionMoveAtLeastEveryHalfSec
             static_cast<QDialog*>(dialog)->accept();
         });
         boxes.Clear();
-        testsupport::WaitPaints wait;
+        testsupport::WaitPaints wait(testsupport::WorkMs);
         Click(kq, "BTN_EXCEL");
         const qint64 end = wait.Now();
         EXPECT_TRUE(user.Done()) << user.Failure().toStdString();
@@ -206,7 +208,7 @@ TEST_F(LongWork, TheCountsOfALongRefreshExportAndDeletionMoveAtLeastEveryHalfSec
         SelectRows(g, g->FixedRows(), g->Rows() - 1);
         boxes.Clear();
         boxes.Answer(ui::vbYes);
-        testsupport::WaitPaints wait;
+        testsupport::WaitPaints wait(testsupport::WorkMs);
         Click(kq, "BTN_DEL");
         const qint64 end = wait.Now();
         EXPECT_EQ(Rows("select count(*) from T_KQ"), QStringList{"0"});

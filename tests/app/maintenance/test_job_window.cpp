@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -28,6 +27,7 @@
 #include "shell/modPublic.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/Widgets.h"
+#include "support/WorkClock.h"
 #include "ui/DateBox.h"
 
 using namespace mainttest;
@@ -36,13 +36,12 @@ using testsupport::requireChild;
 namespace {
 
 // Each paint of the wait window's second line: its text, whether the job's scratch file was there (the
-// job was half way) and how many messages had been shown by then. And each paint of either line, with its
-// time and both lines, as `frames`.
+// job was half way) and how many messages had been shown by then. And each paint of either line, with the
+// work done by then (testsupport::WorkMs), both lines and whether the job was half way, as `frames`.
 class Paints : public QObject {
 public:
     Paints(std::function<bool()> halfWay, const testsupport::MsgBoxRecorder& boxes)
         : halfWay_(std::move(halfWay)), boxes_(boxes) {
-        clock_.start();
         qApp->installEventFilter(this);
     }
     ~Paints() override { qApp->removeEventFilter(this); }
@@ -50,7 +49,8 @@ public:
         if (e->type() != QEvent::Paint || !frmMsg::IsLoaded()) return false;
         const frmMsg* w = frmMsg::Load();
         if (o == w->lblMsg() || o == w->lblStatic())
-            frames << Frame{clock_.elapsed(), w->lblStatic()->text(), w->lblMsg()->text()};
+            frames << Frame{testsupport::WorkMs(), w->lblStatic()->text(), w->lblMsg()->text(),
+                            halfWay_ && halfWay_()};
         if (o == w->lblMsg()) {
             const QString text = w->lblMsg()->text();
             if (!text.isEmpty())
@@ -59,8 +59,9 @@ public:
         return false;
     }
     struct Frame {
-        qint64 ms;
+        qint64 ms;  // of work
         QString first, second;
+        bool halfWay;
     };
     QList<Frame> frames;
     struct Paint {
@@ -74,7 +75,6 @@ public:
 private:
     std::function<bool()> halfWay_;
     const testsupport::MsgBoxRecorder& boxes_;
-    QElapsedTimer clock_;
 };
 
 // The first line of a job's wait window: what it does, with its time so far once it runs.
@@ -295,14 +295,18 @@ TEST_F(JobWindowTest, EveryStepShowsThatItWorksAndEveryLineFitsTheWindow) {
         std::function<void()> run;
         const char* counts;  // what its counting steps show
     };
+    // The other workstation of the repair, there until it leaves.
+    std::atomic<bool> otherThere{false};
     const Job jobs[] = {
         {"repair",
          [&] {
              auto other = std::make_unique<ado::Connection>();
              other->Open(folder.DbPath(), testsupport::TestDbKey());
+             otherThere = true;
              std::thread leaves([&] {
                  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
                  other->Close();
+                 otherThere = false;
              });
              frmMBet repair;
              QTest::mouseClick(requireChild<QPushButton>(&repair, "cmdOK"), Qt::LeftButton);
@@ -338,7 +342,7 @@ TEST_F(JobWindowTest, EveryStepShowsThatItWorksAndEveryLineFitsTheWindow) {
         QList<Paints::Frame> frames;
         int counted = 0;
         {
-            Paints paints({}, boxes);
+            Paints paints([&] { return otherThere.load(); }, boxes);
             job.run();
             frames = paints.frames;
             // The widths, each line in its own label at the window's size.
@@ -356,7 +360,8 @@ TEST_F(JobWindowTest, EveryStepShowsThatItWorksAndEveryLineFitsTheWindow) {
         ASSERT_EQ(boxes.Count(), 2) << boxes.Last().prompt.toStdString();
         ASSERT_GE(frames.size(), 3);
         EXPECT_GT(counted, 0) << "no step counted";
-        // From the window's first frame to its last: the longest stretch in which nothing on it changed.
+        // From the window's first frame to its last: the longest stretch of work in which nothing on it
+        // changed.
         qint64 changed = frames.first().ms, still = 0;
         for (int i = 1; i < frames.size(); ++i) {
             if (frames[i].first == frames[i - 1].first && frames[i].second == frames[i - 1].second) continue;
@@ -364,7 +369,15 @@ TEST_F(JobWindowTest, EveryStepShowsThatItWorksAndEveryLineFitsTheWindow) {
             changed = frames[i].ms;
         }
         still = std::max(still, frames.last().ms - changed);
-        EXPECT_LE(still, 500) << "the window stood still for " << still << " ms of "
+        // While the repair waits for the other workstation, its window changes all the same: what it waits
+        // on is another's lock, not the window thread.
+        int changedWhileWaiting = 0;
+        for (int i = 1; i < frames.size(); ++i) {
+            const bool moved = frames[i].first != frames[i - 1].first || frames[i].second != frames[i - 1].second;
+            changedWhileWaiting += frames[i].halfWay && moved;
+        }
+        if (QByteArray(job.what) == "repair") EXPECT_GE(changedWhileWaiting, 3);
+        EXPECT_LE(still, 500) << "the window stood still for " << still << " ms of work of "
                               << frames.last().ms - frames.first().ms << " ms";
     }
     EXPECT_EQ(ended, 0);

@@ -1,5 +1,4 @@
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -218,8 +217,8 @@ TEST_F(SKao, ClosingLineNamesWhatWentWrong) {
 }
 
 // While the run reads a terminal the window paints and its cancel button, or Esc, ends the run at once
-// while no other window takes input; the terminal keeps its records, and the port is given back once the
-// exchange under way has ended.
+// while no other window takes input: the run reads no record after the one under way, the terminal keeps
+// its records, and the port is given back once the exchange under way has ended.
 TEST_F(SKao, CancelDuringTheCollectionReturnsAtOnce) {
     Register(QStringLiteral("1"), QStringLiteral("大门"), 0, 0);
     const std::size_t t = PutTerminal(1, 1, 0, termsim::MakeRecords(3000, 5, 2026, 1, 1));
@@ -239,24 +238,31 @@ TEST_F(SKao, CancelDuringTheCollectionReturnsAtOnce) {
     QPushButton* cancel = Button(form.get(), "cmdCancel");
     for (const bool byEsc : {false, true}) {
         SCOPED_TRACE(byEsc ? "Esc" : "cancel button");
-        QElapsedTimer clock;
         bool wasReading = false, cancelUsable = false;
         QString caption;
         otherClicks = 0;
-        QTimer::singleShot(400, [&] {
+        // Once the run has read a few records: a click on the other window, then the cancel.
+        const std::size_t before = Exchanged();
+        std::size_t atCancel = 0;
+        QTimer reading;
+        reading.setInterval(5);
+        QObject::connect(&reading, &QTimer::timeout, [&] {
+            if (Exchanged() < before + 20) return;
+            reading.stop();
             wasReading = frmProg::IsLoaded();
             cancelUsable = cancel->isEnabled() && cancel->isVisible();
             caption = cancel->text();
             UserClick(&other);
-            clock.start();
+            atCancel = Exchanged();
             if (byEsc)
                 QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
             else
                 UserClick(cancel);
         });
+        reading.start();
         UserClick(Button(form.get(), "cmdOK"));
-        ASSERT_TRUE(clock.isValid());
-        EXPECT_LT(clock.elapsed(), 300);
+        reading.stop();
+        ASSERT_GT(atCancel, 0u) << "the run ended before it was cancelled";
         EXPECT_TRUE(wasReading);
         EXPECT_TRUE(cancelUsable);
         EXPECT_EQ(caption, QStringLiteral("取消(&C)"));
@@ -271,6 +277,7 @@ TEST_F(SKao, CancelDuringTheCollectionReturnsAtOnce) {
         EXPECT_FALSE(frmProg::IsLoaded());
         EXPECT_EQ(Count("T_Trans"), 0);
         EXPECT_TRUE(PortIsFree(1));
+        EXPECT_LE(Exchanged() - atCancel, 1u) << "the run went on reading after the cancel";
         EXPECT_TRUE(StopFlags(1, t).empty());
         EXPECT_EQ(Stored(1, t), 3000u);
     }

@@ -1,7 +1,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QInputDialog>
@@ -650,23 +649,31 @@ TEST_F(Register_, APortAnotherProgramHoldsIsToldAsInUseByEveryCommand) {
 }
 
 // Cancel in the wait window ends a connection test at once, although the search still has many silent
-// probes to go; nothing changes and nothing is said.
+// probes to go: no probe follows the one under way; nothing changes and nothing is said.
 TEST_F(Register_, CancelDuringTheConnectionTestReturnsAtOnce) {
     Register(QStringLiteral("3"), QStringLiteral("三号"), 0, 0);
     for (int com = 1; com <= 4; ++com) Line(com);  // four lines, none with terminal 3: about 19 s of probes
     Open();
-    QElapsedTimer clock;
     bool cancelShown = false;
-    QTimer::singleShot(500, [&] {
+    std::size_t atCancel = 0;
+    // Once the search has probed a line: the cancel.
+    QTimer probing;
+    probing.setInterval(5);
+    QObject::connect(&probing, &QTimer::timeout, [&] {
+        if (Exchanged() == 0) return;
+        probing.stop();
         ASSERT_TRUE(frmMsg::IsLoaded());
         auto* cancel = requireChild<QPushButton>(frmMsg::Load(), QStringLiteral("cmdCancel"));
         cancelShown = cancel->isVisible() && cancel->isEnabled();
-        clock.start();
+        atCancel = Exchanged();
         QTest::mouseClick(cancel, Qt::LeftButton);
     });
+    probing.start();
     QTest::mouseClick(TestButton(), Qt::LeftButton);
-    ASSERT_TRUE(clock.isValid());
-    EXPECT_LT(clock.elapsed(), 300);
+    probing.stop();
+    ASSERT_GT(atCancel, 0u) << "the test ended before it was cancelled";
+    TerminalLink::WaitIdle();
+    EXPECT_LE(Exchanged() - atCancel, 1u) << "the search went on probing after the cancel";
     EXPECT_TRUE(cancelShown);
     EXPECT_FALSE(frmMsg::IsLoaded());
     EXPECT_TRUE(boxes.Calls().empty()) << Prompts().join(u'\n').toStdString();

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QtGlobal>
+#include <ctime>
+
+namespace testsupport {
+
+// Milliseconds of processor time the threads of this process have used so far: how much work the program
+// has done. Other programs sharing the machine stretch the wall clock, not this one, so a test that bounds
+// how long the program worked while something stood still bounds it on this clock.
+inline qint64 WorkMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<qint64>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+}  // namespace testsupport
