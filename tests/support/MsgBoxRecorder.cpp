@@ -29,6 +29,18 @@ QStringList MsgBoxRecorder::Prompts() const {
     return out;
 }
 
+OnAsked::OnAsked(QString prompt, std::function<void()> then) {
+    previous_ = ui::SetMsgBoxHandler(
+        [this, prompt = std::move(prompt), then = std::move(then)](const ui::MsgBoxCall& call) {
+            if (call.prompt == prompt && then) then();
+            return previous_ ? previous_(call) : ui::DefaultAnswer(call.buttons);
+        });
+}
+
+OnAsked::~OnAsked() {
+    ui::SetMsgBoxHandler(std::move(previous_));
+}
+
 BeepCounter::BeepCounter() {
     previous_ = ui::SetBeepHandler([this] { ++count_; });
 }

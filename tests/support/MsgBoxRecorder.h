@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include <QStringList>
@@ -32,6 +33,20 @@ public:
 private:
     std::vector<ui::MsgBoxCall> calls_;
     std::deque<int> answers_;
+    ui::MsgBoxHandler previous_;
+};
+
+// While alive, the moment the program asks `prompt`, `then` runs before the question is answered by the
+// handler installed before (a recorder): e.g. another workstation lets go of the database once the read
+// that waited for it in vain is asked about, so the read tried again finds it free whatever the time.
+class OnAsked {
+public:
+    OnAsked(QString prompt, std::function<void()> then);
+    ~OnAsked();
+    OnAsked(const OnAsked&) = delete;
+    OnAsked& operator=(const OnAsked&) = delete;
+
+private:
     ui::MsgBoxHandler previous_;
 };
 

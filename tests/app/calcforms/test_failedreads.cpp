@@ -127,10 +127,11 @@ TEST_F(FailedReads, AReadTheDatabaseRefusesIsToldAndKeepsTheRows) {
     EXPECT_EQ(Count(mtj), "2");
 }
 
-// Another workstation holds the database for 8 s, longer than a read waits: from before 刷新, or from the
-// moment the list looks at how its days are written, after it has read its rows. The read is told as the
-// lock, as the start tells it (重试/取消), never as a record that could not be read. Tried again, the list
-// comes whole and nothing else is said; given up, the failed read is told and the list shows what it did.
+// Another workstation holds the database longer than a read waits: from before 刷新, or from the moment the
+// list looks at how its days are written, after it has read its rows. The read is told as the lock, as the
+// start tells it (重试/取消), never as a record that could not be read. Tried again (the other has let go
+// by then), the list comes whole and nothing else is said; given up, the failed read is told and the list
+// shows what it did.
 TEST_F(FailedReads, ARefreshUnderAnotherWorkstationsLockAsksToTryAgainAndIsWholeOnceItIsLetGo) {
     KQ("001", "2004-05-03", "上班");
     kq = new frmKQ;
@@ -159,10 +160,14 @@ TEST_F(FailedReads, ARefreshUnderAnotherWorkstationsLockAsksToTryAgainAndIsWhole
         kq->DoRefreshWith(" F_EmpID='001' ");
         ASSERT_EQ(Count(kq), "1");
         std::unique_ptr<testsupport::DatabaseHeld> held;
-        if (!c.atTheDays) held = std::make_unique<testsupport::DatabaseHeld>(folder->DbPath(), 8000);
+        if (!c.atTheDays) held = std::make_unique<testsupport::DatabaseHeld>(folder->DbPath(), 60000);
         gConn->SetStatementObserver([&](const QString& sql) {
             if (c.atTheDays && !held && sql.contains(QStringLiteral("CAST(F_Date AS BLOB)")))
-                held = std::make_unique<testsupport::DatabaseHeld>(folder->DbPath(), 8000);
+                held = std::make_unique<testsupport::DatabaseHeld>(folder->DbPath(), 60000);
+        });
+        // Tried again, the other workstation has let go by then.
+        testsupport::OnAsked letGo(ReadRefusedText(), [&] {
+            if (c.retry && held) held->Release();
         });
         boxes.Clear();
         boxes.Answer(ui::vbYes);

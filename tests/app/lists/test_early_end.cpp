@@ -4,7 +4,6 @@
 #include <sqlite3.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -286,14 +285,13 @@ TEST_F(EarlyEnd, ALockHeldThroughoutIsWaitedForOnceAndToldOnce) {
         conn.SetBusyTimeout(kWaitMs);
         boxes.Clear();
         boxes.Answer(ui::vbYes);
-        QElapsedTimer clock;
-        clock.start();
+        const quint64 errorsBefore = conn.ErrorCount();
         c.remove(list.get());
-        const qint64 took = clock.elapsed();
+        const quint64 failed = conn.ErrorCount() - errorsBefore;
         conn.SetBusyTimeout(ado::Connection::kDefaultBusyTimeoutMs);
         other->ExecuteNative("ROLLBACK");
-        // Twenty rows each waiting in turn would take twenty waits.
-        EXPECT_LT(took, 5 * kWaitMs);
+        // Twenty rows would each wait in turn and fail: one wait, failed, ends the deletion.
+        EXPECT_EQ(failed, 1u) << "the deletion went on waiting row after row";
         const QStringList told = Prompts();
         ASSERT_EQ(told.size(), 2) << told.join("\n---\n").toStdString();
         EXPECT_EQ(told[1], "删除未成功！\r\n\r\n" + ado::BusyText());

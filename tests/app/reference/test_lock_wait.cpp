@@ -7,9 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <atomic>
-#include <chrono>
-#include <thread>
+#include <functional>
+#include <utility>
 
 #include "ListTest.h"
 #include "ado/Connection.h"
@@ -28,28 +27,27 @@ using testsupport::requireChild;
 
 namespace {
 
-// Workstation B: takes the write lock now and lets it go after holdMs, from a thread of its own.
+// Workstation B: takes the write lock now and lets it go at Release (or at the end of its life).
 class OtherWriter {
 public:
-    OtherWriter(const QString& path, int holdMs) {
+    explicit OtherWriter(const QString& path) {
         b_.Open(path, testsupport::TestDbKey());
         b_.ExecuteNative("BEGIN IMMEDIATE");
         b_.Execute(
             "insert into T_Log(F_Date,F_Time,F_RecCnt,F_Operator,F_Note) "
             "values('2024-01-01','08:00:00',1,'B','其他工作站')");
-        thread_ = std::thread([this, holdMs] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-            released_ = true;
-            sqlite3_exec(b_.Handle(), "COMMIT", nullptr, nullptr, nullptr);
-        });
     }
-    ~OtherWriter() { thread_.join(); }
+    ~OtherWriter() { Release(); }
+    void Release() {
+        if (released_) return;
+        released_ = true;
+        sqlite3_exec(b_.Handle(), "COMMIT", nullptr, nullptr, nullptr);
+    }
     bool Released() const { return released_; }
 
 private:
     ado::Connection b_;
-    std::thread thread_;
-    std::atomic<bool> released_{false};
+    bool released_ = false;
 };
 
 // What was painted while the save ran: each paint of the wait window's second line with its time, whether B
@@ -69,6 +67,7 @@ public:
             waits << Wait{frmMsg::Load()->lblMsg()->text(), clock_.elapsed(), b_.Released(), boxes_.Count()};
             // Something behind the wait window asks to be painted again.
             if (editor) editor->update();
+            if (onWait) std::exchange(onWait, nullptr)();
         } else if (editor && o == editor && !waits.isEmpty() && frmMsg::IsLoaded()) {
             editorPainted = true;
         }
@@ -83,6 +82,7 @@ public:
     QList<Wait> waits;
     QWidget* editor = nullptr;
     bool editorPainted = false;
+    std::function<void()> onWait;  // once, at the wait window's first paint
 
 private:
     const OtherWriter& b_;
@@ -115,12 +115,12 @@ TEST_F(LockWait, ASaveWaitingForAnotherWorkstationShowsTheWaitWindowThenItsOutco
     const QString waiting = QStringLiteral("正在等待其他工作站…");
     struct Case {
         const char* name;
-        int holdMs;   // how long B keeps the lock
-        int busyMs;   // how long the program waits for it
-        bool stored;  // the save's outcome
+        bool letGoWhenSeen;  // B lets go once the wait window is painted; otherwise after the save
+        int busyMs;          // how long the program waits for it
+        bool stored;         // the save's outcome
     } cases[] = {
-        {"B lets go within the wait: saved", 2000, ado::Connection::kDefaultBusyTimeoutMs, true},
-        {"B keeps it beyond the wait: not saved, the editor stays", 2600, 1500, false},
+        {"B lets go within the wait: saved", true, ado::Connection::kDefaultBusyTimeoutMs, true},
+        {"B keeps it beyond the wait: not saved, the editor stays", false, 1500, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,20 +132,19 @@ TEST_F(LockWait, ASaveWaitingForAnotherWorkstationShowsTheWaitWindowThenItsOutco
             name->setFocus();
             name->selectAll();
             QTest::keyClicks(name, "Golden Week");
-            OtherWriter b(folder->DbPath(), c.holdMs);
+            OtherWriter b(folder->DbPath());
             Paints paints(b, boxes);
             paints.editor = w;
+            if (c.letGoWhenSeen) paints.onWait = [&b] { b.Release(); };
             QTest::mouseClick(requireChild<QPushButton>(w, "cmdSaveClose"), Qt::LeftButton);
             ASSERT_FALSE(paints.waits.isEmpty()) << "no wait window";
             const Paints::Wait& first = paints.waits.first();
             EXPECT_EQ(first.text, waiting);
-            // Shown after about a second of waiting, while B still held the lock, before any message.
+            // Shown after about a second of waiting, while B still held the lock, before any message (a
+            // window shown only as the wait ends never lets B go, and the save fails).
             EXPECT_GE(first.ms, 900);
-            EXPECT_LT(first.ms, 1900);
-            for (const Paints::Wait& p : paints.waits) {
-                EXPECT_FALSE(p.released);
-                EXPECT_EQ(p.boxes, 0);
-            }
+            EXPECT_FALSE(first.released);
+            for (const Paints::Wait& p : paints.waits) EXPECT_EQ(p.boxes, 0);
             EXPECT_TRUE(paints.editorPainted) << "the windows behind it did not repaint";
             EXPECT_FALSE(frmMsg::IsLoaded());
             if (c.stored) {
@@ -200,8 +199,11 @@ TEST_F(LockWait, AnEditorOpenedUnderAnotherWorkstationsLockTellsAFailedReadWhenG
         boxes.Clear();
         boxes.Answer(retry ? ui::vbRetry : ui::vbCancel);
         {
-            // Let go within the second wait, or long after the first.
-            testsupport::DatabaseHeld held(folder->DbPath(), retry ? 1600 : 60000);
+            // Tried again, the other workstation has let go by then.
+            testsupport::DatabaseHeld held(folder->DbPath(), 60000);
+            testsupport::OnAsked letGo(ReadRefusedText(), [&] {
+                if (retry) held.Release();
+            });
             QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier);
         }
         const QStringList told = boxes.Prompts();

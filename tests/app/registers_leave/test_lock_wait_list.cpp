@@ -1,10 +1,6 @@
 // A register list's deletion whose commit waits for another workstation that is reading.
 #include <sqlite3.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
-
 #include "RegTest.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
@@ -43,28 +39,25 @@ protected:
 // wait (which B's end would have let through after the user was told it failed): told once, the record
 // and its row stay.
 TEST_F(ListLockWait, ACommitThatWaitedInVainForAReaderIsToldAtOnceAndDeletesNothing) {
-    constexpr int kWaitMs = 1000;
+    // Longer than the wait the database layer tells of, so each wait is counted.
+    constexpr int kWaitMs = ado::kLockWaitToldAfterMs + 500;
     gConn->SetBusyTimeout(kWaitMs);
     ado::Connection b;
     b.Open(folder->DbPath(), testsupport::TestDbKey());
     b.ExecuteNative("BEGIN");
     ado::Recordset reading;
     reading.Open("select count(*) from T_SJ", b);  // B's read keeps its shared lock until B ends it
-    std::atomic<bool> released{false};
-    std::thread reader([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMs * 3 / 2));
-        released = true;
-        sqlite3_exec(b.Handle(), "COMMIT", nullptr, nullptr, nullptr);
-    });
+    int waits = 0;
+    const ado::LockWaitHook before = ado::SetLockWaitHook({[](qint64) {}, [&] { ++waits; }, {}});
     grid::FlexGrid* g = list->Grid();
     ASSERT_EQ(g->TextMatrix(1, 10), "1");
     g->SetRow(1);
     g->SetRowSel(1);
     boxes.Answer(ui::vbYes);
     regtest::Key(g, Qt::Key_D, Qt::ControlModifier);
-    const bool endedBeforeB = !released;
-    reader.join();
-    EXPECT_TRUE(endedBeforeB) << "the deletion waited a second time";
+    ado::SetLockWaitHook(before);
+    sqlite3_exec(b.Handle(), "COMMIT", nullptr, nullptr, nullptr);
+    EXPECT_EQ(waits, 1) << "the deletion waited a second time";
     ASSERT_EQ(boxes.Count(), 2);
     EXPECT_TRUE(boxes.Last().prompt.startsWith("删除未成功！")) << boxes.Last().prompt.toStdString();
     EXPECT_TRUE(boxes.Last().prompt.contains(ado::BusyText()));

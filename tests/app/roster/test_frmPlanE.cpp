@@ -154,7 +154,11 @@ TEST_F(PlanEditorTest, AShiftsReadUnderAnotherWorkstationsLockAsksToTryAgainAndT
         int reads = 0;
         gConn->SetStatementObserver([&](const QString& sql) {
             if (sql.contains(QStringLiteral("T_PBSet")) && ++reads == 3)
-                held = std::make_unique<testsupport::DatabaseHeld>(folder->DbPath(), retry ? 1600 : 60000);
+                held = std::make_unique<testsupport::DatabaseHeld>(folder->DbPath(), 60000);
+        });
+        // Tried again, the other workstation has let go by then.
+        testsupport::OnAsked letGo(ReadRefusedText(), [&] {
+            if (retry && held) held->Release();
         });
         boxes.Clear();
         boxes.Answer(retry ? ui::vbRetry : ui::vbCancel);

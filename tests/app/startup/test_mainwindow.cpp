@@ -462,11 +462,11 @@ TEST_F(ProgramTest, AnOpeningWhileAnotherWorkstationHoldsTheDatabaseOffersRetryA
     SetMaintLockWait(wait);
 }
 
-// Another workstation takes the database for 8 s, longer than a read waits, just as this one has opened it
+// Another workstation takes the database, longer than a read waits, just as this one has opened it
 // (the login's list of accounts) or as its user presses 登录 (the account's password): the read is told as
 // the opening tells such a lock (重试/取消), never as a database without accounts or as a wrong password.
-// Tried again, the list is filled and the password taken once the other workstation lets go; given up,
-// the failed read is told, and once the database is free the user logs in.
+// Tried again (the other workstation has let go by then), the list is filled and the password taken;
+// given up, the failed read is told, and once the database is free the user logs in.
 TEST_F(ProgramTest, TheLoginsReadsUnderAnotherWorkstationsLockAskToTryAgainAndAreRightOnceItIsLetGo) {
     AddUser("clerk", "pw", RIGHT_LEAVE);
     const QString busy = QStringLiteral("读取数据未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。");
@@ -485,6 +485,10 @@ TEST_F(ProgramTest, TheLoginsReadsUnderAnotherWorkstationsLockAskToTryAgainAndAr
         boxes.Clear();
         boxes.Answer(c.retry ? ui::vbRetry : ui::vbCancel);
         std::unique_ptr<testsupport::DatabaseHeld> held;
+        // Tried again, the other workstation has let go by then.
+        testsupport::OnAsked letGo(ReadRefusedText(), [&] {
+            if (c.retry && held) held->Release();
+        });
         QStringList listed, toldAtList, toldAtLogin;
         bool heldAtLogin = false;
         {
@@ -503,7 +507,7 @@ TEST_F(ProgramTest, TheLoginsReadsUnderAnotherWorkstationsLockAskToTryAgainAndAr
                     auto* password = requireChild<QLineEdit>(w, "txtPassword");
                     password->setFocus();
                     QTest::keyClicks(password, "pw");
-                    if (c.atLogin) held = std::make_unique<testsupport::DatabaseHeld>(folder.DbPath(), 8000);
+                    if (c.atLogin) held = std::make_unique<testsupport::DatabaseHeld>(folder.DbPath(), 60000);
                     QTest::mouseClick(requireChild<QPushButton>(w, "cmdLogin"), Qt::LeftButton);
                     toldAtLogin = boxes.Prompts();
                     if (!w->isVisible()) return;
@@ -518,7 +522,7 @@ TEST_F(ProgramTest, TheLoginsReadsUnderAnotherWorkstationsLockAskToTryAgainAndAr
                 },
                 30000);
             ::Main();
-            if (!c.atLogin) held = std::make_unique<testsupport::DatabaseHeld>(folder.DbPath(), 8000);
+            if (!c.atLogin) held = std::make_unique<testsupport::DatabaseHeld>(folder.DbPath(), 60000);
             ASSERT_TRUE(QTest::qWaitFor([&] { return ended > 0 || (Main() && Main()->isVisible()); }, 30000));
             ASSERT_TRUE(loginShown);
         }

@@ -105,12 +105,15 @@ TEST_F(UserForms, NewUsersAreAddedHashedWithoutRightsAndNamesStayUnique) {
 TEST_F(UserForms, TheAccountsListUnderAnotherWorkstationsLockAsksToTryAgainAndTellsWhenGivenUp) {
     AddUser("clerk", "pw", 0);
     AddUser("keeper", "pw", 0);
-    // Let go after the first wait, within the second.
     gConn->SetBusyTimeout(1000);
     ShowLockWaits(true);
     for (const bool retry : {true, false}) {
         SCOPED_TRACE(retry ? "tried again" : "given up");
-        testsupport::DatabaseHeld held(folder.DbPath(), retry ? 1600 : 60000);
+        testsupport::DatabaseHeld held(folder.DbPath(), 60000);
+        // Tried again, the other workstation has let go by then.
+        testsupport::OnAsked letGo(ReadRefusedText(), [&] {
+            if (retry) held.Release();
+        });
         boxes.Clear();
         boxes.Answer(retry ? ui::vbRetry : ui::vbCancel);
         frmUser list;

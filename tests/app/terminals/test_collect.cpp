@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -350,12 +349,11 @@ TEST_F(Collect, SilentLineEndsTheTerminalWithinSeconds) {
     Line(1).InjectFault(termsim::Fault::Silence(), -1, 1, 0x22);
     Line(1).InjectFault(termsim::Fault::Silence(), -1, 1, 0x2E);
     std::vector<CollectOutcome> outcomes;
-    QElapsedTimer clock;
-    clock.start();
     SwipeCollector run(Db(), QStringLiteral("管理员"), &view);
     ASSERT_TRUE(run.CollectFromTerminals({T("1", "大门", 0, 0)}, nullptr, &outcomes));
-    // Four reads of 1.3 s and the acknowledgement's 1.1 s.
-    EXPECT_LT(clock.elapsed(), 8000);
+    // The probe, the count, two records, the third record's read and its three repeats, and the
+    // acknowledgement: none for the 997 records after it.
+    EXPECT_EQ(Exchanged(), 9u);
     EXPECT_EQ(outcomes[0].state, CollectOutcome::State::ReadError);
     EXPECT_EQ(outcomes[0].reported, 1000);
     EXPECT_FALSE(outcomes[0].acknowledged);

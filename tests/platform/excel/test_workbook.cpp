@@ -262,6 +262,21 @@ QString Listing(const QString& dir) {
         .join(',');
 }
 
+// The parts of a written package by name, each with its size and checksum as its zip directory gives
+// them, once every part was read whole against its checksum (empty when the package is not whole).
+QString Parts(const QString& xlsx) {
+    QProcess py;
+    py.start("/usr/bin/python3",
+             {"-c",
+              "import sys,zipfile\n"
+              "z=zipfile.ZipFile(sys.argv[1])\n"
+              "if z.testzip() is None: print(' '.join('%s:%d:%08x'%(i.filename,i.file_size,i.CRC) for i in "
+              "sorted(z.infolist(),key=lambda i:i.filename) if not i.filename.startswith('docProps/')))",
+              xlsx});
+    if (!py.waitForFinished(60000) || py.exitCode() != 0) return QString();
+    return QString::fromUtf8(py.readAllStandardOutput().trimmed());
+}
+
 // The size of one part of a written package, as its zip directory gives it.
 qint64 PartSize(const QString& xlsx, const QString& part) {
     QProcess py;
@@ -291,12 +306,15 @@ void ExpectWholeDailyList(const QString& xlsx, const Workbook& book, int rows) {
 // arrangement of the two is written whole wherever its parts find room; else the save is refused naming
 // each folder with what is wrong with it, and neither folder keeps anything.
 TEST(Workbook, AWorkbookThatFitsIsWrittenWhereverItsPartsFindRoom) {
-    constexpr int kRows = 40000;
+    // Enough rows for a sheet part of a few MB and a package of a few hundred KB: sizes well apart from the
+    // small file systems' sizes and margins below.
+    constexpr int kRows = 12000;
     constexpr qint64 kKB = 1024, kMB = 1024 * 1024;
     const Workbook book = DailyList(kRows);
     QTemporaryDir dir;
-    // The sizes of the sheet part and the package, from a save with room everywhere.
+    // The sizes of the sheet part and the package, and the parts, from a save with room everywhere.
     qint64 sheetPart = -1, package = -1;
+    QString parts;
     enum Temp { Disk, ReadOnly, Missing };
     enum Outcome { Saved, BothFull, TargetFullTempReadOnly, TargetFullForThePackage };
     struct Case {
@@ -364,13 +382,19 @@ TEST(Workbook, AWorkbookThatFitsIsWrittenWhereverItsPartsFindRoom) {
         if (c.outcome == Saved) {
             EXPECT_EQ(told[0], "saved");
             EXPECT_EQ(told[1], "daily.xlsx");
-            ExpectWholeDailyList(copy, book, kRows);
             if (sheetPart < 0) {
+                // The first workbook is read back row by row; every later one holds the same parts, each
+                // read whole against its checksum.
+                ExpectWholeDailyList(copy, book, kRows);
                 sheetPart = PartSize(copy, "xl/worksheets/sheet1.xml");
                 package = QFileInfo(copy).size();
+                parts = Parts(copy);
+                ASSERT_FALSE(parts.isEmpty());
                 // The cases of just-fitting sizes need a package that is more than their margins.
                 ASSERT_GT(package, 256 * kKB);
                 ASSERT_GT(sheetPart, 2 * kMB);
+            } else {
+                EXPECT_EQ(Parts(copy), parts);
             }
             continue;
         }
