@@ -54,6 +54,7 @@ EmployeeBox::Found EmployeeBox::LookUp(bool tellUnread) {
     name_->setProperty(kTag, QString());
     if (dept_) dept_->clear();
     if (emp.failure.isEmpty()) return Found::NotStored;
+    emit Unread();
     if (tellUnread) ShowReadFailure(emp.failure);
     return Found::Unread;
 }
