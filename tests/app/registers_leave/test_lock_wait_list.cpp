@@ -39,7 +39,7 @@ protected:
 
 }  // namespace
 
-// The commit waits its time for B's read and fails; the deletion is then not tried again with a second
+// The commit waits a write's time for B's read and fails; the deletion is then not tried again with a second
 // wait (which B's end would have let through after the user was told it failed): told once, the record
 // and its row stay.
 TEST_F(ListLockWait, ACommitThatWaitedInVainForAReaderIsToldAtOnceAndDeletesNothing) {
@@ -52,7 +52,7 @@ TEST_F(ListLockWait, ACommitThatWaitedInVainForAReaderIsToldAtOnceAndDeletesNoth
     reading.Open("select count(*) from T_SJ", b);  // B's read keeps its shared lock until B ends it
     std::atomic<bool> released{false};
     std::thread reader([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMs * 3 / 2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(gConn->WriteTimeout() * 3 / 2));
         released = true;
         sqlite3_exec(b.Handle(), "COMMIT", nullptr, nullptr, nullptr);
     });
