@@ -45,6 +45,23 @@ protected:
         Box(w, "txtYear")->setText(year);
         Box(w, "txtMonth")->setText(month);
     }
+    // The window shown and active with the card of `emp` for March 2004 built by 统计: his first day starts
+    // at 08:02, his month has 22 working days.
+    void ShowBuilt(frmMCard& card, const QString& emp) {
+        card.show();
+        card.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+        Enter(&card, emp, "2004", "3");
+        QTest::mouseClick(requireChild<QPushButton>(&card, "cmdGetReport"), Qt::LeftButton);
+        ASSERT_EQ(card.Grid()->TextMatrix(1, 1), "08:02");
+        ASSERT_EQ(Total(&card, "lblWorks"), "22");
+    }
+    // Types over the number box as a user does.
+    static void TypeNumber(QLineEdit* id, const QString& text) {
+        QTest::mouseClick(id, Qt::LeftButton);
+        QTest::keyClick(id, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(id, text);
+    }
 };
 
 TEST_F(Card, RefusesAMissingEmployeeYearOrMonth) {
@@ -376,20 +393,12 @@ TEST_F(Card, TheMonthShownIsNeverAnotherEmployeesThanTheNameShown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + (c.leave ? " left" : " 统计") + " year " + c.year);
         frmMCard card;
-        card.show();
-        card.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+        ASSERT_NO_FATAL_FAILURE(ShowBuilt(card, "2"));
         auto* id = Box(&card, "txtEmpID");
         auto* build = requireChild<QPushButton>(&card, "cmdGetReport");
-        Enter(&card, "2", "2004", "3");
-        QTest::mouseClick(build, Qt::LeftButton);
-        ASSERT_EQ(card.Grid()->TextMatrix(1, 1), "08:02");
-        ASSERT_EQ(Total(&card, "lblWorks"), "22");
         boxes.Clear();
         Box(&card, "txtYear")->setText(QString::fromLatin1(c.year));
-        QTest::mouseClick(id, Qt::LeftButton);
-        QTest::keyClick(id, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(id, QString::fromLatin1(c.typed));
+        TypeNumber(id, QString::fromLatin1(c.typed));
         if (c.leave)
             QTest::keyClick(id, Qt::Key_Tab);
         else if (QString::fromLatin1(c.year) != "2004")
@@ -424,18 +433,10 @@ TEST_F(Card, ALookUpGivenUpUnderAnotherWorkstationsLockTakesThePreviousEmployees
     for (const bool retry : {true, false}) {
         SCOPED_TRACE(retry ? "tried again" : "given up");
         frmMCard card;
-        card.show();
-        card.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+        ASSERT_NO_FATAL_FAILURE(ShowBuilt(card, "002"));
         auto* id = Box(&card, "txtEmpID");
         auto* build = requireChild<QPushButton>(&card, "cmdGetReport");
-        Enter(&card, "002", "2004", "3");
-        QTest::mouseClick(build, Qt::LeftButton);
-        ASSERT_EQ(card.Grid()->TextMatrix(1, 1), "08:02");
-        ASSERT_EQ(Total(&card, "lblWorks"), "22");
-        QTest::mouseClick(id, Qt::LeftButton);
-        QTest::keyClick(id, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(id, "12");
+        TypeNumber(id, "12");
         boxes.Clear();
         boxes.Answer(retry ? ui::vbRetry : ui::vbCancel);
         testsupport::DatabaseHeld held(folder->DbPath(), 60000);
