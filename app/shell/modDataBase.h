@@ -8,6 +8,7 @@
 #include "shell/DbJob.h"
 #include "shell/modRepair.h"
 #include "shell/modRestore.h"
+#include "ui/OwnFiles.h"
 
 namespace ado {
 class Connection;
@@ -25,12 +26,15 @@ using TablesCleared = std::function<void(int done, int total)>;
 QString BackupFileName(const QString& fileName);
 // Folder and file name joined with exactly one separator between them.
 QString JoinBackupPath(const QString& folder, const QString& fileName);
-// True when both names lead to the same file (for a name that does not exist yet: the same place).
-bool IsSameFile(const QString& a, const QString& b);
+// The program's own files that no export, printout or backup may be written over (ui::RefuseOwnFile): the
+// database (the name the program opens and the file a link of that name leads to) with its journals and
+// its lock, and the settings file with its lock.
+QList<ui::OwnFile> ProgramOwnFiles(const QString& dbPath, const QString& iniPath = QString());
 
 // Copies the database byte for byte to target, under a read lock so that no other workstation commits
-// halfway through. The copy is written beside the target and renamed over it at the end, so a failed
-// backup leaves an older backup of that name intact. Refuses the database itself as target.
+// halfway through. The copy is written beside the target under the program's scratch name and renamed over
+// it at the end, so a failed backup leaves an older backup of that name intact, and the next start removes
+// what a killed one left. Refuses the program's own files as target (ProgramOwnFiles).
 DbJobResult BackupDatabase(const QString& dbPath, const QString& key, const QString& target);
 
 // What the start-up sweep found that the user must hear of.
@@ -41,6 +45,10 @@ struct ScratchLeftovers {
     // (".old", ".old-2"...) by jobs stopped after the replacement: only files the program recorded giving
     // that name, never a user's own copy of the same name; each one only the first time it is found.
     QStringList replacedDatabases;
+    // What the program recorded making (a job's folder or copy, a second name of the database) that is no
+    // longer the file it recorded, as after the program's folder was copied or moved: kept, and named here
+    // the first time it is found.
+    QStringList stranded;
 };
 
 // Removes what a restore or repair killed half way left beside the database file (its job folder with the

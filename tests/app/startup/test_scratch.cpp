@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QUuid>
 #include <functional>
 #include <map>
 
@@ -89,6 +88,16 @@ void PutLookAlikes(const QString& folder) {
     Put(folder + "/.xlsx-" + hex + ".parts/photo.jpg", "jpeg");
     // The program makes no parts folder for a printout.
     Put(folder + "/.printout-" + hex + ".parts/lock", "");
+    // Names exactly of the program's forms, and what its writers put there, but without the lock file
+    // holding the program's record: nothing proves them the program's.
+    const QString other = "fedcba9876543210fedcba9876543210";
+    Put(folder + "/.xlsx-" + other + ".tmp", "a workbook of the user's\n");
+    Put(folder + "/.printout-" + other + ".tmp", "a printout of the user's\n");
+    Put(folder + "/.xlsx-" + other + ".lock", "not a record\n");
+    Put(folder + "/.xlsx-" + other + ".parts/tmp.Ab3dE5fG7h", "parts\n");
+    Put(folder + "/.xlsx-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.parts/lock", "");
+    Put(folder + "/.xlsx-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.parts/tmp.Cd4eF6gH8i", "parts\n");
+    ASSERT_TRUE(QDir().mkpath(folder + "/.xlsx-bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb.parts"));
     // Two hours old, unlocked: age proves nothing.
     const QByteArray old = QFile::encodeName(folder + "/.xlsx-old.parts");
     const struct timeval ago[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
@@ -169,9 +178,6 @@ TEST_F(ProgramTest, OnlyTheProgramsOwnDeadScratchIsRemoved) {
                 dead << MakeScratch(where, s.kind, s.asFolder, false).path;
                 ASSERT_TRUE(QFileInfo::exists(dead.back())) << dead.back().toStdString();
             }
-            // A parts folder whose maker was killed before it made the folder's lock file.
-            dead << where + "/.xlsx-" + QUuid::createUuid().toString(QUuid::Id128) + ".parts";
-            ASSERT_TRUE(QDir().mkdir(dead.back()));
         }
         c.run();
         for (const QString& d : dead) EXPECT_FALSE(QFileInfo::exists(d)) << d.toStdString();
