@@ -29,6 +29,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "support/Child.h"
+#include "support/FolderContents.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/Syscalls.h"
 #include "support/Widgets.h"
@@ -38,6 +39,7 @@
 
 using namespace mainttest;
 using testsupport::EndHolder;
+using testsupport::FolderContents;
 using testsupport::Made;
 using testsupport::TempDirVar;
 using testsupport::requireChild;
@@ -399,29 +401,10 @@ TEST_F(LeftoverTest, ADatabaseAStoppedJobKeptIsToldOnceAndKeptAUsersCopyIsNeithe
 
 namespace {
 
-// Every file and folder under root (hidden ones too) with its bytes, a folder as its name with "/".
-std::map<QString, QByteArray> Contents(const QString& root) {
-    std::map<QString, QByteArray> out;
-    std::function<void(const QString&)> walk = [&](const QString& sub) {
-        for (const QFileInfo& e : QDir(root + sub).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                                 QDir::NoDotAndDotDot)) {
-            const QString rel = sub + "/" + e.fileName();
-            if (e.isDir() && !e.isSymLink()) {
-                out[rel + "/"] = QByteArray();
-                walk(rel);
-            } else {
-                out[rel] = ReadAll(e.filePath());
-            }
-        }
-    };
-    walk(QString());
-    return out;
-}
-
 // What is under root now and was not before, or changed.
 QStringList NewOrChanged(const std::map<QString, QByteArray>& before, const QString& root) {
     QStringList out;
-    for (const auto& [name, bytes] : Contents(root)) {
+    for (const auto& [name, bytes] : FolderContents(root)) {
         const auto was = before.find(name);
         if (was == before.end() || was->second != bytes) out << name;
     }
@@ -457,9 +440,9 @@ TEST_F(LeftoverTest, ScratchNamesWithoutTheProgramsRecordAndLockAreTheUsersAndSt
     folder.WriteFile("tmp/.where-" + other + ".tmp", "Pelkam.mdb\n" + QFile::encodeName(folder.Path("Data")));
     ASSERT_TRUE(QDir().mkpath(folder.Path("Data/.Pelkam.mdb-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.parts")));
     ASSERT_TRUE(QDir().mkpath(folder.Path("tmp/.xlsx-bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb.parts")));
-    const auto users = Contents(folder.Root());
+    const auto users = FolderContents(folder.Root());
     const auto kept = [&] {
-        const auto now = Contents(folder.Root());
+        const auto now = FolderContents(folder.Root());
         for (const auto& [name, bytes] : users) {
             if (!name.startsWith("/Data/.") && !name.startsWith("/File/.") && !name.startsWith("/tmp/") &&
                 !name.startsWith("/exports/"))
@@ -496,7 +479,7 @@ TEST_F(LeftoverTest, ABackupKilledAtItsRenameLeavesNothingTheNextStartDoesNotRem
         SCOPED_TRACE(where);
         const QString target = folder.Path(QString(where) + "/old.bak");
         folder.WriteFile(QString(where) + "/old.bak", "an older backup");
-        const auto before = Contents(folder.Root());
+        const auto before = FolderContents(folder.Root());
         const QString ended = testsupport::InChild([&]() -> QString {
             if (!testsupport::FilterSyscalls(false, true)) return "skip";
             const DbJobResult r = BackupDatabase(folder.DbPath(), testsupport::TestDbKey(), target);
@@ -544,7 +527,7 @@ TEST_F(LeftoverTest, ARecordThatNoLongerDescribesItsFileNamesTheKeptCopyOnce) {
     QTemporaryDir elsewhere(QFileInfo(folder.Root()).absolutePath() + "/elsewhere-XXXXXX");
     const QString copy = elsewhere.filePath("kaoqin");
     ASSERT_EQ(QProcess::execute("/bin/cp", {"-r", folder.Root(), copy}), 0);
-    const auto copied = Contents(copy);
+    const auto copied = FolderContents(copy);
     const QString second = copy + "/Data/Pelkam.mdb.old";
     const QString job = copy + "/Data/" + QFileInfo(JobFolders(folder).first()).fileName();
     ASSERT_TRUE(copied.count("/Data/Pelkam.mdb.old") && copied.count(job.mid(copy.size()) + "/"));

@@ -10,41 +10,21 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <functional>
-#include <map>
 
 #include "MaintTest.h"
 #include "library/DrawSurface.h"
 #include "library/PrinterChoice.h"
 #include "reference/frmHol.h"
 #include "shell/frmBak.h"
+#include "support/FolderContents.h"
 #include "support/ModalDriver.h"
 #include "support/Widgets.h"
 
 using namespace mainttest;
+using testsupport::FolderContents;
 using testsupport::requireChild;
 
 namespace {
-
-// Every file under the program folder (hidden ones too) with its bytes; a folder as its name with "/".
-std::map<QString, QByteArray> Contents(const QString& root) {
-    std::map<QString, QByteArray> out;
-    std::function<void(const QString&)> walk = [&](const QString& sub) {
-        for (const QFileInfo& e : QDir(root + sub).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                                 QDir::NoDotAndDotDot)) {
-            const QString rel = sub + "/" + e.fileName();
-            if (e.isSymLink()) {
-                out[rel] = "-> " + QFile::encodeName(e.symLinkTarget());
-            } else if (e.isDir()) {
-                out[rel + "/"] = QByteArray();
-                walk(rel);
-            } else {
-                out[rel] = ReadAll(e.filePath());
-            }
-        }
-    };
-    walk(QString());
-    return out;
-}
 
 class OwnFilesTest : public ProgramFolderTest {
 protected:
@@ -160,7 +140,7 @@ TEST_F(OwnFilesTest, NothingTheUserChoosesToWriteLandsOnTheDatabaseOrTheSettings
                 ASSERT_EQ(::link(QFile::encodeName(own.path).constData(), QFile::encodeName(chosen).constData()),
                           0);
             }
-            const auto before = Contents(folder.Root());
+            const auto before = FolderContents(folder.Root());
             boxes.Clear();
 
             w.write(chosen);
@@ -171,7 +151,7 @@ TEST_F(OwnFilesTest, NothingTheUserChoosesToWriteLandsOnTheDatabaseOrTheSettings
                     : QStringLiteral("%1与%2%3是同一个文件，不能写入，请另选文件名。").arg(chosen, own.kind, own.path);
             ASSERT_FALSE(Prompts().isEmpty());
             EXPECT_EQ(Prompts().last(), w.failed + refused);
-            EXPECT_EQ(Contents(folder.Root()), before);
+            EXPECT_EQ(FolderContents(folder.Root()), before);
             {
                 ado::Connection other;
                 other.Open(db, testsupport::TestDbKey(), ado::Connection::kDefaultBusyTimeoutMs,

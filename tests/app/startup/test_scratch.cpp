@@ -17,10 +17,12 @@
 #include "library/DrawSurface.h"
 #include "library/PrinterChoice.h"
 #include "support/Child.h"
+#include "support/FolderContents.h"
 #include "support/Widgets.h"
 #include "ui/ScratchFile.h"
 
 using testsupport::EndHolder;
+using testsupport::FolderContents;
 using testsupport::Made;
 using testsupport::TempDirVar;
 using testsupport::requireChild;
@@ -39,27 +41,6 @@ Made MakeScratch(const QString& folder, const QString& kind, bool asFolder, bool
             return made->Path();
         },
         alive);
-}
-
-// Every file under folder (hidden too) with its bytes, by path relative to folder.
-std::map<QString, QByteArray> Contents(const QString& folder) {
-    std::map<QString, QByteArray> out;
-    std::function<void(const QString&)> walk = [&](const QString& sub) {
-        const QDir dir(folder + sub);
-        for (const QFileInfo& e :
-             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-            const QString rel = sub + "/" + e.fileName();
-            if (e.isDir()) {
-                out[rel + "/"] = QByteArray();
-                walk(rel);
-                continue;
-            }
-            QFile f(e.filePath());
-            out[rel] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-        }
-    };
-    walk(QString());
-    return out;
 }
 
 void Put(const QString& path, const QByteArray& bytes) {
@@ -136,7 +117,7 @@ TEST_F(ProgramTest, OnlyTheProgramsOwnDeadScratchIsRemoved) {
             for (const Made& m : made) EndHolder(m.holder);
         }
     } ender{live};
-    const auto userFilesInExports = Contents(exports), userFilesInTemp = Contents(temp);
+    const auto userFilesInExports = FolderContents(exports), userFilesInTemp = FolderContents(temp);
 
     struct Caller {
         const char* what;
@@ -182,7 +163,7 @@ TEST_F(ProgramTest, OnlyTheProgramsOwnDeadScratchIsRemoved) {
         c.run();
         for (const QString& d : dead) EXPECT_FALSE(QFileInfo::exists(d)) << d.toStdString();
         for (const Made& m : live) EXPECT_TRUE(QFileInfo::exists(m.path)) << m.path.toStdString();
-        EXPECT_EQ(Contents(exports), userFilesInExports);
-        EXPECT_EQ(Contents(temp), userFilesInTemp);
+        EXPECT_EQ(FolderContents(exports), userFilesInExports);
+        EXPECT_EQ(FolderContents(temp), userFilesInTemp);
     }
 }
