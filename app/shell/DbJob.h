@@ -140,8 +140,9 @@ void Validate(const QString& path, const QString& key, const PagesTold& told = {
 
 // The folder a restore or repair makes its copies of the database in, beside the database file so that the
 // copy that replaces it is renamed on one file system. It is named and locked as the program's scratch
-// (".<database>-<32 hex>.parts"): nothing outside it is ever taken for a job's copy, and one that a job
-// killed half way left is known by its free lock and swept with what it holds. Removed, with what is
+// (".<database>-<32 hex>.parts", its lock file inside holding the program's record of it): nothing outside
+// it is ever taken for a job's copy, and one that a job killed half way left is known by its record and
+// its free lock and swept with what it holds. Removed, with what is
 // left in it, when the object goes.
 class JobFolder {
 public:

@@ -53,13 +53,15 @@ struct ScratchLeftovers {
 
 // Removes what a restore or repair killed half way left beside the database file (its job folder with the
 // copies in it, a second name of the database that is still the database file itself or a copy of it never
-// swapped in, by the program's record of it) and the unfinished copies of such a repair in backupFolder (only
-// the scratch files a repair makes, whose lock is free), when no workstation has the database open: the
+// swapped in, by the program's record of it) and the unfinished copies of such a repair or of a backup in
+// backupFolder (only scratch files whose lock file holds the program's record and is free), when no
+// workstation has the database open: the
 // presence mark is taken exclusively for the moment, so a job running elsewhere keeps its files. Every
 // removal follows ui::RemoveLeftover's rule. A backup made by a repair that was stopped before it replaced
 // the database is kept and named in told.unfinishedBackups; a database the program kept under a second
 // name is kept and named in told.replacedDatabases the first time it is found: the caller tells the user
-// of them, since they are marked told here. True when any file was removed.
+// of them, since they are marked told here; what the program recorded but is no longer the file recorded is
+// kept and named in told.stranded, once. True when any file was removed.
 bool RemoveScratchLeftovers(const QString& dbPath, const QString& backupFolder, ScratchLeftovers& told);
 
 // The backup dialog's name for a backup made on `day`: year, month and day without leading zeros, ".bak".

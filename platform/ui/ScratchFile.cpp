@@ -74,7 +74,9 @@ bool ScratchFile::MakeFileWith(const QString& folder, const QString& kind, mode_
         const QString name = NameWith(folder, kind, NewHex(), ".tmp");
         const QString lock = detail::ScratchLockOf(name, false);
         const QByteArray native = QFile::encodeName(name), lockNative = QFile::encodeName(lock);
-        const int lockFd = NewLock(lockNative, mode & 0666);
+        // The lock file stays writable by its owner whatever the file's rights: a sweep must take its lock.
+        const mode_t lockMode = (mode & 0666) | 0600;
+        const int lockFd = NewLock(lockNative, lockMode);
         int fd = -1;
         struct stat made {};
         if (lockFd >= 0) fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -98,7 +100,7 @@ bool ScratchFile::MakeFileWith(const QString& folder, const QString& kind, mode_
             // alike, so whoever may replace that file may also sweep what a killed writer left.
             for (const int f : {fd, lockFd}) {
                 (void)::fchown(f, static_cast<uid_t>(-1), like->st_gid);
-                (void)::fchmod(f, f == fd ? mode : (mode & 0666));
+                (void)::fchmod(f, f == fd ? mode : lockMode);
             }
         }
         path_ = name;
