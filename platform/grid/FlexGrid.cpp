@@ -1,6 +1,8 @@
 #include "grid/FlexGrid.h"
 
+#if VORENTA_JEMALLOC
 #include <jemalloc/jemalloc.h>
+#endif
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -71,18 +73,24 @@ void FreeInSteps(Rows& rows) {
 // needs, seconds for a year of daily rows, and the window thread painted nothing meanwhile. jemalloc's own
 // thread gives back what has not been used again for a while, a few pages at a time, taking no lock an
 // allocation waits for; a purge asked for gives back all of it at once the same way.
+// Built without jemalloc (for the sanitizers), freed memory stays with the program for its own later use.
 void StartGivingBackInTheBackground() {
+#if VORENTA_JEMALLOC
     static const bool started = [] {
         bool on = true;
         return mallctl("background_thread", nullptr, nullptr, &on, sizeof on) == 0;
     }();
     (void)started;
+#endif
 }
 
 void GiveBackNow() {
+    if (!FlexGrid::GivesMemoryBack()) return;
     const auto start = std::chrono::steady_clock::now();
+#if VORENTA_JEMALLOC
     const std::string purge = "arena." + std::to_string(MALLCTL_ARENAS_ALL) + ".purge";
     mallctl(purge.c_str(), nullptr, nullptr, nullptr, 0);
+#endif
     const std::lock_guard<std::mutex> hold(GivenBackLock());
     ++LastGivenBack().count;
     LastGivenBack().start = start;
@@ -203,6 +211,14 @@ FlexGrid::~FlexGrid() {
     const size_t rows = static_cast<size_t>(Rows());
     FreeAside(std::static_pointer_cast<std::vector<GridModel::Row>>(model_->TakeRows()),
               std::move(recordset_), rows);
+}
+
+bool FlexGrid::GivesMemoryBack() {
+#if VORENTA_JEMALLOC
+    return true;
+#else
+    return false;
+#endif
 }
 
 FlexGrid::GivenBack FlexGrid::LastGiveBack() {

@@ -198,6 +198,8 @@ public:
         std::chrono::steady_clock::time_point start, end;
     };
     static GivenBack LastGiveBack();
+    // Whether this build gives freed memory back to the system at all (not without jemalloc).
+    static bool GivesMemoryBack();
 
 signals:
     void Click();

@@ -23,6 +23,7 @@ using testsupport::ResidentMb;
 // allocates blocks of a few kilobytes, as painting does, and its rounds of allocations go on ending: none
 // waits for the giving back to end. Afterwards the memory the rows held is back with the system.
 TEST(GivingBack, TheMemoryOfAGridThatWentGoesBackWhileTheWindowThreadGoesOnAllocating) {
+    if (!grid::FlexGrid::GivesMemoryBack()) GTEST_SKIP() << "built without jemalloc: memory is not given back";
     QThreadPool* releaser = grid::FlexGrid::Releaser();
     ASSERT_TRUE(releaser);
     ASSERT_TRUE(releaser->waitForDone(30000));
