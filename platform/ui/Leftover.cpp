@@ -23,6 +23,8 @@ const QString kWhere = QStringLiteral("where");
 const QString kCompanions[] = {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
 const QByteArray kRecordTag = "second name of the database\n";
 const QByteArray kScratchTag = "scratch of the program\n";
+// In place of the file's identity: the record made before its file, which is then still empty.
+const QByteArray kPending = "pending";
 const QByteArray kCopyOf = "of ";
 const QByteArray kTold = "told";
 
@@ -49,19 +51,35 @@ bool SameFile(int fd, const QByteArray& name) {
            a.st_ino == b.st_ino;
 }
 
-QString ScratchLockOf(const QString& path, bool folder) {
-    if (folder) return QDir(path).filePath(kLockName);
-    return path.chopped(4) + QStringLiteral(".lock");
+QString LockBeside(const QString& path) {
+    return path.left(path.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".lock");
 }
 
-bool WriteScratchRecord(int lockFd, const struct stat& made) {
-    const QByteArray text = kScratchTag + QByteArray::number(static_cast<quint64>(made.st_dev)) + ' ' +
-                            QByteArray::number(static_cast<quint64>(made.st_ino)) + '\n';
+QString ScratchLockOf(const QString& path, bool folder) {
+    return folder ? QDir(path).filePath(kLockName) : LockBeside(path);
+}
+
+bool WriteScratchRecord(int lockFd, const struct stat* made) {
+    const QByteArray text =
+        kScratchTag +
+        (made ? QByteArray::number(static_cast<quint64>(made->st_dev)) + ' ' +
+                    QByteArray::number(static_cast<quint64>(made->st_ino))
+              : kPending) +
+        '\n';
     if (::ftruncate(lockFd, 0) != 0) return false;
-    const ssize_t n = ::pwrite(lockFd, text.constData(), static_cast<size_t>(text.size()), 0);
-    if (n == text.size()) return true;
-    if (n >= 0) errno = ENOSPC;
-    return false;
+    // What a short write left out is written again, so that a failure tells the system's own reason.
+    for (qsizetype done = 0; done < text.size();) {
+        const ssize_t n =
+            ::pwrite(lockFd, text.constData() + done, static_cast<size_t>(text.size() - done), done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        done += n;
+    }
+    return true;
 }
 
 bool RemoveFolderLockLast(const QString& path) {
@@ -81,9 +99,10 @@ bool RemoveFolderLockLast(const QString& path) {
 
 namespace {
 
-// The program's record of a scratch file or folder, in its lock file: which file, and whether the user has
-// been told of it.
+// The program's record of a scratch file or folder, in its lock file: which file (or that its file was
+// about to be made), and whether the user has been told of it.
 struct ScratchRecord {
+    bool pending = false;
     quint64 dev = 0, ino = 0;
     bool told = false;
 };
@@ -95,12 +114,16 @@ bool ReadScratchRecord(int fd, ScratchRecord* r) {
     data.truncate(n);
     if (!data.startsWith(kScratchTag) || !data.endsWith('\n')) return false;
     QList<QByteArray> lines = data.mid(kScratchTag.size()).chopped(1).split('\n');
-    const QList<QByteArray> fields = lines.takeFirst().split(' ');
-    if (fields.size() != 2) return false;
-    bool ok[2] = {};
-    r->dev = fields[0].toULongLong(&ok[0]);
-    r->ino = fields[1].toULongLong(&ok[1]);
-    if (!ok[0] || !ok[1]) return false;
+    const QByteArray identity = lines.takeFirst();
+    r->pending = identity == kPending;
+    if (!r->pending) {
+        const QList<QByteArray> fields = identity.split(' ');
+        if (fields.size() != 2) return false;
+        bool ok[2] = {};
+        r->dev = fields[0].toULongLong(&ok[0]);
+        r->ino = fields[1].toULongLong(&ok[1]);
+        if (!ok[0] || !ok[1]) return false;
+    }
     if (!lines.isEmpty() && lines.first() == kTold) {
         lines.removeFirst();
         r->told = true;
@@ -116,10 +139,10 @@ enum class Proof {
     Stranded,  // the program's record of another file (a copy of the folder it was in): held on *fd
 };
 
-// Opens and takes the lock file of the scratch file or folder at path (st: its status). Never makes a lock
-// file that is not there: a missing one proves nothing.
-Proof ProveScratch(const QString& path, bool folder, const struct stat& st, int* fd, ScratchRecord* r) {
-    const QByteArray lock = Native(detail::ScratchLockOf(path, folder));
+// Opens the lock file `lock` and takes its lock, reading the record in it. Never makes a lock file that is
+// not there: a missing one proves nothing. Live, Unproven (no lock file, or none of the program's), or
+// Ours with the lock held on *fd (the caller judges the record).
+Proof TakeLock(const QByteArray& lock, int* fd, ScratchRecord* r) {
     *fd = ::open(lock.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (*fd < 0) return Proof::Unproven;
     Proof proof = Proof::Unproven;
@@ -129,15 +152,27 @@ Proof ProveScratch(const QString& path, bool folder, const struct stat& st, int*
         if (rc == EAGAIN)
             proof = Proof::Live;
         else if (rc == 0 && detail::SameFile(*fd, lock) && ReadScratchRecord(*fd, r))
-            proof = r->dev == static_cast<quint64>(st.st_dev) && r->ino == static_cast<quint64>(st.st_ino)
-                        ? Proof::Ours
-                        : Proof::Stranded;
+            proof = Proof::Ours;
     }
-    if (proof != Proof::Ours && proof != Proof::Stranded) {
+    if (proof != Proof::Ours) {
         ::close(*fd);
         *fd = -1;
     }
     return proof;
+}
+
+// Takes the lock file of the scratch file or folder at path (st: its status) and judges it by the record.
+// A record made before its file proves only a file its writer never wrote into (empty).
+Proof ProveScratch(const QString& path, bool folder, const struct stat& st, int* fd, ScratchRecord* r) {
+    const Proof taken = TakeLock(Native(detail::ScratchLockOf(path, folder)), fd, r);
+    if (taken != Proof::Ours) return taken;
+    if (r->pending ? !folder && st.st_size == 0
+                   : r->dev == static_cast<quint64>(st.st_dev) && r->ino == static_cast<quint64>(st.st_ino))
+        return Proof::Ours;
+    if (!r->pending) return Proof::Stranded;
+    ::close(*fd);
+    *fd = -1;
+    return Proof::Unproven;
 }
 
 // A stranded scratch is named once: marked told on its record, the first time it is found.
@@ -308,19 +343,45 @@ void SweepNoted(const QString& note, QStringList* stranded) {
     RemoveDeadScratch(folder, {kind}, {}, ScratchFolders::None, stranded);
 }
 
-// A file's lock file whose file has gone (its writer was killed after the file took its final name):
-// removed once it is free and holds the program's record.
-bool RemoveLoneLock(const QString& lockPath) {
-    const QByteArray lock = Native(lockPath);
-    const QByteArray file = Native(lockPath.chopped(5) + QStringLiteral(".tmp"));
-    if (Exists(file)) return false;
-    const int fd = ::open(lock.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    struct stat ls {};
+// Removes the lock file beside a scratch file or folder (`lock`) when it is free and holds the program's
+// record; with `onlyPending`, only a record made before its file or folder.
+bool RemoveLockBeside(const QByteArray& lock, bool onlyPending) {
+    int fd = -1;
     ScratchRecord r;
-    const bool removed = ::fstat(fd, &ls) == 0 && S_ISREG(ls.st_mode) && detail::TryLock(fd) == 0 &&
-                         detail::SameFile(fd, lock) && ReadScratchRecord(fd, &r) && !Exists(file) &&
-                         ::unlink(lock.constData()) == 0;
+    if (TakeLock(lock, &fd, &r) != Proof::Ours) return false;
+    const bool removed = (!onlyPending || r.pending) && ::unlink(lock.constData()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+// A lock file beside no scratch file or folder (its writer was killed after the file took its final name,
+// or before it made its file or folder): removed once it is free and holds the program's record.
+bool RemoveLoneLock(const QString& lockPath) {
+    const QString stem = lockPath.chopped(5);
+    if (Exists(Native(stem + QStringLiteral(".tmp"))) || Exists(Native(stem + QStringLiteral(".parts"))))
+        return false;
+    return RemoveLockBeside(Native(lockPath), false);
+}
+
+// A folder whose maker was killed before its own lock held its record: the maker's record beside it, made
+// before the folder, proves it while the folder holds nothing but perhaps that unfinished lock file.
+bool RemoveUnfinishedFolder(const QString& path, const struct stat& st,
+                            const std::function<void(const QString&, const struct stat&)>& before) {
+    const QByteArray beside = Native(detail::LockBeside(path));
+    int fd = -1;
+    ScratchRecord r;
+    if (TakeLock(beside, &fd, &r) != Proof::Ours) return false;
+    const QDir dir(path);
+    const QStringList inside =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfo lock(dir.filePath(kLockName));
+    bool removed = false;
+    if (r.pending && (inside.isEmpty() || (inside == QStringList{kLockName} && lock.isFile() &&
+                                            !lock.isSymLink() && lock.size() == 0))) {
+        if (before) before(path, st);
+        removed = (inside.isEmpty() || ::unlink(Native(lock.filePath()).constData()) == 0) &&
+                  ::rmdir(Native(path).constData()) == 0 && ::unlink(beside.constData()) == 0;
+    }
     ::close(fd);
     return removed;
 }
@@ -348,8 +409,9 @@ bool RemoveScratch(const QString& path, const Claim& claim,
             TellStranded(path, fd, record, stranded);
             ::close(fd);
             return false;
-        case Proof::Live:
         case Proof::Unproven:
+            return isFolder && RemoveUnfinishedFolder(path, st, before);
+        case Proof::Live:
             return false;
     }
     // Removed while the lock is held, the lock last: the writer it was left by cannot come back to it, and
@@ -363,6 +425,8 @@ bool RemoveScratch(const QString& path, const Claim& claim,
     } else if (OnlyOursInside(path, kind, claim.folders)) {
         if (before) before(path, st);
         removed = detail::RemoveFolderLockLast(path);
+        // Its maker's record beside it, where the maker was killed before it let that go.
+        if (removed) RemoveLockBeside(Native(detail::LockBeside(path)), true);
     }
     ::close(fd);
     return removed;

@@ -17,10 +17,12 @@ enum class Leftover {
     // ".<kind>-<32 hex digits>.tmp" (a folder: ".parts") made by ScratchFile, with its lock file
     // (".<kind>-<32 hex digits>.lock" beside the file, "lock" inside the folder) holding the program's record
     // of it: proven a dead writer's only while that lock file is there, holds the record of this very file
-    // or folder, and nobody holds its lock (the lock goes with its writer's process). A name of that form
-    // without them is no proof: it stays. Folders are made only of the kinds that say what they hold (see
-    // ScratchFolders), and one holding anything else besides its lock stays. A lock file left alone, its
-    // file gone, goes once it is free and holds a record.
+    // or folder, and nobody holds its lock (the lock goes with its writer's process). The record is made
+    // before its file: alone it proves only an empty file (a writer killed before its first byte). A
+    // folder's maker holds a record beside it (the ".lock" name) until the folder's own lock holds its
+    // record. A name of that form without them is no proof: it stays. Folders are made only of the kinds
+    // that say what they hold (see ScratchFolders), and one holding anything else besides its lock stays. A
+    // lock file left alone, its file or folder gone, goes once it is free and holds a record.
     Scratch,
     // The database file's second name during a swap, "<database>.old" or "<database>.old-<n>", with its
     // journals: proven the program's only by the record it wrote beside it, and then a leftover when it is
@@ -113,10 +115,15 @@ namespace detail {
 // file system gives none.
 int TryLock(int fd);
 bool SameFile(int fd, const QByteArray& name);
+// The lock file beside a scratch file or folder (".<kind>-<32 hex digits>.lock"): a file's own, and the
+// one a folder's maker holds until the folder's own lock inside it holds its record.
+QString LockBeside(const QString& path);
 // The lock file of a scratch file or folder (see Leftover::Scratch).
 QString ScratchLockOf(const QString& path, bool folder);
-// Writes into a scratch's lock file, held through lockFd, the program's record of the file or folder `made`.
-bool WriteScratchRecord(int lockFd, const struct stat& made);
+// Writes into a scratch's lock file, held through lockFd, the program's record of the file or folder `made`;
+// made null: the record made before the file or folder, which proves it only while its writer has not
+// written into it.
+bool WriteScratchRecord(int lockFd, const struct stat* made);
 // Removes a scratch folder whose lock is held: what it holds, then its lock file, then the folder.
 bool RemoveFolderLockLast(const QString& path);
 }  // namespace detail

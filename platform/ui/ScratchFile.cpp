@@ -79,8 +79,11 @@ bool ScratchFile::MakeFileWith(const QString& folder, const QString& kind, mode_
         const int lockFd = NewLock(lockNative, lockMode);
         int fd = -1;
         struct stat made {};
-        if (lockFd >= 0) fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 || ::fstat(fd, &made) != 0 || !detail::WriteScratchRecord(lockFd, made)) {
+        // The record first, then the file it stands for, then the record of that very file: a writer killed
+        // on the way leaves nothing its record does not prove.
+        if (lockFd >= 0 && detail::WriteScratchRecord(lockFd, nullptr))
+            fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 || ::fstat(fd, &made) != 0 || !detail::WriteScratchRecord(lockFd, &made)) {
             const int err = errno;
             if (fd >= 0) {
                 ::unlink(native.constData());
@@ -120,8 +123,17 @@ bool ScratchFile::MakeFolder(const QString& folder, const QString& kind, bool re
         if (remember) MakeNote(folder, kind);
         const QString name = NameWith(folder, kind, NewHex(), ".parts");
         const QByteArray native = QFile::encodeName(name);
-        if (::mkdir(native.constData(), 0700) != 0) {
+        // The maker's record beside the folder first, held until the folder's own lock inside it holds the
+        // folder's record: a maker killed on the way leaves nothing a record does not prove.
+        const QByteArray beside = QFile::encodeName(detail::LockBeside(name));
+        const int besideFd = NewLock(beside, 0600);
+        if (besideFd < 0 || !detail::WriteScratchRecord(besideFd, nullptr) ||
+            ::mkdir(native.constData(), 0700) != 0) {
             const int err = errno;
+            if (besideFd >= 0) {
+                ::unlink(beside.constData());
+                ::close(besideFd);
+            }
             DropNote();
             if (err == EEXIST) continue;
             errno = err;
@@ -131,14 +143,20 @@ bool ScratchFile::MakeFolder(const QString& folder, const QString& kind, bool re
         const QByteArray lockNative = QFile::encodeName(lock);
         const int lockFd = NewLock(lockNative, 0600);
         struct stat made {};
-        if (lockFd < 0 || ::stat(native.constData(), &made) != 0 || !detail::WriteScratchRecord(lockFd, made)) {
-            const int err = errno;
+        const bool recorded =
+            lockFd >= 0 && ::stat(native.constData(), &made) == 0 && detail::WriteScratchRecord(lockFd, &made);
+        const int err = errno;
+        if (!recorded) {
             // The folder this call has just made, with nothing in it but what it put there.
             if (lockFd >= 0) {
                 ::unlink(lockNative.constData());
                 ::close(lockFd);
             }
             ::rmdir(native.constData());
+        }
+        ::unlink(beside.constData());
+        ::close(besideFd);
+        if (!recorded) {
             DropNote();
             if (err == EEXIST || err == ENOENT) continue;
             errno = err;

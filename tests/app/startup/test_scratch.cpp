@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QUuid>
 #include <functional>
 #include <map>
 
@@ -19,6 +21,7 @@
 #include "support/Child.h"
 #include "support/FolderContents.h"
 #include "support/Widgets.h"
+#include "ui/Leftover.h"
 #include "ui/ScratchFile.h"
 
 using testsupport::EndHolder;
@@ -41,6 +44,26 @@ Made MakeScratch(const QString& folder, const QString& kind, bool asFolder, bool
             return made->Path();
         },
         alive);
+}
+
+// What a parts folder's maker killed after it made the folder, and before the folder's own lock file held
+// its record, leaves: the record it made beside the folder before the folder, and the folder (with the
+// lock file made but still empty, when withLock).
+QString LeaveUnfinishedFolder(const QString& where, bool withLock) {
+    return testsupport::MadeInChild(
+               [&] {
+                   const QString name =
+                       where + "/.xlsx-" + QUuid::createUuid().toString(QUuid::Id128) + ".parts";
+                   const QByteArray beside = QFile::encodeName(ui::detail::LockBeside(name));
+                   const int fd = ::open(beside.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                   if (fd < 0 || ui::detail::TryLock(fd) != 0 || !ui::detail::WriteScratchRecord(fd, nullptr) ||
+                       ::mkdir(QFile::encodeName(name).constData(), 0700) != 0)
+                       return QString();
+                   if (withLock && !QFile(name + "/lock").open(QIODevice::WriteOnly)) return QString();
+                   return name;
+               },
+               false)
+        .path;
 }
 
 void Put(const QString& path, const QByteArray& bytes) {
@@ -158,6 +181,10 @@ TEST_F(ProgramTest, OnlyTheProgramsOwnDeadScratchIsRemoved) {
             for (const Scratch& s : kinds) {
                 dead << MakeScratch(where, s.kind, s.asFolder, false).path;
                 ASSERT_TRUE(QFileInfo::exists(dead.back())) << dead.back().toStdString();
+            }
+            for (const bool withLock : {false, true}) {
+                dead << LeaveUnfinishedFolder(where, withLock);
+                ASSERT_TRUE(QFileInfo(dead.back()).isDir()) << dead.back().toStdString();
             }
         }
         c.run();
