@@ -143,10 +143,10 @@ Opened OpenConnection(int firstWaitMs) {
     }
     // The key stays out of every text that could be shown or handed on.
     gConnString = QStringLiteral("Data Source=") + gDBPath;
-    // A restore or repair killed half way leaves its scratch copies; they go while nobody uses the database.
-    // The backup such a repair had made of the data before it stays, and the user learns where it is.
     // Nothing the user chooses to write may land on the database or the settings that hold its key.
     ui::SetOwnFiles(ProgramOwnFiles(gDBPath, ini));
+    // A restore or repair killed half way leaves its scratch copies; they go while nobody uses the database.
+    // The backup such a repair had made of the data before it stays, and the user learns where it is.
     ScratchLeftovers left;
     RemoveScratchLeftovers(gDBPath, QDir(AppPath()).filePath(QStringLiteral("Data")), left);
     // Exports, printouts and backups killed half way leave scratch files in the temporary folder too, or a
