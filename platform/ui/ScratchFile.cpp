@@ -83,10 +83,17 @@ bool ScratchFile::MakeFileWith(const QString& folder, const QString& kind, mode_
         // on the way leaves nothing its record does not prove.
         if (lockFd >= 0 && detail::WriteScratchRecord(lockFd, nullptr))
             fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 || ::fstat(fd, &made) != 0 || !detail::WriteScratchRecord(lockFd, &made)) {
-            const int err = errno;
+        // The file is locked itself as well, as a program that knows only that lock (an earlier version on
+        // another workstation) takes it: it never takes the file of a writer that is still at work.
+        bool taken = fd >= 0 && detail::SameFile(fd, native);
+        if (taken && detail::TryLock(fd) == EAGAIN) {
+            taken = false;
+            errno = EEXIST;
+        }
+        if (!taken || ::fstat(fd, &made) != 0 || !detail::WriteScratchRecord(lockFd, &made)) {
+            const int err = fd >= 0 && !taken ? EEXIST : errno;
             if (fd >= 0) {
-                ::unlink(native.constData());
+                if (detail::SameFile(fd, native)) ::unlink(native.constData());
                 ::close(fd);
             }
             if (lockFd >= 0) {
