@@ -47,6 +47,8 @@ namespace dbjob {
 
 const QString kNotOurs = QStringLiteral("该文件不是本系统的数据库。");
 
+const QString kBackupCopyKind = QStringLiteral("bak");
+
 const QString kInUse = QStringLiteral("有其他工作站正在使用本系统数据库，请在其他工作站退出本系统后再试。");
 
 QByteArray Native(const QString& path) {
@@ -158,8 +160,8 @@ void Unlock(ado::Connection& conn) {
         sqlite3_exec(conn.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-void WriteAll(QFileDevice& out, const char* data, qint64 size) {
-    if (out.write(data, size) != size) FailFile(QStringLiteral("无法写入"), out.fileName());
+void WriteAll(QFileDevice& out, const QString& path, const char* data, qint64 size) {
+    if (out.write(data, size) != size) FailFile(QStringLiteral("无法写入"), path);
 }
 
 // Makes path a new empty file with the rights of the file `like` (the database): a copy of the database may
@@ -179,7 +181,7 @@ void CreateLike(const QString& path, const QString& like) {
 
 // Copies the open database's file byte for byte, reading through the connection's own file handle: opening
 // and closing a second handle on the file in this process would drop the locks SQLite holds on it.
-void CopyOpenDatabase(ado::Connection& conn, QFileDevice& out, const Copied& told) {
+void CopyOpenDatabase(ado::Connection& conn, QFileDevice& out, const QString& path, const Copied& told) {
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(conn.Handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
         !file->pMethods)
@@ -194,7 +196,7 @@ void CopyOpenDatabase(ado::Connection& conn, QFileDevice& out, const Copied& tol
             Fail(QStringLiteral("数据库文件无法读取：%1")
                      .arg((rc & 0xFF) == SQLITE_IOERR ? ui::SystemReason(EIO)
                                                       : QString::fromUtf8(sqlite3_errstr(rc))));
-        WriteAll(out, buffer.constData(), n);
+        WriteAll(out, path, buffer.constData(), n);
         offset += n;
         if (told) told(offset, size);
     }
@@ -311,7 +313,7 @@ bool Exists(const QString& path) {
 }
 
 // Copies a file that cannot be opened as a database byte for byte.
-void CopyPlainFile(const QString& from, QFileDevice& out) {
+void CopyPlainFile(const QString& from, QFileDevice& out, const QString& path) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) FailFile(QStringLiteral("无法打开"), from);
     QByteArray buffer(1 << 20, Qt::Uninitialized);
@@ -319,7 +321,7 @@ void CopyPlainFile(const QString& from, QFileDevice& out) {
         const qint64 n = in.read(buffer.data(), buffer.size());
         if (n < 0) FailFile(QStringLiteral("无法读取"), from);
         if (n == 0) break;
-        WriteAll(out, buffer.constData(), n);
+        WriteAll(out, path, buffer.constData(), n);
     }
 }
 

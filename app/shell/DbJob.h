@@ -50,6 +50,10 @@ struct Failure {
 [[noreturn]] void FailFile(const QString& action, const QString& path);
 
 extern const QString kNotOurs;
+// A backup, and a repair's backup, is written under a scratch name of this kind (".bak-<hex>.tmp") locked
+// for as long as its job runs, so one killed half way leaves that name and nothing else of the user's is
+// taken for it.
+extern const QString kBackupCopyKind;
 extern const QString kInUse;
 
 QByteArray Native(const QString& path);
@@ -81,7 +85,8 @@ void Unlock(ado::Connection& conn);
 // the file it points to: that file is replaced, and the link stays as it is.
 QString DatabaseFile(const QString& dbPath);
 
-void WriteAll(QFileDevice& out, const char* data, qint64 size);
+// Writes to out, the file `path` (named in a failure: a file written through a descriptor has no name).
+void WriteAll(QFileDevice& out, const QString& path, const char* data, qint64 size);
 // Makes path a new empty file with the rights of the file `like` (the database): a copy of the database may
 // be read by whom the database may be read, no more. Never wider than the owner's meanwhile. A file already
 // under that name is never taken over.
@@ -90,9 +95,9 @@ void CreateLike(const QString& path, const QString& like);
 using Copied = std::function<void(qint64 done, qint64 total)>;
 // Copies the open database's file byte for byte, reading through the connection's own file handle: opening
 // and closing a second handle on the file in this process would drop the locks SQLite holds on it.
-void CopyOpenDatabase(ado::Connection& conn, QFileDevice& out, const Copied& told = {});
+void CopyOpenDatabase(ado::Connection& conn, QFileDevice& out, const QString& path, const Copied& told = {});
 // Copies a file that cannot be opened as a database byte for byte.
-void CopyPlainFile(const QString& from, QFileDevice& out);
+void CopyPlainFile(const QString& from, QFileDevice& out, const QString& path);
 // What a step that copies shows of its count: "（已复制 n%）", n only ever growing to 100 at the end.
 QString CopiedText(qint64 done, qint64 total);
 // What a step that counts its pages shows: "（n 页）", short enough for the wait window's line with the
@@ -135,8 +140,9 @@ void Validate(const QString& path, const QString& key, const PagesTold& told = {
 
 // The folder a restore or repair makes its copies of the database in, beside the database file so that the
 // copy that replaces it is renamed on one file system. It is named and locked as the program's scratch
-// (".<database>-<32 hex>.parts"): nothing outside it is ever taken for a job's copy, and one that a job
-// killed half way left is known by its free lock and swept with what it holds. Removed, with what is
+// (".<database>-<32 hex>.parts", its lock file inside holding the program's record of it): nothing outside
+// it is ever taken for a job's copy, and one that a job killed half way left is known by its record and
+// its free lock and swept with what it holds. Removed, with what is
 // left in it, when the object goes.
 class JobFolder {
 public:

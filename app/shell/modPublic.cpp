@@ -16,6 +16,7 @@
 #include "core/clsShift.h"
 #include "shell/modPub.h"
 #include "ui/MsgBox.h"
+#include "ui/OwnFiles.h"
 
 std::shared_ptr<ado::Connection> gConn;
 QString gConnString;
@@ -68,6 +69,7 @@ void ResetGlobals() {
     gBaudRateIndex = 0;
     gDeptList.clear();
     gRostCodeList.clear();
+    ui::SetOwnFiles({});
 }
 
 QString AppPath() {
