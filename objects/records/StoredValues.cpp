@@ -139,7 +139,7 @@ QString NotMonthSql(const QString& x) {
 
 QString KeyCharacterFault(const QString& key) {
     // A blank at an end (a tab, a line end) is the blank rule's to name; within, the editors' rule.
-    if (vb::HasKeyControl(vb::TrimKeyBlanks(key)))
+    if (vb::HasKeyControl(key))
         return QStringLiteral("员工编号“%1”含有控制字符").arg(Shown(key));
     return QString();
 }
