@@ -248,23 +248,24 @@ FirstPrintout PrintFirst(CalcListWindow& form) {
     return out;
 }
 
-// Fills the list once, the first time in the program, and prints it.
-FirstPrintout FillAndPrintFirst(CalcListWindow* form) {
+// Shows the window and lists every row of its table.
+void ShowAndList(CalcListWindow* form) {
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->resize(1000, 620);
     form->show();
     QApplication::processEvents();
     TimePaintedWork([&] { form->findChild<QAction*>(QStringLiteral("BTN_REFRESH"))->trigger(); });
+}
+
+// Fills the list once, the first time in the program, and prints it.
+FirstPrintout FillAndPrintFirst(CalcListWindow* form) {
+    ShowAndList(form);
     return PrintFirst(*form);
 }
 
 // Lists every row of the window's table and closes the window; the time of the close.
 PaintedWork ListAndClose(CalcListWindow* form) {
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    form->resize(1000, 620);
-    form->show();
-    QApplication::processEvents();
-    TimePaintedWork([&] { form->findChild<QAction*>(QStringLiteral("BTN_REFRESH"))->trigger(); });
+    ShowAndList(form);
     return TimePaintedWork([&] {
         form->findChild<QAction*>(QStringLiteral("BTN_CLOSE"))->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
