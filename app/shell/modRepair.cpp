@@ -22,7 +22,7 @@ using namespace dbjob;
 
 namespace {
 
-// How many more pages read and written before the system is asked again to write out what is new.
+// How many more pages written before the system is asked again to write out what is new.
 constexpr qint64 kPagesPerWriteback = 4096;
 
 // Has the system write a file out while it grows, so that the sync at its end waits for the last pages
@@ -52,7 +52,7 @@ private:
 // so the count of pages keeps growing to the end; a VACUUM would build the database in a temporary file and
 // copy it back over the file in one call that tells nothing for as long as that copy takes.
 void CompactInto(const QString& from, const QString& into, const QString& database, const QString& key,
-                 const PagesTold& told) {
+                 const CountTold& told) {
     Writeback writeback(into);
     ado::Connection conn;
     OpenWithKey(conn, from, key);
@@ -98,8 +98,12 @@ void CompactInto(const QString& from, const QString& into, const QString& databa
         run(QByteArray("PRAGMA compacted.").append(pragma).append('=').append(QByteArray::number(n)));
     }
     {
+        // The compacted file has the pages of the database's size: its count is the pages written so far.
+        bool read = false;
+        const qint64 pageSize = PragmaNumber(conn, "PRAGMA main.page_size", &read);
+        if (!read) fail(sqlite3_errcode(conn.Handle()));
         qint64 writtenAt = 0;
-        const PageCounter counter(conn, [&](qint64 pages) {
+        const WorkCounter counter(conn, FilePages(into, pageSize), [&](qint64 pages) {
             if (pages >= writtenAt + kPagesPerWriteback) {
                 writtenAt = pages;
                 writeback.Start();
@@ -255,15 +259,14 @@ DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QSt
             // The two longest steps: each one statement, counted in pages as it goes.
             reached(4, QStringLiteral("修复和压缩"));
             CompactInto(source, scratch, file, key, [&](qint64 pages) {
-                reached(4, QStringLiteral("修复和压缩") + PagesText(pages));
+                reached(4, QStringLiteral("修复和压缩") + PagesWrittenText(pages));
             });
             // Its room is given back before the check; this job made it and holds its folder.
             QFile::remove(source);
         }
-        reached(5, QStringLiteral("检查修复后的数据"));
-        Validate(scratch, key, [&](qint64 pages) {
-            reached(5, QStringLiteral("检查修复后的数据") + PagesText(pages));
-        });
+        reached(5, QStringLiteral("检查修复结果"));
+        Validate(scratch, key,
+                 [&](qint64 reads) { reached(5, QStringLiteral("检查修复结果") + PageReadsText(reads)); });
         reached(6, QStringLiteral("替换数据库"));
         SwapIn(file, key, scratch, live, Live::Opened);
     });

@@ -22,7 +22,7 @@ namespace {
 // A backup to restore must also be one of this system's own databases: every table and view as the program
 // defines them, and nothing the program does not make (a trigger in a backup would run on the next change).
 // An index the program has added since the backup was made is built in the copy.
-void ValidateBackup(const QString& path, const QString& key, const PagesTold& told) {
+void ValidateBackup(const QString& path, const QString& key, const CountTold& told) {
     ado::Connection conn;
     OpenWithKey(conn, path, key);
     CheckIntegrity(conn, told);
@@ -168,8 +168,8 @@ DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QSt
                 reached(2, QStringLiteral("复制备份文件") + CopiedText(done, total));
             });
         reached(3, QStringLiteral("检查备份数据"));
-        ValidateBackup(scratch, key, [&](qint64 pages) {
-            reached(3, QStringLiteral("检查备份数据") + PagesText(pages));
+        ValidateBackup(scratch, key, [&](qint64 reads) {
+            reached(3, QStringLiteral("检查备份数据") + PageReadsText(reads));
         });
         reached(4, QStringLiteral("替换数据库"));
         SwapIn(file, key, scratch, live, state);
