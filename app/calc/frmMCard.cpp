@@ -76,7 +76,9 @@ frmMCard::frmMCard(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::f
     keys_->PickerBoxes.insert(ui->txtEmpID);
     EmployeeBox::Texts texts;
     texts.title = ResText(12, QStringLiteral("系统提示"));
-    EmployeeBox::Attach(ui->txtEmpID, ui->txtEmpName, ui->txtDept, texts);
+    // A number whose look-up could not read its employee names nobody: the month of the one before goes.
+    ui::Connect(EmployeeBox::Attach(ui->txtEmpID, ui->txtEmpName, ui->txtDept, texts), &EmployeeBox::Unread, this,
+                [this] { ClearCard(); });
     keys_->PickerButton = ui->cmdSel;
     keys_->OnLeave = [](QLineEdit* box) { EmployeeBox::Of(box)->Leave(); };
     keys_->Attach();

@@ -109,10 +109,7 @@ bool CalcFormKeys::eventFilter(QObject* watched, QEvent* event) try {
             box->setFocus();
             return true;
         }
-        int16_t ascii = ui::KeyAscii(ke);
-        if (ascii != 0 && !(mods & Qt::ControlModifier) &&
-            FilterKeyAscii(ascii, QStringLiteral("0123456789"), true) == 0)
-            return true;
+        if (DropsNonDigitKey(ke)) return true;
     }
     return false;
 } catch (...) {

@@ -268,7 +268,11 @@ void CalcListWindow::TellOddCells() {
     QStringList odd;
     odd.swap(oddCells_);
     TellUnreadRows(odd);
-    if (!oddDaysUnread_.isEmpty()) ShowReadFailure(std::exchange(oddDaysUnread_, QString()));
+    // Only the look at how the days are written failed: the rows are all listed, and the message says so.
+    if (!oddDaysUnread_.isEmpty())
+        ui::MsgBox(QStringLiteral("记录已全部列出，但核对日期（F_Date）时读取数据未成功，写法不对的日期未能指出。") +
+                       gDoubleCrLf + std::exchange(oddDaysUnread_, QString()),
+                   ui::vbExclamation);
 }
 
 void CalcListWindow::RoundHourCells() {

@@ -160,8 +160,9 @@ protected:
     // Every text box of an editor gives its text so.
     QString KeyOfBox(const QLineEdit* box, const QString& stored) const;
     // False, after telling the user and putting the focus on box, when a key typed into box holds a tab,
-    // a line break or another control character (vb::HasKeyControl), at an end too: a list shows it as a
-    // blank and nobody could type it again. The stored key shown unchanged passes.
+    // a line break or another control character within it (vb::HasKeyControl): a list shows it as a blank
+    // and nobody could type it again. A tab or line end at an end (a cell copied from a sheet brings one) is
+    // a blank KeyOfBox trims. The stored key shown unchanged passes.
     bool KeyIsPlain(QLineEdit* box, const QLabel* label, const QString& stored);
     // The answer of a look-up for a value another row holds already: true when it found none. Otherwise the
     // user is told, with the database's error text when the look-up failed, or with `taken` and the focus

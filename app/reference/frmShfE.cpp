@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <exception>
 
@@ -388,7 +387,7 @@ bool frmShfE::eventFilter(QObject* watched, QEvent* event) try {
         for (const auto& [box, what] : DigitBoxes()) {
             if (watched != box) continue;
             const QString typed = static_cast<QKeyEvent*>(event)->text();
-            if (!typed.isEmpty() && typed.at(0).isPrint() && !ui::WholeNumber(typed, 0, INT_MAX)) {
+            if (!typed.isEmpty() && typed.at(0).isPrint() && !ui::IsWholeNumberText(typed, 0)) {
                 ui::MsgBox(ui::NotWholeNumberText(what), ui::vbInformation, ui::LoadResString(12));
                 return true;
             }
@@ -459,21 +458,22 @@ std::vector<std::pair<QLineEdit*, QString>> frmShfE::DigitBoxes() const {
 }
 
 // Every digit box holds a whole number, or nothing (0), or the text shown for the stored value (a number
-// stored negative is kept as it is, never typed). A scan window or limit must fit its column and be no
-// less than 0: a pasted "-5" or "99999" is named. Hours and minutes have their own ranges, checked next.
+// stored negative is kept as it is, never typed). A text that is no number the box may take (a pasted sign,
+// point or letter) is told as its keys tell it; a scan window or limit must fit its column, digits beyond
+// it told as out of range however many they are. Hours and minutes have their own ranges, checked next.
 bool frmShfE::NotDigitsRefused() {
     for (const auto& [box, what] : DigitBoxes()) {
         if (!box->isEnabled()) continue;
         const auto shown = shownTexts_.constFind(box);
         if (shown != shownTexts_.constEnd() && *shown == box->text()) continue;
-        const bool whole = ui::WholeNumber(box->text(), INT_MIN, INT_MAX).has_value();
         const bool time = std::find(txtHour.begin(), txtHour.end(), box) != txtHour.end() ||
                           std::find(txtMinute.begin(), txtMinute.end(), box) != txtMinute.end();
-        if (time && (whole || vb::Trim(box->text()).isEmpty())) continue;
-        const QString message =
-            whole ? QStringLiteral("%1必须在0到%2之间，请重新输入！").arg(what).arg(kMostInColumn)
-                  : ui::NotWholeNumberText(what);
-        if (!ui::ReadNumberBox(box, 0, kMostInColumn, message, ui::LoadResString(12), 0)) return true;
+        if (time && (ui::IsWholeNumberText(box->text(), 0) || vb::TrimKeyBlanks(box->text()).isEmpty()))
+            continue;
+        if (!ui::ReadNumberBox(box, 0, kMostInColumn, ui::NotWholeNumberText(what),
+                               QStringLiteral("%1必须在0到%2之间，请重新输入！").arg(what).arg(kMostInColumn),
+                               ui::LoadResString(12), 0))
+            return true;
     }
     return false;
 }

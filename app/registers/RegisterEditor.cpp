@@ -28,6 +28,7 @@
 #include "ui/Guard.h"
 #include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
+#include "ui/NumberBox.h"
 #include "vbrt/Vb.h"
 
 namespace {
@@ -180,7 +181,9 @@ void RegisterEditor::LookupEmployee() {
 }
 
 QString RegisterEditor::TimeOf(const QString& hour, const QString& minute) {
-    const QString h = vb::Trim(hour), m = vb::Trim(minute);
+    // Empty by the one blank rule the boxes' checks read them by: a box holding only a wide blank is as
+    // empty as one holding nothing.
+    const QString h = vb::TrimKeyBlanks(hour), m = vb::TrimKeyBlanks(minute);
     if (h.isEmpty() && m.isEmpty()) return QString();
     auto part = [](const QString& t) {
         return QStringLiteral("%1").arg(static_cast<qlonglong>(std::nearbyint(BoxTextNumber(t))), 2, 10,
@@ -223,16 +226,13 @@ bool RegisterEditor::CheckTimeBoxes(QLineEdit* h0, QLineEdit* m0, QLineEdit* h1,
     return true;
 }
 
-bool RegisterEditor::IsWholeNumber(const QString& text) {
-    if (text.isEmpty()) return false;
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return true;
-}
-
 bool RegisterEditor::Refuse(const QString& message, QWidget* focus) {
     ui::MsgBox(message, ui::vbInformation, ResText(12, QStringLiteral("系统提示")));
-    if (focus) focus->setFocus();
+    // A box refused comes back selected, as the number reader leaves one: what is typed next replaces it.
+    if (auto* box = qobject_cast<QLineEdit*>(focus))
+        ui::FocusSelected(box);
+    else if (focus)
+        focus->setFocus();
     return false;
 }
 
@@ -403,14 +403,16 @@ bool RegisterEditor::eventFilter(QObject* watched, QEvent* event) try {
             }
             if (const auto digit = std::find_if(digitBoxes_.begin(), digitBoxes_.end(),
                                                 [watched](const auto& d) { return d.first == watched; });
-                digit != digitBoxes_.end() && !(key->modifiers() & Qt::ControlModifier)) {
+                digit != digitBoxes_.end()) {
                 const QString text = key->text();
-                if (!digit->second.isEmpty() && !text.isEmpty() && text.at(0).isPrint() && !IsWholeNumber(text)) {
-                    Refuse(digit->second, digit->first);
+                if (!digit->second.isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+                    !text.isEmpty() && text.at(0).isPrint() && !ui::IsWholeNumberText(text, 0)) {
+                    // Told as it is typed, in the box that has the focus: the digits typed next go on
+                    // after those before it.
+                    ui::MsgBox(digit->second, ui::vbInformation, ResText(12, QStringLiteral("系统提示")));
                     return true;
                 }
-                int16_t ascii = ui::KeyAscii(key);
-                if (ascii != 0 && FilterKeyAscii(ascii, QStringLiteral("0123456789"), true) == 0) return true;
+                if (DropsNonDigitKey(key)) return true;
             }
             break;
         }

@@ -49,7 +49,7 @@ public:
     virtual bool ReadStored() { return true; }
 
     // "hh:mm" from the texts of an hour and a minute box: an empty box beside a filled one counts as "00",
-    // so a time is stored whole; two empty boxes give no time.
+    // so a time is stored whole; two empty boxes give no time. A box of blanks alone is empty.
     static QString TimeOf(const QString& hour, const QString& minute);
 
 protected:
@@ -62,8 +62,6 @@ protected:
     // A box that takes digits only and selects its text on focus. With a Refusal, a character it cannot
     // hold is told with that text instead of a beep (an hours box, where "7.5" would otherwise become 75).
     void WireDigitBox(QLineEdit* box, const QString& Refusal = {});
-    // True for a non-empty text of digits only: what a digit box may hold, pasted text included.
-    static bool IsWholeNumber(const QString& text);
     void WireSelectOnFocus(QLineEdit* box);
     void WireRatify(QComboBox* ratify);
     void WireDate(ui::DateBox* date);
@@ -104,7 +102,8 @@ protected:
 
     // The range checks of the four time boxes (hour, minute, hour, minute); focus on the first failing.
     bool CheckTimeBoxes(QLineEdit* h0, QLineEdit* m0, QLineEdit* h1, QLineEdit* m1);
-    // A refused entry: the message under "系统提示", the focus to the control; returns false.
+    // A refused entry: the message under "系统提示", the focus to the control (a text box selected);
+    // returns false.
     bool Refuse(const QString& message, QWidget* focus);
     // A date column of a record and its stored text.
     struct StoredDate {

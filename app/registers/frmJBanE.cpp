@@ -186,25 +186,15 @@ bool frmJBanE::SaveRecord() {
         if (dateTo.isEmpty())
             return Refuse(ResText(551, QStringLiteral("复核截止日期")) + notEmpty, ui->dtDate_1);
     }
-    // Pasted text passes no key filter: "7.5" would be rounded to 8 without a word.
-    // More hours than the column holds are named with the box, not told as an overflow of the save.
-    const QString hourText = vb::Trim(ui->txtHour->text());
-    int16_t hours = 0;
-    if (!recheck && !hourText.isEmpty()) {
-        const std::optional<int> h = ui::ReadNumberBox(
-            ui->txtHour, 0, 32767, kWholeHours, QStringLiteral("加班小时数不能大于32767，请重新输入！"),
-            ResText(12, QStringLiteral("系统提示")), std::nullopt);
-        if (!h) return false;
-        hours = static_cast<int16_t>(*h);
-    } else {
-        try {
-            hours = vb::CInt(vb::Val(hourText));
-        } catch (const std::exception& e) {
-            // More hours than the column holds: told like any other save error.
-            ShowSaveError(QString::fromLocal8Bit(e.what()));
-            return false;
-        }
-    }
+    // The hours box is never greyed and its hours are stored with a re-check too, so it is read the same way
+    // in either mode, as every number box is: a paste passes no key filter, and "7.5" or "-5" must not be
+    // rounded or stored without a word; more hours than the column holds are named with the box, not told
+    // as an overflow of the save. An empty box (blanks alone too) is 0.
+    const std::optional<int> read = ui::ReadNumberBox(
+        ui->txtHour, 0, 32767, kWholeHours, QStringLiteral("加班小时数不能大于32767，请重新输入！"),
+        ResText(12, QStringLiteral("系统提示")), 0);
+    if (!read) return false;
+    const auto hours = static_cast<int16_t>(*read);
     if (!recheck && hours == 0)
         return Refuse(ResText(552, QStringLiteral("请输入指定加班小时数")), ui->txtHour);
     const QString timeFr = TimeText(ui->txtTime_0, ui->txtTime_1);

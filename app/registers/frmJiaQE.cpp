@@ -12,6 +12,7 @@
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
+#include "ui/NumberBox.h"
 #include "ui_frmJiaQE.h"
 #include "vbrt/Vb.h"
 
@@ -137,16 +138,17 @@ bool frmJiaQE::SaveRecord() {
     if (ratify.isEmpty())
         return Refuse(ResText(454, QStringLiteral("批准人不能为空,请输入！")), ui->cboRatify);
     // A leave day counted with no hours would take nothing off the employee's time. A business trip's
-    // hours are not counted: an empty box stores 0 hours a day.
+    // hours are not counted: an empty box stores 0 hours a day. The box is read as every number box is (a
+    // paste passes no key filter): blanks at its ends aside, a wide one too; a sign, point or letter told as
+    // the key tells it, digits beyond a day's hours as such.
     const bool trip = LeaveKind == QK_CC;
-    QString hourText = vb::Trim(ui->txtHour->text());
-    if (trip && hourText.isEmpty()) hourText = QStringLiteral("0");
-    if (hourText.isEmpty()) return Refuse(QStringLiteral("每天统计小时") + notEmpty, ui->txtHour);
-    // Pasted text passes no key filter.
-    if (!IsWholeNumber(hourText)) return Refuse(kWholeHours, ui->txtHour);
-    if (!trip && vb::Val(hourText) <= 0.5)
-        return Refuse(QStringLiteral("每天统计小时必须大于0，请重新输入！"), ui->txtHour);
-    if (vb::Val(hourText) > 24) return Refuse(QStringLiteral("每天统计小时不能大于24，请重新输入！"), ui->txtHour);
+    if (!trip && vb::TrimKeyBlanks(ui->txtHour->text()).isEmpty())
+        return Refuse(QStringLiteral("每天统计小时") + notEmpty, ui->txtHour);
+    const std::optional<int> hours =
+        ui::ReadNumberBox(ui->txtHour, 0, 24, kWholeHours, QStringLiteral("每天统计小时不能大于24，请重新输入！"),
+                          ResText(12, QStringLiteral("系统提示")), 0);
+    if (!hours) return false;
+    if (!trip && *hours == 0) return Refuse(QStringLiteral("每天统计小时必须大于0，请重新输入！"), ui->txtHour);
 
     try {
         std::unique_ptr<clsLeave> leave = LeaveOfKind(LeaveKind);
@@ -161,7 +163,7 @@ bool frmJiaQE::SaveRecord() {
         }
         if (!IsEdit) id = newId;
         const QString reason = vb::Trim(ui->txtReason->text());
-        const int16_t hour = vb::CInt(vb::Val(hourText));
+        const auto hour = static_cast<int16_t>(*hours);
         leave->FID(id);
         leave->FEmpID(empId);
         leave->FDateFr(dateFr);

@@ -176,10 +176,9 @@ bool frmShou::eventFilter(QObject* watched, QEvent* event) try {
                 return true;
             }
         }
-        if (watched == ui->txtTime_0 || watched == ui->txtTime_1) {
-            int16_t ascii = ui::KeyAscii(key);
-            if (ascii != 0 && FilterKeyAscii(ascii, QStringLiteral("0123456789"), true) == 0) return true;
-        }
+        // The time boxes take digits as typed, and a paste as the register editors' time boxes do: the save
+        // reads what it brings and names the box when it is no hour or minute.
+        if ((watched == ui->txtTime_0 || watched == ui->txtTime_1) && DropsNonDigitKey(key)) return true;
     } else if (event->type() == QEvent::FocusIn) {
         if (watched == ui->txtEmpID || watched == ui->txtTime_0 || watched == ui->txtTime_1) {
             auto* box = static_cast<QLineEdit*>(watched);

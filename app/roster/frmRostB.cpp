@@ -64,7 +64,7 @@ bool BeyondEditor(const QString& text) {
 
 frmRostB::frmRostB(QWidget* parent) : RecordList(RosterListSetup(), parent) {
     setObjectName(QStringLiteral("frmRostB"));
-    // The status band shows the number of rows of the last search, 0 at first.
+    // The status band shows the number of rows listed: the month's at first, then the last search's.
     lblCount->setText(QStringLiteral("0"));
     ShowCountLabels(true);
     const QString tips[][2] = {{"BTN_ADD", "新增排班记录"},
@@ -116,6 +116,7 @@ void frmRostB::LoadMonth() {
         return !text.isEmpty();
     });
     if (!failure.isEmpty()) {
+        ShowCount(true);
         ShowReadFailure(failure);
         return;
     }
@@ -124,6 +125,7 @@ void frmRostB::LoadMonth() {
         int16_t cols = kCols;
         FillGridFromClip(msfGrid, text, rows, cols);
     }
+    ShowCount(true);
     TellUnreadRows(TakeUnreadCells());
 }
 

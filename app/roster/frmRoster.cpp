@@ -11,6 +11,7 @@
 #include "ado/Recordset.h"
 #include "core/KeyReferences.h"
 #include "core/clsRoster.h"
+#include "records/StoredValues.h"
 #include "reference/StoredRecord.h"
 #include "roster/DayBoard.h"
 #include "roster/frmSetPreodic.h"
@@ -549,12 +550,15 @@ void frmRoster::TakeStored(clsRoster& roster) {
     // What the editor shows as the roster's month and scope: a value it cannot show would be saved as
     // another month or scope, so the roster is not opened.
     const clsRecord::StoredRow& row = roster.Stored();
-    auto asStored = [&](const char* column) {
+    auto value = [&](const char* column) {
         for (qsizetype i = 0; i < row.columns.size(); ++i)
             if (row.columns.at(i).compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
-                return vb::Text(row.values.value(i));
-        return QString();
+                return row.values.value(i);
+        return QVariant();
     };
+    auto asStored = [&](const char* column) { return vb::Text(value(column)); };
+    // In a message as the stored-values reader shows it: a NUL or a line end within it written out.
+    auto shown = [&](const char* column) { return storedvalues::Shown(value(column)); };
     unopenable_.clear();
     const QString type = asStored("ROST_TYPE");
     const QString month = asStored("FSCL_MONTH");
@@ -562,17 +566,17 @@ void frmRoster::TakeStored(clsRoster& roster) {
                         : type == QStringLiteral("3") ? "DEPT_ID"
                                                       : nullptr;
     if (type.size() != 1 || type < QStringLiteral("1") || type > QStringLiteral("4"))
-        unopenable_ = QStringLiteral("排班方式“%1”无法读取：不是1到4").arg(type);
+        unopenable_ = QStringLiteral("排班方式“%1”无法读取：不是1到4").arg(shown("ROST_TYPE"));
     else if (month.size() != 6 || !roster::IsNumericText(month) || !IsMonthPart(month))
-        unopenable_ = QStringLiteral("年月“%1”无法读取：不是年月(如200311)").arg(month);
+        unopenable_ = QStringLiteral("年月“%1”无法读取：不是年月(如200311)").arg(shown("FSCL_MONTH"));
     else if (type == QStringLiteral("4") && vb::HasKeyBlankAtEnd(asStored("EMP_ID")))
         // Compared as it stands, such a number is nobody's: the runs tell it and leave out the one it may be.
-        unopenable_ = QStringLiteral("员工编号“%1”无法读取：首尾有空格").arg(asStored("EMP_ID"));
+        unopenable_ = QStringLiteral("员工编号“%1”无法读取：首尾有空格").arg(shown("EMP_ID"));
     else if (scope && unread_.contains(QString::fromLatin1(scope), Qt::CaseInsensitive))
         unopenable_ =
             QStringLiteral("%1“%2”无法读取：%3")
                 .arg(type == QStringLiteral("2") ? QStringLiteral("轮值组合") : QStringLiteral("部门"),
-                     asStored(scope), roster.RowError());
+                     shown(scope), roster.RowError());
 }
 
 bool frmRoster::MayOpen() {

@@ -24,10 +24,11 @@ frmSetPreodic::frmSetPreodic(QWidget* parent) : QDialog(parent), ui(std::make_un
     ui->txtDays->installEventFilter(this);
     ui::Connect(ui->txtDays, &QLineEdit::textChanged, this, [this] { DaysChanged(); });
     ui::Connect(ui->cmdOK, &QPushButton::clicked, this, [this] {
-        // The ten lists are the longest cycle there is.
-        if (!DaysText().isEmpty() && !ui::ReadNumberBox(ui->txtDays, 1, kMaxDays,
-                                                        QStringLiteral("一个周期的天数应在1到10之间！"),
-                                                        windowTitle()))
+        // The ten lists are the longest cycle there is. A text that is no whole number ("3.") is told as
+        // such, a number beyond the lists as out of range.
+        if (!DaysText().isEmpty() &&
+            !ui::ReadNumberBox(ui->txtDays, 1, kMaxDays, ui::NotWholeNumberText(QStringLiteral("一个周期的天数")),
+                               QStringLiteral("一个周期的天数应在1到10之间！"), windowTitle(), std::nullopt))
             return;
         mOUT_ISOK = true;
         accept();
@@ -49,7 +50,8 @@ QString frmSetPreodic::ShiftText(int i) const {
 }
 
 QString frmSetPreodic::DaysText() const {
-    return vb::Trim(ui->txtDays->text());
+    // Empty by the blank rule the box is read by: a wide blank alone sets no cycle.
+    return vb::TrimKeyBlanks(ui->txtDays->text());
 }
 
 int frmSetPreodic::CycleLength() const {
@@ -75,7 +77,8 @@ bool frmSetPreodic::eventFilter(QObject* watched, QEvent* event) try {
             EnterToTab(code);
             return true;
         }
-        if (watched == ui->txtDays) {
+        // Letters typed are dropped; shortcuts such as Ctrl+V (a paste, read whole by OK) still work.
+        if (watched == ui->txtDays && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             const int16_t ascii = ui::KeyAscii(ke);
             const bool letter = (ascii >= 'A' && ascii <= 'Z') || (ascii >= 'a' && ascii <= 'z');
             if (letter) return true;

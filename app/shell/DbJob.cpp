@@ -22,10 +22,10 @@ namespace {
 
 int gLockWaitMs = 5000;
 
-// How many engine steps between two looks at a long statement's count of pages.
+// How many engine steps between two looks at how far a long statement has got.
 constexpr int kOpsPerLook = 1000;
-// How much the count grows before it is told again.
-constexpr qint64 kPagesPerTell = 256;
+// How much its count grows before it is told again.
+constexpr qint64 kCountPerTell = 256;
 
 }  // namespace
 
@@ -46,6 +46,8 @@ namespace dbjob {
 }
 
 const QString kNotOurs = QStringLiteral("该文件不是本系统的数据库。");
+
+const QString kBackupCopyKind = QStringLiteral("bak");
 
 const QString kInUse = QStringLiteral("有其他工作站正在使用本系统数据库，请在其他工作站退出本系统后再试。");
 
@@ -158,8 +160,8 @@ void Unlock(ado::Connection& conn) {
         sqlite3_exec(conn.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-void WriteAll(QFileDevice& out, const char* data, qint64 size) {
-    if (out.write(data, size) != size) FailFile(QStringLiteral("无法写入"), out.fileName());
+void WriteAll(QFileDevice& out, const QString& path, const char* data, qint64 size) {
+    if (out.write(data, size) != size) FailFile(QStringLiteral("无法写入"), path);
 }
 
 // Makes path a new empty file with the rights of the file `like` (the database): a copy of the database may
@@ -179,7 +181,7 @@ void CreateLike(const QString& path, const QString& like) {
 
 // Copies the open database's file byte for byte, reading through the connection's own file handle: opening
 // and closing a second handle on the file in this process would drop the locks SQLite holds on it.
-void CopyOpenDatabase(ado::Connection& conn, QFileDevice& out, const Copied& told) {
+void CopyOpenDatabase(ado::Connection& conn, QFileDevice& out, const QString& path, const Copied& told) {
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(conn.Handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
         !file->pMethods)
@@ -194,7 +196,7 @@ void CopyOpenDatabase(ado::Connection& conn, QFileDevice& out, const Copied& tol
             Fail(QStringLiteral("数据库文件无法读取：%1")
                      .arg((rc & 0xFF) == SQLITE_IOERR ? ui::SystemReason(EIO)
                                                       : QString::fromUtf8(sqlite3_errstr(rc))));
-        WriteAll(out, buffer.constData(), n);
+        WriteAll(out, path, buffer.constData(), n);
         offset += n;
         if (told) told(offset, size);
     }
@@ -225,44 +227,57 @@ void RenameOver(const QString& from, const QString& to) {
         FailFile(QStringLiteral("无法替换"), to);
 }
 
-PageCounter::PageCounter(ado::Connection& conn, PagesTold told) : conn_(conn), told_(std::move(told)) {
-    if (told_) sqlite3_progress_handler(conn_.Handle(), kOpsPerLook, &PageCounter::Look, this);
+WorkCounter::WorkCounter(ado::Connection& conn, std::function<qint64()> count, CountTold told)
+    : conn_(conn), count_(std::move(count)), told_(std::move(told)) {
+    if (told_) sqlite3_progress_handler(conn_.Handle(), kOpsPerLook, &WorkCounter::Look, this);
 }
 
-PageCounter::~PageCounter() {
+WorkCounter::~WorkCounter() {
     // The connection keeps giving its working hook a turn, as it did before.
     if (told_ && conn_.Handle()) sqlite3_progress_handler(conn_.Handle(), kOpsPerLook, &Working, &conn_);
 }
 
-int PageCounter::Working(void* conn) {
+int WorkCounter::Working(void* conn) {
     static_cast<ado::Connection*>(conn)->TellWorking();
     return 0;
 }
 
-int PageCounter::Look(void* self) {
-    auto* me = static_cast<PageCounter*>(self);
+int WorkCounter::Look(void* self) {
+    auto* me = static_cast<WorkCounter*>(self);
     me->conn_.TellWorking();
-    qint64 pages = 0;
-    // Pages found in the cache count too: an integrity check visits each page once by its tree and then
-    // again by each index, and with a cache that holds the file the second pass misses none.
-    for (const int what :
-         {SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_MISS, SQLITE_DBSTATUS_CACHE_WRITE}) {
-        int now = 0, highest = 0;
-        if (sqlite3_db_status(me->conn_.Handle(), what, &now, &highest, 0) == SQLITE_OK) pages += now;
-    }
-    if (pages < me->toldAt_ + kPagesPerTell) return 0;
-    me->toldAt_ = pages;
     // An exception must not cross SQLite's frames.
     try {
-        me->told_(pages);
+        const qint64 now = me->count_();
+        if (now < me->toldAt_ + kCountPerTell) return 0;
+        me->toldAt_ = now;
+        me->told_(now);
     } catch (...) {
     }
     return 0;
 }
 
+std::function<qint64()> PageReads(ado::Connection& conn) {
+    return [&conn] {
+        qint64 reads = 0;
+        for (const int what : {SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_MISS}) {
+            int now = 0, highest = 0;
+            if (sqlite3_db_status(conn.Handle(), what, &now, &highest, 0) == SQLITE_OK) reads += now;
+        }
+        return reads;
+    };
+}
+
+std::function<qint64()> FilePages(const QString& path, qint64 pageSize) {
+    return [name = Native(path), pageSize]() -> qint64 {
+        struct stat st {};
+        if (pageSize <= 0 || ::stat(name.constData(), &st) != 0) return 0;
+        return static_cast<qint64>(st.st_size) / pageSize;
+    };
+}
+
 // Runs PRAGMA integrity_check; fails unless it says "ok".
-void CheckIntegrity(ado::Connection& conn, const PagesTold& told) {
-    const PageCounter counter(conn, told);
+void CheckIntegrity(ado::Connection& conn, const CountTold& told) {
+    const WorkCounter counter(conn, PageReads(conn), told);
     sqlite3_stmt* stmt = nullptr;
     const int prepared = sqlite3_prepare_v2(conn.Handle(), "PRAGMA integrity_check", -1, &stmt, nullptr);
     if (prepared != SQLITE_OK) Fail(conn.Describe(prepared));
@@ -281,7 +296,7 @@ void CheckIntegrity(ado::Connection& conn, const PagesTold& told) {
 }
 
 // A file about to become the database must open with the key and pass the integrity check.
-void Validate(const QString& path, const QString& key, const PagesTold& told) {
+void Validate(const QString& path, const QString& key, const CountTold& told) {
     ado::Connection conn;
     OpenWithKey(conn, path, key);
     CheckIntegrity(conn, told);
@@ -311,7 +326,7 @@ bool Exists(const QString& path) {
 }
 
 // Copies a file that cannot be opened as a database byte for byte.
-void CopyPlainFile(const QString& from, QFileDevice& out) {
+void CopyPlainFile(const QString& from, QFileDevice& out, const QString& path) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) FailFile(QStringLiteral("无法打开"), from);
     QByteArray buffer(1 << 20, Qt::Uninitialized);
@@ -319,7 +334,7 @@ void CopyPlainFile(const QString& from, QFileDevice& out) {
         const qint64 n = in.read(buffer.data(), buffer.size());
         if (n < 0) FailFile(QStringLiteral("无法读取"), from);
         if (n == 0) break;
-        WriteAll(out, buffer.constData(), n);
+        WriteAll(out, path, buffer.constData(), n);
     }
 }
 
@@ -328,8 +343,12 @@ QString CopiedText(qint64 done, qint64 total) {
     return QStringLiteral("（已复制 %1%）").arg(percent);
 }
 
-QString PagesText(qint64 pages) {
-    return QStringLiteral("（%1 页）").arg(pages);
+QString PagesWrittenText(qint64 pages) {
+    return QStringLiteral("（已写入 %1 页）").arg(pages);
+}
+
+QString PageReadsText(qint64 reads) {
+    return QStringLiteral("（读页 %1 次）").arg(reads);
 }
 
 JobFolder::JobFolder(const QString& dbFile) {

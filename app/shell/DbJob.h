@@ -50,6 +50,10 @@ struct Failure {
 [[noreturn]] void FailFile(const QString& action, const QString& path);
 
 extern const QString kNotOurs;
+// A backup, and a repair's backup, is written under a scratch name of this kind (".bak-<hex>.tmp") locked
+// for as long as its job runs, so one killed half way leaves that name and nothing else of the user's is
+// taken for it.
+extern const QString kBackupCopyKind;
 extern const QString kInUse;
 
 QByteArray Native(const QString& path);
@@ -81,7 +85,8 @@ void Unlock(ado::Connection& conn);
 // the file it points to: that file is replaced, and the link stays as it is.
 QString DatabaseFile(const QString& dbPath);
 
-void WriteAll(QFileDevice& out, const char* data, qint64 size);
+// Writes to out, the file `path` (named in a failure: a file written through a descriptor has no name).
+void WriteAll(QFileDevice& out, const QString& path, const char* data, qint64 size);
 // Makes path a new empty file with the rights of the file `like` (the database): a copy of the database may
 // be read by whom the database may be read, no more. Never wider than the owner's meanwhile. A file already
 // under that name is never taken over.
@@ -90,14 +95,18 @@ void CreateLike(const QString& path, const QString& like);
 using Copied = std::function<void(qint64 done, qint64 total)>;
 // Copies the open database's file byte for byte, reading through the connection's own file handle: opening
 // and closing a second handle on the file in this process would drop the locks SQLite holds on it.
-void CopyOpenDatabase(ado::Connection& conn, QFileDevice& out, const Copied& told = {});
+void CopyOpenDatabase(ado::Connection& conn, QFileDevice& out, const QString& path, const Copied& told = {});
 // Copies a file that cannot be opened as a database byte for byte.
-void CopyPlainFile(const QString& from, QFileDevice& out);
+void CopyPlainFile(const QString& from, QFileDevice& out, const QString& path);
 // What a step that copies shows of its count: "（已复制 n%）", n only ever growing to 100 at the end.
 QString CopiedText(qint64 done, qint64 total);
-// What a step that counts its pages shows: "（n 页）", short enough for the wait window's line with the
-// largest counts a database gives.
-QString PagesText(qint64 pages);
+// What a step that writes a new database file shows of its count: "（已写入 n 页）", the pages the file holds
+// so far.
+QString PagesWrittenText(qint64 pages);
+// What a step that reads through a database shows of its count: "（读页 n 次）", every read of a page so far;
+// a check reads many pages more than once. Both short enough for the wait window's line with the largest
+// counts a database gives.
+QString PageReadsText(qint64 reads);
 // Flushes a written file to the disk before it is renamed into place.
 void SyncFile(const QString& path);
 // Makes a rename in the folder durable; a folder that cannot be synced (some network shares) is left as is.
@@ -105,38 +114,47 @@ void SyncFolder(const QString& folder);
 // rename(2): replaces the target in one step; the target name always names a whole file.
 void RenameOver(const QString& from, const QString& to);
 
-// Told now and then while a long statement runs: how many pages it has read and written so far.
-using PagesTold = std::function<void(qint64 pages)>;
+// Told now and then while a long statement runs: how far it has got, by a count that only grows.
+using CountTold = std::function<void(qint64 count)>;
 
-// While alive, tells `told` how many pages the statements on conn have read and written so far (through
-// every database they attach, a compaction's own scratch copy too), each time the count has grown by a
-// few hundred: one statement that runs a minute on a large database shows that it moves. Told on the
-// statement's thread, from inside SQLite: `told` must not use the connection.
-class PageCounter {
+// While alive, looks every thousand engine steps of the statements on conn at how far they have got, by
+// `count`, and tells `told` each time the count has grown by a few hundred: one statement that runs a
+// minute on a large database shows that it moves. Looked at and told on the statement's thread, from
+// inside SQLite: neither may use the connection.
+class WorkCounter {
 public:
-    PageCounter(ado::Connection& conn, PagesTold told);
-    ~PageCounter();
-    PageCounter(const PageCounter&) = delete;
-    PageCounter& operator=(const PageCounter&) = delete;
+    WorkCounter(ado::Connection& conn, std::function<qint64()> count, CountTold told);
+    ~WorkCounter();
+    WorkCounter(const WorkCounter&) = delete;
+    WorkCounter& operator=(const WorkCounter&) = delete;
 
 private:
     static int Working(void* conn);
     static int Look(void* self);
 
     ado::Connection& conn_;
-    PagesTold told_;
+    std::function<qint64()> count_;
+    CountTold told_;
     qint64 toldAt_ = 0;
 };
 
+// Every read of a page the statements on conn have made so far, from the cache or from the file, through
+// every database they attach.
+std::function<qint64()> PageReads(ado::Connection& conn);
+// The pages the file at path holds so far, of pageSize bytes each.
+std::function<qint64()> FilePages(const QString& path, qint64 pageSize);
+
 // Runs PRAGMA integrity_check; fails unless it says "ok".
-void CheckIntegrity(ado::Connection& conn, const PagesTold& told = {});
+// While it runs, told every read of a page so far.
+void CheckIntegrity(ado::Connection& conn, const CountTold& told = {});
 // A file about to become the database must open with the key and pass the integrity check.
-void Validate(const QString& path, const QString& key, const PagesTold& told = {});
+void Validate(const QString& path, const QString& key, const CountTold& told = {});
 
 // The folder a restore or repair makes its copies of the database in, beside the database file so that the
 // copy that replaces it is renamed on one file system. It is named and locked as the program's scratch
-// (".<database>-<32 hex>.parts"): nothing outside it is ever taken for a job's copy, and one that a job
-// killed half way left is known by its free lock and swept with what it holds. Removed, with what is
+// (".<database>-<32 hex>.parts", its lock file inside holding the program's record of it): nothing outside
+// it is ever taken for a job's copy, and one that a job killed half way left is known by its record and
+// its free lock and swept with what it holds. Removed, with what is
 // left in it, when the object goes.
 class JobFolder {
 public:

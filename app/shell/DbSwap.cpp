@@ -45,6 +45,11 @@ QString FreeSecondName(const QString& dbPath) {
              .arg(QDir::toNativeSeparators(dbPath), QFileInfo(ui::SecondNameOf(dbPath, 1)).fileName()));
 }
 
+// The record this job has just written of `old` (made anew, so its own), where the name did not come about.
+void DropOwnRecord(const QString& old) {
+    ::unlink(Native(ui::RecordOf(old)).constData());
+}
+
 // Gives the database file its second name `old`, recorded beside it so that the program can tell it later
 // from a file of the user's: a second link to the file, or where the file system has none, a copy written
 // under a scratch name and given the second name once it is whole and recorded.
@@ -53,7 +58,7 @@ void KeepSecondName(const QString& dbPath, const QString& old, ado::Connection& 
     if (::stat(Native(dbPath).constData(), &st) != 0) FailFile(QStringLiteral("无法读取"), dbPath);
     if (!ui::WriteRecord(old, st)) FailFile(QStringLiteral("无法建立"), ui::RecordOf(old));
     if (::link(Native(dbPath).constData(), Native(old).constData()) == 0) return;
-    ui::RemoveLeftover(ui::RecordOf(old), RecordClaim(dbPath));
+    DropOwnRecord(old);
     const QString folder = QFileInfo(dbPath).absolutePath();
     ui::ScratchFile copy;
     if (!copy.MakeFile(folder, QFileInfo(dbPath).fileName(), &st))
@@ -63,21 +68,21 @@ void KeepSecondName(const QString& dbPath, const QString& old, ado::Connection& 
         QFile out;
         if (!out.open(copy.Fd(), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
             FailFile(QStringLiteral("无法建立"), copy.Path());
+        // Named in a failure as the second name it is to become.
         if (state == Live::Opened)
-            CopyOpenDatabase(live, out);
+            CopyOpenDatabase(live, out, old);
         else
-            CopyPlainFile(dbPath, out);
+            CopyPlainFile(dbPath, out, old);
     }
     struct stat made {};
-    if (::fsync(copy.Fd()) != 0 || ::fstat(copy.Fd(), &made) != 0)
-        FailFile(QStringLiteral("无法写入"), copy.Path());
+    if (::fsync(copy.Fd()) != 0 || ::fstat(copy.Fd(), &made) != 0) FailFile(QStringLiteral("无法写入"), old);
     // The record names the database it is a copy of: while the database is still that very file, no swap
     // took place, and the copy is no database the program kept.
     if (!ui::WriteRecord(old, made, &st)) FailFile(QStringLiteral("无法建立"), ui::RecordOf(old));
     // Never over a file that has appeared under that name meanwhile.
     if (!ui::RenameNoReplace(copy.Path(), old)) {
         const int err = errno;
-        ui::RemoveLeftover(ui::RecordOf(old), RecordClaim(dbPath));
+        DropOwnRecord(old);
         errno = err;
         FailFile(QStringLiteral("无法建立"), old);
     }
@@ -170,7 +175,7 @@ void SwapIn(const QString& dbPath, const QString& key, const QString& newFile, a
     ui::RemoveLeftover(old, own);
 }
 
-bool RemoveStaleScratch(const QString& file, bool* repairUnfinished) {
+bool RemoveStaleScratch(const QString& file, bool* repairUnfinished, QStringList* stranded) {
     const QDir folder = QFileInfo(file).dir();
     bool unfinished = false;
     // A repair makes its compacted copy in its folder before its backup and renames the copy onto the
@@ -179,7 +184,7 @@ bool RemoveStaleScratch(const QString& file, bool* repairUnfinished) {
         if (S_ISDIR(st.st_mode) && QFileInfo(QDir(path).filePath(kRepairScratch)).isFile()) unfinished = true;
     };
     bool removed = ui::RemoveDeadScratch(folder.path(), {QFileInfo(file).fileName()}, look,
-                                         ui::ScratchFolders::DatabaseCopies) > 0;
+                                         ui::ScratchFolders::DatabaseCopies, stranded) > 0;
     for (const QString& name :
          folder.entryList({QLatin1Char('.') + QFileInfo(file).fileName() + QStringLiteral(".old*.id")},
                           QDir::Files | QDir::Hidden | QDir::System))
@@ -188,7 +193,7 @@ bool RemoveStaleScratch(const QString& file, bool* repairUnfinished) {
     return removed;
 }
 
-QStringList SweepReplacedNames(const QString& file) {
+QStringList SweepReplacedNames(const QString& file, QStringList* stranded) {
     const QDir folder = QFileInfo(file).dir();
     const ui::Claim second{ui::Leftover::SecondName, {}, file, false};
     QStringList kept;
@@ -209,6 +214,12 @@ QStringList SweepReplacedNames(const QString& file) {
             case ui::SecondNameIs::AKeptDatabase:
                 if (!ui::WasTold(old)) {
                     kept << old;
+                    ui::MarkTold(old);
+                }
+                break;
+            case ui::SecondNameIs::Stranded:
+                if (stranded && !ui::WasTold(old)) {
+                    *stranded << old;
                     ui::MarkTold(old);
                 }
                 break;

@@ -33,15 +33,19 @@ void SwapIn(const QString& dbPath, const QString& key, const QString& newFile, a
 // job folder, a copy of the database that had not got its second name yet, records that no longer describe
 // a file. Called with the database's presence mark held exclusively, so no other workstation's job is
 // using them. *repairUnfinished (when given) tells whether a repair's folder still held its compacted copy:
-// that repair stopped before it replaced the database. True when anything was removed.
-bool RemoveStaleScratch(const QString& file, bool* repairUnfinished = nullptr);
+// that repair stopped before it replaced the database. A job's folder or copy that the program recorded but
+// that is no longer the one recorded (the folder was copied or moved) is kept, and named in *stranded (when
+// given) the first time it is found. True when anything was removed.
+bool RemoveStaleScratch(const QString& file, bool* repairUnfinished = nullptr, QStringList* stranded = nullptr);
 
 // The second names a restore or repair gives the database file while it replaces it, left by one that was
 // stopped. The live database itself under such a name, or a copy of it that was never swapped in (stopped
 // before the replacement): the name goes, and the database's journals it had taken along come back. A
 // database the program recorded under such a name (the database as it was before the replacement): kept,
 // and named in the list the first time it is found (marked told on its record, so that it is named once).
-// Any other file under such a name is the user's and is neither touched nor told.
-QStringList SweepReplacedNames(const QString& file);
+// A file the program recorded under such a name that is no longer the file recorded (the folder was copied
+// or moved): kept, and named in *stranded the first time it is found. Any other file under such a name is
+// the user's and is neither touched nor told.
+QStringList SweepReplacedNames(const QString& file, QStringList* stranded);
 
 }  // namespace dbjob

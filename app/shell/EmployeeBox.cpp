@@ -32,8 +32,9 @@ EmployeeBox::Found EmployeeBox::LookUp(bool tellUnread) {
     // of the number's.
     const QString id = vb::TrimKeyBlanks(id_->text());
     if (id.isEmpty()) return Found::Empty;
-    // A number pasted with its line end ("E08" copied from a sheet cell) is no number any employee has (the
-    // employee editor refuses control characters in it); it is named for what it holds, not told missing.
+    // A number pasted with a tab or line break within it (two cells of a sheet) is no number any employee
+    // has (the employee editor refuses control characters in it); it is named for what it holds, not told
+    // missing. One at an end (a cell copied with its line end) is a blank, trimmed above.
     if (vb::HasKeyControl(id_->text())) {
         name_->clear();
         name_->setProperty(kTag, QString());
@@ -54,6 +55,7 @@ EmployeeBox::Found EmployeeBox::LookUp(bool tellUnread) {
     name_->setProperty(kTag, QString());
     if (dept_) dept_->clear();
     if (emp.failure.isEmpty()) return Found::NotStored;
+    emit Unread();
     if (tellUnread) ShowReadFailure(emp.failure);
     return Found::Unread;
 }

@@ -45,6 +45,11 @@ public:
     // first refused.
     static bool TakeAll(QWidget* window);
 
+signals:
+    // The number typed could not be looked up (the read failed, or was given up under another
+    // workstation's lock): the name and department are empty, and nothing tells whose number it is.
+    void Unread();
+
 private:
     enum class Found { Yes, Empty, NotStored, NotPlain, Unread };
     EmployeeBox(QLineEdit* idBox, QLineEdit* nameBox, QLineEdit* deptBox, const Texts& texts);

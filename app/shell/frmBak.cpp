@@ -16,6 +16,7 @@
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/MsgBox.h"
+#include "ui/OwnFiles.h"
 #include "ui_frmBak.h"
 #include "vbrt/Vb.h"
 
@@ -68,10 +69,11 @@ bool frmBak::DoBackup() {
     }
     name = BackupFileName(name);
     const QString target = JoinBackupPath(path, name);
-    // Copying the database onto itself would destroy it.
-    if (IsSameFile(target, gDBPath)) {
-        ui::MsgBox(QStringLiteral("备份未成功！") + QStringLiteral("备份文件不能是系统数据库本身。"),
-                   ui::vbInformation, kTitle);
+    // Copying the database onto itself, or onto the settings that hold its key, would destroy it: refused
+    // before the question whether to replace the file.
+    const QString refused = ui::RefuseOwnFile(target, ProgramOwnFiles(gDBPath, IniFilePath()));
+    if (!refused.isEmpty()) {
+        ui::MsgBox(QStringLiteral("备份未成功！") + refused, ui::vbInformation, kTitle);
         ui->txtFileName->setFocus();
         return false;
     }

@@ -70,11 +70,25 @@ void frmLogin::FillUserCombo() {
         }
         return true;
     });
-    if (!failure.isEmpty()) {
+    listUnread_ = !failure.isEmpty();
+    // An empty list that was not read says so, never looks like a database without accounts.
+    ui->cboUser->setPlaceholderText(listUnread_ ? QStringLiteral("用户列表未能读取，按[登录]重新读取")
+                                                : QString());
+    if (listUnread_) {
+        ui->cboUser->clear();
         ShowReadFailure(failure);
         return;
     }
     if (ui->cboUser->count() > 0) ui->cboUser->setCurrentIndex(0);
+}
+
+bool frmLogin::ListRead() {
+    if (!listUnread_) return true;
+    FillUserCombo();
+    if (listUnread_) return false;
+    // The user chooses from the list now read: nobody is logged in as the first account unasked.
+    (ui->cboUser->count() > 0 ? static_cast<QWidget*>(ui->txtPassword) : ui->cboUser)->setFocus();
+    return true;
 }
 
 bool frmLogin::CheckUser(const QString& UserID, const QString& Password, int16_t& UserNo, int32_t& Right) {
@@ -107,6 +121,11 @@ bool frmLogin::CheckUser(const QString& UserID, const QString& Password, int16_t
 
 void frmLogin::cmdLoginClick() {
     try {
+        // A list given up under another workstation's lock is read again first; the user then chooses.
+        if (listUnread_) {
+            ListRead();
+            return;
+        }
         // A name chosen from the list is the account listed, blanks at its ends and all; a typed one is
         // taken trimmed (and if no account is so called, the login fails as a wrong password does).
         const QString shown = ui->cboUser->currentText();
@@ -155,6 +174,15 @@ void frmLogin::cmdCancelClick() {
 }
 
 bool frmLogin::eventFilter(QObject* watched, QEvent* event) try {
+    // Opening a list that could not be read reads it first; one that still cannot be read does not open.
+    if (watched == ui->cboUser && listUnread_) {
+        const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+        const bool opens = event->type() == QEvent::MouseButtonPress ||
+                           (key && (key->key() == Qt::Key_F4 || key->key() == Qt::Key_Space ||
+                                    ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) &&
+                                     (key->modifiers() & Qt::AltModifier))));
+        if (opens && !ListRead()) return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         int16_t code = ui::KeyCode(static_cast<QKeyEvent*>(event));
         if (code == 13) {

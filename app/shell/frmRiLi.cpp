@@ -347,8 +347,7 @@ bool frmRiLi::eventFilter(QObject* watched, QEvent* event) try {
             StepBox(box, spinner, key == Qt::Key_Up ? 1 : -1);
             return true;
         }
-        int16_t ascii = ui::KeyAscii(k);
-        if (ascii != 0 && FilterKeyAscii(ascii, QStringLiteral("0123456789"), true) == 0) return true;
+        if (DropsNonDigitKey(k)) return true;
     } else if (watched == ui->msfGrid) {
         // With a modifier held the grid gives up the focus, so it never extends its selection.
         if (mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) {

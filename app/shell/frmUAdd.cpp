@@ -91,8 +91,8 @@ bool frmUAdd::SaveUser() {
         Box(0)->setFocus();
         return false;
     }
-    // The login is the account's key: a tab or line break in it would show as a blank in the users' list
-    // and could never be typed at the login again.
+    // The login is the account's key: a tab or line break within it would show as a blank in the users'
+    // list and could never be typed at the login again (one at an end is a blank, trimmed above).
     if (vb::HasKeyControl(Box(0)->text())) {
         ui::MsgBox(QStringLiteral("用户名不能含有制表符、换行符等控制字符，请重新输入！"), ui::vbInformation,
                    caption);

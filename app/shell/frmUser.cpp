@@ -78,8 +78,20 @@ void frmUser::FillUserTree() {
         }
         return true;
     });
-    if (!failure.isEmpty()) ShowReadFailure(failure);
+    treeUnread_ = !failure.isEmpty();
+    if (treeUnread_) {
+        // Nothing listed in part: the next action reads the whole list again.
+        ui->tvwList->clear();
+        ShowReadFailure(failure);
+        return;
+    }
     TellUnreadRows(unread);
+}
+
+bool frmUser::TreeRead() {
+    if (!treeUnread_) return true;
+    Refresh();
+    return !treeUnread_;
 }
 
 void frmUser::AddUserNode(const QString& userId, const QString& name, int16_t id) {
@@ -128,6 +140,7 @@ void frmUser::Refresh() {
 }
 
 void frmUser::cmdAddClick() {
+    if (!TreeRead()) return;
     eFRMUADD = new frmUAdd(this);
     eFRMUADD->setAttribute(Qt::WA_DeleteOnClose);
     eFRMUADD->IsRaiseEvent = true;
@@ -142,13 +155,14 @@ void frmUser::eFRMUADD_eForAdd(const QString& userId, const QString& name, int i
 }
 
 void frmUser::cmdChangeClick() {
-    if (!Selected() || SelectedKeyUnread()) return;
+    if (!TreeRead() || !Selected() || SelectedKeyUnread()) return;
     frmChP dialog(this);
     dialog.ChangeUserID = SelectedTag();
     dialog.exec();
 }
 
 void frmUser::cmdClearClick() {
+    if (!TreeRead()) return;
     QTreeWidgetItem* node = Selected();
     if (!node || SelectedKeyUnread()) return;
     if (ui::MsgBox(ResText(1600, QStringLiteral("您真的要撤消用户")) + node->text(0) +
@@ -177,6 +191,7 @@ void frmUser::cmdClearClick() {
 }
 
 void frmUser::cmdDelClick() {
+    if (!TreeRead()) return;
     QTreeWidgetItem* node = Selected();
     if (!node) return;
     if (ui::MsgBox(ResText(1604, QStringLiteral("您真的要删除用户")) + node->text(0) +
@@ -215,6 +230,7 @@ void frmUser::cmdDelClick() {
 }
 
 void frmUser::cmdRightClick() {
+    if (!TreeRead()) return;
     QTreeWidgetItem* node = Selected();
     if (!node || SelectedKeyUnread()) return;
     frmRight dialog(this);

@@ -39,6 +39,9 @@ private:
     void ExpectSelected(clsUser& user) const;
     // The tree again from what is stored (after a refusal: the account changed or went meanwhile).
     void Refresh();
+    // Reads the tree again when its last read failed (given up under another workstation's lock): every
+    // action starts from the whole list. True when it is read.
+    bool TreeRead();
     void cmdAddClick();
     void cmdDelClick();
     void cmdRightClick();
@@ -49,4 +52,5 @@ private:
     std::unique_ptr<Ui::frmUser> ui;
     QPointer<frmUAdd> eFRMUADD;
     bool loaded_ = false;
+    bool treeUnread_ = false;  // the last FillUserTree could not read the accounts
 };

@@ -2,15 +2,19 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "ado/Connection.h"
 #include "ado/Error.h"
 #include "ado/Presence.h"
 #include "records/clsRpt.h"
 #include "shell/DbSwap.h"
+#include "ui/OwnFiles.h"
+#include "ui/ScratchFile.h"
 
 using namespace dbjob;
 
@@ -25,37 +29,67 @@ QString JoinBackupPath(const QString& folder, const QString& fileName) {
     return folder + QLatin1Char('/') + fileName;
 }
 
-bool IsSameFile(const QString& a, const QString& b) {
-    struct stat sa {};
-    struct stat sb {};
-    if (::stat(Native(a).constData(), &sa) == 0 && ::stat(Native(b).constData(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    // A name that does not exist yet: the same place when folder and name agree.
-    const auto place = [](const QString& p) {
-        const QFileInfo fi(p);
-        const QString dir = QFileInfo(fi.absolutePath()).canonicalFilePath();
-        return (dir.isEmpty() ? fi.absolutePath() : dir) + QLatin1Char('/') + fi.fileName();
-    };
-    return place(a) == place(b);
+QList<ui::OwnFile> ProgramOwnFiles(const QString& dbPath, const QString& iniPath) {
+    QList<ui::OwnFile> own;
+    if (!dbPath.isEmpty()) {
+        // The name the program opens and the file a link of that name leads to, with the files SQLite and
+        // the program keep beside either.
+        QStringList names{dbPath};
+        try {
+            const QString file = DatabaseFile(dbPath);
+            if (file != dbPath) names << file;
+        } catch (const Failure&) {
+            // A loop of links: the name itself is what there is.
+        }
+        for (const QString& db : names) {
+            own << ui::OwnFile{db, QStringLiteral("本系统的数据库文件")};
+            for (const QString& suffix : kCompanions)
+                own << ui::OwnFile{db + suffix, QStringLiteral("本系统数据库的日志文件")};
+        }
+        own << ui::OwnFile{ado::PresenceFileFor(dbPath), QStringLiteral("本系统数据库的锁文件")};
+    }
+    if (!iniPath.isEmpty()) {
+        for (const QString& ini : {iniPath, ui::FileBehind(iniPath)}) {
+            own << ui::OwnFile{ini, QStringLiteral("本系统的设置文件")};
+            own << ui::OwnFile{ini + QStringLiteral(".lock"), QStringLiteral("本系统设置文件的锁文件")};
+        }
+    }
+    return own;
 }
 
 DbJobResult BackupDatabase(const QString& dbPath, const QString& key, const QString& target) {
     DbJobResult r = Run([&] {
-        if (IsSameFile(target, dbPath)) Fail(QStringLiteral("备份不能写在数据库文件本身上。"));
+        const QString refused = ui::RefuseOwnFile(target, ProgramOwnFiles(dbPath));
+        if (!refused.isEmpty()) Fail(refused);
         if (QFileInfo(target).isDir()) Fail(QStringLiteral("%1是文件夹。").arg(target));
         ado::Connection live;
         OpenWithKey(live, dbPath, key);
         Lock(live, false);
-        const bool fresh = !QFileInfo::exists(target);
-        QSaveFile out(target);
-        // Unbuffered: commit() does not see a buffered piece that failed to reach the disk, and would put
-        // the cut copy in place of the last good backup.
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            FailFile(QStringLiteral("无法建立"), target);
+        // A chosen name that is a link keeps leading to the new backup.
+        const QString destination = ui::FileBehind(target);
+        const QString folder = QFileInfo(destination).absolutePath();
         // A new backup is readable by whom the database is; an existing one keeps its rights.
-        if (fresh) out.setPermissions(QFile::permissions(dbPath));
-        CopyOpenDatabase(live, out);
-        if (!out.commit()) FailFile(QStringLiteral("无法写入"), target);
+        struct stat like {};
+        const bool known = ::stat(Native(destination).constData(), &like) == 0 ||
+                           ::stat(Native(dbPath).constData(), &like) == 0;
+        // The copy is written under the program's scratch name beside the target and takes the target's
+        // name once it is whole on the disk: a failed backup leaves an older backup of that name as it was,
+        // and one killed on its way leaves only what the next start removes.
+        ui::ScratchFile copy;
+        if (!copy.MakeFile(folder, kBackupCopyKind, known ? &like : nullptr, true))
+            FailFile(QStringLiteral("无法建立"), target);
+        {
+            // Unbuffered: every piece's write is checked, none waits in a buffer to fail unseen at close.
+            QFile out;
+            if (!out.open(copy.Fd(), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+                FailFile(QStringLiteral("无法建立"), target);
+            CopyOpenDatabase(live, out, target);
+        }
+        if (::fsync(copy.Fd()) != 0) FailFile(QStringLiteral("无法写入"), target);
+        if (::rename(Native(copy.Path()).constData(), Native(destination).constData()) != 0)
+            FailFile(QStringLiteral("无法写入"), target);
+        copy.Release();
+        SyncFolder(folder);
         Unlock(live);
     });
     // A backup only reads: the lock it met is another workstation's write, which ends soon. It never needs
@@ -76,13 +110,13 @@ bool RemoveScratchLeftovers(const QString& dbPath, const QString& backupFolder, 
     ado::PresenceLock mark;
     // Held: another workstation has the database open or a job runs; its files are not ours to judge.
     if (mark.TryExclusive(file) != ado::PresenceLock::Result::Locked) return false;
-    const QStringList replaced = SweepReplacedNames(file);
+    const QStringList replaced = SweepReplacedNames(file, &told.stranded);
     told.replacedDatabases = replaced;
     bool repairUnfinished = false;
-    const bool scratch = RemoveStaleScratch(file, &repairUnfinished);
+    const bool scratch = RemoveStaleScratch(file, &repairUnfinished, &told.stranded);
     const bool copies =
         !backupFolder.isEmpty() &&
-        SweepRepairCopies(backupFolder, repairUnfinished, &told.unfinishedBackups);
+        SweepRepairCopies(backupFolder, repairUnfinished, &told.unfinishedBackups, &told.stranded);
     return scratch || copies;
 }
 

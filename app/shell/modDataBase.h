@@ -8,6 +8,7 @@
 #include "shell/DbJob.h"
 #include "shell/modRepair.h"
 #include "shell/modRestore.h"
+#include "ui/OwnFiles.h"
 
 namespace ado {
 class Connection;
@@ -25,12 +26,15 @@ using TablesCleared = std::function<void(int done, int total)>;
 QString BackupFileName(const QString& fileName);
 // Folder and file name joined with exactly one separator between them.
 QString JoinBackupPath(const QString& folder, const QString& fileName);
-// True when both names lead to the same file (for a name that does not exist yet: the same place).
-bool IsSameFile(const QString& a, const QString& b);
+// The program's own files that no export, printout or backup may be written over (ui::RefuseOwnFile): the
+// database (the name the program opens and the file a link of that name leads to) with its journals and
+// its lock, and the settings file with its lock.
+QList<ui::OwnFile> ProgramOwnFiles(const QString& dbPath, const QString& iniPath = QString());
 
 // Copies the database byte for byte to target, under a read lock so that no other workstation commits
-// halfway through. The copy is written beside the target and renamed over it at the end, so a failed
-// backup leaves an older backup of that name intact. Refuses the database itself as target.
+// halfway through. The copy is written beside the target under the program's scratch name and renamed over
+// it at the end, so a failed backup leaves an older backup of that name intact, and the next start removes
+// what a killed one left. Refuses the program's own files as target (ProgramOwnFiles).
 DbJobResult BackupDatabase(const QString& dbPath, const QString& key, const QString& target);
 
 // What the start-up sweep found that the user must hear of.
@@ -41,17 +45,23 @@ struct ScratchLeftovers {
     // (".old", ".old-2"...) by jobs stopped after the replacement: only files the program recorded giving
     // that name, never a user's own copy of the same name; each one only the first time it is found.
     QStringList replacedDatabases;
+    // What the program recorded making (a job's folder or copy, a second name of the database) that is no
+    // longer the file it recorded, as after the program's folder was copied or moved: kept, and named here
+    // the first time it is found.
+    QStringList stranded;
 };
 
 // Removes what a restore or repair killed half way left beside the database file (its job folder with the
 // copies in it, a second name of the database that is still the database file itself or a copy of it never
-// swapped in, by the program's record of it) and the unfinished copies of such a repair in backupFolder (only
-// the scratch files a repair makes, whose lock is free), when no workstation has the database open: the
+// swapped in, by the program's record of it) and the unfinished copies of such a repair or of a backup in
+// backupFolder (only scratch files whose lock file holds the program's record and is free), when no
+// workstation has the database open: the
 // presence mark is taken exclusively for the moment, so a job running elsewhere keeps its files. Every
 // removal follows ui::RemoveLeftover's rule. A backup made by a repair that was stopped before it replaced
 // the database is kept and named in told.unfinishedBackups; a database the program kept under a second
 // name is kept and named in told.replacedDatabases the first time it is found: the caller tells the user
-// of them, since they are marked told here. True when any file was removed.
+// of them, since they are marked told here; what the program recorded but is no longer the file recorded is
+// kept and named in told.stranded, once. True when any file was removed.
 bool RemoveScratchLeftovers(const QString& dbPath, const QString& backupFolder, ScratchLeftovers& told);
 
 // The backup dialog's name for a backup made on `day`: year, month and day without leading zeros, ".bak".

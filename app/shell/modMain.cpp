@@ -31,6 +31,7 @@
 #include "shell/modPublic.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
+#include "ui/OwnFiles.h"
 #include "ui/ResString.h"
 #include "ui/ScratchFile.h"
 
@@ -142,10 +143,15 @@ Opened OpenConnection(int firstWaitMs) {
     }
     // The key stays out of every text that could be shown or handed on.
     gConnString = QStringLiteral("Data Source=") + gDBPath;
+    // Nothing the user chooses to write may land on the database or the settings that hold its key.
+    ui::SetOwnFiles(ProgramOwnFiles(gDBPath, ini));
     // A restore or repair killed half way leaves its scratch copies; they go while nobody uses the database.
     // The backup such a repair had made of the data before it stays, and the user learns where it is.
     ScratchLeftovers left;
     RemoveScratchLeftovers(gDBPath, QDir(AppPath()).filePath(QStringLiteral("Data")), left);
+    // Exports, printouts and backups killed half way leave scratch files in the temporary folder too, or a
+    // note there of the folder they wrote in.
+    ui::RemoveDeadScratch(ui::TempFolder(), {}, {}, ui::ScratchFolders::None, &left.stranded);
     for (const QString& backup : left.unfinishedBackups)
         ui::MsgBox(
             QStringLiteral("上次的数据修复与压缩没有完成。修复前的数据备份在：\r\n\r\n") +
@@ -158,8 +164,15 @@ Opened OpenConnection(int firstWaitMs) {
                 QDir::toNativeSeparators(replaced) + QStringLiteral("\r\n\r\n") +
                 QStringLiteral("如需要替换前的数据，可用[数据库恢复]恢复该文件；不需要时可删除该文件。"),
             ui::vbExclamation, QStringLiteral("系统提示"));
-    // Exports and printouts killed half way leave scratch files in the temporary folder too.
-    ui::RemoveDeadScratch(ui::TempFolder());
+    if (!left.stranded.isEmpty()) {
+        QStringList names;
+        for (const QString& path : left.stranded) names << QDir::toNativeSeparators(path);
+        ui::MsgBox(QStringLiteral("以下文件是本系统以前的数据恢复、数据修复与压缩或备份留下的，但已不是当时记录的"
+                                  "文件（程序文件夹可能被复制或移动过），无法确认可以删除，已保留：\r\n\r\n") +
+                       names.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") +
+                       QStringLiteral("如需要其中的数据库，可用[数据库恢复]恢复；不需要时可删除这些文件。"),
+                   ui::vbExclamation, QStringLiteral("系统提示"));
+    }
     gConn = std::make_shared<ado::Connection>();
     try {
         gConn->Open(gDBPath, gDBPassword, firstWaitMs);

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "core/clsPrn.h"
 #include "library/DefaultLayout.h"
@@ -14,8 +15,16 @@
 #include "shell/modPrintLayouts.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "ui/Controls.h"
 #include "ui/MsgBox.h"
 #include "ui/ResString.h"
+
+namespace {
+
+// From this many rows on, the first layout of a list is made under the wait window.
+constexpr int kRowsWorthAWait = 50000;
+
+}  // namespace
 
 void RoutePrintMessages() {
     olvaster::SetMessageHandler([](const QString& prompt, int buttons, const QString& title) {
@@ -76,7 +85,22 @@ void PrintGrid(const QString& reportKey, const QString& iniFile, grid::FlexGrid*
         bool kept;
         if (grid) {
             const olvaster::GridAdapter<grid::FlexGrid> source(*grid);
-            kept = olvaster::WriteMissingLayout(iniFile, mode, *defaults, &source, &unsaved);
+            // A layout is made from every row of the list: a long list's wait window shows how far it got.
+            int read = 0, rows = 0;
+            std::unique_ptr<WaitScreen> wait;
+            std::optional<ui::WaitCount> counted;
+            const auto working = [&](int done, int of) {
+                read = done;
+                rows = of;
+                if (!wait && rows >= kRowsWorthAWait) {
+                    wait = std::make_unique<WaitScreen>(false, QStringLiteral("正在生成打印格式，请稍候..."));
+                    counted.emplace([&] {
+                        return QStringLiteral("正在计算列宽，已查看 %1 / %2 行").arg(read).arg(rows);
+                    });
+                }
+                ui::KeepPainted();
+            };
+            kept = olvaster::WriteMissingLayout(iniFile, mode, *defaults, &source, &unsaved, working);
         } else {
             kept = olvaster::WriteMissingLayout(iniFile, mode, *defaults, nullptr, &unsaved);
         }

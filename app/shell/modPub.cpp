@@ -63,6 +63,12 @@ int16_t FilterKeyAscii(int16_t& keyAscii, const QString& allowed, bool allowBack
     return 0;
 }
 
+bool DropsNonDigitKey(const QKeyEvent* key) {
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    int16_t ascii = ui::KeyAscii(key);
+    return ascii != 0 && FilterKeyAscii(ascii, QStringLiteral("0123456789"), true) == 0;
+}
+
 void DisableForm(QWidget* form) {
     if (!form) return;
     form->setEnabled(false);

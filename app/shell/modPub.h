@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QFileDialog;
+class QKeyEvent;
 class QLineEdit;
 class QWidget;
 
@@ -27,6 +28,10 @@ void EnterToTab(int16_t& keyCode);
 // The character code to keep: keyAscii when its character (case ignored) is in allowed, or is Backspace
 // (8) with allowBackspace; otherwise a beep and 0.
 int16_t FilterKeyAscii(int16_t& keyAscii, const QString& allowed, bool allowBackspace);
+// The key filter of a box that takes digits: true, after a beep, for a character typed that is no digit
+// and no Backspace. A key held with Ctrl or Alt passes, so a paste (Ctrl+V) lands in the box as in every
+// other box: the save reads what it brings, whole, and names the box if it is no number it may take.
+bool DropsNonDigitKey(const QKeyEvent* key);
 // Locks a form (disabled, hourglass pointer) during a long operation, and unlocks it.
 void DisableForm(QWidget* form);
 void EnableForm(QWidget* form);

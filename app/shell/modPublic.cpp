@@ -17,6 +17,7 @@
 #include "shell/modPub.h"
 #include "ui/Guard.h"
 #include "ui/MsgBox.h"
+#include "ui/OwnFiles.h"
 
 std::shared_ptr<ado::Connection> gConn;
 QString gConnString;
@@ -69,6 +70,7 @@ void ResetGlobals() {
     gBaudRateIndex = 0;
     gDeptList.clear();
     gRostCodeList.clear();
+    ui::SetOwnFiles({});
 }
 
 QString AppPath() {

@@ -22,7 +22,7 @@ using namespace dbjob;
 
 namespace {
 
-// How many more pages read and written before the system is asked again to write out what is new.
+// How many more pages written before the system is asked again to write out what is new.
 constexpr qint64 kPagesPerWriteback = 4096;
 
 // Has the system write a file out while it grows, so that the sync at its end waits for the last pages
@@ -52,7 +52,7 @@ private:
 // so the count of pages keeps growing to the end; a VACUUM would build the database in a temporary file and
 // copy it back over the file in one call that tells nothing for as long as that copy takes.
 void CompactInto(const QString& from, const QString& into, const QString& database, const QString& key,
-                 const PagesTold& told) {
+                 const CountTold& told) {
     Writeback writeback(into);
     ado::Connection conn;
     OpenWithKey(conn, from, key);
@@ -98,8 +98,12 @@ void CompactInto(const QString& from, const QString& into, const QString& databa
         run(QByteArray("PRAGMA compacted.").append(pragma).append('=').append(QByteArray::number(n)));
     }
     {
+        // The compacted file has the pages of the database's size: its count is the pages written so far.
+        bool read = false;
+        const qint64 pageSize = PragmaNumber(conn, "PRAGMA main.page_size", &read);
+        if (!read) fail(sqlite3_errcode(conn.Handle()));
         qint64 writtenAt = 0;
-        const PageCounter counter(conn, [&](qint64 pages) {
+        const WorkCounter counter(conn, FilePages(into, pageSize), [&](qint64 pages) {
             if (pages >= writtenAt + kPagesPerWriteback) {
                 writtenAt = pages;
                 writeback.Start();
@@ -112,10 +116,6 @@ void CompactInto(const QString& from, const QString& into, const QString& databa
     run("DETACH DATABASE compacted");
 }
 
-// A repair keeps its backup under a second name of its own, a scratch file of this kind locked for as long
-// as the repair runs, so one killed half way leaves that name and nothing else of the user's is taken
-// for it.
-const QString kRepairCopyKind = QStringLiteral("bak");
 // Where the file system makes no second name of a file, the repair's backup takes its name itself, and a
 // scratch file of the same kind, beginning with this line, names it for as long as the repair runs.
 const QByteArray kNoteTag = "backup of a repair\n";
@@ -124,7 +124,7 @@ const QByteArray kNoteTag = "backup of a repair\n";
 
 namespace dbjob {
 
-bool SweepRepairCopies(const QString& folder, bool repairUnfinished, QStringList* kept) {
+bool SweepRepairCopies(const QString& folder, bool repairUnfinished, QStringList* kept, QStringList* stranded) {
     const QDir dir(folder);
     const auto tell = [&](const QString& path, const struct stat& st) {
         if (!repairUnfinished || !kept) return;
@@ -148,7 +148,7 @@ bool SweepRepairCopies(const QString& folder, bool repairUnfinished, QStringList
         if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && backup.isFile() && !backup.isSymLink())
             *kept << backup.filePath();
     };
-    return ui::RemoveDeadScratch(folder, {kRepairCopyKind}, tell) > 0;
+    return ui::RemoveDeadScratch(folder, {kBackupCopyKind}, tell, ui::ScratchFolders::None, stranded) > 0;
 }
 
 }  // namespace dbjob
@@ -169,16 +169,17 @@ QString KeepBackupCopy(ado::Connection& live, const QString& dbFile, const QStri
     struct stat st {};
     if (::stat(Native(dbFile).constData(), &st) != 0) FailFile(QStringLiteral("无法读取"), dbFile);
     // A copy of the database may be read by whom the database may be read, no more.
-    if (!part->MakeFile(folder, kRepairCopyKind, &st))
-        FailFile(QStringLiteral("无法建立"), QDir(folder).filePath(base));
+    // Named in a failure as the backup it is to become.
+    const QString named = QDir(folder).filePath(base);
+    if (!part->MakeFile(folder, kBackupCopyKind, &st)) FailFile(QStringLiteral("无法建立"), named);
     {
         QFile out;
         if (!out.open(part->Fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-            FailFile(QStringLiteral("无法建立"), part->Path());
-        CopyOpenDatabase(live, out, told);
-        if (!out.flush()) FailFile(QStringLiteral("无法写入"), part->Path());
+            FailFile(QStringLiteral("无法建立"), named);
+        CopyOpenDatabase(live, out, named, told);
+        if (!out.flush()) FailFile(QStringLiteral("无法写入"), named);
     }
-    SyncFile(part->Path());
+    if (::fsync(part->Fd()) != 0) FailFile(QStringLiteral("无法写入"), named);
     bool linking = true;
     for (int n = 1; n < 1000; ++n) {
         const QString name = n == 1 ? base : base.chopped(4) + QStringLiteral("-%1.bak").arg(n);
@@ -200,7 +201,7 @@ QString KeepBackupCopy(ado::Connection& live, const QString& dbFile, const QStri
             SyncFolder(folder);
             // Only for the start after a repair killed on its way: a note that cannot be written costs
             // nothing but that notice.
-            if (note->MakeFile(folder, kRepairCopyKind)) {
+            if (note->MakeFile(folder, kBackupCopyKind)) {
                 const QByteArray text = kNoteTag + name.toUtf8() + '\n';
                 if (::write(note->Fd(), text.constData(), static_cast<size_t>(text.size())) != text.size() ||
                     ::fsync(note->Fd()) != 0)
@@ -250,7 +251,7 @@ DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QSt
             {
                 QFile out(source);
                 if (!out.open(QIODevice::WriteOnly)) FailFile(QStringLiteral("无法建立"), source);
-                CopyOpenDatabase(live, out, [&](qint64 done, qint64 total) {
+                CopyOpenDatabase(live, out, source, [&](qint64 done, qint64 total) {
                     reached(3, QStringLiteral("复制数据库") + CopiedText(done, total));
                 });
                 if (!out.flush()) FailFile(QStringLiteral("无法写入"), source);
@@ -258,15 +259,14 @@ DbJobResult CompactDatabase(const QString& dbPath, const QString& key, const QSt
             // The two longest steps: each one statement, counted in pages as it goes.
             reached(4, QStringLiteral("修复和压缩"));
             CompactInto(source, scratch, file, key, [&](qint64 pages) {
-                reached(4, QStringLiteral("修复和压缩") + PagesText(pages));
+                reached(4, QStringLiteral("修复和压缩") + PagesWrittenText(pages));
             });
             // Its room is given back before the check; this job made it and holds its folder.
             QFile::remove(source);
         }
-        reached(5, QStringLiteral("检查修复后的数据"));
-        Validate(scratch, key, [&](qint64 pages) {
-            reached(5, QStringLiteral("检查修复后的数据") + PagesText(pages));
-        });
+        reached(5, QStringLiteral("检查修复结果"));
+        Validate(scratch, key,
+                 [&](qint64 reads) { reached(5, QStringLiteral("检查修复结果") + PageReadsText(reads)); });
         reached(6, QStringLiteral("替换数据库"));
         SwapIn(file, key, scratch, live, Live::Opened);
     });

@@ -21,8 +21,11 @@ namespace dbjob {
 // Removes the unfinished copies a repair left in folder. The backup such a repair had already made (its
 // copy under the backup's name as well, or where the file system has no second names, the backup its note
 // names) is kept; while the repair had not replaced the database yet (repairUnfinished) it may be all that
-// is left of the data as they were before, so it is named in *kept (when given). True when any name was
-// removed.
-bool SweepRepairCopies(const QString& folder, bool repairUnfinished, QStringList* kept);
+// is left of the data as they were before, so it is named in *kept (when given). A backup's scratch copy
+// (a backup killed on its way) goes the same way. A scratch copy recorded by the program but no longer the
+// one recorded is kept, and named in *stranded (when given) the first time it is found. True when any name
+// was removed.
+bool SweepRepairCopies(const QString& folder, bool repairUnfinished, QStringList* kept,
+                       QStringList* stranded = nullptr);
 
 }  // namespace dbjob

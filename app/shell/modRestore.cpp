@@ -22,7 +22,7 @@ namespace {
 // A backup to restore must also be one of this system's own databases: every table and view as the program
 // defines them, and nothing the program does not make (a trigger in a backup would run on the next change).
 // An index the program has added since the backup was made is built in the copy.
-void ValidateBackup(const QString& path, const QString& key, const PagesTold& told) {
+void ValidateBackup(const QString& path, const QString& key, const CountTold& told) {
     ado::Connection conn;
     OpenWithKey(conn, path, key);
     CheckIntegrity(conn, told);
@@ -119,7 +119,7 @@ QString CopyBackup(const QString& source, const QString& key, const QString& dbF
             if (std::memcmp(buffer.constData(), zeros.constData(), static_cast<size_t>(n)) == 0) {
                 if (!out.seek(offset + n)) FailFile(QStringLiteral("无法写入"), scratch);
             } else {
-                WriteAll(out, buffer.constData(), n);
+                WriteAll(out, scratch, buffer.constData(), n);
             }
             offset += n;
             told(offset, size);
@@ -147,7 +147,7 @@ DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QSt
         if (!chosen.exists()) Fail(QStringLiteral("文件%1不存在。").arg(QDir::toNativeSeparators(source)));
         if (!chosen.isFile()) Fail(QStringLiteral("%1不是普通文件。").arg(QDir::toNativeSeparators(source)));
         const QString file = DatabaseFile(dbPath);
-        if (IsSameFile(source, file)) Fail(QStringLiteral("要恢复的备份就是数据库文件本身。"));
+        if (ui::IsSameFile(source, file)) Fail(QStringLiteral("要恢复的备份就是数据库文件本身。"));
         // No other workstation may hold the database, not even idle: it would go on with the replaced file.
         reached(1, QStringLiteral("锁定数据库"));
         ado::PresenceLock mark;
@@ -168,8 +168,8 @@ DbJobResult RestoreDatabase(const QString& dbPath, const QString& key, const QSt
                 reached(2, QStringLiteral("复制备份文件") + CopiedText(done, total));
             });
         reached(3, QStringLiteral("检查备份数据"));
-        ValidateBackup(scratch, key, [&](qint64 pages) {
-            reached(3, QStringLiteral("检查备份数据") + PagesText(pages));
+        ValidateBackup(scratch, key, [&](qint64 reads) {
+            reached(3, QStringLiteral("检查备份数据") + PageReadsText(reads));
         });
         reached(4, QStringLiteral("替换数据库"));
         SwapIn(file, key, scratch, live, state);

@@ -86,15 +86,15 @@ void frmKQJE::TakeStored(KQJRegisterRow& record) {
 
 void frmKQJE::ClearEntries() {
     // The address stays, so the next terminal is entered by stepping it.
-    if (vb::Trim(ui->txtAddress->text()).isEmpty()) ui->txtAddress->setText(QStringLiteral("1"));
+    if (vb::TrimKeyBlanks(ui->txtAddress->text()).isEmpty()) ui->txtAddress->setText(QStringLiteral("1"));
     ui->txtName->clear();
 }
 
 bool frmKQJE::CheckAddress(QString& addr) {
-    const QString text = vb::Trim(ui->txtAddress->text());
-    if (text.isEmpty()) {
+    // Empty by the blank rule the reader below takes the box by: a wide blank alone is no address.
+    if (vb::TrimKeyBlanks(ui->txtAddress->text()).isEmpty()) {
         ui::MsgBox(ui::LoadResString(703), ui::vbInformation, ui::LoadResString(12));
-        ui->txtAddress->setFocus();
+        ui::FocusSelected(ui->txtAddress);
         return false;
     }
     // The register keeps addresses 1..255: a terminal is addressed by one byte.
@@ -235,11 +235,8 @@ bool frmKQJE::eventFilter(QObject* watched, QEvent* event) try {
             auto* key = static_cast<QKeyEvent*>(event);
             const int16_t code = ui::KeyCode(key);
             // Enter and the editor's keys go to the frame; only digits and Backspace are typed.
-            if (code != 9 && code != 13 && code != 27 && code != 113 && code != 114 &&
-                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-                int16_t ascii = ui::KeyAscii(key);
-                if (ascii != 0 && FilterKeyAscii(ascii, QStringLiteral("0123456789"), true) == 0) return true;
-            }
+            if (code != 9 && code != 13 && code != 27 && code != 113 && code != 114 && DropsNonDigitKey(key))
+                return true;
         }
         // Leaving the box keeps what was typed: the save reads it and refuses an address beyond 1..255,
         // whichever key or button saves (moving it into the range would address another terminal).

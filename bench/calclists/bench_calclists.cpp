@@ -18,6 +18,12 @@
 // giving back of their memory later on), while a small window asks to be repainted every 10 ms: the
 // longest stretch without a paint of it is how long the user would have seen the program stand still.
 // The list emptied by the deletion is closed the same way, and the resident memory shown afterwards.
+// Before any list is closed, each list is filled once and printed with 打印 (its report without a layout
+// yet): the time until the printer's file would be asked for (the choice is cancelled there), the longest
+// stretch meanwhile in which no window was painted (a small window asks to be repainted every 10 ms), and
+// where the window thread spent its time meanwhile: in the system (giving memory back to it, madvise, is
+// counted there) or in the program's own code.
+// Each full list is refreshed three times in a row, and the resident memory shown after each refresh.
 // Usage: bench_calclists [employees] [days] [close] (default 2000 31; 2000 304 lists 608,000 daily rows;
 // with "close", each list is only listed and closed).
 #include <sys/resource.h>
@@ -34,6 +40,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +54,8 @@
 #include "calc/frmKQ.h"
 #include "calc/frmMTJ.h"
 #include "grid/FlexGrid.h"
+#include "library/DrawSurface.h"
+#include "library/PrinterChoice.h"
 #include "library/frmPrint.h"
 #include "shell/frmMsg.h"
 #include "shell/modPublic.h"
@@ -107,32 +116,60 @@ long Count(ado::Connection& conn, const QString& sql) {
     return rs.Field(0).toLongLong();
 }
 
+// The settings file of a new program folder: no layout of any report in it.
+void ForgetLayouts() {
+    QFile ini(IniFilePath());
+    if (ini.open(QIODevice::WriteOnly)) ini.write("[QUELVIXSET]\r\nPORTCOM=0\r\n");
+}
+
+// Every paint of any window while it lives, on a clock started with it.
+struct PaintsSeen : QObject {
+    QElapsedTimer clock;
+    std::vector<qint64> at;
+    PaintsSeen() {
+        clock.start();
+        qApp->installEventFilter(this);
+    }
+    ~PaintsSeen() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) at.push_back(clock.elapsed());
+        return false;
+    }
+    // The longest time from `from` to `to` in which nothing was painted.
+    qint64 LongestWithout(qint64 from, qint64 to) const {
+        std::vector<qint64> seen = at;
+        std::sort(seen.begin(), seen.end());
+        qint64 last = from, longest = 0;
+        for (const qint64 t : seen) {
+            if (t < from || t > to) continue;
+            longest = std::max(longest, t - last);
+            last = t;
+        }
+        return std::max(longest, to - last);
+    }
+};
+
 // The first preview of the listed window, its report without a layout yet: seconds until the preview
-// shows, and the longest stretch meanwhile in which a timer probing every 10 ms on the window thread did
-// not run. The preview is closed as soon as it shows; -1 when it never did.
+// shows, and the longest stretch meanwhile in which neither a window was painted nor a timer probing every
+// 10 ms on the window thread ran. The preview is closed as soon as it shows; -1 when it never did.
 struct FirstPreview {
     double seconds = -1;
     double unpainted = 0;
 };
 
 FirstPreview PreviewFirst(CalcListWindow& form) {
-    // The settings file of a new program folder: no layout of any report in it.
-    QFile ini(IniFilePath());
-    if (!ini.exists() && ini.open(QIODevice::WriteOnly)) ini.write("[QUELVIXSET]\r\nPORTCOM=0\r\n");
-    ini.close();
+    ForgetLayouts();
     FirstPreview out;
-    QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
+    PaintsSeen paints;
     QTimer probe;
     probe.setInterval(10);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
+        // The window thread came round to its timers: it would have painted.
+        paints.at.push_back(paints.clock.elapsed());
         if (out.seconds >= 0) return;
         auto* window = qobject_cast<frmPrint*>(QApplication::activeModalWidget());
         if (window && window->isVisible()) {
-            out.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+            out.seconds = static_cast<double>(paints.clock.nsecsElapsed()) / 1e9;
             window->hide();
         }
     });
@@ -140,23 +177,95 @@ FirstPreview PreviewFirst(CalcListWindow& form) {
         std::printf("  message during the preview: %s\n", call.prompt.toUtf8().constData());
         return ui::vbOK;
     });
-    clock.start();
+    const qint64 start = paints.clock.elapsed();
     probe.start();
     form.findChild<QAction*>(QStringLiteral("BTN_PREVIEW"))->trigger();
-    longest = std::max(longest, clock.elapsed() - last);
+    const qint64 end = paints.clock.elapsed();
     probe.stop();
     ui::SetMsgBoxHandler(before);
-    out.unpainted = static_cast<double>(longest) / 1e3;
+    out.unpainted = static_cast<double>(paints.LongestWithout(start, end)) / 1e3;
     return out;
 }
 
-// Lists every row of the window's table and closes the window; the time of the close.
-PaintedWork ListAndClose(CalcListWindow* form) {
+// The processor time of the calling thread so far, in the system and in its own code, seconds.
+struct ThreadTimes {
+    double system = 0, own = 0;
+};
+ThreadTimes TimesOfThisThread() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return {seconds(usage.ru_stime), seconds(usage.ru_utime)};
+}
+
+// The first printout of a list just filled, its report without a layout yet: seconds from the click on
+// 打印 until the printer's file would be asked for (the choice is cancelled), the longest stretch meanwhile
+// in which no window was painted, and the window thread's processor time meanwhile.
+struct FirstPrintout {
+    double seconds = -1;
+    double unpainted = 0;
+    ThreadTimes spent;
+};
+
+FirstPrintout PrintFirst(CalcListWindow& form) {
+    ForgetLayouts();
+    // Asks to be repainted every 10 ms: painted whenever the window thread comes round to it.
+    struct Probe : QWidget {
+        int n = 0;
+        void paintEvent(QPaintEvent*) override {
+            QPainter(this).fillRect(rect(), ++n % 2 ? Qt::white : Qt::gray);
+        }
+    } probe;
+    probe.resize(40, 40);
+    probe.show();
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &probe, [&probe] { probe.update(); });
+    tick.start(10);
+    QApplication::processEvents();
+
+    FirstPrintout out;
+    PaintsSeen paints;
+    qint64 asked = -1;
+    ThreadTimes atAsk;
+    olvaster::SetPrinterOpener([&](const olvaster::PrinterRequest&) {
+        asked = paints.clock.elapsed();
+        atAsk = TimesOfThisThread();
+        return std::unique_ptr<olvaster::DrawSurface>();
+    });
+    const ui::MsgBoxHandler before = ui::SetMsgBoxHandler([](const ui::MsgBoxCall& call) {
+        std::printf("  message during the printout: %s\n", call.prompt.toUtf8().constData());
+        return ui::vbOK;
+    });
+    const ThreadTimes atClick = TimesOfThisThread();
+    const qint64 start = paints.clock.elapsed();
+    form.findChild<QAction*>(QStringLiteral("BTN_PRINT"))->trigger();
+    ui::SetMsgBoxHandler(before);
+    olvaster::SetPrinterOpener({});
+    if (asked < 0) return out;
+    out.seconds = static_cast<double>(asked - start) / 1e3;
+    out.unpainted = static_cast<double>(paints.LongestWithout(start, asked)) / 1e3;
+    out.spent = {atAsk.system - atClick.system, atAsk.own - atClick.own};
+    return out;
+}
+
+// Shows the window and lists every row of its table.
+void ShowAndList(CalcListWindow* form) {
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->resize(1000, 620);
     form->show();
     QApplication::processEvents();
     TimePaintedWork([&] { form->findChild<QAction*>(QStringLiteral("BTN_REFRESH"))->trigger(); });
+}
+
+// Fills the list once, the first time in the program, and prints it.
+FirstPrintout FillAndPrintFirst(CalcListWindow* form) {
+    ShowAndList(form);
+    return PrintFirst(*form);
+}
+
+// Lists every row of the window's table and closes the window; the time of the close.
+PaintedWork ListAndClose(CalcListWindow* form) {
+    ShowAndList(form);
     return TimePaintedWork([&] {
         form->findChild<QAction*>(QStringLiteral("BTN_CLOSE"))->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -165,8 +274,8 @@ PaintedWork ListAndClose(CalcListWindow* form) {
 
 // Lists every row of the window's table, deletes them all and closes the window; true when the database and
 // the grid agree.
-bool Run(CalcListWindow& form, const char* what, const QString& table, const PaintedWork& closed,
-         double afterClose) {
+bool Run(CalcListWindow& form, const char* what, const QString& table, const FirstPrintout& printed,
+         const PaintedWork& closed, double afterClose) {
     const double beforeMb = ResidentMb();
     form.setAttribute(Qt::WA_DeleteOnClose);
     form.resize(1000, 620);
@@ -183,6 +292,13 @@ bool Run(CalcListWindow& form, const char* what, const QString& table, const Pai
     const double listedMb = ResidentMb();
     const FirstPreview previewed = PreviewFirst(form);
 
+    // Three refreshes over the full list, one after the other, as a user clicks them.
+    double refreshedMb[3];
+    for (double& mb : refreshedMb) {
+        TimePaintedWork([&] { form.findChild<QAction*>(QStringLiteral("BTN_REFRESH"))->trigger(); });
+        mb = ResidentMb();
+    }
+
     // Again over the full list, the releasing thread held busy meanwhile: a cell of the rows replaced
     // stays held until that thread is let go, unless the refresh freed them itself.
     WaitForReleases();
@@ -193,7 +309,12 @@ bool Run(CalcListWindow& form, const char* what, const QString& table, const Pai
     const PaintedWork relisted =
         TimePaintedWork([&] { form.findChild<QAction*>(QStringLiteral("BTN_REFRESH"))->trigger(); });
     const bool heldAside = !cell.isDetached();
+    // How long the releasing thread takes to free a full list's rows, once let go.
+    QElapsedTimer freeing;
+    freeing.start();
     gate.release();
+    releaser->waitForDone();
+    const double freedIn = static_cast<double>(freeing.nsecsElapsed()) / 1e9;
     WaitForReleases();
     const bool freed = cell.isDetached();
     const bool relistedAll = grid->Rows() - grid->FixedRows() == shown;
@@ -227,17 +348,27 @@ bool Run(CalcListWindow& form, const char* what, const QString& table, const Pai
                 listed.shown.isEmpty()
                     ? "no count"
                     : (listed.shown.first() + " ... " + listed.shown.last()).toUtf8().constData());
+    std::printf(
+        "  first printout after the first fill (no list closed before): %.3f s, longest stretch without a "
+        "painted window: %.3f s\n",
+        printed.seconds, printed.unpainted);
+    std::printf("    the window thread meanwhile: %.3f s in the system, %.3f s in its own code\n",
+                printed.spent.system, printed.spent.own);
     std::printf("  resident memory with the list filled: %.0f MB\n", listedMb);
     std::printf(
         "  first preview of the full list (no layout yet): %.3f s, longest stretch without a painted window: "
         "%.3f s\n",
         previewed.seconds, previewed.unpainted);
     std::printf(
+        "  refresh over the full list, three times: resident memory after each: %.0f MB, %.0f MB, %.0f MB\n",
+        refreshedMb[0], refreshedMb[1], refreshedMb[2]);
+    std::printf(
         "  refresh over the full list:  %.3f s, longest stretch without the wait window painted: %.3f s\n",
         relisted.seconds, relisted.unpainted);
-    std::printf("  rows replaced by the refresh: %s\n",
-                !heldAside ? "FREED ON THE WINDOW THREAD"
-                           : (freed ? "freed on the releasing thread" : "NEVER FREED"));
+    std::printf(
+        "  rows replaced by the refresh: %s (%.3f s from the releasing thread's turn)\n",
+        !heldAside ? "FREED ON THE WINDOW THREAD" : (freed ? "freed on the releasing thread" : "NEVER FREED"),
+        freedIn);
     std::printf(
         "  close the listed window:  %.3f s, longest stretch without the wait window painted: %.3f s\n",
         closed.seconds, closed.unpainted);
@@ -310,6 +441,19 @@ int main(int argc, char** argv) {
 
     bool ok = true;
     std::printf("resident memory with the rows stored: %.0f MB\n", ResidentMb());
+    // Both lists filled and printed before any list has been closed, then closed.
+    FirstPrintout dailyPrinted, monthlyPrinted;
+    {
+        auto* daily = new frmKQ;
+        dailyPrinted = FillAndPrintFirst(daily);
+        auto* monthly = new frmMTJ;
+        monthlyPrinted = FillAndPrintFirst(monthly);
+        for (CalcListWindow* form :
+             {static_cast<CalcListWindow*>(daily), static_cast<CalcListWindow*>(monthly)})
+            form->findChild<QAction*>(QStringLiteral("BTN_CLOSE"))->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        WaitForReleases();
+    }
     const auto close = [](const char* what, const PaintedWork& closed, double afterClose) {
         std::printf(
             "%s\n  close the listed window:  %.3f s, longest stretch without the wait window painted: "
@@ -326,7 +470,9 @@ int main(int argc, char** argv) {
         if (closeOnly)
             close("daily-record list", closed, afterClose);
         else
-            ok = Run(*new frmKQ, "daily-record list", QStringLiteral("T_KQ"), closed, afterClose) && ok;
+            ok = Run(*new frmKQ, "daily-record list", QStringLiteral("T_KQ"), dailyPrinted, closed,
+                     afterClose) &&
+                 ok;
     }
     {
         const PaintedWork closed = ListAndClose(new frmMTJ);
@@ -334,7 +480,9 @@ int main(int argc, char** argv) {
         if (closeOnly)
             close("monthly list", closed, afterClose);
         else
-            ok = Run(*new frmMTJ, "monthly list", QStringLiteral("T_MTJ"), closed, afterClose) && ok;
+            ok = Run(*new frmMTJ, "monthly list", QStringLiteral("T_MTJ"), monthlyPrinted, closed,
+                     afterClose) &&
+                 ok;
     }
     // Every list closed: what their rows held is freed and given back (asked for a while after a wait).
     QElapsedTimer settle;

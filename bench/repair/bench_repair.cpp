@@ -128,8 +128,8 @@ int main(int argc, char** argv) {
     }
     std::printf("repair: %.2f s, %.1f MB -> %.1f MB\n", Seconds(end), before / 1048576.0,
                 QFileInfo(folder.db).size() / 1048576.0);
-    // A step's count moves when what it tells changes: its pages ("（n 页）") or its share copied
-    // ("（已复制 n%）").
+    // A step's count moves when what it tells changes: its pages written ("（已写入 n 页）"), its reads of
+    // pages ("（读页 n 次）") or its share copied ("（已复制 n%）").
     for (int step = 1; step <= 6; ++step) {
         const auto first =
             std::find_if(told.begin(), told.end(), [&](const Told& t) { return t.step == step; });

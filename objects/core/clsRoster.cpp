@@ -118,7 +118,7 @@ QString clsRoster::ExeSearch(const QString& InSql, int32_t& RetRow, const QStrin
                 NoteUnreadCell(name, QStringLiteral("FSCL_MONTH"),
                                month.isNull()
                                    ? QStringLiteral("Invalid use of Null")
-                                   : QStringLiteral("“%1”不是年月(如200311)").arg(vb::Text(month)));
+                                   : storedvalues::ReadMonth(month).fault + QStringLiteral("(如200311)"));
             for (const char* id : {"DEPT_ID", "ROST_CODE"})
                 if (const QString why = UnreadId(rs_->Field(QLatin1String(id))); !why.isEmpty())
                     NoteUnreadCell(name, QLatin1String(id), why);

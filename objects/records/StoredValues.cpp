@@ -22,14 +22,18 @@ std::optional<QString> TextOf(const QVariant& v) {
     return std::nullopt;
 }
 
-// "没有值", "“x”不是<what>", "“x”是二进制数据，不是<what>".
-QString FaultOf(const QVariant& v, const QString& what) {
+}  // namespace
+
+QString Quoted(const QVariant& v) {
+    if (v.isNull()) return QStringLiteral("（没有值）");
+    return QStringLiteral("“%1”").arg(Shown(v)) + (IsBlob(v) ? QStringLiteral("（二进制数据）") : QString());
+}
+
+QString Fault(const QVariant& v, const QString& what) {
     if (v.isNull()) return QStringLiteral("没有值");
     const QString quoted = QStringLiteral("“%1”").arg(Shown(v));
     return IsBlob(v) ? quoted + QStringLiteral("是二进制数据，不是") + what : quoted + QStringLiteral("不是") + what;
 }
-
-}  // namespace
 
 QString Shown(const QVariant& v) {
     const QString text = IsBlob(v) ? QString::fromUtf8(v.toByteArray()) : vb::Text(v);
@@ -53,7 +57,7 @@ Date ReadDate(const QVariant& v) {
     Date out;
     if (v.typeId() == QMetaType::QString) out.day = clocktime::JulianDay(v.toString());
     if (out.day) return out;
-    out.fault = FaultOf(v, QStringLiteral("日期"));
+    out.fault = Fault(v, QStringLiteral("日期"));
     if (const std::optional<QString> text = TextOf(v)) {
         const QDate d = vb::DayOfDateTime(*text);
         if (d.isValid()) out.readsAs = d.toJulianDay();
@@ -84,7 +88,7 @@ SwipeTime ReadSwipeTime(const QVariant& v) {
             return out;
         }
     }
-    out.fault = FaultOf(v, QStringLiteral("时间"));
+    out.fault = Fault(v, QStringLiteral("时间"));
     return out;
 }
 
@@ -95,6 +99,16 @@ QString NotSwipeTimeSql(const QString& x) {
         .arg(x);
 }
 
+SwipeTime ReadLeaveTime(const QVariant& v) {
+    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) return {};
+    return ReadSwipeTime(v);
+}
+
+QString NotLeaveTimeSql(const QString& x) {
+    return QStringLiteral("(%1 IS NOT NULL AND NOT (typeof(%1)=typeof('') AND length(CAST(%1 AS BLOB))=0) AND %2)")
+        .arg(x, NotSwipeTimeSql(x));
+}
+
 Clock ReadRegisterTime(const QVariant& v) {
     Clock out;
     if (v.typeId() == QMetaType::QString) {
@@ -103,7 +117,7 @@ Clock ReadRegisterTime(const QVariant& v) {
         out.second = clocktime::Seconds(t);
         if (out.second >= 0) return out;
     }
-    out.fault = FaultOf(v, QStringLiteral("时间"));
+    out.fault = Fault(v, QStringLiteral("时间"));
     return out;
 }
 
@@ -119,7 +133,7 @@ Month ReadMonth(const QVariant& v) {
             }
         }
     }
-    out.fault = FaultOf(v, QStringLiteral("年月"));
+    out.fault = Fault(v, QStringLiteral("年月"));
     if (const std::optional<QString> text = TextOf(v)) {
         static const QRegularExpression form(QStringLiteral("^([0-9]{4})[-/.]?([0-9]{1,2})$"));
         const QRegularExpressionMatch m = form.match(text->trimmed());
@@ -139,7 +153,7 @@ QString NotMonthSql(const QString& x) {
 
 QString KeyCharacterFault(const QString& key) {
     // A blank at an end (a tab, a line end) is the blank rule's to name; within, the editors' rule.
-    if (vb::HasKeyControl(vb::TrimKeyBlanks(key)))
+    if (vb::HasKeyControl(key))
         return QStringLiteral("员工编号“%1”含有控制字符").arg(Shown(key));
     return QString();
 }

@@ -15,6 +15,11 @@ namespace storedvalues {
 // A stored value as a reason names it: a text as stored with each control character written out
 // ("08:00[U+0000]"), a blob as the text its bytes spell, a number as VB writes it, NULL as nothing.
 QString Shown(const QVariant& v);
+// A stored value quoted as a message names it: "“x”" as Shown writes it, a blob "“x”（二进制数据）", NULL
+// "（没有值）".
+QString Quoted(const QVariant& v);
+// Why a stored value is no <what> as a reason names it: "没有值", "“x”不是<what>", "“x”是二进制数据，不是<what>".
+QString Fault(const QVariant& v, const QString& what);
 
 // A date as every editor and the collection store it: a text "yyyy-mm-dd" of a calendar day, nothing
 // before or after it.
@@ -41,6 +46,12 @@ struct SwipeTime {
 SwipeTime ReadSwipeTime(const QVariant& v);
 // True exactly where ReadSwipeTime finds a fault.
 QString NotSwipeTimeSql(const QString& x);
+
+// A time of a leave register as its editors store it: empty for none (NULL too, as the leave record reads
+// it), or "hh:mm" from 00:00 to 23:59. The minute is -1 for none.
+SwipeTime ReadLeaveTime(const QVariant& v);
+// True exactly where ReadLeaveTime finds a fault.
+QString NotLeaveTimeSql(const QString& x);
 
 // A time of the overtime register: "h:mm" or "h:mm:ss" (hours up to 99) with blanks around it, or empty
 // for midnight.

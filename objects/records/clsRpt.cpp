@@ -97,11 +97,6 @@ constexpr DatedTable kDatedTables[] = {
     {"T_KQ", "考勤明细表", false}, {"T_Trans", "正常刷卡记录", false}, {"T_TransLost", "异常刷卡记录", false},
 };
 
-QString Quoted(const QVariant& v) {
-    return v.isNull() ? QStringLiteral("（没有值）")
-                      : QStringLiteral("“") + vb::Text(v) + QStringLiteral("”");
-}
-
 // A bound as the date text the tables store ("yyyy-mm-dd"); empty for an open bound. False when the bound
 // is not one whole date: nothing else may reach a statement.
 bool DateText(const QString& v, QString* out) {
@@ -192,15 +187,15 @@ void clsRpt::NoteUnread(const QString& start, const QString& end) {
     for (const DatedTable& t : kDatedTables) {
         const QString table = QLatin1String(t.table);
         // Spans: what is not in order, with whether both days are at least written as dates (then the
-        // row runs backwards).
+        // row runs backwards). A row without a (first) day, NULL or empty, lies in no period and is left:
+        // it is named too.
         const QString sql =
             t.spans ? QStringLiteral("select F_EmpID, F_DateFr, F_DateTo, (") +
                           Written(QStringLiteral("F_DateFr")) + QStringLiteral(" and ") + Written(kLastDay) +
-                          QStringLiteral(") from ") + table + QStringLiteral(" where F_DateFr>'' and not (") +
-                          Ordered() + QStringLiteral(") order by rowid")
-                    : QStringLiteral("select F_EmpID, F_Date from ") + table +
-                          QStringLiteral(" where F_Date>'' and not ") + Written(QStringLiteral("F_Date")) +
-                          QStringLiteral(" order by rowid");
+                          QStringLiteral(") from ") + table + QStringLiteral(" where not (") + Ordered() +
+                          QStringLiteral(") order by rowid")
+                    : QStringLiteral("select F_EmpID, F_Date from ") + table + QStringLiteral(" where not ") +
+                          Written(QStringLiteral("F_Date")) + QStringLiteral(" order by rowid");
         ado::Recordset rs;
         rs.Open(sql, *conn_);
         for (; !rs.Eof(); rs.MoveNext()) {
@@ -209,6 +204,8 @@ void clsRpt::NoteUnread(const QString& start, const QString& end) {
                 t.spans && !rs.Field(2).isNull() && !vb::Text(rs.Field(2)).isEmpty() ? rs.Field(2) : first;
             const QDate a = dateOf(first), b = dateOf(last);
             if (a.isValid() && b.isValid() && outside(a, b)) continue;
+            // As the stored-values reader quotes them: no odd date passes for a clean one.
+            using storedvalues::Quoted;
             QString dates = Quoted(first);
             if (t.spans && last != first) dates += QStringLiteral("至") + Quoted(last);
             const QString line =
@@ -225,7 +222,8 @@ void clsRpt::NoteUnread(const QString& start, const QString& end) {
             *conn_);
     for (; !rs.Eof(); rs.MoveNext())
         unread_ << QStringLiteral("月统计报表：员工%1，年%2，月%3")
-                       .arg(Quoted(rs.Field(0)), Quoted(rs.Field(1)), Quoted(rs.Field(2)));
+                       .arg(storedvalues::Quoted(rs.Field(0)), storedvalues::Quoted(rs.Field(1)),
+                            storedvalues::Quoted(rs.Field(2)));
 }
 
 bool clsRpt::ClearAllData(const QString& SysAdmin, QString) {

@@ -82,6 +82,7 @@ Command& Command::Bind(int index, const QVariant& value) {
 int Command::Execute() {
     if (!conn_.InTransaction()) conn_.CheckFile();
     const LockWaitEnd waitOver(conn_);
+    const WriteWait writing(conn_, sqlite3_stmt_readonly(stmt_) == 0);
     int rc;
     while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
     }
@@ -99,6 +100,7 @@ std::vector<std::vector<QVariant>> Command::Rows() {
     if (!conn_.InTransaction()) conn_.CheckFile();
     const LockWaitEnd waitOver(conn_);
     const bool reading = sqlite3_stmt_readonly(stmt_) != 0;
+    const WriteWait writing(conn_, !reading);
     std::vector<std::vector<QVariant>> rows;
     const int ncol = sqlite3_column_count(stmt_);
     for (;;) {

@@ -379,6 +379,7 @@ int Connection::Execute(const QString& sql) {
         Raise(Error(hr::SyntaxError, QStringLiteral("Characters found after end of SQL statement.")));
     }
     BindLiterals(stmt, statement);
+    const WriteWait writing(*this, sqlite3_stmt_readonly(stmt) == 0);
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
@@ -396,6 +397,8 @@ void Connection::ExecuteNative(const QString& sql) {
     if (!db_) Raise(Error(hr::NotOpen, ClosedConnectionText()));
     if (!InTransaction()) CheckFile();
     const LockWaitEnd waitOver(*this);
+    // Transactions' begins and ends, savepoints, the schema: each waits as a write.
+    const WriteWait writing(*this, true);
     char* err = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
@@ -422,7 +425,7 @@ int Connection::OnBusy(void* self, int count) {
     auto* conn = static_cast<Connection*>(self);
     if (count == 0) conn->waitClock_.start();
     const qint64 waited = conn->waitClock_.elapsed();
-    const qint64 left = conn->busyTimeoutMs_ - waited;
+    const qint64 left = (conn->writing_ > 0 ? conn->WriteTimeout() : conn->busyTimeoutMs_) - waited;
     if (conn->noWait_ > 0 || left <= 0) {
         conn->LockWaitOver();
         return 0;

@@ -45,6 +45,11 @@ WorkingHook SetWorkingHook(WorkingHook hook);
 class Connection {
 public:
     static constexpr int kDefaultBusyTimeoutMs = 5000;
+    // A write waits this many times as long as a read for another workstation's lock. A read given up is
+    // asked about (重试/取消) and read again at will; a write given up loses the work of its transaction, a
+    // run's or a collection's part-way. And a reader a commit waits for always ends: once a write is
+    // pending no new reader starts, and the program's longest reads (a year's list) take several seconds.
+    static constexpr int kWriteWaitFactor = 3;
 
     Connection();
     ~Connection();
@@ -82,9 +87,11 @@ public:
     void RollbackTrans();
     bool InTransaction() const;
 
-    // How long a statement waits for another workstation's lock before it fails as busy.
+    // How long a read waits for another workstation's lock before it fails as busy; a write (a statement
+    // that changes the database, a transaction's begin and end) waits WriteTimeout().
     void SetBusyTimeout(int milliseconds);
     int BusyTimeout() const { return busyTimeoutMs_; }
+    int WriteTimeout() const { return busyTimeoutMs_ * kWriteWaitFactor; }
     // Ends the lock wait a statement was in (telling the hook when it was told of the wait). Statements of
     // this layer do it on their way out; a caller that runs SQLite on Handle() itself calls it afterwards.
     void LockWaitOver() const;
@@ -152,9 +159,11 @@ private:
     static int OnBusy(void* self, int count);
     static int OnProgress(void* self);
     friend class NoLockWait;
+    friend class WriteWait;
     sqlite3* db_ = nullptr;
     int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
     int noWait_ = 0;
+    mutable int writing_ = 0;  // a write is being run: its lock wait is WriteTimeout()
     // The lock wait in progress: since when, and whether the hook was told of it.
     QElapsedTimer waitClock_;
     mutable bool waitTold_ = false;
@@ -200,6 +209,25 @@ public:
 
 private:
     const Connection& conn_;
+};
+
+// For its lifetime a statement on the connection that meets another workstation's lock waits as a write
+// does (Connection::WriteTimeout) when `writes`. Every statement of this layer that changes the database or
+// begins or ends a transaction runs under one, so no caller can write by another rule.
+class WriteWait {
+public:
+    WriteWait(const Connection& conn, bool writes) : conn_(conn), writes_(writes) {
+        if (writes_) ++conn_.writing_;
+    }
+    ~WriteWait() {
+        if (writes_) --conn_.writing_;
+    }
+    WriteWait(const WriteWait&) = delete;
+    WriteWait& operator=(const WriteWait&) = delete;
+
+private:
+    const Connection& conn_;
+    const bool writes_;
 };
 
 // For its lifetime a statement on the connection that meets another workstation's lock fails at once

@@ -100,6 +100,7 @@ void Recordset::Open(const QString& sql, Connection& conn, int, int) {
         }
         conn.BindLiterals(stmt, statement);
         const bool reading = sqlite3_stmt_readonly(stmt) != 0;
+        const WriteWait writing(conn, !reading);
         QStringList columns;
         const int ncol = sqlite3_column_count(stmt);
         for (int i = 0; i < ncol; ++i) columns << QString::fromUtf8(sqlite3_column_name(stmt, i));

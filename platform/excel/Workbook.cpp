@@ -20,6 +20,7 @@
 #include <map>
 #include <thread>
 
+#include "ui/OwnFiles.h"
 #include "ui/ScratchFile.h"
 #include "ui/SystemReason.h"
 
@@ -338,6 +339,8 @@ bool Workbook::Save(const QString& path, QString* error,
     };
     auto systemReason = [](int err) { return ui::SystemReason(err, ui::FileUse::Write); };
     if (path.isEmpty()) return fail(QStringLiteral("没有文件名。"));
+    const QString refused = ui::RefuseOwnFile(path);
+    if (!refused.isEmpty()) return fail(refused);
     const QFileInfo target(path);
     if (target.isDir()) return fail(QStringLiteral("%1是文件夹。").arg(QDir::toNativeSeparators(path)));
     if (!target.absoluteDir().exists()) return cannotWrite(systemReason(ENOENT));

@@ -18,11 +18,18 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "vbrt/Vb.h"
+
+#if VORENTA_JEMALLOC
+// Read by jemalloc as the program starts, before its first allocation: an arena made afterwards keeps a
+// freed stretch of 8 MB and more for the allocator's threads to give back with the rest (see
+// StartGivingBackInTheBackground), instead of its being given back at once by the thread that freed it,
+// the window thread too.
+const char* malloc_conf = "oversize_threshold:0";
+#endif
 
 namespace grid {
 
@@ -57,33 +64,42 @@ FlexGrid::GivenBack& LastGivenBack() {
     return last;
 }
 
-// Frees the rows from the end, a few at a time with a pause between, so that the window thread, which
-// allocates from the same arenas, is never kept waiting behind a long run of frees.
+// Frees the rows at once, as fast as the allocator goes: a refresh over a year of daily rows must find the
+// memory of the rows the one before replaced free again. The window thread, whose arena the blocks go back
+// to, does not wait behind it: they go through this thread's own cache, a batch at a time under the lock
+// of their size alone, and none of this gives memory back to the system.
 template <class Rows>
-void FreeInSteps(Rows& rows) {
-    constexpr size_t kStep = 256;
-    while (!rows.empty()) {
-        rows.erase(rows.end() - static_cast<std::ptrdiff_t>(std::min(rows.size(), kStep)), rows.end());
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
+void FreeNow(Rows& rows) {
     Rows().swap(rows);
 }
 
 // The program allocates through jemalloc, not the C library's allocator: giving freed memory back to the
 // system there (malloc_trim) walks the whole heap holding the lock every allocation of the window thread
 // needs, seconds for a year of daily rows, and the window thread painted nothing meanwhile. jemalloc's own
-// thread gives back what has not been used again for a while, a few pages at a time, taking no lock an
-// allocation waits for; a purge asked for gives back all of it at once the same way.
+// threads give back what has not been used again for a while, a few pages at a time, taking no lock an
+// allocation waits for; a purge asked for gives back all of it at once the same way. Nothing else gives
+// memory back, and never the window thread:
+// - the allocator's threads run from the program's start, before any list is filled: until they run,
+//   whichever thread allocates gives back what is due as it goes, and the window thread would give back
+//   the memory a fill let go of in the middle of the next click;
+// - the thread the program starts on, its window thread, allocates from an arena made once the allocator
+//   has read its settings (malloc_conf above): the first arena, made before, gives back any freed stretch
+//   of 8 MB and more at once, on the thread that freed it.
 // Built without jemalloc (for the sanitizers), freed memory stays with the program for its own later use.
-void StartGivingBackInTheBackground() {
+bool StartGivingBackInTheBackground() {
 #if VORENTA_JEMALLOC
-    static const bool started = [] {
-        bool on = true;
-        return mallctl("background_thread", nullptr, nullptr, &on, sizeof on) == 0;
-    }();
-    (void)started;
+    bool on = true;
+    if (mallctl("background_thread", nullptr, nullptr, &on, sizeof on) != 0) return false;
+    unsigned arena = 0;
+    size_t size = sizeof arena;
+    if (mallctl("arenas.create", &arena, &size, nullptr, 0) != 0) return false;
+    return mallctl("thread.arena", nullptr, nullptr, &arena, sizeof arena) == 0;
+#else
+    return false;
 #endif
 }
+// Before main, on the thread main runs on, in every program that shows lists.
+[[maybe_unused]] const bool kGivingBackInTheBackground = StartGivingBackInTheBackground();
 
 void GiveBackNow() {
     if (!FlexGrid::GivesMemoryBack()) return;
@@ -115,7 +131,7 @@ void GiveBackWhenQuiet() {
     if (!QuietSinceAsked()) {
         // Looked at again in two seconds; timers fire only once a wait is over.
         QuietSinceAsked() = true;
-        QTimer::singleShot(2000, qApp, [] { GiveBackWhenQuiet(); });
+        QTimer::singleShot(2000, qApp, ui::Guard([] { GiveBackWhenQuiet(); }));
         return;
     }
     GiveBackAsked() = false;
@@ -144,15 +160,14 @@ void FreeAside(std::shared_ptr<std::vector<GridModel::Row>> rows, ado::Recordset
     if (!releaser) return;
     ++Waiting();
     releaser->start([rows = std::move(rows), rs = std::move(rs), count]() mutable {
-        if (rows) FreeInSteps(*rows);
+        if (rows) FreeNow(*rows);
         rows.reset();
         // A snapshot no one else reads any more is this thread's to free; one read elsewhere stays whole.
         std::vector<std::vector<QVariant>> snapshot = ado::TakeRowsIfLast(std::move(rs));
-        FreeInSteps(snapshot);
+        FreeNow(snapshot);
         Freed() += count;
         if (--Waiting() > 0 || Freed() < kGiveBackRows) return;
-        QMetaObject::invokeMethod(
-            qApp, [] { GiveBack(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(qApp, ui::Guard([] { GiveBack(); }), Qt::QueuedConnection);
     });
 }
 
@@ -235,7 +250,6 @@ QThreadPool* FlexGrid::Releaser() {
     if (!pool && QCoreApplication::instance()) {
         pool = new QThreadPool(QCoreApplication::instance());
         pool->setMaxThreadCount(1);
-        StartGivingBackInTheBackground();
     }
     return pool;
 }

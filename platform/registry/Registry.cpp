@@ -98,7 +98,9 @@ bool SaveSettings(const QString& app, const QString& section, const QList<QPair<
         for (const QString& k : now.allKeys()) expected.insert(k, now.value(k));
     }
     for (const auto& [key, value] : values) expected.insert(Path(section, key), value);
-    const QFileInfo info(file);
+    // A store that is a link (to a file kept elsewhere) stays one: the file it leads to is replaced.
+    const QString target = ui::FileBehind(file);
+    const QFileInfo info(target);
     if (!QDir().mkpath(info.absolutePath())) return Fail(errno, file);
     ui::RemoveDeadScratch(info.absolutePath(), {info.fileName()}, {}, ui::ScratchFolders::SettingsCopy);
 
@@ -107,12 +109,12 @@ bool SaveSettings(const QString& app, const QString& section, const QList<QPair<
     // may write it: the superuser neither).
     if (info.exists()) {
         // The system's reason: a file on a read-only disk is told as such.
-        if (::access(QFile::encodeName(file).constData(), W_OK) != 0) return Fail(errno, file);
+        if (::access(QFile::encodeName(target).constData(), W_OK) != 0) return Fail(errno, file);
         if (!(info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)))
             return Fail(EACCES, file);
     }
     if (info.exists()) {
-        QFile f(file);
+        QFile f(target);
         if (!f.open(QIODevice::ReadOnly)) return Fail(errno, file);
         old = f.readAll();
         if (f.error() != QFile::NoError) return Fail(EIO, file);
@@ -127,7 +129,7 @@ bool SaveSettings(const QString& app, const QString& section, const QList<QPair<
         int err = WriteAll(fd, old);
         // The store keeps the rights it has; a new one is its owner's only.
         struct stat st {};
-        if (err == 0 && info.exists() && ::stat(QFile::encodeName(file).constData(), &st) == 0 &&
+        if (err == 0 && info.exists() && ::stat(QFile::encodeName(target).constData(), &st) == 0 &&
             ::fchmod(fd, st.st_mode & 07777) != 0)
             err = errno;
         ::close(fd);
@@ -156,7 +158,7 @@ bool SaveSettings(const QString& app, const QString& section, const QList<QPair<
     const int syncErr = errno;
     ::close(fd);
     if (!synced) return Fail(syncErr, file);
-    if (::rename(native.constData(), QFile::encodeName(file).constData()) != 0) return Fail(errno, file);
+    if (::rename(native.constData(), QFile::encodeName(target).constData()) != 0) return Fail(errno, file);
     return true;
 }
 

@@ -14,6 +14,26 @@
 
 namespace ui {
 
+namespace {
+
+const QString kLockName = QStringLiteral("lock");
+// The note a scratch file written outside the temporary folder leaves in it: where to look once its
+// writer is gone.
+const QString kWhere = QStringLiteral("where");
+const QString kCompanions[] = {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+const QByteArray kRecordTag = "second name of the database\n";
+const QByteArray kScratchTag = "scratch of the program\n";
+// In place of the file's identity: the record made before its file, which is then still empty.
+const QByteArray kPending = "pending";
+const QByteArray kCopyOf = "of ";
+const QByteArray kTold = "told";
+
+QByteArray Native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+}  // namespace
+
 namespace detail {
 
 int TryLock(int fd) {
@@ -31,37 +51,143 @@ bool SameFile(int fd, const QByteArray& name) {
            a.st_ino == b.st_ino;
 }
 
+QString LockBeside(const QString& path) {
+    return path.left(path.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".lock");
+}
+
+QString ScratchLockOf(const QString& path, bool folder) {
+    return folder ? QDir(path).filePath(kLockName) : LockBeside(path);
+}
+
+bool WriteScratchRecord(int lockFd, const struct stat* made) {
+    const QByteArray text =
+        kScratchTag +
+        (made ? QByteArray::number(static_cast<quint64>(made->st_dev)) + ' ' +
+                    QByteArray::number(static_cast<quint64>(made->st_ino))
+              : kPending) +
+        '\n';
+    if (::ftruncate(lockFd, 0) != 0) return false;
+    // What a short write left out is written again, so that a failure tells the system's own reason.
+    for (qsizetype done = 0; done < text.size();) {
+        const ssize_t n =
+            ::pwrite(lockFd, text.constData() + done, static_cast<size_t>(text.size() - done), done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool RemoveFolderLockLast(const QString& path) {
+    const QDir dir(path);
+    for (const QFileInfo& e :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (e.fileName() == kLockName) continue;
+        const bool gone = e.isDir() && !e.isSymLink() ? QDir(e.filePath()).removeRecursively()
+                                                      : ::unlink(Native(e.filePath()).constData()) == 0;
+        if (!gone) return false;
+    }
+    return ::unlink(Native(dir.filePath(kLockName)).constData()) == 0 &&
+           ::rmdir(Native(path).constData()) == 0;
+}
+
 }  // namespace detail
 
 namespace {
 
-const QString kLockName = QStringLiteral("lock");
-// The note a scratch file written outside the temporary folder leaves in it: where to look once its
-// writer is gone.
-const QString kWhere = QStringLiteral("where");
-const QString kCompanions[] = {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
-const QByteArray kRecordTag = "second name of the database\n";
-const QByteArray kCopyOf = "of ";
-const QByteArray kTold = "told";
+// The program's record of a scratch file or folder, in its lock file: which file (or that its file was
+// about to be made), and whether the user has been told of it.
+struct ScratchRecord {
+    bool pending = false;
+    quint64 dev = 0, ino = 0;
+    bool told = false;
+};
 
-QByteArray Native(const QString& path) {
-    return QFile::encodeName(path);
+bool ReadScratchRecord(int fd, ScratchRecord* r) {
+    QByteArray data(4096, Qt::Uninitialized);
+    const ssize_t n = ::pread(fd, data.data(), static_cast<size_t>(data.size()), 0);
+    if (n <= 0) return false;
+    data.truncate(n);
+    if (!data.startsWith(kScratchTag) || !data.endsWith('\n')) return false;
+    QList<QByteArray> lines = data.mid(kScratchTag.size()).chopped(1).split('\n');
+    const QByteArray identity = lines.takeFirst();
+    r->pending = identity == kPending;
+    if (!r->pending) {
+        const QList<QByteArray> fields = identity.split(' ');
+        if (fields.size() != 2) return false;
+        bool ok[2] = {};
+        r->dev = fields[0].toULongLong(&ok[0]);
+        r->ino = fields[1].toULongLong(&ok[1]);
+        if (!ok[0] || !ok[1]) return false;
+    }
+    if (!lines.isEmpty() && lines.first() == kTold) {
+        lines.removeFirst();
+        r->told = true;
+    }
+    return lines.isEmpty();
 }
 
-// Whether the writer of the file `lock` stands for is gone: its lock is free. True leaves the lock held on
-// *fd. Without locks on the file system nothing proves a writer gone, and the file stays. `create` makes a
-// folder's lock file where its maker had not made it yet: whoever takes that lock first decides.
-bool WriterGone(const QByteArray& lock, bool create, int* fd) {
-    *fd = ::open(lock.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
-    if (*fd < 0) return false;
-    struct stat st {};
-    const bool gone = ::fstat(*fd, &st) == 0 && S_ISREG(st.st_mode) && detail::TryLock(*fd) == 0 &&
-                      detail::SameFile(*fd, lock);
-    if (!gone) {
+// What a scratch file or folder's lock file proves of it.
+enum class Proof {
+    Ours,      // its record describes it and its writer is gone: the lock is held on *fd
+    Live,      // its writer still holds it
+    Unproven,  // no lock file of the program's: the user's, whatever its name
+    Stranded,  // the program's record of another file (a copy of the folder it was in): held on *fd
+};
+
+// Opens the lock file `lock` and takes its lock, reading the record in it. Never makes a lock file that is
+// not there: a missing one proves nothing. Live, Unproven (no lock file, or none of the program's), or
+// Ours with the lock held on *fd (the caller judges the record).
+Proof TakeLock(const QByteArray& lock, int* fd, ScratchRecord* r) {
+    *fd = ::open(lock.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (*fd < 0) return Proof::Unproven;
+    Proof proof = Proof::Unproven;
+    struct stat ls {};
+    if (::fstat(*fd, &ls) == 0 && S_ISREG(ls.st_mode)) {
+        const int rc = detail::TryLock(*fd);
+        if (rc == EAGAIN)
+            proof = Proof::Live;
+        else if (rc == 0 && detail::SameFile(*fd, lock) && ReadScratchRecord(*fd, r))
+            proof = Proof::Ours;
+    }
+    if (proof != Proof::Ours) {
         ::close(*fd);
         *fd = -1;
     }
-    return gone;
+    return proof;
+}
+
+// Takes the lock file of the scratch file or folder at path (st: its status) and judges it by the record.
+// A record made before its file proves only a file its writer never wrote into (empty).
+Proof ProveScratch(const QString& path, bool folder, const struct stat& st, int* fd, ScratchRecord* r) {
+    const Proof taken = TakeLock(Native(detail::ScratchLockOf(path, folder)), fd, r);
+    if (taken != Proof::Ours) return taken;
+    if (r->pending ? !folder && st.st_size == 0
+                   : r->dev == static_cast<quint64>(st.st_dev) && r->ino == static_cast<quint64>(st.st_ino))
+        return Proof::Ours;
+    if (!r->pending) return Proof::Stranded;
+    ::close(*fd);
+    *fd = -1;
+    return Proof::Unproven;
+}
+
+// A stranded scratch is named once: marked told on its record, the first time it is found.
+void TellStranded(const QString& path, int fd, const ScratchRecord& r, QStringList* stranded) {
+    if (!stranded || r.told) return;
+    struct stat ls {};
+    const QByteArray line = kTold + '\n';
+    if (::fstat(fd, &ls) == 0)
+        (void)!::pwrite(fd, line.constData(), static_cast<size_t>(line.size()), ls.st_size);
+    *stranded << path;
+}
+
+bool Exists(const QByteArray& name) {
+    struct stat st {};
+    return ::lstat(name.constData(), &st) == 0;
 }
 
 // What a parts folder of that kind may hold besides its lock (see ScratchFolders).
@@ -92,15 +218,15 @@ bool OnlyOursInside(const QString& folder, const QString& kind, ScratchFolders f
     });
 }
 
-// ".<kind>-<32 hex>.tmp" or ".parts", exactly as ScratchFile names them; captured(1) is the kind,
-// captured(2) the ending.
+// ".<kind>-<32 hex>.tmp", ".parts" or ".lock" (a file's lock), exactly as ScratchFile names them;
+// captured(1) is the kind, captured(2) the ending.
 QRegularExpressionMatch ScratchMatch(const QString& name, QStringList kinds) {
     if (kinds.isEmpty()) kinds = ExportScratchKinds();
     kinds << kWhere;
     QStringList escaped;
     for (const QString& k : kinds) escaped << QRegularExpression::escape(k);
     const QRegularExpression form(
-        QStringLiteral("^\\.(%1)-[0-9a-f]{32}\\.(tmp|parts)$").arg(escaped.join(QLatin1Char('|'))));
+        QStringLiteral("^\\.(%1)-[0-9a-f]{32}\\.(tmp|parts|lock)$").arg(escaped.join(QLatin1Char('|'))));
     return form.match(name);
 }
 
@@ -108,7 +234,7 @@ QRegularExpressionMatch ScratchMatch(const QString& name, QStringList kinds) {
 bool IsScratchName(const QString& name, const Claim& claim) {
     const QRegularExpressionMatch m = ScratchMatch(name, claim.kinds);
     if (!m.hasMatch()) return false;
-    if (m.captured(2) == QLatin1String("tmp")) return true;
+    if (m.captured(2) != QLatin1String("parts")) return true;
     return m.captured(1) == QLatin1String("xlsx") ||
            (m.captured(1) != kWhere && claim.folders != ScratchFolders::None);
 }
@@ -205,46 +331,102 @@ bool InFolderOf(const QFileInfo& fi, const QString& database) {
 }
 
 // A note left in the temporary folder by a writer now gone: the folder it wrote in is swept too.
-void SweepNoted(int fd) {
-    QByteArray data(8192, Qt::Uninitialized);
-    const ssize_t n = ::pread(fd, data.data(), data.size(), 0);
-    if (n <= 0) return;
-    data.truncate(n);
+void SweepNoted(const QString& note, QStringList* stranded) {
+    QFile f(note);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    const QByteArray data = f.read(8192);
     const int cut = data.indexOf('\n');
     if (cut <= 0) return;
     const QString kind = QString::fromUtf8(data.left(cut));
     const QString folder = QString::fromUtf8(data.mid(cut + 1));
     if (kind == kWhere || folder.isEmpty() || !QFileInfo(folder).isDir()) return;
-    RemoveDeadScratch(folder, {kind});
+    RemoveDeadScratch(folder, {kind}, {}, ScratchFolders::None, stranded);
+}
+
+// Removes the lock file beside a scratch file or folder (`lock`) when it is free and holds the program's
+// record; with `onlyPending`, only a record made before its file or folder.
+bool RemoveLockBeside(const QByteArray& lock, bool onlyPending) {
+    int fd = -1;
+    ScratchRecord r;
+    if (TakeLock(lock, &fd, &r) != Proof::Ours) return false;
+    const bool removed = (!onlyPending || r.pending) && ::unlink(lock.constData()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+// A lock file beside no scratch file or folder (its writer was killed after the file took its final name,
+// or before it made its file or folder): removed once it is free and holds the program's record.
+bool RemoveLoneLock(const QString& lockPath) {
+    const QString stem = lockPath.chopped(5);
+    if (Exists(Native(stem + QStringLiteral(".tmp"))) || Exists(Native(stem + QStringLiteral(".parts"))))
+        return false;
+    return RemoveLockBeside(Native(lockPath), false);
+}
+
+// A folder whose maker was killed before its own lock held its record: the maker's record beside it, made
+// before the folder, proves it while the folder holds nothing but perhaps that unfinished lock file.
+bool RemoveUnfinishedFolder(const QString& path, const struct stat& st,
+                            const std::function<void(const QString&, const struct stat&)>& before) {
+    const QByteArray beside = Native(detail::LockBeside(path));
+    int fd = -1;
+    ScratchRecord r;
+    if (TakeLock(beside, &fd, &r) != Proof::Ours) return false;
+    const QDir dir(path);
+    const QStringList inside =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfo lock(dir.filePath(kLockName));
+    bool removed = false;
+    if (r.pending && (inside.isEmpty() || (inside == QStringList{kLockName} && lock.isFile() &&
+                                            !lock.isSymLink() && lock.size() == 0))) {
+        if (before) before(path, st);
+        removed = (inside.isEmpty() || ::unlink(Native(lock.filePath()).constData()) == 0) &&
+                  ::rmdir(Native(path).constData()) == 0 && ::unlink(beside.constData()) == 0;
+    }
+    ::close(fd);
+    return removed;
 }
 
 bool RemoveScratch(const QString& path, const Claim& claim,
-                   const std::function<void(const QString&, const struct stat&)>& before) {
+                   const std::function<void(const QString&, const struct stat&)>& before,
+                   QStringList* stranded) {
     const QString name = QFileInfo(path).fileName();
     const QRegularExpressionMatch m = ScratchMatch(name, claim.kinds);
+    if (m.captured(2) == QLatin1String("lock")) return RemoveLoneLock(path);
     const QByteArray native = Native(path);
     struct stat st {};
     if (::lstat(native.constData(), &st) != 0) return false;
     const bool isFolder = m.captured(2) == QLatin1String("parts");
     if (isFolder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return false;
-    int fd = -1;
-    if (!isFolder) {
-        if (!WriterGone(native, false, &fd)) return false;
-        if (m.captured(1) == kWhere) SweepNoted(fd);
-        if (before) before(path, st);
-        // Removed while the lock is held: the writer it was left by cannot come back to it.
-        const bool removed = ::unlink(native.constData()) == 0;
-        ::close(fd);
-        return removed;
-    }
     // A folder is ours only while it holds nothing but its lock and what its kind's writer puts there.
     const QString kind = m.captured(1);
-    if (!OnlyOursInside(path, kind, claim.folders)) return false;
-    if (!WriterGone(Native(QDir(path).filePath(kLockName)), true, &fd)) return false;
+    if (isFolder && !OnlyOursInside(path, kind, claim.folders)) return false;
+    int fd = -1;
+    ScratchRecord record;
+    switch (ProveScratch(path, isFolder, st, &fd, &record)) {
+        case Proof::Ours:
+            break;
+        case Proof::Stranded:
+            TellStranded(path, fd, record, stranded);
+            ::close(fd);
+            return false;
+        case Proof::Unproven:
+            return isFolder && RemoveUnfinishedFolder(path, st, before);
+        case Proof::Live:
+            return false;
+    }
+    // Removed while the lock is held, the lock last: the writer it was left by cannot come back to it, and
+    // a sweep stopped half way leaves the lock file that still proves what is left.
     bool removed = false;
-    if (OnlyOursInside(path, kind, claim.folders)) {
+    if (!isFolder) {
+        if (kind == kWhere) SweepNoted(path, stranded);
         if (before) before(path, st);
-        removed = QDir(path).removeRecursively();
+        removed = ::unlink(native.constData()) == 0 &&
+                  ::unlink(Native(detail::ScratchLockOf(path, false)).constData()) == 0;
+    } else if (OnlyOursInside(path, kind, claim.folders)) {
+        if (before) before(path, st);
+        removed = detail::RemoveFolderLockLast(path);
+        // Its maker's record beside it, where the maker was killed before it let that go.
+        if (removed) RemoveLockBeside(Native(detail::LockBeside(path)), true);
     }
     ::close(fd);
     return removed;
@@ -276,8 +458,11 @@ bool RemoveRecord(const QString& path, const QString& database) {
     const QString second = fi.absolutePath() + QLatin1Char('/') + fi.fileName().mid(1).chopped(3);
     // Still the program's by what it describes (a database a job kept, a copy never swapped in, or the live
     // database file itself under its second name, which goes first and its record with it): the record
-    // tells it so. Dead once its file is gone or is no longer that file.
-    if (WhatIs(second, database) != SecondNameIs::NotOurs) return false;
+    // tells it so. A file no longer the one it describes keeps it until the user has been told of that
+    // file. Dead once its file is gone.
+    if (Exists(Native(second))) {
+        if (WhatIs(second, database) != SecondNameIs::Stranded || !r.told) return false;
+    }
     return ::unlink(Native(path).constData()) == 0;
 }
 
@@ -307,7 +492,7 @@ bool RemoveLeftover(const QString& path, const Claim& claim) {
     if (!IsMadeName(fi.fileName(), claim)) return false;
     switch (claim.kind) {
         case Leftover::Scratch:
-            return RemoveScratch(path, claim, {});
+            return RemoveScratch(path, claim, {}, nullptr);
         case Leftover::SecondName:
             return InFolderOf(fi, claim.database) && RemoveSecondName(fi.absoluteFilePath(), claim);
         case Leftover::SecondNameRecord:
@@ -359,7 +544,7 @@ SecondNameIs WhatIs(const QString& secondName, const QString& database) {
     // file since, the name holds nothing the database does not.
     if (live && Names(r.file, st) && st.st_dev == db.st_dev && st.st_ino == db.st_ino)
         return SecondNameIs::TheDatabase;
-    if (!Describes(r.file, st)) return SecondNameIs::NotOurs;
+    if (!Describes(r.file, st)) return SecondNameIs::Stranded;
     // A swap puts another file in the database's place: while the database is still the very file the copy
     // was made of, unchanged, no swap took place.
     if (live && r.copy && Describes(r.copyOf, db)) return SecondNameIs::AnUnswappedCopy;
@@ -386,18 +571,18 @@ bool MarkTold(const QString& secondName) {
 
 int RemoveDeadScratch(const QString& folder, const QStringList& kinds,
                       const std::function<void(const QString&, const struct stat&)>& before,
-                      ScratchFolders folders) {
+                      ScratchFolders folders, QStringList* stranded) {
     // No folder named is no folder to look in (an empty name would be the current one).
     if (folder.isEmpty()) return 0;
     const QDir dir(folder);
     Claim claim{Leftover::Scratch, kinds, {}, false};
     claim.folders = folders;
     int removed = 0;
-    const QStringList names =
-        dir.entryList({QStringLiteral(".*-*.tmp"), QStringLiteral(".*-*.parts")},
-                      QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names = dir.entryList(
+        {QStringLiteral(".*-*.tmp"), QStringLiteral(".*-*.parts"), QStringLiteral(".*-*.lock")},
+        QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names)
-        if (IsMadeName(name, claim) && RemoveScratch(dir.filePath(name), claim, before)) ++removed;
+        if (IsMadeName(name, claim) && RemoveScratch(dir.filePath(name), claim, before, stranded)) ++removed;
     return removed;
 }
 

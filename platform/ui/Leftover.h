@@ -14,9 +14,15 @@ namespace ui {
 
 // The kinds of file the program makes and may find left over.
 enum class Leftover {
-    // ".<kind>-<32 hex digits>.tmp" (a folder: ".parts") made by ScratchFile: proven dead when nobody
-    // holds its lock (the lock goes with its writer's process). Folders are made only of the kinds that
-    // say what they hold (see ScratchFolders), and one holding anything else besides its lock stays.
+    // ".<kind>-<32 hex digits>.tmp" (a folder: ".parts") made by ScratchFile, with its lock file
+    // (".<kind>-<32 hex digits>.lock" beside the file, "lock" inside the folder) holding the program's record
+    // of it: proven a dead writer's only while that lock file is there, holds the record of this very file
+    // or folder, and nobody holds its lock (the lock goes with its writer's process). The record is made
+    // before its file: alone it proves only an empty file (a writer killed before its first byte). A
+    // folder's maker holds a record beside it (the ".lock" name) until the folder's own lock holds its
+    // record. A name of that form without them is no proof: it stays. Folders are made only of the kinds
+    // that say what they hold (see ScratchFolders), and one holding anything else besides its lock stays. A
+    // lock file left alone, its file or folder gone, goes once it is free and holds a record.
     Scratch,
     // The database file's second name during a swap, "<database>.old" or "<database>.old-<n>", with its
     // journals: proven the program's only by the record it wrote beside it, and then a leftover when it is
@@ -26,7 +32,7 @@ enum class Leftover {
     // is told of it once), and so is any file the program did not record.
     SecondName,
     // The record beside a second name (".<second name>.id"): the program's when it reads as one; dead when
-    // the file it describes is gone or is no longer that file.
+    // the file it describes is gone, or is no longer that file and the user has been told of it.
     SecondNameRecord,
 };
 
@@ -80,6 +86,10 @@ enum class SecondNameIs {
     TheDatabase,      // the live database file itself under its second name: a job stopped before its swap
     AnUnswappedCopy,  // a copy of the live database, which is still the very file it was copied from
     AKeptDatabase,    // the database as it was before a replacement, kept by a job stopped after its swap
+    // A file the program recorded giving that name that is no longer the file recorded (the folder was
+    // copied or moved, or another file was copied over it): not proven the program's, so kept; told to the
+    // user once, after which its record goes.
+    Stranded,
 };
 SecondNameIs WhatIs(const QString& secondName, const QString& database);
 // A kept database is told to the user once: whether it was, and the mark that it has been (on its record).
@@ -90,10 +100,12 @@ bool MarkTold(const QString& secondName);
 // Leftover::Scratch). A folder holding anything the program does not put there stays. `before` is told of
 // each file or folder just before it goes, with its lock held. Returns how many were removed. The temporary
 // folder also holds the notes of scratch files written elsewhere (an export into its folder): such a folder
-// is swept as well once that writer is gone.
+// is swept as well once that writer is gone. `stranded`, when given, gets each scratch file or folder whose
+// record no longer describes it (copied or moved with its folder), the first time it is found: it is kept,
+// and marked as told.
 int RemoveDeadScratch(const QString& folder, const QStringList& kinds = {},
                       const std::function<void(const QString& path, const struct stat& st)>& before = {},
-                      ScratchFolders folders = ScratchFolders::None);
+                      ScratchFolders folders = ScratchFolders::None, QStringList* stranded = nullptr);
 
 // The kinds RemoveDeadScratch looks for when none are named: an export's workbook and parts, a printout.
 QStringList ExportScratchKinds();
@@ -103,6 +115,17 @@ namespace detail {
 // file system gives none.
 int TryLock(int fd);
 bool SameFile(int fd, const QByteArray& name);
+// The lock file beside a scratch file or folder (".<kind>-<32 hex digits>.lock"): a file's own, and the
+// one a folder's maker holds until the folder's own lock inside it holds its record.
+QString LockBeside(const QString& path);
+// The lock file of a scratch file or folder (see Leftover::Scratch).
+QString ScratchLockOf(const QString& path, bool folder);
+// Writes into a scratch's lock file, held through lockFd, the program's record of the file or folder `made`;
+// made null: the record made before the file or folder, which proves it only while its writer has not
+// written into it.
+bool WriteScratchRecord(int lockFd, const struct stat* made);
+// Removes a scratch folder whose lock is held: what it holds, then its lock file, then the folder.
+bool RemoveFolderLockLast(const QString& path);
 }  // namespace detail
 
 }  // namespace ui

@@ -5,26 +5,32 @@
 #include <algorithm>
 
 #include "ui/MsgBox.h"
+#include "vbrt/Vb.h"
 
 namespace ui {
 
 namespace {
 
-// The blanks a key is trimmed of too (vb::IsKeyBlank): every white space, a wide or no-break one as well as
-// a tab or a line end.
-bool IsBlank(QChar c) {
-    return c.isSpace();
-}
-
-// The text without the blanks at its ends.
+// The text without the blanks at its ends: the blanks a key is trimmed of (vb::IsKeyBlank), a wide or
+// no-break one as well as a tab or a line end, so that a box is empty, or holds a number, by the one rule.
 QStringView Core(const QString& text) {
     qsizetype from = 0, to = text.size();
-    while (from < to && IsBlank(text.at(from))) ++from;
-    while (to > from && IsBlank(text.at(to - 1))) --to;
+    while (from < to && vb::IsKeyBlank(text.at(from))) ++from;
+    while (to > from && vb::IsKeyBlank(text.at(to - 1))) --to;
     return QStringView(text).mid(from, to - from);
 }
 
+bool IsDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
 }  // namespace
+
+bool IsWholeNumberText(const QString& text, int low) {
+    QStringView core = Core(text);
+    if (low < 0 && core.startsWith(QLatin1Char('-'))) core = core.mid(1);
+    return !core.isEmpty() && std::all_of(core.begin(), core.end(), IsDigit);
+}
 
 std::optional<double> DecimalNumber(const QString& text) {
     const QStringView core = Core(text);
@@ -34,7 +40,7 @@ std::optional<double> DecimalNumber(const QString& text) {
         const QChar c = core.at(i);
         if (c == QLatin1Char('.')) {
             if (++points > 1) return std::nullopt;
-        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+        } else if (IsDigit(c)) {
             ++digits;
         } else {
             return std::nullopt;
@@ -61,7 +67,7 @@ std::optional<int> WholeNumber(const QString& text, int low, int high) {
     long long value = 0;
     for (qsizetype i = from; i < to; ++i) {
         const QChar c = core.at(i);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+        if (!IsDigit(c)) return std::nullopt;
         value = value * 10 + (c.unicode() - '0');
         // Far beyond any int: stop before the sum itself overflows.
         if (value > 100000000000LL) return std::nullopt;
@@ -85,13 +91,7 @@ std::optional<int> ReadNumberBox(QLineEdit* box, int low, int high, const QStrin
                                  const QString& outOfRange, const QString& title,
                                  std::optional<int> ifEmpty) {
     const QString text = box ? box->text() : QString();
-    QStringView core = Core(text);
-    // A sign is part of a number only where the range has room for one (the box's keys take it then).
-    if (low < 0 && core.startsWith(QLatin1Char('-'))) core = core.mid(1);
-    const bool digits = !core.isEmpty() && std::all_of(core.begin(), core.end(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
-    return ReadNumberBox(box, low, high, digits ? outOfRange : notWhole, title, ifEmpty);
+    return ReadNumberBox(box, low, high, IsWholeNumberText(text, low) ? outOfRange : notWhole, title, ifEmpty);
 }
 
 QString NotWholeNumberText(const QString& what) {

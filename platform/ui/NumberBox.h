@@ -16,6 +16,10 @@ std::optional<int> WholeNumber(const QString& text, int low, int high);
 // The same for a box that takes fractions (a query value of days or hours): digits with at most one point
 // and a leading minus, the whole text and nothing else.
 std::optional<double> DecimalNumber(const QString& text);
+// Whether text is written as a whole number a box of low.. may hold, however many its digits: ASCII
+// digits, with a minus in front only where low is below zero (the box's keys take it then), blanks at
+// either end aside. One that WholeNumber does not take is then a number out of range, never "no number".
+bool IsWholeNumberText(const QString& text, int low);
 
 // Reads box by WholeNumber; an empty box gives ifEmpty where the caller has a value for it. When the box
 // holds no number it may take, message (which names the box) is told under title, the box gets the focus

@@ -20,8 +20,6 @@ namespace ui {
 
 namespace {
 
-const QString kLockName = QStringLiteral("lock");
-
 QString NewHex() {
     return QUuid::createUuid().toString(QUuid::Id128);
 }
@@ -30,75 +28,95 @@ QString NameWith(const QString& folder, const QString& kind, const QString& hex,
     return QDir(folder).filePath(QStringLiteral(".%1-%2%3").arg(kind, hex, QLatin1String(suffix)));
 }
 
-// Opens the lock of a new scratch file (or a folder's lock file) and takes it; -1 with errno set. A
-// sweep may have taken the fresh file for a dead one before its lock was held: then its name is gone or
-// no longer this file, and the writer tries another.
-int OpenLocked(const QByteArray& name, mode_t mode, bool* swept) {
-    *swept = false;
+// Makes the lock file of a new scratch file or folder and takes its lock; -1 with errno set (EEXIST: the
+// name is taken). A sweep may hold the fresh file for a moment (it finds no record in it yet and lets it
+// be): then this name is given up and the writer tries another.
+int NewLock(const QByteArray& name, mode_t mode) {
     const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) return -1;
-    const int rc = detail::TryLock(fd);
-    if (rc == EAGAIN || !detail::SameFile(fd, name)) {
-        ::close(fd);
-        *swept = true;
-        return -1;
-    }
-    return fd;
+    const bool same = detail::SameFile(fd, name);
+    // A file system without locks: nothing proves the writer gone later, and a sweep leaves the file.
+    if (same && detail::TryLock(fd) != EAGAIN) return fd;
+    if (same) ::unlink(name.constData());
+    ::close(fd);
+    errno = EEXIST;
+    return -1;
 }
 
 }  // namespace
 
-void ScratchFile::MakeNote(const QString& folder, const QString& kind, const QString& hex) {
+void ScratchFile::MakeNote(const QString& folder, const QString& kind) {
     const QString temp = TempFolder();
     if (QFileInfo(folder).canonicalFilePath() == QFileInfo(temp).canonicalFilePath()) return;
-    const QString name = NameWith(temp, QStringLiteral("where"), hex, ".tmp");
-    bool swept = false;
-    const int fd = OpenLocked(QFile::encodeName(name), 0600, &swept);
-    if (fd < 0) return;
+    auto note = std::make_unique<ScratchFile>();
+    if (!note->MakeFileWith(temp, QStringLiteral("where"), 0600, nullptr, false)) return;
     const QByteArray text = kind.toUtf8() + '\n' + QFileInfo(folder).absoluteFilePath().toUtf8();
-    if (::write(fd, text.constData(), static_cast<size_t>(text.size())) != text.size()) {
-        ::unlink(QFile::encodeName(name).constData());
-        ::close(fd);
-        return;
-    }
-    note_ = name;
-    noteFd_ = fd;
+    if (::write(note->Fd(), text.constData(), static_cast<size_t>(text.size())) != text.size()) return;
+    note_ = std::move(note);
 }
 
 void ScratchFile::DropNote() {
-    if (noteFd_ < 0) return;
-    // Removed while its lock is held, as the file itself.
-    ::unlink(QFile::encodeName(note_).constData());
-    ::close(noteFd_);
-    noteFd_ = -1;
-    note_.clear();
+    if (!note_) return;
+    note_->Remove();
+    note_.reset();
 }
 
 bool ScratchFile::MakeFile(const QString& folder, const QString& kind, const struct stat* like,
                            bool remember) {
+    return MakeFileWith(folder, kind, like ? (like->st_mode & 07777) : 0666, like, remember);
+}
+
+bool ScratchFile::MakeFileWith(const QString& folder, const QString& kind, mode_t mode,
+                               const struct stat* like, bool remember) {
     Remove();
-    const mode_t mode = like ? (like->st_mode & 07777) : 0666;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString hex = NewHex();
-        if (remember) MakeNote(folder, kind, hex);
-        const QString name = NameWith(folder, kind, hex, ".tmp");
-        const QByteArray native = QFile::encodeName(name);
-        bool swept = false;
-        const int fd = OpenLocked(native, mode, &swept);
-        if (fd < 0) {
-            const int err = errno;
+        if (remember) MakeNote(folder, kind);
+        const QString name = NameWith(folder, kind, NewHex(), ".tmp");
+        const QString lock = detail::ScratchLockOf(name, false);
+        const QByteArray native = QFile::encodeName(name), lockNative = QFile::encodeName(lock);
+        // The lock file stays writable by its owner whatever the file's rights: a sweep must take its lock.
+        const mode_t lockMode = (mode & 0666) | 0600;
+        const int lockFd = NewLock(lockNative, lockMode);
+        int fd = -1;
+        struct stat made {};
+        // The record first, then the file it stands for, then the record of that very file: a writer killed
+        // on the way leaves nothing its record does not prove.
+        if (lockFd >= 0 && detail::WriteScratchRecord(lockFd, nullptr))
+            fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        // The file is locked itself as well, as a program that knows only that lock (an earlier version on
+        // another workstation) takes it: it never takes the file of a writer that is still at work.
+        bool taken = fd >= 0 && detail::SameFile(fd, native);
+        if (taken && detail::TryLock(fd) == EAGAIN) {
+            taken = false;
+            errno = EEXIST;
+        }
+        if (!taken || ::fstat(fd, &made) != 0 || !detail::WriteScratchRecord(lockFd, &made)) {
+            const int err = fd >= 0 && !taken ? EEXIST : errno;
+            if (fd >= 0) {
+                if (detail::SameFile(fd, native)) ::unlink(native.constData());
+                ::close(fd);
+            }
+            if (lockFd >= 0) {
+                ::unlink(lockNative.constData());
+                ::close(lockFd);
+            }
             DropNote();
-            if (swept || err == EEXIST) continue;
+            if (err == EEXIST) continue;
             errno = err;
             return false;
         }
         if (like) {
-            // The rights and group of the file it replaces; the owner stays whoever writes it.
-            (void)::fchown(fd, static_cast<uid_t>(-1), like->st_gid);
-            (void)::fchmod(fd, mode);
+            // The rights and group of the file it replaces; the owner stays whoever writes it. Its lock file
+            // alike, so whoever may replace that file may also sweep what a killed writer left.
+            for (const int f : {fd, lockFd}) {
+                (void)::fchown(f, static_cast<uid_t>(-1), like->st_gid);
+                (void)::fchmod(f, f == fd ? mode : lockMode);
+            }
         }
         path_ = name;
+        lock_ = lock;
         fd_ = fd;
+        lockFd_ = lockFd;
         folder_ = false;
         return true;
     }
@@ -109,31 +127,52 @@ bool ScratchFile::MakeFile(const QString& folder, const QString& kind, const str
 bool ScratchFile::MakeFolder(const QString& folder, const QString& kind, bool remember) {
     Remove();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString hex = NewHex();
-        if (remember) MakeNote(folder, kind, hex);
-        const QString name = NameWith(folder, kind, hex, ".parts");
+        if (remember) MakeNote(folder, kind);
+        const QString name = NameWith(folder, kind, NewHex(), ".parts");
         const QByteArray native = QFile::encodeName(name);
-        if (::mkdir(native.constData(), 0700) != 0) {
+        // The maker's record beside the folder first, held until the folder's own lock inside it holds the
+        // folder's record: a maker killed on the way leaves nothing a record does not prove.
+        const QByteArray beside = QFile::encodeName(detail::LockBeside(name));
+        const int besideFd = NewLock(beside, 0600);
+        if (besideFd < 0 || !detail::WriteScratchRecord(besideFd, nullptr) ||
+            ::mkdir(native.constData(), 0700) != 0) {
             const int err = errno;
+            if (besideFd >= 0) {
+                ::unlink(beside.constData());
+                ::close(besideFd);
+            }
             DropNote();
             if (err == EEXIST) continue;
             errno = err;
             return false;
         }
-        bool swept = false;
-        const int fd = OpenLocked(QFile::encodeName(QDir(name).filePath(kLockName)), 0600, &swept);
-        if (fd < 0) {
-            const int err = errno;
+        const QString lock = detail::ScratchLockOf(name, true);
+        const QByteArray lockNative = QFile::encodeName(lock);
+        const int lockFd = NewLock(lockNative, 0600);
+        struct stat made {};
+        const bool recorded =
+            lockFd >= 0 && ::stat(native.constData(), &made) == 0 && detail::WriteScratchRecord(lockFd, &made);
+        const int err = errno;
+        if (!recorded) {
             // The folder this call has just made, with nothing in it but what it put there.
-            QDir(name).removeRecursively();
+            if (lockFd >= 0) {
+                ::unlink(lockNative.constData());
+                ::close(lockFd);
+            }
+            ::rmdir(native.constData());
+        }
+        ::unlink(beside.constData());
+        ::close(besideFd);
+        if (!recorded) {
             DropNote();
-            // EEXIST: a sweep made the lock file first and takes the folder for a dead one.
-            if (swept || err == ENOENT || err == EEXIST) continue;
+            if (err == EEXIST || err == ENOENT) continue;
             errno = err;
             return false;
         }
         path_ = name;
-        fd_ = fd;
+        lock_ = lock;
+        fd_ = -1;
+        lockFd_ = lockFd;
         folder_ = true;
         return true;
     }
@@ -142,9 +181,15 @@ bool ScratchFile::MakeFolder(const QString& folder, const QString& kind, bool re
 }
 
 void ScratchFile::Release() {
+    // A file's lock file goes with it (the file has its final name now); a folder's stays inside it.
+    if (!folder_ && lockFd_ >= 0 && detail::SameFile(lockFd_, QFile::encodeName(lock_)))
+        ::unlink(QFile::encodeName(lock_).constData());
     if (fd_ >= 0) ::close(fd_);
+    if (lockFd_ >= 0) ::close(lockFd_);
     fd_ = -1;
+    lockFd_ = -1;
     path_.clear();
+    lock_.clear();
     moved_ = false;
     DropNote();
 }
@@ -167,10 +212,10 @@ void ScratchFile::Remove() {
         Release();
         return;
     }
-    // The file or folder this object made and still holds locked; removed while the lock is still held, so
-    // no sweep takes it meanwhile.
+    // The file or folder this object made and still holds locked; removed while the lock is still held, the
+    // lock file last, so no sweep takes it meanwhile.
     if (folder_)
-        QDir(path_).removeRecursively();
+        detail::RemoveFolderLockLast(path_);
     else
         ::unlink(QFile::encodeName(path_).constData());
     Release();

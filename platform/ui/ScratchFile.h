@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QString>
+#include <memory>
 
 #include "ui/Leftover.h"
 
@@ -10,9 +11,11 @@ namespace ui {
 
 // A file or folder the program writes only for the time of one piece of work (a workbook or printout
 // before it takes its name, the export library's parts), named ".<kind>-<32 hex digits>.tmp" (a folder:
-// ".parts") and locked for as long as its writer holds it. The lock goes with the writer's process, so
-// a file left by a writer that was killed can be told from one another program or workstation is still
-// writing (the database is shared through the same locks).
+// ".parts"). Its lock file (".<kind>-<32 hex digits>.lock" beside the file, "lock" inside the folder) is
+// made first and holds the program's record of the file or folder, and is locked for as long as its
+// writer holds it. The lock goes with the writer's process, so a file left by a writer that was killed can
+// be told from one another program or workstation is still writing (the database is shared through the
+// same locks), and the record tells it from a user's file that only has such a name.
 class ScratchFile {
 public:
     ScratchFile() = default;
@@ -34,7 +37,7 @@ public:
     // The file's descriptor, open for reading and writing (-1 for a folder).
     int Fd() const { return folder_ ? -1 : fd_; }
 
-    // The file has taken its final name: its lock is let go and nothing is removed.
+    // The file has taken its final name: its lock file goes, and nothing else is removed.
     void Release();
     // Gives the file its final name `target`, never over anything there: the object goes on holding it
     // (its lock, RemoveLink) but no longer removes it. False with errno set (EEXIST: the name is taken).
@@ -46,13 +49,16 @@ public:
     bool RemoveLink(const QString& path) const;
 
 private:
-    void MakeNote(const QString& folder, const QString& kind, const QString& hex);
+    bool MakeFileWith(const QString& folder, const QString& kind, mode_t mode, const struct stat* like,
+                      bool remember);
+    void MakeNote(const QString& folder, const QString& kind);
     void DropNote();
 
     QString path_;
-    QString note_;
-    int noteFd_ = -1;
-    int fd_ = -1;  // the file itself, or the lock file inside the folder
+    QString lock_;
+    std::unique_ptr<ScratchFile> note_;  // the note in the temporary folder, itself a scratch file
+    int fd_ = -1;                        // the file itself (-1 for a folder)
+    int lockFd_ = -1;                    // its lock file, holding the program's record of it
     bool folder_ = false;
     bool moved_ = false;  // under its final name (MoveTo)
 };

@@ -299,7 +299,7 @@ bool IsKeyControl(QChar c) {
 }
 
 bool HasKeyControl(const QString& text) {
-    for (const QChar c : text)
+    for (const QChar c : TrimKeyBlanks(text))
         if (IsKeyControl(c)) return true;
     return false;
 }

@@ -48,9 +48,11 @@ QString TrimKeyBlanks(const QString& text);
 bool HasKeyBlankAtEnd(const QString& text);
 // The same characters for SQL's trim(x, chars): "char(9,10,…)".
 QString KeyBlankSqlChars();
-// What no key may hold anywhere: a control character (a tab, a line end) or a line or paragraph separator.
+// What no key may hold within it: a control character (a tab, a line end) or a line or paragraph separator.
 // Only a paste brings one into a box, often with more than the key (two cells of a sheet), so an editor
-// refuses it naming the box; the other key blanks (the spaces, wide ones too) it trims at the ends.
+// refuses it naming the box. At the ends of a key the blanks among them (a tab or a line end that a cell
+// copied from a sheet brings) are blanks like the rest, trimmed by TrimKeyBlanks: HasKeyControl looks
+// within those, so every editor, run and search that asks it agrees with the blank rule.
 bool IsKeyControl(QChar c);
 bool HasKeyControl(const QString& text);
 // Cut to at most width characters; a shorter text is returned unchanged.

@@ -5,8 +5,8 @@
 #include <QFontMetricsF>
 #include <QPdfWriter>
 #include <algorithm>
-#include <map>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "ini/Ini.h"
@@ -26,33 +26,12 @@ constexpr int kShownChars = 2 * kLeastChars;
 constexpr short kHeaderSize = 14;
 constexpr short kSmallSize = 9;
 constexpr short kMinBodySize = 5;
+// Rows read between two turns of the caller's LayoutWork.
+constexpr int kRowsPerTurn = 4096;
 // Room the footer line needs below its top, mm.
 constexpr float kFooterMm = 5;
 // Width of the page label "第n/N页", mm.
 constexpr float kPageLabelMm = 24;
-
-// Rows of a list whose texts a first layout measures. A longer list is measured on its first rows (the
-// first pages, which the preview shows first) and on rows spread evenly over the rest, last row included,
-// so that its layout is made in a moment whatever its length; the fields' own room covers the texts
-// between them.
-constexpr int kMeasuredRows = 1000;
-
-// The rows after the header row whose texts a layout is made from.
-std::vector<int> MeasuredRows(int rows) {
-    const int n = rows - 1;
-    std::vector<int> picked;
-    if (n <= 0) return picked;
-    if (n <= kMeasuredRows) {
-        for (int r = 1; r <= n; ++r) picked.push_back(r);
-        return picked;
-    }
-    const int head = kMeasuredRows / 2;
-    for (int r = 1; r <= head; ++r) picked.push_back(r);
-    const int spread = kMeasuredRows - head;
-    const double step = static_cast<double>(n - head - 1) / (spread - 1);
-    for (int i = 0; i < spread; ++i) picked.push_back(head + 1 + static_cast<int>(std::llround(i * step)));
-    return picked;
-}
 
 QString Num(double v) {
     return QString::number(v, 'g', 10);
@@ -74,7 +53,8 @@ public:
         font_.setFamily(family);
     }
     double Text(const QString& text, short points, bool bold = false) {
-        return std::ceil(Metrics(points, bold).horizontalAdvance(text) * 1440.0 / pdf_.resolution()) + kGapTwips;
+        return std::ceil(Metrics(points, bold).horizontalAdvance(text) * 1440.0 / pdf_.resolution()) +
+               kGapTwips;
     }
     // Any text of `chars` characters: as many of the widest character a field usually holds.
     double AnyText(int chars, short points) {
@@ -85,9 +65,8 @@ public:
         return std::ceil(widest * chars) + kGapTwips;
     }
 
-private:
-    // Many cells are measured: the metrics of a size are made once.
-    const QFontMetricsF& Metrics(short points, bool bold) {
+    // Many texts are measured: the metrics of a size are made once.
+    const QFontMetricsF& Metrics(short points, bool bold = false) {
         const auto key = std::make_pair(points, bold);
         auto it = metrics_.find(key);
         if (it == metrics_.end()) {
@@ -99,12 +78,68 @@ private:
         return it->second;
     }
 
+private:
     static constexpr double kGapTwips = 120;
     // Measuring draws nothing: the writer's device is never written to.
     QBuffer nowhere_;
     QPdfWriter pdf_;
     QFont font_;
     std::map<std::pair<short, bool>, QFontMetricsF> metrics_;
+};
+
+// Of all the texts of a column, the few its layout is sized by: the longest by their number of characters
+// and the widest by the sum of their characters' advances in the table's font (a Chinese character takes
+// about twice the room of a Latin one, and Latin ones differ among themselves). Going over every row this
+// way is quick; only these few are measured whole in the font, so the measuring stays the same however long
+// the list, and a text one row in a hundred thousand holds prints whole all the same.
+class WidestTexts {
+public:
+    WidestTexts(const QFontMetricsF& metrics, int cols) : metrics_(metrics), longest_(cols), widest_(cols) {}
+    void Add(int col, const QString& text) {
+        const qsizetype n = text.size();
+        if (n == 0) return;
+        Keep(longest_[col], static_cast<double>(n), text);
+        double advance = 0;
+        for (const QChar ch : text) advance += Advance(ch);
+        Keep(widest_[col], advance, text);
+    }
+    // The texts kept for a column, each once.
+    QStringList Of(int col) const {
+        QStringList texts;
+        for (const auto* kept : {&longest_[col], &widest_[col]})
+            for (const auto& [key, text] : *kept)
+                if (!texts.contains(text)) texts << text;
+        return texts;
+    }
+
+private:
+    static constexpr size_t kKept = 8;
+    using Kept = std::vector<std::pair<double, QString>>;
+
+    static void Keep(Kept& kept, double key, const QString& text) {
+        if (kept.size() == kKept && key <= kept.back().first) return;
+        for (const auto& k : kept)
+            if (k.first == key && k.second == text) return;
+        auto at = std::upper_bound(kept.begin(), kept.end(), key,
+                                   [](double v, const std::pair<double, QString>& k) { return v > k.first; });
+        kept.insert(at, {key, text});
+        if (kept.size() > kKept) kept.pop_back();
+    }
+    // Each character's advance is looked up once; half of a pair that stands for one character outside the
+    // first plane counts as half a wide character.
+    double Advance(QChar ch) {
+        const char16_t u = ch.unicode();
+        float& a = advances_[u];
+        if (a < 0) {
+            a = ch.isSurrogate() ? static_cast<float>(metrics_.horizontalAdvance(QChar(0x56FD)) / 2)
+                                 : static_cast<float>(metrics_.horizontalAdvance(ch));
+        }
+        return a;
+    }
+
+    const QFontMetricsF& metrics_;
+    std::vector<Kept> longest_, widest_;
+    std::vector<float> advances_ = std::vector<float>(0x10000, -1.0f);
 };
 
 // Widens the columns towards `target` within `room`: each gets what it lacks where the room allows,
@@ -145,7 +180,7 @@ void FillByHolds(std::vector<double>& widths, const std::vector<double>& holds, 
 }  // namespace
 
 bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults& Defaults,
-                        const GridSource* Grid, QString* Error) {
+                        const GridSource* Grid, QString* Error, const LayoutWork& Working) {
     const SectionNames names = ReadSectionNames(ModeIndex);
     // Every print comes here: a layout that is all there costs one read of the file, not the measuring
     // of the grid.
@@ -184,11 +219,20 @@ bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults
     for (double w : screen) total += w;
     // The right table line stands 50 twips beyond the last column.
     const double room = (paperW - 2 * margin) * kTwipsPerMm - 50;
+    // The texts of every row of the shown columns, the widest few of each column kept to be measured.
+    std::vector<int> shownCols;
+    for (int k = 0; k < cols; ++k)
+        if (screen[k] > 0) shownCols.push_back(k);
+    WidestTexts widest(measure.Metrics(Defaults.BodySize), cols);
+    const int gridRows = Grid ? Grid->Rows() : 0;
+    for (int r = 1; r < gridRows; ++r) {
+        for (const int k : shownCols) widest.Add(k, Grid->TextMatrix(r, k));
+        if (Working && r % kRowsPerTurn == 0) Working(r, gridRows - 1);
+    }
     // What a shown column's texts ask for in a font size (its caption with the blanks that size it included).
-    const std::vector<int> measured = MeasuredRows(Grid ? Grid->Rows() : 0);
     auto rowsNeed = [&](int k, short points) {
         double need = measure.Text(Grid->TextMatrix(0, k), points, true);
-        for (const int r : measured) need = std::max(need, measure.Text(Grid->TextMatrix(r, k), points));
+        for (const QString& text : widest.Of(k)) need = std::max(need, measure.Text(text, points));
         return need;
     };
     // A list may stretch its last column over the rest of the window. Before anything shrinks, that

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 
 namespace olvaster {
 
@@ -36,17 +37,22 @@ struct LayoutDefaults {
 // Margin of every default layout on all four sides, mm.
 constexpr float kDefaultMarginMm = 10;
 
+// Told now and then while a layout is made from a long list: how many of its rows (below the header row)
+// have been read so far, of how many. The caller may paint its windows meanwhile; the grid must stay as
+// it is.
+using LayoutWork = std::function<void(int done, int rows)>;
+
 // Writes the sections of layout ModeIndex that File lacks (Common, Table, and CUSTOM when the defaults
 // have custom items), filled from Defaults and the grid: the grid's visible columns with its alignments,
 // scaled down together with the table font when the grid's widths would be wider than the paper; a column
 // of width 0 is marked not printed. Texts are measured in the font the table prints in. Within the
-// paper's width each column gets, in this order: its caption and fixed form, the texts the grid shows (of
-// a list longer than a thousand rows, those of its first rows and of rows spread over it), what its field
-// can hold (Defaults.Holds; each field the same part of it where the paper has not room
-// for all), and the grid's own width, so that a layout first made from an empty or short list still
-// prints later texts whole. A section that exists is never touched,
-// whatever it holds. False, with what to tell the user in *Error, when the file cannot be written.
+// paper's width each column gets, in this order: its caption and fixed form, the widest text it shows in
+// any of its rows, what its field can hold (Defaults.Holds; each field the same part of it where the
+// paper has not room for all), and the grid's own width, so that a layout first made from an empty or
+// short list still prints later texts whole. A section that exists is never touched, whatever it holds.
+// Every row of the grid is read once; Working is told every few thousand rows. False, with what to tell
+// the user in *Error, when the file cannot be written.
 bool WriteMissingLayout(const QString& File, int ModeIndex, const LayoutDefaults& Defaults,
-                        const GridSource* Grid, QString* Error = nullptr);
+                        const GridSource* Grid, QString* Error = nullptr, const LayoutWork& Working = {});
 
 }  // namespace olvaster

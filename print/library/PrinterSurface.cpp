@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <cerrno>
 
+#include "ui/OwnFiles.h"
 #include "ui/ScratchFile.h"
 #include "ui/SystemReason.h"
 
@@ -29,6 +30,9 @@ QPainter& PrinterSurface::Painter(const QColor& penColor) {
         const QString file = printer_->outputFileName();
         if (!file.isEmpty()) {
             target_ = file;
+            // Never onto the program's own files (the database, the settings that hold its key).
+            const QString refused = ui::RefuseOwnFile(target_);
+            if (!refused.isEmpty()) throw PrintError(refused.toStdString());
             const QString destination = ui::FileBehind(target_);
             // A file the user may not write (or nobody may: read-only for the superuser too) is not replaced
             // behind his back through its folder.

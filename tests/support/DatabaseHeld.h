@@ -13,13 +13,15 @@ class Connection;
 
 namespace testsupport {
 
-// Another workstation holding the whole database: the exclusive lock its commit holds while it writes the
-// file, taken on a connection of its own when made, and let go holdMs later from a thread of its own (or at
-// Release, or at the end of its life, whichever comes first). Every other connection's read waits for it
-// meanwhile, and fails once its busy time-out is over.
+// Another workstation holding the database, taken on a connection of its own when made, and let go holdMs
+// later from a thread of its own (or at Release, or at the end of its life, whichever comes first). Held
+// whole, it is the exclusive lock its commit holds while it writes the file: every other connection's read
+// and write waits for it meanwhile, and fails once its wait is over. Held reading, it is the shared lock of
+// a long read: others read on, and their writes' commits wait for it.
 class DatabaseHeld {
 public:
-    DatabaseHeld(const QString& path, int holdMs);
+    enum class Hold { Whole, Reading };
+    DatabaseHeld(const QString& path, int holdMs, Hold hold = Hold::Whole);
     ~DatabaseHeld();
     DatabaseHeld(const DatabaseHeld&) = delete;
     DatabaseHeld& operator=(const DatabaseHeld&) = delete;

@@ -34,8 +34,8 @@ void MemoryDaySource::LoadEmployee(const QString& empId, int64_t first, int64_t 
         auto& cmd = *leaveCmd_[k];
         cmd.Bind(1, empId).Bind(2, lastText).Bind(3, firstText);
         for (const auto& row : cmd.Rows()) {
-            if (!regvalues::LeaveRowCovers(static_cast<LeaveKind>(k), row[3], row[0], row[1], row[2], first,
-                                           last))
+            if (!regvalues::LeaveRowCovers(static_cast<LeaveKind>(k), row[3], row[0], row[1], row[4], row[5],
+                                           row[2], first, last))
                 continue;
             leave_[k].push_back({row[0].toString(), row[1].toString(), regvalues::NumberOf(row[2])});
         }

@@ -77,7 +77,7 @@ public:
         throw EmployeeLeftOut{regvalues::RowFaultText(
             QStringLiteral("考勤记录"), rows[0][0], QStringLiteral("考勤类型"),
             type.isNull() ? QStringLiteral("没有值")
-                          : QStringLiteral("“%1”不是考勤类型（F_KQType）").arg(type.toString()))};
+                          : storedvalues::Fault(type, QStringLiteral("考勤类型")) + QStringLiteral("（F_KQType）"))};
     }
 
 private:
@@ -249,7 +249,8 @@ public:
             const QString key = JetKey(row[0].toString());
             for (auto it = typeSlots_.constFind(key); it != typeSlots_.constEnd() && it.key() == key; ++it)
                 *CountSlot(f, *it) = static_cast<float>(row[1].toDouble());
-            if (row[0].isNull() || !known_.contains(key)) unknownType = true;
+            // A type stored as no text (a blob spelling one) is none the run writes, as TypeCheck reads it.
+            if (row[0].typeId() != QMetaType::QString || !known_.contains(key)) unknownType = true;
             if (!row[0].isNull() && key == rest && !row[2].isNull()) f.JBX += row[2].toDouble();
         }
         // Only a month holding a record the editor would not store is read row by row, to name it.

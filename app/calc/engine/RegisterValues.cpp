@@ -34,10 +34,6 @@ constexpr double kLeaveHoursMax = 24;
 constexpr double kSmallIntMax = 32767;
 constexpr double kSingleMax = FLT_MAX;
 
-QString Quoted(const QVariant& v) {
-    return QStringLiteral("“%1”").arg(storedvalues::Shown(v));
-}
-
 QString Number(double d) {
     return QString::number(d, 'g', 12);
 }
@@ -61,7 +57,7 @@ QString NumberFault(const QVariant& v, double lo, double hi, bool whole) {
         case QMetaType::QString: {
             bool ok = false;
             d = v.toString().trimmed().toDouble(&ok);
-            if (!ok) return Quoted(v) + QStringLiteral("不是数字");
+            if (!ok) return storedvalues::Quoted(v) + QStringLiteral("不是数字");
             break;
         }
         default:
@@ -82,15 +78,29 @@ QString RowFaultText(const QString& record, const QVariant& key, const QString& 
 }
 
 bool LeaveRowCovers(LeaveKind kind, const QVariant& id, const QVariant& from, const QVariant& to,
-                    const QVariant& hours, int64_t first, int64_t last) {
+                    const QVariant& timeFr, const QVariant& timeTo, const QVariant& hours, int64_t first,
+                    int64_t last) {
     const storedvalues::Date f = storedvalues::ReadDate(from), t = storedvalues::ReadDate(to);
-    // A date that reads rules the period out whatever the other one holds.
-    if ((f.day && *f.day > last) || (t.day && *t.day < first)) return false;
     const QString record = QString::fromUtf8(kLeaveRecords[kind]);
     const QVariant key = QStringLiteral("编号%1").arg(vb::Text(id));
+    // An end before the start (the editor refuses it): which days were meant cannot be told, so it is out
+    // only when both lie on one side of the period.
+    if (f.day && t.day && *f.day > *t.day) {
+        if (*t.day > last || *f.day < first) return false;
+        throw EmployeeLeftOut{QStringLiteral("%1（%2）的结束日期%3早于起始日期%4")
+                                  .arg(record, storedvalues::Shown(key), storedvalues::Quoted(to), storedvalues::Quoted(from))};
+    }
+    // A date that reads rules the period out whatever the other one holds.
+    if ((f.day && *f.day > last) || (t.day && *t.day < first)) return false;
     if (!f.day) Unreadable(record, key, QStringLiteral("起始日期"), f.fault);
     if (!t.day) Unreadable(record, key, QStringLiteral("结束日期"), t.fault);
-    if (*f.day > *t.day) return false;
+    // The times count for nothing, but one the editor would not store says the row is none of its.
+    const storedvalues::SwipeTime tf = storedvalues::ReadLeaveTime(timeFr), tt = storedvalues::ReadLeaveTime(timeTo);
+    if (!tf.fault.isEmpty()) Unreadable(record, key, QStringLiteral("起始时间"), tf.fault);
+    if (!tt.fault.isEmpty()) Unreadable(record, key, QStringLiteral("结束时间"), tt.fault);
+    if (*f.day == *t.day && tf.minute >= 0 && tt.minute >= 0 && tt.minute < tf.minute)
+        throw EmployeeLeftOut{QStringLiteral("%1（%2）的结束时间%3早于起始时间%4")
+                                  .arg(record, storedvalues::Shown(key), storedvalues::Quoted(timeTo), storedvalues::Quoted(timeFr))};
     // A business trip's hours are not counted, but hours that do not read would drop the trip itself.
     // The editors store whole hours: a fraction would be cut by one reader and summed by another.
     const QString fault = NumberFault(hours, 0, kLeaveHoursMax, true);
@@ -154,8 +164,8 @@ QString NoDate(const char* column) {
 
 QString LeaveCandidatesSql() {
     return QStringLiteral(
-               "SELECT F_DateFr, F_DateTo, F_Hour, F_ID FROM %1 WHERE F_EmpID=? AND (F_DateFr<=? AND "
-               "F_DateTo>=? OR ") +
+               "SELECT F_DateFr, F_DateTo, F_Hour, F_ID, F_TimeFr, F_TimeTo FROM %1 WHERE F_EmpID=?1 AND "
+               "(F_DateFr<=?2 AND F_DateTo>=?3 OR F_DateFr>F_DateTo AND F_DateTo<=?2 AND F_DateFr>=?3 OR ") +
            NoDate("F_DateFr") + QStringLiteral(" OR ") + NoDate("F_DateTo") + QStringLiteral(")");
 }
 
@@ -308,7 +318,8 @@ void RegisterCheck::Employee(const QString& empId, int64_t first, int64_t last) 
     for (int k = 0; k < LEAVE_KIND_COUNT; ++k) {
         leave_[k]->Bind(1, empId).Bind(2, lastText).Bind(3, firstText);
         for (const auto& row : leave_[k]->Rows())
-            LeaveRowCovers(static_cast<LeaveKind>(k), row[3], row[0], row[1], row[2], first, last);
+            LeaveRowCovers(static_cast<LeaveKind>(k), row[3], row[0], row[1], row[4], row[5], row[2], first,
+                           last);
     }
     SwipeReach reach(first, last, earliest_, latest_);
     overtime_->Bind(1, empId).Bind(2, lastText).Bind(3, firstText).Bind(4, firstText);
@@ -494,12 +505,18 @@ QSet<QString> MayLeaveOut(ado::Connection& conn, const QStringList& ids, int64_t
     };
     std::vector<Query> queries;
     for (const char* table : kLeaveTables)
-        // LeaveRowCovers: a date it cannot read, or hours it cannot on a row covering the period.
+        // LeaveRowCovers: a date it cannot read; an end before the start that would cover a day taken the
+        // other way round; on a row covering the period, a time or hours it cannot read, or times in the
+        // wrong order on one day.
         queries.push_back({QString::fromLatin1(table),
                            NoDate("F_DateFr") + QStringLiteral(" OR ") + NoDate("F_DateTo") +
-                               QStringLiteral(" OR F_DateFr<=? AND F_DateTo>=? AND NOT ") +
-                               WholeIn("F_Hour", 0, kLeaveHoursMax),
-                           {lastText, firstText}});
+                               QStringLiteral(" OR F_DateFr>F_DateTo AND F_DateTo<=? AND F_DateFr>=? OR "
+                                              "F_DateFr<=? AND F_DateTo>=? AND (NOT ") +
+                               WholeIn("F_Hour", 0, kLeaveHoursMax) + QStringLiteral(" OR ") +
+                               storedvalues::NotLeaveTimeSql(QStringLiteral("F_TimeFr")) + QStringLiteral(" OR ") +
+                               storedvalues::NotLeaveTimeSql(QStringLiteral("F_TimeTo")) +
+                               QStringLiteral(" OR F_DateFr=F_DateTo AND F_TimeTo>'' AND F_TimeTo<F_TimeFr)"),
+                           {lastText, firstText, lastText, firstText}});
     // OvertimeRowCounts: a start it cannot read; a flag other than a stored 0 (unreadable, or a re-check
     // whose dates and times it reads and whose windows reach swipes) unless both dates lie before the period
     // or the start after it; entered hours it cannot read on a start in the period.

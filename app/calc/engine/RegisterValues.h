@@ -34,11 +34,14 @@ double NumberOf(const QVariant& v);
 // "事假记录（编号12）的每天统计小时无法读取：-8不在0到24之间".
 QString RowFaultText(const QString& record, const QVariant& key, const QString& field, const QString& fault);
 
-// A leave row of `kind` (F_ID, F_DateFr, F_DateTo, F_Hour as stored): whether it covers a day of first..last
-// (Julian day numbers). Throws EmployeeLeftOut when a value it needs cannot be read; a date that cannot be
-// read leaves it out unless the other date rules the period out.
+// A leave row of `kind` (F_ID, F_DateFr, F_DateTo, F_TimeFr, F_TimeTo, F_Hour as stored): whether it covers
+// a day of first..last (Julian day numbers). Throws EmployeeLeftOut when a value cannot be read, or the row
+// is one its editor refuses, and it may touch the period: a date that cannot be read (unless the other date
+// rules the period out), an end before its start (its days taken either way round), a time that is neither
+// empty nor "hh:mm", hours that are no whole number from 0 to 24. The times take no other part.
 bool LeaveRowCovers(LeaveKind kind, const QVariant& id, const QVariant& from, const QVariant& to,
-                    const QVariant& hours, int64_t first, int64_t last);
+                    const QVariant& timeFr, const QVariant& timeTo, const QVariant& hours, int64_t first,
+                    int64_t last);
 
 // A registered-overtime row (F_ID, F_DateFr, F_DateTo, F_TimeFr, F_TimeTo, F_JBHours, F_KQCheck as
 // stored): whether it may count on a day of first..last, as the register looks it up. Throws
@@ -51,8 +54,9 @@ bool OvertimeRowCounts(const QVariant& id, const QVariant& dateFr, const QVarian
 // when its date cannot be read.
 bool FieldWorkRowCounts(const QVariant& id, const QVariant& date, int64_t first, int64_t last);
 
-// The rows of a leave table (%1) an employee's run must look at: those covering a day of the period and
-// those whose dates cannot be read. Binds: employee, last day, first day.
+// The rows of a leave table (%1) an employee's run must look at: those covering a day of the period, those
+// whose end lies before their start and would cover one taken the other way round, and those whose dates
+// cannot be read. F_DateFr, F_DateTo, F_Hour, F_ID, F_TimeFr, F_TimeTo. Binds: employee, last day, first day.
 QString LeaveCandidatesSql();
 // The same for T_JB. Binds: employee, last day, first day, first day.
 QString OvertimeCandidatesSql();

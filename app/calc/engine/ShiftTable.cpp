@@ -41,18 +41,30 @@ QString UnreadableShiftText(const clsShift& s) {
     return QStringLiteral("班次“%1”的资料中有数据无法读取：%2").arg(vb::Trim(s.FName()), s.RowError());
 }
 
-QString ShiftTimesFault(const clsShift& s) {
+QString ShiftTimesFault(clsShift& s) {
     // The editor takes hours 0-47 (24-47: the next day) and minutes 0-59 for every time, in use or not;
-    // another would move a scan window, or the reach of every shift's, without a word.
+    // another would move a scan window, or the reach of every shift's, without a word. A time with no hour
+    // or minute (NULL, a blank text) the record reads as 0, which no editor wrote.
     static const char* const kTimes[SLOT_COUNT] = {"In1", "Out1", "In2", "Out2", "In3", "Out3", "ZLIn", "ZLOut"};
     const ShiftRule r = ShiftRuleOf(s);
+    const ado::RecordsetPtr row = s.HRecordset();
+    const auto none = [&](const QString& column) {
+        if (!row || row->Eof()) return false;
+        const QVariant v = row->Field(column);
+        return v.isNull() || (v.typeId() == QMetaType::QString && vb::Trim(v.toString()).isEmpty());
+    };
     QStringList faults;
     for (int t = 0; t < SLOT_COUNT; ++t) {
         const QString name = QString::fromLatin1(kTimes[t]);
-        if (r.Hour[t] < 0 || r.Hour[t] > 47)
-            faults << QStringLiteral("%1不在0到47之间（F_%2_H）").arg(r.Hour[t]).arg(name);
-        if (r.Minute[t] < 0 || r.Minute[t] > 59)
-            faults << QStringLiteral("%1不在0到59之间（F_%2_M）").arg(r.Minute[t]).arg(name);
+        const QString hour = QStringLiteral("F_%1_H").arg(name), minute = QStringLiteral("F_%1_M").arg(name);
+        if (none(hour))
+            faults << QStringLiteral("没有值（%1）").arg(hour);
+        else if (r.Hour[t] < 0 || r.Hour[t] > 47)
+            faults << QStringLiteral("%1不在0到47之间（%2）").arg(r.Hour[t]).arg(hour);
+        if (none(minute))
+            faults << QStringLiteral("没有值（%1）").arg(minute);
+        else if (r.Minute[t] < 0 || r.Minute[t] > 59)
+            faults << QStringLiteral("%1不在0到59之间（%2）").arg(r.Minute[t]).arg(minute);
     }
     if (faults.isEmpty()) return QString();
     return QStringLiteral("班次“%1”的资料中有数据无法读取：%2")

@@ -16,8 +16,8 @@ ShiftRule ShiftRuleOf(const clsShift& shift);
 // What a run says of a stored shift that cannot be read whole.
 QString UnreadableShiftText(const clsShift& shift);
 // What a run says of a stored shift one of whose times holds an hour or minute no editor stores (a minute
-// of 75); empty when none does.
-QString ShiftTimesFault(const clsShift& shift);
+// of 75, none at all); empty when none does. The shift's row is its current one.
+QString ShiftTimesFault(clsShift& shift);
 
 // The shifts one of whose whole-number columns holds a fraction (a start hour of 13.5): the shift record
 // would take it rounded, and time every day of the shift wrongly. JetKey of the name: why. Throws ado::Error.

@@ -113,6 +113,44 @@ TEST_F(BytesAsStored, BothRunsNameTheSameEmployeesForTheSameValuesAndComputeTheO
          {"update T_Shift set F_Out1_H=48 where F_Name='夜班'"},
          {"'E06'"},
          "E06 孙八 排班中2004-03-01的班次“夜班”的资料中有数据无法读取：48不在0到47之间（F_Out1_H）"},
+        {"a shift whose first on-duty hour is NULL",
+         {"update T_Shift set F_In1_H=NULL where F_Name='夜班'"},
+         {"'E06'"},
+         "E06 孙八 排班中2004-03-01的班次“夜班”的资料中有数据无法读取：没有值（F_In1_H）"},
+        {"a shift whose last overtime minute is a blank text",
+         {"update T_Shift set F_ZLOut_M=' ' where F_Name='夜班'"},
+         {"'E06'"},
+         "E06 孙八 排班中2004-03-01的班次“夜班”的资料中有数据无法读取：没有值（F_ZLOut_M）"},
+        {"a leave whose end lies before its start",
+         {"update T_SJ set F_DateTo='2004-03-05' where F_ID=1"},
+         {"'E01'"},
+         "E01 张三 事假记录（编号1）的结束日期“2004-03-05”早于起始日期“2004-03-09”"},
+        {"a leave whose end lies before its start, its start after the period",
+         {"update T_SJ set F_DateFr='2004-03-20', F_DateTo='2004-03-12' where F_ID=1"},
+         {"'E01'"},
+         "E01 张三 事假记录（编号1）的结束日期“2004-03-12”早于起始日期“2004-03-20”"},
+        {"a leave whose end lies before its start, both days after the period",
+         {"insert into T_SJ (F_ID, F_EmpID, F_DateFr, F_DateTo, F_Hour) values (9, 'E02', '2004-05-09', "
+          "'2004-05-01', 8)"},
+         {},
+         ""},
+        {"a leave of one day that ends before it starts",
+         {"update T_BJ set F_TimeFr='17:00', F_TimeTo='08:00' where F_ID=1"},
+         {"'E01'"},
+         "E01 张三 病假记录（编号1）的结束时间“08:00”早于起始时间“17:00”"},
+        {"a leave starting at 25:00",
+         {"update T_XJ set F_TimeFr='25:00' where F_ID=1"},
+         {"'E01'"},
+         "E01 张三 休假记录（编号1）的起始时间无法读取：“25:00”不是时间"},
+        {"a leave ending at a time with a NUL after it",
+         {"update T_CC set F_TimeTo='17:00'||char(0) where F_ID=1"},
+         {"'E01'"},
+         "E01 张三 出差记录（编号1）的结束时间无法读取：“17:00[U+0000]”不是时间"},
+        {"a leave with times as its editor stores them, and none",
+         {"update T_SJ set F_TimeFr='08:00', F_TimeTo='17:30' where F_ID=1",
+          "update T_CC set F_TimeFr=NULL, F_TimeTo='' where F_ID=1"},
+         {},
+         ""},
     };
     conn.Close();
     const QString pristine = folder->Path("pristine.mdb");
@@ -165,6 +203,40 @@ TEST_F(BytesAsStored, BothRunsNameTheSameEmployeesForTheSameValuesAndComputeTheO
             EXPECT_EQ(got.kq, base.kq);
             EXPECT_EQ(got.mtj, base.mtj);
         }
+    }
+}
+
+// A daily row another program stored in March, after the daily run's days, with a type neither the run nor
+// the editor writes: a NUL after it, or a blob. The monthly run leaves the employee out, naming the type as
+// the stored-values reader shows it (the NUL written out), on both ways of running.
+TEST_F(BytesAsStored, TheMonthlyRunNamesATypeNoRunWritesAsTheReaderShowsIt) {
+    const struct {
+        const char* type;  // as another program wrote it
+        const char* why;
+    } cases[] = {
+        {"'上班'||char(0)",
+         "E02 李四 考勤记录（2004-03-20）的考勤类型无法读取：“上班[U+0000]”不是考勤类型（F_KQType）"},
+        {"CAST('上班' AS BLOB)",
+         "E02 李四 考勤记录（2004-03-20）的考勤类型无法读取：“上班”是二进制数据，不是考勤类型（F_KQType）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        {
+            ado::Connection other;
+            other.Open(folder->DbPath(), testsupport::TestDbKey());
+            other.ExecuteNative(QStringLiteral("insert into T_KQ (F_EmpID, F_Name, F_Dept, F_KQType, F_Date, "
+                                               "F_SBSJ) values ('E02', '李四', '生产部', %1, '2004-03-20', 8)")
+                                    .arg(QString::fromUtf8(c.type)));
+        }
+        for (const CalcPath path : {CalcPath::Fast, CalcPath::Reference}) {
+            SCOPED_TRACE(path == CalcPath::Fast ? "fast" : "reference");
+            MonthlyRun monthly(conn, CalcSettings{});
+            monthly.Path = path;
+            const CalcOutcome m = monthly.Run(2004, 3, CalcScope{});
+            ASSERT_TRUE(m.Ok) << m.Error.toStdString();
+            EXPECT_EQ(LeftOut(m), QString::fromUtf8(c.why));
+        }
+        Exec("delete from T_KQ where F_Date='2004-03-20'");
     }
 }
 

@@ -24,6 +24,7 @@
 #include "shell/frmMsg.h"
 #include "shell/modForms.h"
 #include "shell/modPublic.h"
+#include "support/DatabaseHeld.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/Widgets.h"
 #include "ui/DateBox.h"
@@ -500,6 +501,53 @@ TEST_F(RunWindows, ARunWhoseReadIsRefusedByAnotherWorkstationSaysSoAndOpensNoLis
         // Reading the employees, the data version and the names, and opening the run's transactions.
         EXPECT_GE(told, 3);
     }
+}
+
+// Another workstation reads the database for longer than a read of this one waits, from before a daily
+// run started from its window: the run reads beside it, and its commit waits for that read past a read's
+// time-out (the other workstation lets go only then) and completes whole: everyone computed as undisturbed,
+// no message, the list open.
+TEST_F(RunWindows, ADailyRunsCommitWaitsThroughAnotherWorkstationsLongReadAndCompletesWhole) {
+    gConn->SetBusyTimeout(ado::Connection::kDefaultBusyTimeoutMs);
+    const Run daily{false, CalcScope{}};
+    Clear();
+    QPointer<QWidget> dialog = Fill(daily);
+    ASSERT_TRUE(dialog);
+    Start(dialog);
+    ASSERT_EQ(boxes.Count(), 0) << boxes.Last().prompt.toStdString();
+    const QStringList computed = Stored(false);
+    ASSERT_GE(computed.size(), 8);
+    CloseWindows();
+
+    Clear();
+    const QStringList before = Stored(false);
+    dialog = Fill(daily);
+    ASSERT_TRUE(dialog);
+    testsupport::DatabaseHeld reading(folder->DbPath(), 60000, testsupport::DatabaseHeld::Hold::Reading);
+    ASSERT_TRUE(reading.Held());
+    qint64 longest = 0;
+    bool heldPastARead = false;
+    const ado::LockWaitHook program = ado::SetLockWaitHook({});
+    ado::SetLockWaitHook({[&](qint64 ms) {
+                              longest = std::max(longest, ms);
+                              if (ms > gConn->BusyTimeout() && reading.Held()) {
+                                  heldPastARead = true;
+                                  reading.Release();
+                              }
+                              if (program.waiting) program.waiting(ms);
+                          },
+                          program.over, program.refused});
+    Start(dialog);
+    ado::SetLockWaitHook(program);
+    reading.Release();
+    EXPECT_TRUE(heldPastARead) << "the commit waited past a read's time-out: " << longest << " ms";
+    EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().prompt.toStdString() : std::string());
+    EXPECT_FALSE(gConn->InTransaction());
+    const QStringList stored = Stored(false);
+    EXPECT_NE(stored, before);
+    EXPECT_EQ(stored, computed) << "every employee computed and stored";
+    EXPECT_TRUE(forms::Existing(QStringLiteral("frmKQ")));
+    EXPECT_FALSE(dialog && dialog->isVisible());
 }
 
 // A run that a full disk stops part-way says how many employees keep their computed rows, which ones the

@@ -19,7 +19,9 @@
 #include "library/DrawSurface.h"
 #include "library/PrinterChoice.h"
 #include "library/frmPrint.h"
+#include "shell/LockWait.h"
 #include "support/Arrows.h"
+#include "support/DatabaseHeld.h"
 #include "support/ModalDriver.h"
 #include "support/ModalWatch.h"
 #include "support/Screens.h"
@@ -42,6 +44,23 @@ protected:
         Box(w, "txtEmpID")->setText(id);
         Box(w, "txtYear")->setText(year);
         Box(w, "txtMonth")->setText(month);
+    }
+    // The window shown and active with the card of `emp` for March 2004 built by 统计: his first day starts
+    // at 08:02, his month has 22 working days.
+    void ShowBuilt(frmMCard& card, const QString& emp) {
+        card.show();
+        card.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+        Enter(&card, emp, "2004", "3");
+        QTest::mouseClick(requireChild<QPushButton>(&card, "cmdGetReport"), Qt::LeftButton);
+        ASSERT_EQ(card.Grid()->TextMatrix(1, 1), "08:02");
+        ASSERT_EQ(Total(&card, "lblWorks"), "22");
+    }
+    // Types over the number box as a user does.
+    static void TypeNumber(QLineEdit* id, const QString& text) {
+        QTest::mouseClick(id, Qt::LeftButton);
+        QTest::keyClick(id, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(id, text);
     }
 };
 
@@ -374,20 +393,12 @@ TEST_F(Card, TheMonthShownIsNeverAnotherEmployeesThanTheNameShown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + (c.leave ? " left" : " 统计") + " year " + c.year);
         frmMCard card;
-        card.show();
-        card.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+        ASSERT_NO_FATAL_FAILURE(ShowBuilt(card, "2"));
         auto* id = Box(&card, "txtEmpID");
         auto* build = requireChild<QPushButton>(&card, "cmdGetReport");
-        Enter(&card, "2", "2004", "3");
-        QTest::mouseClick(build, Qt::LeftButton);
-        ASSERT_EQ(card.Grid()->TextMatrix(1, 1), "08:02");
-        ASSERT_EQ(Total(&card, "lblWorks"), "22");
         boxes.Clear();
         Box(&card, "txtYear")->setText(QString::fromLatin1(c.year));
-        QTest::mouseClick(id, Qt::LeftButton);
-        QTest::keyClick(id, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(id, QString::fromLatin1(c.typed));
+        TypeNumber(id, QString::fromLatin1(c.typed));
         if (c.leave)
             QTest::keyClick(id, Qt::Key_Tab);
         else if (QString::fromLatin1(c.year) != "2004")
@@ -404,6 +415,54 @@ TEST_F(Card, TheMonthShownIsNeverAnotherEmployeesThanTheNameShown) {
         EXPECT_EQ(card.Grid()->TextMatrix(1, 1), c.typed == QLatin1String("12") ? "08:12" : "08:13");
         EXPECT_EQ(Total(&card, "lblWorks"), "0");
     }
+}
+
+// The number typed over the card's is looked up while another workstation holds the database longer than a
+// read waits: asked as the start asks (重试/取消). Given up while it still holds it, the failed read is told
+// and the card goes with the name: no month of the employee before stands beside the new number. Tried
+// again once it let go (it does as the user is asked), the new employee's name shows and the card goes too.
+// Either way, once the database is free 统计 builds the new number's card.
+TEST_F(Card, ALookUpGivenUpUnderAnotherWorkstationsLockTakesThePreviousEmployeesMonthAway) {
+    Emp("12", "丙十二", "生产部", 1);
+    KQ("002", "2004-03-01", "上班", {"08:02"});
+    KQ("12", "2004-03-01", "上班", {"08:12"});
+    MTJ("002", 2004, 3, "F_WK_Days=22");
+    const QString busy = QStringLiteral("读取数据未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。");
+    gConn->SetBusyTimeout(1000);
+    ShowLockWaits(true);
+    for (const bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "tried again" : "given up");
+        frmMCard card;
+        ASSERT_NO_FATAL_FAILURE(ShowBuilt(card, "002"));
+        auto* id = Box(&card, "txtEmpID");
+        auto* build = requireChild<QPushButton>(&card, "cmdGetReport");
+        TypeNumber(id, "12");
+        boxes.Clear();
+        boxes.Answer(retry ? ui::vbRetry : ui::vbCancel);
+        testsupport::DatabaseHeld held(folder->DbPath(), 60000);
+        bool heldWhenAsked = false;
+        const ui::OpeningCheck check = ui::SetOpeningCheck([&](const QString& what) {
+            if (what != ReadRefusedText()) return;
+            heldWhenAsked = held.Held();
+            if (retry) held.Release();
+        });
+        QTest::keyClick(id, Qt::Key_Tab);
+        ui::SetOpeningCheck(check);
+        EXPECT_TRUE(heldWhenAsked);
+        const QStringList told = retry ? QStringList{ReadRefusedText()} : QStringList{ReadRefusedText(), busy};
+        EXPECT_EQ(Prompts(), told);
+        EXPECT_EQ(id->text(), "12");
+        EXPECT_EQ(Box(&card, "txtEmpName")->text(), retry ? "丙十二" : "");
+        EXPECT_EQ(card.Grid()->Rows(), 1) << "no month beside the new number";
+        EXPECT_EQ(Total(&card, "lblWorks"), "0");
+        held.Release();
+        boxes.Clear();
+        QTest::mouseClick(build, Qt::LeftButton);
+        EXPECT_EQ(boxes.Count(), 0) << Prompts().join("\n").toStdString();
+        EXPECT_EQ(Box(&card, "txtEmpName")->text(), "丙十二");
+        EXPECT_EQ(card.Grid()->TextMatrix(1, 1), "08:12");
+    }
+    ShowLockWaits(false);
 }
 
 // The month under the boxes is always the one they name. Typing over the year or the month (into the box, a

@@ -129,9 +129,10 @@ TEST_F(FailedReads, AReadTheDatabaseRefusesIsToldAndKeepsTheRows) {
 
 // Another workstation holds the database longer than a read waits: from before 刷新, or from the moment the
 // list looks at how its days are written, after it has read its rows. The read is told as the lock, as the
-// start tells it (重试/取消), never as a record that could not be read. Tried again (the other has let go
-// by then), the list comes whole and nothing else is said; given up, the failed read is told and the list
-// shows what it did.
+// start tells it (重试/取消), never as a record that could not be read. Tried again once it let go (it does
+// as the user is asked), the list comes whole and nothing else is said; given up while it still holds the
+// database, the failed read is told and the list shows what it did: when only the look at the days was
+// given up, it says its rows are all listed and what was not looked at.
 TEST_F(FailedReads, ARefreshUnderAnotherWorkstationsLockAsksToTryAgainAndIsWholeOnceItIsLetGo) {
     KQ("001", "2004-05-03", "上班");
     kq = new frmKQ;
@@ -143,6 +144,9 @@ TEST_F(FailedReads, ARefreshUnderAnotherWorkstationsLockAsksToTryAgainAndIsWhole
     const QStringList stored = Rows("select F_EmpID from T_KQ order by F_EmpID");
     ASSERT_EQ(stored.size(), 3);
     const QString busy = QStringLiteral("读取数据未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。");
+    const QString daysUnread =
+        QStringLiteral("记录已全部列出，但核对日期（F_Date）时读取数据未成功，写法不对的日期未能指出。\r\n\r\n"
+                       "数据库正被其他工作站使用，请稍后再试。");
     ShowLockWaits(true);
     struct Case {
         const char* name;
@@ -160,32 +164,34 @@ TEST_F(FailedReads, ARefreshUnderAnotherWorkstationsLockAsksToTryAgainAndIsWhole
         kq->DoRefreshWith(" F_EmpID='001' ");
         ASSERT_EQ(Count(kq), "1");
         std::unique_ptr<testsupport::DatabaseHeld> held;
-        if (!c.atTheDays) held = std::make_unique<testsupport::DatabaseHeld>(folder->DbPath(), 60000);
+        auto take = [&] { held = std::make_unique<testsupport::DatabaseHeld>(folder->DbPath(), 60000); };
+        if (!c.atTheDays) take();
         gConn->SetStatementObserver([&](const QString& sql) {
-            if (c.atTheDays && !held && sql.contains(QStringLiteral("CAST(F_Date AS BLOB)")))
-                held = std::make_unique<testsupport::DatabaseHeld>(folder->DbPath(), 60000);
+            if (c.atTheDays && !held && sql.contains(QStringLiteral("CAST(F_Date AS BLOB)"))) take();
         });
-        // Tried again, the other workstation has let go by then.
-        testsupport::OnAsked letGo(ReadRefusedText(), [&] {
-            if (c.retry && held) held->Release();
+        bool heldWhenAsked = false;
+        const ui::OpeningCheck check = ui::SetOpeningCheck([&](const QString& what) {
+            if (what != ReadRefusedText() || !held) return;
+            heldWhenAsked = held->Held();
+            if (c.retry) held->Release();
         });
         boxes.Clear();
         boxes.Answer(ui::vbYes);
         boxes.Answer(c.retry ? ui::vbRetry : ui::vbCancel);
         Click(kq, "BTN_REFRESH");
+        ui::SetOpeningCheck(check);
         gConn->SetStatementObserver({});
         ASSERT_TRUE(held) << "the lock was taken";
         const bool heldAfter = held->Held();
         held.reset();
+        EXPECT_TRUE(heldWhenAsked);
         ASSERT_GE(boxes.Count(), 2);
         EXPECT_EQ(boxes.Calls()[1].prompt, ReadRefusedText());
         EXPECT_EQ(boxes.Calls()[1].buttons, ui::vbRetryCancel | ui::vbExclamation);
         QStringList expected{"您真的想显示所有记录吗？", ReadRefusedText()};
-        if (!c.retry) expected << busy;
+        if (!c.retry) expected << (c.atTheDays ? daysUnread : busy);
         EXPECT_EQ(Prompts(), expected);
-        if (c.retry) {
-            EXPECT_FALSE(heldAfter) << "read again once the other workstation let go";
-        }
+        EXPECT_EQ(heldAfter, !c.retry) << "given up while the other workstation held the database";
         QStringList shown = Column(kq->Grid(), 1);
         shown.sort();
         EXPECT_EQ(shown, c.shown);

@@ -102,16 +102,17 @@ TEST_F(NextEntry, TheCardBuiltByAltEThenTheNextNumberTypedIsThatEmployeesCard) {
     EXPECT_EQ(requireChild<QLineEdit>(&w, "txtEmpName")->text(), "乙二");
 }
 
-// A number copied from a sheet cell comes with its line end. It is named for what it holds, as the
-// employee editor names a control character in a number, never told as an employee that does not exist,
-// and nothing is stored for it; without the line end it is his.
-TEST_F(NextEntry, ANumberPastedWithItsLineEndIsNamedNotToldMissing) {
+// A number copied from a sheet together with the next cell (his name) holds a tab within it. It is named for
+// what it holds, as the employee editor names a control character in a number, never told as an employee
+// that does not exist, and nothing is stored for it; the box is selected, so the number typed next
+// replaces it and is his.
+TEST_F(NextEntry, ANumberPastedWithTheCellBesideItIsNamedNotToldMissing) {
     frmShou w;
     Show(&w);
     auto* id = requireChild<QLineEdit>(&w, "txtEmpID");
-    QApplication::clipboard()->setText("E08\n");
+    QApplication::clipboard()->setText(QStringLiteral("E08\t丁八"));
     QTest::keyClick(id, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_EQ(id->text(), "E08\n");
+    ASSERT_EQ(id->text(), QStringLiteral("E08\t丁八"));
     boxes.Clear();
     QTest::keyClick(id, Qt::Key_F2);
     EXPECT_EQ(Prompts(), QStringList{"员工编号不能含有制表符、换行符等控制字符，请重新输入！"});

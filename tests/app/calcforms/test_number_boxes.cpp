@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "CalcFormsTest.h"
 #include "calc/frmKQE.h"
@@ -23,6 +24,7 @@
 #include "calc/frmMake.h"
 #include "calc/modCalcWindows.h"
 #include "reference/frmShfE.h"
+#include "registers/frmJBanE.h"
 #include "registers/frmJiaQE.h"
 #include "registers/frmShou.h"
 #include "registers/frmWQinE.h"
@@ -32,6 +34,8 @@
 #include "support/Widgets.h"
 #include "terminals/frmKQJE.h"
 #include "ui/DateBox.h"
+#include "ui/NumberBox.h"
+#include "vbrt/Vb.h"
 
 using testsupport::requireChild;
 
@@ -64,7 +68,14 @@ struct NumberBoxCase {
     const char* clear;                            // SQL that empties what the window stores
     std::function<QString(QWidget*)> done;        // what was stored, built or run; empty: nothing
     const char* keyBox = nullptr;                 // where the key is pressed, when not in the box itself
+    std::vector<QString> more = {};               // texts tried besides kTexts and the good one
+    bool menuPaste = false;                       // pasted from the context menu: any key opens a picker
 };
+
+// The good text of a box with a blank at either end, a wide one (an input method's) or a no-break one.
+std::vector<QString> Blanked(const QString& text) {
+    return {text + QStringLiteral("\u3000"), QStringLiteral("\u3000") + text, QStringLiteral("\u00a0") + text};
+}
 
 class NumberBoxes : public FormTest {
 protected:
@@ -81,15 +92,38 @@ protected:
     static void TypeOver(QWidget* w, const char* name, const QString& text) {
         testsupport::TypeOver(w, name, text);
     }
-    // As the box's context menu pastes: over the whole text, past any key filter, as much as the box
-    // holds (a time box takes two digits).
-    static void Paste(QLineEdit* box, const QString& text) {
+    // As a user pastes over the whole text: Ctrl+A, Ctrl+V, through the box's key filter (a digit box
+    // takes the paste); or as the context menu pastes, past any key. As much as the box holds (a time box
+    // takes two digits).
+    static void Paste(QLineEdit* box, const QString& text, bool byMenu = true) {
         QTest::mouseClick(box, Qt::LeftButton);
         QApplication::clipboard()->setText(text);
-        box->selectAll();
-        box->paste();
+        if (byMenu) {
+            box->selectAll();
+            box->paste();
+        } else {
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        }
         ASSERT_EQ(box->text(), text.left(box->maxLength()));
     }
+    // A window's ways to save: its key, its button, Esc answered 是.
+    static std::vector<Path> SavePaths() {
+        return {{"F2", Way::Key, Qt::Key_F2},
+                {"保存关闭", Way::Button, Qt::Key_unknown, Qt::NoModifier, "cmdSaveClose"},
+                {"Esc → 是", Way::EscYes}};
+    }
+    static std::function<QString(const QString&)> Fixed(const QString& message) {
+        return [message](const QString&) { return message; };
+    }
+    // What was stored: the rows sql reads on the test's own connection.
+    std::function<QString(QWidget*)> Stored(const QString& sql) {
+        return [this, sql](QWidget*) { return Rows(sql).join(','); };
+    }
+    // Every case × kTexts, its own further texts and its good text × each of its paths: the text pasted
+    // (by Ctrl+V unless the case says otherwise) is taken as what it gives, or refused with the case's
+    // message, the box keeping it selected, nothing stored, built or run.
+    void TryEveryWay(const std::vector<NumberBoxCase>& cases);
     static QWidget* Shown(QWidget* w) {
         w->show();
         QApplication::setActiveWindow(w);
@@ -98,21 +132,76 @@ protected:
     }
 };
 
+void NumberBoxes::TryEveryWay(const std::vector<NumberBoxCase>& cases) {
+    for (const NumberBoxCase& c : cases) {
+        std::vector<QString> texts(std::begin(kTexts), std::end(kTexts));
+        texts.insert(texts.end(), c.more.begin(), c.more.end());
+        texts.push_back(c.good.first);
+        for (const Path& p : c.paths) {
+            for (const QString& text : texts) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 “%3” by %4")
+                                 .arg(c.window, c.box, text, QString::fromUtf8(p.name))
+                                 .toStdString());
+                if (*c.clear) Exec(QString::fromUtf8(c.clear));
+                QPointer<QWidget> w = c.open();
+                ASSERT_TRUE(w);
+                auto* box = requireChild<QLineEdit>(w, c.box);
+                Paste(box, text, c.menuPaste);
+                const QString inBox = box->text();
+                boxes.Clear();
+                switch (p.way) {
+                    case Way::Key:
+                        QTest::keyClick(c.keyBox ? requireChild<QLineEdit>(w, c.keyBox) : box, p.key,
+                                        p.modifiers);
+                        break;
+                    case Way::Button:
+                        QTest::mouseClick(requireChild<QPushButton>(w, p.button), Qt::LeftButton);
+                        break;
+                    case Way::EscYes:
+                        boxes.Answer(ui::vbYes);
+                        QTest::keyClick(box, Qt::Key_Escape);
+                        break;
+                }
+                // A mnemonic clicks its button a moment later.
+                if (p.modifiers & Qt::AltModifier) {
+                    EXPECT_TRUE(
+                        QTest::qWaitFor([&] { return boxes.Count() > 0 || !c.done(w).isEmpty(); }, 3000));
+                }
+                const auto ok = c.good.first == text     ? std::optional(c.good.second)
+                                : c.accepted.count(text) ? std::optional(c.accepted.at(text))
+                                                         : std::nullopt;
+                QStringList expected;
+                if (p.way == Way::EscYes) expected << kChanged;
+                if (!ok) expected << c.told(inBox);
+                EXPECT_EQ(Prompts(), expected);
+                if (ok) {
+                    EXPECT_EQ(c.done(w), *ok);
+                } else {
+                    EXPECT_EQ(c.done(w), QString()) << "nothing stored, built or run";
+                    ASSERT_TRUE(w);
+                    EXPECT_TRUE(w->isVisible());
+                    EXPECT_EQ(box->text(), inBox) << "the box keeps what the user typed";
+                    // The next thing typed replaces it.
+                    EXPECT_EQ(QApplication::focusWidget(), box);
+                    EXPECT_EQ(box->selectedText(), inBox);
+                }
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                for (const char* list : {"frmKQ", "frmMTJ"})
+                    if (QWidget* l = forms::Existing(QString::fromLatin1(list))) delete l;
+                if (w) delete w.data();
+            }
+        }
+    }
+}
+
 TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
-    const std::vector<Path> save = {
-        {"F2", Way::Key, Qt::Key_F2},
-        {"保存关闭", Way::Button, Qt::Key_unknown, Qt::NoModifier, "cmdSaveClose"},
-        {"Esc → 是", Way::EscYes}};
+    const std::vector<Path> save = SavePaths();
     const std::vector<Path> run = {{"F2", Way::Key, Qt::Key_F2},
                                    {"确定", Way::Button, Qt::Key_unknown, Qt::NoModifier, "cmdSaveClose"}};
     const std::vector<Path> card = {{"Alt+E", Way::Key, Qt::Key_E, Qt::AltModifier},
                                     {"统计", Way::Button, Qt::Key_unknown, Qt::NoModifier, "cmdGetReport"}};
     const std::vector<Path> query = {{"F5", Way::Key, Qt::Key_F5},
                                      {"执行", Way::Button, Qt::Key_unknown, Qt::NoModifier, "cmdExecute"}};
-    auto fixed = [](const QString& message) { return [message](const QString&) { return message; }; };
-    auto stored = [this](const QString& sql) {
-        return [this, sql](QWidget*) { return Rows(sql).join(','); };
-    };
     const QString year = ui::LoadResString(1451), month = ui::LoadResString(1452);
 
     auto monthly = [this] {
@@ -145,12 +234,6 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
         const auto* d = static_cast<frmMake*>(w);
         return d->IsOK ? QStringLiteral("%1|%2").arg(d->RetYear).arg(d->RetMonth) : QString();
     };
-    auto register_ = [this](RegisterEditor* w) {
-        Shown(w);
-        testsupport::FillRegisterEntry(w);
-        requireChild<QComboBox>(w, "cboRatify")->setCurrentText("王经理");
-        return w;
-    };
     const QString limitNotWhole = QStringLiteral("迟到限制只能输入整数，不能输入小数、字母或其他字符！");
     const QString limitBeyond = QStringLiteral("迟到限制必须在0到32767之间，请重新输入！");
 
@@ -159,41 +242,43 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
          "txtMonth",
          monthly,
          run,
-         fixed(month),
+         Fixed(month),
          {},
          {"3", "2004|3"},
          "delete from T_MTJ",
-         stored("select distinct F_Year||'|'||F_Month from T_MTJ")},
+         Stored("select distinct F_Year||'|'||F_Month from T_MTJ")},
         {"统计月报表",
          "txtYear",
          monthly,
          run,
-         fixed(year),
+         Fixed(year),
          {},
          {"2004", "2004|3"},
          "delete from T_MTJ",
-         stored("select distinct F_Year||'|'||F_Month from T_MTJ")},
+         Stored("select distinct F_Year||'|'||F_Month from T_MTJ")},
         {"个人月报表",
          "txtYear",
          cardWindow,
          card,
-         fixed(year),
+         Fixed(year),
          {{"75", "31|"}},
          {"2004", "31|08:01"},
          "",
          cardBuilt},
-        {"个人月报表", "txtMonth", cardWindow, card, fixed(month), {}, {"3", "31|08:01"}, "", cardBuilt},
+        {"个人月报表", "txtMonth", cardWindow, card, Fixed(month), {}, {"3", "31|08:01"}, "", cardBuilt},
         {"考勤卡",
          "txtYear",
          cardDialog,
          run,
-         fixed(year),
+         Fixed(year),
          {{"75", "75|3"}},
          {"2004", "2004|3"},
          "",
          cardChosen,
-         "txtMonth"},
-        {"考勤卡", "txtMonth", cardDialog, run, fixed(month), {}, {"3", "2004|3"}, "", cardChosen},
+         "txtMonth",
+         {},
+         true},
+        {"考勤卡", "txtMonth", cardDialog, run, Fixed(month), {}, {"3", "2004|3"}, "", cardChosen},
         {"查询",
          "txtNumeric",
          [] {
@@ -234,46 +319,15 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
              return w;
          },
          save,
-         [&](const QString& text) { return text == "-5" || text == "99999" ? limitBeyond : limitNotWhole; },
+         // A sign is no number a box of 0 and up takes, as its key tells it; digits beyond, out of range,
+         // beyond what any integer holds too.
+         [&](const QString& text) { return text.startsWith("99999") ? limitBeyond : limitNotWhole; },
          {{"75", "早|75"}},
          {"5", "早|5"},
          "delete from T_Shift where F_Name<>'白班'",
-         stored("select F_Name||'|'||F_LimitCD from T_Shift where F_Name<>'白班'")},
-        {"请假",
-         "txtTime_3",
-         [&] {
-             auto* f = new frmJiaQE;
-             f->LeaveKind = QK_SJ;
-             return static_cast<QWidget*>(register_(f));
-         },
-         save,
-         fixed(QStringLiteral("不合法的分钟数，合法的小时范围为0-59")),
-         {},
-         {"30", "08:00-17:30"},
-         "delete from T_SJ",
-         stored("select F_TimeFr||'-'||F_TimeTo from T_SJ")},
-        {"外勤",
-         "txtTime_2",
-         [&] { return static_cast<QWidget*>(register_(new frmWQinE)); },
-         save,
-         fixed(QStringLiteral("不合法的小时数，合法的小时范围为0-23")),
-         {},
-         {"12", "08:00-12:00"},
-         "delete from T_WQ",
-         stored("select F_TimeFr||'-'||F_TimeTo from T_WQ")},
-        {"手工输入刷卡记录",
-         "txtTime_1",
-         [this] {
-             QWidget* w = Shown(new frmShou);
-             TypeOver(w, "txtEmpID", "001");
-             return w;
-         },
-         save,
-         fixed(QStringLiteral("不合法的分钟数，合法的小时范围为0-59")),
-         {},
-         {"30", "001|08:30"},
-         "delete from T_Trans",
-         stored("select F_EmpID||'|'||F_Time from T_Trans")},
+         Stored("select F_Name||'|'||F_LimitCD from T_Shift where F_Name<>'白班'"),
+         nullptr,
+         {QStringLiteral("99999999999")}},
         {"考勤机",
          "txtAddress",
          [this] {
@@ -282,8 +336,10 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
              return w;
          },
          save,
-         // A number outside 1..255 is told as one; a text that is none (a sign too), as no number.
+         // A number outside 1..255 is told as one; a text that is none (a sign too), as no number; blanks
+         // alone, a wide one too, as no address.
          [](const QString& text) {
+             if (text == "\u3000") return QStringLiteral("考勤机地址码不能为空！");
              return text == "99999"
                         ? QStringLiteral("考勤机地址码应在1到255之间！")
                         : QStringLiteral("考勤机地址码只能输入整数，不能输入小数、字母或其他字符！");
@@ -291,7 +347,9 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
          {{"75", "一号机|75"}},
          {"200", "一号机|200"},
          "delete from T_KQJ",
-         stored("select F_Name||'|'||F_Address from T_KQJ")},
+         Stored("select F_Name||'|'||F_Address from T_KQJ"),
+         nullptr,
+         {QStringLiteral("\u3000")}},
     };
 
     // The daily and monthly record editors, on a record of their own that each step stores anew: a count,
@@ -362,7 +420,7 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
                          accepted,
                          {"3", "3"},
                          b.daily ? dayRow : monthRow,
-                         stored(QStringLiteral("select %1 from %2 where F_ID=100 and %1<>0")
+                         Stored(QStringLiteral("select %1 from %2 where F_ID=100 and %1<>0")
                                     .arg(QString::fromLatin1(b.column), table))});
     }
     // A time box of the daily record reads through the hour and minute checks every window shares.
@@ -370,79 +428,137 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
                      "txtTime_0",
                      [=] { return editor(new frmKQE); },
                      save,
-                     fixed(QStringLiteral("不合法的小时数，合法的小时范围为0-23")),
+                     Fixed(QStringLiteral("不合法的小时数，合法的小时范围为0-23")),
                      {},
                      {"9", "09:01"},
                      dayRow,
-                     stored("select F_In1 from T_KQ where F_ID=100 and F_In1<>'08:01'")});
+                     Stored("select F_In1 from T_KQ where F_ID=100 and F_In1<>'08:01'")});
     cases.push_back({"修改考勤记录",
                      "txtTime_1",
                      [=] { return editor(new frmKQE); },
                      save,
-                     fixed(QStringLiteral("不合法的分钟数，合法的小时范围为0-59")),
+                     Fixed(QStringLiteral("不合法的分钟数，合法的小时范围为0-59")),
                      {},
                      {"30", "08:30"},
                      dayRow,
-                     stored("select F_In1 from T_KQ where F_ID=100 and F_In1<>'08:01'")});
+                     Stored("select F_In1 from T_KQ where F_ID=100 and F_In1<>'08:01'")});
 
-    for (const NumberBoxCase& c : cases) {
-        std::vector<QString> texts(std::begin(kTexts), std::end(kTexts));
-        texts.push_back(c.good.first);
-        for (const Path& p : c.paths) {
-            for (const QString& text : texts) {
-                SCOPED_TRACE(QStringLiteral("%1 %2 “%3” by %4")
-                                 .arg(c.window, c.box, text, QString::fromUtf8(p.name))
-                                 .toStdString());
-                if (*c.clear) Exec(QString::fromUtf8(c.clear));
-                QPointer<QWidget> w = c.open();
-                ASSERT_TRUE(w);
-                auto* box = requireChild<QLineEdit>(w, c.box);
-                Paste(box, text);
-                const QString inBox = box->text();
-                boxes.Clear();
-                switch (p.way) {
-                    case Way::Key:
-                        QTest::keyClick(c.keyBox ? requireChild<QLineEdit>(w, c.keyBox) : box, p.key,
-                                        p.modifiers);
-                        break;
-                    case Way::Button:
-                        QTest::mouseClick(requireChild<QPushButton>(w, p.button), Qt::LeftButton);
-                        break;
-                    case Way::EscYes:
-                        boxes.Answer(ui::vbYes);
-                        QTest::keyClick(box, Qt::Key_Escape);
-                        break;
-                }
-                // A mnemonic clicks its button a moment later.
-                if (p.modifiers & Qt::AltModifier) {
-                    EXPECT_TRUE(
-                        QTest::qWaitFor([&] { return boxes.Count() > 0 || !c.done(w).isEmpty(); }, 3000));
-                }
-                const auto ok = c.good.first == text     ? std::optional(c.good.second)
-                                : c.accepted.count(text) ? std::optional(c.accepted.at(text))
-                                                         : std::nullopt;
-                QStringList expected;
-                if (p.way == Way::EscYes) expected << kChanged;
-                if (!ok) expected << c.told(inBox);
-                EXPECT_EQ(Prompts(), expected);
-                if (ok) {
-                    EXPECT_EQ(c.done(w), *ok);
-                } else {
-                    EXPECT_EQ(c.done(w), QString()) << "nothing stored, built or run";
-                    ASSERT_TRUE(w);
-                    EXPECT_TRUE(w->isVisible());
-                    EXPECT_EQ(box->text(), inBox) << "the box keeps what the user typed";
-                    // The next thing typed replaces it.
-                    EXPECT_EQ(QApplication::focusWidget(), box);
-                    EXPECT_EQ(box->selectedText(), inBox);
-                }
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                for (const char* list : {"frmKQ", "frmMTJ"})
-                    if (QWidget* l = forms::Existing(QString::fromLatin1(list))) delete l;
-                if (w) delete w.data();
-            }
+    TryEveryWay(cases);
+}
+
+// Every number and time box of the registers' entries (leave, overtime in either way of counting, field
+// work) and of a swipe by hand, each text pasted by Ctrl+V as a user pastes, saved by F2, the save button
+// and Esc answered 是: a number with a blank at either end, a wide one too, is stored as that number; a box
+// of blanks alone is an empty box (a time's part 0; hours as an empty box gives them); anything else is
+// refused naming the box for what it is, a sign, point or letter as the key tells it, digits beyond the box
+// as out of range, and nothing is stored.
+TEST_F(NumberBoxes, EveryRegisterBoxTakesANumberBetweenBlanksAndRefusesTheRestForWhatItIs) {
+    const QString hour = QStringLiteral("不合法的小时数，合法的小时范围为0-23");
+    const QString minute = QStringLiteral("不合法的分钟数，合法的小时范围为0-59");
+    const QString blank = QStringLiteral("\u3000");
+    // An entry that saves as it stands: employee 001 on 2004-03-02, 8:00 to 17:00, 3 hours, an approver.
+    const auto entry = [this](RegisterEditor* w, bool recheck = false) {
+        Shown(w);
+        if (recheck) QTest::mouseClick(requireChild<QRadioButton>(w, "optCheck"), Qt::LeftButton);
+        testsupport::FillRegisterEntry(w);
+        requireChild<QComboBox>(w, "cboRatify")->setCurrentText("王经理");
+        return static_cast<QWidget*>(w);
+    };
+    const auto leave = [=] {
+        auto* f = new frmJiaQE;
+        f->LeaveKind = QK_SJ;
+        return entry(f);
+    };
+    const auto swipe = [this] {
+        QWidget* w = Shown(new frmShou);
+        TypeOver(w, "txtEmpID", "001");
+        return w;
+    };
+    // An hours box's refusals: blanks alone where it must hold hours, digits beyond its most, and anything
+    // else as its key tells it.
+    const auto hours = [](const QString& notWhole, const QString& beyond, const QString& empty) {
+        return [=](const QString& text) {
+            if (vb::TrimKeyBlanks(text).isEmpty()) return empty;
+            return ui::IsWholeNumberText(text, 0) ? beyond : notWhole;
+        };
+    };
+    const auto leaveHours = hours(QStringLiteral("每天统计小时只能输入整数（整小时），不能输入小数或其他字符！"),
+                                  QStringLiteral("每天统计小时不能大于24，请重新输入！"),
+                                  QStringLiteral("每天统计小时不能为空，请输入！"));
+    const auto overtimeHours = hours(QStringLiteral("加班小时数只能输入整数（整小时），不能输入小数或其他字符！"),
+                                     QStringLiteral("加班小时数不能大于32767，请重新输入！"),
+                                     QStringLiteral("请输入指定加班小时数"));
+
+    struct Box {
+        const char* window;
+        std::function<QWidget*()> open;
+        const char* box;
+        std::function<QString(const QString&)> told;
+        std::pair<QString, QString> good;  // a one-digit number and what is stored for it
+        std::optional<QString> ifBlank;    // what blanks alone store; none: refused as told
+        std::map<QString, QString> accepted;
+        const char* clear;
+        const char* stored;
+    };
+    const char* const leaveRow = "select F_TimeFr||'-'||F_TimeTo||'|'||F_Hour from T_SJ";
+    const char* const overtimeRow = "select F_TimeFr||'-'||F_TimeTo||'|'||F_JBHours||'|'||F_KQCheck from T_JB";
+    const char* const fieldRow = "select F_TimeFr||'-'||F_TimeTo from T_WQ";
+    const char* const swipeRow = "select F_EmpID||'|'||F_Time from T_Trans";
+    const auto byHours = [=] { return entry(new frmJBanE); };
+    const auto recheck = [=] { return entry(new frmJBanE, true); };
+    const auto field = [=] { return entry(new frmWQinE); };
+    const Box boxes_[] = {
+        {"请假", leave, "txtTime_0", Fixed(hour), {"9", "09:00-17:00|3"}, "00:00-17:00|3", {}, "delete from T_SJ",
+         leaveRow},
+        {"请假", leave, "txtTime_1", Fixed(minute), {"5", "08:05-17:00|3"}, "08:00-17:00|3", {},
+         "delete from T_SJ", leaveRow},
+        {"请假", leave, "txtTime_2", Fixed(hour), {"9", "08:00-09:00|3"}, {}, {}, "delete from T_SJ", leaveRow},
+        {"请假", leave, "txtTime_3", Fixed(minute), {"5", "08:00-17:05|3"}, "08:00-17:00|3", {},
+         "delete from T_SJ", leaveRow},
+        {"请假", leave, "txtHour", leaveHours, {"8", "08:00-17:00|8"}, {}, {}, "delete from T_SJ", leaveRow},
+        {"加班（指定小时数）", byHours, "txtTime_0", Fixed(hour), {"9", "09:00-|3|0"}, "00:00-|3|0", {},
+         "delete from T_JB", overtimeRow},
+        {"加班（指定小时数）", byHours, "txtTime_1", Fixed(minute), {"5", "08:05-|3|0"}, "08:00-|3|0", {},
+         "delete from T_JB", overtimeRow},
+        {"加班（指定小时数）", byHours, "txtHour", overtimeHours, {"8", "08:00-|8|0"}, {}, {{"75", "08:00-|75|0"}},
+         "delete from T_JB", overtimeRow},
+        {"加班（复核）", recheck, "txtTime_0", Fixed(hour), {"9", "09:00-17:00|3|1"}, "00:00-17:00|3|1", {},
+         "delete from T_JB", overtimeRow},
+        {"加班（复核）", recheck, "txtTime_1", Fixed(minute), {"5", "08:05-17:00|3|1"}, "08:00-17:00|3|1", {},
+         "delete from T_JB", overtimeRow},
+        {"加班（复核）", recheck, "txtTime_2", Fixed(hour), {"9", "08:00-09:00|3|1"}, {}, {}, "delete from T_JB",
+         overtimeRow},
+        {"加班（复核）", recheck, "txtTime_3", Fixed(minute), {"5", "08:00-17:05|3|1"}, "08:00-17:00|3|1", {},
+         "delete from T_JB", overtimeRow},
+        {"加班（复核）", recheck, "txtHour", overtimeHours, {"8", "08:00-17:00|8|1"}, "08:00-17:00|0|1",
+         {{"75", "08:00-17:00|75|1"}}, "delete from T_JB", overtimeRow},
+        {"外勤", field, "txtTime_0", Fixed(hour), {"9", "09:00-17:00"}, "00:00-17:00", {}, "delete from T_WQ",
+         fieldRow},
+        {"外勤", field, "txtTime_1", Fixed(minute), {"5", "08:05-17:00"}, "08:00-17:00", {}, "delete from T_WQ",
+         fieldRow},
+        {"外勤", field, "txtTime_2", Fixed(hour), {"9", "08:00-09:00"}, {}, {}, "delete from T_WQ", fieldRow},
+        {"外勤", field, "txtTime_3", Fixed(minute), {"5", "08:00-17:05"}, "08:00-17:00", {}, "delete from T_WQ",
+         fieldRow},
+        {"手工输入刷卡记录", swipe, "txtTime_0", Fixed(hour), {"9", "001|09:00"}, "001|00:00", {},
+         "delete from T_Trans", swipeRow},
+        {"手工输入刷卡记录", swipe, "txtTime_1", Fixed(minute), {"5", "001|08:05"}, "001|08:00", {},
+         "delete from T_Trans", swipeRow},
+    };
+    std::vector<NumberBoxCase> cases;
+    for (const Box& b : boxes_) {
+        std::map<QString, QString> accepted = b.accepted;
+        std::vector<QString> more = Blanked(b.good.first);
+        for (const QString& text : more) accepted[text] = b.good.second;
+        // An end hour of 0 would come before the start, refused for that: no box of an end hour is tried
+        // with blanks alone.
+        if (QString::fromLatin1(b.box) != "txtTime_2") {
+            more.push_back(blank);
+            if (b.ifBlank) accepted[blank] = *b.ifBlank;
         }
+        cases.push_back({b.window, b.box, b.open, SavePaths(), b.told, accepted, b.good, b.clear,
+                         Stored(QString::fromLatin1(b.stored)), nullptr, more});
     }
+    TryEveryWay(cases);
 }
 
 // A number pasted or given by an input method with a blank before it, a wide one too, passes the box's

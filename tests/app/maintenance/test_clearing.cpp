@@ -48,9 +48,10 @@ protected:
 };
 
 // Register rows whose end lies before their start, inside and outside the period, beside rows in order and
-// dates another program stored as a blob or with a NUL byte after them: only the rows lying wholly inside the
-// period, their days in order, go. The rows left that may lie in the period are named under their reason;
-// those wholly before or after it are left without a word, as any row outside the period.
+// dates another program stored as a blob, with a NUL byte after them, empty or none: only the rows lying
+// wholly inside the period, their days in order, go. The rows left that may lie in the period are named under
+// their reason, their dates as the stored-values reader shows them; those wholly before or after it are left
+// without a word, as any row outside the period.
 TEST_F(ClearingTest, RowsWhoseEndLiesBeforeTheirStartAreLeftAndNamed) {
     struct Row {
         const char* table;
@@ -79,6 +80,11 @@ TEST_F(ClearingTest, RowsWhoseEndLiesBeforeTheirStartAreLeftAndNamed) {
         {"T_KQ", "R14", "cast('2026-03-05' as blob)", nullptr, false, kUnread},
         {"T_Trans", "R15", "'2026-03-05'||char(0)", nullptr, false, kUnread},
         {"T_WQ", "R16", "'2026-03-05'", nullptr, true, nullptr},
+        {"T_WQ", "R17", "NULL", nullptr, false, kUnread},
+        {"T_WQ", "R18", "''", nullptr, false, kUnread},
+        {"T_SJ", "R19", "NULL", "'2026-03-06'", false, kUnread},
+        {"T_TransLost", "R20", "''", nullptr, false, kUnread},
+        {"T_KQ", "R21", "NULL", nullptr, false, kUnread},
     };
     int id = 100;
     for (const Row& r : rows)
@@ -96,7 +102,7 @@ TEST_F(ClearingTest, RowsWhoseEndLiesBeforeTheirStartAreLeftAndNamed) {
     const QString done = ClearTyped("2026-02-01", "2026-11-30");
     ASSERT_TRUE(done.startsWith(QStringLiteral("清除数据成功！\r\n\r\n"))) << done.toStdString();
     const int reversedAt = done.indexOf(QStringLiteral("以下4条记录的结束日期早于开始日期，未清除："));
-    const int unreadAt = done.indexOf(QStringLiteral("以下5条记录的日期无法读取，未清除："));
+    const int unreadAt = done.indexOf(QStringLiteral("以下10条记录的日期无法读取，未清除："));
     ASSERT_GT(reversedAt, 0) << done.toStdString();
     ASSERT_GT(unreadAt, reversedAt) << done.toStdString();
     for (const Row& r : rows) {
@@ -115,11 +121,18 @@ TEST_F(ClearingTest, RowsWhoseEndLiesBeforeTheirStartAreLeftAndNamed) {
             EXPECT_GT(at, unreadAt) << done.toStdString();
         }
     }
-    // Told as stored, both days.
-    EXPECT_TRUE(done.contains(QStringLiteral("事假登记：员工“R1”，日期“2026-03-05”至“2026-01-05”")))
-        << done.toStdString();
-    EXPECT_TRUE(done.contains(QStringLiteral("加班登记：员工“R3”，日期“2026-03-05”至“2026-01-20”")))
-        << done.toStdString();
+    // Told as stored, both days; as the stored-values reader shows a date another program stored otherwise:
+    // a NUL written out, a blob marked, none as none.
+    for (const char* line : {"事假登记：员工“R1”，日期“2026-03-05”至“2026-01-05”",
+                             "加班登记：员工“R3”，日期“2026-03-05”至“2026-01-20”",
+                             "出差登记：员工“R11”，日期“2026-03-05”（二进制数据）至“2026-03-06”",
+                             "休假登记：员工“R12”，日期“2026-03-05”至“2026-03-06[U+0000]”",
+                             "考勤明细表：员工“R14”，日期“2026-03-05”（二进制数据）",
+                             "正常刷卡记录：员工“R15”，日期“2026-03-05[U+0000]”",
+                             "外勤登记：员工“R17”，日期（没有值）", "外勤登记：员工“R18”，日期“”",
+                             "事假登记：员工“R19”，日期（没有值）至“2026-03-06”",
+                             "异常刷卡记录：员工“R20”，日期“”", "考勤明细表：员工“R21”，日期（没有值）"})
+        EXPECT_TRUE(done.contains(QString::fromUtf8(line))) << line << "\n" << done.toStdString();
 }
 
 }  // namespace

@@ -102,13 +102,16 @@ TEST_F(MaintFormTest, BackupChecksItsEntriesAndNeverWritesOverTheDatabase) {
         const char* message;
     };
     for (const Case& c : {Case{"  ", "x.bak", "请输入备份路径！"}, Case{"/tmp", " ", "请输入备份文件名！"},
-                          Case{"", "live.bak", "备份未成功！备份文件不能是系统数据库本身。"}}) {
+                          Case{"", "live.bak",
+                               "备份未成功！%1与本系统的数据库文件%2是同一个文件，不能写入，请另选文件名。"}}) {
         SCOPED_TRACE(c.message);
         boxes.Clear();
         path->setText(*c.path ? QString::fromUtf8(c.path) : folder.Root());
         name->setText(QString::fromUtf8(c.name));
         requireChild<QPushButton>(&bak, "cmdOK")->click();
-        EXPECT_EQ(Prompts(), (QStringList{"您确定要执行备份？", QString::fromUtf8(c.message)}));
+        EXPECT_EQ(Prompts(), (QStringList{"您确定要执行备份？", QString::fromUtf8(c.message)
+                                                                   .replace("%1", folder.Path("live.bak"))
+                                                                   .replace("%2", folder.DbPath())}));
         EXPECT_EQ(gConn.get(), before) << "the connection was not touched";
         EXPECT_EQ(FileHash(folder.DbPath()), dbBefore);
     }

@@ -233,49 +233,64 @@ TEST_F(JobWindowTest, RepairAndRestoreShowTheirStepsWhileHalfWay) {
 }
 
 // The repair's two longest steps (the compaction and the check of its copy) and the restore's check are one
-// statement each: they tell the pages they have done as they go, rising, up to about the file's size.
-TEST_F(JobWindowTest, TheLongStepsOfRepairAndRestoreCountTheirPagesAsTheyGo) {
+// statement each: they tell how far they have got as they go, rising. The compaction counts the pages of
+// the new file, up to the repaired database's pages and no more; the checks count their reads of pages,
+// at least one of every page of the file.
+TEST_F(JobWindowTest, TheLongStepsOfRepairAndRestoreCountAsTheyGoWhatTheyCallTheirCount) {
     const QString key = testsupport::TestDbKey();
     ASSERT_TRUE(BackupDatabase(folder.DbPath(), key, folder.Path("full.bak")).ok);
     const qint64 filePages = Count("pragma page_count").toLongLong();
     ASSERT_GT(filePages, 2000);
     gConn->Close();
+    struct Counted {
+        QString step;
+        QString form;  // the caption with its count, the count as (\d+)
+        bool pages;    // a count of the pages of the new file, which it cannot pass
+    };
+    const QString written = QStringLiteral("^%1（已写入 (\\d+) 页）$");
+    const QString reads = QStringLiteral("^%1（读页 (\\d+) 次）$");
     struct Case {
         const char* what;
         std::function<DbJobResult(const JobStep&)> job;
-        QStringList counted;  // the steps that count their pages
+        std::vector<Counted> counted;
     };
     const Case cases[] = {
         {"repair",
          [&](const JobStep& step) {
              return CompactDatabase(folder.DbPath(), key, folder.Path("Data"), step);
          },
-         {"修复和压缩", "检查修复后的数据"}},
+         {{"修复和压缩", written, true}, {"检查修复结果", reads, false}}},
         {"restore",
          [&](const JobStep& step) {
              return RestoreDatabase(folder.DbPath(), key, folder.Path("full.bak"), step);
          },
-         {"检查备份数据"}},
+         {{"检查备份数据", reads, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QStringList told;
         const DbJobResult r = c.job([&](int, int, const QString& what) { told << what; });
         ASSERT_TRUE(r.ok) << r.description.toStdString();
-        for (const QString& step : c.counted) {
-            SCOPED_TRACE(step.toStdString());
-            const QRegularExpression count(QStringLiteral("^%1（(\\d+) 页）$").arg(step));
-            const int named = told.indexOf(step);
+        const qint64 pagesNow = Count("pragma page_count").toLongLong();
+        for (const Counted& counted : c.counted) {
+            SCOPED_TRACE(counted.step.toStdString());
+            const QRegularExpression count(counted.form.arg(counted.step));
+            const int named = told.indexOf(counted.step);
             ASSERT_GE(named, 0) << told.join(" | ").toStdString();
-            QList<qint64> pages;
+            QList<qint64> n;
             for (int i = named + 1; i < told.size(); ++i) {
                 const QRegularExpressionMatch m = count.match(told[i]);
                 if (!m.hasMatch()) break;
-                pages << m.captured(1).toLongLong();
+                n << m.captured(1).toLongLong();
             }
-            ASSERT_GE(pages.size(), 3) << "no movement: " << told.join(" | ").toStdString();
-            for (int i = 1; i < pages.size(); ++i) EXPECT_GT(pages[i], pages[i - 1]);
-            EXPECT_GE(pages.last(), filePages / 2) << "counts pages, of " << filePages;
+            ASSERT_GE(n.size(), 3) << "no movement: " << told.join(" | ").toStdString();
+            for (int i = 1; i < n.size(); ++i) EXPECT_GT(n[i], n[i - 1]);
+            if (counted.pages) {
+                EXPECT_LE(n.last(), pagesNow) << "more pages than the repaired database has";
+                EXPECT_GE(n.last(), pagesNow / 2) << "of " << pagesNow << " pages";
+            } else {
+                EXPECT_GE(n.last(), filePages / 2) << "reads, of " << filePages << " pages";
+            }
         }
     }
     EXPECT_EQ(Count("select count(*) from T_KQ"), "99900");
@@ -330,7 +345,7 @@ TEST_F(JobWindowTest, EveryStepShowsThatItWorksAndEveryLineFitsTheWindow) {
          "个数据表"},
     };
     const auto widest = [](QString line) {
-        line.replace(QRegularExpression(QStringLiteral("\\d+ 页")), QStringLiteral("999999999 页"));
+        line.replace(QRegularExpression(QStringLiteral("\\d+ (?=页|次)")), QStringLiteral("999999999 "));
         line.replace(QRegularExpression(QStringLiteral("\\d+%")), QStringLiteral("100%"));
         line.replace(QRegularExpression(QStringLiteral("\\d+\\.\\d 秒")), QStringLiteral("9999.9 秒"));
         return line;

@@ -331,7 +331,7 @@ TEST_F(JobTest, RepairTellsItsCompactionToTheEndAndKeepsEverythingButTheFreeSpac
     ASSERT_TRUE(r.ok) << r.description.toStdString();
 
     // The step's counts: rising, from its start to its end, never standing still for long.
-    const QRegularExpression count(QStringLiteral("^修复和压缩（(\\d+) 页）$"));
+    const QRegularExpression count(QStringLiteral("^修复和压缩（已写入 (\\d+) 页）$"));
     qint64 start = -1, end = -1, moved = -1, still = 0, pages = 0;
     int counts = 0;
     for (const Told& t : told) {

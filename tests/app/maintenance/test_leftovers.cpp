@@ -10,7 +10,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <functional>
 #include <map>
 
@@ -26,7 +29,9 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "support/Child.h"
+#include "support/FolderContents.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/Syscalls.h"
 #include "support/Widgets.h"
 #include "ui/Leftover.h"
 #include "ui/MsgBox.h"
@@ -34,6 +39,7 @@
 
 using namespace mainttest;
 using testsupport::EndHolder;
+using testsupport::FolderContents;
 using testsupport::Made;
 using testsupport::TempDirVar;
 using testsupport::requireChild;
@@ -392,3 +398,163 @@ TEST_F(LeftoverTest, ADatabaseAStoppedJobKeptIsToldOnceAndKeptAUsersCopyIsNeithe
 }
 
 }  // namespace
+
+namespace {
+
+// What is under root now and was not before, or changed.
+QStringList NewOrChanged(const std::map<QString, QByteArray>& before, const QString& root) {
+    QStringList out;
+    for (const auto& [name, bytes] : FolderContents(root)) {
+        const auto was = before.find(name);
+        if (was == before.end() || was->second != bytes) out << name;
+    }
+    return out;
+}
+
+}  // namespace
+
+// A user's files and folders under exactly the names the program gives its job folders and scratch files
+// (32 hex digits), holding what the program's writers would put there, but without the program's record
+// in a lock file of its own: a start, a settings save, a repair and a restore keep every one byte for
+// byte, and tell nothing of them.
+TEST_F(LeftoverTest, ScratchNamesWithoutTheProgramsRecordAndLockAreTheUsersAndStay) {
+    ASSERT_TRUE(BackupDatabase(folder.DbPath(), testsupport::TestDbKey(), folder.Path("b.bak")).ok);
+    const QString hex = "0123456789abcdef0123456789abcdef";
+    const QString other = "fedcba9876543210fedcba9876543210";
+    for (const QString& name : {"Data/.Pelkam.mdb-" + hex + ".parts/tmpKAO.mdb",
+                                "Data/.Pelkam.mdb-" + hex + ".parts/tmpKAOsrc.mdb",
+                                // A lock file that holds no record of the program's.
+                                "Data/.Pelkam.mdb-" + other + ".parts/lock",
+                                "Data/.Pelkam.mdb-" + other + ".parts/tmpResto.mdb",
+                                "Data/.Pelkam.mdb-" + hex + ".tmp",
+                                "Data/.bak-" + hex + ".tmp",
+                                "Data/.bak-" + other + ".tmp",
+                                "Data/.bak-" + other + ".lock",
+                                "Data/.bak-" + hex.left(31) + "f.lock",
+                                "File/.ZUZA.ini-" + hex + ".tmp",
+                                "tmp/.xlsx-" + hex + ".parts/tmp.Ab3dE5fG7h",
+                                "tmp/.where-" + hex + ".tmp",
+                                "exports/.xlsx-" + hex + ".tmp"})
+        folder.WriteFile(name, "mine: " + name.toUtf8());
+    // A note of the user's in the form of the program's, naming the folder with his files.
+    folder.WriteFile("tmp/.where-" + other + ".tmp", "Pelkam.mdb\n" + QFile::encodeName(folder.Path("Data")));
+    ASSERT_TRUE(QDir().mkpath(folder.Path("Data/.Pelkam.mdb-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.parts")));
+    ASSERT_TRUE(QDir().mkpath(folder.Path("tmp/.xlsx-bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb.parts")));
+    const auto users = FolderContents(folder.Root());
+    const auto kept = [&] {
+        const auto now = FolderContents(folder.Root());
+        for (const auto& [name, bytes] : users) {
+            if (!name.startsWith("/Data/.") && !name.startsWith("/File/.") && !name.startsWith("/tmp/") &&
+                !name.startsWith("/exports/"))
+                continue;
+            const auto it = now.find(name);
+            EXPECT_TRUE(it != now.end()) << name.toStdString();
+            if (it != now.end()) {
+                EXPECT_EQ(it->second, bytes) << name.toStdString();
+            }
+        }
+    };
+
+    Restart();
+    EXPECT_EQ(Prompts(), QStringList{});
+    kept();
+    SaveSettings();
+    kept();
+    Repair();
+    kept();
+    Restore(folder.Path("b.bak"));
+    kept();
+    Restart();
+    EXPECT_EQ(Prompts(), QStringList{});
+    kept();
+    EXPECT_EQ(ended, 0);
+}
+
+// A backup killed at the rename that gives its copy the backup's name (over an older backup of that
+// name), into the database's folder or any other: the older backup stays as it was, and the next start
+// removes everything the killed backup left there and in the temporary folder, and tells nothing.
+TEST_F(LeftoverTest, ABackupKilledAtItsRenameLeavesNothingTheNextStartDoesNotRemove) {
+    gConn->Close();
+    for (const char* where : {"Data", "exports"}) {
+        SCOPED_TRACE(where);
+        const QString target = folder.Path(QString(where) + "/old.bak");
+        folder.WriteFile(QString(where) + "/old.bak", "an older backup");
+        const auto before = FolderContents(folder.Root());
+        const QString ended = testsupport::InChild([&]() -> QString {
+            if (!testsupport::FilterSyscalls(false, true)) return "skip";
+            const DbJobResult r = BackupDatabase(folder.DbPath(), testsupport::TestDbKey(), target);
+            return r.ok ? "done" : r.description;
+        });
+        if (ended == "skip") GTEST_SKIP() << "the kernel here cannot stop a process at its rename";
+        ASSERT_EQ(ended, QStringLiteral("child ended with status %1").arg(SIGKILL));
+        EXPECT_EQ(ReadAll(target), "an older backup");
+        // The whole copy under its scratch name, and what goes with it, were left.
+        const QStringList left = NewOrChanged(before, folder.Root());
+        EXPECT_FALSE(left.filter(QRegularExpression("^/" + QString(where) + "/\\.bak-[0-9a-f]{32}\\.tmp$")).isEmpty())
+            << left.join(", ").toStdString();
+        EXPECT_FALSE(left.filter(QRegularExpression("^/tmp/\\.where-[0-9a-f]{32}\\.tmp$")).isEmpty())
+            << left.join(", ").toStdString();
+
+        boxes.Clear();
+        ASSERT_TRUE(OpenDatabase());
+        EXPECT_EQ(Prompts(), QStringList{});
+        gConn->Close();
+        EXPECT_EQ(NewOrChanged(before, folder.Root()), QStringList{});
+        EXPECT_EQ(ReadAll(target), "an older backup");
+    }
+}
+
+// A restore killed after the database file got its second name and before the new file took its place,
+// then the program folder copied elsewhere (cp -r, as a folder is saved and put back): in the copy the
+// program's records no longer describe their files. The start there keeps the database's second name and
+// the job's folder byte for byte and names them in one message, once; the start in the original folder
+// finds its own leftovers as they were recorded, removes them and says nothing.
+TEST_F(LeftoverTest, ARecordThatNoLongerDescribesItsFileNamesTheKeptCopyOnce) {
+    ASSERT_TRUE(BackupDatabase(folder.DbPath(), testsupport::TestDbKey(), folder.Path("b.bak")).ok);
+    AddEmployee(*gConn, "002", "李四");
+    gConn->Close();
+    const QString ended = testsupport::InChild([&]() -> QString {
+        if (!testsupport::FilterSyscalls(false, true)) return "skip";
+        const DbJobResult r = RestoreDatabase(folder.DbPath(), testsupport::TestDbKey(), folder.Path("b.bak"));
+        return r.ok ? "done" : r.description;
+    });
+    if (ended == "skip") GTEST_SKIP() << "the kernel here cannot stop a process at its rename";
+    ASSERT_EQ(ended, QStringLiteral("child ended with status %1").arg(SIGKILL));
+    ASSERT_TRUE(Exists(folder.Path("Data/Pelkam.mdb.old")));
+    ASSERT_EQ(JobFolders(folder).size(), 1);
+
+    // Beside the program folder (the temporary folder the program uses lies inside it).
+    QTemporaryDir elsewhere(QFileInfo(folder.Root()).absolutePath() + "/elsewhere-XXXXXX");
+    const QString copy = elsewhere.filePath("kaoqin");
+    ASSERT_EQ(QProcess::execute("/bin/cp", {"-r", folder.Root(), copy}), 0);
+    const auto copied = FolderContents(copy);
+    const QString second = copy + "/Data/Pelkam.mdb.old";
+    const QString job = copy + "/Data/" + QFileInfo(JobFolders(folder).first()).fileName();
+    ASSERT_TRUE(copied.count("/Data/Pelkam.mdb.old") && copied.count(job.mid(copy.size()) + "/"));
+
+    SetAppPath(copy);
+    boxes.Clear();
+    ASSERT_TRUE(OpenDatabase());
+    ASSERT_EQ(Prompts().size(), 1) << Prompts().join("\n").toStdString();
+    EXPECT_TRUE(Prompts()[0].startsWith("以下文件是本系统以前的数据恢复、数据修复与压缩或备份留下的"))
+        << Prompts()[0].toStdString();
+    EXPECT_TRUE(Prompts()[0].contains("\r\n" + second + "\r\n")) << Prompts()[0].toStdString();
+    EXPECT_TRUE(Prompts()[0].contains("\r\n" + job + "\r\n")) << Prompts()[0].toStdString();
+    EXPECT_EQ(Employees(), (QStringList{"001", "002"}));
+    gConn->Close();
+    boxes.Clear();
+    ASSERT_TRUE(OpenDatabase());
+    EXPECT_EQ(Prompts(), QStringList{});
+    gConn->Close();
+    for (const QString& name : {QString("/Data/Pelkam.mdb.old"), job.mid(copy.size()) + "/tmpResto.mdb"}) {
+        EXPECT_EQ(ReadAll(copy + name), copied.at(name)) << name.toStdString();
+    }
+
+    SetAppPath(folder.Root());
+    boxes.Clear();
+    ASSERT_TRUE(OpenDatabase());
+    EXPECT_EQ(Prompts(), QStringList{});
+    EXPECT_EQ(Employees(), (QStringList{"001", "002"}));
+    EXPECT_FALSE(Exists(folder.Path("Data/Pelkam.mdb.old")));
+    EXPECT_EQ(JobFolders(folder), QStringList{});
+}

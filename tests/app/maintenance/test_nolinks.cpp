@@ -12,6 +12,7 @@
 #include "MaintTest.h"
 #include "shell/modDataBase.h"
 #include "support/Child.h"
+#include "support/FileSizeLimit.h"
 #include "support/Syscalls.h"
 #include "ui/Leftover.h"
 
@@ -155,6 +156,56 @@ TEST_F(NoLinksTest, AJobStoppedBeforeItsSwapIsNeverToldAsAReplacement) {
         if (c.repair) {
             ASSERT_TRUE(QFile::remove(folder.Path("Data/" + today)));
         }
+    }
+    EXPECT_EQ(ended, 0);
+}
+
+// A disk that fills up while a repair writes its backup, or while a restore on a file system without hard
+// links copies the database to its second name (both written through the descriptor of a scratch file):
+// the failure names the file being written, and the database stays as it was with nothing left beside it.
+TEST_F(NoLinksTest, AWriteThatFailsNamesTheFileItWrites) {
+    // The database grows beyond the backup, so that a limit lets the restore's copy of the backup through
+    // and stops its copy of the database.
+    {
+        ado::Connection c;
+        c.Open(folder.DbPath(), testsupport::TestDbKey(), ado::Connection::kDefaultBusyTimeoutMs,
+               ado::Connection::Mark::None);
+        ado::Transaction trans(c);
+        for (int i = 0; i < 4000; ++i)
+            AddEmployee(c, QStringLiteral("E%1").arg(i, 5, 10, QChar('0')), QStringLiteral("员工%1").arg(i));
+        trans.Commit();
+    }
+    const qint64 dbSize = QFileInfo(folder.DbPath()).size(), backupSize = QFileInfo(folder.Path("b.bak")).size();
+    ASSERT_GT(dbSize, backupSize + 128 * 1024);
+    struct Case {
+        const char* what;
+        QString named;
+        bool noLinks;
+        rlim_t limit;
+        std::function<DbJobResult()> job;
+    };
+    const Case cases[] = {
+        {"the repair's backup", folder.Path("Data/" + DefaultBackupFileName(QDate::currentDate())), false,
+         static_cast<rlim_t>(dbSize / 2), [&] { return RepairJob(); }},
+        {"the restore's second name of the database", folder.DbPath() + ".old", true,
+         static_cast<rlim_t>((backupSize + dbSize) / 2), [&] { return RestoreJob(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray before = FileHash(folder.DbPath());
+        const QString report = testsupport::InChild([&]() -> QString {
+            if (c.noLinks && !testsupport::FilterSyscalls(true, false)) return "skip";
+            QString out = "limit not set";
+            testsupport::WithFileSizeLimit(c.limit, [&] {
+                const DbJobResult r = c.job();
+                out = r.ok ? "done" : r.description;
+            });
+            return out;
+        });
+        if (report == "skip") GTEST_SKIP() << "the kernel here cannot refuse link(2)";
+        EXPECT_EQ(report, QStringLiteral("无法写入%1：文件超过了系统允许的大小。").arg(c.named));
+        EXPECT_EQ(FileHash(folder.DbPath()), before);
+        EXPECT_EQ(Leftovers(folder), QStringList{});
     }
     EXPECT_EQ(ended, 0);
 }

@@ -4,6 +4,8 @@
 // A second connection to the file observes what was stored.
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -25,11 +27,16 @@
 #include "reference/frmShf.h"
 #include "reference/frmShfE.h"
 #include "roster/frmPlan.h"
+#include "registers/frmJBanE.h"
+#include "registers/frmJiaQE.h"
+#include "registers/frmShou.h"
+#include "registers/frmWQinE.h"
 #include "roster/frmPlanE.h"
 #include "shell/frmEmpL.h"
 #include "shell/frmUser.h"
 #include "shell/modForms.h"
 #include "support/StoredTexts.h"
+#include "support/TypeOver.h"
 #include "terminals/frmKQJ.h"
 #include "terminals/frmKQJE.h"
 #include "ui/ResString.h"
@@ -318,10 +325,12 @@ TEST_F(StoredKeys, AKeyBoxRefusesAPastedTabAndTrimsTypedBlanks) {
 }
 
 // A key entered with a blank a run calls a blank at an end: the wide ones (U+3000 from an input method,
-// U+00A0) are stored without it, as an ASCII blank is, so no run ever leaves the record out for it and no
-// second record can look the same; a tab pasted at the end is refused naming the box. By F2 and by the save
-// button, in every editor of a key; the second connection reads what was stored.
-TEST_F(StoredKeys, AKeyEndingInAWideBlankIsStoredWithoutItAndOneEndingInATabIsRefused) {
+// U+00A0), and a tab or line end a cell copied from a sheet brings, are stored without it, as an ASCII
+// blank is, so no run ever leaves the record out for it and no second record can look the same; a tab
+// within the key (two cells copied) is refused naming the box. By F2 and by the save button, in every box
+// of a key: the editors of the keys themselves, the new account's user name, and the employee number of
+// every register's entry and of a swipe by hand. The second connection reads what was stored.
+TEST_F(StoredKeys, AKeyEndingInABlankOrALineEndIsStoredWithoutItAndOneHoldingATabIsRefused) {
     struct Editor {
         const char* what;
         std::function<std::unique_ptr<QWidget>()> open;
@@ -331,7 +340,24 @@ TEST_F(StoredKeys, AKeyEndingInAWideBlankIsStoredWithoutItAndOneEndingInATabIsRe
         const char* tabRefused;              // the words for a tab
         const char* blankRefused;            // for a key of blanks alone
         std::function<void(QWidget*)> fill;  // the other boxes a save needs
+        const char* rows = "1";              // which of the table's rows the editor writes
     };
+    // An entry dialog opened by itself, as its menu opens it: there is no list to press F3 in.
+    const auto entry = [](auto make) {
+        return [make]() -> std::unique_ptr<QWidget> { return std::unique_ptr<QWidget>(make()); };
+    };
+    const auto leave = [] {
+        auto* f = new frmJiaQE;
+        f->LeaveKind = QK_SJ;
+        return f;
+    };
+    // 3 hours a day where the entry asks for hours, and an approver; 8:00 to 17:00 of today stand.
+    const auto registerEntry = [](QWidget* e) {
+        if (e->findChild<QLineEdit*>("txtHour")) testsupport::TypeOver(e, "txtHour", QStringLiteral("3"));
+        if (auto* ratify = e->findChild<QComboBox*>("cboRatify")) ratify->setCurrentText(QStringLiteral("王经理"));
+    };
+    const char* const empTab = "员工编号不能含有制表符、换行符等控制字符，请重新输入！";
+    const char* const empBlank = "员工编号不能为空，请输入！";
     const Editor editors[] = {
         {"employees", KeyList(Open<frmEmp>), "T_Emp", "F_EmpID", "txtCode",
          "编号不能含有制表符、换行符等控制字符，请重新输入！", "编  号:不能为空，请输入！",
@@ -351,6 +377,27 @@ TEST_F(StoredKeys, AKeyEndingInAWideBlankIsStoredWithoutItAndOneEndingInATabIsRe
         {"terminals", KeyList(Open<frmKQJ>), "T_KQJ", "F_Name", "txtName",
          "考勤机名称不能含有制表符、换行符等控制字符，请重新输入！", "考勤机名称:不能为空，请输入！",
          nullptr},
+        {"users",
+         [] {
+             auto l = std::make_unique<frmUser>();
+             l->show();
+             return std::unique_ptr<QWidget>(std::move(l));
+         },
+         "T_User", "F_UserID", "txtUser_0", "用户名不能含有制表符、换行符等控制字符，请重新输入！",
+         "用户名不能为空,请输入！", nullptr, "F_ID<>1"},
+        {"leave entries", entry(leave), "T_SJ", "F_EmpID", "txtEmpID", empTab, empBlank, registerEntry},
+        {"overtime entries", entry([] { return new frmJBanE; }), "T_JB", "F_EmpID", "txtEmpID", empTab, empBlank,
+         registerEntry},
+        {"field-work entries", entry([] { return new frmWQinE; }), "T_WQ", "F_EmpID", "txtEmpID", empTab,
+         empBlank, registerEntry},
+        {"swipes by hand", entry([] { return new frmShou; }), "T_Trans", "F_EmpID", "txtEmpID", empTab, empBlank,
+         nullptr},
+    };
+    const auto paste = [](const QString& text) {
+        return [text](QLineEdit* box) {
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        };
     };
     struct Entry {
         const char* what;
@@ -372,12 +419,9 @@ TEST_F(StoredKeys, AKeyEndingInAWideBlankIsStoredWithoutItAndOneEndingInATabIsRe
              QTest::keyClicks(box, "E05");
          },
          QStringLiteral("\u00a0E05"), Entry::Stored},
-        {"E05 and a tab, pasted",
-         [](QLineEdit* box) {
-             QGuiApplication::clipboard()->setText(QStringLiteral("E05\t"));
-             QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-         },
-         QStringLiteral("E05\t"), Entry::TabRefused},
+        {"E05 and a tab, pasted", paste(QStringLiteral("E05\t")), QStringLiteral("E05\t"), Entry::Stored},
+        {"E05 and a line end, pasted", paste(QStringLiteral("E05\n")), QStringLiteral("E05\n"), Entry::Stored},
+        {"E0, a tab and 5, pasted", paste(QStringLiteral("E0\t5")), QStringLiteral("E0\t5"), Entry::TabRefused},
         {"a full-width blank alone",
          [](QLineEdit* box) { testsupport::CommitText(box, QStringLiteral("\u3000")); },
          QStringLiteral("\u3000"), Entry::BlankRefused},
@@ -386,7 +430,13 @@ TEST_F(StoredKeys, AKeyEndingInAWideBlankIsStoredWithoutItAndOneEndingInATabIsRe
         for (const Entry& en : entries) {
             for (const bool byKey : {true, false}) {
                 SCOPED_TRACE(std::string(ed.what) + ": " + en.what + (byKey ? ", F2" : ", the save button"));
-                b.Execute(QStringLiteral("delete from %1").arg(QString::fromLatin1(ed.table)));
+                b.Execute(QStringLiteral("delete from %1 where %2")
+                              .arg(QString::fromLatin1(ed.table), QString::fromLatin1(ed.rows)));
+                // The employee an entry is for, with a card for a swipe.
+                if (QString::fromLatin1(ed.table) != "T_Emp")
+                    b.Execute(
+                        "insert or replace into T_Emp(F_EmpID,F_Name,F_Dept,F_IsKQ,F_CardID) "
+                        "values('E05','乙','生产部',1,'C05')");
                 std::unique_ptr<QWidget> window = ed.open();
                 boxes.Clear();
                 testsupport::ModalDriver driver([&](QWidget* e) {
@@ -413,15 +463,21 @@ TEST_F(StoredKeys, AKeyEndingInAWideBlankIsStoredWithoutItAndOneEndingInATabIsRe
                     boxes.Answer(ui::vbNo);  // leave without saving
                     requireChild<QPushButton>(e, "cmdClose")->click();
                 });
-                QTest::keyClick(window->findChild<grid::FlexGrid*>(), Qt::Key_F3);
+                if (auto* users = qobject_cast<frmUser*>(window.get()))
+                    QTest::mouseClick(requireChild<QPushButton>(users, "cmdAdd"), Qt::LeftButton);
+                else if (auto* g = window->findChild<grid::FlexGrid*>())
+                    QTest::keyClick(g, Qt::Key_F3);
+                else
+                    static_cast<QDialog*>(window.get())->exec();
                 ASSERT_TRUE(driver.Done());
                 EXPECT_TRUE(driver.Failure().isEmpty()) << driver.Failure().toStdString();
                 const bool stored = en.outcome == Entry::Stored;
                 if (stored) {
                     EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().prompt.toStdString() : "");
                 }
-                EXPECT_EQ(RowsOfB(QStringLiteral("select quote(%1) from %2")
-                                      .arg(QString::fromLatin1(ed.column), QString::fromLatin1(ed.table))),
+                EXPECT_EQ(RowsOfB(QStringLiteral("select quote(%1) from %2 where %3")
+                                      .arg(QString::fromLatin1(ed.column), QString::fromLatin1(ed.table),
+                                           QString::fromLatin1(ed.rows))),
                           stored ? QStringList{"'E05'"} : QStringList());
             }
         }

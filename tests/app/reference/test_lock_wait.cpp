@@ -120,7 +120,8 @@ TEST_F(LockWait, ASaveWaitingForAnotherWorkstationShowsTheWaitWindowThenItsOutco
         bool stored;         // the save's outcome
     } cases[] = {
         {"B lets go within the wait: saved", true, ado::Connection::kDefaultBusyTimeoutMs, true},
-        {"B keeps it beyond the wait: not saved, the editor stays", false, 1500, false},
+        // A write waits three times a read's time-out.
+        {"B keeps it beyond the wait: not saved, the editor stays", false, 800, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

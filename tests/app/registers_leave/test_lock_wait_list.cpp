@@ -35,7 +35,7 @@ protected:
 
 }  // namespace
 
-// The commit waits its time for B's read and fails; the deletion is then not tried again with a second
+// The commit waits a write's time for B's read and fails; the deletion is then not tried again with a second
 // wait (which B's end would have let through after the user was told it failed): told once, the record
 // and its row stay.
 TEST_F(ListLockWait, ACommitThatWaitedInVainForAReaderIsToldAtOnceAndDeletesNothing) {

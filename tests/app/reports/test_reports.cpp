@@ -14,6 +14,7 @@
 #include <set>
 
 #include "ListTest.h"
+#include "ado/JetSql.h"
 #include "core/mdlConst.h"
 #include "grid/FlexGrid.h"
 #include "ini/Ini.h"
@@ -26,6 +27,7 @@
 #include "shell/modPrintLayouts.h"
 #include "shell/modPub.h"
 #include "support/ModalDriver.h"
+#include "support/WaitPaints.h"
 #include "support/Widgets.h"
 #include "ui/MsgBox.h"
 
@@ -587,6 +589,76 @@ TEST_F(ReportPrints, ALongReasonTypedLaterPrintsWhole) {
     EXPECT_FALSE(text.contains(QStringLiteral("…"))) << text.toStdString();
     for (const char* other : {"张三", "王五", "2026-03-02", "17:00"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(other))) << other;
+}
+
+// The first layout of the daily list at 100,000 rows gives each column the room of the longest text it
+// shows in any row: a long name, department and note held by a handful of rows in the middle of the list,
+// far from its first page and from its last row, print whole, within the paper, on a later printout of
+// those rows alone. The layout is made under the wait window.
+TEST_F(ReportPrints, AFirstLayoutMadeFromALongListFitsTheTextsOfItsRareRows) {
+    const QString name = QStringLiteral("阿卜杜热合曼买买提江");
+    const QString dept = QStringLiteral("西北区乌鲁木齐分厂");
+    const QString note = QStringLiteral("陪同家人前往外地医院复查");
+    ASSERT_EQ(name.size(), 10);
+    ASSERT_EQ(dept.size(), 9);
+    ASSERT_EQ(note.size(), 12);
+    // Listed by department, employee and day: 生产部, then the rare department, then 质检部.
+    conn.Execute("delete from T_KQ");
+    conn.ExecuteNative(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<99997) "
+        "INSERT INTO T_KQ(F_EmpID,F_Name,F_Dept,F_Date,F_KQType,F_Shift,F_In1,F_Out1,F_Note) "
+        "SELECT printf('E%04d',i/100),'员工'||printf('%04d',i/100),iif(i<50000,'生产部','质检部'),"
+        "date('2025-01-01','+'||(i%100)||' days'),'正常','白班','08:00','17:00','' FROM n");
+    for (const char* day : {"2025-02-01", "2025-02-02"})
+        conn.Execute(QStringLiteral("insert into T_KQ(F_EmpID,F_Name,F_Dept,F_Date,F_KQType,F_Shift,F_Note) "
+                                    "values('E5000',%1,%2,'%3','正常','白班','')")
+                         .arg(ado::Quote(name), ado::Quote(dept), QString::fromLatin1(day)));
+    conn.Execute(QStringLiteral("update T_KQ set F_Note=%1 where F_EmpID='E0700' and F_Date in "
+                                "('2025-01-31','2025-02-01')")
+                     .arg(ado::Quote(note)));
+
+    const Report report{"G_KAOQIN", "frmKQ", {}, ""};
+    QWidget* w = Open(report);
+    ASSERT_NE(w, nullptr);
+    auto* grid = requireChild<grid::FlexGrid>(w, "msfGrid");
+    ASSERT_EQ(grid->Rows(), 100001);
+    // The first printout makes the layout; the choice of the printer is cancelled there.
+    olvaster::SetPrinterOpener(
+        [](const olvaster::PrinterRequest&) { return std::unique_ptr<olvaster::DrawSurface>(); });
+    boxes.Clear();
+    {
+        testsupport::WaitPaints wait;
+        ClickTool(w, "BTN_PRINT");
+        EXPECT_FALSE(wait.paintedAt.empty()) << "the layout was made without the wait window";
+    }
+    EXPECT_EQ(boxes.Count(), 0) << boxes.Last().prompt.toStdString();
+    const QString mode =
+        Rows(QStringLiteral("select F_ModeID from T_Prn where F_Key='%1'").arg(report.key)).value(0);
+    ASSERT_TRUE(ini::HasSection(IniFilePath(), "Table" + mode));
+    olvaster::SetPrinterOpener([this](const olvaster::PrinterRequest& r) {
+        ++printJobs;
+        return olvaster::OpenPdfFile(pdf, r);
+    });
+
+    conn.Execute(
+        QStringLiteral("delete from T_KQ where F_EmpID<>'E5000' and F_Note<>%1").arg(ado::Quote(note)));
+    boxes.Answer(ui::vbYes);
+    ClickTool(w, "BTN_REFRESH");
+    ASSERT_EQ(grid->Rows(), 5);
+    boxes.Clear();
+    const QString text = Print(w, "rare");
+    EXPECT_EQ(boxes.Count(), 0) << boxes.Last().prompt.toStdString();
+    for (const QString& whole : {name, dept, note})
+        EXPECT_TRUE(text.contains(whole)) << whole.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("…"))) << text.toStdString();
+    // The printed columns take no more than the width between the margins of the landscape paper.
+    double table = 0;
+    for (const QString& key : ini::Keys(IniFilePath(), "Table" + mode)) {
+        if (!key.startsWith("Col")) continue;
+        const QStringList parts = ini::ReadString(IniFilePath(), "Table" + mode, key).split(',');
+        if (parts.value(0) == "0") table += parts.value(1).toDouble();
+    }
+    EXPECT_LE(table, (297 - 2 * 10) * 56.7);
 }
 
 // The monthly statistics print their year and month whole on every row: from a layout made while the list

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -236,23 +237,50 @@ TEST_F(RosterEditorTest, CycleFillRepeatsFromTheFirstDay) {
     }
 }
 
-TEST_F(RosterEditorTest, CycleLengthOutsideOneToTenIsRefusedByTheDialog) {
-    Open();
-    Show();
-    testsupport::ModalDriver driver([&](QWidget* w) {
-        auto* days = requireChild<QLineEdit>(w, "txtDays");
-        days->setText("0");
-        requireChild<QPushButton>(w, "cmdOK")->click();
-        EXPECT_TRUE(w->isVisible());
-        days->setText("12");
-        requireChild<QPushButton>(w, "cmdOK")->click();
-        EXPECT_TRUE(w->isVisible());
-        requireChild<QPushButton>(w, "cmdCancel")->click();
-    });
-    Child<QPushButton>("cmdCyc")->click();
-    ASSERT_TRUE(driver.Done()) << driver.Failure().toStdString();
-    EXPECT_EQ(boxes.Count(), 2);
-    EXPECT_FALSE(editor->Dirty());
+// A length the ten lists cannot hold is refused as out of range, however many its digits; a text that is no
+// whole number ("3.", typed: the box takes a point) as no number; blanks alone as no length, which fills
+// nothing. The dialog stays open after a refusal and the board is untouched.
+TEST_F(RosterEditorTest, ACycleLengthIsRefusedByTheDialogForWhatItIs) {
+    const QString range = QStringLiteral("一个周期的天数应在1到10之间！");
+    const QString notWhole = QStringLiteral("一个周期的天数只能输入整数，不能输入小数、字母或其他字符！");
+    const struct {
+        QString typed, pasted;
+        QString told;  // empty: taken
+    } cases[] = {
+        {QStringLiteral("0"), {}, range},
+        {{}, QStringLiteral("12"), range},
+        {{}, QStringLiteral("99999999999"), range},
+        {QStringLiteral("3."), {}, notWhole},
+        {{}, QStringLiteral("-3"), notWhole},
+        {{}, QStringLiteral("\u3000"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.typed + c.pasted).toStdString());
+        Open();
+        Show();
+        boxes.Clear();
+        testsupport::ModalDriver driver([&](QWidget* w) {
+            auto* days = requireChild<QLineEdit>(w, "txtDays");
+            days->setFocus();
+            QTest::keyClicks(days, c.typed);
+            if (!c.pasted.isEmpty()) {
+                QApplication::clipboard()->setText(c.pasted);
+                QTest::keyClick(days, Qt::Key_V, Qt::ControlModifier);
+            }
+            ASSERT_EQ(days->text(), c.typed + c.pasted);
+            requireChild<QPushButton>(w, "cmdOK")->click();
+            if (c.told.isEmpty()) {
+                EXPECT_FALSE(w->isVisible());
+                return;
+            }
+            EXPECT_TRUE(w->isVisible());
+            requireChild<QPushButton>(w, "cmdCancel")->click();
+        });
+        Child<QPushButton>("cmdCyc")->click();
+        ASSERT_TRUE(driver.Done()) << driver.Failure().toStdString();
+        EXPECT_EQ(boxes.Prompts(), c.told.isEmpty() ? QStringList() : QStringList{c.told});
+        EXPECT_FALSE(editor->Dirty());
+    }
 }
 
 TEST_F(RosterEditorTest, CompanyRosterIsStoredWithEmptyDaysAfterTheMonthEnd) {

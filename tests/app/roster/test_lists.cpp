@@ -95,9 +95,49 @@ TEST_F(ListTest, RosterListOpensOnTheCurrentMonthWithNamesAndHiddenKeys) {
     EXPECT_EQ(Cells(g, r + 3, 1, 5), QStringList({"按轮值组合排班", "", "", "乙组", "夜班"}));
     EXPECT_EQ(Cells(g, r + 4, 1, 2), QStringList({"按部门排班", ""}));
     EXPECT_EQ(Cells(g, r + 1, 36, 40), QStringList({"3", "3", "2", "", "0"}));
-    EXPECT_EQ(requireChild<QLabel>(&list, "lblCount")->text(), "0");
+    EXPECT_EQ(requireChild<QLabel>(&list, "lblCount")->text(), "5") << "counts the rows it lists";
     EXPECT_TRUE(requireChild<QLabel>(&list, "lblMsg")->text().isEmpty());
     testsupport::SaveScreenshot(&list, "frmRostB");
+}
+
+// Rosters another program stored with a month no editor writes, a NUL after it or as a blob, beside one in
+// order: the list shows each and counts every row it shows, and names the odd month as the stored-values
+// reader shows it (the NUL written out); opening that roster tells its month the same way.
+TEST_F(ListTest, ARosterWhoseMonthHasANulOrIsABlobIsListedCountedAndNamedAsTheReaderShowsIt) {
+    const QString tail = QStringLiteral("不是年月(如200311)");
+    const struct {
+        const char* what;
+        QString month;  // SQL, as another program wrote it
+        QString listed, opened;
+    } cases[] = {
+        {"a NUL after the month", ado::Quote(month) + "||char(0)",
+         QStringLiteral("“%1[U+0000]”").arg(month) + tail,
+         QStringLiteral("年月“%1[U+0000]”无法读取").arg(month)},
+        {"the month as a blob", QStringLiteral("CAST(%1 AS BLOB)").arg(ado::Quote(month)),
+         QStringLiteral("“%1”是二进制数据，").arg(month) + tail, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("delete from T_Roster");
+        AddRoster(1, month, "1", 0, "", 0, "早班");
+        Exec(QStringLiteral("insert into T_Roster(ROSTER_NUM,FSCL_MONTH,ROST_TYPE,MON_WORK_HOURS,F_D1) "
+                            "values(2,%1,'1',0,'中班')")
+                 .arg(c.month));
+        boxes.Clear();
+        frmRostB list;
+        list.show();
+        auto* g = requireChild<grid::FlexGrid>(&list, "msfGrid");
+        EXPECT_EQ(Column(g, 36), QStringList({"1", "2"}));
+        EXPECT_EQ(requireChild<QLabel>(&list, "lblCount")->text(), "2") << "counts the rows it shows";
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_TRUE(boxes.Last().prompt.contains(c.listed)) << boxes.Last().prompt.toStdString();
+        if (c.opened.isEmpty()) continue;
+        boxes.Clear();
+        g->SetRow(RowOf(g, "2", 36));
+        QTest::keyClick(g, Qt::Key_E, Qt::ControlModifier);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_TRUE(boxes.Last().prompt.contains(c.opened)) << boxes.Last().prompt.toStdString();
+    }
 }
 
 TEST_F(ListTest, RosterListAddsModifiesAndDeletesThroughTheEditor) {

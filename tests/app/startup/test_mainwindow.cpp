@@ -462,97 +462,133 @@ TEST_F(ProgramTest, AnOpeningWhileAnotherWorkstationHoldsTheDatabaseOffersRetryA
     SetMaintLockWait(wait);
 }
 
-// Another workstation takes the database, longer than a read waits, just as this one has opened it
-// (the login's list of accounts) or as its user presses 登录 (the account's password): the read is told as
-// the opening tells such a lock (重试/取消), never as a database without accounts or as a wrong password.
-// Tried again (the other workstation has let go by then), the list is filled and the password taken;
-// given up, the failed read is told, and once the database is free the user logs in.
-TEST_F(ProgramTest, TheLoginsReadsUnderAnotherWorkstationsLockAskToTryAgainAndAreRightOnceItIsLetGo) {
+// Another workstation takes the database, longer than a read waits, just as this one has opened it (the
+// login's list of accounts, at the start or at 文件 › 登录) or as its user presses 登录 (the account's
+// password): the read is told as the opening tells such a lock (重试/取消), never as a database without
+// accounts or as a wrong password. Tried again once the other workstation has let go (it does as it is
+// asked), the list is whole and the password taken. Given up while it still holds the database, the failed
+// read is told and the dialog stays usable: the list says it was not read, and once the database is free,
+// 登录 or opening the list reads it again for the user to choose from, and 登录 then logs in.
+TEST_F(ProgramTest, TheLoginsReadsUnderAnotherWorkstationsLockAskToTryAgainAndLeaveAUsableDialogWhenGivenUp) {
     AddUser("clerk", "pw", RIGHT_LEAVE);
     const QString busy = QStringLiteral("读取数据未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。");
     const QStringList accounts{"clerk", "管理员"};
+    enum class Read { List, Password };
+    enum class Again { ByLogin, ByOpeningTheList };
     struct Case {
         const char* what;
-        bool atLogin;  // the lock is taken as 登录 is pressed, not as the database has opened
+        Read read;
+        bool relogin;  // 文件 › 登录 in a running program, not the start
         bool retry;
+        Again again;  // how a list given up is read again
     };
-    for (const Case& c :
-         {Case{"list, tried again", false, true}, Case{"list, given up", false, false},
-          Case{"password, tried again", true, true}, Case{"password, given up", true, false}}) {
+    for (const Case& c : {Case{"list at the start, tried again", Read::List, false, true, Again::ByLogin},
+                          Case{"list at the start, given up, 登录", Read::List, false, false, Again::ByLogin},
+                          Case{"list at the start, given up, opened", Read::List, false, false,
+                               Again::ByOpeningTheList},
+                          Case{"list at 文件 › 登录, given up, 登录", Read::List, true, false, Again::ByLogin},
+                          Case{"password, tried again", Read::Password, false, true, Again::ByLogin},
+                          Case{"password, given up", Read::Password, false, false, Again::ByLogin}}) {
         SCOPED_TRACE(c.what);
         ended = 0;
         loginShown = false;
+        if (c.relogin) {
+            Start(LoginAs("管理员", ""));
+            ASSERT_NE(Main(), nullptr);
+        }
         boxes.Clear();
         boxes.Answer(c.retry ? ui::vbRetry : ui::vbCancel);
         std::unique_ptr<testsupport::DatabaseHeld> held;
-        // Tried again, the other workstation has let go by then.
-        testsupport::OnAsked letGo(ReadRefusedText(), [&] {
-            if (c.retry && held) held->Release();
+        auto take = [&] { held = std::make_unique<testsupport::DatabaseHeld>(folder.DbPath(), 60000); };
+        // Tried again: the other workstation lets go as the user is asked, after the read waited in vain.
+        bool heldWhenAsked = false;
+        const ui::OpeningCheck check = ui::SetOpeningCheck([&](const QString& what) {
+            if (what != ReadRefusedText() || !held) return;
+            heldWhenAsked = held->Held();
+            if (c.retry) held->Release();
         });
-        QStringList listed, toldAtList, toldAtLogin;
-        bool heldAtLogin = false;
-        {
-            testsupport::ModalDriver driver(
-                [&](QWidget* w) {
-                    loginShown = true;
-                    auto* users = requireChild<QComboBox>(w, "cboUser");
-                    for (int i = 0; i < users->count(); ++i) listed << users->itemText(i);
-                    toldAtList = boxes.Prompts();
-                    if (listed.isEmpty()) {
-                        // Nothing to choose: the user leaves and starts again later.
-                        QTest::mouseClick(requireChild<QPushButton>(w, "cmdCancel"), Qt::LeftButton);
-                        return;
-                    }
-                    users->setCurrentIndex(users->findText("clerk"));
-                    auto* password = requireChild<QLineEdit>(w, "txtPassword");
-                    password->setFocus();
-                    QTest::keyClicks(password, "pw");
-                    if (c.atLogin) held = std::make_unique<testsupport::DatabaseHeld>(folder.DbPath(), 60000);
-                    QTest::mouseClick(requireChild<QPushButton>(w, "cmdLogin"), Qt::LeftButton);
-                    toldAtLogin = boxes.Prompts();
-                    if (!w->isVisible()) return;
-                    // Given up: the dialog stays with what was typed; once the database is free the same 登录
-                    // works.
-                    heldAtLogin = held && held->Held();
-                    held.reset();
-                    EXPECT_EQ(password->text(), "pw");
-                    QTest::mouseClick(requireChild<QPushButton>(w, "cmdLogin"), Qt::LeftButton);
-                    if (w->isVisible())
-                        QTest::mouseClick(requireChild<QPushButton>(w, "cmdCancel"), Qt::LeftButton);
-                },
-                30000);
+        QStringList listed, toldAtList, toldAtLogin, listedAgain, toldAgain;
+        QString unreadSays;
+        bool heldWhenGivenUp = false;
+        int askedButtons = -1;
+        const testsupport::ModalDriver::Action login = [&](QWidget* w) {
+            loginShown = true;
+            auto* users = requireChild<QComboBox>(w, "cboUser");
+            auto* password = requireChild<QLineEdit>(w, "txtPassword");
+            auto* ok = requireChild<QPushButton>(w, "cmdLogin");
+            for (int i = 0; i < users->count(); ++i) listed << users->itemText(i);
+            toldAtList = boxes.Prompts();
+            if (!boxes.Calls().empty()) askedButtons = boxes.Calls()[0].buttons;
+            if (listed.isEmpty()) {
+                // Given up: the list says so; once the other workstation let go it is read again.
+                unreadSays = users->placeholderText();
+                heldWhenGivenUp = held && held->Held();
+                held->Release();
+                boxes.Clear();
+                if (c.again == Again::ByOpeningTheList) {
+                    QTest::mouseClick(users, Qt::LeftButton);
+                    users->hidePopup();
+                } else {
+                    QTest::mouseClick(ok, Qt::LeftButton);
+                }
+                for (int i = 0; i < users->count(); ++i) listedAgain << users->itemText(i);
+                toldAgain = boxes.Prompts();
+                if (!w->isVisible() || users->count() == 0) return;
+            }
+            boxes.Clear();
+            users->setCurrentIndex(users->findText("clerk"));
+            password->setFocus();
+            QTest::keyClicks(password, "pw");
+            if (c.read == Read::Password) take();
+            QTest::mouseClick(ok, Qt::LeftButton);
+            toldAtLogin = boxes.Prompts();
+            if (askedButtons < 0 && !boxes.Calls().empty()) askedButtons = boxes.Calls()[0].buttons;
+            if (!w->isVisible()) return;
+            // Given up: the dialog stays with what was typed; once the database is free the same 登录 works.
+            heldWhenGivenUp = held && held->Held();
+            held->Release();
+            EXPECT_EQ(password->text(), "pw");
+            QTest::mouseClick(ok, Qt::LeftButton);
+            if (w->isVisible()) QTest::mouseClick(requireChild<QPushButton>(w, "cmdCancel"), Qt::LeftButton);
+        };
+        if (c.relogin) {
+            testsupport::ModalDriver driver(login, 30000);
+            if (c.read == Read::List) take();
+            requireChild<QAction>(Main(), "mnuFLogin")->trigger();
+            EXPECT_EQ(driver.Handled(), 1);
+        } else {
+            testsupport::ModalDriver driver(login, 30000);
             ::Main();
-            if (!c.atLogin) held = std::make_unique<testsupport::DatabaseHeld>(folder.DbPath(), 60000);
+            if (c.read == Read::List) take();
             ASSERT_TRUE(QTest::qWaitFor([&] { return ended > 0 || (Main() && Main()->isVisible()); }, 30000));
-            ASSERT_TRUE(loginShown);
         }
+        ui::SetOpeningCheck(check);
+        ASSERT_TRUE(loginShown);
+        ASSERT_TRUE(held) << "the lock was taken";
         held.reset();
 
         const QStringList asked{ReadRefusedText()};
-        if (c.atLogin) {
+        EXPECT_TRUE(heldWhenAsked) << "asked while the other workstation held the database";
+        if (c.read == Read::Password) {
             EXPECT_EQ(listed, accounts);
             EXPECT_EQ(toldAtList, QStringList{});
             EXPECT_EQ(toldAtLogin, c.retry ? asked : asked + QStringList{busy})
                 << "never told that the password is wrong";
-            if (!c.retry) {
-                EXPECT_TRUE(heldAtLogin) << "given up while the lock was still held";
-            }
         } else {
             EXPECT_EQ(listed, c.retry ? accounts : QStringList{});
             EXPECT_EQ(toldAtList, c.retry ? asked : asked + QStringList{busy})
                 << "never shown as a database without accounts";
+            if (!c.retry) {
+                EXPECT_EQ(unreadSays, "用户列表未能读取，按[登录]重新读取");
+                EXPECT_EQ(listedAgain, accounts) << "read again whole";
+                EXPECT_EQ(toldAgain, QStringList{}) << "never \"请输入用户名!\" for a list not read";
+            }
+            EXPECT_EQ(toldAtLogin, QStringList{});
         }
-        ASSERT_FALSE(boxes.Calls().empty());
-        EXPECT_EQ(boxes.Calls()[0].buttons, ui::vbRetryCancel | ui::vbExclamation);
-        if (!c.atLogin && !c.retry) {
-            // Left, and started again once the other workstation let go.
-            EXPECT_EQ(ended, 1);
-            EndApplication();
-            ended = 0;
-            boxes.Clear();
-            Start(LoginAs("clerk", "pw"));
-            EXPECT_TRUE(boxes.Calls().empty());
+        if (!c.retry) {
+            EXPECT_TRUE(heldWhenGivenUp) << "given up while the lock was still held";
         }
+        EXPECT_EQ(askedButtons, ui::vbRetryCancel | ui::vbExclamation);
         EXPECT_EQ(ended, 0);
         ASSERT_NE(Main(), nullptr);
         EXPECT_TRUE(Main()->isVisible());

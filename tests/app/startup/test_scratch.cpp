@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -18,10 +19,13 @@
 #include "library/DrawSurface.h"
 #include "library/PrinterChoice.h"
 #include "support/Child.h"
+#include "support/FolderContents.h"
 #include "support/Widgets.h"
+#include "ui/Leftover.h"
 #include "ui/ScratchFile.h"
 
 using testsupport::EndHolder;
+using testsupport::FolderContents;
 using testsupport::Made;
 using testsupport::TempDirVar;
 using testsupport::requireChild;
@@ -42,25 +46,24 @@ Made MakeScratch(const QString& folder, const QString& kind, bool asFolder, bool
         alive);
 }
 
-// Every file under folder (hidden too) with its bytes, by path relative to folder.
-std::map<QString, QByteArray> Contents(const QString& folder) {
-    std::map<QString, QByteArray> out;
-    std::function<void(const QString&)> walk = [&](const QString& sub) {
-        const QDir dir(folder + sub);
-        for (const QFileInfo& e :
-             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-            const QString rel = sub + "/" + e.fileName();
-            if (e.isDir()) {
-                out[rel + "/"] = QByteArray();
-                walk(rel);
-                continue;
-            }
-            QFile f(e.filePath());
-            out[rel] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-        }
-    };
-    walk(QString());
-    return out;
+// What a parts folder's maker killed after it made the folder, and before the folder's own lock file held
+// its record, leaves: the record it made beside the folder before the folder, and the folder (with the
+// lock file made but still empty, when withLock).
+QString LeaveUnfinishedFolder(const QString& where, bool withLock) {
+    return testsupport::MadeInChild(
+               [&] {
+                   const QString name =
+                       where + "/.xlsx-" + QUuid::createUuid().toString(QUuid::Id128) + ".parts";
+                   const QByteArray beside = QFile::encodeName(ui::detail::LockBeside(name));
+                   const int fd = ::open(beside.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                   if (fd < 0 || ui::detail::TryLock(fd) != 0 || !ui::detail::WriteScratchRecord(fd, nullptr) ||
+                       ::mkdir(QFile::encodeName(name).constData(), 0700) != 0)
+                       return QString();
+                   if (withLock && !QFile(name + "/lock").open(QIODevice::WriteOnly)) return QString();
+                   return name;
+               },
+               false)
+        .path;
 }
 
 void Put(const QString& path, const QByteArray& bytes) {
@@ -89,6 +92,16 @@ void PutLookAlikes(const QString& folder) {
     Put(folder + "/.xlsx-" + hex + ".parts/photo.jpg", "jpeg");
     // The program makes no parts folder for a printout.
     Put(folder + "/.printout-" + hex + ".parts/lock", "");
+    // Names exactly of the program's forms, and what its writers put there, but without the lock file
+    // holding the program's record: nothing proves them the program's.
+    const QString other = "fedcba9876543210fedcba9876543210";
+    Put(folder + "/.xlsx-" + other + ".tmp", "a workbook of the user's\n");
+    Put(folder + "/.printout-" + other + ".tmp", "a printout of the user's\n");
+    Put(folder + "/.xlsx-" + other + ".lock", "not a record\n");
+    Put(folder + "/.xlsx-" + other + ".parts/tmp.Ab3dE5fG7h", "parts\n");
+    Put(folder + "/.xlsx-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.parts/lock", "");
+    Put(folder + "/.xlsx-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.parts/tmp.Cd4eF6gH8i", "parts\n");
+    ASSERT_TRUE(QDir().mkpath(folder + "/.xlsx-bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb.parts"));
     // Two hours old, unlocked: age proves nothing.
     const QByteArray old = QFile::encodeName(folder + "/.xlsx-old.parts");
     const struct timeval ago[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
@@ -127,7 +140,7 @@ TEST_F(ProgramTest, OnlyTheProgramsOwnDeadScratchIsRemoved) {
             for (const Made& m : made) EndHolder(m.holder);
         }
     } ender{live};
-    const auto userFilesInExports = Contents(exports), userFilesInTemp = Contents(temp);
+    const auto userFilesInExports = FolderContents(exports), userFilesInTemp = FolderContents(temp);
 
     struct Caller {
         const char* what;
@@ -169,14 +182,15 @@ TEST_F(ProgramTest, OnlyTheProgramsOwnDeadScratchIsRemoved) {
                 dead << MakeScratch(where, s.kind, s.asFolder, false).path;
                 ASSERT_TRUE(QFileInfo::exists(dead.back())) << dead.back().toStdString();
             }
-            // A parts folder whose maker was killed before it made the folder's lock file.
-            dead << where + "/.xlsx-" + QUuid::createUuid().toString(QUuid::Id128) + ".parts";
-            ASSERT_TRUE(QDir().mkdir(dead.back()));
+            for (const bool withLock : {false, true}) {
+                dead << LeaveUnfinishedFolder(where, withLock);
+                ASSERT_TRUE(QFileInfo(dead.back()).isDir()) << dead.back().toStdString();
+            }
         }
         c.run();
         for (const QString& d : dead) EXPECT_FALSE(QFileInfo::exists(d)) << d.toStdString();
         for (const Made& m : live) EXPECT_TRUE(QFileInfo::exists(m.path)) << m.path.toStdString();
-        EXPECT_EQ(Contents(exports), userFilesInExports);
-        EXPECT_EQ(Contents(temp), userFilesInTemp);
+        EXPECT_EQ(FolderContents(exports), userFilesInExports);
+        EXPECT_EQ(FolderContents(temp), userFilesInTemp);
     }
 }

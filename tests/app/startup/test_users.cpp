@@ -100,30 +100,48 @@ TEST_F(UserForms, NewUsersAreAddedHashedWithoutRightsAndNamesStayUnique) {
 }
 
 // The accounts' list read while another workstation holds the database past the wait: asked as the start
-// asks (重试/取消); tried again once it let go, every account is listed; given up, the failed read is told,
-// never shown as a database without accounts.
-TEST_F(UserForms, TheAccountsListUnderAnotherWorkstationsLockAsksToTryAgainAndTellsWhenGivenUp) {
+// asks (重试/取消); tried again once it let go (it does as the user is asked), every account is listed;
+// given up while it still holds the database, the failed read is told, never shown as a database without
+// accounts, and the next action starts from the whole list: an account added then joins every other, not
+// a list of itself alone.
+TEST_F(UserForms, TheAccountsListUnderAnotherWorkstationsLockAsksToTryAgainAndTheNextActionReadsItWhole) {
     AddUser("clerk", "pw", 0);
     AddUser("keeper", "pw", 0);
     gConn->SetBusyTimeout(1000);
     ShowLockWaits(true);
+    const QString busy = QStringLiteral("读取数据未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。");
     for (const bool retry : {true, false}) {
         SCOPED_TRACE(retry ? "tried again" : "given up");
         testsupport::DatabaseHeld held(folder.DbPath(), 60000);
-        // Tried again, the other workstation has let go by then.
-        testsupport::OnAsked letGo(ReadRefusedText(), [&] {
+        bool heldWhenAsked = false;
+        const ui::OpeningCheck check = ui::SetOpeningCheck([&](const QString& what) {
+            if (what != ReadRefusedText()) return;
+            heldWhenAsked = held.Held();
             if (retry) held.Release();
         });
         boxes.Clear();
         boxes.Answer(retry ? ui::vbRetry : ui::vbCancel);
         frmUser list;
         list.show();
-        const QStringList told = boxes.Prompts();
-        QStringList expected{ReadRefusedText()};
-        if (!retry)
-            expected << QStringLiteral("读取数据未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。");
-        EXPECT_EQ(told, expected);
+        ui::SetOpeningCheck(check);
+        EXPECT_TRUE(heldWhenAsked);
+        const QStringList told = retry ? QStringList{ReadRefusedText()} : QStringList{ReadRefusedText(), busy};
+        EXPECT_EQ(boxes.Prompts(), told);
         EXPECT_EQ(Nodes(&list), retry ? QStringList({"clerk", "keeper"}) : QStringList());
+        if (retry) continue;
+        // The other workstation lets go; an account is added.
+        EXPECT_TRUE(held.Held());
+        held.Release();
+        boxes.Clear();
+        testsupport::ModalDriver driver([](QWidget* w) {
+            Fill(w, "newbie", "", "pw", "pw");
+            QTest::mouseClick(requireChild<QPushButton>(w, "cmdSaveClose"), Qt::LeftButton);
+        });
+        QTest::mouseClick(requireChild<QPushButton>(&list, "cmdAdd"), Qt::LeftButton);
+        EXPECT_EQ(driver.Handled(), 1);
+        EXPECT_EQ(boxes.Count(), 0) << boxes.Prompts().join("\n").toStdString();
+        EXPECT_EQ(Nodes(&list), QStringList({"clerk", "keeper", "newbie"}));
+        EXPECT_TRUE(UserExists("newbie"));
     }
     ShowLockWaits(false);
 }

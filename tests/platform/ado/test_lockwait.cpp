@@ -51,7 +51,7 @@ TEST_F(DbTest, ALockWaitIsToldAfterASecondAndEndsWithItsStatement) {
     } cases[] = {
         {"a short wait goes unmentioned", 300, 5000, false, true, false},
         {"a long one is told and ends when the lock comes", kWhenTold, 5000, false, true, true},
-        {"one that gives up is told and ends", kAfterTheStatement, 1300, false, false, true},
+        {"one that gives up is told and ends", kAfterTheStatement, 600, false, false, true},
         {"no second wait", kAfterTheStatement, 5000, true, false, false},
     };
     int id = 0;
@@ -201,4 +201,109 @@ TEST_F(DbTest, AReadThatWaitedInVainIsReadAgainWhenTheHookSaysSo) {
     ado::Recordset rs;
     rs.Open("select count(*) from T_Dept", conn);
     EXPECT_EQ(rs.Field(0).toInt(), 2) << "the refused write wrote nothing";
+}
+
+// Every way a statement writes waits for another workstation's lock by the one rule, three times as long as
+// a read: an insert or a commit meeting another's long read (its shared lock), a write or a transaction's
+// begin meeting another's write. The other workstation lets go as soon as the statement has waited longer
+// than a read would: each write then goes through, while a read has given up by then.
+TEST_F(DbTest, EveryWriteWaitsForAnotherWorkstationsLockLongerThanAReadBeforeItGivesUp) {
+    using Hold = testsupport::DatabaseHeld::Hold;
+    enum class Way { Execute, Command, Begin, Commit, Read };
+    struct Case {
+        const char* name;
+        Way way;
+        Hold hold;
+        bool writes;
+    } cases[] = {
+        {"an insert meets a long read", Way::Execute, Hold::Reading, true},
+        {"an insert meets a write", Way::Execute, Hold::Whole, true},
+        {"a prepared update meets a write", Way::Command, Hold::Whole, true},
+        {"a transaction's begin meets a write", Way::Begin, Hold::Whole, true},
+        {"a transaction's commit meets a long read", Way::Commit, Hold::Reading, true},
+        {"a read meets a write", Way::Read, Hold::Whole, false},
+    };
+    conn.Execute("insert into T_Dept (F_ID,F_Name) values (1,'一车间')");
+    conn.SetBusyTimeout(1200);
+    ASSERT_EQ(conn.WriteTimeout(), 3 * 1200);
+    int id = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<testsupport::DatabaseHeld> held;
+        auto take = [&] {
+            held = std::make_unique<testsupport::DatabaseHeld>(folder->DbPath(), 60000, c.hold);
+            ASSERT_TRUE(held->Held());
+        };
+        qint64 longest = 0;
+        bool heldPastARead = false;
+        int asked = 0;
+        const ado::LockWaitHook before = ado::SetLockWaitHook({[&](qint64 ms) {
+                                                                   longest = std::max(longest, ms);
+                                                                   // Waited longer than a read does.
+                                                                   if (ms > conn.BusyTimeout() && held &&
+                                                                       held->Held()) {
+                                                                       heldPastARead = true;
+                                                                       held->Release();
+                                                                   }
+                                                               },
+                                                               {},
+                                                               [&] {
+                                                                   ++asked;
+                                                                   return false;
+                                                               }});
+        const QString name = QStringLiteral("部门%1").arg(++id);
+        QString failure;
+        try {
+            switch (c.way) {
+                case Way::Execute:
+                    take();
+                    conn.Execute(QStringLiteral("insert into T_Dept (F_ID,F_Name) values (%1,'%2')").arg(id).arg(name));
+                    break;
+                case Way::Command: {
+                    ado::Command update(conn, "update T_Dept set F_Name=? where F_ID=1");
+                    take();
+                    update.Bind(1, name).Execute();
+                    break;
+                }
+                case Way::Begin: {
+                    take();
+                    ado::Transaction tx(conn);
+                    conn.Execute(QStringLiteral("insert into T_Dept (F_ID,F_Name) values (%1,'%2')").arg(id).arg(name));
+                    tx.Commit();
+                    break;
+                }
+                case Way::Commit: {
+                    ado::Transaction tx(conn);
+                    conn.Execute(QStringLiteral("insert into T_Dept (F_ID,F_Name) values (%1,'%2')").arg(id).arg(name));
+                    take();
+                    tx.Commit();
+                    break;
+                }
+                case Way::Read: {
+                    take();
+                    ado::Recordset rs;
+                    rs.Open("select F_Name from T_Dept", conn);
+                    break;
+                }
+            }
+        } catch (const ado::Error& e) {
+            failure = e.Description;
+        }
+        ado::SetLockWaitHook(before);
+        if (held) held->Release();
+        EXPECT_FALSE(conn.InTransaction());
+        ado::Connection observer;
+        observer.Open(folder->DbPath(), testsupport::TestDbKey());
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("select count(*) from T_Dept where F_Name='%1'").arg(name), observer);
+        if (c.writes) {
+            EXPECT_EQ(failure, QString());
+            EXPECT_TRUE(heldPastARead) << "waited past a read's time-out: " << longest << " ms";
+            EXPECT_EQ(rs.Field(0).toInt(), 1) << "written once the other workstation let go";
+        } else {
+            EXPECT_EQ(failure, ado::BusyText());
+            EXPECT_FALSE(heldPastARead) << "a read gave up at its own time-out: " << longest << " ms";
+            EXPECT_EQ(asked, 1);
+        }
+    }
 }

@@ -1,99 +1,139 @@
-// A grid of many rows that goes has its rows freed on the releasing thread, and a while later the memory
-// they held given back to the system. The window thread goes on allocating meanwhile, as it does to paint,
-// and never waits for the giving back.
+// Memory the program no longer uses goes back to the system without the window thread: the rows of a grid
+// that went are freed on the releasing thread and their memory given back a while later, and what the
+// window thread frees itself goes back on the allocator's own threads. The window thread goes on
+// allocating meanwhile, as it does to paint; what the system sees of it shows that it neither gives memory
+// back itself (no madvise or munmap call of its own) nor waits on a lock while another thread does (it is
+// not found sleeping in futex).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QThreadPool>
-#include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "grid/FlexGrid.h"
+#include "support/GivingBackCalls.h"
 #include "support/ResidentMemory.h"
+#include "support/ThreadLooks.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using testsupport::GivingBackCalls;
 using testsupport::ResidentMb;
+using testsupport::ThreadLooks;
 
-// A grid of 200,000 rows of eight short texts each goes. While its memory is given back, the window thread
-// allocates blocks of a few kilobytes, as painting does, and its rounds of allocations go on ending: none
-// waits for the giving back to end. Afterwards the memory the rows held is back with the system.
-TEST(GivingBack, TheMemoryOfAGridThatWentGoesBackWhileTheWindowThreadGoesOnAllocating) {
-    if (!grid::FlexGrid::GivesMemoryBack()) GTEST_SKIP() << "built without jemalloc: memory is not given back";
-    QThreadPool* releaser = grid::FlexGrid::Releaser();
-    ASSERT_TRUE(releaser);
-    ASSERT_TRUE(releaser->waitForDone(30000));
-    QApplication::processEvents();
-    const int givenBefore = grid::FlexGrid::LastGiveBack().count;
-
-    constexpr int kRows = 200000, kCols = 8;
-    auto grid = std::make_unique<grid::FlexGrid>();
-    {
-        std::vector<std::vector<QString>> rows(kRows + 1);
-        for (int r = 1; r <= kRows; ++r)
-            for (int c = 0; c < kCols; ++c) rows[r].push_back(QStringLiteral("第%1行第%2列").arg(r).arg(c));
-        grid->Model()->Reset(kCols, std::move(rows));
-    }
-    const double filled = ResidentMb();
-    grid.reset();
-
-    // When each round of allocations ended, until the memory has been given back.
-    std::vector<Clock::time_point> ended;
-    ended.reserve(1 << 20);
-    qint64 longestNs = 0;
+// Allocates and frees blocks as painting does, a few kilobytes each and now and then a larger one, and lets
+// the events through, until `done` (at most a minute, on however busy a machine).
+bool AllocateUntil(const std::function<bool()>& done) {
     std::vector<std::unique_ptr<char[]>> blocks(64);
     QElapsedTimer clock;
     clock.start();
-    while (grid::FlexGrid::LastGiveBack().count == givenBefore && clock.elapsed() < 20000) {
+    for (int round = 0; clock.elapsed() < 60000; ++round) {
+        if (done()) return true;
         QApplication::processEvents();
-        QElapsedTimer round;
-        round.start();
         for (size_t i = 0; i < blocks.size(); ++i) {
-            blocks[i] = std::make_unique<char[]>(2000 + 64 * i);
+            const size_t size = (round + i) % 16 == 0 ? 256 * 1024 : 2000 + 64 * i;
+            blocks[i] = std::make_unique<char[]>(size);
             blocks[i][0] = 1;
         }
         for (auto& b : blocks) b.reset();
-        ended.push_back(Clock::now());
-        longestNs = std::max(longestNs, round.nsecsElapsed());
     }
-    const grid::FlexGrid::GivenBack given = grid::FlexGrid::LastGiveBack();
-    ASSERT_GT(given.count, givenBefore) << "the memory was never given back";
-    ASSERT_TRUE(releaser->waitForDone(30000));
-    // The system may count the pages given back a moment late on a busy machine; a grid's memory that was
-    // not given back stays counted.
-    double after = ResidentMb();
+    return done();
+}
+
+// Waits (at most half a minute: the system may count pages given back late on a busy machine) until the
+// resident memory is below `mb`; what it was last.
+double SettlesBelow(double mb) {
+    double now = ResidentMb();
     QElapsedTimer settle;
     settle.start();
-    while (after >= filled - 100 && settle.elapsed() < 3000) {
+    while (now >= mb && settle.elapsed() < 30000) {
         QTest::qWait(50);
-        after = ResidentMb();
+        now = ResidentMb();
     }
-    EXPECT_LT(after, filled - 100) << "filled " << filled << " MB, after " << after << " MB";
-    // The longest stretch of the giving back in which no round ended.
-    double stuckMs = 0;
-    Clock::time_point last = given.start;
-    int during = 0;
-    for (Clock::time_point t : ended) {
-        if (t <= given.start || t >= given.end) continue;
-        ++during;
-        stuckMs = std::max(stuckMs, std::chrono::duration<double, std::milli>(t - last).count());
-        last = t;
+    return now;
+}
+
+// A grid of 200,000 rows of eight short texts each goes; its memory is given back while the window thread
+// allocates. The window thread makes no call that gives memory back, and of the looks at it during the
+// giving back (as many rounds as it takes to have a few dozen) it is found waiting on a lock in few: a
+// giving back that held a lock the window thread's allocations need has it so in most.
+TEST(GivingBack, TheMemoryOfAGridThatWentGoesBackWithoutTheWindowThreadWaitingForIt) {
+    if (!grid::FlexGrid::GivesMemoryBack())
+        GTEST_SKIP() << "built without jemalloc: memory is not given back";
+    ASSERT_TRUE(GivingBackCalls::Watch());
+    QThreadPool* releaser = grid::FlexGrid::Releaser();
+    ASSERT_TRUE(releaser);
+    int during = 0, waiting = 0, rounds = 0;
+    long calls = 0;
+    for (; rounds < 5 && during < 40; ++rounds) {
+        ASSERT_TRUE(releaser->waitForDone(60000));
+        QApplication::processEvents();
+        const int givenBefore = grid::FlexGrid::LastGiveBack().count;
+
+        constexpr int kRows = 200000, kCols = 8;
+        auto grid = std::make_unique<grid::FlexGrid>();
+        {
+            std::vector<std::vector<QString>> rows(kRows + 1);
+            for (int r = 1; r <= kRows; ++r)
+                for (int c = 0; c < kCols; ++c)
+                    rows[r].push_back(QStringLiteral("第%1行第%2列").arg(r).arg(c));
+            grid->Model()->Reset(kCols, std::move(rows));
+        }
+        const double filled = ResidentMb();
+        const long callsBefore = GivingBackCalls::Count();
+        std::vector<ThreadLooks::Look> looks;
+        {
+            ThreadLooks looking(testsupport::SystemThreadId());
+            grid.reset();
+            ASSERT_TRUE(AllocateUntil([&] { return grid::FlexGrid::LastGiveBack().count > givenBefore; }))
+                << "the memory was never given back";
+            looks = looking.Stop();
+        }
+        calls += GivingBackCalls::Count() - callsBefore;
+        const grid::FlexGrid::GivenBack given = grid::FlexGrid::LastGiveBack();
+        for (const ThreadLooks::Look& l : looks) {
+            if (l.at < given.start || l.at > given.end) continue;
+            ++during;
+            waiting += ThreadLooks::WaitingOnALock(l);
+        }
+        ASSERT_TRUE(releaser->waitForDone(60000));
+        const double after = SettlesBelow(filled - 100);
+        EXPECT_LT(after, filled - 100) << "filled " << filled << " MB, after " << after << " MB";
     }
-    stuckMs = std::max(stuckMs, std::chrono::duration<double, std::milli>(given.end - last).count());
-    const double givingMs = std::chrono::duration<double, std::milli>(given.end - given.start).count();
-    // A round takes a few microseconds: a window thread waiting for the giving back would see none end for
-    // most of it. A stretch within a frame is no wait a user sees, and on a busy machine the scheduler alone
-    // makes one of a few milliseconds.
-    constexpr double kFrameMs = 1000.0 / 60;
-    if (stuckMs > kFrameMs) {
-        EXPECT_LT(stuckMs, givingMs / 2) << "no allocation of the window thread ended for " << stuckMs
-                                         << " ms of the " << givingMs << " ms giving back";
+    EXPECT_EQ(calls, 0) << "the window thread gave memory back itself, in " << calls << " calls";
+    ASSERT_GT(during, 0) << "the window thread was never looked at while the memory was given back";
+    EXPECT_LT(waiting * 4, during) << "the window thread waited on a lock in " << waiting << " of the "
+                                   << during << " looks at it while the memory was given back (" << rounds
+                                   << " rounds)";
+}
+
+// Half a gigabyte of small blocks, as a list's fill leaves behind, freed on the window thread, which goes
+// on allocating as a printout does: the memory goes back to the system, and the window thread is never
+// seen giving it back (no madvise or munmap call of its own). It would be where the allocator's own threads
+// had not been started with the program: there every thread gives back what is due as it allocates.
+TEST(GivingBack, WhatTheWindowThreadFreesGoesBackWithoutIt) {
+    if (!grid::FlexGrid::GivesMemoryBack())
+        GTEST_SKIP() << "built without jemalloc: memory is not given back";
+    ASSERT_TRUE(GivingBackCalls::Watch());
+    double filled = 0;
+    {
+        std::vector<std::unique_ptr<char[]>> many(500000);
+        for (auto& block : many) {
+            block = std::make_unique<char[]>(1000);
+            block[0] = 1;
+            block[999] = 1;
+        }
+        filled = ResidentMb();
     }
-    EXPECT_LT(longestNs, 40'000'000) << "the window thread waited " << longestNs / 1e6 << " ms to allocate";
+    const long callsBefore = GivingBackCalls::Count();
+    const bool given = AllocateUntil([&] { return ResidentMb() < filled - 300; });
+    const long calls = GivingBackCalls::Count() - callsBefore;
+    EXPECT_TRUE(given) << "filled " << filled << " MB, now " << ResidentMb() << " MB";
+    EXPECT_EQ(calls, 0) << "the window thread gave memory back itself, in " << calls << " calls";
 }
 
 }  // namespace

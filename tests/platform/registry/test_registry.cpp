@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include "registry/Registry.h"
 #include "support/Child.h"
@@ -217,4 +218,33 @@ TEST_F(RegistryTest, ASaveKilledHalfWayLeavesNothingOnceTheNextSaveHasRun) {
     }
     EXPECT_EQ(GetSetting("PELKAM", "Setting", "OwnName"), QStringLiteral("远大公司"));
     EXPECT_EQ(GetSetting("PELKAM", "Setting", "OwnPhone"), QStringLiteral("2"));
+}
+
+// A store that is a symbolic link to a file kept elsewhere (a folder of the user's own settings) stays a
+// link after a save: the file it leads to holds the new value beside the old one, and nothing is left
+// beside either.
+TEST_F(RegistryTest, AStoreThatIsALinkIsSavedThroughIt) {
+    ASSERT_TRUE(SaveSetting("PELKAM", "Setting", "OwnName", "远大公司"));
+    const QString file =
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "VB and VBA Program Settings", "PELKAM")
+            .fileName();
+    QTemporaryDir elsewhere;
+    const QString real = elsewhere.filePath("PELKAM.conf");
+    ASSERT_TRUE(QFile::rename(file, real));
+    ASSERT_TRUE(QFile::link(real, file));
+    const auto entries = [](const QString& dir) {
+        return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                   QDir::Name);
+    };
+    const QStringList here = entries(QFileInfo(file).absolutePath()), there = entries(elsewhere.path());
+
+    ASSERT_TRUE(SaveSetting("PELKAM", "Setting", "OwnPhone", "010-1234")) << registry::LastError().toStdString();
+    EXPECT_TRUE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(QFileInfo(file).symLinkTarget(), real);
+    const QSettings stored(real, QSettings::IniFormat);
+    EXPECT_EQ(stored.value("Setting/OwnName").toString(), QStringLiteral("远大公司"));
+    EXPECT_EQ(stored.value("Setting/OwnPhone").toString(), QStringLiteral("010-1234"));
+    EXPECT_EQ(GetSetting("PELKAM", "Setting", "OwnPhone"), QStringLiteral("010-1234"));
+    EXPECT_EQ(entries(QFileInfo(file).absolutePath()), here);
+    EXPECT_EQ(entries(elsewhere.path()), there);
 }

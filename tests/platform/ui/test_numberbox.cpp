@@ -72,7 +72,8 @@ TEST(NumberBox, DecimalNumberTakesOneNumberWithAtMostOnePoint) {
 
 // A box that tells apart a number out of its range from a text that is no number (a sign included, where
 // the range has no room for one): one message for each, the box then selected for the next entry; a number
-// in range is taken without a word.
+// in range is taken without a word, blanks at its ends aside (wide ones too). Digits are out of range
+// however many they are, beyond what any integer holds too; blanks alone are an empty box.
 TEST(NumberBox, ARangeBoxTellsANumberOutOfRangeApartFromNoNumber) {
     const QString none = ui::NotWholeNumberText(QStringLiteral("地址"));
     const QString range = QStringLiteral("地址应在1到255之间！");
@@ -80,18 +81,40 @@ TEST(NumberBox, ARangeBoxTellsANumberOutOfRangeApartFromNoNumber) {
         const char* text;
         std::optional<int> value;
         QString told;
+        int low = 1;
+        std::optional<int> ifEmpty = std::nullopt;
     } cases[] = {
-        {"7", 7, {}},         {" 255 ", 255, {}},        {"3x", {}, none},   {"1l", {}, none},
-        {"1.5", {}, none},    {"-", {}, none},           {"", {}, none},     {"- 5", {}, none},
-        {"0", {}, range},     {"256", {}, range},        {"-5", {}, none},  {"99999999999999", {}, range},
+        {"7", 7, {}},
+        {" 255 ", 255, {}},
+        {"8　", 8, {}},
+        {"　8", 8, {}},
+        {" 8\t", 8, {}},
+        {"3x", {}, none},
+        {"1l", {}, none},
+        {"1.5", {}, none},
+        {"3.", {}, none},
+        {"1e99", {}, none},
+        {"-", {}, none},
+        {"", {}, none},
+        {"　", {}, none},
+        {"　", 0, {}, 1, 0},
+        {"- 5", {}, none},
+        {"0", {}, range},
+        {"256", {}, range},
+        {"-5", {}, none},
+        {"99999999999999", {}, range},
+        {"99999999999999999999999999", {}, range},
+        {"-50", {}, range, -10},
+        {"-5", -5, {}, -10},
+        {"-99999999999999999999999999", {}, range, -10},
     };
     QLineEdit box;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         testsupport::MsgBoxRecorder boxes;
-        box.setText(QString::fromLatin1(c.text));
+        box.setText(QString::fromUtf8(c.text));
         box.deselect();
-        EXPECT_EQ(ui::ReadNumberBox(&box, 1, 255, none, range, QStringLiteral("T"), std::nullopt), c.value);
+        EXPECT_EQ(ui::ReadNumberBox(&box, c.low, 255, none, range, QStringLiteral("T"), c.ifEmpty), c.value);
         if (c.told.isEmpty()) {
             EXPECT_EQ(boxes.Count(), 0);
             continue;

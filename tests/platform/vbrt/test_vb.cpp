@@ -135,22 +135,30 @@ TEST(Vb, KeyBlanksAreEveryWhiteSpaceAtEitherEnd) {
     EXPECT_TRUE(vb::KeyBlankSqlChars().endsWith(QStringLiteral(",12288)")));
 }
 
-// Every key blank is either refused (a control or a line break) or trimmed (a space): none is left that an
-// editor would store at an end.
-TEST(Vb, AKeyBlankIsEitherRefusedOrASpace) {
+// Every key blank is trimmed at an end, a tab or line end as a space (a cell copied from a sheet brings
+// one), so no editor stores one there; within a key a control or line break among them is refused, a
+// space kept. A control that is no blank (a NUL) is refused at an end too.
+TEST(Vb, AKeyBlankIsTrimmedAtAnEndAndAControlWithinIsRefused) {
     for (int u = 0; u <= 0xFFFF; ++u) {
         const QChar c{char16_t(u)};
         if (!vb::IsKeyBlank(c)) continue;
-        ASSERT_NE(vb::IsKeyControl(c), c.category() == QChar::Separator_Space) << std::hex << u;
+        const QString inside = QStringLiteral("E0") + c + QStringLiteral("5");
+        ASSERT_EQ(vb::HasKeyControl(inside), c.category() != QChar::Separator_Space) << std::hex << u;
+        ASSERT_FALSE(vb::HasKeyControl(QStringLiteral("E05") + c)) << std::hex << u;
+        ASSERT_FALSE(vb::HasKeyControl(c + QStringLiteral("E05"))) << std::hex << u;
     }
     struct Case {
         QString text;
         bool control;
     } cases[] = {
-        {QStringLiteral("E05\t"), true},
+        {QStringLiteral("E05\t"), false},
+        {QStringLiteral("E05\r\n"), false},
+        {QStringLiteral("\nE05\u2028"), false},
+        {QStringLiteral("E0\t5"), true},
         {QStringLiteral("E\r\n05"), true},
-        {QStringLiteral("E05\u2028"), true},
-        {QStringLiteral("E05\u0085"), true},
+        {QStringLiteral("E0\u20285"), true},
+        {QStringLiteral("E05") + QChar(0), true},
+        {QStringLiteral("E05\t") + QChar(1), true},
         {QStringLiteral("E05\u3000"), false},
         {QStringLiteral("\u00a0E 05"), false},
         {QString(), false},

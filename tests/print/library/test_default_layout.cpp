@@ -205,10 +205,10 @@ TEST_F(DefaultLayoutTest, OneLongTextLeavesTheOtherColumnsRoomForShortTexts) {
     EXPECT_LE(l.TableWidth, (297 - 2 * kDefaultMarginMm) * kTwipsPerMm);
 }
 
-// A long list's first layout is made from a bounded number of its rows, on the window thread in a moment:
-// the cells read, its work, do not grow with the list. Its columns are as wide as those of a short list showing the
-// same texts, a wide one on its first page and one on its last row among them.
-TEST_F(DefaultLayoutTest, ALongListsLayoutReadsABoundedNumberOfItsCells) {
+// A long list's first layout reads each of its cells once and is sized by the widest of them all: its
+// columns are as wide as those of a short list showing the same texts, among them a wide one on its first
+// page, one a single row deep in the list holds and one on its last row.
+TEST_F(DefaultLayoutTest, ALongListsLayoutReadsEachCellOnceAndFitsItsWidestTexts) {
     QStringList captions = {"员工编号", "姓名", "日期", "备注"};
     for (int c = 0; c < 12; ++c) captions << QStringLiteral("计数%1").arg(c);
     const int cols = static_cast<int>(captions.size());
@@ -216,6 +216,7 @@ TEST_F(DefaultLayoutTest, ALongListsLayoutReadsABoundedNumberOfItsCells) {
     d.Landscape = true;
     d.Holds = {{"员工编号", 10, {}}, {"姓名", 20, {}}, {"日期", 0, "0000-00-00"}, {"备注", 50, {}}};
     const QString firstPage = QStringLiteral("WWW MMM 100% 2026");
+    const QString deep = QStringLiteral("年底盘点加班核对报表");
     const QString lastRow = QStringLiteral("88888888");
     // Rows of texts as wide whatever their number.
     const auto make = [&](int rows) {
@@ -228,9 +229,11 @@ TEST_F(DefaultLayoutTest, ALongListsLayoutReadsABoundedNumberOfItsCells) {
             g.SetTextMatrix(r, 0, QStringLiteral("E%1").arg(r / 31 % 10000, 4, 10, QChar('0')));
             g.SetTextMatrix(r, 1, QStringLiteral("员工%1").arg(r / 31 % 90 + 10));
             g.SetTextMatrix(r, 2, QStringLiteral("2026-03-%1").arg(r % 31 + 1, 2, 10, QChar('0')));
+            g.SetTextMatrix(r, 3, QStringLiteral("病假"));
             for (int c = 4; c < cols; ++c) g.SetTextMatrix(r, c, QString::number(r % 9));
         }
         g.SetTextMatrix(7, 1, firstPage);
+        g.SetTextMatrix(rows / 2 + 17, 3, deep);
         g.SetTextMatrix(rows, cols - 1, lastRow);
         return g;
     };
@@ -247,10 +250,11 @@ TEST_F(DefaultLayoutTest, ALongListsLayoutReadsABoundedNumberOfItsCells) {
     };
     const Made shorter = layoutOf(1000);
     const Made longer = layoutOf(100000);
-    // The work does not grow with the list: as many cells read for 100,000 rows as for 1,000.
-    EXPECT_EQ(longer.reads, shorter.reads);
+    EXPECT_EQ(shorter.reads, 1000LL * cols);
+    EXPECT_EQ(longer.reads, 100000LL * cols);
     EXPECT_EQ(longer.layout.BodySize, shorter.layout.BodySize);
     EXPECT_EQ(longer.layout.ColWidths, shorter.layout.ColWidths);
     EXPECT_GE(longer.layout.ColWidths[1], Printed(firstPage, longer.layout.BodySize) + 100);
+    EXPECT_GE(longer.layout.ColWidths[3], Printed(deep, longer.layout.BodySize) + 100);
     EXPECT_GE(longer.layout.ColWidths[cols - 1], Printed(lastRow, longer.layout.BodySize) + 100);
 }
