@@ -497,7 +497,9 @@ TEST_F(ProgramTest, TheLoginsReadsUnderAnotherWorkstationsLockAskToTryAgainAndLe
             ASSERT_NE(Main(), nullptr);
         }
         boxes.Clear();
-        boxes.Answer(c.retry ? ui::vbRetry : ui::vbCancel);
+        // The user's answer to the question the read under the lock asks.
+        const int answer = c.retry ? ui::vbRetry : ui::vbCancel;
+        if (c.read == Read::List) boxes.Answer(answer);
         std::unique_ptr<testsupport::DatabaseHeld> held;
         auto take = [&] { held = std::make_unique<testsupport::DatabaseHeld>(folder.DbPath(), 60000); };
         // Tried again: the other workstation lets go as the user is asked, after the read waited in vain.
@@ -539,7 +541,10 @@ TEST_F(ProgramTest, TheLoginsReadsUnderAnotherWorkstationsLockAskToTryAgainAndLe
             users->setCurrentIndex(users->findText("clerk"));
             password->setFocus();
             QTest::keyClicks(password, "pw");
-            if (c.read == Read::Password) take();
+            if (c.read == Read::Password) {
+                take();
+                boxes.Answer(answer);
+            }
             QTest::mouseClick(ok, Qt::LeftButton);
             toldAtLogin = boxes.Prompts();
             if (askedButtons < 0 && !boxes.Calls().empty()) askedButtons = boxes.Calls()[0].buttons;
