@@ -61,8 +61,10 @@ void WatchTransactions(TransactionProbe probe) {
 
 void InstallTransactionWatch() {
     ui::SetOpeningCheck([](const QString& what) { Check(QStringLiteral("message \"%1\"").arg(what)); });
+    // Owned by the application object, which ends with the test program.
     static ModalWatch* watch = [] {
         auto* w = new ModalWatch;
+        w->setParent(qApp);
         qApp->installEventFilter(w);
         return w;
     }();

@@ -14,4 +14,12 @@ inline qint64 WorkMs() {
     return static_cast<qint64>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
+// A build for the sanitizers checks every access the program makes and does several times the work for the
+// same task: a bound on the program's work scales with it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr int kWorkScale = 5;
+#else
+inline constexpr int kWorkScale = 1;
+#endif
+
 }  // namespace testsupport

@@ -180,7 +180,7 @@ TEST_F(LongWork, TheCountsOfALongRefreshExportAndDeletionMoveAtLeastEveryHalfSec
         ASSERT_EQ(g->Rows() - g->FixedRows(), kRows);
         EXPECT_FALSE(wait.shown.filter(QRegularExpression("^已(读取|取出) \\d+ 条记录$")).isEmpty())
             << said(wait);
-        EXPECT_LE(standing(wait, end), 500) << said(wait);
+        EXPECT_LE(standing(wait, end), 500 * testsupport::kWorkScale) << said(wait);
     }
     {
         const QString path = folder->Path("days.xlsx");
@@ -202,7 +202,7 @@ TEST_F(LongWork, TheCountsOfALongRefreshExportAndDeletionMoveAtLeastEveryHalfSec
              {"^已写入 \\d+ / 60000 行$", "^正在生成文件，已写出 \\d+ KB$", "^正在核对文件，已读回 \\d+ KB$"})
             EXPECT_FALSE(wait.shown.filter(QRegularExpression(QString::fromUtf8(stage))).isEmpty())
                 << stage << ": " << said(wait);
-        EXPECT_LE(standing(wait, end), 500) << said(wait);
+        EXPECT_LE(standing(wait, end), 500 * testsupport::kWorkScale) << said(wait);
     }
     {
         SelectRows(g, g->FixedRows(), g->Rows() - 1);
@@ -213,7 +213,7 @@ TEST_F(LongWork, TheCountsOfALongRefreshExportAndDeletionMoveAtLeastEveryHalfSec
         const qint64 end = wait.Now();
         EXPECT_EQ(Rows("select count(*) from T_KQ"), QStringList{"0"});
         EXPECT_EQ(wait.DeletionProgress(kRows, kRows), "");
-        EXPECT_LE(standing(wait, end), 500) << said(wait);
+        EXPECT_LE(standing(wait, end), 500 * testsupport::kWorkScale) << said(wait);
     }
 }
 

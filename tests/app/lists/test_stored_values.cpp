@@ -34,6 +34,7 @@
 #include "support/Widgets.h"
 #include "terminals/frmKQJ.h"
 #include "ui/Application.h"
+#include "ui/Guard.h"
 #include "ui/DateBox.h"
 #include "ui/ResString.h"
 #include "vbrt/Vb.h"
@@ -262,12 +263,13 @@ TEST_F(StoredValues, RowsNoEditorWritesAreListedOpenedOrToldAndDeleted) {
     }
 }
 
-// An exception that still escapes a window's handler is told, and the program goes on with the next event.
+// An exception out of a window's handler (connected as the program connects them) is told, and the program
+// goes on with the next event.
 TEST_F(StoredValues, AnExceptionOutOfAHandlerIsToldAndTheProgramGoesOn) {
     ASSERT_NE(dynamic_cast<ui::Application*>(QCoreApplication::instance()), nullptr);
     QPushButton button(QStringLiteral("试"));
     int clicks = 0;
-    QObject::connect(&button, &QPushButton::clicked, [&] {
+    ui::Connect(&button, &QPushButton::clicked, [&] {
         if (++clicks == 1) vb::CInt(70000.0);
     });
     button.show();
@@ -284,7 +286,7 @@ TEST_F(StoredValues, AnExceptionOutOfAHandlerIsToldAndTheProgramGoesOn) {
 TEST_F(StoredValues, AnExceptionWhileItsMessageIsUpIsNotToldAgain) {
     QPushButton button(QStringLiteral("试"));
     int clicks = 0;
-    QObject::connect(&button, &QPushButton::clicked, [&] {
+    ui::Connect(&button, &QPushButton::clicked, [&] {
         ++clicks;
         vb::CInt(70000.0);
     });

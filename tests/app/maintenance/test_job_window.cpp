@@ -392,8 +392,9 @@ TEST_F(JobWindowTest, EveryStepShowsThatItWorksAndEveryLineFitsTheWindow) {
             changedWhileWaiting += frames[i].halfWay && moved;
         }
         if (QByteArray(job.what) == "repair") EXPECT_GE(changedWhileWaiting, 3);
-        EXPECT_LE(still, 500) << "the window stood still for " << still << " ms of work of "
-                              << frames.last().ms - frames.first().ms << " ms";
+        EXPECT_LE(still, 500 * testsupport::kWorkScale)
+            << "the window stood still for " << still << " ms of work of " << frames.last().ms - frames.first().ms
+            << " ms";
     }
     EXPECT_EQ(ended, 0);
 }
