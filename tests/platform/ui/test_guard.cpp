@@ -12,6 +12,10 @@
 #include <functional>
 #include <stdexcept>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "support/MsgBoxRecorder.h"
 #include "ui/Application.h"
 #include "ui/Guard.h"
@@ -199,6 +203,12 @@ TEST(Guard, AnUnknownExceptionIsToldAndOneWhileItsMessageIsUpIsNotToldAgain) {
 // A handler connected without the guard: the application object catches what escapes it as a last resort,
 // tells it the same way, and its log names the receiver, so the missing guard can be found.
 TEST(Guard, WhatEscapesAnUnguardedHandlerIsToldAndLoggedWithItsReceiver) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Unwinding through Qt's frames leaks what they held (the event Qt copied, the count of a guarded pointer
+    // to the button): the reason every handler of the program is guarded. That leak is this case's own, not
+    // a fault to report.
+    const __lsan::ScopedDisabler unwindingThroughQt;
+#endif
     QPushButton button(QStringLiteral("试"));
     button.show();
     FailsOnce handler;
