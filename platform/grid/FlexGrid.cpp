@@ -4,6 +4,10 @@
 #include <jemalloc/jemalloc.h>
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -15,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -43,6 +48,26 @@ constexpr int kFreeAsideRows = 20000;
 // system: the allocator keeps what was freed for the program otherwise, and a year of daily rows is a
 // gigabyte and more.
 constexpr size_t kGiveBackRows = 20000;
+
+// Hands work to the releasing thread, to run after everything this thread did before and after the work
+// handed over before it. The pool's queue and its single thread order them; the thread sanitizer cannot see
+// inside Qt, which is not built for it, and is told.
+template <class F>
+void OnReleaser(QThreadPool* releaser, F work) {
+#if defined(__SANITIZE_THREAD__)
+    static char handedOver;
+    std::function<void()> run = [work = std::move(work)]() mutable {
+        __tsan_acquire(&handedOver);
+        work();
+        // The next piece of work, on whichever thread the pool runs it, comes after this one.
+        __tsan_release(&handedOver);
+    };
+    __tsan_release(&handedOver);
+    releaser->start(std::move(run));
+#else
+    releaser->start(std::move(work));
+#endif
+}
 
 std::atomic<int>& Waiting() {
     static std::atomic<int> waiting{0};
@@ -137,7 +162,7 @@ void GiveBackWhenQuiet() {
     GiveBackAsked() = false;
     QThreadPool* releaser = FlexGrid::Releaser();
     if (!releaser) return;
-    releaser->start([] {
+    OnReleaser(releaser, [] {
         // Rows handed over since are freed first and ask again.
         if (Waiting() > 0 || Freed() == 0) return;
         Freed() = 0;
@@ -159,7 +184,7 @@ void FreeAside(std::shared_ptr<std::vector<GridModel::Row>> rows, ado::Recordset
     QThreadPool* releaser = FlexGrid::Releaser();
     if (!releaser) return;
     ++Waiting();
-    releaser->start([rows = std::move(rows), rs = std::move(rs), count]() mutable {
+    OnReleaser(releaser, [rows = std::move(rows), rs = std::move(rs), count]() mutable {
         if (rows) FreeNow(*rows);
         rows.reset();
         // A snapshot no one else reads any more is this thread's to free; one read elsewhere stays whole.

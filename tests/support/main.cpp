@@ -18,6 +18,25 @@ extern "C" const char* __lsan_default_options() {
     return "print_suppressions=0";
 }
 #endif
+// Qt's libraries, and glib which runs their event loops, are not built for the thread sanitizer: it cannot see
+// their own locks, so what they allocate, copy and free on their threads looks unordered to it. Their calls
+// into the C library are left out; the program's own code is still checked.
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libQt6Core.so.6\n"
+           "called_from_lib:libQt6Gui.so.6\n"
+           "called_from_lib:libQt6Widgets.so.6\n"
+           "called_from_lib:libglib-2.0.so.0\n"
+           // A call queued to another thread is made and freed by Qt's templates, on either side of Qt's
+           // event queue.
+           "race:qobjectdefs_impl.h\n";
+}
+// Tests start other programs (a workbook's check, the program itself) from a test program that already runs
+// threads; the child only runs the other program.
+extern "C" const char* __tsan_default_options() {
+    return "die_after_fork=0";
+}
+#endif
 
 int main(int argc, char** argv) {
     // Tests never open a real window; the offscreen platform is forced unless the caller chose another.
