@@ -16,7 +16,9 @@ inline qint64 WorkMs() {
 
 // A build for the sanitizers checks every access the program makes and does several times the work for the
 // same task: a bound on the program's work scales with it.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int kWorkScale = 10;
+#elif defined(__SANITIZE_ADDRESS__)
 inline constexpr int kWorkScale = 5;
 #else
 inline constexpr int kWorkScale = 1;
