@@ -449,7 +449,7 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
 // Every number and time box of the registers' entries (leave, overtime in either way of counting, field
 // work) and of a swipe by hand, each text pasted by Ctrl+V as a user pastes, saved by F2, the save button
 // and Esc answered 是: a number with a blank at either end, a wide one too, is stored as that number; a box
-// of blanks alone is an empty box (a time's part 0; hours as an empty box gives them); anything else is
+// of blanks alone is an empty box (an hour or minute of 0; hours as an empty box gives them); anything else is
 // refused naming the box for what it is, a sign, point or letter as the key tells it, digits beyond the box
 // as out of range, and nothing is stored.
 TEST_F(NumberBoxes, EveryRegisterBoxTakesANumberBetweenBlanksAndRefusesTheRestForWhatItIs) {
