@@ -31,7 +31,7 @@ frmCalLi::frmCalLi(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
     for (const auto& [button, which] : shortcuts) {
         const QString w = QString::fromLatin1(which);
         ui::Connect(button, &QPushButton::clicked, this,
-                [this, w] { SetShortcutDates(w, QDate::currentDate()); });
+                    [this, w] { SetShortcutDates(w, QDate::currentDate()); });
     }
     ui::Connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
     ui::Connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });

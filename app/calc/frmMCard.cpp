@@ -69,7 +69,7 @@ frmMCard::frmMCard(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::f
     AttachUpDown(ui->UpDown2, ui->txtYear);
     AttachUpDown(ui->UpDown1, ui->txtMonth);
     ui::Connect(ui->cmdSel, &QPushButton::clicked, this,
-            [this] { PickEmployeeInto(ui->txtEmpID, ui->txtEmpName, ui->txtDept); });
+                [this] { PickEmployeeInto(ui->txtEmpID, ui->txtEmpName, ui->txtDept); });
     ui::Connect(ui->cmdGetReport, &QPushButton::clicked, this, [this] { BuildMonthCard(); });
     keys_ = new CalcFormKeys(this);
     keys_->F9Item = print;
@@ -77,8 +77,8 @@ frmMCard::frmMCard(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::f
     EmployeeBox::Texts texts;
     texts.title = ResText(12, QStringLiteral("系统提示"));
     // A number whose look-up could not read its employee names nobody: the month of the one before goes.
-    ui::Connect(EmployeeBox::Attach(ui->txtEmpID, ui->txtEmpName, ui->txtDept, texts), &EmployeeBox::Unread, this,
-                [this] { ClearCard(); });
+    ui::Connect(EmployeeBox::Attach(ui->txtEmpID, ui->txtEmpName, ui->txtDept, texts), &EmployeeBox::Unread,
+                this, [this] { ClearCard(); });
     keys_->PickerButton = ui->cmdSel;
     keys_->OnLeave = [](QLineEdit* box) { EmployeeBox::Of(box)->Leave(); };
     keys_->Attach();

@@ -42,7 +42,7 @@ frmMake::frmMake(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     keys_->KeyOpensBoxes.insert(ui->txtYear);
     keys_->OnKeyOpens = [this](QLineEdit*) { PickYear(); };
     ui::Connect(ui->cmdSel, &QPushButton::clicked, this,
-            [this] { PickEmployeeInto(ui->txtEmpID, ui->txtEmpName, ui->txtDept); });
+                [this] { PickEmployeeInto(ui->txtEmpID, ui->txtEmpName, ui->txtDept); });
     ui::Connect(ui->cmdStart, &QPushButton::clicked, this, [this] { PickYear(); });
     ui::Connect(ui->cmdSaveClose, &QPushButton::clicked, this, [this] { cmdSaveClose_Click(); });
     ui::Connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
@@ -107,8 +107,6 @@ void frmMake::cmdClose_Click() {
     done(QDialog::Rejected);
 }
 
-void frmMake::reject() try {
-    cmdClose_Click();
-} catch (...) {
+void frmMake::reject() try { cmdClose_Click(); } catch (...) {
     ui::TellUnhandled();
 }

@@ -217,7 +217,7 @@ void SetUpScope(const ScopeControls& c, CalcFormKeys* keys) {
         c.txtEmpID->setFocus();
     });
     ui::Connect(c.cmdSel, &QPushButton::clicked, c.cmdSel,
-                     [c] { PickEmployeeInto(c.txtEmpID, c.txtEmpName); });
+                [c] { PickEmployeeInto(c.txtEmpID, c.txtEmpName); });
     keys->PickerBoxes.insert(c.txtEmpID);
     keys->PickerButton = c.cmdSel;
     EmployeeBox::Texts texts;

@@ -120,9 +120,9 @@ void CalcListWindow::Init(const Setup& setup, grid::FlexGrid* grid, QFrame* fraB
     for (int c : setup.mergeCols) grid_->SetMergeCol(c, true);
     ui::Connect(grid_, &grid::FlexGrid::DblClick, this, [this] { EditCurrentRow(); });
     ui::Connect(grid_, &grid::FlexGrid::MouseDown, this,
-            [this](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
-                if (button == Qt::RightButton) mnuEdit_->popup(QCursor::pos());
-            });
+                [this](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
+                    if (button == Qt::RightButton) mnuEdit_->popup(QCursor::pos());
+                });
     lblMsg_->clear();
 
     keys_ = new CalcFormKeys(this);
@@ -270,9 +270,10 @@ void CalcListWindow::TellOddCells() {
     TellUnreadRows(odd);
     // Only the look at how the days are written failed: the rows are all listed, and the message says so.
     if (!oddDaysUnread_.isEmpty())
-        ui::MsgBox(QStringLiteral("记录已全部列出，但核对日期（F_Date）时读取数据未成功，写法不对的日期未能指出。") +
-                       gDoubleCrLf + std::exchange(oddDaysUnread_, QString()),
-                   ui::vbExclamation);
+        ui::MsgBox(
+            QStringLiteral("记录已全部列出，但核对日期（F_Date）时读取数据未成功，写法不对的日期未能指出。") +
+                gDoubleCrLf + std::exchange(oddDaysUnread_, QString()),
+            ui::vbExclamation);
 }
 
 void CalcListWindow::RoundHourCells() {

@@ -372,9 +372,7 @@ void EditorForm::Unload() {
 }
 
 // Esc and the window's close box close the way the close button does.
-void EditorForm::reject() try {
-    cmdClose_Click();
-} catch (...) {
+void EditorForm::reject() try { cmdClose_Click(); } catch (...) {
     ui::TellUnhandled();
 }
 

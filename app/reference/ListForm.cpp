@@ -119,18 +119,18 @@ void ListForm::BuildControls() {
     mnuEdit = new QMenu(this);
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
     ui::Connect(MenuItem(mnuEdit, "mnuEditAdd", QStringLiteral("增加(&A)\tF3")), &QAction::triggered, this,
-            [this] { mnuEditAdd_Click(); });
-    ui::Connect(MenuItem(mnuEdit, "mnuEditMod", QStringLiteral("修改(&E)\tCtrl+E")), &QAction::triggered, this,
-            [this] { mnuEditMod_Click(); });
-    ui::Connect(MenuItem(mnuEdit, "mnuEditDel", QStringLiteral("删除(&D)\tCtrl+D")), &QAction::triggered, this,
-            [this] { mnuEditDel_Click(); });
+                [this] { mnuEditAdd_Click(); });
+    ui::Connect(MenuItem(mnuEdit, "mnuEditMod", QStringLiteral("修改(&E)\tCtrl+E")), &QAction::triggered,
+                this, [this] { mnuEditMod_Click(); });
+    ui::Connect(MenuItem(mnuEdit, "mnuEditDel", QStringLiteral("删除(&D)\tCtrl+D")), &QAction::triggered,
+                this, [this] { mnuEditDel_Click(); });
     MenuSeparator(mnuEdit, "mnuEditN1");
     QAction* look = MenuItem(mnuEdit, "mnuEditLook", QStringLiteral("查找(&K)..."));
     ui::Connect(look, &QAction::triggered, this, [this] { mnuEditLook_Click(); });
     MenuSeparator(mnuEdit, "mnuEditN2")->setVisible(setup_.keys & KeySearch);
     look->setVisible(setup_.keys & KeySearch);
     ui::Connect(MenuItem(mnuEdit, "mnuEditPrint", QStringLiteral("打印(&P)")), &QAction::triggered, this,
-            [this] { mnuEditPrint_Click(); });
+                [this] { mnuEditPrint_Click(); });
 
     cmDialog = new QFileDialog(this);
     cmDialog->setObjectName(QStringLiteral("cmDialog"));
@@ -382,7 +382,7 @@ void ListForm::OpenEditor(bool IsEdit) {
         }
     }
     ui::Connect(editor, &EditorForm::EForEdit, this,
-            [this](bool isEdit, const QVariantList& values) { eFRMEDIT_EForEdit(isEdit, values); });
+                [this](bool isEdit, const QVariantList& values) { eFRMEDIT_EForEdit(isEdit, values); });
     editor->exec();
     eFRMEDIT_ = nullptr;
     delete editor;

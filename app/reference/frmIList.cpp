@@ -69,7 +69,7 @@ frmIList::frmIList(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
     ui::Connect(ui->cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
     // A double click on a row is the click of 修改 or 选择, while that button may be clicked.
     ui::Connect(ui->msfGrid, &grid::FlexGrid::DblClick, this,
-            [this] { ui::ClickByKey(mIN_ISEDIT ? ui->cmdModify : ui->cmdSel); });
+                [this] { ui::ClickByKey(mIN_ISEDIT ? ui->cmdModify : ui->cmdSel); });
     for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
 }
 
@@ -291,9 +291,7 @@ void frmIList::closeEvent(QCloseEvent* e) try {
 }
 
 // Esc closes as the close button does.
-void frmIList::reject() try {
-    cmdClose_Click();
-} catch (...) {
+void frmIList::reject() try { cmdClose_Click(); } catch (...) {
     ui::TellUnhandled();
 }
 
@@ -328,7 +326,7 @@ void frmIList::OpenEditor(bool IsEdit) {
         }
     }
     ui::Connect(editor, &EditorForm::EForEdit, this,
-            [this](bool isEdit, const QVariantList& values) { eFRMITEM_EForEdit(isEdit, values); });
+                [this](bool isEdit, const QVariantList& values) { eFRMITEM_EForEdit(isEdit, values); });
     editor->exec();
     eFRMITEM_ = nullptr;
     delete editor;

@@ -405,8 +405,9 @@ bool RegisterEditor::eventFilter(QObject* watched, QEvent* event) try {
                                                 [watched](const auto& d) { return d.first == watched; });
                 digit != digitBoxes_.end()) {
                 const QString text = key->text();
-                if (!digit->second.isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-                    !text.isEmpty() && text.at(0).isPrint() && !ui::IsWholeNumberText(text, 0)) {
+                if (!digit->second.isEmpty() &&
+                    !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !text.isEmpty() &&
+                    text.at(0).isPrint() && !ui::IsWholeNumberText(text, 0)) {
                     // Told as it is typed, in the box that has the focus: the digits typed next go on
                     // after those before it.
                     ui::MsgBox(digit->second, ui::vbInformation, ResText(12, QStringLiteral("系统提示")));

@@ -79,19 +79,19 @@ void frmJBan::RunEditor(frmJBanE& editor) {
     std::vector<NewRow> block;
     const bool byDept = editor.IsByDept;
     ui::Connect(&editor, &frmJBanE::EForEdit, this,
-            [this, byDept, &block](bool IsEdit, int64_t id, const QString& empId, const QString& empName,
-                                   const QString& dept, const QString& dateFr, const QString& timeFr,
-                                   const QString& dateTo, const QString& timeTo, const QString& reason,
-                                   const QString& ratify, int16_t hours, int16_t kqCheck) {
-                const QString check = kqCheck == 0 ? QStringLiteral("否") : QStringLiteral("是");
-                const QStringList cells{empId,  empName, dateFr, timeFr,
-                                        check,  dateTo,  timeTo, QString::number(hours),
-                                        reason, ratify,  dept};
-                if (byDept && !IsEdit)
-                    block.push_back({cells, id});
-                else
-                    PutRow(IsEdit, cells, id);
-            });
+                [this, byDept, &block](bool IsEdit, int64_t id, const QString& empId, const QString& empName,
+                                       const QString& dept, const QString& dateFr, const QString& timeFr,
+                                       const QString& dateTo, const QString& timeTo, const QString& reason,
+                                       const QString& ratify, int16_t hours, int16_t kqCheck) {
+                    const QString check = kqCheck == 0 ? QStringLiteral("否") : QStringLiteral("是");
+                    const QStringList cells{empId,  empName, dateFr, timeFr,
+                                            check,  dateTo,  timeTo, QString::number(hours),
+                                            reason, ratify,  dept};
+                    if (byDept && !IsEdit)
+                        block.push_back({cells, id});
+                    else
+                        PutRow(IsEdit, cells, id);
+                });
     ui::Connect(&editor, &frmJBanE::EForEditEnd, this, [this, &block] {
         AddRows(block);
         block.clear();

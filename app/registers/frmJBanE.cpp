@@ -190,9 +190,9 @@ bool frmJBanE::SaveRecord() {
     // in either mode, as every number box is: a paste passes no key filter, and "7.5" or "-5" must not be
     // rounded or stored without a word; more hours than the column holds are named with the box, not told
     // as an overflow of the save. An empty box (blanks alone too) is 0.
-    const std::optional<int> read = ui::ReadNumberBox(
-        ui->txtHour, 0, 32767, kWholeHours, QStringLiteral("加班小时数不能大于32767，请重新输入！"),
-        ResText(12, QStringLiteral("系统提示")), 0);
+    const std::optional<int> read = ui::ReadNumberBox(ui->txtHour, 0, 32767, kWholeHours,
+                                                      QStringLiteral("加班小时数不能大于32767，请重新输入！"),
+                                                      ResText(12, QStringLiteral("系统提示")), 0);
     if (!read) return false;
     const auto hours = static_cast<int16_t>(*read);
     if (!recheck && hours == 0)

@@ -144,11 +144,12 @@ bool frmJiaQE::SaveRecord() {
     const bool trip = LeaveKind == QK_CC;
     if (!trip && vb::TrimKeyBlanks(ui->txtHour->text()).isEmpty())
         return Refuse(QStringLiteral("每天统计小时") + notEmpty, ui->txtHour);
-    const std::optional<int> hours =
-        ui::ReadNumberBox(ui->txtHour, 0, 24, kWholeHours, QStringLiteral("每天统计小时不能大于24，请重新输入！"),
-                          ResText(12, QStringLiteral("系统提示")), 0);
+    const std::optional<int> hours = ui::ReadNumberBox(ui->txtHour, 0, 24, kWholeHours,
+                                                       QStringLiteral("每天统计小时不能大于24，请重新输入！"),
+                                                       ResText(12, QStringLiteral("系统提示")), 0);
     if (!hours) return false;
-    if (!trip && *hours == 0) return Refuse(QStringLiteral("每天统计小时必须大于0，请重新输入！"), ui->txtHour);
+    if (!trip && *hours == 0)
+        return Refuse(QStringLiteral("每天统计小时必须大于0，请重新输入！"), ui->txtHour);
 
     try {
         std::unique_ptr<clsLeave> leave = LeaveOfKind(LeaveKind);

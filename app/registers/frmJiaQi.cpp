@@ -92,7 +92,9 @@ void frmJiaQi::ShowEditor(bool modify, int row) {
         editor.DeptName = cell(9);
         if (!editor.ReadStored()) return;
     }
-    ui::Connect(&editor, &frmJiaQE::EForEdit, this,
+    ui::
+        Connect(
+            &editor, &frmJiaQE::EForEdit, this,
             [this](bool IsEdit, int64_t id, const QString& empId, const QString& empName, const QString& dept,
                    const QString& dateFr, const QString& timeFr, const QString& dateTo, const QString& timeTo,
                    const QString& reason, const QString& ratify, int16_t hour) {

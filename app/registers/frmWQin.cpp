@@ -64,13 +64,13 @@ void frmWQin::ShowEditor(bool modify, int row) {
         if (!editor.ReadStored()) return;
     }
     ui::Connect(&editor, &frmWQinE::EForEdit, this,
-            [this](bool IsEdit, int64_t id, const QString& empId, const QString& empName, const QString& dept,
-                   const QString& date, const QString& timeFr, const QString& timeTo, const QString& reason,
-                   const QString& ratify, const frmWQinE::Flags& flags) {
-                QStringList cells{empId, empName, date, timeFr, timeTo};
-                for (int16_t f : flags) cells << (f != 0 ? QStringLiteral("是") : QString());
-                cells << reason << ratify << dept;
-                PutRow(IsEdit, cells, id);
-            });
+                [this](bool IsEdit, int64_t id, const QString& empId, const QString& empName,
+                       const QString& dept, const QString& date, const QString& timeFr, const QString& timeTo,
+                       const QString& reason, const QString& ratify, const frmWQinE::Flags& flags) {
+                    QStringList cells{empId, empName, date, timeFr, timeTo};
+                    for (int16_t f : flags) cells << (f != 0 ? QStringLiteral("是") : QString());
+                    cells << reason << ratify << dept;
+                    PutRow(IsEdit, cells, id);
+                });
     editor.exec();
 }

@@ -27,7 +27,8 @@ frmSetPreodic::frmSetPreodic(QWidget* parent) : QDialog(parent), ui(std::make_un
         // The ten lists are the longest cycle there is. A text that is no whole number ("3.") is told as
         // such, a number beyond the lists as out of range.
         if (!DaysText().isEmpty() &&
-            !ui::ReadNumberBox(ui->txtDays, 1, kMaxDays, ui::NotWholeNumberText(QStringLiteral("一个周期的天数")),
+            !ui::ReadNumberBox(ui->txtDays, 1, kMaxDays,
+                               ui::NotWholeNumberText(QStringLiteral("一个周期的天数")),
                                QStringLiteral("一个周期的天数应在1到10之间！"), windowTitle(), std::nullopt))
             return;
         mOUT_ISOK = true;

@@ -35,7 +35,7 @@ frmDir::frmDir(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmDi
     ui::Connect(ui->dirList, &QListWidget::itemClicked, this,
                 [this](QListWidgetItem* it) { FolderClicked(it); });
     ui::Connect(ui->dirList, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* it) { FolderOpened(it); });
+                [this](QListWidgetItem* it) { FolderOpened(it); });
     ui::Connect(ui->cmdSel, &QPushButton::clicked, this, [this] {
         SelectedPath = vb::Trim(ui->lblCur->text());
         IsSelected = true;

@@ -157,9 +157,7 @@ void frmEmpL::Leave() {
     QDialog::done(QDialog::Rejected);
 }
 
-void frmEmpL::reject() try {
-    Leave();
-} catch (...) {
+void frmEmpL::reject() try { Leave(); } catch (...) {
     ui::TellUnhandled();
 }
 

@@ -42,7 +42,7 @@ private:
     bool ListRead();
     std::unique_ptr<Ui::frmLogin> ui;
     bool loaded_ = false;
-    bool listUnread_ = false;  // the last FillUserCombo could not read the accounts
+    bool listUnread_ = false;    // the last FillUserCombo could not read the accounts
     bool rightsUnread_ = false;  // the last account CheckUser found holds rights that cannot be read
     QString readFailure_;  // why the last CheckUser could not read the account; empty when it could
 };

@@ -127,9 +127,7 @@ void frmOpt::SelectTab(int index) {
     }
 }
 
-void frmOpt::reject() try {
-    QDialog::reject();
-} catch (...) {
+void frmOpt::reject() try { QDialog::reject(); } catch (...) {
     ui::TellUnhandled();
 }
 

@@ -60,13 +60,13 @@ frmRiLi::frmRiLi(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     ui::MakeUpDown(ui->VScrollYear);
     ui::MakeUpDown(ui->VScrollMonth);
     ui::Connect(ui->VScrollYear, &QScrollBar::valueChanged, this,
-            [this](int v) { ui->txtYear->setText(QString::number(v)); });
+                [this](int v) { ui->txtYear->setText(QString::number(v)); });
     ui::Connect(ui->VScrollMonth, &QScrollBar::valueChanged, this,
-            [this](int v) { ui->txtMonth->setText(QString::number(v)); });
+                [this](int v) { ui->txtMonth->setText(QString::number(v)); });
     ui::Connect(ui->txtYear, &QLineEdit::textChanged, this,
                 [this] { BoxChanged(ui->txtYear, ui->VScrollYear); });
     ui::Connect(ui->txtMonth, &QLineEdit::textChanged, this,
-            [this] { BoxChanged(ui->txtMonth, ui->VScrollMonth); });
+                [this] { BoxChanged(ui->txtMonth, ui->VScrollMonth); });
     ui::Connect(ui->msfGrid, &grid::FlexGrid::RowColChange, this, [this] { GridRowColChange(); });
     ui::Connect(ui->msfGrid, &grid::FlexGrid::Click, this, [this] { GridClick(); });
     ui::Connect(ui->msfGrid, &grid::FlexGrid::DblClick, this, [this] { Confirm(); });

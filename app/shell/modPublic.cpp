@@ -302,7 +302,7 @@ QString EmpIdOfBox(const QLineEdit* idBox, const QWidget* nameBox) {
 
 void ForgetPickOnEdit(QLineEdit* idBox, QWidget* nameBox) {
     ui::Connect(idBox, &QLineEdit::textEdited, nameBox,
-                     [nameBox] { nameBox->setProperty("Tag", QString()); });
+                [nameBox] { nameBox->setProperty("Tag", QString()); });
 }
 
 EmployeeLookUp FindStoredEmployee(const QString& id) {

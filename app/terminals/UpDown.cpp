@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/Controls.h"
 #include "shell/modPub.h"
+#include "ui/Controls.h"
 #include "ui/Guard.h"
 
 UpDown::UpDown(QWidget* parent) : QWidget(parent) {

@@ -105,7 +105,8 @@ SwipeTime ReadLeaveTime(const QVariant& v) {
 }
 
 QString NotLeaveTimeSql(const QString& x) {
-    return QStringLiteral("(%1 IS NOT NULL AND NOT (typeof(%1)=typeof('') AND length(CAST(%1 AS BLOB))=0) AND %2)")
+    return QStringLiteral(
+               "(%1 IS NOT NULL AND NOT (typeof(%1)=typeof('') AND length(CAST(%1 AS BLOB))=0) AND %2)")
         .arg(x, NotSwipeTimeSql(x));
 }
 
@@ -153,8 +154,7 @@ QString NotMonthSql(const QString& x) {
 
 QString KeyCharacterFault(const QString& key) {
     // A blank at an end (a tab, a line end) is the blank rule's to name; within, the editors' rule.
-    if (vb::HasKeyControl(key))
-        return QStringLiteral("员工编号“%1”含有控制字符").arg(Shown(key));
+    if (vb::HasKeyControl(key)) return QStringLiteral("员工编号“%1”含有控制字符").arg(Shown(key));
     return QString();
 }
 

@@ -18,7 +18,8 @@ QString Shown(const QVariant& v);
 // A stored value quoted as a message names it: "“x”" as Shown writes it, a blob "“x”（二进制数据）", NULL
 // "（没有值）".
 QString Quoted(const QVariant& v);
-// Why a stored value is no <what> as a reason names it: "没有值", "“x”不是<what>", "“x”是二进制数据，不是<what>".
+// Why a stored value is no <what> as a reason names it: "没有值", "“x”不是<what>",
+// "“x”是二进制数据，不是<what>".
 QString Fault(const QVariant& v, const QString& what);
 
 // A date as every editor and the collection store it: a text "yyyy-mm-dd" of a calendar day, nothing

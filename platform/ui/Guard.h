@@ -42,7 +42,7 @@ class Guarded {
 public:
     explicit Guarded(F f) : f_(std::move(f)) {}
     template <class... A>
-        requires std::invocable<F&, A...>
+    requires std::invocable<F&, A...>
     void operator()(A&&... a) {
         try {
             std::invoke(f_, std::forward<A>(a)...);
@@ -81,23 +81,23 @@ template <class Signal>
 using SenderOf = const typename QtPrivate::FunctionPointer<Signal>::Object*;
 
 template <class Signal, class Receiver, class C, class R, class... P>
-    requires std::derived_from<Receiver, QObject>
-QMetaObject::Connection Connect(SenderOf<Signal> sender, Signal signal, Receiver* receiver,
-                                R (C::*slot)(P...), Qt::ConnectionType type = Qt::AutoConnection) {
+requires std::derived_from<Receiver, QObject> QMetaObject::Connection Connect(
+    SenderOf<Signal> sender, Signal signal, Receiver* receiver, R (C::*slot)(P...),
+    Qt::ConnectionType type = Qt::AutoConnection) {
     return QObject::connect(sender, signal, receiver, guard_detail::Bind(receiver, slot), type);
 }
 
 template <class Signal, class F>
-    requires(!std::is_member_function_pointer_v<std::decay_t<F>>)
-QMetaObject::Connection Connect(SenderOf<Signal> sender, Signal signal, const QObject* context, F&& slot,
-                                Qt::ConnectionType type = Qt::AutoConnection) {
+requires(!std::is_member_function_pointer_v<std::decay_t<F>>) QMetaObject::Connection
+    Connect(SenderOf<Signal> sender, Signal signal, const QObject* context, F&& slot,
+            Qt::ConnectionType type = Qt::AutoConnection) {
     return QObject::connect(sender, signal, context, Guard(std::forward<F>(slot)), type);
 }
 
 template <class Signal, class F>
-    requires(!std::is_member_function_pointer_v<std::decay_t<F>> &&
-             !std::is_convertible_v<std::decay_t<F>, const QObject*>)
-QMetaObject::Connection Connect(SenderOf<Signal> sender, Signal signal, F&& slot) {
+requires(!std::is_member_function_pointer_v<std::decay_t<F>> &&
+         !std::is_convertible_v<std::decay_t<F>, const QObject*>) QMetaObject::Connection
+    Connect(SenderOf<Signal> sender, Signal signal, F&& slot) {
     return QObject::connect(sender, signal, Guard(std::forward<F>(slot)));
 }
 

@@ -60,12 +60,11 @@ QString ScratchLockOf(const QString& path, bool folder) {
 }
 
 bool WriteScratchRecord(int lockFd, const struct stat* made) {
-    const QByteArray text =
-        kScratchTag +
-        (made ? QByteArray::number(static_cast<quint64>(made->st_dev)) + ' ' +
-                    QByteArray::number(static_cast<quint64>(made->st_ino))
-              : kPending) +
-        '\n';
+    const QByteArray text = kScratchTag +
+                            (made ? QByteArray::number(static_cast<quint64>(made->st_dev)) + ' ' +
+                                        QByteArray::number(static_cast<quint64>(made->st_ino))
+                                  : kPending) +
+                            '\n';
     if (::ftruncate(lockFd, 0) != 0) return false;
     // What a short write left out is written again, so that a failure tells the system's own reason.
     for (qsizetype done = 0; done < text.size();) {
@@ -377,7 +376,7 @@ bool RemoveUnfinishedFolder(const QString& path, const struct stat& st,
     const QFileInfo lock(dir.filePath(kLockName));
     bool removed = false;
     if (r.pending && (inside.isEmpty() || (inside == QStringList{kLockName} && lock.isFile() &&
-                                            !lock.isSymLink() && lock.size() == 0))) {
+                                           !lock.isSymLink() && lock.size() == 0))) {
         if (before) before(path, st);
         removed = (inside.isEmpty() || ::unlink(Native(lock.filePath()).constData()) == 0) &&
                   ::rmdir(Native(path).constData()) == 0 && ::unlink(beside.constData()) == 0;

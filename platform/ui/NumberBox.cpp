@@ -91,7 +91,8 @@ std::optional<int> ReadNumberBox(QLineEdit* box, int low, int high, const QStrin
                                  const QString& outOfRange, const QString& title,
                                  std::optional<int> ifEmpty) {
     const QString text = box ? box->text() : QString();
-    return ReadNumberBox(box, low, high, IsWholeNumberText(text, low) ? outOfRange : notWhole, title, ifEmpty);
+    return ReadNumberBox(box, low, high, IsWholeNumberText(text, low) ? outOfRange : notWhole, title,
+                         ifEmpty);
 }
 
 QString NotWholeNumberText(const QString& what) {

@@ -150,8 +150,8 @@ bool ScratchFile::MakeFolder(const QString& folder, const QString& kind, bool re
         const QByteArray lockNative = QFile::encodeName(lock);
         const int lockFd = NewLock(lockNative, 0600);
         struct stat made {};
-        const bool recorded =
-            lockFd >= 0 && ::stat(native.constData(), &made) == 0 && detail::WriteScratchRecord(lockFd, &made);
+        const bool recorded = lockFd >= 0 && ::stat(native.constData(), &made) == 0 &&
+                              detail::WriteScratchRecord(lockFd, &made);
         const int err = errno;
         if (!recorded) {
             // The folder this call has just made, with nothing in it but what it put there.

@@ -1,10 +1,11 @@
 #include "preview/PreviewPage.h"
-#include "ui/Guard.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <stdexcept>
+
+#include "ui/Guard.h"
 
 namespace brisquel {
 

@@ -1,7 +1,8 @@
 #include "preview/PreviewViewport.h"
-#include "ui/Guard.h"
 
 #include <QPainter>
+
+#include "ui/Guard.h"
 
 namespace brisquel {
 

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <vector>
-
-#include <QStringList>
 
 #include "ui/MsgBox.h"
 
@@ -28,7 +27,10 @@ public:
     QStringList Prompts() const;
     // The last box; throws when none was shown.
     const ui::MsgBoxCall& Last() const;
-    void Clear() { calls_.clear(); answers_.clear(); }
+    void Clear() {
+        calls_.clear();
+        answers_.clear();
+    }
 
 private:
     std::vector<ui::MsgBoxCall> calls_;

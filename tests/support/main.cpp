@@ -18,9 +18,9 @@ extern "C" const char* __lsan_default_options() {
     return "print_suppressions=0";
 }
 #endif
-// Qt's libraries, and glib which runs their event loops, are not built for the thread sanitizer: it cannot see
-// their own locks, so what they allocate, copy and free on their threads looks unordered to it. Their calls
-// into the C library are left out; the program's own code is still checked.
+// Qt's libraries, and glib which runs their event loops, are not built for the thread sanitizer: it cannot
+// see their own locks, so what they allocate, copy and free on their threads looks unordered to it. Their
+// calls into the C library are left out; the program's own code is still checked.
 #if defined(__SANITIZE_THREAD__)
 extern "C" const char* __tsan_default_suppressions() {
     return "called_from_lib:libQt6Core.so.6\n"

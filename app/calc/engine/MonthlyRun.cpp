@@ -76,8 +76,9 @@ public:
         const QVariant& type = rows[0][1];
         throw EmployeeLeftOut{regvalues::RowFaultText(
             QStringLiteral("考勤记录"), rows[0][0], QStringLiteral("考勤类型"),
-            type.isNull() ? QStringLiteral("没有值")
-                          : storedvalues::Fault(type, QStringLiteral("考勤类型")) + QStringLiteral("（F_KQType）"))};
+            type.isNull()
+                ? QStringLiteral("没有值")
+                : storedvalues::Fault(type, QStringLiteral("考勤类型")) + QStringLiteral("（F_KQType）"))};
     }
 
 private:

@@ -87,20 +87,23 @@ bool LeaveRowCovers(LeaveKind kind, const QVariant& id, const QVariant& from, co
     // only when both lie on one side of the period.
     if (f.day && t.day && *f.day > *t.day) {
         if (*t.day > last || *f.day < first) return false;
-        throw EmployeeLeftOut{QStringLiteral("%1（%2）的结束日期%3早于起始日期%4")
-                                  .arg(record, storedvalues::Shown(key), storedvalues::Quoted(to), storedvalues::Quoted(from))};
+        throw EmployeeLeftOut{
+            QStringLiteral("%1（%2）的结束日期%3早于起始日期%4")
+                .arg(record, storedvalues::Shown(key), storedvalues::Quoted(to), storedvalues::Quoted(from))};
     }
     // A date that reads rules the period out whatever the other one holds.
     if ((f.day && *f.day > last) || (t.day && *t.day < first)) return false;
     if (!f.day) Unreadable(record, key, QStringLiteral("起始日期"), f.fault);
     if (!t.day) Unreadable(record, key, QStringLiteral("结束日期"), t.fault);
     // The times count for nothing, but one the editor would not store says the row is none of its.
-    const storedvalues::SwipeTime tf = storedvalues::ReadLeaveTime(timeFr), tt = storedvalues::ReadLeaveTime(timeTo);
+    const storedvalues::SwipeTime tf = storedvalues::ReadLeaveTime(timeFr),
+                                  tt = storedvalues::ReadLeaveTime(timeTo);
     if (!tf.fault.isEmpty()) Unreadable(record, key, QStringLiteral("起始时间"), tf.fault);
     if (!tt.fault.isEmpty()) Unreadable(record, key, QStringLiteral("结束时间"), tt.fault);
     if (*f.day == *t.day && tf.minute >= 0 && tt.minute >= 0 && tt.minute < tf.minute)
         throw EmployeeLeftOut{QStringLiteral("%1（%2）的结束时间%3早于起始时间%4")
-                                  .arg(record, storedvalues::Shown(key), storedvalues::Quoted(timeTo), storedvalues::Quoted(timeFr))};
+                                  .arg(record, storedvalues::Shown(key), storedvalues::Quoted(timeTo),
+                                       storedvalues::Quoted(timeFr))};
     // A business trip's hours are not counted, but hours that do not read would drop the trip itself.
     // The editors store whole hours: a fraction would be cut by one reader and summed by another.
     const QString fault = NumberFault(hours, 0, kLeaveHoursMax, true);
@@ -513,7 +516,8 @@ QSet<QString> MayLeaveOut(ado::Connection& conn, const QStringList& ids, int64_t
                                QStringLiteral(" OR F_DateFr>F_DateTo AND F_DateTo<=? AND F_DateFr>=? OR "
                                               "F_DateFr<=? AND F_DateTo>=? AND (NOT ") +
                                WholeIn("F_Hour", 0, kLeaveHoursMax) + QStringLiteral(" OR ") +
-                               storedvalues::NotLeaveTimeSql(QStringLiteral("F_TimeFr")) + QStringLiteral(" OR ") +
+                               storedvalues::NotLeaveTimeSql(QStringLiteral("F_TimeFr")) +
+                               QStringLiteral(" OR ") +
                                storedvalues::NotLeaveTimeSql(QStringLiteral("F_TimeTo")) +
                                QStringLiteral(" OR F_DateFr=F_DateTo AND F_TimeTo>'' AND F_TimeTo<F_TimeFr)"),
                            {lastText, firstText, lastText, firstText}});

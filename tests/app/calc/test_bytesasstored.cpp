@@ -54,7 +54,8 @@ TEST_F(BytesAsStored, BothRunsNameTheSameEmployeesForTheSameValuesAndComputeTheO
          {"'E01'"},
          "E01 张三 刷卡记录（2004-03-02 08:07）的日期无法读取：“2004-03-02”是二进制数据，不是日期"},
         {"a swipe whose date is a blob spelling a day of another month",
-         {"insert into T_Trans (F_Date, F_Time, F_EmpID) values (CAST('2004-05-03' AS BLOB), '08:00', 'E02')"},
+         {"insert into T_Trans (F_Date, F_Time, F_EmpID) values (CAST('2004-05-03' AS BLOB), '08:00', "
+          "'E02')"},
          {},
          ""},
         {"a leave whose end has a NUL after it",
@@ -224,9 +225,10 @@ TEST_F(BytesAsStored, TheMonthlyRunNamesATypeNoRunWritesAsTheReaderShowsIt) {
         {
             ado::Connection other;
             other.Open(folder->DbPath(), testsupport::TestDbKey());
-            other.ExecuteNative(QStringLiteral("insert into T_KQ (F_EmpID, F_Name, F_Dept, F_KQType, F_Date, "
-                                               "F_SBSJ) values ('E02', '李四', '生产部', %1, '2004-03-20', 8)")
-                                    .arg(QString::fromUtf8(c.type)));
+            other.ExecuteNative(
+                QStringLiteral("insert into T_KQ (F_EmpID, F_Name, F_Dept, F_KQType, F_Date, "
+                               "F_SBSJ) values ('E02', '李四', '生产部', %1, '2004-03-20', 8)")
+                    .arg(QString::fromUtf8(c.type)));
         }
         for (const CalcPath path : {CalcPath::Fast, CalcPath::Reference}) {
             SCOPED_TRACE(path == CalcPath::Fast ? "fast" : "reference");

@@ -449,7 +449,8 @@ TEST_F(Card, ALookUpGivenUpUnderAnotherWorkstationsLockTakesThePreviousEmployees
         QTest::keyClick(id, Qt::Key_Tab);
         ui::SetOpeningCheck(check);
         EXPECT_TRUE(heldWhenAsked);
-        const QStringList told = retry ? QStringList{ReadRefusedText()} : QStringList{ReadRefusedText(), busy};
+        const QStringList told =
+            retry ? QStringList{ReadRefusedText()} : QStringList{ReadRefusedText(), busy};
         EXPECT_EQ(Prompts(), told);
         EXPECT_EQ(id->text(), "12");
         EXPECT_EQ(Box(&card, "txtEmpName")->text(), retry ? "丙十二" : "");

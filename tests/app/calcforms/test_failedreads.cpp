@@ -144,9 +144,9 @@ TEST_F(FailedReads, ARefreshUnderAnotherWorkstationsLockAsksToTryAgainAndIsWhole
     const QStringList stored = Rows("select F_EmpID from T_KQ order by F_EmpID");
     ASSERT_EQ(stored.size(), 3);
     const QString busy = QStringLiteral("读取数据未成功！\r\n\r\n数据库正被其他工作站使用，请稍后再试。");
-    const QString daysUnread =
-        QStringLiteral("记录已全部列出，但核对日期（F_Date）时读取数据未成功，写法不对的日期未能指出。\r\n\r\n"
-                       "数据库正被其他工作站使用，请稍后再试。");
+    const QString daysUnread = QStringLiteral(
+        "记录已全部列出，但核对日期（F_Date）时读取数据未成功，写法不对的日期未能指出。\r\n\r\n"
+        "数据库正被其他工作站使用，请稍后再试。");
     ShowLockWaits(true);
     struct Case {
         const char* name;

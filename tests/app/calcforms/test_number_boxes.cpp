@@ -74,7 +74,8 @@ struct NumberBoxCase {
 
 // The good text of a box with a blank at either end, a wide one (an input method's) or a no-break one.
 std::vector<QString> Blanked(const QString& text) {
-    return {text + QStringLiteral("\u3000"), QStringLiteral("\u3000") + text, QStringLiteral("\u00a0") + text};
+    return {text + QStringLiteral("\u3000"), QStringLiteral("\u3000") + text,
+            QStringLiteral("\u00a0") + text};
 }
 
 class NumberBoxes : public FormTest {
@@ -449,9 +450,9 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
 // Every number and time box of the registers' entries (leave, overtime in either way of counting, field
 // work) and of a swipe by hand, each text pasted by Ctrl+V as a user pastes, saved by F2, the save button
 // and Esc answered 是: a number with a blank at either end, a wide one too, is stored as that number; a box
-// of blanks alone is an empty box (an hour or minute of 0; hours as an empty box gives them); anything else is
-// refused naming the box for what it is, a sign, point or letter as the key tells it, digits beyond the box
-// as out of range, and nothing is stored.
+// of blanks alone is an empty box (an hour or minute of 0; hours as an empty box gives them); anything else
+// is refused naming the box for what it is, a sign, point or letter as the key tells it, digits beyond the
+// box as out of range, and nothing is stored.
 TEST_F(NumberBoxes, EveryRegisterBoxTakesANumberBetweenBlanksAndRefusesTheRestForWhatItIs) {
     const QString hour = QStringLiteral("不合法的小时数，合法的小时范围为0-23");
     const QString minute = QStringLiteral("不合法的分钟数，合法的小时范围为0-59");
@@ -482,12 +483,13 @@ TEST_F(NumberBoxes, EveryRegisterBoxTakesANumberBetweenBlanksAndRefusesTheRestFo
             return ui::IsWholeNumberText(text, 0) ? beyond : notWhole;
         };
     };
-    const auto leaveHours = hours(QStringLiteral("每天统计小时只能输入整数（整小时），不能输入小数或其他字符！"),
-                                  QStringLiteral("每天统计小时不能大于24，请重新输入！"),
-                                  QStringLiteral("每天统计小时不能为空，请输入！"));
-    const auto overtimeHours = hours(QStringLiteral("加班小时数只能输入整数（整小时），不能输入小数或其他字符！"),
-                                     QStringLiteral("加班小时数不能大于32767，请重新输入！"),
-                                     QStringLiteral("请输入指定加班小时数"));
+    const auto leaveHours =
+        hours(QStringLiteral("每天统计小时只能输入整数（整小时），不能输入小数或其他字符！"),
+              QStringLiteral("每天统计小时不能大于24，请重新输入！"),
+              QStringLiteral("每天统计小时不能为空，请输入！"));
+    const auto overtimeHours = hours(
+        QStringLiteral("加班小时数只能输入整数（整小时），不能输入小数或其他字符！"),
+        QStringLiteral("加班小时数不能大于32767，请重新输入！"), QStringLiteral("请输入指定加班小时数"));
 
     struct Box {
         const char* window;
@@ -501,48 +503,169 @@ TEST_F(NumberBoxes, EveryRegisterBoxTakesANumberBetweenBlanksAndRefusesTheRestFo
         const char* stored;
     };
     const char* const leaveRow = "select F_TimeFr||'-'||F_TimeTo||'|'||F_Hour from T_SJ";
-    const char* const overtimeRow = "select F_TimeFr||'-'||F_TimeTo||'|'||F_JBHours||'|'||F_KQCheck from T_JB";
+    const char* const overtimeRow =
+        "select F_TimeFr||'-'||F_TimeTo||'|'||F_JBHours||'|'||F_KQCheck from T_JB";
     const char* const fieldRow = "select F_TimeFr||'-'||F_TimeTo from T_WQ";
     const char* const swipeRow = "select F_EmpID||'|'||F_Time from T_Trans";
     const auto byHours = [=] { return entry(new frmJBanE); };
     const auto recheck = [=] { return entry(new frmJBanE, true); };
     const auto field = [=] { return entry(new frmWQinE); };
     const Box boxes_[] = {
-        {"请假", leave, "txtTime_0", Fixed(hour), {"9", "09:00-17:00|3"}, "00:00-17:00|3", {}, "delete from T_SJ",
+        {"请假",
+         leave,
+         "txtTime_0",
+         Fixed(hour),
+         {"9", "09:00-17:00|3"},
+         "00:00-17:00|3",
+         {},
+         "delete from T_SJ",
          leaveRow},
-        {"请假", leave, "txtTime_1", Fixed(minute), {"5", "08:05-17:00|3"}, "08:00-17:00|3", {},
-         "delete from T_SJ", leaveRow},
-        {"请假", leave, "txtTime_2", Fixed(hour), {"9", "08:00-09:00|3"}, {}, {}, "delete from T_SJ", leaveRow},
-        {"请假", leave, "txtTime_3", Fixed(minute), {"5", "08:00-17:05|3"}, "08:00-17:00|3", {},
-         "delete from T_SJ", leaveRow},
+        {"请假",
+         leave,
+         "txtTime_1",
+         Fixed(minute),
+         {"5", "08:05-17:00|3"},
+         "08:00-17:00|3",
+         {},
+         "delete from T_SJ",
+         leaveRow},
+        {"请假",
+         leave,
+         "txtTime_2",
+         Fixed(hour),
+         {"9", "08:00-09:00|3"},
+         {},
+         {},
+         "delete from T_SJ",
+         leaveRow},
+        {"请假",
+         leave,
+         "txtTime_3",
+         Fixed(minute),
+         {"5", "08:00-17:05|3"},
+         "08:00-17:00|3",
+         {},
+         "delete from T_SJ",
+         leaveRow},
         {"请假", leave, "txtHour", leaveHours, {"8", "08:00-17:00|8"}, {}, {}, "delete from T_SJ", leaveRow},
-        {"加班（指定小时数）", byHours, "txtTime_0", Fixed(hour), {"9", "09:00-|3|0"}, "00:00-|3|0", {},
-         "delete from T_JB", overtimeRow},
-        {"加班（指定小时数）", byHours, "txtTime_1", Fixed(minute), {"5", "08:05-|3|0"}, "08:00-|3|0", {},
-         "delete from T_JB", overtimeRow},
-        {"加班（指定小时数）", byHours, "txtHour", overtimeHours, {"8", "08:00-|8|0"}, {}, {{"75", "08:00-|75|0"}},
-         "delete from T_JB", overtimeRow},
-        {"加班（复核）", recheck, "txtTime_0", Fixed(hour), {"9", "09:00-17:00|3|1"}, "00:00-17:00|3|1", {},
-         "delete from T_JB", overtimeRow},
-        {"加班（复核）", recheck, "txtTime_1", Fixed(minute), {"5", "08:05-17:00|3|1"}, "08:00-17:00|3|1", {},
-         "delete from T_JB", overtimeRow},
-        {"加班（复核）", recheck, "txtTime_2", Fixed(hour), {"9", "08:00-09:00|3|1"}, {}, {}, "delete from T_JB",
+        {"加班（指定小时数）",
+         byHours,
+         "txtTime_0",
+         Fixed(hour),
+         {"9", "09:00-|3|0"},
+         "00:00-|3|0",
+         {},
+         "delete from T_JB",
          overtimeRow},
-        {"加班（复核）", recheck, "txtTime_3", Fixed(minute), {"5", "08:00-17:05|3|1"}, "08:00-17:00|3|1", {},
-         "delete from T_JB", overtimeRow},
-        {"加班（复核）", recheck, "txtHour", overtimeHours, {"8", "08:00-17:00|8|1"}, "08:00-17:00|0|1",
-         {{"75", "08:00-17:00|75|1"}}, "delete from T_JB", overtimeRow},
-        {"外勤", field, "txtTime_0", Fixed(hour), {"9", "09:00-17:00"}, "00:00-17:00", {}, "delete from T_WQ",
+        {"加班（指定小时数）",
+         byHours,
+         "txtTime_1",
+         Fixed(minute),
+         {"5", "08:05-|3|0"},
+         "08:00-|3|0",
+         {},
+         "delete from T_JB",
+         overtimeRow},
+        {"加班（指定小时数）",
+         byHours,
+         "txtHour",
+         overtimeHours,
+         {"8", "08:00-|8|0"},
+         {},
+         {{"75", "08:00-|75|0"}},
+         "delete from T_JB",
+         overtimeRow},
+        {"加班（复核）",
+         recheck,
+         "txtTime_0",
+         Fixed(hour),
+         {"9", "09:00-17:00|3|1"},
+         "00:00-17:00|3|1",
+         {},
+         "delete from T_JB",
+         overtimeRow},
+        {"加班（复核）",
+         recheck,
+         "txtTime_1",
+         Fixed(minute),
+         {"5", "08:05-17:00|3|1"},
+         "08:00-17:00|3|1",
+         {},
+         "delete from T_JB",
+         overtimeRow},
+        {"加班（复核）",
+         recheck,
+         "txtTime_2",
+         Fixed(hour),
+         {"9", "08:00-09:00|3|1"},
+         {},
+         {},
+         "delete from T_JB",
+         overtimeRow},
+        {"加班（复核）",
+         recheck,
+         "txtTime_3",
+         Fixed(minute),
+         {"5", "08:00-17:05|3|1"},
+         "08:00-17:00|3|1",
+         {},
+         "delete from T_JB",
+         overtimeRow},
+        {"加班（复核）",
+         recheck,
+         "txtHour",
+         overtimeHours,
+         {"8", "08:00-17:00|8|1"},
+         "08:00-17:00|0|1",
+         {{"75", "08:00-17:00|75|1"}},
+         "delete from T_JB",
+         overtimeRow},
+        {"外勤",
+         field,
+         "txtTime_0",
+         Fixed(hour),
+         {"9", "09:00-17:00"},
+         "00:00-17:00",
+         {},
+         "delete from T_WQ",
          fieldRow},
-        {"外勤", field, "txtTime_1", Fixed(minute), {"5", "08:05-17:00"}, "08:00-17:00", {}, "delete from T_WQ",
+        {"外勤",
+         field,
+         "txtTime_1",
+         Fixed(minute),
+         {"5", "08:05-17:00"},
+         "08:00-17:00",
+         {},
+         "delete from T_WQ",
          fieldRow},
         {"外勤", field, "txtTime_2", Fixed(hour), {"9", "08:00-09:00"}, {}, {}, "delete from T_WQ", fieldRow},
-        {"外勤", field, "txtTime_3", Fixed(minute), {"5", "08:00-17:05"}, "08:00-17:00", {}, "delete from T_WQ",
+        {"外勤",
+         field,
+         "txtTime_3",
+         Fixed(minute),
+         {"5", "08:00-17:05"},
+         "08:00-17:00",
+         {},
+         "delete from T_WQ",
          fieldRow},
-        {"手工输入刷卡记录", swipe, "txtTime_0", Fixed(hour), {"9", "001|09:00"}, "001|00:00", {},
-         "delete from T_Trans", swipeRow},
-        {"手工输入刷卡记录", swipe, "txtTime_1", Fixed(minute), {"5", "001|08:05"}, "001|08:00", {},
-         "delete from T_Trans", swipeRow},
+        {"手工输入刷卡记录",
+         swipe,
+         "txtTime_0",
+         Fixed(hour),
+         {"9", "001|09:00"},
+         "001|00:00",
+         {},
+         "delete from T_Trans",
+         swipeRow},
+        {"手工输入刷卡记录",
+         swipe,
+         "txtTime_1",
+         Fixed(minute),
+         {"5", "001|08:05"},
+         "001|08:00",
+         {},
+         "delete from T_Trans",
+         swipeRow},
     };
     std::vector<NumberBoxCase> cases;
     for (const Box& b : boxes_) {

@@ -34,8 +34,8 @@
 #include "support/Widgets.h"
 #include "terminals/frmKQJ.h"
 #include "ui/Application.h"
-#include "ui/Guard.h"
 #include "ui/DateBox.h"
+#include "ui/Guard.h"
 #include "ui/ResString.h"
 #include "vbrt/Vb.h"
 

@@ -388,13 +388,14 @@ TEST_F(JobWindowTest, EveryStepShowsThatItWorksAndEveryLineFitsTheWindow) {
         // on is another's lock, not the window thread.
         int changedWhileWaiting = 0;
         for (int i = 1; i < frames.size(); ++i) {
-            const bool moved = frames[i].first != frames[i - 1].first || frames[i].second != frames[i - 1].second;
+            const bool moved =
+                frames[i].first != frames[i - 1].first || frames[i].second != frames[i - 1].second;
             changedWhileWaiting += frames[i].halfWay && moved;
         }
         if (QByteArray(job.what) == "repair") EXPECT_GE(changedWhileWaiting, 3);
         EXPECT_LE(still, 500 * testsupport::kWorkScale)
-            << "the window stood still for " << still << " ms of work of " << frames.last().ms - frames.first().ms
-            << " ms";
+            << "the window stood still for " << still << " ms of work of "
+            << frames.last().ms - frames.first().ms << " ms";
     }
     EXPECT_EQ(ended, 0);
 }

@@ -26,11 +26,11 @@
 #include "reference/frmItem.h"
 #include "reference/frmShf.h"
 #include "reference/frmShfE.h"
-#include "roster/frmPlan.h"
 #include "registers/frmJBanE.h"
 #include "registers/frmJiaQE.h"
 #include "registers/frmShou.h"
 #include "registers/frmWQinE.h"
+#include "roster/frmPlan.h"
 #include "roster/frmPlanE.h"
 #include "shell/frmEmpL.h"
 #include "shell/frmUser.h"
@@ -354,7 +354,8 @@ TEST_F(StoredKeys, AKeyEndingInABlankOrALineEndIsStoredWithoutItAndOneHoldingATa
     // 3 hours a day where the entry asks for hours, and an approver; 8:00 to 17:00 of today stand.
     const auto registerEntry = [](QWidget* e) {
         if (e->findChild<QLineEdit*>("txtHour")) testsupport::TypeOver(e, "txtHour", QStringLiteral("3"));
-        if (auto* ratify = e->findChild<QComboBox*>("cboRatify")) ratify->setCurrentText(QStringLiteral("王经理"));
+        if (auto* ratify = e->findChild<QComboBox*>("cboRatify"))
+            ratify->setCurrentText(QStringLiteral("王经理"));
     };
     const char* const empTab = "员工编号不能含有制表符、换行符等控制字符，请重新输入！";
     const char* const empBlank = "员工编号不能为空，请输入！";
@@ -386,12 +387,12 @@ TEST_F(StoredKeys, AKeyEndingInABlankOrALineEndIsStoredWithoutItAndOneHoldingATa
          "T_User", "F_UserID", "txtUser_0", "用户名不能含有制表符、换行符等控制字符，请重新输入！",
          "用户名不能为空,请输入！", nullptr, "F_ID<>1"},
         {"leave entries", entry(leave), "T_SJ", "F_EmpID", "txtEmpID", empTab, empBlank, registerEntry},
-        {"overtime entries", entry([] { return new frmJBanE; }), "T_JB", "F_EmpID", "txtEmpID", empTab, empBlank,
-         registerEntry},
+        {"overtime entries", entry([] { return new frmJBanE; }), "T_JB", "F_EmpID", "txtEmpID", empTab,
+         empBlank, registerEntry},
         {"field-work entries", entry([] { return new frmWQinE; }), "T_WQ", "F_EmpID", "txtEmpID", empTab,
          empBlank, registerEntry},
-        {"swipes by hand", entry([] { return new frmShou; }), "T_Trans", "F_EmpID", "txtEmpID", empTab, empBlank,
-         nullptr},
+        {"swipes by hand", entry([] { return new frmShou; }), "T_Trans", "F_EmpID", "txtEmpID", empTab,
+         empBlank, nullptr},
     };
     const auto paste = [](const QString& text) {
         return [text](QLineEdit* box) {
@@ -420,8 +421,10 @@ TEST_F(StoredKeys, AKeyEndingInABlankOrALineEndIsStoredWithoutItAndOneHoldingATa
          },
          QStringLiteral("\u00a0E05"), Entry::Stored},
         {"E05 and a tab, pasted", paste(QStringLiteral("E05\t")), QStringLiteral("E05\t"), Entry::Stored},
-        {"E05 and a line end, pasted", paste(QStringLiteral("E05\n")), QStringLiteral("E05\n"), Entry::Stored},
-        {"E0, a tab and 5, pasted", paste(QStringLiteral("E0\t5")), QStringLiteral("E0\t5"), Entry::TabRefused},
+        {"E05 and a line end, pasted", paste(QStringLiteral("E05\n")), QStringLiteral("E05\n"),
+         Entry::Stored},
+        {"E0, a tab and 5, pasted", paste(QStringLiteral("E0\t5")), QStringLiteral("E0\t5"),
+         Entry::TabRefused},
         {"a full-width blank alone",
          [](QLineEdit* box) { testsupport::CommitText(box, QStringLiteral("\u3000")); },
          QStringLiteral("\u3000"), Entry::BlankRefused},

@@ -31,14 +31,16 @@ TEST_F(WholeTimes, AnHourWithAnEmptyMinuteIsStoredAsTheFullHourAndTwoEmptyBoxesA
     } cases[] = {
         {"an empty minute", QStringLiteral("08"), QString(), QStringLiteral("08:00")},
         {"a minute of a wide blank", QStringLiteral("08"), QStringLiteral("\u3000"), QStringLiteral("08:00")},
-        {"an hour of a no-break blank", QStringLiteral("\u00a0"), QStringLiteral("30"), QStringLiteral("00:30")},
+        {"an hour of a no-break blank", QStringLiteral("\u00a0"), QStringLiteral("30"),
+         QStringLiteral("00:30")},
         {"both empty", QString(), QString(), QString()},
         {"both of blanks", QStringLiteral("\u3000"), QStringLiteral("\u00a0"), QString()},
     };
     for (const regtest::EntryForm& c : regtest::kEntryForms) {
         for (const auto& t : cases) {
             SCOPED_TRACE(std::string(c.name) + ", " + t.what);
-            for (const char* table : {"T_SJ", "T_JB", "T_WQ"}) Sql(QStringLiteral("delete from %1").arg(table));
+            for (const char* table : {"T_SJ", "T_JB", "T_WQ"})
+                Sql(QStringLiteral("delete from %1").arg(table));
             boxes.Clear();
             std::unique_ptr<QDialog> f = Shown(c.open());
             FillAllButTimes(f.get());

@@ -247,12 +247,9 @@ TEST_F(RosterEditorTest, ACycleLengthIsRefusedByTheDialogForWhatItIs) {
         QString typed, pasted;
         QString told;  // empty: taken
     } cases[] = {
-        {QStringLiteral("0"), {}, range},
-        {{}, QStringLiteral("12"), range},
-        {{}, QStringLiteral("99999999999"), range},
-        {QStringLiteral("3."), {}, notWhole},
-        {{}, QStringLiteral("-3"), notWhole},
-        {{}, QStringLiteral("\u3000"), {}},
+        {QStringLiteral("0"), {}, range},           {{}, QStringLiteral("12"), range},
+        {{}, QStringLiteral("99999999999"), range}, {QStringLiteral("3."), {}, notWhole},
+        {{}, QStringLiteral("-3"), notWhole},       {{}, QStringLiteral("\u3000"), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.typed + c.pasted).toStdString());

@@ -482,13 +482,13 @@ TEST_F(ProgramTest, TheLoginsReadsUnderAnotherWorkstationsLockAskToTryAgainAndLe
         bool retry;
         Again again;  // how a list given up is read again
     };
-    for (const Case& c : {Case{"list at the start, tried again", Read::List, false, true, Again::ByLogin},
-                          Case{"list at the start, given up, 登录", Read::List, false, false, Again::ByLogin},
-                          Case{"list at the start, given up, opened", Read::List, false, false,
-                               Again::ByOpeningTheList},
-                          Case{"list at 文件 › 登录, given up, 登录", Read::List, true, false, Again::ByLogin},
-                          Case{"password, tried again", Read::Password, false, true, Again::ByLogin},
-                          Case{"password, given up", Read::Password, false, false, Again::ByLogin}}) {
+    for (const Case& c :
+         {Case{"list at the start, tried again", Read::List, false, true, Again::ByLogin},
+          Case{"list at the start, given up, 登录", Read::List, false, false, Again::ByLogin},
+          Case{"list at the start, given up, opened", Read::List, false, false, Again::ByOpeningTheList},
+          Case{"list at 文件 › 登录, given up, 登录", Read::List, true, false, Again::ByLogin},
+          Case{"password, tried again", Read::Password, false, true, Again::ByLogin},
+          Case{"password, given up", Read::Password, false, false, Again::ByLogin}}) {
         SCOPED_TRACE(c.what);
         ended = 0;
         loginShown = false;

@@ -56,7 +56,8 @@ QString LeaveUnfinishedFolder(const QString& where, bool withLock) {
                        where + "/.xlsx-" + QUuid::createUuid().toString(QUuid::Id128) + ".parts";
                    const QByteArray beside = QFile::encodeName(ui::detail::LockBeside(name));
                    const int fd = ::open(beside.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-                   if (fd < 0 || ui::detail::TryLock(fd) != 0 || !ui::detail::WriteScratchRecord(fd, nullptr) ||
+                   if (fd < 0 || ui::detail::TryLock(fd) != 0 ||
+                       !ui::detail::WriteScratchRecord(fd, nullptr) ||
                        ::mkdir(QFile::encodeName(name).constData(), 0700) != 0)
                        return QString();
                    if (withLock && !QFile(name + "/lock").open(QIODevice::WriteOnly)) return QString();

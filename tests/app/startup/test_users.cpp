@@ -125,7 +125,8 @@ TEST_F(UserForms, TheAccountsListUnderAnotherWorkstationsLockAsksToTryAgainAndTh
         list.show();
         ui::SetOpeningCheck(check);
         EXPECT_TRUE(heldWhenAsked);
-        const QStringList told = retry ? QStringList{ReadRefusedText()} : QStringList{ReadRefusedText(), busy};
+        const QStringList told =
+            retry ? QStringList{ReadRefusedText()} : QStringList{ReadRefusedText(), busy};
         EXPECT_EQ(boxes.Prompts(), told);
         EXPECT_EQ(Nodes(&list), retry ? QStringList({"clerk", "keeper"}) : QStringList());
         if (retry) continue;

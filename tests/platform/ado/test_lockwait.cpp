@@ -237,27 +237,29 @@ TEST_F(DbTest, EveryWriteWaitsForAnotherWorkstationsLockLongerThanAReadBeforeItG
         qint64 longest = 0;
         bool heldPastARead = false;
         int asked = 0;
-        const ado::LockWaitHook before = ado::SetLockWaitHook({[&](qint64 ms) {
-                                                                   longest = std::max(longest, ms);
-                                                                   // Waited longer than a read does.
-                                                                   if (ms > conn.BusyTimeout() && held &&
-                                                                       held->Held()) {
-                                                                       heldPastARead = true;
-                                                                       held->Release();
-                                                                   }
-                                                               },
-                                                               {},
-                                                               [&] {
-                                                                   ++asked;
-                                                                   return false;
-                                                               }});
+        const ado::LockWaitHook before =
+            ado::SetLockWaitHook({[&](qint64 ms) {
+                                      longest = std::max(longest, ms);
+                                      // Waited longer than a read does.
+                                      if (ms > conn.BusyTimeout() && held && held->Held()) {
+                                          heldPastARead = true;
+                                          held->Release();
+                                      }
+                                  },
+                                  {},
+                                  [&] {
+                                      ++asked;
+                                      return false;
+                                  }});
         const QString name = QStringLiteral("部门%1").arg(++id);
         QString failure;
         try {
             switch (c.way) {
                 case Way::Execute:
                     take();
-                    conn.Execute(QStringLiteral("insert into T_Dept (F_ID,F_Name) values (%1,'%2')").arg(id).arg(name));
+                    conn.Execute(QStringLiteral("insert into T_Dept (F_ID,F_Name) values (%1,'%2')")
+                                     .arg(id)
+                                     .arg(name));
                     break;
                 case Way::Command: {
                     ado::Command update(conn, "update T_Dept set F_Name=? where F_ID=1");
@@ -268,13 +270,17 @@ TEST_F(DbTest, EveryWriteWaitsForAnotherWorkstationsLockLongerThanAReadBeforeItG
                 case Way::Begin: {
                     take();
                     ado::Transaction tx(conn);
-                    conn.Execute(QStringLiteral("insert into T_Dept (F_ID,F_Name) values (%1,'%2')").arg(id).arg(name));
+                    conn.Execute(QStringLiteral("insert into T_Dept (F_ID,F_Name) values (%1,'%2')")
+                                     .arg(id)
+                                     .arg(name));
                     tx.Commit();
                     break;
                 }
                 case Way::Commit: {
                     ado::Transaction tx(conn);
-                    conn.Execute(QStringLiteral("insert into T_Dept (F_ID,F_Name) values (%1,'%2')").arg(id).arg(name));
+                    conn.Execute(QStringLiteral("insert into T_Dept (F_ID,F_Name) values (%1,'%2')")
+                                     .arg(id)
+                                     .arg(name));
                     take();
                     tx.Commit();
                     break;

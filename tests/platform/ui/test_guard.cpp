@@ -136,7 +136,9 @@ TEST(Guard, AHandlerThatThrowsIsToldOnceAndTheNextEventIsDelivered) {
              QTest::keyClick(&filtered, Qt::Key_B);
              return filter.handler.calls;
          },
-         [&] { EXPECT_EQ(filtered.text(), QStringLiteral("b")) << "the failed key is taken, the next typed"; }},
+         [&] {
+             EXPECT_EQ(filtered.text(), QStringLiteral("b")) << "the failed key is taken, the next typed";
+         }},
         {"a timer (a single shot)",
          [&] {
              FailsOnce handler;
