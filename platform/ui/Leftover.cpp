@@ -65,7 +65,8 @@ bool WriteScratchRecord(int lockFd, const struct stat* made) {
                                         QByteArray::number(static_cast<quint64>(made->st_ino))
                                   : kPending) +
                             '\n';
-    if (::ftruncate(lockFd, 0) != 0) return false;
+    // Written over the record before, then cut to its length: the file never stands empty between the two,
+    // so a writer killed here leaves a record that still proves what it made, or none that passes for one.
     // What a short write left out is written again, so that a failure tells the system's own reason.
     for (qsizetype done = 0; done < text.size();) {
         const ssize_t n =
@@ -78,7 +79,10 @@ bool WriteScratchRecord(int lockFd, const struct stat* made) {
         }
         done += n;
     }
-    return true;
+    if (::ftruncate(lockFd, static_cast<off_t>(text.size())) != 0) return false;
+    // The record of a file made is on the disk before the file is worked on: after a power cut it still
+    // proves the file, which the next start then removes.
+    return !made || ::fsync(lockFd) == 0;
 }
 
 bool RemoveFolderLockLast(const QString& path) {
