@@ -13,9 +13,11 @@
 #include "terminals/TerminalReach.h"
 #include "terminals/UpDown.h"
 #include "terminals/modQuelvix.h"
+#include "ui/BoxRule.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/MsgBox.h"
+#include "ui/NumberBox.h"
 #include "ui_frmSetDate.h"
 #include "vbrt/Vb.h"
 
@@ -62,33 +64,41 @@ void frmSetDate::Form_Load() {
     txtDate[5]->setText(now.toString(QStringLiteral("ss")));
 }
 
-QString frmSetDate::ClockTextOfBoxes() const {
-    QString clock = FormatDigits(vb::Right(vb::Trim(txtDate[0]->text()), 2), 2);
-    for (int i = 1; i < 6; ++i) clock += FormatDigits(txtDate[i]->text(), 2);
-    return clock.left(12).leftJustified(12, QLatin1Char(' '));
-}
-
-bool frmSetDate::BoxesHoldAClock() const {
+std::optional<QString> frmSetDate::ReadClock() {
+    // The terminal keeps the year within the century.
+    static const struct {
+        const char* what;
+        int low, high;
+    } parts[6] = {{"年", 2000, 2099}, {"月", 1, 12}, {"日", 1, 31},
+                  {"时", 0, 23},      {"分", 0, 59}, {"秒", 0, 59}};
     int v[6] = {};
     for (int i = 0; i < 6; ++i) {
-        bool ok = false;
-        v[i] = vb::Trim(txtDate[i]->text()).toInt(&ok);
-        if (!ok) return false;
+        const QString what = QString::fromUtf8(parts[i].what);
+        const std::optional<int> n = ui::ReadNumberBox(
+            txtDate[i], parts[i].low, parts[i].high, ui::NotWholeNumberText(what),
+            QStringLiteral("%1应在%2到%3之间，请重新输入！").arg(what).arg(parts[i].low).arg(parts[i].high),
+            windowTitle(), std::nullopt);
+        if (!n) return std::nullopt;
+        v[i] = *n;
     }
-    // The terminal keeps the year within the century.
-    return v[0] >= 2000 && v[0] <= 2099 && QDate(v[0], v[1], v[2]).isValid() &&
-           QTime(v[3], v[4], v[5]).isValid();
+    // A clock that does not exist is never sent: the terminal would stamp its swipes with it.
+    if (!QDate(v[0], v[1], v[2]).isValid()) {
+        ui::MsgBox(QStringLiteral("日期或时间不正确，请重新输入！"), ui::vbInformation, windowTitle());
+        ui::FocusSelected(txtDate[2]);
+        return std::nullopt;
+    }
+    QString clock;
+    for (int i = 0; i < 6; ++i) clock += QStringLiteral("%1").arg(v[i] % 100, 2, 10, QLatin1Char('0'));
+    return clock;
 }
 
 void frmSetDate::Command1_Click(int index) {
     const QString caption = windowTitle();
     const TerminalReach reach = TerminalReach::Of(mPosNumber, mComPort, mComSpeed);
     if (!reach.Take(mPosName, caption)) return;
-    // A clock that does not exist is never sent: the terminal would stamp its swipes with it.
-    if (index == 1 && !BoxesHoldAClock()) {
-        ui::MsgBox(QStringLiteral("日期或时间不正确，请重新输入！"), ui::vbInformation, caption);
-        return;
-    }
+    // What is sent is exactly the clock the boxes were read as.
+    std::optional<QString> clockToSet;
+    if (index == 1 && !(clockToSet = ReadClock())) return;
     if (!Quelvix::Ready()) return;
     if (Quelvix::OpenComm(reach.Port(), static_cast<uint8_t>(reach.Speed())) != 0) {
         ui::MsgBox(OpenCommFailure(reach.Port(), QStringLiteral("无法打开串口!")), ui::vbInformation,
@@ -107,8 +117,7 @@ void frmSetDate::Command1_Click(int index) {
         }
     } else {
         // The library reads exactly twelve bytes.
-        QByteArray clock = ToAnsi(ClockTextOfBoxes()).left(12);
-        clock = clock.leftJustified(12, ' ');
+        const QByteArray clock = clockToSet->toLatin1();
         if (Quelvix::POS_SetTime(clock.constData()) != 0)
             ui::MsgBox(QStringLiteral("设置考勤机时间出错!"), ui::vbInformation, caption);
         else
@@ -118,8 +127,11 @@ void frmSetDate::Command1_Click(int index) {
 }
 
 void frmSetDate::txtDate_LostFocus(int index) {
-    // The year keeps its four digits as typed.
-    if (index >= 1) txtDate[index]->setText(FormatDigits(vb::Trim(txtDate[index]->text()), 2));
+    // The year keeps its four digits as typed. Only a whole number is written with its two digits: "3." or
+    // "1e1" stays as typed, for the check that reads the boxes to refuse.
+    if (index < 1) return;
+    if (const std::optional<int> n = ui::WholeNumber(ui::BoxText(txtDate[index]), 0, 99))
+        txtDate[index]->setText(QStringLiteral("%1").arg(*n, 2, 10, QLatin1Char('0')));
 }
 
 bool frmSetDate::eventFilter(QObject* watched, QEvent* event) try {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QLineEdit;
 
@@ -25,10 +26,9 @@ public:
     int16_t mComPort = 0;
     int16_t mComSpeed = 0;
 
-    // The clock text of the six boxes: yymmddhhnnss, cut or filled with blanks to 12 characters.
-    QString ClockTextOfBoxes() const;
-    // True when the boxes hold a date and time that exist (year 2000-2099).
-    bool BoxesHoldAClock() const;
+    // The clock text of the six boxes, yymmddhhnnss, each box read as a whole number in its range (the year
+    // 2000-2099) and the day one of its month; nullopt after telling the user which box holds no such value.
+    std::optional<QString> ReadClock();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -10,6 +10,7 @@
 #include "terminals/TerminalCommand.h"
 #include "terminals/TerminalReach.h"
 #include "terminals/modQuelvix.h"
+#include "ui/BoxRule.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/MsgBox.h"
@@ -60,7 +61,7 @@ void frmSetFCard::cmdSet_Click() {
     const TerminalReach reach = TerminalReach::Of(mPosNumber, mComPort, mComSpeed);
     if (!reach.Take(mPosName, caption)) return;
     QLineEdit* box = ui->txtCardNo;
-    const QString card = vb::Trim(box->text());
+    const QString card = ui::BoxText(box);
     auto refuse = [box](const QString& prompt) {
         ui::MsgBox(prompt, ui::vbInformation);
         box->setFocus();

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 #include <exception>
 
+#include "ui/BoxRule.h"
 #include "ui/Guard.h"
 #include "ui/MsgBox.h"
 
@@ -18,6 +19,7 @@ QString UnhandledText(const QString& what) {
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {
+        if (BoxRuleTakes(receiver, event)) return true;
         return QApplication::notify(receiver, event);
     } catch (...) {
         // A handler without a catch of its own (ui/Guard.h): Qt's frames were unwound on the way here. The

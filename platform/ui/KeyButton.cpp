@@ -2,7 +2,11 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QWidget>
+
+#include "ui/BoxRule.h"
 
 namespace ui {
 
@@ -17,6 +21,8 @@ bool Clickable(const QObject* control) {
 
 bool ClickByKey(QObject* control) {
     if (!Clickable(control)) return false;
+    // The key acts on what the box it was pressed in holds, as a click on the control would.
+    TrimBoxEnds(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
     if (auto* item = qobject_cast<QAction*>(control)) {
         item->trigger();
         return true;

@@ -73,23 +73,36 @@ TEST_F(SetDate, OpensWithTheComputersClock) {
     EXPECT_LE(read, after);
 }
 
-TEST_F(SetDate, ClockTextOfTheBoxes) {
+TEST_F(SetDate, TheClockIsReadFromTheBoxesAsWholeNumbersInTheirRanges) {
     auto form = Open();
     struct Case {
         QStringList boxes;
-        const char* clock;
+        const char* clock;  // nullptr: refused, naming the box
+        const char* told = nullptr;
     };
     const Case cases[] = {
         {{"2009", "03", "07", "08", "05", "09"}, "090307080509"},
         {{"2024", "3", "7", "8", "5", "9"}, "240307080509"},
-        {{"5", "12", "31", "23", "59", "59"}, "051231235959"},
-        {{" 2024 ", "123", "07", "08", "05", "09"}, "241230708050"},  // 13 characters: the last is dropped
-        {{"2024", "", "07", "08", "05", "09"}, "2407080509  "},       // filled up with blanks
-        {{"2024", "x", "07", "08", "05", "09"}, "24x07080509 "},      // no number: kept as typed
+        {{"\u30002024", "3\u3000", "\u00a07", "8", "5", "9"}, "240307080509"},
+        {{"5", "12", "31", "23", "59", "59"}, nullptr, "年应在2000到2099之间，请重新输入！"},
+        {{"2024", "123", "07", "08", "05", "09"}, nullptr, "月应在1到12之间，请重新输入！"},
+        {{"2024", "", "07", "08", "05", "09"}, nullptr, "月只能输入整数，不能输入小数、字母或其他字符！"},
+        {{"2024", "x", "07", "08", "05", "09"}, nullptr, "月只能输入整数，不能输入小数、字母或其他字符！"},
+        {{"2024", "02", "30", "08", "05", "09"}, nullptr, "日期或时间不正确，请重新输入！"},
+        {{"2024", "02", "29", "24", "05", "09"}, nullptr, "时应在0到23之间，请重新输入！"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.boxes.join(u',').toStdString());
+        boxes.Clear();
         SetBoxes(*form, c.boxes);
-        EXPECT_EQ(form->ClockTextOfBoxes(), QString::fromLatin1(c.clock)) << c.boxes.join(u',').toStdString();
+        const std::optional<QString> clock = form->ReadClock();
+        if (c.clock) {
+            EXPECT_EQ(clock, QString::fromLatin1(c.clock));
+            EXPECT_EQ(boxes.Count(), 0);
+        } else {
+            EXPECT_FALSE(clock);
+            EXPECT_EQ(boxes.Prompts(), QStringList{QString::fromUtf8(c.told)});
+        }
     }
 }
 
@@ -124,12 +137,21 @@ TEST_F(SetDate, RefusesADateOrTimeThatDoesNotExist) {
         s.clock = "200101080000";
         s.clockSetAt = std::chrono::steady_clock::now();
     });
-    const QStringList bad[] = {{"2026", "02", "31", "08", "00", "00"}, {"2026", "13", "01", "08", "00", "00"},
-                               {"2026", "04", "31", "08", "00", "00"}, {"2026", "04", "30", "24", "00", "00"},
-                               {"2026", "04", "30", "08", "60", "00"}, {"1999", "04", "30", "08", "00", "00"},
-                               {"2026", "", "30", "08", "00", "00"},   {"2026", "x", "30", "08", "00", "00"}};
+    const struct {
+        QStringList typed;
+        const char* told;
+    } bad[] = {
+        {{"2026", "02", "31", "08", "00", "00"}, "日期或时间不正确，请重新输入！"},
+        {{"2026", "13", "01", "08", "00", "00"}, "月应在1到12之间，请重新输入！"},
+        {{"2026", "04", "31", "08", "00", "00"}, "日期或时间不正确，请重新输入！"},
+        {{"2026", "04", "30", "24", "00", "00"}, "时应在0到23之间，请重新输入！"},
+        {{"2026", "04", "30", "08", "60", "00"}, "分应在0到59之间，请重新输入！"},
+        {{"1999", "04", "30", "08", "00", "00"}, "年应在2000到2099之间，请重新输入！"},
+        {{"2026", "", "30", "08", "00", "00"}, "月只能输入整数，不能输入小数、字母或其他字符！"},
+        {{"2026", "x", "30", "08", "00", "00"}, "月只能输入整数，不能输入小数、字母或其他字符！"},
+    };
     auto form = Open();
-    for (const QStringList& typed : bad) {
+    for (const auto& [typed, told] : bad) {
         SCOPED_TRACE(typed.join(u',').toStdString());
         boxes.Clear();
         for (int i = 0; i < 6; ++i) {
@@ -142,7 +164,7 @@ TEST_F(SetDate, RefusesADateOrTimeThatDoesNotExist) {
         QTest::mouseClick(requireChild<QPushButton>(form.get(), QStringLiteral("Command1_1")),
                           Qt::LeftButton);
         ASSERT_EQ(boxes.Count(), 1);
-        EXPECT_EQ(boxes.Last().prompt, QStringLiteral("日期或时间不正确，请重新输入！"));
+        EXPECT_EQ(boxes.Last().prompt, QString::fromUtf8(told));
         EXPECT_EQ(State(1, t).clock.substr(0, 6), "200101");
     }
     // 29 February of a leap year exists.
