@@ -3,23 +3,17 @@
 #include <QString>
 #include <optional>
 
+#include "vbrt/Vb.h"
+
 class QLineEdit;
 class QWidget;
 
 namespace ui {
 
-// The one way a box's text is read as a whole number. The whole text must be the number: ASCII digits,
-// with a minus in front only where low is below zero, blanks at either end aside. Anything else (a letter
-// typed for a digit, a fraction, a pasted sign the range has no room for) is no number, and so is a
-// number outside low..high: it is never taken by its leading digits nor moved into the range.
-std::optional<int> WholeNumber(const QString& text, int low, int high);
-// The same for a box that takes fractions (a query value of days or hours): digits with at most one point
-// and a leading minus, the whole text and nothing else.
-std::optional<double> DecimalNumber(const QString& text);
-// Whether text is written as a whole number a box of low.. may hold, however many its digits: ASCII
-// digits, with a minus in front only where low is below zero (the box's keys take it then), blanks at
-// either end aside. One that WholeNumber does not take is then a number out of range, never "no number".
-bool IsWholeNumberText(const QString& text, int low);
+// The one reader of a box's text as a number (vbrt/Vb.h), which layers without windows use too.
+using vb::DecimalNumber;
+using vb::IsWholeNumberText;
+using vb::WholeNumber;
 
 // Reads box by WholeNumber; an empty box gives ifEmpty where the caller has a value for it. When the box
 // holds no number it may take, message (which names the box) is told under title, the box gets the focus

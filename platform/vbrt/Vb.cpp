@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -16,7 +17,8 @@ double RoundHalfEven(double v) {
     return r;
 }
 
-// Number parsing the way VB's implicit conversion reads a text (blanks around allowed, whole text must be a number).
+// Number parsing the way VB's implicit conversion reads a text (blanks around allowed, whole text must be a
+// number).
 bool ParseNumber(const QString& text, double* out) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return false;
@@ -43,7 +45,8 @@ double Val(const QString& text) {
     QString s;
     s.reserve(text.size());
     for (QChar c : text)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
+            c != QLatin1Char('\r'))
             s.append(c);
     if (s.startsWith(QLatin1String("&H"), Qt::CaseInsensitive) ||
         s.startsWith(QLatin1String("&O"), Qt::CaseInsensitive)) {
@@ -53,8 +56,10 @@ double Val(const QString& text) {
         for (; i < s.size(); ++i) {
             int d = -1;
             const QChar c = s[i].toUpper();
-            if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) d = c.unicode() - '0';
-            else if (base == 16 && c >= QLatin1Char('A') && c <= QLatin1Char('F')) d = c.unicode() - 'A' + 10;
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                d = c.unicode() - '0';
+            else if (base == 16 && c >= QLatin1Char('A') && c <= QLatin1Char('F'))
+                d = c.unicode() - 'A' + 10;
             if (d < 0 || d >= base) break;
             v = v * base + d;
             if (v > 0xFFFFFFFFLL) break;
@@ -97,7 +102,9 @@ double Val(const QString& text) {
     return ok ? v : 0.0;
 }
 
-double Val(const QVariant& value) { return value.isNull() ? 0.0 : Val(value.toString()); }
+double Val(const QVariant& value) {
+    return value.isNull() ? 0.0 : Val(value.toString());
+}
 
 int16_t CInt(double value) {
     if (std::isnan(value)) throw Overflow();
@@ -135,8 +142,12 @@ double CDbl(const QVariant& value) {
     }
 }
 
-int16_t CInt(const QVariant& value) { return CInt(CDbl(value)); }
-int32_t CLng(const QVariant& value) { return CLng(CDbl(value)); }
+int16_t CInt(const QVariant& value) {
+    return CInt(CDbl(value));
+}
+int32_t CLng(const QVariant& value) {
+    return CLng(CDbl(value));
+}
 
 bool CBool(const QVariant& value) {
     if (value.typeId() == QMetaType::QString) {
@@ -182,8 +193,12 @@ QString FormatSignificant(double value, int digits) {
 
 }  // namespace
 
-QString CStrSingle(float value) { return FormatSignificant(static_cast<double>(value), 7); }
-QString CStrDouble(double value) { return FormatSignificant(value, 15); }
+QString CStrSingle(float value) {
+    return FormatSignificant(static_cast<double>(value), 7);
+}
+QString CStrDouble(double value) {
+    return FormatSignificant(value, 15);
+}
 
 QString CStr(const QVariant& value) {
     if (value.isNull() || !value.isValid()) return QString();
@@ -260,14 +275,15 @@ QString RTrim(const QString& text) {
     return text.left(j);
 }
 
-QString Trim(const QString& text) { return LTrim(RTrim(text)); }
+QString Trim(const QString& text) {
+    return LTrim(RTrim(text));
+}
 
 namespace {
 // Every white space character of the basic plane (Unicode's White_Space, as QChar::isSpace reads it).
-constexpr char16_t kKeyBlanks[] = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,
-                                   0x1680, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006,
-                                   0x2007, 0x2008, 0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F,
-                                   0x3000};
+constexpr char16_t kKeyBlanks[] = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,   0x1680,
+                                   0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008,
+                                   0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
 }  // namespace
 
 bool IsKeyBlank(QChar c) {
@@ -302,6 +318,74 @@ bool HasKeyControl(const QString& text) {
     for (const QChar c : TrimKeyBlanks(text))
         if (IsKeyControl(c)) return true;
     return false;
+}
+
+namespace {
+
+// The text without the blanks at its ends: the blanks a key is trimmed of (IsKeyBlank), a wide or no-break
+// one as well as a tab or a line end, so that a box is empty, or holds a number, by the one rule.
+QStringView Core(const QString& text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && IsKeyBlank(text.at(from))) ++from;
+    while (to > from && IsKeyBlank(text.at(to - 1))) --to;
+    return QStringView(text).mid(from, to - from);
+}
+
+bool IsAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+}  // namespace
+
+bool IsWholeNumberText(const QString& text, int low) {
+    QStringView core = Core(text);
+    if (low < 0 && core.startsWith(QLatin1Char('-'))) core = core.mid(1);
+    return !core.isEmpty() && std::all_of(core.begin(), core.end(), IsAsciiDigit);
+}
+
+std::optional<double> DecimalNumber(const QString& text) {
+    const QStringView core = Core(text);
+    qsizetype i = core.startsWith(QLatin1Char('-')) ? 1 : 0;
+    int digits = 0, points = 0;
+    for (; i < core.size(); ++i) {
+        const QChar c = core.at(i);
+        if (c == QLatin1Char('.')) {
+            if (++points > 1) return std::nullopt;
+        } else if (IsAsciiDigit(c)) {
+            ++digits;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0) return std::nullopt;
+    bool ok = false;
+    const double v = core.toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return v;
+}
+
+std::optional<int> WholeNumber(const QString& text, int low, int high) {
+    const QStringView core = Core(text);
+    qsizetype from = 0;
+    const qsizetype to = core.size();
+    if (from == to) return std::nullopt;
+    const bool negative = core.at(from) == QLatin1Char('-');
+    if (negative) {
+        if (low >= 0) return std::nullopt;
+        ++from;
+    }
+    if (from == to) return std::nullopt;
+    long long value = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const QChar c = core.at(i);
+        if (!IsAsciiDigit(c)) return std::nullopt;
+        value = value * 10 + (c.unicode() - '0');
+        // Far beyond any int: stop before the sum itself overflows.
+        if (value > 100000000000LL) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value < low || value > high) return std::nullopt;
+    return static_cast<int>(value);
 }
 
 QString CutToWidth(const QString& text, int width) {
@@ -437,6 +521,8 @@ QDateTime ParseDateTime(const QString& text) {
     return ParseDateAndTime(text, &d, &t) ? QDateTime(d, t) : QDateTime();
 }
 
-bool IsDate(const QString& text) { return ParseDate(text).isValid(); }
+bool IsDate(const QString& text) {
+    return ParseDate(text).isValid();
+}
 
 }  // namespace vb

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <optional>
 
 // The VB conversion rules the record layer and the forms depend on.
 namespace vb {
@@ -36,7 +37,7 @@ int Len(const QString& text);
 QString Left(const QString& text, int count);
 QString Right(const QString& text, int count);
 QString Mid(const QString& text, int start1, int count = -1);  // start is 1-based
-QString Trim(const QString& text);   // blanks only, as VB
+QString Trim(const QString& text);                             // blanks only, as VB
 QString LTrim(const QString& text);
 QString RTrim(const QString& text);
 // The blanks of a key (an employee number, a code, a name that records refer to): every white space
@@ -55,10 +56,24 @@ QString KeyBlankSqlChars();
 // within those, so every editor, run and search that asks it agrees with the blank rule.
 bool IsKeyControl(QChar c);
 bool HasKeyControl(const QString& text);
+// The one way a text typed into a box is read as a whole number. The whole text must be the number: ASCII
+// digits, with a minus in front only where low is below zero, blanks at either end aside (IsKeyBlank).
+// Anything else (a letter typed for a digit, a fraction, a sign the range has no room for, "1e1", "+5", a
+// full-width digit) is no number, and so is a number outside low..high: it is never taken by its leading
+// digits nor moved into the range.
+std::optional<int> WholeNumber(const QString& text, int low, int high);
+// The same for a box that takes fractions: digits with at most one point and a leading minus, the whole
+// text and nothing else.
+std::optional<double> DecimalNumber(const QString& text);
+// Whether text is written as a whole number a box of low.. may hold, however many its digits: ASCII
+// digits, with a minus in front only where low is below zero, blanks at either end aside. One that
+// WholeNumber does not take is then a number out of range, never "no number".
+bool IsWholeNumberText(const QString& text, int low);
 // Cut to at most width characters; a shorter text is returned unchanged.
 QString CutToWidth(const QString& text, int width);
 
-// Format of dates: "yyyy-mm-dd", "hh:mm", "hh:mm:ss", "yyyymm", "yyyy", "mm", "dd", "m", "d" as VB reads them.
+// Format of dates: "yyyy-mm-dd", "hh:mm", "hh:mm:ss", "yyyymm", "yyyy", "mm", "dd", "m", "d" as VB reads
+// them.
 QString FormatDate(const QDateTime& value, const QString& pattern);
 QString FormatDate(const QDate& value, const QString& pattern);
 // The same without a QDateTime: building a local one asks the C library for the zone each time, which a

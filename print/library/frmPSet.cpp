@@ -139,14 +139,27 @@ void SetupGrid(QTableWidget* t, bool fixedFirstCol) {
     t->horizontalHeader()->setHighlightSections(false);
 }
 
-// A typed number: empty (when allowed) or a whole number text within [lo, hi].
+// A typed number, read by the program's one reader as the box's whole text (blanks at its ends aside): empty
+// (when allowed), or a whole number (integer) or a decimal within [lo, hi]. "1e1", "+5", "4." for a whole
+// number and the like are no number.
 bool ValidNumber(const QString& text, bool allowEmpty, double lo, double hi, bool integer = false) {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return allowEmpty;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v) || v < lo || v > hi) return false;
-    return !integer || v == std::floor(v);
+    if (vb::TrimKeyBlanks(text).isEmpty()) return allowEmpty;
+    if (integer) return vb::WholeNumber(text, static_cast<int>(lo), static_cast<int>(hi)).has_value();
+    const std::optional<double> v = vb::DecimalNumber(text);
+    return v && std::isfinite(*v) && *v >= lo && *v <= hi;
+}
+
+// A box's or a cell's number as that check read it; 0 for an empty one (or one the check refuses, which is
+// never written).
+double Number(const QString& text) {
+    return vb::DecimalNumber(text).value_or(0);
+}
+double BoxNumber(const QLineEdit* box) {
+    return Number(box->text());
+}
+// What the settings file gets for a number box: the number the check read, or nothing for an empty box.
+QString NumberText(const QLineEdit* box) {
+    return vb::TrimKeyBlanks(box->text()).isEmpty() ? QString() : Num(BoxNumber(box));
 }
 
 QString RangeText(double lo, double hi, bool integer = false) {
@@ -277,12 +290,17 @@ QTableWidget* frmPSet::GridOf(int editGrid) const {
     return editGrid == 0 ? ui->MsfTable : editGrid == 1 ? ui->msfAdd : ui->msfCustom;
 }
 
-int frmPSet::exec() {
-    if (!LoadSettings(true)) return QDialog::Rejected;
+bool frmPSet::Prepare() {
+    if (!LoadSettings(true)) return false;
     ui->tbsOptions->setCurrentIndex(0);
     adjustSize();
     setFixedSize(size());
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    return true;
+}
+
+int frmPSet::exec() {
+    if (!Prepare()) return QDialog::Rejected;
     return QDialog::exec();
 }
 
@@ -385,7 +403,7 @@ void frmPSet::Remove(const QString& Section, const QString& Key) {
 namespace {
 // A box as the report reads it: empty or 0 is the default.
 double BoxOr(const QLineEdit* box, double def) {
-    const double v = Lead(box->text());
+    const double v = BoxNumber(box);
     return v == 0 ? def : v;
 }
 
@@ -402,11 +420,11 @@ void frmPSet::PaperSettings(bool IsLoad) {
         }
         return;
     }
-    for (int i = 2; i < 8; ++i) Put(mSecCommon, kPaperKeys[i], TxtPrint(i)->text().trimmed());
+    for (int i = 2; i < 8; ++i) Put(mSecCommon, kPaperKeys[i], NumberText(TxtPrint(i)));
     double w, h;
     if (ui->chkCustome->isChecked()) {
-        w = Lead(TxtPrint(0)->text());
-        h = Lead(TxtPrint(1)->text());
+        w = BoxNumber(TxtPrint(0));
+        h = BoxNumber(TxtPrint(1));
     } else {
         if (ui->cboSize->currentIndex() < 0) ui->cboSize->setCurrentIndex(0);
         const int item = std::clamp(ui->cboSize->currentData().toInt(), 1, 5) - 1;
@@ -443,7 +461,7 @@ void frmPSet::PrintFlagSettings(bool IsLoad) {
 
 void frmPSet::TitleSettings(bool IsLoad) {
     auto pos = [](QLineEdit* x, QLineEdit* y) {
-        const double vx = Lead(x->text()), vy = Lead(y->text());
+        const double vx = BoxNumber(x), vy = BoxNumber(y);
         return vx == 0 && vy == 0 ? QString() : Num(vx) + "," + Num(vy);
     };
     if (IsLoad) {
@@ -475,10 +493,10 @@ void frmPSet::TitleSettings(bool IsLoad) {
         loadedPrinter_ = printerText.isEmpty() ? ui->cboPrint->currentIndex() : -2;
         return;
     }
-    const QString text = TxtTitle(2)->text().trimmed();
+    const QString text = vb::TrimKeyBlanks(TxtTitle(2)->text());
     Put(mSecCommon, "Title",
         text.isEmpty() ? QString()
-                       : Num(Lead(TxtTitle(0)->text())) + "," + Num(Lead(TxtTitle(1)->text())) + "," + text);
+                       : Num(BoxNumber(TxtTitle(0))) + "," + Num(BoxNumber(TxtTitle(1))) + "," + text);
     Put(mSecCommon, "FirstRowPos", pos(TxtTitle(3), TxtTitle(4)));
     Put(mSecCommon, "PagePos", pos(ui->txtPageX, ui->txtPageY));
     Put(mSecCommon, "PFontName", ui->cboFont->currentText().trimmed());
@@ -537,7 +555,7 @@ void frmPSet::ColumnSettings(bool IsLoad) {
             Cell(t, r, 2).trimmed() == kNoPrint)
             continue;
         const int flag = Cell(t, r, 2).trimmed() == kNoPrint ? 1 : 0;
-        const double width = Lead(Cell(t, r, 3));
+        const double width = Number(Cell(t, r, 3));
         const short align = AlignNumber(Cell(t, r, 4).trimmed());
         Put(mSecTable, "Col" + Num(Lead(Cell(t, r, 0))),
             QString::number(flag) + "," + Num(width) + "," + QString::number(align));
@@ -588,10 +606,10 @@ void frmPSet::AddItemSettings(bool IsLoad, int kind) {
         QString value;
         if (kind == 0) {
             const QString text = c.value(3).trimmed();
-            if (!text.isEmpty()) value = Num(Lead(c.value(1))) + "," + Num(Lead(c.value(2))) + "," + text;
+            if (!text.isEmpty()) value = Num(Number(c.value(1))) + "," + Num(Number(c.value(2))) + "," + text;
         } else {
-            const double x1 = Lead(c.value(1)), y1 = Lead(c.value(2)), x2 = Lead(c.value(3)),
-                         y2 = Lead(c.value(4));
+            const double x1 = Number(c.value(1)), y1 = Number(c.value(2)), x2 = Number(c.value(3)),
+                         y2 = Number(c.value(4));
             if (x1 != x2 || y1 != y2) value = Num(x1) + "," + Num(y1) + "," + Num(x2) + "," + Num(y2);
         }
         Put(section, prefix + QString::number(h), value);
@@ -632,7 +650,7 @@ void frmPSet::CustomSettings(bool IsLoad) {
         const QString key = Cell(t, r, 0).trimmed();
         if (key.isEmpty()) continue;
         Put(mSecCustom, key,
-            Num(Lead(Cell(t, r, 2))) + "," + Num(Lead(Cell(t, r, 3))) + "," + Cell(t, r, 1).trimmed());
+            Num(Number(Cell(t, r, 2))) + "," + Num(Number(Cell(t, r, 3))) + "," + Cell(t, r, 1).trimmed());
     }
 }
 
@@ -727,11 +745,11 @@ void frmPSet::ShowTableWidth() {
     QTableWidget* t = ui->MsfTable;
     double table = 0;
     for (int r = 0; r < t->rowCount(); ++r)
-        if (Cell(t, r, 2).trimmed() != kNoPrint) table += std::max(0.0, Lead(Cell(t, r, 3)));
+        if (Cell(t, r, 2).trimmed() != kNoPrint) table += std::max(0.0, Number(Cell(t, r, 3)));
     const olvaster::PrintLayout def;
     const double across = PaperOnBoxes().width();
-    const double room = across - 2 * BoxOr(TxtPrint(4), def.LeftMargin) - Lead(TxtTitle(3)->text()) +
-                        Lead(TxtPrint(3)->text());
+    const double room =
+        across - 2 * BoxOr(TxtPrint(4), def.LeftMargin) - BoxNumber(TxtTitle(3)) + BoxNumber(TxtPrint(3));
     const double tableMm = table / olvaster::kTwipsPerMm;
     QString text = QStringLiteral("表格宽度 %1 毫米，纸张可用宽度 %2 毫米")
                        .arg(QString::number(tableMm, 'f', 1), QString::number(room, 'f', 1));
@@ -750,14 +768,14 @@ bool frmPSet::ShowTableHeight(QString* Why) {
     const double rows = std::nearbyint(BoxOr(TxtPrint(6), def.RowsPerPage));
     const QString typed = QString::number(rows, 'f', 0);
     const double distance = BoxOr(TxtPrint(7), def.RowDistance);
-    const int fit = olvaster::RowsOnPaper(along, BoxOr(TxtPrint(5), def.TopMargin), Lead(TxtPrint(2)->text()),
-                                          Lead(TxtTitle(4)->text()), distance, ui->chkTable_0->isChecked());
+    const int fit = olvaster::RowsOnPaper(along, BoxOr(TxtPrint(5), def.TopMargin), BoxNumber(TxtPrint(2)),
+                                          BoxNumber(TxtTitle(4)), distance, ui->chkTable_0->isChecked());
     const QString figures = QStringLiteral("纸张高度 %1 毫米，行间距 %2 毫米，每页最多 %3 行")
                                 .arg(QString::number(along, 'f', 1), QString::number(distance, 'f', 1))
                                 .arg(fit);
     const bool over = rows > fit;
     // An empty box or 0 prints the default count: the user is told that this is where the figure comes from.
-    const bool byDefault = Lead(TxtPrint(6)->text()) == 0;
+    const bool byDefault = BoxNumber(TxtPrint(6)) == 0;
     QString text = QStringLiteral("每页 %1 行%2，%3")
                        .arg(typed, byDefault ? QStringLiteral("（默认）") : QString(), figures);
     if (over) text += QStringLiteral("：超出 %1 行").arg(QString::number(rows - fit, 'f', 0));
@@ -825,11 +843,15 @@ void frmPSet::HideEditors() {
 void frmPSet::CommitEdit() {
     const bool list = cboEdit_->isVisible();
     QTableWidget* t = list ? ui->MsfTable : GridOf(mEditGrid);
-    const QString text = (list ? cboEdit_->currentText() : txtEdit_[mEditGrid]->text()).trimmed();
+    const QString text =
+        list ? cboEdit_->currentText().trimmed() : vb::TrimKeyBlanks(txtEdit_[mEditGrid]->text());
     HideEditors();
     if (text != mEditOldText) {
+        // A width is written as the number it is; a text that is none stays as typed, for the save's check
+        // to name the cell.
         QString value = text;
-        if (mEditNumeric && !list) value = text.isEmpty() ? QString() : Num(Lead(text));
+        if (mEditNumeric && !list)
+            if (const std::optional<double> v = vb::DecimalNumber(text)) value = Num(*v);
         SetCell(t, t->currentRow(), t->currentColumn(), value);
     }
     t->setFocus();

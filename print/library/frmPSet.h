@@ -41,6 +41,9 @@ public:
     // Loads the settings and shows the dialog modally; a missing settings file is reported and ends the
     // dialog before it shows.
     int exec() override;
+    // What exec does before it shows the dialog: the settings loaded, the first page up, the size fixed.
+    // False after telling that the settings file is missing.
+    bool Prepare();
     // Writes every setting (OK and Apply). False, with a message, when a typed value is invalid (nothing is
     // written then) or when the file refuses a write.
     bool SaveSettings();
@@ -135,7 +138,7 @@ private:
     QLineEdit* txtEdit_[3] = {};
     QComboBox* cboEdit_ = nullptr;
     bool loaded_[kGroups] = {};
-    ini::Changes* pending_ = nullptr;  // the save under way
+    ini::Changes* pending_ = nullptr;      // the save under way
     std::vector<QStringList> addRows_[2];  // strings, lines: the cells of each row
     int addKind_ = 0;                      // the kind the grid shows
 };

@@ -108,7 +108,7 @@ QString BoxTableTest::PeerValue(const QString& sql) {
 }
 
 QString BoxTableTest::IniValue(const QString& section, const QString& key) {
-    return ini::ReadString(section, key, QStringLiteral("<none>"), folder.IniPath());
+    return ini::ReadString(folder.IniPath(), section, key, QStringLiteral("<none>"));
 }
 
 void BoxTableTest::Exec(const QString& sql) {
@@ -266,6 +266,7 @@ TEST_P(BoxTable, APasteLosesTheBlanksAtItsEndsBeforeTheBoxCutsIt) {
             SCOPED_TRACE(QStringLiteral("%1 “%2”").arg(row.name, text).toStdString());
             QPointer<QWidget> w = Open();
             ASSERT_TRUE(w);
+            if (row.before) row.before(w);
             auto* box = requireChild<QLineEdit>(w, row.name);
             Paste(box, text);
             EXPECT_EQ(box->text(), AfterPaste(text, box->maxLength()));
@@ -282,12 +283,14 @@ TEST_P(BoxTable, EveryWayToActStoresWhatTheBoxShowsOrRefusesNamingTheBox) {
                 SCOPED_TRACE(QStringLiteral("%1 “%2” by %3").arg(row.name, text, way.name).toStdString());
                 QPointer<QWidget> w = Open();
                 ASSERT_TRUE(w);
+                if (row.before) row.before(w);
                 auto* box = requireChild<QLineEdit>(w, row.name);
                 const QString before = row.stored(*this);
                 Paste(box, text);
                 const QString inBox = box->text();
                 const QString caption = CaptionOf(row, box);
                 boxes.Clear();
+                if (row.after) row.after(box);
                 Act(w, box, way);
                 const std::optional<QString> want = row.expect(inBox);
                 if (want) {

@@ -45,6 +45,10 @@ struct Box {
     QString caption;  // the words a refusal names the box by; empty: what ui::BoxCaption finds
     // For a window whose own refusals are worded without naming its one box: whether prompt is one.
     std::function<bool(const QString& prompt)> told = {};
+    // For a box the window shows only when asked (an editor laid over a grid's cell): brings it up.
+    std::function<void(QWidget* window)> before = {};
+    // What takes the pasted text into the window before it acts (Enter in a cell's editor).
+    std::function<void(QLineEdit* box)> after = {};
     QString why;  // for the kinds that store nothing: what the box is for
 };
 

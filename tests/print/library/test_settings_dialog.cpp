@@ -322,10 +322,16 @@ TEST_F(DialogTest, InvalidValueIsRefusedAndNothingIsWritten) {
         EXPECT_EQ(messages[0].title, "提示");
         EXPECT_TRUE(d->isVisible());
         Type(d, "txtPrint_4", "4");
-        // A width typed with letters is taken as its number when the edit is committed; a coordinate is not.
+        // A width typed with letters is no number: the cell keeps it as typed and the save names the cell,
+        // never taking its leading digits. A number is written as the number it is.
         C<QTabWidget>(d, "tbsOptions")->setCurrentIndex(1);
         EditCellText(d, "MsfTable", 0, 0, 3, "12a");
-        EXPECT_EQ(CellOf(d, "MsfTable", 0, 3), "12");
+        EXPECT_EQ(CellOf(d, "MsfTable", 0, 3), "12a");
+        Press(d, "cmdApply");
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_TRUE(messages[1].prompt.startsWith("表格设置第1行")) << messages[1].prompt.toStdString();
+        EditCellText(d, "MsfTable", 0, 0, 3, "12.50");
+        EXPECT_EQ(CellOf(d, "MsfTable", 0, 3), "12.5");
         EditCellText(d, "MsfTable", 0, 1, 3, "");
         EXPECT_EQ(CellOf(d, "MsfTable", 1, 3), "");
         C<QTabWidget>(d, "tbsOptions")->setCurrentIndex(3);
@@ -335,8 +341,8 @@ TEST_F(DialogTest, InvalidValueIsRefusedAndNothingIsWritten) {
         QTest::keyClick(C<QLineEdit>(d, "txtEdit_1"), Qt::Key_Return);
         Press(d, "optAdd_0");  // the bad line is in the kind not shown
         Press(d, "cmdApply");
-        ASSERT_EQ(messages.size(), 2u);
-        EXPECT_TRUE(messages[1].prompt.contains("起点横坐标")) << messages[1].prompt.toStdString();
+        ASSERT_EQ(messages.size(), 3u);
+        EXPECT_TRUE(messages[2].prompt.contains("起点横坐标")) << messages[2].prompt.toStdString();
         EXPECT_TRUE(C<QRadioButton>(d, "optAdd_1")->isChecked());
         EXPECT_EQ(C<QTabWidget>(d, "tbsOptions")->currentIndex(), 2);
         Press(d, "cmdCancel");
