@@ -54,7 +54,7 @@ struct TopMenu {
 };
 const TopMenu kTopMenus[] = {
     {"mnuFile", "文件(&F)"},    {"mnuInfo", "基本资料(&B)"}, {"mnuKQJ", "考勤机管理"},
-    {"mnuApp", "考勤应用(&A)"}, {"mnuShua", "刷卡管理(&S)"}, {"mnuTJ", "考勤统计(&T)"},
+    {"mnuApp", "考勤应用(&A)"}, {"mnuShua", "刷卡管理(&K)"}, {"mnuTJ", "考勤统计(&T)"},
     {"mnuSys", "系统管理(&S)"},
 };
 
@@ -151,7 +151,7 @@ std::vector<frmMain::Item> frmMain::MenuTable() {
         sep("mnuInfo", "mnuInfoN1"),
         win("mnuInfo", "mnuInfoRostCode", "轮值组合设置(&T)...", "frmIList", Own, Modal, kNoRight,
             itemList(3)),
-        win("mnuInfo", "mnuInfoBCType", "班次类型(&T)...", "frmIList", Own, Modal, 2, itemList(1)),
+        win("mnuInfo", "mnuInfoBCType", "班次类型(&B)...", "frmIList", Own, Modal, 2, itemList(1)),
         win("mnuInfo", "mnuInfoShift", "班次设置(&S)...", "frmShf", Area, Modal, 2),
         sep("mnuInfo", "mnuInfoN2"),
         win("mnuInfo", "mnuInfoHoliday", "全年假期设置(&H)...", "frmHol", Area, Modal, 2),
@@ -170,7 +170,7 @@ std::vector<frmMain::Item> frmMain::MenuTable() {
         win("mnuApp", "mnuAppWQ", "外勤登记(&W)...", "frmWQin", Area, Modeless, 8),
         win("mnuApp", "mnuAppJB", "加班登记(&J)...", "frmJBan", Area, Modeless, 9),
         sep("mnuApp", "mnuAppN2"),
-        win("mnuApp", "mnuAppXJ", "休假登记(&S)...", "frmJiaQi", Area, Modeless, 10, leave(QK_XJ)),
+        win("mnuApp", "mnuAppXJ", "休假登记(&X)...", "frmJiaQi", Area, Modeless, 10, leave(QK_XJ)),
         win("mnuApp", "mnuAppBJ", "病假登记(&B)...", "frmJiaQi", Area, Modeless, 10, leave(QK_BJ)),
         win("mnuApp", "mnuAppSJ", "事假登记(&S)...", "frmJiaQi", Area, Modeless, 10, leave(QK_SJ)),
 

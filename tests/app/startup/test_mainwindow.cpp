@@ -700,7 +700,7 @@ TEST_F(ProgramTest, MainWindowShowsItsMenusInChinese) {
     Main()->resize(1024, 700);
     QStringList captions;
     for (QAction* a : Main()->menuBar()->actions()) captions << a->text();
-    EXPECT_EQ(captions, QStringList({"文件(&F)", "基本资料(&B)", "考勤机管理", "考勤应用(&A)", "刷卡管理(&S)",
+    EXPECT_EQ(captions, QStringList({"文件(&F)", "基本资料(&B)", "考勤机管理", "考勤应用(&A)", "刷卡管理(&K)",
                                      "考勤统计(&T)", "系统管理(&S)"}));
     for (const QString& c : captions) EXPECT_TRUE(testsupport::RendersWithRealGlyphs(c)) << c.toStdString();
     EXPECT_FALSE(testsupport::SaveScreenshot(Main(), "main_window").isEmpty());

@@ -361,6 +361,64 @@ TEST_F(UserForms, RightsDialogStoresTheTickedBoxes) {
     EXPECT_TRUE(boxes.Last().prompt.startsWith("设置权限未成功！"));
 }
 
+// The dialog's Alt letters, pressed with the focus on a right's box as a user presses them: Alt+C cancels
+// (the dialog closes, the rights stay as stored); Alt+L is 全清 as a click on it is: once clears every box,
+// twice ticks them all. What OK stores then is read on a connection of its own.
+TEST_F(UserForms, RightsDialogCancelsByAltCAndClearsAllByAltL) {
+    const int32_t had = RIGHT_LEAVE | RIGHT_SYS;
+    const auto open = [](frmRight& dialog, const QString& userId) {
+        dialog.UserID = userId;
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        auto* box = requireChild<QCheckBox>(&dialog, "chkRight_3");
+        box->setFocus();
+        return box;
+    };
+    AddUser("clerk", "pw", had);
+    const QString stored = StoredRight("clerk");
+    {
+        frmRight dialog;
+        QCheckBox* box = open(dialog, "clerk");
+        QTest::keyClick(box, Qt::Key_Space);  // a right the account does not have
+        ASSERT_TRUE(box->isChecked());
+        QTest::keyClick(box, Qt::Key_C, Qt::AltModifier);
+        // A button's letter clicks it a moment later, as a click shown pressed and released.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 5000))
+            << "Alt+C left the dialog open";
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(StoredRight("clerk"), stored);
+    EXPECT_EQ(StoredMask("clerk"), had);
+
+    struct Case {
+        const char* user;
+        bool byKey;
+        int presses;
+        uint32_t stored;
+    };
+    for (const Case& c :
+         {Case{"alt_l_once", true, 1, 0}, Case{"alt_l_twice", true, 2, halvune::kAllRights},
+          Case{"click_once", false, 1, 0}, Case{"click_twice", false, 2, halvune::kAllRights}}) {
+        SCOPED_TRACE(c.user);
+        AddUser(c.user, "pw", had);
+        frmRight dialog;
+        open(dialog, c.user);
+        auto* clear = requireChild<QCheckBox>(&dialog, "chkAllClear");
+        for (int i = 1; i <= c.presses; ++i) {
+            if (c.byKey)
+                QTest::keyClick(dialog.focusWidget(), Qt::Key_L, Qt::AltModifier);
+            else
+                QTest::mouseClick(clear, Qt::LeftButton);
+            const bool ticked = i % 2 == 1;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return clear->isChecked() == ticked; }, 5000)) << "press " << i;
+        }
+        EXPECT_TRUE(dialog.isVisible());
+        requireChild<QPushButton>(&dialog, "cmdOK")->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(static_cast<uint32_t>(StoredMask(c.user)), c.stored);
+    }
+}
+
 TEST_F(UserForms, UserListOpensRightsAndPasswordDialogsForTheSelectedAccount) {
     AddUser("clerk", "old", 0);
     frmUser list;
