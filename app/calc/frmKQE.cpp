@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "ado/Error.h"
@@ -13,6 +14,7 @@
 #include "shell/modMain.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "ui/BoxRule.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/MsgBox.h"
@@ -40,13 +42,18 @@ QString TimePart(const QString& text, bool hour) {
     return n == 0 ? QString() : QString::number(n);
 }
 
-QString ComposeTime(const QString& hour, const QString& minute) {
-    const QString h = vb::Trim(hour), m = vb::Trim(minute);
+// The time an hour box and a minute box give, each box read by its check (CheckHourText, CheckMinuteText:
+// the one number reader, the blanks at its ends aside, an empty box as 0): no time when both are empty or
+// hold only blanks, else "hh:mm" of what the checks took. Nothing when a check refused its box (told, the
+// box focused).
+std::optional<QString> ReadTime(QLineEdit* hour, QLineEdit* minute) {
+    if (!CheckHourText(hour) || !CheckMinuteText(minute)) return std::nullopt;
+    const QString h = ui::BoxText(hour), m = ui::BoxText(minute);
     if (h.isEmpty() && m.isEmpty()) return QString();
-    auto two = [](const QString& t) {
-        return QStringLiteral("%1").arg(vb::CInt(BoxTextNumber(t)), 2, 10, QChar('0'));
-    };
-    return two(h) + QStringLiteral(":") + two(m);
+    // Both were taken by the checks; only an empty one reads as no number here.
+    return QStringLiteral("%1:%2")
+        .arg(ui::WholeNumber(h, 0, 23).value_or(0), 2, 10, QLatin1Char('0'))
+        .arg(ui::WholeNumber(m, 0, 59).value_or(0), 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -251,11 +258,12 @@ void frmKQE::MarkDirty() {
 bool frmKQE::SaveRecord() {
     if (!dirty_) return true;
     if (shown_.TooLongRefused()) return false;
-    for (int i = 0; i < 16; ++i) {
-        if (!(i % 2 == 0 ? CheckHourText(Time(i)) : CheckMinuteText(Time(i)))) {
-            Time(i)->setFocus();
-            return false;
-        }
+    // Each time is made of what its two boxes' checks took, and of nothing else.
+    std::array<QString, 8> times;
+    for (int k = 0; k < 8; ++k) {
+        const std::optional<QString> time = ReadTime(Time(2 * k), Time(2 * k + 1));
+        if (!time) return false;
+        times[k] = *time;
     }
     // A count, minute or hour box the user changed takes a whole number from 0 to what its column holds (the
     // hours as whole hours, as the key filter lets them be typed), all of its text, or it is refused naming
@@ -280,10 +288,10 @@ bool frmKQE::SaveRecord() {
         v.SBSJ = static_cast<float>(BoxTextNumber(ui->txtSBSJ->text()));
         v.JBHours = static_cast<float>(BoxTextNumber(ui->txtJBHours->text()));
         v.QJSJ = static_cast<float>(BoxTextNumber(ui->txtQJSJ->text()));
-        v.Note = vb::Trim(ui->txtNote->text());
+        v.Note = ui::BoxText(ui->txtNote);
         const QString stored[] = {In1, Out1, In2, Out2, In3, Out3, ZLIn, ZLOut};
         for (int k = 0; k < 8; ++k) {
-            v.Times[k] = ComposeTime(Time(2 * k)->text(), Time(2 * k + 1)->text());
+            v.Times[k] = times[k];
             // 00:00 and the field-work cancellation mark show as two empty boxes; left empty they keep
             // what was stored rather than losing it on an unrelated correction.
             if (v.Times[k].isEmpty() && TimePart(stored[k], true).isEmpty() &&

@@ -14,6 +14,7 @@
 #include "shell/modMain.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "ui/BoxRule.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/MsgBox.h"
@@ -274,7 +275,7 @@ bool frmMTJE::SaveRecord() {
         v.CD_Minute = vb::CLng(BoxValue(late[1]));
         v.ZT_Num = vb::CLng(BoxValue(late[2]));
         v.ZT_Minute = vb::CLng(BoxValue(late[3]));
-        v.Note = vb::Trim(ui->txtNote->text());
+        v.Note = ui::BoxText(ui->txtNote);
         int16_t year = 0, month = 0;
         if (!WholeInt16(TJYear, year) || !WholeInt16(TJMonth, month)) throw vb::Overflow();
 

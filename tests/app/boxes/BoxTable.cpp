@@ -15,6 +15,7 @@
 
 #include "ado/Recordset.h"
 #include "ini/Ini.h"
+#include "support/MenuPaste.h"
 #include "support/Widgets.h"
 #include "ui/BoxRule.h"
 #include "ui/NumberBox.h"
@@ -131,6 +132,10 @@ void BoxTableTest::Paste(QLineEdit* box, const QString& text) {
     QApplication::clipboard()->setText(text);
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
+void BoxTableTest::PasteByMenu(QLineEdit* box, const QString& text) {
+    testsupport::PasteByMenu(box, text);
 }
 
 QWidget* BoxTableTest::Shown(QWidget* w) {
@@ -268,7 +273,7 @@ TEST_P(BoxTable, APasteLosesTheBlanksAtItsEndsBeforeTheBoxCutsIt) {
             ASSERT_TRUE(w);
             if (row.before) row.before(w);
             auto* box = requireChild<QLineEdit>(w, row.name);
-            Paste(box, text);
+            row.byMenu ? PasteByMenu(box, text) : Paste(box, text);
             EXPECT_EQ(box->text(), AfterPaste(text, box->maxLength()));
             Close(w);
         }
@@ -286,7 +291,7 @@ TEST_P(BoxTable, EveryWayToActStoresWhatTheBoxShowsOrRefusesNamingTheBox) {
                 if (row.before) row.before(w);
                 auto* box = requireChild<QLineEdit>(w, row.name);
                 const QString before = row.stored(*this);
-                Paste(box, text);
+                row.byMenu ? PasteByMenu(box, text) : Paste(box, text);
                 const QString inBox = box->text();
                 const QString caption = CaptionOf(row, box);
                 boxes.Clear();

@@ -50,6 +50,9 @@ struct Box {
     // What takes the pasted text into the window before it acts (Enter in a cell's editor).
     std::function<void(QLineEdit* box)> after = {};
     QString why;  // for the kinds that store nothing: what the box is for
+    // Pasted from the box's own menu (a right click, 全选, then 粘贴): a key in the box does something else
+    // (opens a picker), so Ctrl+A never reaches it.
+    bool byMenu = false;
 };
 
 // How a window is told to act: a key pressed in the box, or a click on a button.
@@ -111,6 +114,9 @@ public:
 
     // Pastes text over what box holds, as a user does: a click into it, Ctrl+A, Ctrl+V.
     static void Paste(QLineEdit* box, const QString& text);
+    // Pastes text over what box holds from the box's own menu: a right click into it, 全选, a right click
+    // again, 粘贴.
+    static void PasteByMenu(QLineEdit* box, const QString& text);
     // Shows w and waits until it is the active window.
     static QWidget* Shown(QWidget* w);
 

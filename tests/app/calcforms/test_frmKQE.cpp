@@ -15,6 +15,7 @@
 #include "core/clsShift.h"
 #include "support/Arrows.h"
 #include "support/Screens.h"
+#include "support/TypeOver.h"
 #include "support/Widgets.h"
 
 using testsupport::requireChild;
@@ -148,6 +149,46 @@ TEST_F(KQEditor, BadHourOrMinuteIsRefusedBeforeAnyWrite) {
         EXPECT_EQ(Row(id), before);
         delete editor.data();
         boxes.Clear();
+    }
+}
+
+// On a day without times, a time box given only a blank (a wide one pasted, a no-break one from an input
+// method) is an empty box: the correction saved with it stores no time, never 00:00 nobody entered.
+TEST_F(KQEditor, ATimeBoxGivenOnlyBlanksLeavesTheDayWithoutThatTime) {
+    const int id = KQ("001", "2004-03-01", "上班");
+    const struct {
+        int box;  // 上班1's hour, 下班1's minute
+        const char* blank;
+    } cases[] = {{0, "\u3000"}, {3, "\u00a0"}, {0, "\u00a0"}, {3, "\u3000"}};
+    for (const auto& c : cases) {
+        for (const bool pasted : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("box %1 U+%2 %3")
+                             .arg(c.box)
+                             .arg(QString::fromUtf8(c.blank).at(0).unicode(), 4, 16, QLatin1Char('0'))
+                             .arg(pasted ? "pasted" : "by an input method")
+                             .toStdString());
+            Exec(QStringLiteral("update T_KQ set F_Note='' where F_ID=%1").arg(id));
+            Open(id);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.data()));
+            testsupport::TypeOver(editor.data(), "txtNote", QStringLiteral("补"));
+            QLineEdit* box = Time(c.box);
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            if (pasted) {
+                QApplication::clipboard()->setText(QString::fromUtf8(c.blank));
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                testsupport::CommitText(box, QString::fromUtf8(c.blank));
+            }
+            QTest::keyClick(box, Qt::Key_F2);
+            EXPECT_EQ(Prompts(), QStringList());
+            EXPECT_EQ(
+                Rows(
+                    QStringLiteral("select F_In1||'|'||F_Out1||'|'||F_Note from T_KQ where F_ID=%1").arg(id)),
+                QStringList{"||补"});
+            if (editor) delete editor.data();
+            boxes.Clear();
+        }
     }
 }
 

@@ -102,23 +102,21 @@ TEST_F(NextEntry, TheCardBuiltByAltEThenTheNextNumberTypedIsThatEmployeesCard) {
     EXPECT_EQ(requireChild<QLineEdit>(&w, "txtEmpName")->text(), "乙二");
 }
 
-// A number copied from a sheet together with the next cell (his name) holds a tab within it. It is named for
-// what it holds, as the employee editor names a control character in a number, never told as an employee
-// that does not exist, and nothing is stored for it; the box is selected, so the number typed next
-// replaces it and is his.
+// A number copied from a sheet together with the next cell (his name) holds a tab within it. The paste is
+// refused whole, naming the box for what the text holds, never told as an employee that does not exist; the
+// box keeps what it held and nothing is stored for it, so the number typed next is his.
 TEST_F(NextEntry, ANumberPastedWithTheCellBesideItIsNamedNotToldMissing) {
     frmShou w;
     Show(&w);
     auto* id = requireChild<QLineEdit>(&w, "txtEmpID");
+    QTest::mouseClick(id, Qt::LeftButton);
     QApplication::clipboard()->setText(QStringLiteral("E08\t丁八"));
-    QTest::keyClick(id, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_EQ(id->text(), QStringLiteral("E08\t丁八"));
     boxes.Clear();
-    QTest::keyClick(id, Qt::Key_F2);
-    EXPECT_EQ(Prompts(), QStringList{"员工编号不能含有制表符、换行符等控制字符，请重新输入！"});
+    QTest::keyClick(id, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Prompts(), QStringList{"员工编号不能含有制表符、换行符等控制字符，粘贴的内容没有放入。"});
+    EXPECT_EQ(id->text(), QString());
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(QApplication::focusWidget(), id);
-    EXPECT_EQ(id->selectedText(), id->text());
     EXPECT_EQ(Rows("select F_EmpID from T_Trans"), QStringList{});
     QTest::keyClicks(id, "E08");
     QTest::keyClick(id, Qt::Key_F2);

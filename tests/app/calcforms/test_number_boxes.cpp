@@ -30,6 +30,7 @@
 #include "registers/frmWQinE.h"
 #include "shell/frmSql.h"
 #include "shell/modForms.h"
+#include "support/MenuPaste.h"
 #include "support/TypeOver.h"
 #include "support/Widgets.h"
 #include "terminals/frmKQJE.h"
@@ -93,20 +94,20 @@ protected:
     static void TypeOver(QWidget* w, const char* name, const QString& text) {
         testsupport::TypeOver(w, name, text);
     }
-    // As a user pastes over the whole text: Ctrl+A, Ctrl+V, through the box's key filter (a digit box
-    // takes the paste); or as the context menu pastes, past any key. As much as the box holds (a time box
-    // takes two digits).
-    static void Paste(QLineEdit* box, const QString& text, bool byMenu = true) {
-        QTest::mouseClick(box, Qt::LeftButton);
-        QApplication::clipboard()->setText(text);
+    // As a user pastes over the whole text: a click into the box, Ctrl+A, Ctrl+V (a digit box's key filter
+    // lets the keys pass); or, where any key in the box opens a picker, from the box's own menu (全选, then
+    // 粘贴). The box takes the text without the blanks at its ends, then as much of it as it holds (a time
+    // box two characters).
+    static void Paste(QLineEdit* box, const QString& text, bool byMenu = false) {
         if (byMenu) {
-            box->selectAll();
-            box->paste();
+            testsupport::PasteByMenu(box, text);
         } else {
+            QTest::mouseClick(box, Qt::LeftButton);
+            QApplication::clipboard()->setText(text);
             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
         }
-        ASSERT_EQ(box->text(), text.left(box->maxLength()));
+        ASSERT_EQ(box->text(), vb::TrimKeyBlanks(text).left(box->maxLength()));
     }
     // A window's ways to save: its key, its button, Esc answered 是.
     static std::vector<Path> SavePaths() {
@@ -227,7 +228,7 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
     auto cardDialog = [this] {
         QWidget* w = Shown(new frmMake);
         TypeOver(w, "txtEmpID", "001");
-        Paste(requireChild<QLineEdit>(w, "txtYear"), "2004");
+        Paste(requireChild<QLineEdit>(w, "txtYear"), "2004", true);
         TypeOver(w, "txtMonth", "3");
         return w;
     };
@@ -340,7 +341,7 @@ TEST_F(NumberBoxes, EveryWayToActTakesTheWholeTextOrRefusesNamingTheBox) {
          // A number outside 1..255 is told as one; a text that is none (a sign too), as no number; blanks
          // alone, a wide one too, as no address.
          [](const QString& text) {
-             if (text == "\u3000") return QStringLiteral("考勤机地址码不能为空！");
+             if (vb::TrimKeyBlanks(text).isEmpty()) return QStringLiteral("考勤机地址码不能为空！");
              return text == "99999"
                         ? QStringLiteral("考勤机地址码应在1到255之间！")
                         : QStringLiteral("考勤机地址码只能输入整数，不能输入小数、字母或其他字符！");
@@ -685,7 +686,8 @@ TEST_F(NumberBoxes, EveryRegisterBoxTakesANumberBetweenBlanksAndRefusesTheRestFo
 }
 
 // A number pasted or given by an input method with a blank before it, a wide one too, passes the box's
-// check as that number: what is stored is that number, never 0 read past the blank.
+// check as that number: what is stored is that number, never 0 read past the blank. A paste leaves the blank
+// out; what an input method gives stays in the box as given until the save reads it.
 TEST_F(NumberBoxes, ANumberTakenWithABlankBeforeItIsStoredAsThatNumber) {
     Exec(
         "insert or replace into T_KQ(F_ID,F_EmpID,F_Name,F_Dept,F_Date,F_KQType,F_Shift,F_In1) "
@@ -735,21 +737,34 @@ TEST_F(NumberBoxes, ANumberTakenWithABlankBeforeItIsStoredAsThatNumber) {
     for (const auto& c : cases) {
         for (const QString& blank :
              {QStringLiteral(" "), QStringLiteral("\u3000"), QStringLiteral("\u00a0")}) {
-            SCOPED_TRACE(QStringLiteral("%1 “%23”").arg(QString::fromUtf8(c.name), blank).toStdString());
-            Exec("delete from T_Shift where F_Name<>'白班'");
-            Exec("delete from T_Trans");
-            QPointer<QWidget> w = c.open();
-            ASSERT_TRUE(w);
-            auto* box = requireChild<QLineEdit>(w, c.box);
-            Paste(box, blank + QStringLiteral("3"));
-            boxes.Clear();
-            QTest::keyClick(box, Qt::Key_F2);
-            EXPECT_EQ(Prompts(), QStringList());
-            const QStringList rows = Rows(QString::fromUtf8(c.stored));
-            ASSERT_EQ(rows.size(), 1);
-            EXPECT_EQ(rows[0], QString::fromUtf8(c.three));
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (w) delete w.data();
+            for (const bool pasted : {true, false}) {
+                SCOPED_TRACE(
+                    QStringLiteral("%1 “%2” %3")
+                        .arg(QString::fromUtf8(c.name), blank,
+                             pasted ? QStringLiteral("pasted") : QStringLiteral("by an input method"))
+                        .toStdString());
+                Exec("delete from T_Shift where F_Name<>'白班'");
+                Exec("delete from T_Trans");
+                QPointer<QWidget> w = c.open();
+                ASSERT_TRUE(w);
+                auto* box = requireChild<QLineEdit>(w, c.box);
+                if (pasted) {
+                    Paste(box, blank + QStringLiteral("3"));
+                } else {
+                    QTest::mouseClick(box, Qt::LeftButton);
+                    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                    testsupport::CommitText(box, blank + QStringLiteral("3"));
+                    ASSERT_EQ(box->text(), blank + QStringLiteral("3"));
+                }
+                boxes.Clear();
+                QTest::keyClick(box, Qt::Key_F2);
+                EXPECT_EQ(Prompts(), QStringList());
+                const QStringList rows = Rows(QString::fromUtf8(c.stored));
+                ASSERT_EQ(rows.size(), 1);
+                EXPECT_EQ(rows[0], QString::fromUtf8(c.three));
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                if (w) delete w.data();
+            }
         }
     }
 }
