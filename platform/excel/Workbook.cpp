@@ -88,7 +88,7 @@ bool LooksEscaped(const char16_t* p, qsizetype at, qsizetype n) {
 }
 
 QByteArray SheetText(const QString& text) {
-    const auto* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const auto* p = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
     // Nearly every text has nothing to escape: one pass finds out.
     qsizetype i = 0;
