@@ -66,36 +66,50 @@ bool IsWriteErrno(int err) {
     }
 }
 
-// A cell's text as the sheet holds it. XML cannot carry U+FFFE, U+FFFF or half a surrogate pair, and the
-// library would write them raw into a part no reader can parse. The sheet format has its own escape for
-// such characters, "_xHHHH_" (a UTF-16 unit), which spreadsheet programs read back as the very character;
-// text that already looks like that escape gets its underscore escaped ("_x005F_"), so it reads back as
-// typed. Control characters the library escapes itself.
+// A cell's text as it is handed to the library. A NUL would end the C string the library takes, and XML
+// cannot carry U+FFFE, U+FFFF or half a surrogate pair, which the library would write raw into a part no
+// reader can parse. The sheet format has its own escape for such characters, "_xHHHH_" (a UTF-16 unit),
+// which spreadsheet programs read back as the very character; text that already looks like that escape
+// gets its underscore escaped ("_x005F_"), so it reads back as typed: the library leaves "_x" alone. The
+// other control characters but tab and line feed (the carriage return too, which a reader would turn into a
+// line feed) the library escapes itself, after it has counted the text against a cell's limit.
+bool IsSheetEscaped(char16_t u) {
+    return u == 0 || u >= 0xFFFE || (u >= 0xD800 && u < 0xE000);
+}
+
+bool IsHexDigit(char16_t u) {
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
+
+// Whether the text at `at` reads as the escape "_xHHHH_".
+bool LooksEscaped(const char16_t* p, qsizetype at, qsizetype n) {
+    return at + 6 < n && p[at] == u'_' && p[at + 1] == u'x' && IsHexDigit(p[at + 2]) &&
+           IsHexDigit(p[at + 3]) && IsHexDigit(p[at + 4]) && IsHexDigit(p[at + 5]) && p[at + 6] == u'_';
+}
+
 QByteArray SheetText(const QString& text) {
-    if (!text.contains(QLatin1String("_x")) && std::none_of(text.begin(), text.end(), [](QChar ch) {
-            return ch.unicode() >= 0xFFFE || ch.isSurrogate();
-        }))
-        return text.toUtf8();
+    const auto* p = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    // Nearly every text has nothing to escape: one pass finds out.
+    qsizetype i = 0;
+    while (i < n && !IsSheetEscaped(p[i]) && !(p[i] == u'_' && i + 1 < n && p[i + 1] == u'x')) ++i;
+    if (i == n) return text.toUtf8();
     QString out;
-    out.reserve(text.size() + 16);
-    const auto isHex = [](QChar ch) {
-        return ch.isDigit() || (ch.toLower() >= u'a' && ch.toLower() <= u'f');
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        const bool pair = ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-        if (pair) {
-            out += ch;
-            out += text.at(++i);
-        } else if (ch.unicode() >= 0xFFFE || ch.isSurrogate()) {
-            out += QStringLiteral("_x%1_").arg(
-                QString::number(ch.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')));
-        } else if (ch == u'_' && i + 6 < text.size() && text.at(i + 1) == u'x' && isHex(text.at(i + 2)) &&
-                   isHex(text.at(i + 3)) && isHex(text.at(i + 4)) && isHex(text.at(i + 5)) &&
-                   text.at(i + 6) == u'_') {
-            out += QLatin1String("_x005F_");
+    out.reserve(n + 16);
+    out.append(QStringView(p, i));
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (; i < n; ++i) {
+        const char16_t u = p[i];
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+            out.append(QStringView(p + i, 2));
+            ++i;
+        } else if (IsSheetEscaped(u) || LooksEscaped(p, i, n)) {
+            const char16_t e = IsSheetEscaped(u) ? u : u'_';
+            out += QLatin1String("_x");
+            for (int shift = 12; shift >= 0; shift -= 4) out += QLatin1Char(kHex[(e >> shift) & 0xF]);
+            out += QLatin1Char('_');
         } else {
-            out += ch;
+            out += QChar(u);
         }
     }
     return out.toUtf8();
@@ -278,13 +292,13 @@ quint64 LargestPart(const std::vector<std::vector<QString>>& rows,
                 auto it = index.constFind(t);
                 if (it == index.constEnd()) {
                     it = index.insert(t, index.size());
-                    const QByteArray utf8 = t.toUtf8();
+                    const QByteArray utf8 = SheetText(t);
                     quint64 size = 18 + quint64(utf8.size());
                     for (const char ch : utf8) {
                         if (ch == '&') size += 4;
                         if (ch == '<' || ch == '>') size += 3;
-                        // Control characters are written as _xHHHH_.
-                        if (ch >= 0 && ch < 0x20 && ch != '\t' && ch != '\n') size += 6;
+                        // The library's own escape, _xHHHH_.
+                        if (ch > 0 && ch < 0x20 && ch != '\t' && ch != '\n') size += 6;
                     }
                     if (t.front().isSpace() || t.back().isSpace()) size += 21;  // xml:space="preserve"
                     texts += size;
@@ -309,6 +323,15 @@ QString SizeText(quint64 bytes) {
 bool Workbook::SetText(int row, int col, const QString& text) {
     if (row < 0 || row >= kMaxRows || col < 0 || col >= kMaxCols) return false;
     if (text.size() > kMaxTextLength) return false;
+    // The library refuses a text of more characters than a cell holds as it is handed over, escapes and all
+    // (seven characters each at most): a shorter text cannot have that many.
+    if (text.size() > kMaxTextLength / 7) {
+        const QByteArray handed = SheetText(text);
+        const auto characters = std::count_if(handed.begin(), handed.end(), [](char b) {
+            return (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+        });
+        if (characters > kMaxTextLength) return false;
+    }
     if (static_cast<size_t>(row) >= rows_.size()) {
         if (text.isEmpty()) return true;
         rows_.resize(row + 1);
@@ -411,6 +434,7 @@ bool Workbook::Save(const QString& path, QString* error,
             if (progress && (r & 4095) == 0) progress(Stage::Writing, static_cast<qint64>(r));
             for (size_t c = 0; rc == LXW_NO_ERROR && c < rows_[r].size(); ++c) {
                 if (rows_[r][c].isEmpty()) continue;
+                // The text handed over holds no NUL: the library's C string carries all of it.
                 const QByteArray utf8 = SheetText(rows_[r][c]);
                 rc = worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
                                             utf8.constData(), nullptr);

@@ -16,7 +16,9 @@ public:
     static constexpr int kMaxTextLength = 32767;
 
     // Puts a text into a cell (an empty text leaves the cell blank). False for a cell outside the sheet or
-    // a text longer than a cell holds; the workbook keeps the cells set before.
+    // a text longer than a cell holds, counted as the sheet writes it (a NUL, U+FFFE, U+FFFF, half a
+    // surrogate pair or the underscore of a text that looks like the format's escape takes seven
+    // characters there); the workbook keeps the cells set before.
     bool SetText(int row, int col, const QString& text);
     QString Text(int row, int col) const;
 

@@ -9,9 +9,16 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <map>
+#include <vector>
 
 #include "RegTest.h"
+#include "XlsxReader.h"
+#include "ado/Command.h"
+#include "library/DrawSurface.h"
+#include "library/PrinterChoice.h"
 #include "registers/frmJiaQE.h"
 #include "registers/frmJiaQi.h"
 #include "registers/frmWQin.h"
@@ -117,6 +124,56 @@ TEST_F(ListFeatures, ExportWritesTheVisibleColumnsAndSkipsABlankGrid) {
     for (QString& h : header) h = h.trimmed();  // the captions keep the blanks that size their columns
     EXPECT_EQ(header.join('|'), "员工编号|姓名|开始日期|开始时间|结束日期|结束时间|每天请假小时|事由|批准人");
     EXPECT_EQ(lines[2], "002|李四|2026-03-02|08:00|2026-03-02|17:00|8|病|王");
+}
+
+// Reasons another program stored with control characters in them, a NUL among them, are listed, printed and
+// exported whole: the sheet reads back as the list shows them, character for character, and the paper holds
+// what follows the NUL.
+TEST_F(ListFeatures, AReasonHoldingANulIsListedPrintedAndExportedWhole) {
+    const QString nul = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+    const QString odd = QChar(0x0B) + QStringLiteral("_x0041_") + QChar(0x1F) + QStringLiteral("ef");
+    ado::Command store(conn, "update T_BJ set F_Reason=? where F_ID=?");
+    store.Bind(1, nul).Bind(2, 2).Execute();
+    store.Bind(1, odd).Bind(2, 3).Execute();
+    ASSERT_EQ(Rows("select hex(F_Reason) from T_BJ where F_ID=2"), QStringList{"6162006364"});
+    Refresh();
+    grid::FlexGrid* g = list->Grid();
+    ASSERT_EQ(g->Rows(), 4);
+    std::vector<QStringList> shown(1);   // the cells the export writes, row by row
+    std::map<QString, QString> reasons;  // by id
+    for (int r = 1; r < g->Rows(); ++r) {
+        shown.emplace_back();
+        for (int c = 0; c < 9; ++c) shown.back() << g->TextMatrix(r, c);
+        reasons[g->TextMatrix(r, 10)] = g->TextMatrix(r, 7);
+    }
+    EXPECT_EQ(reasons["2"], nul);
+    EXPECT_EQ(reasons["3"], odd);
+
+    const QString path = folder->Path("reasons.xlsx");
+    testsupport::ModalDriver user([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_TRUE(dialog);
+        requireChild<QLineEdit>(dialog, "fileNameEdit")->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    testsupport::PressToolButton(list.get(), "BTN_EXCEL");
+    ASSERT_TRUE(user.Done()) << user.Failure().toStdString();
+    QString error;
+    const auto sheet = xlsxtest::Texts(xlsxtest::ReadXlsx(path, &error));
+    ASSERT_EQ(sheet.size(), 4u) << error.toStdString();
+    for (int r = 1; r < 4; ++r) EXPECT_EQ(sheet[r], shown[r]) << "row " << r;
+
+    const QString pdf = folder->Path("reasons.pdf");
+    olvaster::SetPrinterOpener(
+        [&](const olvaster::PrinterRequest& r) { return olvaster::OpenPdfFile(pdf, r); });
+    testsupport::PressToolButton(list.get(), "BTN_PRINT");
+    olvaster::SetPrinterOpener({});
+    QProcess text;
+    text.start("/usr/bin/pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString paper = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(paper.contains(QRegularExpression("ab.?cd"))) << paper.toStdString();
+    EXPECT_TRUE(paper.contains(QRegularExpression("_x0041_.?ef"))) << paper.toStdString();
 }
 
 TEST_F(ListFeatures, PrintAndPreviewGoThroughThePrintEntry) {

@@ -18,12 +18,30 @@ struct Cell {
 using Sheet = std::vector<std::vector<Cell>>;
 
 // The active sheet of an .xlsx file, row by row up to the sheet's last used row and column. Empty (and
-// `error` set) when the file cannot be read.
+// `error` set) when the file cannot be read. Texts are read as spreadsheet programs read them: the format's
+// escape "_xHHHH_" is the UTF-16 unit it names, and "_x005F_" the underscore of a text that looks like an
+// escape (openpyxl 3.0 keeps the escapes and drops every "x005F_"; its shared strings are read here with its
+// own unescape instead). Each value crosses as the hex of its UTF-16 units, so a NUL or half a surrogate pair
+// comes back as it was.
 inline Sheet ReadXlsx(const QString& path, QString* error = nullptr) {
     static const char* script =
         "import json,sys,openpyxl\n"
+        "import openpyxl.reader.excel as rx\n"
+        "from openpyxl.cell.text import Text\n"
+        "from openpyxl.utils.escape import unescape\n"
+        "from openpyxl.xml.constants import SHEET_MAIN_NS\n"
+        "from openpyxl.xml.functions import iterparse\n"
+        "def strings(src):\n"
+        "  out=[]\n"
+        "  for _,node in iterparse(src):\n"
+        "    if node.tag=='{%s}si'%SHEET_MAIN_NS:\n"
+        "      out.append(unescape(Text.from_tree(node).content))\n"
+        "      node.clear()\n"
+        "  return out\n"
+        "rx.read_string_table=strings\n"
         "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
-        "rows=[[None if c.value is None else [str(c.value),c.data_type] for c in r] for r in "
+        "units=lambda v:str(v).encode('utf-16-le','surrogatepass').hex()\n"
+        "rows=[[None if c.value is None else [units(c.value),c.data_type] for c in r] for r in "
         "ws.iter_rows()]\n"
         "sys.stdout.write(json.dumps(rows))\n";
     QProcess py;
@@ -38,7 +56,13 @@ inline Sheet ReadXlsx(const QString& path, QString* error = nullptr) {
         std::vector<Cell> cells;
         for (const auto& c : r.toArray()) {
             Cell cell;
-            if (c.isArray()) cell = {c.toArray().at(0).toString(), c.toArray().at(1).toString(), false};
+            if (c.isArray()) {
+                const QByteArray units = QByteArray::fromHex(c.toArray().at(0).toString().toLatin1());
+                QString value(units.size() / 2, Qt::Uninitialized);
+                for (qsizetype i = 0; i < value.size(); ++i)
+                    value[i] = QChar(char16_t(quint8(units[2 * i]) | quint8(units[2 * i + 1]) << 8));
+                cell = {value, c.toArray().at(1).toString(), false};
+            }
             cells.push_back(cell);
         }
         sheet.push_back(cells);

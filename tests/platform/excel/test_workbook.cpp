@@ -60,9 +60,8 @@ TEST(Workbook, TextsComeBackAsTextsInTheirCells) {
     EXPECT_TRUE(sheet[2][1].empty);
 }
 
-// The texts of the shared-string part of a package, with the sheet format's escape "_xHHHH_" (a UTF-16 unit)
-// read back as the spreadsheet programs read it.
-QStringList SharedTexts(const QString& xlsx) {
+// The texts of the shared-string part of a package as written, escapes and all.
+QStringList RawSharedTexts(const QString& xlsx) {
     QProcess py;
     py.start(
         "/usr/bin/python3",
@@ -73,42 +72,69 @@ QStringList SharedTexts(const QString& xlsx) {
     if (!py.waitForFinished(60000) || py.exitCode() != 0) return {"<unreadable>"};
     QXmlStreamReader xml(py.readAllStandardOutput());
     QStringList out;
-    static const QRegularExpression escape("_x([0-9A-Fa-f]{4})_");
     while (!xml.atEnd())
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("t")) {
-            const QString raw = xml.readElementText();
-            QString text;
-            qsizetype at = 0;
-            for (auto it = escape.globalMatch(raw); it.hasNext();) {
-                const auto m = it.next();
-                text += raw.mid(at, m.capturedStart() - at) +
-                        QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
-                at = m.capturedEnd();
-            }
-            out << text + raw.mid(at);
-        }
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("t"))
+            out << xml.readElementText();
     if (xml.hasError()) out << "<not XML: " + xml.errorString() + ">";
     return out;
 }
 
-// Characters XML cannot carry (U+FFFE, U+FFFF, half a surrogate pair) are written in the sheet format's
-// own escape and read back as the very characters; a text that merely looks like that escape reads back as
-// typed; the package stays readable.
+// The texts of the shared-string part of a package, with the sheet format's escape "_xHHHH_" (a UTF-16 unit)
+// read back as the spreadsheet programs read it.
+QStringList SharedTexts(const QString& xlsx) {
+    QStringList out;
+    static const QRegularExpression escape("_x([0-9A-Fa-f]{4})_");
+    for (const QString& raw : RawSharedTexts(xlsx)) {
+        QString text;
+        qsizetype at = 0;
+        for (auto it = escape.globalMatch(raw); it.hasNext();) {
+            const auto m = it.next();
+            text +=
+                raw.mid(at, m.capturedStart() - at) + QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+            at = m.capturedEnd();
+        }
+        out << text + raw.mid(at);
+    }
+    return out;
+}
+
+// Every character of a text reaches the sheet. Those XML cannot carry (a NUL and the other control
+// characters but tab and line feed, U+FFFE, U+FFFF, half a surrogate pair), and the carriage return a reader
+// would turn into a line feed, are written in the sheet format's own escape, once, and read back as the
+// very characters; a text that merely looks like that escape reads back as typed; the package stays
+// readable, and openpyxl reads every cell back as it was set.
 TEST(Workbook, EveryCharacterOfACellIsWrittenAndReadBackAsItWas) {
     QTemporaryDir dir;
+    QString controls;
+    for (char16_t u = 0; u < 0x20; ++u) controls += QChar(u);
+    const QString nul(QChar(0));
     const QStringList texts = {QString("a") + QChar(0xFFFE) + "b",
                                QString(QChar(0xFFFF)),
                                QString("c") + QChar(0xD800) + "d" + QChar(0xDC00),
                                "_x0041_ and _x005F_",
                                QString("e") + QChar(0x01) + "f",
-                               QString::fromUtf8("张三 \xF0\x9F\x98\x80 _x12G4_")};
+                               QString::fromUtf8("张三 \xF0\x9F\x98\x80 _x12G4_"),
+                               "ab" + nul + "cd",
+                               nul,
+                               " " + nul + "请假" + nul,
+                               controls + "_x0041_",
+                               "_x0041_",
+                               "_x00e9_" + QString(QChar(0x01)) + "x0041_",
+                               QString::fromUtf8("上午\r\n下午\t备注\n") + QChar(0x0B),
+                               "_x000D_\r"};
     Workbook book;
     for (int r = 0; r < texts.size(); ++r) ASSERT_TRUE(book.SetText(r, 0, texts[r]));
     const QString path = dir.filePath("odd.xlsx");
     QString error;
     ASSERT_TRUE(book.Save(path, &error)) << error.toStdString();
     EXPECT_EQ(SharedTexts(path), texts);
-    EXPECT_EQ(xlsxtest::ReadXlsx(path, &error).size(), size_t(texts.size())) << error.toStdString();
+    // As spreadsheet programs write them: a NUL as _x0000_, a literal escape's underscore as _x005F_.
+    const QStringList raw = RawSharedTexts(path);
+    EXPECT_EQ(raw.value(6), "ab_x0000_cd");
+    EXPECT_EQ(raw.value(10), "_x005F_x0041_");
+    const auto sheet = xlsxtest::ReadXlsx(path, &error);
+    ASSERT_EQ(sheet.size(), size_t(texts.size())) << error.toStdString();
+    for (int r = 0; r < texts.size(); ++r) EXPECT_EQ(sheet[r].at(0).value, texts[r]) << "row " << r;
 }
 
 TEST(Workbook, CellsOutsideTheSheetAndOverlongTextsAreRefused) {
@@ -121,6 +147,24 @@ TEST(Workbook, CellsOutsideTheSheetAndOverlongTextsAreRefused) {
     EXPECT_TRUE(book.SetText(Workbook::kMaxRows - 1, Workbook::kMaxCols - 1, "corner"));
     EXPECT_EQ(book.Text(Workbook::kMaxRows - 1, Workbook::kMaxCols - 1), "corner");
     EXPECT_EQ(book.Text(5, 5), "");
+
+    // A character the sheet writes in its escape counts seven towards the limit; one the library escapes
+    // itself, after counting, counts one. What is taken is saved and read back whole.
+    const QString nul(QChar(0));
+    Workbook edge;
+    EXPECT_FALSE(edge.SetText(0, 0, QString(Workbook::kMaxTextLength - 6, 'a') + nul));
+    EXPECT_FALSE(edge.SetText(0, 0, QString(Workbook::kMaxTextLength - 12, 'a') + "_x0041_"));
+    const QStringList taken = {QString(Workbook::kMaxTextLength - 7, 'a') + nul,
+                               QString(Workbook::kMaxTextLength - 1, 'a') + QChar(0x01),
+                               QString(Workbook::kMaxTextLength - 13, 'a') + "_x0041_"};
+    for (int r = 0; r < taken.size(); ++r) ASSERT_TRUE(edge.SetText(r, 0, taken[r])) << "row " << r;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("edge.xlsx");
+    QString error;
+    ASSERT_TRUE(edge.Save(path, &error)) << error.toStdString();
+    const auto sheet = xlsxtest::ReadXlsx(path, &error);
+    ASSERT_EQ(sheet.size(), size_t(taken.size())) << error.toStdString();
+    for (int r = 0; r < taken.size(); ++r) EXPECT_EQ(sheet[r].at(0).value, taken[r]) << "row " << r;
 }
 
 TEST(Workbook, AFailedSaveKeepsTheFileThatWasThere) {
