@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <limits>
 
 #include "ui/Guard.h"
@@ -46,6 +47,9 @@ namespace {
 // A label's words as a message names its box: no mnemonic mark, no colon, no blanks at the ends.
 QString Words(const QLabel* label) {
     QString text = label->text();
+    // "员工编号(&E):" names the box 员工编号: its mnemonic in brackets goes with the mark.
+    static const QRegularExpression mnemonic(QStringLiteral("[(（]&[^)）][)）]"));
+    text.remove(mnemonic);
     text.remove(QLatin1Char('&'));
     text = vb::TrimKeyBlanks(text);
     while (text.endsWith(u':') || text.endsWith(u'：')) text.chop(1);
@@ -97,10 +101,17 @@ QLineEdit* FocusedBox() {
     return RuledBox(QApplication::focusWidget());
 }
 
+// The box's own menu's paste entry: named so by newer Qt, else known by its words, which Qt's own translation
+// gives the same way ("粘贴(&P)"), before the key it shows after a tab.
+bool IsPasteEntry(const QAction* action) {
+    return action->objectName() == QLatin1String("edit-paste") ||
+           action->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste");
+}
+
 bool ShowMenuWithRuledPaste(QLineEdit* box, const QContextMenuEvent* event) {
     QMenu* menu = box->createStandardContextMenu();
     for (QAction* action : menu->actions()) {
-        if (action->objectName() != QLatin1String("edit-paste")) continue;
+        if (!IsPasteEntry(action)) continue;
         QObject::disconnect(action, nullptr, box, nullptr);
         ui::Connect(action, &QAction::triggered, box,
                     [box] { PasteIntoBox(box, QGuiApplication::clipboard()->text(QClipboard::Clipboard)); });
