@@ -5,8 +5,10 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTest>
+#include <map>
 
 #include "BoxTable.h"
 #include "core/mdlConst.h"
@@ -149,7 +151,6 @@ Window Leave(int32_t kind, const char* table) {
         // Whole hours a day, up to a day's; a leave counts at least one, a business trip none.
         Box hours;
         hours.name = QStringLiteral("txtHour");
-        hours.caption = QStringLiteral("每天统计小时");
         const bool trip = kind == QK_CC;
         hours.expect = [trip](const QString& inBox) -> std::optional<QString> {
             if (inBox.isEmpty()) return trip ? std::optional<QString>(QStringLiteral("0")) : std::nullopt;
@@ -202,7 +203,6 @@ Window Overtime(bool recheck) {
         // Whole hours; counted in hours at least one, with a re-check none too (an empty box is none).
         Box hours;
         hours.name = QStringLiteral("txtHour");
-        hours.caption = QStringLiteral("加班小时数");
         hours.expect = [recheck](const QString& inBox) -> std::optional<QString> {
             const std::optional<int> n = inBox.isEmpty() ? 0 : ui::WholeNumber(inBox, 0, 32767);
             if (!n || (!recheck && *n == 0)) return std::nullopt;
@@ -213,11 +213,7 @@ Window Overtime(bool recheck) {
         };
         jb.boxes.push_back(hours);
     }
-    {
-        Box reason = ReasonBox(QStringLiteral("select F_Reason from T_JB"));
-        reason.caption = QStringLiteral("加班事由");
-        jb.boxes.push_back(reason);
-    }
+    jb.boxes.push_back(ReasonBox(QStringLiteral("select F_Reason from T_JB")));
     return jb;
 }
 
@@ -316,6 +312,79 @@ std::vector<Window> RegisterWindows() {
 }
 
 const Family family(&RegisterWindows);
+
+// The words each box is named by in a refusal: what its window shows beside it.
+const std::map<QString, std::map<QString, QString>> kCaptions = {
+    {"frmJiaQE",
+     {{"txtEmpID", "员工编号"},
+      {"dtDate_0", "起始日期"},
+      {"dtDate_1", "结束日期"},
+      {"txtTime_0", "起始时间（时）"},
+      {"txtTime_1", "起始时间（分）"},
+      {"txtTime_2", "结束时间（时）"},
+      {"txtTime_3", "结束时间（分）"},
+      {"txtHour", "每天统计小时"},
+      {"txtReason", "请假事由"}}},
+    {"frmJBanE",
+     {{"txtEmpID", "员工编号"},
+      {"dtDate_0", "加班开始时间"},
+      {"dtDate_1", "复核截止时间"},
+      {"txtTime_0", "加班开始时间（时）"},
+      {"txtTime_1", "加班开始时间（分）"},
+      {"txtTime_2", "复核截止时间（时）"},
+      {"txtTime_3", "复核截止时间（分）"},
+      {"txtHour", "加班小时数"},
+      {"txtReason", "加班事由"}}},
+    {"frmWQinE",
+     {{"txtEmpID", "员工编号"},
+      {"dtDate", "外勤日期"},
+      {"txtTime_0", "时间起（时）"},
+      {"txtTime_1", "时间起（分）"},
+      {"txtTime_2", "时间止（时）"},
+      {"txtTime_3", "时间止（分）"},
+      {"txtReason", "外勤事由"}}},
+    {"frmShou", {{"txtEmpID", "员工编号"}, {"dtDate", "日期"}, {"txtTime_0", "小时"}, {"txtTime_1", "分钟"}}},
+    {"frmLost", {{"txtEdit", "员工编号"}}},
+};
+
+class RegisterBoxes : public BoxTableTest {};
+
+// A paste holding a control character within (two cells of a sheet, a NUL) is refused naming the box by
+// the words its window shows beside it, and the box keeps its text: the save then stores that text (a
+// reason "ab", NUL, "cd" never reaches the list, the printout or the workbook). Every box of the registers'
+// windows a user can paste into.
+TEST_F(RegisterBoxes, APasteWithAControlCharacterWithinIsRefusedNamingTheBoxAndTheSaveKeepsTheText) {
+    for (const Window& window : RegisterWindows()) {
+        for (const Box& row : window.boxes) {
+            if (row.kind != Kind::Stores) continue;
+            const QString pasted = row.name == QLatin1String("txtReason")
+                                       ? QStringLiteral("ab") + QChar(0) + QStringLiteral("cd")
+                                       : row.good + QStringLiteral("\t") + row.good;
+            SCOPED_TRACE((window.form + QLatin1Char(' ') + row.name).toStdString());
+            window.reset(*this);
+            QPointer<QWidget> w = window.open(*this);
+            ASSERT_TRUE(w);
+            auto* box = testsupport::requireChild<QLineEdit>(w, row.name);
+            const QString before = box->text();
+            const QString stored = row.stored(*this);
+            Messages().Clear();
+            Paste(box, pasted);
+            EXPECT_EQ(Messages().Prompts(),
+                      QStringList{kCaptions.at(window.form).at(row.name) +
+                                  QStringLiteral("不能含有制表符、换行符等控制字符，粘贴的内容没有放入。")});
+            EXPECT_EQ(box->text(), before);
+            const Way& way = window.ways.front();
+            if (way.button.isEmpty())
+                QTest::keyClick(box, way.key);
+            else
+                testsupport::PressToolButton(w, way.button);
+            const std::optional<QString> want = row.expect(box->text());
+            EXPECT_EQ(row.stored(*this), want ? *want : stored);
+            delete w.data();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}
 
 }  // namespace
 }  // namespace boxes
