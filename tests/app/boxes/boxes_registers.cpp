@@ -126,44 +126,36 @@ QWidget* Entry(RegisterEditor* w) {
     return w;
 }
 
-Window Leave(int32_t kind, const char* table) {
+// A personal leave; the other kinds of leave share the form and its reading.
+Window Leave() {
     Window leave;
     leave.form = QStringLiteral("frmJiaQE");
-    leave.open = [kind](BoxTableTest&) -> QWidget* {
+    leave.open = [](BoxTableTest&) -> QWidget* {
         auto* w = new frmJiaQE;
-        w->LeaveKind = kind;
+        w->LeaveKind = QK_SJ;
         return Entry(w);
     };
-    const QString t = QString::fromLatin1(table);
-    leave.reset = [t](BoxTableTest& test) { test.Exec(QStringLiteral("delete from ") + t); };
+    leave.reset = [](BoxTableTest& t) { t.Exec(QStringLiteral("delete from T_SJ")); };
     leave.ways = EditorWays();
-    const QString from = QStringLiteral("select F_TimeFr from ") + t;
-    const QString to = QStringLiteral("select F_TimeTo from ") + t;
-    leave.boxes.push_back(EmployeeBox("F_EmpID", table));
+    const QString from = QStringLiteral("select F_TimeFr from T_SJ");
+    const QString to = QStringLiteral("select F_TimeTo from T_SJ");
+    leave.boxes.push_back(EmployeeBox("F_EmpID", "T_SJ"));
     leave.boxes.push_back(NameBox());
-    leave.boxes.push_back(DateBox("dtDate_0", QStringLiteral("select F_DateFr from ") + t, "2004-03-01"));
-    leave.boxes.push_back(DateBox("dtDate_1", QStringLiteral("select F_DateTo from ") + t, "2004-03-05"));
+    leave.boxes.push_back(DateBox("dtDate_0", QStringLiteral("select F_DateFr from T_SJ"), "2004-03-01"));
+    leave.boxes.push_back(DateBox("dtDate_1", QStringLiteral("select F_DateTo from T_SJ"), "2004-03-05"));
     leave.boxes.push_back(TimeBox("txtTime_0", true, from, [](int h) { return Hhmm(h, 0); }));
     leave.boxes.push_back(TimeBox("txtTime_1", false, from, [](int m) { return Hhmm(8, m); }));
     leave.boxes.push_back(TimeBox("txtTime_2", true, to, [](int h) { return Hhmm(h, 0); }));
     leave.boxes.push_back(TimeBox("txtTime_3", false, to, [](int m) { return Hhmm(17, m); }));
     {
-        // Whole hours a day, up to a day's; a leave counts at least one, a business trip none.
+        // Whole hours a day, at least one and up to a day's.
         Box hours;
         hours.name = QStringLiteral("txtHour");
-        const bool trip = kind == QK_CC;
-        hours.expect = [trip](const QString& inBox) -> std::optional<QString> {
-            if (inBox.isEmpty()) return trip ? std::optional<QString>(QStringLiteral("0")) : std::nullopt;
-            const std::optional<int> n = ui::WholeNumber(inBox, trip ? 0 : 1, 24);
-            if (!n) return std::nullopt;
-            return QString::number(*n);
-        };
-        hours.stored = [t](BoxTableTest& test) {
-            return test.PeerValue(QStringLiteral("select F_Hour from ") + t);
-        };
+        hours.expect = WholeNumber(1, 24);
+        hours.stored = [](BoxTableTest& t) { return t.PeerValue(QStringLiteral("select F_Hour from T_SJ")); };
         leave.boxes.push_back(hours);
     }
-    leave.boxes.push_back(ReasonBox(QStringLiteral("select F_Reason from ") + t));
+    leave.boxes.push_back(ReasonBox(QStringLiteral("select F_Reason from T_SJ")));
     return leave;
 }
 
@@ -308,7 +300,7 @@ Window Rejected() {
 }
 
 std::vector<Window> RegisterWindows() {
-    return {Leave(QK_SJ, "T_SJ"), Overtime(false), Overtime(true), FieldWork(), ByHand(), Rejected()};
+    return {Leave(), Overtime(false), Overtime(true), FieldWork(), ByHand(), Rejected()};
 }
 
 const Family family(&RegisterWindows);
