@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
-#include <cmath>
+#include <algorithm>
 #include <exception>
 
 #include "ado/JetSql.h"
@@ -23,6 +23,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "shell/modSearch.h"
+#include "ui/BoxRule.h"
 #include "ui/Controls.h"
 #include "ui/DateBox.h"
 #include "ui/Guard.h"
@@ -180,20 +181,22 @@ void RegisterEditor::LookupEmployee() {
     EmployeeBox::Of(empId_)->Leave();
 }
 
-QString RegisterEditor::TimeOf(const QString& hour, const QString& minute) {
-    // Empty by the one blank rule the boxes' checks read them by: a box holding only a wide blank is as
-    // empty as one holding nothing.
-    const QString h = vb::TrimKeyBlanks(hour), m = vb::TrimKeyBlanks(minute);
-    if (h.isEmpty() && m.isEmpty()) return QString();
-    auto part = [](const QString& t) {
-        return QStringLiteral("%1").arg(static_cast<qlonglong>(std::nearbyint(BoxTextNumber(t))), 2, 10,
-                                        QLatin1Char('0'));
-    };
-    return part(h) + QLatin1Char(':') + part(m);
-}
-
-QString RegisterEditor::TimeText(const QLineEdit* hour, const QLineEdit* minute) {
-    return TimeOf(hour->text(), minute->text());
+std::optional<QString> RegisterEditor::ReadTime(QLineEdit* hour, QLineEdit* minute) {
+    // Each box is checked, then taken by the same reader: what is stored is the number the check accepted.
+    std::optional<int> parts[2];
+    const std::pair<QLineEdit*, bool> boxes[] = {{hour, true}, {minute, false}};
+    for (int i = 0; i < 2; ++i) {
+        const auto& [box, isHour] = boxes[i];
+        if (!(isHour ? CheckHourText(box) : CheckMinuteText(box))) {
+            box->setFocus();
+            return std::nullopt;
+        }
+        parts[i] = ui::WholeNumber(ui::BoxText(box), 0, isHour ? 23 : 59);  // none: the box is empty
+    }
+    if (!parts[0] && !parts[1]) return QString();
+    return QStringLiteral("%1:%2")
+        .arg(parts[0].value_or(0), 2, 10, QLatin1Char('0'))
+        .arg(parts[1].value_or(0), 2, 10, QLatin1Char('0'));
 }
 
 void RegisterEditor::LoadTime(const QString& text, QLineEdit* hour, QLineEdit* minute) {
@@ -215,15 +218,26 @@ QString RegisterEditor::Today() {
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-bool RegisterEditor::CheckTimeBoxes(QLineEdit* h0, QLineEdit* m0, QLineEdit* h1, QLineEdit* m1) {
-    const std::pair<QLineEdit*, bool> boxes[] = {{h0, true}, {m0, false}, {h1, true}, {m1, false}};
-    for (const auto& [box, isHour] : boxes) {
-        if (!(isHour ? CheckHourText(box) : CheckMinuteText(box))) {
-            box->setFocus();
-            return false;
-        }
+std::optional<RegisterEditor::Span> RegisterEditor::ReadSpan(QLineEdit* h0, QLineEdit* m0, QLineEdit* h1,
+                                                             QLineEdit* m1) {
+    std::optional<QString> from = ReadTime(h0, m0);
+    if (!from) return std::nullopt;
+    std::optional<QString> to = ReadTime(h1, m1);
+    if (!to) return std::nullopt;
+    return Span{*from, *to};
+}
+
+std::optional<QString> RegisterEditor::ReadRatify(QComboBox* ratify) {
+    const QString text = vb::TrimKeyBlanks(ratify->currentText());
+    if (text.isEmpty()) {
+        Refuse(ResText(454, QStringLiteral("批准人不能为空,请输入！")), ratify);
+        return std::nullopt;
     }
-    return true;
+    if (vb::HasKeyControl(text) && !(IsEdit && shown_.Keeps(QStringLiteral("F_Ratify")))) {
+        Refuse(QStringLiteral("批准人不能含有制表符、换行符等控制字符，请重新输入！"), ratify);
+        return std::nullopt;
+    }
+    return text;
 }
 
 bool RegisterEditor::Refuse(const QString& message, QWidget* focus) {

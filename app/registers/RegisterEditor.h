@@ -48,9 +48,11 @@ public:
     // be read (the user was told): the editor is not to be shown.
     virtual bool ReadStored() { return true; }
 
-    // "hh:mm" from the texts of an hour and a minute box: an empty box beside a filled one counts as "00",
-    // so a time is stored whole; two empty boxes give no time. A box of blanks alone is empty.
-    static QString TimeOf(const QString& hour, const QString& minute);
+    // "hh:mm" of an hour (0..23) and a minute (0..59) box, each read as its check reads it: the whole text
+    // a whole number, the blanks at its ends aside. An empty box beside a filled one counts as "00", so a
+    // time is stored whole; two empty boxes give no time (an empty text). A box of blanks alone is empty.
+    // nullopt when a box holds no hour or minute: told, and that box has the focus.
+    static std::optional<QString> ReadTime(QLineEdit* hour, QLineEdit* minute);
 
 protected:
     explicit RegisterEditor(QWidget* parent);
@@ -90,8 +92,6 @@ protected:
     void PickEmployee();
     void LookupEmployee();
 
-    // TimeOf the two boxes.
-    static QString TimeText(const QLineEdit* hour, const QLineEdit* minute);
     // The boxes from a time text: the number of its first two characters and of the rest from the fourth.
     static void LoadTime(const QString& text, QLineEdit* hour, QLineEdit* minute);
     // Dates are kept as "yyyy-mm-dd", so that the stored texts order as the dates do; empty while the box
@@ -100,8 +100,15 @@ protected:
     static void SetDate(ui::DateBox* date, const QString& text);
     static QString Today();
 
-    // The range checks of the four time boxes (hour, minute, hour, minute); focus on the first failing.
-    bool CheckTimeBoxes(QLineEdit* h0, QLineEdit* m0, QLineEdit* h1, QLineEdit* m1);
+    // ReadTime of the start's and the end's boxes, read in that order; nullopt after the first refused.
+    struct Span {
+        QString from, to;
+    };
+    static std::optional<Span> ReadSpan(QLineEdit* h0, QLineEdit* m0, QLineEdit* h1, QLineEdit* m1);
+    // The approver's text by the blank rule. Refused (told naming it, the focus to it) when empty, or when
+    // the user's change holds a control character within: a paste into a list's box is not checked as it
+    // comes. An approver a modify shows as stored and the user left alone is the record's to keep.
+    std::optional<QString> ReadRatify(QComboBox* ratify);
     // A refused entry: the message under "系统提示", the focus to the control (a text box selected);
     // returns false.
     bool Refuse(const QString& message, QWidget* focus);

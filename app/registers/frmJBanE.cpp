@@ -21,6 +21,7 @@
 #include "shell/frmMsg.h"
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
+#include "ui/BoxRule.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/MsgBox.h"
@@ -163,7 +164,8 @@ std::vector<stored::Shown::Field> frmJBanE::ShownFields() {
 }
 
 bool frmJBanE::SaveRecord() {
-    if (!CheckTimeBoxes(ui->txtTime_0, ui->txtTime_1, ui->txtTime_2, ui->txtTime_3)) return false;
+    const std::optional<Span> times = ReadSpan(ui->txtTime_0, ui->txtTime_1, ui->txtTime_2, ui->txtTime_3);
+    if (!times) return false;
     if (!IsDirty) return true;
     const QString notEmpty = ResText(55, QStringLiteral("不能为空，请输入！"));
     const bool recheck = ui->optCheck->isChecked();
@@ -197,23 +199,23 @@ bool frmJBanE::SaveRecord() {
     const auto hours = static_cast<int16_t>(*read);
     if (!recheck && hours == 0)
         return Refuse(ResText(552, QStringLiteral("请输入指定加班小时数")), ui->txtHour);
-    const QString timeFr = TimeText(ui->txtTime_0, ui->txtTime_1);
+    const QString timeFr = times->from;
     QString timeTo;
     if (recheck) {
-        timeTo = TimeText(ui->txtTime_2, ui->txtTime_3);
+        timeTo = times->to;
         if (!(dateFr + timeFr < dateTo + timeTo))
             return Refuse(ResText(453, QStringLiteral("起始日期时间不能大于或等于截至日期时间！")),
                           ui->dtDate_0);
     }
-    const QString ratify = vb::Trim(ui->cboRatify->currentText());
-    if (ratify.isEmpty())
-        return Refuse(ResText(454, QStringLiteral("批准人不能为空,请输入！")), ui->cboRatify);
+    const std::optional<QString> ratified = ReadRatify(ui->cboRatify);
+    if (!ratified) return false;
+    const QString ratify = *ratified;
 
     bool stored = false;
     try {
         clsJB jb;
         jb.HConnect(gConn.get());
-        const QString reason = vb::Trim(ui->txtReason->text());
+        const QString reason = ui::BoxText(ui->txtReason);
         const int16_t kqCheck = recheck ? 1 : 0;
         auto fill = [&](int64_t id, const QString& emp) {
             jb.FID(id);

@@ -10,6 +10,7 @@
 #include "records/clsXJ.h"
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
+#include "ui/BoxRule.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/NumberBox.h"
@@ -121,7 +122,8 @@ std::vector<stored::Shown::Field> frmJiaQE::ShownFields() {
 }
 
 bool frmJiaQE::SaveRecord() {
-    if (!CheckTimeBoxes(ui->txtTime_0, ui->txtTime_1, ui->txtTime_2, ui->txtTime_3)) return false;
+    const std::optional<Span> times = ReadSpan(ui->txtTime_0, ui->txtTime_1, ui->txtTime_2, ui->txtTime_3);
+    if (!times) return false;
     if (!IsDirty) return true;
     const QString notEmpty = ResText(55, QStringLiteral("不能为空，请输入！"));
     const QString empId = EmpIdOfBox(ui->txtEmpID, ui->txtEmpName);
@@ -130,19 +132,19 @@ bool frmJiaQE::SaveRecord() {
     if (dateFr.isEmpty()) return Refuse(ResText(451, QStringLiteral("起始日期")) + notEmpty, ui->dtDate_0);
     const QString dateTo = vb::Trim(DateText(ui->dtDate_1));
     if (dateTo.isEmpty()) return Refuse(ResText(452, QStringLiteral("结束日期")) + notEmpty, ui->dtDate_1);
-    const QString timeFr = TimeText(ui->txtTime_0, ui->txtTime_1);
-    const QString timeTo = TimeText(ui->txtTime_2, ui->txtTime_3);
+    const QString timeFr = times->from;
+    const QString timeTo = times->to;
     if (dateFr + timeFr >= dateTo + timeTo)
         return Refuse(ResText(453, QStringLiteral("起始日期时间不能大于或等于截至日期时间！")), ui->dtDate_0);
-    const QString ratify = vb::Trim(ui->cboRatify->currentText());
-    if (ratify.isEmpty())
-        return Refuse(ResText(454, QStringLiteral("批准人不能为空,请输入！")), ui->cboRatify);
+    const std::optional<QString> ratified = ReadRatify(ui->cboRatify);
+    if (!ratified) return false;
+    const QString ratify = *ratified;
     // A leave day counted with no hours would take nothing off the employee's time. A business trip's
     // hours are not counted: an empty box stores 0 hours a day. The box is read as every number box is (a
     // paste passes no key filter): blanks at its ends aside, a wide one too; a sign, point or letter told as
     // the key tells it, digits beyond a day's hours as such.
     const bool trip = LeaveKind == QK_CC;
-    if (!trip && vb::TrimKeyBlanks(ui->txtHour->text()).isEmpty())
+    if (!trip && ui::BoxText(ui->txtHour).isEmpty())
         return Refuse(QStringLiteral("每天统计小时") + notEmpty, ui->txtHour);
     const std::optional<int> hours = ui::ReadNumberBox(ui->txtHour, 0, 24, kWholeHours,
                                                        QStringLiteral("每天统计小时不能大于24，请重新输入！"),
@@ -163,7 +165,7 @@ bool frmJiaQE::SaveRecord() {
             return false;
         }
         if (!IsEdit) id = newId;
-        const QString reason = vb::Trim(ui->txtReason->text());
+        const QString reason = ui::BoxText(ui->txtReason);
         const auto hour = static_cast<int16_t>(*hours);
         leave->FID(id);
         leave->FEmpID(empId);

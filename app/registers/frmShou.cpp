@@ -198,14 +198,8 @@ bool frmShou::SaveSwipes() {
     // The date and the employee typed are taken first: a date counts as a change only once the box has
     // taken it, and the keys save without leaving the boxes.
     if (!ui::DateBox::CommitAll(this) || !EmployeeBox::TakeAll(this)) return false;
-    if (!CheckHourText(ui->txtTime_0)) {
-        ui->txtTime_0->setFocus();
-        return false;
-    }
-    if (!CheckMinuteText(ui->txtTime_1)) {
-        ui->txtTime_1->setFocus();
-        return false;
-    }
+    const std::optional<QString> time = RegisterEditor::ReadTime(ui->txtTime_0, ui->txtTime_1);
+    if (!time) return false;
     if (!IsChanged) return true;
 
     const QString title = ResText(12, QStringLiteral("系统提示"));
@@ -233,7 +227,6 @@ bool frmShou::SaveSwipes() {
         ui->dtDate->setFocus();
         return false;
     }
-    const QString time = RegisterEditor::TimeOf(ui->txtTime_0->text(), ui->txtTime_1->text());
 
     const QString source = ResText(1102, QStringLiteral("手工输入"));
     // Reports a refused Add; true when the row was stored.
@@ -249,7 +242,7 @@ bool frmShou::SaveSwipes() {
     auto fill = [&](clsTrans& trans, const QString& id, const QString& card, const QString& name,
                     const QString& department) {
         trans.FDate(date);
-        trans.FTime(time);
+        trans.FTime(*time);
         trans.FCardID(card);
         trans.FDcuID(QStringLiteral("0"));
         trans.FDoor(source);

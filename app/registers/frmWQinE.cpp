@@ -10,6 +10,7 @@
 #include "records/clsWQ.h"
 #include "shell/modMain.h"
 #include "shell/modPublic.h"
+#include "ui/BoxRule.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui_frmWQinE.h"
@@ -105,20 +106,21 @@ std::vector<stored::Shown::Field> frmWQinE::ShownFields() {
 
 bool frmWQinE::SaveRecord() {
     if (!IsDirty) return true;
-    if (!CheckTimeBoxes(ui->txtTime_0, ui->txtTime_1, ui->txtTime_2, ui->txtTime_3)) return false;
+    const std::optional<Span> times = ReadSpan(ui->txtTime_0, ui->txtTime_1, ui->txtTime_2, ui->txtTime_3);
+    if (!times) return false;
     const QString notEmpty = ResText(55, QStringLiteral("不能为空，请输入！"));
     const QString empId = EmpIdOfBox(ui->txtEmpID, ui->txtEmpName);
     if (empId.isEmpty()) return Refuse(ResText(450, QStringLiteral("员工编号")) + notEmpty, ui->txtEmpID);
     const QString date = vb::Trim(DateText(ui->dtDate));
     if (date.isEmpty()) return Refuse(ResText(1050, QStringLiteral("外勤日期")) + notEmpty, ui->dtDate);
-    const QString timeFr = TimeText(ui->txtTime_0, ui->txtTime_1);
-    const QString timeTo = TimeText(ui->txtTime_2, ui->txtTime_3);
+    const QString timeFr = times->from;
+    const QString timeTo = times->to;
     if (timeFr >= timeTo)
         return Refuse(ResText(453, QStringLiteral("起始日期时间不能大于或等于截至日期时间！")),
                       ui->txtTime_0);
-    const QString ratify = vb::Trim(ui->cboRatify->currentText());
-    if (ratify.isEmpty())
-        return Refuse(ResText(454, QStringLiteral("批准人不能为空,请输入！")), ui->cboRatify);
+    const std::optional<QString> ratified = ReadRatify(ui->cboRatify);
+    if (!ratified) return false;
+    const QString ratify = *ratified;
 
     try {
         clsWQ wq;
@@ -134,7 +136,7 @@ bool frmWQinE::SaveRecord() {
         Flags flags{};
         const auto checks = Checks();
         for (size_t i = 0; i < checks.size(); ++i) flags[i] = checks[i]->isChecked() ? 1 : 0;
-        const QString reason = vb::Trim(ui->txtReason->text());
+        const QString reason = ui::BoxText(ui->txtReason);
         wq.FID(id);
         wq.FEmpID(empId);
         wq.FDate(date);

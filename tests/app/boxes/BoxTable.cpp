@@ -1,6 +1,7 @@
 #include "BoxTable.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -153,10 +154,12 @@ QString AfterPaste(const QString& text, int maxLength) {
     return vb::TrimKeyBlanks(text).left(maxLength);
 }
 
-// The line boxes a user types into in w: every line edit, but those spin boxes and combo boxes read.
+// The line boxes a user types into in w: every line edit, but those spin boxes and combo boxes read and
+// those of a dialog w keeps for later (a file dialog an export opens is a window of its own).
 std::vector<QLineEdit*> LineBoxes(const QWidget* w) {
     std::vector<QLineEdit*> out;
     for (QLineEdit* box : w->findChildren<QLineEdit*>()) {
+        if (box->window() != w) continue;
         const QWidget* owner = box->parentWidget();
         if (qobject_cast<const QAbstractSpinBox*>(owner) || qobject_cast<const QComboBox*>(owner)) continue;
         out.push_back(box);
@@ -219,6 +222,8 @@ protected:
     void Act(QWidget* w, QLineEdit* box, const Way& way) {
         if (way.button.isEmpty())
             QTest::keyClick(box, way.key);
+        else if (!w->findChild<QPushButton*>(way.button) && w->findChild<QAction*>(way.button))
+            testsupport::PressToolButton(w, way.button);  // an action a toolbar button shows
         else
             QTest::mouseClick(requireChild<QPushButton>(w, way.button), Qt::LeftButton);
     }

@@ -59,7 +59,7 @@ struct Box {
 struct Way {
     QString name;
     Qt::Key key = Qt::Key_unknown;
-    QString button;  // objectName of the button when not a key
+    QString button;  // objectName of the button when not a key, or of an action a toolbar button shows
 };
 
 struct Window {

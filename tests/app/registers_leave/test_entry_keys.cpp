@@ -271,4 +271,48 @@ TEST_F(EntryKeys, ASaveOnAFullDiskIsToldInChinese) {
     }
 }
 
+// 批准人 is a list's box, which takes a paste as it comes: the blanks at its ends (the tab or line end of a
+// copied cell, a wide blank) are dropped as every box's are, and a text with a control character within
+// (two cells) is refused naming 批准人, nothing stored, in every entry form.
+TEST_F(EntryKeys, ThePastedApproverLosesTheBlanksAtItsEndsAndIsRefusedWithAControlCharacterWithin) {
+    const QString within = QStringLiteral("批准人不能含有制表符、换行符等控制字符，请重新输入！");
+    const struct {
+        QString pasted;
+        QString stored;  // empty: refused
+    } cases[] = {
+        {QStringLiteral("王经理\t"), QStringLiteral("王经理")},
+        {QStringLiteral("\u3000王经理\r\n"), QStringLiteral("王经理")},
+        {QStringLiteral("王经理\t李四"), QString()},
+        {QStringLiteral("王经理") + QChar(0) + QStringLiteral("李四"), QString()},
+    };
+    for (const regtest::EntryForm& form : regtest::kEntryForms) {
+        const QString table = QString::fromLatin1(form.stored).section(QLatin1Char(' '), -1);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(form.name) + " " + c.pasted.toStdString());
+            Sql(QStringLiteral("delete from ") + table);
+            boxes.Clear();
+            std::unique_ptr<QDialog> f = Shown(form.open());
+            FillAllButTimes(f.get());
+            TypeInto(requireChild<QLineEdit>(f.get(), "txtTime_0"), "8");
+            if (auto* end = requireChild<QLineEdit>(f.get(), "txtTime_2"); end->isEnabled())
+                TypeInto(end, "17");
+            auto* ratify = requireChild<QComboBox>(f.get(), "cboRatify");
+            QTest::mouseClick(ratify->lineEdit(), Qt::LeftButton);
+            QApplication::clipboard()->setText(c.pasted);
+            QTest::keyClick(ratify->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(ratify->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(ratify->lineEdit(), Qt::Key_F2);
+            const QStringList stored = Rows(QStringLiteral("select F_Ratify from ") + table);
+            if (c.stored.isEmpty()) {
+                EXPECT_EQ(Prompts(), QStringList{within});
+                EXPECT_EQ(stored, QStringList{});
+                EXPECT_TRUE(f->isVisible());
+            } else {
+                EXPECT_EQ(Prompts(), QStringList{});
+                EXPECT_EQ(stored, QStringList{c.stored});
+            }
+        }
+    }
+}
+
 }  // namespace

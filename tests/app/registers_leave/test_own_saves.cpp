@@ -376,3 +376,41 @@ TEST_F(OwnSaves, ANumberTypedAndSavedAtOnceShowsTheStoredEmployeeInTheRowAndTheP
     }
     olvaster::SetPrinterOpener({});
 }
+
+// A reason and an approver another program stored with a control character within or at an end (a NUL, a
+// tab, a line break: no paste brings one into a box) are kept whole by a save of another change, in every
+// register editor: what the user left as opened is written back as read, never cut at the NUL or trimmed.
+TEST_F(OwnSaves, AStoredTextHoldingAControlCharacterIsKeptWholeByASaveOfAnotherBox) {
+    const char* const reasons[] = {"'ab'||char(0)||'cd'", "char(9)||'看'||char(13,10)||'病'||char(9)"};
+    const char* const ratify = "'王'||char(0)||'经理'";
+    for (const Register& r : kRegisters) {
+        for (const char* reason : reasons) {
+            SCOPED_TRACE(std::string(r.name) + " " + reason);
+            Sql(QString::fromUtf8(r.insert));
+            Sql(QStringLiteral("update %1 set F_Reason=%2,F_Ratify=%3 where F_ID=5")
+                    .arg(QLatin1String(r.table), QLatin1String(reason), QLatin1String(ratify)));
+            const QString texts = QStringLiteral("select hex(F_Reason),hex(F_Ratify) from %1").arg(r.table);
+            const QStringList before = Rows(texts);
+            std::unique_ptr<QWidget> list = r.open();
+            ShowAll(list.get());
+            ASSERT_TRUE(Select(list.get(), 5));
+            boxes.Clear();
+            // The box changed is the hours, or for field work the start's hour (its one free box is the
+            // reason itself).
+            const bool hours = QByteArray(r.box) == "txtHour";
+            const char* changed = hours ? "txtHour" : "txtTime_0";
+            const QString column = hours ? QString::fromLatin1(r.column) : QStringLiteral("F_TimeFr");
+            Modify(list.get(), [&](QWidget* w) {
+                const QString shown = Box(w, "txtReason")->text();
+                EXPECT_TRUE(shown.contains(QChar(0)) || shown.contains(QChar(9))) << "shown as stored";
+                TypeInto(Box(w, changed), "7");
+                regtest::Key(Box(w, changed), Qt::Key_F2);
+            });
+            EXPECT_EQ(Prompts(), QStringList{});
+            EXPECT_EQ(Rows(texts), before);
+            EXPECT_EQ(Rows(QStringLiteral("select %1 from %2").arg(column, QLatin1String(r.table))),
+                      QStringList{hours ? "7" : "07:30"});
+            Sql(QStringLiteral("delete from %1").arg(r.table));
+        }
+    }
+}

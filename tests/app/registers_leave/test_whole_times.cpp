@@ -1,6 +1,5 @@
 // A time entered with its hour alone is stored whole in every entry form of the registers.
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,17 +43,16 @@ TEST_F(WholeTimes, AnHourWithAnEmptyMinuteIsStoredAsTheFullHourAndTwoEmptyBoxesA
             boxes.Clear();
             std::unique_ptr<QDialog> f = Shown(c.open());
             FillAllButTimes(f.get());
-            // Digits as typed; a blank as pasted (Ctrl+V), as a box's keys take no blank.
+            // Digits as typed; a blank as an input method commits it, as a box's keys take no blank (a paste
+            // of blanks alone puts nothing in). The box holds it until it is left.
             auto enter = [&](const char* name, const QString& text) {
                 auto* box = requireChild<QLineEdit>(f.get(), name);
                 if (!box->isEnabled()) return;  // the re-check end of an overtime counted in hours
                 TypeInto(box, QString());
-                if (text.isEmpty() || text.at(0).isDigit()) {
+                if (text.isEmpty() || text.at(0).isDigit())
                     QTest::keyClicks(box, text);
-                } else {
-                    QApplication::clipboard()->setText(text);
-                    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-                }
+                else
+                    testsupport::CommitText(box, text);
                 ASSERT_EQ(box->text(), text);
             };
             enter("txtTime_0", t.hour);
