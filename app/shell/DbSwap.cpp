@@ -54,14 +54,16 @@ void DropOwnRecord(const QString& old) {
 // from a file of the user's: a second link to the file, or where the file system has none, a copy written
 // under a scratch name and given the second name once it is whole and recorded.
 void KeepSecondName(const QString& dbPath, const QString& old, ado::Connection& live, Live state) {
-    struct stat st {};
-    if (::stat(Native(dbPath).constData(), &st) != 0) FailFile(QStringLiteral("无法读取"), dbPath);
+    ui::FileIdentity st;
+    if (!ui::IdentityOf(dbPath, &st, true)) FailFile(QStringLiteral("无法读取"), dbPath);
     if (!ui::WriteRecord(old, st)) FailFile(QStringLiteral("无法建立"), ui::RecordOf(old));
     if (::link(Native(dbPath).constData(), Native(old).constData()) == 0) return;
     DropOwnRecord(old);
     const QString folder = QFileInfo(dbPath).absolutePath();
     ui::ScratchFile copy;
-    if (!copy.MakeFile(folder, QFileInfo(dbPath).fileName(), &st))
+    struct stat like {};
+    if (::stat(Native(dbPath).constData(), &like) != 0) FailFile(QStringLiteral("无法读取"), dbPath);
+    if (!copy.MakeFile(folder, QFileInfo(dbPath).fileName(), &like))
         FailFile(QStringLiteral("无法建立"), folder);
     {
         // Unbuffered: every piece's write is checked, none waits in a buffer to fail unseen at close.
@@ -74,8 +76,9 @@ void KeepSecondName(const QString& dbPath, const QString& old, ado::Connection& 
         else
             CopyPlainFile(dbPath, out, old);
     }
-    struct stat made {};
-    if (::fsync(copy.Fd()) != 0 || ::fstat(copy.Fd(), &made) != 0) FailFile(QStringLiteral("无法写入"), old);
+    ui::FileIdentity made;
+    if (::fsync(copy.Fd()) != 0 || !ui::IdentityOf(copy.Fd(), &made))
+        FailFile(QStringLiteral("无法写入"), old);
     // The record names the database it is a copy of: while the database is still that very file, no swap
     // took place, and the copy is no database the program kept.
     if (!ui::WriteRecord(old, made, &st)) FailFile(QStringLiteral("无法建立"), ui::RecordOf(old));

@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString kApp = QStringLiteral("PELKAM");
+const QString kApp = kProfileStoreApp;
 const QString kSection = QStringLiteral("Setting");
 constexpr float kDefaultWorkHours = 8.0f;
 

@@ -29,7 +29,7 @@ QString JoinBackupPath(const QString& folder, const QString& fileName) {
     return folder + QLatin1Char('/') + fileName;
 }
 
-QList<ui::OwnFile> ProgramOwnFiles(const QString& dbPath, const QString& iniPath) {
+QList<ui::OwnFile> ProgramOwnFiles(const QString& dbPath, const QString& iniPath, const QString& storePath) {
     QList<ui::OwnFile> own;
     if (!dbPath.isEmpty()) {
         // The name the program opens and the file a link of that name leads to, with the files SQLite and
@@ -54,6 +54,9 @@ QList<ui::OwnFile> ProgramOwnFiles(const QString& dbPath, const QString& iniPath
             own << ui::OwnFile{ini + QStringLiteral(".lock"), QStringLiteral("本系统设置文件的锁文件")};
         }
     }
+    if (!storePath.isEmpty())
+        for (const QString& store : {storePath, ui::FileBehind(storePath)})
+            own << ui::OwnFile{store, QStringLiteral("本系统的用户设置文件")};
     return own;
 }
 
@@ -68,6 +71,11 @@ DbJobResult BackupDatabase(const QString& dbPath, const QString& key, const QStr
         // A chosen name that is a link keeps leading to the new backup.
         const QString destination = ui::FileBehind(target);
         const QString folder = QFileInfo(destination).absolutePath();
+        // What a backup killed on its way left there (the start may never see that folder again, a disk
+        // taken away meanwhile): only the program's, and only once their writer is gone. The database's
+        // own folder is the start's to sweep, which tells of the backup a stopped repair made there.
+        if (!ui::IsSameFile(folder, QFileInfo(DatabaseFile(dbPath)).absolutePath()))
+            ui::RemoveDeadScratch(folder, {kBackupCopyKind});
         // A new backup is readable by whom the database is; an existing one keeps its rights.
         struct stat like {};
         const bool known = ::stat(Native(destination).constData(), &like) == 0 ||

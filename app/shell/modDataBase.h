@@ -28,8 +28,9 @@ QString BackupFileName(const QString& fileName);
 QString JoinBackupPath(const QString& folder, const QString& fileName);
 // The program's own files that no export, printout or backup may be written over (ui::RefuseOwnFile): the
 // database (the name the program opens and the file a link of that name leads to) with its journals and
-// its lock, and the settings file with its lock.
-QList<ui::OwnFile> ProgramOwnFiles(const QString& dbPath, const QString& iniPath = QString());
+// its lock, the settings file with its lock, and the user's own settings store (storePath).
+QList<ui::OwnFile> ProgramOwnFiles(const QString& dbPath, const QString& iniPath = QString(),
+                                   const QString& storePath = QString());
 
 // Copies the database byte for byte to target, under a read lock so that no other workstation commits
 // halfway through. The copy is written beside the target under the program's scratch name and renamed over

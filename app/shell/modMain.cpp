@@ -20,6 +20,8 @@
 #include "ado/Connection.h"
 #include "ado/Error.h"
 #include "ado/OpenRefusal.h"
+#include "ini/Ini.h"
+#include "registry/Registry.h"
 #include "shell/LockWait.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMain.h"
@@ -144,7 +146,7 @@ Opened OpenConnection(int firstWaitMs) {
     // The key stays out of every text that could be shown or handed on.
     gConnString = QStringLiteral("Data Source=") + gDBPath;
     // Nothing the user chooses to write may land on the database or the settings that hold its key.
-    ui::SetOwnFiles(ProgramOwnFiles(gDBPath, ini));
+    ui::SetOwnFiles(ProgramOwnFiles(gDBPath, ini, registry::StoreFile(kProfileStoreApp)));
     // A restore or repair killed half way leaves its scratch copies; they go while nobody uses the database.
     // The backup such a repair had made of the data before it stays, and the user learns where it is.
     ScratchLeftovers left;
@@ -152,6 +154,10 @@ Opened OpenConnection(int firstWaitMs) {
     // Exports, printouts and backups killed half way leave scratch files in the temporary folder too, or a
     // note there of the folder they wrote in.
     ui::RemoveDeadScratch(ui::TempFolder(), {}, {}, ui::ScratchFolders::None, &left.stranded);
+    // Settings saves killed before their new copy replaced the file leave that copy beside it (the settings
+    // file's holds the database key).
+    ini::RemoveKilledSaves(ini);
+    registry::RemoveKilledSaves(kProfileStoreApp);
     for (const QString& backup : left.unfinishedBackups)
         ui::MsgBox(
             QStringLiteral("上次的数据修复与压缩没有完成。修复前的数据备份在：\r\n\r\n") +

@@ -47,6 +47,8 @@ QString AppPath();
 void SetAppPath(const QString& path);
 // Program folder + "/File/ZUZA.ini".
 QString IniFilePath();
+// The application name of the user's own settings store (the company profile).
+inline const QString kProfileStoreApp = QStringLiteral("PELKAM");
 
 // Sets gPortCom and gBaudRateIndex from section QUELVIXSET of the configuration file; a missing,
 // non-numeric or out-of-range value gives 0. When the file does not exist it shows the message and

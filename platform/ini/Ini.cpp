@@ -478,11 +478,17 @@ bool WriteAll(int fd, const QByteArray& bytes) {
 
 // Writes bytes to a new file beside target, syncs it and renames it over target; every step checked, and
 // on any failure the new file is removed and target left alone. `old` is target's status when it exists.
+// Files of a write that was killed on its way beside target: exactly the names this writer gives, whose
+// writer is gone.
+void RemoveDeadCopies(const QString& target) {
+    const QFileInfo fi(target);
+    ui::RemoveDeadScratch(fi.absolutePath(), {fi.fileName()});
+}
+
 bool Replace(const QString& target, const QByteArray& bytes, const struct stat* old) {
     const QFileInfo fi(target);
     const QString dir = fi.absolutePath();
-    // Files of a write that was killed on its way: exactly the names this writer gives, whose writer is gone.
-    ui::RemoveDeadScratch(dir, {fi.fileName()});
+    RemoveDeadCopies(target);
 
     ui::ScratchFile scratch;
     if (!scratch.MakeFile(dir, fi.fileName(), old)) return FailWrite(errno, target);
@@ -607,6 +613,10 @@ bool Save(const QString& file, const Changes& changes) {
 
 QString LastError() {
     return tLastError;
+}
+
+void RemoveKilledSaves(const QString& file) {
+    RemoveDeadCopies(Resolved(file));
 }
 
 std::chrono::milliseconds SetLockWait(std::chrono::milliseconds wait) {

@@ -87,9 +87,14 @@ private:
     std::vector<Part> parts_;
 };
 
-// Why the last failed write of this thread failed, as the user is told it, e.g. "磁盘空间不足，设置未保存。";
-// empty after a write that succeeded.
+// Why the last failed write of this thread failed, as the user is told it, naming the file, e.g.
+// "设置文件…无法写入（磁盘空间不足），设置未保存。"; empty after a write that succeeded.
 QString LastError();
+
+// Removes what saves of file killed before they replaced it left beside it (each save's new copy, and its
+// lock file holding the program's record of it), as the next save does: only the program's, and only once
+// their writer is gone.
+void RemoveKilledSaves(const QString& file);
 
 // How long a write waits for another writer of the same file before it gives up (5 s unless set); returns
 // the wait before.

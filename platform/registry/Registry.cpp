@@ -62,6 +62,11 @@ int WhyNotWritten(const QString& work, qint64 size) {
     return err;
 }
 
+// What saves killed on their way left beside the store's file `target` (the file a link leads to).
+void RemoveDeadCopies(const QFileInfo& target) {
+    ui::RemoveDeadScratch(target.absolutePath(), {target.fileName()}, {}, ui::ScratchFolders::SettingsCopy);
+}
+
 }  // namespace
 
 QString LastError() {
@@ -102,7 +107,7 @@ bool SaveSettings(const QString& app, const QString& section, const QList<QPair<
     const QString target = ui::FileBehind(file);
     const QFileInfo info(target);
     if (!QDir().mkpath(info.absolutePath())) return Fail(errno, file);
-    ui::RemoveDeadScratch(info.absolutePath(), {info.fileName()}, {}, ui::ScratchFolders::SettingsCopy);
+    RemoveDeadCopies(info);
 
     QByteArray old;
     // The copy replaces the file through its folder: a file made read-only must not be replaced (nobody
@@ -160,6 +165,15 @@ bool SaveSettings(const QString& app, const QString& section, const QList<QPair<
     if (!synced) return Fail(syncErr, file);
     if (::rename(native.constData(), QFile::encodeName(target).constData()) != 0) return Fail(errno, file);
     return true;
+}
+
+QString StoreFile(const QString& app) {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QLatin1String(kOrganisation), app)
+        .fileName();
+}
+
+void RemoveKilledSaves(const QString& app) {
+    RemoveDeadCopies(QFileInfo(ui::FileBehind(StoreFile(app))));
 }
 
 void DeleteSetting(const QString& app, const QString& section, const QString& key) {

@@ -19,4 +19,10 @@ QString LastError();
 // An empty key deletes the whole section.
 void DeleteSetting(const QString& app, const QString& section, const QString& key = {});
 
+// The file that holds app's settings.
+QString StoreFile(const QString& app);
+// Removes what saves of app's settings killed on their way left beside its file (each save's folder with
+// its copy), as the next save does: only the program's, and only once their writer is gone.
+void RemoveKilledSaves(const QString& app);
+
 }  // namespace registry

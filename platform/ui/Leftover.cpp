@@ -1,6 +1,8 @@
 #include "ui/Leftover.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -27,12 +29,76 @@ const QByteArray kScratchTag = "scratch of the program\n";
 const QByteArray kPending = "pending";
 const QByteArray kCopyOf = "of ";
 const QByteArray kTold = "told";
+// Before a file's birth time in a record (see FileIdentity); a record without it names the device and inode.
+const QByteArray kBorn = "born";
 
 QByteArray Native(const QString& path) {
     return QFile::encodeName(path);
 }
 
+bool FromStatx(const struct statx& sx, FileIdentity* id) {
+    *id = FileIdentity{};
+    id->born = (sx.stx_mask & STATX_BTIME) != 0;
+    if (id->born) {
+        id->bornSec = sx.stx_btime.tv_sec;
+        id->bornNsec = sx.stx_btime.tv_nsec;
+    }
+    id->dev = static_cast<quint64>(::makedev(sx.stx_dev_major, sx.stx_dev_minor));
+    id->ino = sx.stx_ino;
+    id->mode = sx.stx_mode;
+    id->size = static_cast<qint64>(sx.stx_size);
+    id->sec = sx.stx_mtime.tv_sec;
+    id->nsec = sx.stx_mtime.tv_nsec;
+    return true;
+}
+
+// How a record gives which file it names: its birth time, or its device and inode.
+QByteArray WhichFileText(const FileIdentity& id) {
+    if (id.born) return kBorn + ' ' + QByteArray::number(id.bornSec) + ' ' + QByteArray::number(id.bornNsec);
+    return QByteArray::number(id.dev) + ' ' + QByteArray::number(id.ino);
+}
+
+// Reads the fields WhichFileText writes from the front of fields, taking them off.
+bool ReadWhichFile(QList<QByteArray>* fields, FileIdentity* id) {
+    bool ok[2] = {};
+    if (!fields->isEmpty() && fields->first() == kBorn) {
+        if (fields->size() < 3) return false;
+        id->born = true;
+        id->bornSec = fields->at(1).toLongLong(&ok[0]);
+        id->bornNsec = fields->at(2).toLongLong(&ok[1]);
+        fields->remove(0, 3);
+    } else {
+        if (fields->size() < 2) return false;
+        id->dev = fields->at(0).toULongLong(&ok[0]);
+        id->ino = fields->at(1).toULongLong(&ok[1]);
+        fields->remove(0, 2);
+    }
+    return ok[0] && ok[1];
+}
+
 }  // namespace
+
+bool IdentityOf(const QString& path, FileIdentity* id, bool follow) {
+    struct statx sx {};
+    if (::statx(AT_FDCWD, Native(path).constData(),
+                (follow ? 0 : AT_SYMLINK_NOFOLLOW) | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME,
+                &sx) != 0)
+        return false;
+    return FromStatx(sx, id);
+}
+
+bool IdentityOf(int fd, FileIdentity* id) {
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        return false;
+    return FromStatx(sx, id);
+}
+
+bool IsSameFileAs(const FileIdentity& recorded, const FileIdentity& now) {
+    if (recorded.born)
+        return now.born && recorded.bornSec == now.bornSec && recorded.bornNsec == now.bornNsec;
+    return recorded.dev == now.dev && recorded.ino == now.ino;
+}
 
 namespace detail {
 
@@ -59,12 +125,8 @@ QString ScratchLockOf(const QString& path, bool folder) {
     return folder ? QDir(path).filePath(kLockName) : LockBeside(path);
 }
 
-bool WriteScratchRecord(int lockFd, const struct stat* made) {
-    const QByteArray text = kScratchTag +
-                            (made ? QByteArray::number(static_cast<quint64>(made->st_dev)) + ' ' +
-                                        QByteArray::number(static_cast<quint64>(made->st_ino))
-                                  : kPending) +
-                            '\n';
+bool WriteScratchRecord(int lockFd, const FileIdentity* made) {
+    const QByteArray text = kScratchTag + (made ? WhichFileText(*made) : kPending) + '\n';
     // Written over the record before, then cut to its length: the file never stands empty between the two,
     // so a writer killed here leaves a record that still proves what it made, or none that passes for one.
     // What a short write left out is written again, so that a failure tells the system's own reason.
@@ -85,7 +147,7 @@ bool WriteScratchRecord(int lockFd, const struct stat* made) {
     return !made || ::fsync(lockFd) == 0;
 }
 
-bool RemoveFolderLockLast(const QString& path) {
+bool RemoveFolderLockLast(const QString& path, int* lockFd) {
     const QDir dir(path);
     for (const QFileInfo& e :
          dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
@@ -94,8 +156,17 @@ bool RemoveFolderLockLast(const QString& path) {
                                                       : ::unlink(Native(e.filePath()).constData()) == 0;
         if (!gone) return false;
     }
-    return ::unlink(Native(dir.filePath(kLockName)).constData()) == 0 &&
-           ::rmdir(Native(path).constData()) == 0;
+    // Let go before the lock file goes. Another sweep may take the free lock meanwhile and find the same
+    // record of the same folder: whichever of the two comes second finds it gone.
+    if (*lockFd >= 0) ::close(*lockFd);
+    *lockFd = -1;
+    if (::unlink(Native(dir.filePath(kLockName)).constData()) != 0 && errno != ENOENT) return false;
+    // A file system in user space may still be letting go of the lock file it was told of at its close.
+    for (int attempt = 0;; ++attempt) {
+        if (::rmdir(Native(path).constData()) == 0 || errno == ENOENT) return true;
+        if ((errno != ENOTEMPTY && errno != EEXIST && errno != EBUSY) || attempt == 200) return false;
+        ::usleep(1000);
+    }
 }
 
 }  // namespace detail
@@ -106,7 +177,7 @@ namespace {
 // about to be made), and whether the user has been told of it.
 struct ScratchRecord {
     bool pending = false;
-    quint64 dev = 0, ino = 0;
+    FileIdentity made;
     bool told = false;
 };
 
@@ -120,12 +191,8 @@ bool ReadScratchRecord(int fd, ScratchRecord* r) {
     const QByteArray identity = lines.takeFirst();
     r->pending = identity == kPending;
     if (!r->pending) {
-        const QList<QByteArray> fields = identity.split(' ');
-        if (fields.size() != 2) return false;
-        bool ok[2] = {};
-        r->dev = fields[0].toULongLong(&ok[0]);
-        r->ino = fields[1].toULongLong(&ok[1]);
-        if (!ok[0] || !ok[1]) return false;
+        QList<QByteArray> fields = identity.split(' ');
+        if (!ReadWhichFile(&fields, &r->made) || !fields.isEmpty()) return false;
     }
     if (!lines.isEmpty() && lines.first() == kTold) {
         lines.removeFirst();
@@ -169,8 +236,8 @@ Proof TakeLock(const QByteArray& lock, int* fd, ScratchRecord* r) {
 Proof ProveScratch(const QString& path, bool folder, const struct stat& st, int* fd, ScratchRecord* r) {
     const Proof taken = TakeLock(Native(detail::ScratchLockOf(path, folder)), fd, r);
     if (taken != Proof::Ours) return taken;
-    if (r->pending ? !folder && st.st_size == 0
-                   : r->dev == static_cast<quint64>(st.st_dev) && r->ino == static_cast<quint64>(st.st_ino))
+    FileIdentity now;
+    if (r->pending ? !folder && st.st_size == 0 : IdentityOf(path, &now) && IsSameFileAs(r->made, now))
         return Proof::Ours;
     if (!r->pending) return Proof::Stranded;
     ::close(*fd);
@@ -263,38 +330,28 @@ int SecondNumber(const QString& name, const QString& dbName) {
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
-// A file as a record gives it: which file, its size and the time it was last written.
-struct Identity {
-    quint64 dev = 0, ino = 0;
-    qint64 size = 0, sec = 0, nsec = 0;
-};
-
 // The record: the file given the second name; for a copy, the database file it was copied from; whether
 // the user has been told of it.
 struct Record {
-    Identity file;
+    FileIdentity file;
     bool copy = false;
-    Identity copyOf;
+    FileIdentity copyOf;
     bool told = false;
 };
 
-QByteArray IdentityText(const struct stat& st) {
-    return QByteArray::number(static_cast<quint64>(st.st_dev)) + ' ' +
-           QByteArray::number(static_cast<quint64>(st.st_ino)) + ' ' +
-           QByteArray::number(static_cast<qint64>(st.st_size)) + ' ' +
-           QByteArray::number(static_cast<qint64>(st.st_mtim.tv_sec)) + ' ' +
-           QByteArray::number(static_cast<qint64>(st.st_mtim.tv_nsec));
+// Which file (see WhichFileText), its size and the time it was last written.
+QByteArray IdentityText(const FileIdentity& id) {
+    return WhichFileText(id) + ' ' + QByteArray::number(id.size) + ' ' + QByteArray::number(id.sec) + ' ' +
+           QByteArray::number(id.nsec);
 }
 
-bool ReadIdentity(const QByteArray& line, Identity* id) {
-    const QList<QByteArray> fields = line.split(' ');
-    if (fields.size() != 5) return false;
-    bool ok[5] = {};
-    id->dev = fields[0].toULongLong(&ok[0]);
-    id->ino = fields[1].toULongLong(&ok[1]);
-    id->size = fields[2].toLongLong(&ok[2]);
-    id->sec = fields[3].toLongLong(&ok[3]);
-    id->nsec = fields[4].toLongLong(&ok[4]);
+bool ReadIdentity(const QByteArray& line, FileIdentity* id) {
+    QList<QByteArray> fields = line.split(' ');
+    if (!ReadWhichFile(&fields, id) || fields.size() != 3) return false;
+    bool ok[3] = {};
+    id->size = fields[0].toLongLong(&ok[0]);
+    id->sec = fields[1].toLongLong(&ok[1]);
+    id->nsec = fields[2].toLongLong(&ok[2]);
     return std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; });
 }
 
@@ -318,32 +375,33 @@ bool ReadRecord(const QString& path, Record* r) {
 }
 
 // The same file.
-bool Names(const Identity& id, const struct stat& st) {
-    return S_ISREG(st.st_mode) && id.dev == static_cast<quint64>(st.st_dev) &&
-           id.ino == static_cast<quint64>(st.st_ino);
+bool Names(const FileIdentity& id, const FileIdentity& now) {
+    return S_ISREG(now.mode) && IsSameFileAs(id, now);
 }
 
 // The same file, not written since (a copy made over it keeps the file but not its size and time).
-bool Describes(const Identity& id, const struct stat& st) {
-    return Names(id, st) && id.size == st.st_size && id.sec == st.st_mtim.tv_sec &&
-           id.nsec == st.st_mtim.tv_nsec;
+bool Describes(const FileIdentity& id, const FileIdentity& now) {
+    return Names(id, now) && id.size == now.size && id.sec == now.sec && id.nsec == now.nsec;
 }
 
 bool InFolderOf(const QFileInfo& fi, const QString& database) {
     return !database.isEmpty() && fi.absolutePath() == QFileInfo(database).absolutePath();
 }
 
-// A note left in the temporary folder by a writer now gone: the folder it wrote in is swept too.
-void SweepNoted(const QString& note, QStringList* stranded) {
+// A note left in the temporary folder by a writer now gone: the folder it wrote in is swept too. False
+// while that folder is not there to be looked at (a disk taken away): the note stays for a later sweep.
+bool SweepNoted(const QString& note, QStringList* stranded) {
     QFile f(note);
-    if (!f.open(QIODevice::ReadOnly)) return;
+    if (!f.open(QIODevice::ReadOnly)) return true;
     const QByteArray data = f.read(8192);
     const int cut = data.indexOf('\n');
-    if (cut <= 0) return;
+    if (cut <= 0) return true;
     const QString kind = QString::fromUtf8(data.left(cut));
     const QString folder = QString::fromUtf8(data.mid(cut + 1));
-    if (kind == kWhere || folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+    if (kind == kWhere || folder.isEmpty()) return true;
+    if (!QFileInfo(folder).isDir()) return false;
     RemoveDeadScratch(folder, {kind}, {}, ScratchFolders::None, stranded);
+    return true;
 }
 
 // Removes the lock file beside a scratch file or folder (`lock`) when it is free and holds the program's
@@ -421,17 +479,18 @@ bool RemoveScratch(const QString& path, const Claim& claim,
     // a sweep stopped half way leaves the lock file that still proves what is left.
     bool removed = false;
     if (!isFolder) {
-        if (kind == kWhere) SweepNoted(path, stranded);
-        if (before) before(path, st);
-        removed = ::unlink(native.constData()) == 0 &&
-                  ::unlink(Native(detail::ScratchLockOf(path, false)).constData()) == 0;
+        if (kind != kWhere || SweepNoted(path, stranded)) {
+            if (before) before(path, st);
+            removed = ::unlink(native.constData()) == 0 &&
+                      ::unlink(Native(detail::ScratchLockOf(path, false)).constData()) == 0;
+        }
     } else if (OnlyOursInside(path, kind, claim.folders)) {
         if (before) before(path, st);
-        removed = detail::RemoveFolderLockLast(path);
+        removed = detail::RemoveFolderLockLast(path, &fd);
         // Its maker's record beside it, where the maker was killed before it let that go.
         if (removed) RemoveLockBeside(Native(detail::LockBeside(path)), true);
     }
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
     return removed;
 }
 
@@ -513,8 +572,8 @@ QString RecordOf(const QString& secondName) {
     return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".id");
 }
 
-bool WriteRecord(const QString& secondName, const struct stat& st, const struct stat* copyOf) {
-    QByteArray text = kRecordTag + IdentityText(st) + '\n';
+bool WriteRecord(const QString& secondName, const FileIdentity& file, const FileIdentity* copyOf) {
+    QByteArray text = kRecordTag + IdentityText(file) + '\n';
     if (copyOf) text += kCopyOf + IdentityText(*copyOf) + '\n';
     const QByteArray name = Native(RecordOf(secondName));
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -531,22 +590,18 @@ bool WriteRecord(const QString& secondName, const struct stat& st, const struct 
 
 bool IsRecorded(const QString& secondName) {
     Record r;
-    struct stat st {};
-    return ReadRecord(RecordOf(secondName), &r) && ::lstat(Native(secondName).constData(), &st) == 0 &&
-           Describes(r.file, st);
+    FileIdentity now;
+    return ReadRecord(RecordOf(secondName), &r) && IdentityOf(secondName, &now) && Describes(r.file, now);
 }
 
 SecondNameIs WhatIs(const QString& secondName, const QString& database) {
     Record r;
-    struct stat st {
-    }, db{};
-    if (!ReadRecord(RecordOf(secondName), &r) || ::lstat(Native(secondName).constData(), &st) != 0)
-        return SecondNameIs::NotOurs;
-    const bool live = !database.isEmpty() && ::stat(Native(database).constData(), &db) == 0;
+    FileIdentity st, db;
+    if (!ReadRecord(RecordOf(secondName), &r) || !IdentityOf(secondName, &st)) return SecondNameIs::NotOurs;
+    const bool live = !database.isEmpty() && IdentityOf(database, &db, true);
     // The name the program gave the database file, and still the live one: whatever was written to the
     // file since, the name holds nothing the database does not.
-    if (live && Names(r.file, st) && st.st_dev == db.st_dev && st.st_ino == db.st_ino)
-        return SecondNameIs::TheDatabase;
+    if (live && Names(r.file, st) && st.dev == db.dev && st.ino == db.ino) return SecondNameIs::TheDatabase;
     if (!Describes(r.file, st)) return SecondNameIs::Stranded;
     // A swap puts another file in the database's place: while the database is still the very file the copy
     // was made of, unchanged, no swap took place.

@@ -73,10 +73,31 @@ bool IsMadeName(const QString& name, const Claim& claim);
 QString SecondNameOf(const QString& database, int n);
 // The record the program writes beside a second name it gives.
 QString RecordOf(const QString& secondName);
-// Writes the record of secondName: the file st describes (st: the file before it takes the name, which
-// keeps its identity); for a copy of the database, `copyOf` is the database file it was copied from, as it
-// was then. Fails (errno set) when a record of that name is already there.
-bool WriteRecord(const QString& secondName, const struct stat& st, const struct stat* copyOf = nullptr);
+// A file as the program's records name it. Where the file system keeps the time a file was made (its birth
+// time), that time is what tells the file: it stays with the file on every mount of its folder (another
+// mount point, another loop device, another workstation's mount), whereas the device number belongs to the
+// mount, and some file systems (FAT, exFAT) number their files anew at each mount; a copy gets its own (no
+// system call here sets it). Where there is no birth time, the device and inode number tell the file, on
+// this mount only.
+struct FileIdentity {
+    bool born = false;
+    qint64 bornSec = 0, bornNsec = 0;
+    quint64 dev = 0, ino = 0;
+    mode_t mode = 0;
+    // The file's size and the time it was last written.
+    qint64 size = 0, sec = 0, nsec = 0;
+};
+// The identity of the file at path (a symbolic link itself, unless `follow`), or open as fd. False with
+// errno set when there is none.
+bool IdentityOf(const QString& path, FileIdentity* id, bool follow = false);
+bool IdentityOf(int fd, FileIdentity* id);
+// Whether `now` is the very file a record took as `recorded`, on whatever mount it is seen now.
+bool IsSameFileAs(const FileIdentity& recorded, const FileIdentity& now);
+
+// Writes the record of secondName: the file `file` (taken before it takes the name, which keeps its
+// identity); for a copy of the database, `copyOf` is the database file it was copied from, as it was then.
+// Fails (errno set) when a record of that name is already there.
+bool WriteRecord(const QString& secondName, const FileIdentity& file, const FileIdentity* copyOf = nullptr);
 // Whether secondName is a file the program gave that name, as its record describes it.
 bool IsRecorded(const QString& secondName);
 
@@ -123,9 +144,12 @@ QString ScratchLockOf(const QString& path, bool folder);
 // Writes into a scratch's lock file, held through lockFd, the program's record of the file or folder `made`;
 // made null: the record made before the file or folder, which proves it only while its writer has not
 // written into it.
-bool WriteScratchRecord(int lockFd, const struct stat* made);
-// Removes a scratch folder whose lock is held: what it holds, then its lock file, then the folder.
-bool RemoveFolderLockLast(const QString& path);
+bool WriteScratchRecord(int lockFd, const FileIdentity* made);
+// Removes a scratch folder whose lock is held through *lockFd: what it holds, then its lock file, then the
+// folder. The lock is let go (*lockFd closed, -1) before its file is removed: a file system in user space
+// keeps a file removed while open under a hidden name in its folder until it is closed, and the folder
+// could not go.
+bool RemoveFolderLockLast(const QString& path, int* lockFd);
 }  // namespace detail
 
 }  // namespace ui

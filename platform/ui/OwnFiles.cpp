@@ -31,6 +31,35 @@ QString Place(const QString& name) {
     return (dir.isEmpty() ? QDir::cleanPath(fi.absolutePath()) : dir) + QLatin1Char('/') + fi.fileName();
 }
 
+// The same folder on the disk, whichever mount or path shows it.
+bool SameFolder(const QString& a, const QString& b) {
+    struct stat sa {
+    }, sb{};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && S_ISDIR(sa.st_mode) &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+enum class Spelling { Other, Same, OtherCase };
+
+// How a name leads to the file `own` as a file system may compare names: the same folder (by another path
+// or mount of it, a bind mount included) holding the same name, in the same case or in another, or the
+// folder above holding the same folder and file names in another case (a file system that ignores case
+// may still give each spelling of a folder its own number). Other when it leads elsewhere.
+Spelling SamePlaceAnyCase(const QString& chosen, const QString& own) {
+    const QStringList a = Place(chosen).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList b = Place(own).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype below = 1; below <= 2 && below < a.size() && below < b.size(); ++below) {
+        const QString nameA = a.mid(a.size() - below).join(QLatin1Char('/'));
+        const QString nameB = b.mid(b.size() - below).join(QLatin1Char('/'));
+        if (nameA.compare(nameB, Qt::CaseInsensitive) != 0) return Spelling::Other;
+        if (SameFolder(QLatin1Char('/') + a.first(a.size() - below).join(QLatin1Char('/')),
+                       QLatin1Char('/') + b.first(b.size() - below).join(QLatin1Char('/'))))
+            return nameA == nameB ? Spelling::Same : Spelling::OtherCase;
+    }
+    return Spelling::Other;
+}
+
 }  // namespace
 
 bool IsSameFile(const QString& a, const QString& b) {
@@ -54,9 +83,15 @@ QString RefuseOwnFile(const QString& chosen, const QList<OwnFile>& also) {
     }
     const QString cleaned = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
     for (const OwnFile& f : own) {
-        if (f.path.isEmpty() || !IsSameFile(chosen, f.path)) continue;
+        if (f.path.isEmpty()) continue;
+        const Spelling spelling =
+            IsSameFile(chosen, f.path) ? Spelling::Same : SamePlaceAnyCase(chosen, f.path);
+        if (spelling == Spelling::Other) continue;
         if (cleaned == QDir::cleanPath(QFileInfo(f.path).absoluteFilePath()))
             return QStringLiteral("%1是%2，不能写入，请另选文件名。").arg(QDir::toNativeSeparators(chosen), f.what);
+        if (spelling == Spelling::OtherCase)
+            return QStringLiteral("%1与%2%3只是大小写不同，不能写入，请另选文件名。")
+                .arg(QDir::toNativeSeparators(chosen), f.what, QDir::toNativeSeparators(f.path));
         return QStringLiteral("%1与%2%3是同一个文件，不能写入，请另选文件名。")
             .arg(QDir::toNativeSeparators(chosen), f.what, QDir::toNativeSeparators(f.path));
     }

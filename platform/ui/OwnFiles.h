@@ -22,7 +22,9 @@ void SetOwnFiles(const QList<OwnFile>& files);
 
 // The one check every writer of a file the user chose passes before it writes anything: empty when
 // `chosen` may be written, else the refusal naming it, when it is one of the program's own files (those
-// set above, and `also`) by name, through a link, or as the same file.
+// set above, and `also`) by name, through a link, or as the same file; or when it names one as a file
+// system that ignores case would: the same name in another case in the same folder (by any path or mount
+// that leads to it), or with its folder's name in another case too.
 QString RefuseOwnFile(const QString& chosen, const QList<OwnFile>& also = {});
 
 }  // namespace ui

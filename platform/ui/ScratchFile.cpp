@@ -52,6 +52,10 @@ void ScratchFile::MakeNote(const QString& folder, const QString& kind) {
     if (!note->MakeFileWith(temp, QStringLiteral("where"), 0600, nullptr, false)) return;
     const QByteArray text = kind.toUtf8() + '\n' + QFileInfo(folder).absoluteFilePath().toUtf8();
     if (::write(note->Fd(), text.constData(), static_cast<size_t>(text.size())) != text.size()) return;
+    // On the disk, with its name, before anything is written where it points: after a power cut the next
+    // start still knows where to look.
+    if (::fsync(note->Fd()) != 0) return;
+    SyncFolder(temp);
     note_ = std::move(note);
 }
 
@@ -78,7 +82,7 @@ bool ScratchFile::MakeFileWith(const QString& folder, const QString& kind, mode_
         const mode_t lockMode = (mode & 0666) | 0600;
         const int lockFd = NewLock(lockNative, lockMode);
         int fd = -1;
-        struct stat made {};
+        FileIdentity made;
         // The record first, then the file it stands for, then the record of that very file: a writer killed
         // on the way leaves nothing its record does not prove.
         if (lockFd >= 0 && detail::WriteScratchRecord(lockFd, nullptr))
@@ -90,7 +94,7 @@ bool ScratchFile::MakeFileWith(const QString& folder, const QString& kind, mode_
             taken = false;
             errno = EEXIST;
         }
-        if (!taken || ::fstat(fd, &made) != 0 || !detail::WriteScratchRecord(lockFd, &made)) {
+        if (!taken || !IdentityOf(fd, &made) || !detail::WriteScratchRecord(lockFd, &made)) {
             const int err = fd >= 0 && !taken ? EEXIST : errno;
             if (fd >= 0) {
                 if (detail::SameFile(fd, native)) ::unlink(native.constData());
@@ -148,18 +152,17 @@ bool ScratchFile::MakeFolder(const QString& folder, const QString& kind, bool re
         }
         const QString lock = detail::ScratchLockOf(name, true);
         const QByteArray lockNative = QFile::encodeName(lock);
-        const int lockFd = NewLock(lockNative, 0600);
-        struct stat made {};
-        const bool recorded = lockFd >= 0 && ::stat(native.constData(), &made) == 0 &&
-                              detail::WriteScratchRecord(lockFd, &made);
+        int lockFd = NewLock(lockNative, 0600);
+        FileIdentity made;
+        const bool recorded =
+            lockFd >= 0 && IdentityOf(name, &made) && detail::WriteScratchRecord(lockFd, &made);
         const int err = errno;
         if (!recorded) {
             // The folder this call has just made, with nothing in it but what it put there.
-            if (lockFd >= 0) {
-                ::unlink(lockNative.constData());
-                ::close(lockFd);
-            }
-            ::rmdir(native.constData());
+            if (lockFd >= 0)
+                detail::RemoveFolderLockLast(name, &lockFd);
+            else
+                ::rmdir(native.constData());
         }
         ::unlink(beside.constData());
         ::close(besideFd);
@@ -215,7 +218,7 @@ void ScratchFile::Remove() {
     // The file or folder this object made and still holds locked; removed while the lock is still held, the
     // lock file last, so no sweep takes it meanwhile.
     if (folder_)
-        detail::RemoveFolderLockLast(path_);
+        detail::RemoveFolderLockLast(path_, &lockFd_);
     else
         ::unlink(QFile::encodeName(path_).constData());
     Release();

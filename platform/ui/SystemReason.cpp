@@ -50,12 +50,8 @@ int ShortWriteReason(const QString& folder, quint64 size) {
 }
 
 QString SettingsNotSaved(int err, const QString& file) {
+    // Every reason names the file: the settings file and the per-user store may lie on different disks.
     switch (err) {
-        case ENOSPC:
-        case EDQUOT:
-            return QStringLiteral("磁盘空间不足，设置未保存。");
-        case EFBIG:
-            return QStringLiteral("设置文件超过了系统允许的文件大小，设置未保存。");
         case 0:
             return QStringLiteral("设置文件%1无法写入，设置未保存。").arg(QDir::toNativeSeparators(file));
         default:

@@ -1,6 +1,11 @@
 // Files the program finds beside its own: only the names it makes, proven its own and dead, ever go.
+#include <fcntl.h>
+#include <linux/loop.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,9 +24,11 @@
 
 #include "MaintTest.h"
 #include "excel/Workbook.h"
+#include "ini/Ini.h"
 #include "library/DrawSurface.h"
 #include "library/PrinterChoice.h"
 #include "mkdb/MakeDatabase.h"
+#include "registry/Registry.h"
 #include "shell/frmMBet.h"
 #include "shell/frmResto.h"
 #include "shell/modDataBase.h"
@@ -31,6 +38,8 @@
 #include "support/Child.h"
 #include "support/FolderContents.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/SettingsStore.h"
+#include "support/SmallDisk.h"
 #include "support/Syscalls.h"
 #include "support/Widgets.h"
 #include "ui/Leftover.h"
@@ -156,8 +165,8 @@ protected:
         QStringList made = {
             LeaveStoppedJob(folder.DbPath(), {"tmpResto.mdb", "tmpResto.mdb-journal"}),
             LeaveStoppedJob(folder.DbPath(), {"tmpKAO.mdb", "tmpKAO.mdb-journal", "tmpKAOsrc.mdb"})};
-        struct stat st {};
-        EXPECT_EQ(::stat(QFile::encodeName(folder.DbPath()).constData(), &st), 0);
+        ui::FileIdentity st;
+        EXPECT_TRUE(ui::IdentityOf(folder.DbPath(), &st));
         // As the swap gives it: the record first, then the second link.
         const QString second = ui::SecondNameOf(folder.DbPath(), 3);
         EXPECT_TRUE(ui::WriteRecord(second, st));
@@ -212,6 +221,7 @@ protected:
     }
 
     TempDirVar tmpdir{folder.Path("tmp")};
+    testsupport::TempSettingsStore store;
     std::vector<Made> live;
     ino_t usersLink = 0;
 };
@@ -332,8 +342,8 @@ TEST_F(LeftoverTest, ADatabaseAStoppedJobKeptIsToldOnceAndKeptAUsersCopyIsNeithe
     // new file.
     const QString db = folder.DbPath();
     const QString kept = ui::SecondNameOf(db, 3);
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(db).constData(), &st), 0);
+    ui::FileIdentity st;
+    ASSERT_TRUE(ui::IdentityOf(db, &st));
     ASSERT_TRUE(ui::WriteRecord(kept, st));
     ASSERT_EQ(::link(QFile::encodeName(db).constData(), QFile::encodeName(kept).constData()), 0);
     ASSERT_TRUE(QFile::copy(db, folder.Path("Data/new.mdb")));
@@ -557,4 +567,297 @@ TEST_F(LeftoverTest, ARecordThatNoLongerDescribesItsFileNamesTheKeptCopyOnce) {
     EXPECT_EQ(Employees(), (QStringList{"001", "002"}));
     EXPECT_FALSE(Exists(folder.Path("Data/Pelkam.mdb.old")));
     EXPECT_EQ(JobFolders(folder), QStringList{});
+}
+
+// A save of the settings file (as a first printout saves its layout, or 选项) and a save of the user's own
+// store (公司信息), each killed at the rename that would put its new copy in place (the copy of the settings
+// file holds the database key): the next start removes what each left, and says nothing; the user's files
+// under the names those saves give, without the program's record, stay byte for byte, and so do both
+// settings.
+TEST_F(LeftoverTest, SettingsSavesKilledBeforeTheirRenameLeaveNothingTheNextStartKeeps) {
+    // Both saved once as they are before: the settings file's lock file is there from then on.
+    ASSERT_TRUE(ini::WriteString(IniFilePath(), "OPTION", "LASTUSER", "张三"));
+    ASSERT_TRUE(registry::SaveSettings(kProfileStoreApp, "Setting", {{"OwnName", "远大公司"}}));
+    const QString storeFolder = QFileInfo(registry::StoreFile(kProfileStoreApp)).absolutePath();
+    const QString hex = "0123456789abcdef0123456789abcdef";
+    for (const QString& name : {"File/.ZUZA.ini-" + hex + ".tmp", "File/.ZUZA.ini-" + hex + ".lock"})
+        folder.WriteFile(name, "mine: " + name.toUtf8());
+    ASSERT_TRUE(QDir().mkpath(storeFolder + "/.PELKAM.conf-" + hex + ".parts"));
+    {
+        QFile mine(storeFolder + "/.PELKAM.conf-" + hex + ".parts/PELKAM.conf");
+        ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+        ASSERT_EQ(mine.write("mine"), 4);
+    }
+    gConn->Close();
+    const auto before = FolderContents(folder.Root());
+    const auto storeBefore = FolderContents(storeFolder);
+
+    struct Save {
+        const char* what;
+        std::function<bool()> save;
+        QString where;
+    };
+    const Save saves[] = {
+        {"the settings file", [] { return ini::WriteString(IniFilePath(), "OPTION", "LASTUSER", "管理员"); },
+         "^/File/\\.ZUZA\\.ini-[0-9a-f]{32}\\.(tmp|lock)$"},
+        {"the user's store",
+         [] {
+             return registry::SaveSettings(kProfileStoreApp, "Setting", {{"OwnName", "新公司"}});
+         },
+         "^/\\.PELKAM\\.conf-[0-9a-f]{32}\\.parts/"},
+    };
+    for (const Save& s : saves) {
+        SCOPED_TRACE(s.what);
+        const QString ended = testsupport::InChild([&]() -> QString {
+            if (!testsupport::FilterSyscalls(false, true)) return "skip";
+            return s.save() ? "saved" : "refused";
+        });
+        if (ended == "skip") GTEST_SKIP() << "the kernel here cannot stop a process at its rename";
+        ASSERT_EQ(ended, QStringLiteral("child ended with status %1").arg(SIGKILL));
+    }
+    const QStringList left = QStringList()
+                             << NewOrChanged(before, folder.Root()) << NewOrChanged(storeBefore, storeFolder);
+    for (const Save& s : saves)
+        EXPECT_FALSE(left.filter(QRegularExpression(s.where)).isEmpty())
+            << s.what << ": " << left.join(", ").toStdString();
+
+    boxes.Clear();
+    ASSERT_TRUE(OpenDatabase());
+    EXPECT_EQ(Prompts(), QStringList{});
+    gConn->Close();
+    EXPECT_EQ(NewOrChanged(before, folder.Root()), QStringList{});
+    EXPECT_EQ(FolderContents(folder.Root()).size(), before.size());
+    EXPECT_EQ(FolderContents(storeFolder), storeBefore);
+    EXPECT_EQ(registry::GetSetting(kProfileStoreApp, "Setting", "OwnName"), "远大公司");
+    EXPECT_EQ(ini::ReadString(IniFilePath(), "OPTION", "LASTUSER"), "张三");
+}
+
+// A backup into another folder (a USB stick) killed at its rename, and at the next start that folder is
+// away (the stick taken out): the start keeps its note of where to look, on the disk, and says nothing; at
+// the start after, the folder back, what the backup left there goes. Killed again there, its note lost
+// with the temporary folder's files: the next backup into that folder removes it. The user's files there,
+// one under the very name form of the backup's copy, stay byte for byte.
+TEST_F(LeftoverTest, ABackupKilledIntoAFolderThatIsAwayIsSweptOnceTheFolderIsBack) {
+    const QString hex = "0123456789abcdef0123456789abcdef";
+    for (const QString& name : {QString("stick/old.bak"), "stick/.bak-" + hex + ".tmp"})
+        folder.WriteFile(name, "mine: " + name.toUtf8());
+    gConn->Close();
+    const QString stick = folder.Path("stick"), away = folder.Path("stick-away");
+    const auto killBackup = [&] {
+        const QString ended = testsupport::InChild([&]() -> QString {
+            if (!testsupport::FilterSyscalls(false, true)) return "skip";
+            const DbJobResult r =
+                BackupDatabase(folder.DbPath(), testsupport::TestDbKey(), stick + "/new.bak");
+            return r.ok ? "done" : r.description;
+        });
+        if (ended == "skip") return false;
+        EXPECT_EQ(ended, QStringLiteral("child ended with status %1").arg(SIGKILL));
+        return true;
+    };
+    const QRegularExpression copyLeft("^/stick/\\.bak-[0-9a-f]{32}\\.tmp$"),
+        noteLeft("^/tmp/\\.where-[0-9a-f]{32}\\.tmp$");
+    const auto before = FolderContents(folder.Root());
+    if (!killBackup()) GTEST_SKIP() << "the kernel here cannot stop a process at its rename";
+    QStringList left = NewOrChanged(before, folder.Root());
+    ASSERT_FALSE(left.filter(copyLeft).isEmpty()) << left.join(", ").toStdString();
+    ASSERT_FALSE(left.filter(noteLeft).isEmpty()) << left.join(", ").toStdString();
+
+    ASSERT_TRUE(QDir().rename(stick, away));
+    boxes.Clear();
+    ASSERT_TRUE(OpenDatabase());
+    EXPECT_EQ(Prompts(), QStringList{});
+    gConn->Close();
+    left = NewOrChanged(before, folder.Root());
+    EXPECT_FALSE(left.filter(noteLeft).isEmpty()) << "the note went while its folder was away";
+    ASSERT_TRUE(QDir().rename(away, stick));
+    ASSERT_TRUE(OpenDatabase());
+    EXPECT_EQ(Prompts(), QStringList{});
+    gConn->Close();
+    EXPECT_EQ(NewOrChanged(before, folder.Root()), QStringList{});
+    EXPECT_EQ(FolderContents(folder.Root()).size(), before.size());
+
+    ASSERT_TRUE(killBackup());
+    for (const QString& name : QDir(folder.Path("tmp")).entryList({".where-*"}, QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::remove(folder.Path("tmp/" + name)));
+    left = NewOrChanged(before, folder.Root());
+    ASSERT_FALSE(left.filter(copyLeft).isEmpty()) << left.join(", ").toStdString();
+    const DbJobResult r = BackupDatabase(folder.DbPath(), testsupport::TestDbKey(), stick + "/new.bak");
+    ASSERT_TRUE(r.ok) << r.description.toStdString();
+    EXPECT_EQ(NewOrChanged(before, folder.Root()), QStringList{"/stick/new.bak"});
+    EXPECT_EQ(FolderContents(folder.Root()).size(), before.size() + 1);
+}
+
+namespace {
+
+// A loop device over the image file for the calling process (in a forked child with mounts of its own): it
+// lets go of the image by itself once nothing holds it any more, the child and its mounts gone. fd -1 when
+// none can be had here (not the superuser).
+struct LoopDevice {
+    int fd = -1;
+    QByteArray name;
+};
+
+LoopDevice AttachLoop(const QString& image) {
+    LoopDevice loop;
+    const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+    const int file = ::open(QFile::encodeName(image).constData(), O_RDWR | O_CLOEXEC);
+    for (int attempt = 0; control >= 0 && file >= 0 && attempt < 20; ++attempt) {
+        const int n = ::ioctl(control, LOOP_CTL_GET_FREE);
+        if (n < 0) break;
+        const QByteArray name = "/dev/loop" + QByteArray::number(n);
+        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) break;
+        if (::ioctl(fd, LOOP_SET_FD, file) == 0) {
+            struct loop_info64 info {};
+            info.lo_flags = LO_FLAGS_AUTOCLEAR;
+            (void)::ioctl(fd, LOOP_SET_STATUS64, &info);
+            loop = {fd, name};
+            break;
+        }
+        // Another process took that one meanwhile.
+        ::close(fd);
+    }
+    if (control >= 0) ::close(control);
+    if (file >= 0) ::close(file);
+    return loop;
+}
+
+}  // namespace
+
+// A repair, a restore, a backup, an export and a settings save killed on their way, in a program folder on
+// a disk that is then mounted again through another device: the same files, another device number, as a
+// second mount of the file system or another workstation's mount of the folder shows them. The start there
+// finds the program's records of them good, removes everything they left, and says nothing; the user's
+// look-alikes beside them stay byte for byte.
+TEST_F(LeftoverTest, WhatKilledWritersLeftIsRemovedFromAnotherMountOfTheirFolder) {
+    gConn->Close();
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString image = work.filePath("disk.img"), mnt = work.filePath("mnt");
+    ASSERT_TRUE(QDir().mkpath(mnt));
+    {
+        QFile disk(image);
+        ASSERT_TRUE(disk.open(QIODevice::WriteOnly) && disk.resize(64 << 20));
+    }
+    // Inodes of 256 bytes: room for the time each file was made.
+    if (QProcess::execute("mkfs.ext4", {"-q", "-F", "-I", "256", image}) != 0)
+        GTEST_SKIP() << "no ext4 file system can be made here (mkfs.ext4)";
+    const QString hex = "0123456789abcdef0123456789abcdef";
+    const QStringList users = {"Data/.Pelkam.mdb-" + hex + ".parts/tmpKAO.mdb", "Data/.bak-" + hex + ".tmp",
+                               "Data/Pelkam.mdb.old-2", "File/.ZUZA.ini-" + hex + ".tmp",
+                               "exports/.xlsx-" + hex + ".tmp"};
+
+    const QString report = testsupport::InChild([&]() -> QString {
+        if (!testsupport::OwnMounts()) return "skip: no mounts of its own can be made here";
+        const LoopDevice first = AttachLoop(image), second = AttachLoop(image);
+        if (first.fd < 0 || second.fd < 0) return "skip: no loop device can be had here (not the superuser)";
+        const QByteArray target = QFile::encodeName(mnt);
+        const auto mount = [&](const LoopDevice& d) {
+            return ::mount(d.name.constData(), target.constData(), "ext4", 0, nullptr) == 0;
+        };
+        if (!mount(first)) return "skip: an ext4 file system cannot be mounted here";
+        for (const char* sub : {"Data", "File", "exports"})
+            if (!QDir().mkpath(mnt + "/" + sub)) return "no folder";
+        const QString db = mnt + "/Data/Pelkam.mdb";
+        if (!QFile::copy(folder.DbPath(), db) || !QFile::copy(folder.IniPath(), mnt + "/File/ZUZA.ini"))
+            return "no program folder";
+        QStringList dead = {
+            LeaveStoppedJob(db, {"tmpKAO.mdb", "tmpKAOsrc.mdb"}), LeaveStoppedJob(db, {"tmpResto.mdb"}),
+            MakeScratch(mnt + "/Data", "bak", false).path, MakeScratch(mnt + "/File", "ZUZA.ini", false).path,
+            MakeScratch(mnt + "/exports", "xlsx", false, true).path};
+        // A restore stopped before its swap: the database file under its second name, with its record.
+        const QString old = ui::SecondNameOf(db, 1);
+        ui::FileIdentity id;
+        if (!ui::IdentityOf(db, &id) || !ui::WriteRecord(old, id) ||
+            ::link(QFile::encodeName(db).constData(), QFile::encodeName(old).constData()) != 0)
+            return "no second name";
+        dead << old << ui::RecordOf(old);
+        for (const QString& d : dead)
+            if (d.isEmpty() || !Exists(d)) return "not made: " + d;
+        for (const QString& name : users) {
+            if (!QDir().mkpath(QFileInfo(mnt + "/" + name).absolutePath())) return "no folder";
+            QFile f(mnt + "/" + name);
+            if (!f.open(QIODevice::WriteOnly) || f.write("mine: " + name.toUtf8()) < 0) return "no user file";
+        }
+        struct stat was {
+        }, now{};
+        if (::stat(target.constData(), &was) != 0 || ::umount(target.constData()) != 0 || !mount(second) ||
+            ::stat(target.constData(), &now) != 0)
+            return "not mounted again";
+        if (was.st_dev == now.st_dev) return "the second mount has the same device number";
+
+        SetAppPath(mnt);
+        boxes.Clear();
+        QStringList out;
+        if (!OpenDatabase()) out << "not opened";
+        gConn->Close();
+        if (!Prompts().isEmpty()) out << "told: " + Prompts().join("\n");
+        for (const QString& d : dead)
+            if (Exists(d)) out << "left: " + d.mid(mnt.size());
+        for (const QString& name : users)
+            if (ReadAll(mnt + "/" + name) != "mine: " + name.toUtf8()) out << "the user's changed: " + name;
+        (void)::umount(target.constData());
+        return out.join("\n");
+    });
+    if (report.startsWith("skip: ")) GTEST_SKIP() << report.mid(6).toStdString();
+    EXPECT_EQ(report, QString());
+}
+
+// A file system in user space keeps a file removed while it is open under a hidden name in its folder
+// until it is closed (bindfs over Data/, as an exFAT or a network disk mounted through such a driver):
+// a restore, a repair, and the start's sweep of a stopped job each leave no job folder behind, nor
+// anything hidden.
+TEST_F(LeftoverTest, JobFoldersGoWithTheirLocksOnAFileSystemInUserSpace) {
+    ASSERT_TRUE(BackupDatabase(folder.DbPath(), testsupport::TestDbKey(), folder.Path("b.bak")).ok);
+    gConn->Close();
+    const QString data = folder.Path("Data"), real = folder.Path("Data-real");
+    ASSERT_TRUE(QDir().rename(data, real) && QDir().mkpath(data));
+    // Back where the fixture has it, whatever happens.
+    const struct Back {
+        QString data, real;
+        ~Back() {
+            QDir().rmdir(data);
+            QDir().rename(real, data);
+        }
+    } back{data, real};
+
+    const QString report = testsupport::InChild([&]() -> QString {
+        if (!testsupport::OwnMounts()) return "skip: no mounts of its own can be made here";
+        const QByteArray from = QFile::encodeName(real), to = QFile::encodeName(data);
+        const pid_t fs = ::fork();
+        if (fs == 0) {
+            // bindfs returns once it has mounted, leaving its server running until the unmount.
+            ::execlp("bindfs", "bindfs", from.constData(), to.constData(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        struct statfs mounted {};
+        if (fs < 0 || ::waitpid(fs, &status, 0) != fs || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+            ::statfs(to.constData(), &mounted) != 0 || mounted.f_type != 0x65735546)
+            return "skip: no file system in user space can be mounted here (bindfs)";
+        QStringList out;
+        const auto look = [&](const QString& after) {
+            for (const QString& name :
+                 QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+                if (name.startsWith(".Pelkam.mdb-") || name.startsWith(".fuse_hidden"))
+                    out << after + ": " + name;
+        };
+        const DbJobResult restore =
+            RestoreDatabase(folder.DbPath(), testsupport::TestDbKey(), folder.Path("b.bak"));
+        if (!restore.ok) out << "restore: " + restore.description;
+        look("the restore");
+        const DbJobResult repair = CompactDatabase(folder.DbPath(), testsupport::TestDbKey(), data);
+        if (!repair.ok) out << "repair: " + repair.description;
+        look("the repair");
+        const QString stopped = LeaveStoppedJob(folder.DbPath(), {"tmpKAO.mdb", "tmpKAOsrc.mdb"});
+        if (!QFileInfo(stopped).isDir()) out << "no stopped job";
+        boxes.Clear();
+        if (!OpenDatabase()) out << "not opened";
+        gConn->Close();
+        look("the start");
+        (void)::umount2(to.constData(), MNT_DETACH);
+        return out.join("\n");
+    });
+    if (report.startsWith("skip: ")) GTEST_SKIP() << report.mid(6).toStdString();
+    EXPECT_EQ(report, QString());
 }

@@ -1,5 +1,6 @@
 // Nothing the user chooses to write lands on the program's own files: the database, its journal and the
 // settings file that holds its key, by name, through a link, or under a second name of the file.
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -12,12 +13,17 @@
 #include <functional>
 
 #include "MaintTest.h"
+#include "excel/Workbook.h"
 #include "library/DrawSurface.h"
 #include "library/PrinterChoice.h"
 #include "reference/frmHol.h"
+#include "registry/Registry.h"
 #include "shell/frmBak.h"
+#include "support/Child.h"
 #include "support/FolderContents.h"
 #include "support/ModalDriver.h"
+#include "support/SettingsStore.h"
+#include "support/SmallDisk.h"
 #include "support/Widgets.h"
 
 using namespace mainttest;
@@ -81,6 +87,8 @@ protected:
         return Column(conn, "select F_Name from T_Holiday order by F_ID");
     }
 
+    // Before the program opens the database, which learns the store's place then.
+    testsupport::TempSettingsStore store;
     std::unique_ptr<frmHol> list;
     QString printTo;
 };
@@ -164,6 +172,120 @@ TEST_F(OwnFilesTest, NothingTheUserChoosesToWriteLandsOnTheDatabaseOrTheSettings
             }
         }
     EXPECT_EQ(ended, 0);
+}
+
+// Other names of the program's own files: the journal's and the write-ahead log's names through a bind
+// mount of Data/ (no such file is there while nothing is written: only the folder tells them), the
+// settings file and the database in another case (a file system that ignores case takes them for the same
+// files, and one through a driver may give each spelling of a folder its own number), and the user's own
+// settings store. The workbook export and the printout to a file each refuse every one naming the chosen
+// file; every file of the program folder and the store stays byte for byte, and the database still opens
+// and is not turned to a write-ahead log.
+TEST_F(OwnFilesTest, OtherNamesOfTheProgramsFilesAreRefusedToo) {
+    ASSERT_TRUE(registry::SaveSettings(kProfileStoreApp, "Setting", {{"OwnName", "远大公司"}}));
+    const QString storeFile = registry::StoreFile(kProfileStoreApp);
+    const QString storeFolder = QFileInfo(storeFile).absolutePath();
+    // The first export and printout as they go through: the printout numbers its layout once.
+    Export(folder.Path("exports/holidays.xlsx"));
+    Print(folder.Path("exports/holidays.pdf"));
+    ASSERT_EQ(Prompts(), QStringList{});
+    // A folder of the user's whose name differs from Data/ only in case (one and the same folder where
+    // case is ignored).
+    ASSERT_TRUE(QDir().mkpath(folder.Path("data")) && QDir().mkpath(folder.Path("bind")));
+    const QString db = folder.DbPath(), ini = folder.IniPath(), bind = folder.Path("bind");
+
+    enum How { TheSameFile, OtherCase, ByName };
+    struct Target {
+        const char* what;
+        QString chosen;
+        QString own;
+        QString kind;
+        How how;
+        bool throughBind;
+    };
+    const Target targets[] = {
+        {"the journal's name through a bind mount", bind + "/Pelkam.mdb-journal", db + "-journal",
+         "本系统数据库的日志文件", TheSameFile, true},
+        {"the write-ahead log's name through a bind mount", bind + "/Pelkam.mdb-wal", db + "-wal",
+         "本系统数据库的日志文件", TheSameFile, true},
+        {"the settings file in small letters", folder.Path("File/zuza.ini"), ini, "本系统的设置文件",
+         OtherCase, false},
+        {"the database with its folder in small letters", folder.Path("data/PELKAM.MDB"), db,
+         "本系统的数据库文件", OtherCase, false},
+        {"the user's own settings store", storeFile, storeFile, "本系统的用户设置文件", ByName, false},
+    };
+    const auto refusal = [](const Target& t) {
+        switch (t.how) {
+            case ByName:
+                return QStringLiteral("%1是%2，不能写入，请另选文件名。").arg(t.chosen, t.kind);
+            case OtherCase:
+                return QStringLiteral("%1与%2%3只是大小写不同，不能写入，请另选文件名。")
+                    .arg(t.chosen, t.kind, t.own);
+            case TheSameFile:
+                break;
+        }
+        return QStringLiteral("%1与%2%3是同一个文件，不能写入，请另选文件名。").arg(t.chosen, t.kind, t.own);
+    };
+    bool noBind = false;
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.what);
+        const auto before = FolderContents(folder.Root());
+        const auto storeBefore = FolderContents(storeFolder);
+        if (t.throughBind) {
+            // Only a child with mounts of its own sees the bind mount: it writes as the export and the
+            // printout write.
+            const QString told = testsupport::InChild([&]() -> QString {
+                const QByteArray from = QFile::encodeName(folder.Path("Data")), to = QFile::encodeName(bind);
+                if (!testsupport::OwnMounts() ||
+                    ::mount(from.constData(), to.constData(), nullptr, MS_BIND, nullptr) != 0)
+                    return "skip";
+                excel::Workbook book;
+                book.SetText(0, 0, "元旦");
+                QString error;
+                QStringList out{book.Save(t.chosen, &error) ? QStringLiteral("exported") : error};
+                try {
+                    const auto pdf = olvaster::OpenPdfFile(t.chosen, olvaster::PrinterRequest{});
+                    pdf->StartDoc(1, 0, 0);
+                    pdf->Print("元旦");
+                    pdf->EndDoc();
+                    out << "printed";
+                } catch (const std::exception& e) {
+                    out << QString::fromStdString(e.what());
+                }
+                return out.join('|');
+            });
+            if (told == "skip") {
+                noBind = true;
+                continue;
+            }
+            EXPECT_EQ(told, refusal(t) + "|" + refusal(t));
+        } else {
+            for (const bool exporting : {true, false}) {
+                boxes.Clear();
+                if (exporting)
+                    Export(t.chosen);
+                else
+                    Print(t.chosen);
+                ASSERT_FALSE(Prompts().isEmpty());
+                EXPECT_EQ(Prompts().last(), (exporting ? QStringLiteral("导出文件未成功！\r\n\r\n")
+                                                       : QStringLiteral("抱歉!打印未成功\n\n")) +
+                                                refusal(t));
+            }
+        }
+        EXPECT_EQ(FolderContents(folder.Root()), before);
+        EXPECT_EQ(FolderContents(storeFolder), storeBefore);
+        {
+            ado::Connection other;
+            other.Open(db, testsupport::TestDbKey(), ado::Connection::kDefaultBusyTimeoutMs,
+                       ado::Connection::Mark::None);
+            EXPECT_EQ(Holidays(other), (QStringList{"元旦", "国庆节"}));
+            EXPECT_EQ(Column(other, "PRAGMA journal_mode"), QStringList{"delete"});
+        }
+        EXPECT_EQ(Holidays(*gConn), (QStringList{"元旦", "国庆节"}));
+    }
+    EXPECT_EQ(registry::GetSetting(kProfileStoreApp, "Setting", "OwnName"), "远大公司");
+    EXPECT_EQ(ended, 0);
+    if (noBind) GTEST_SKIP() << "the rows through a bind mount: no bind mount can be made here";
 }
 
 }  // namespace

@@ -147,7 +147,9 @@ TEST_F(TrueReasons, EachFailureTellsTheSystemsReasonInChinese) {
              requireChild<QLineEdit>(f, "txtOwn_0")->setText(QStringLiteral("华东考勤设备有限公司"));
              QTest::mouseClick(requireChild<QPushButton>(f, "cmdOK"), Qt::LeftButton);
          },
-         QStringLiteral("公司资料没有保存：设置文件超过了系统允许的文件大小，设置未保存。"), settingsSize},
+         QStringLiteral("公司资料没有保存：设置文件%1无法写入（文件超过了系统允许的大小），设置未保存。")
+             .arg(registry::StoreFile("PELKAM")),
+         settingsSize},
     };
     const QStringList before = Stored();
     for (const Case& c : cases) {
@@ -159,7 +161,7 @@ TEST_F(TrueReasons, EachFailureTellsTheSystemsReasonInChinese) {
         EXPECT_EQ(told, c.told);
         // Apart from the file names: no English word and no error number.
         QString words = told;
-        words.remove(db).remove(QDir::toNativeSeparators(workbook));
+        words.remove(db).remove(QDir::toNativeSeparators(workbook)).remove(registry::StoreFile("PELKAM"));
         EXPECT_FALSE(words.contains(QRegularExpression("[A-Za-z]"))) << told.toStdString();
         EXPECT_FALSE(words.contains(QRegularExpression("\\d{3,}"))) << told.toStdString();
         EXPECT_EQ(Stored(), before);

@@ -53,7 +53,8 @@ TEST_F(ProfileStore, OkThatCannotStoreTheProfileTellsAndChangesNothing) {
 
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().prompt,
-              QStringLiteral("公司资料没有保存：设置文件超过了系统允许的文件大小，设置未保存。"));
+              QStringLiteral("公司资料没有保存：设置文件%1无法写入（文件超过了系统允许的大小），设置未保存。")
+                  .arg(file));
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(ReadAll(file), before);
     EXPECT_EQ(gCompanyName, QStringLiteral("远大公司"));

@@ -267,7 +267,8 @@ TEST(Ini, AWriteThatFailsHalfWayLeavesTheFileAsItWas) {
             ::setrlimit(RLIMIT_FSIZE, &limit);
             return write() ? QString("reported success") : ini::LastError();
         });
-        EXPECT_EQ(told, "设置文件超过了系统允许的文件大小，设置未保存。");
+        EXPECT_EQ(told, QString("设置文件%1无法写入（文件超过了系统允许的大小），设置未保存。")
+                            .arg(QFileInfo(f).canonicalFilePath()));
         EXPECT_EQ(FileBytes(f), start);
         EXPECT_EQ(ini::ReadString(f, "DATABASE", "PASSWORD"), QString(64, 'a'));
         EXPECT_EQ(ini::ReadString(f, "PRINT", "TITLE"), "考勤");
@@ -296,13 +297,15 @@ TEST(Ini, AFullDiskLeavesTheFileAsItWas) {
         while (filler.write(block) == block.size()) {
         }
         const bool ok = ini::WriteString(f, "PRINT", "Title", QString(2000, QChar(0x8003)));
-        QStringList out{ok ? "reported success" : ini::LastError(),
-                        FileBytes(f) == start ? "same" : "changed",
-                        ini::ReadString(f, "DATABASE", "PASSWORD"), Leftovers(dir).join(",")};
+        QStringList out{
+            ok ? "reported success" : ini::LastError().replace(QFileInfo(f).canonicalFilePath(), "<file>"),
+            FileBytes(f) == start ? "same" : "changed", ini::ReadString(f, "DATABASE", "PASSWORD"),
+            Leftovers(dir).join(",")};
         return out.join("|");
     });
     if (report == "skip") GTEST_SKIP() << "no small file system can be mounted here";
-    EXPECT_EQ(report, "磁盘空间不足，设置未保存。|same|" + QString(64, 'b') + "|filler");
+    EXPECT_EQ(report,
+              "设置文件<file>无法写入（磁盘空间不足），设置未保存。|same|" + QString(64, 'b') + "|filler");
 }
 
 // Two workstations saving at once keep each other's keys.

@@ -395,7 +395,9 @@ TEST_F(DialogTest, OkThatCannotWriteTheWholeFileTellsAndChangesNothing) {
             ::signal(SIGXFSZ, oldSignal);
         }
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].prompt, "设置文件超过了系统允许的文件大小，设置未保存。\n\n" + ini);
+        EXPECT_EQ(messages[0].prompt,
+                  QString("设置文件%1无法写入（文件超过了系统允许的大小），设置未保存。\n\n%2")
+                      .arg(QFileInfo(ini).canonicalFilePath(), ini));
         EXPECT_EQ(messages[0].buttons, vbExclamation);
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(Raw(), start);
