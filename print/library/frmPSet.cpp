@@ -1006,7 +1006,8 @@ bool frmPSet::SaveSettings() {
     }
     pending_ = nullptr;
     if (!ini::Save(mIniFile, changes)) {
-        Message(ini::LastError() + "\n\n" + mIniFile, vbExclamation, QStringLiteral("提示"), this);
+        // The reason names the file.
+        Message(ini::LastError(), vbExclamation, QStringLiteral("提示"), this);
         return false;
     }
     return true;

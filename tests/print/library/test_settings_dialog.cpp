@@ -358,7 +358,7 @@ TEST_F(DialogTest, WriteTheFileRefusesIsReportedNotSuccess) {
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_TRUE(messages[0].prompt.startsWith("设置文件/proc/version无法写入（"))
             << messages[0].prompt.toStdString();
-        EXPECT_TRUE(messages[0].prompt.endsWith("），设置未保存。\n\n/proc/version"))
+        EXPECT_TRUE(messages[0].prompt.endsWith("），设置未保存。"))
             << messages[0].prompt.toStdString();
         EXPECT_EQ(messages[0].buttons, vbExclamation);
         EXPECT_TRUE(d->isVisible());
