@@ -207,6 +207,7 @@ bool frmShou::SaveSwipes() {
         return false;
     }
     if (!IsChanged) return true;
+    if (!ListsRead(this)) return false;
 
     const QString title = ResText(12, QStringLiteral("系统提示"));
     const QString saveTitle = ResText(4, QStringLiteral("保存提示"));
