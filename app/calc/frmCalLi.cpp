@@ -5,6 +5,7 @@
 #include "calc/modCalc.h"
 #include "shell/EmployeeBox.h"
 #include "shell/modPub.h"
+#include "shell/modPublic.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui_frmCalLi.h"
@@ -65,7 +66,7 @@ void frmCalLi::SetShortcutDates(const QString& which, const QDate& today) {
 }
 
 void frmCalLi::cmdSaveClose_Click() {
-    if (!ui::DateBox::CommitAll(this) || !EmployeeBox::TakeAll(this)) return;
+    if (!ui::DateBox::CommitAll(this) || !EmployeeBox::TakeAll(this) || !ListsRead(this)) return;
     const QString from = vb::FormatDate(ui->dtDateFr->date(), QStringLiteral("yyyy-mm-dd"));
     const QString to = vb::FormatDate(ui->dtDateTo->date(), QStringLiteral("yyyy-mm-dd"));
     CalcInput refused = CalcInput::None;

@@ -7,6 +7,7 @@
 #include "calc/modCalc.h"
 #include "shell/EmployeeBox.h"
 #include "shell/modMain.h"
+#include "shell/modPublic.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/NumberBox.h"
@@ -42,7 +43,7 @@ ScopeControls frmCalSu::Scope() const {
 }
 
 void frmCalSu::cmdSaveClose_Click() {
-    if (!EmployeeBox::TakeAll(this)) return;
+    if (!EmployeeBox::TakeAll(this) || !ListsRead(this)) return;
     CalcInput refused = CalcInput::None;
     // The list shows the month and scope that were calculated, whatever the boxes hold afterwards.
     const QString yearText = ui->txtYear->text(), monthText = ui->txtMonth->text();

@@ -212,6 +212,7 @@ bool EditorForm::TakeTyped() {
 bool EditorForm::SaveRecord() {
     if (!TakeTyped()) return false;
     if (!IsDirty) return true;
+    if (!ListsRead(this)) return false;
 
     for (const Required& r : RequiredFields()) {
         if (!vb::TrimKeyBlanks(r.value).isEmpty()) continue;

@@ -363,13 +363,19 @@ void RegisterEditor::SetEditorCaption() {
                    (IsEdit ? ResText(103, QStringLiteral("修改")) : ResText(102, QStringLiteral("添加"))));
 }
 
+// An entry left as it was stores nothing, so its lists are not read for it.
+bool RegisterEditor::ListsTaken() {
+    return !IsDirty || ListsRead(this);
+}
+
 void RegisterEditor::cmdSaveCloseClick() {
-    if (ui::DateBox::CommitAll(this) && EmployeeBox::TakeAll(this) && SaveRecord())
+    if (ui::DateBox::CommitAll(this) && EmployeeBox::TakeAll(this) && ListsTaken() && SaveRecord())
         QDialog::done(QDialog::Accepted);
 }
 
 void RegisterEditor::cmdSaveNewClick() {
-    if (!ui::DateBox::CommitAll(this) || !EmployeeBox::TakeAll(this) || !SaveRecord()) return;
+    if (!ui::DateBox::CommitAll(this) || !EmployeeBox::TakeAll(this) || !ListsTaken() || !SaveRecord())
+        return;
     ClearForNew();
     if (empId_ && empId_->isVisible()) empId_->setFocus();
 }
@@ -379,7 +385,7 @@ void RegisterEditor::cmdCloseClick() {
     if (IsDirty) {
         if (ui::MsgBox(ResText(3, QStringLiteral("数据有改变，是否保存？")), ui::vbYesNo | ui::vbQuestion,
                        windowTitle()) == ui::vbYes &&
-            !(EmployeeBox::TakeAll(this) && SaveRecord()))
+            !(EmployeeBox::TakeAll(this) && ListsTaken() && SaveRecord()))
             return;
     }
     QDialog::done(QDialog::Rejected);

@@ -36,6 +36,8 @@ public:
 
     // The command buttons' actions (also reached by F2, F3 and Esc, each while its button may be clicked).
     void cmdSaveCloseClick();
+    // The lists a save takes values from are read (ListsRead) before a changed entry is saved.
+    bool ListsTaken();
     void cmdSaveNewClick();
     void cmdCloseClick();
     // True when the record was stored, or when nothing had changed.

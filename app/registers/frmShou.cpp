@@ -201,6 +201,7 @@ bool frmShou::SaveSwipes() {
     const std::optional<QString> time = RegisterEditor::ReadTime(ui->txtTime_0, ui->txtTime_1);
     if (!time) return false;
     if (!IsChanged) return true;
+    if (!ListsRead(this)) return false;
 
     const QString title = ResText(12, QStringLiteral("系统提示"));
     const QString saveTitle = ResText(4, QStringLiteral("保存提示"));

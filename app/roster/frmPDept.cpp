@@ -39,6 +39,7 @@ frmPDept::frmPDept(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
 frmPDept::~frmPDept() = default;
 
 bool frmPDept::SaveRecord() {
+    if (!ListsRead(this)) return false;
     const QString title = ResText(12, QStringLiteral("系统提示"));
     if (ui->cboDept->currentIndex() < 0) {
         ui::MsgBox(ResText(351, QStringLiteral("请选择部门名称！")), ui::vbInformation, title);

@@ -31,6 +31,7 @@ frmSetPreodic::frmSetPreodic(QWidget* parent) : QDialog(parent), ui(std::make_un
                                ui::NotWholeNumberText(QStringLiteral("一个周期的天数")),
                                QStringLiteral("一个周期的天数应在1到10之间！"), windowTitle(), std::nullopt))
             return;
+        if (!ListsRead(this)) return;
         mOUT_ISOK = true;
         accept();
     });

@@ -16,6 +16,7 @@ frmSetWeekly::frmSetWeekly(QWidget* parent) : QDialog(parent), ui(std::make_uniq
         Shift(i)->installEventFilter(this);
     }
     ui::Connect(ui->cmdOK, &QPushButton::clicked, this, [this] {
+        if (!ListsRead(this)) return;
         mOUT_ISOK = true;
         accept();
     });

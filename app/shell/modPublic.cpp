@@ -3,10 +3,16 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <cmath>
 #include <exception>
+#include <functional>
+#include <utility>
 
 #include "ado/Error.h"
 #include "core/clsEmp.h"
@@ -15,6 +21,7 @@
 #include "core/clsPBSet.h"
 #include "core/clsShift.h"
 #include "shell/modPub.h"
+#include "shell/modSearch.h"
 #include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui/OwnFiles.h"
@@ -139,6 +146,175 @@ bool ForEachRow(Record& rec, int32_t mode, Add add) {
     }
 }
 
+// ---- Lists a filler could not read ----
+
+QString UnreadListsText(const QStringList& nouns) {
+    return nouns.join(QStringLiteral("、")) + QStringLiteral("列表未能读取，打开列表时将重新读取。");
+}
+
+// What a filler keeps on a list it could not read: how to read it again, and what the box said before.
+// While the list is unread, opening it reads it first, and one that still cannot be read does not open.
+class UnreadList : public QObject {
+    Q_OBJECT
+public:
+    UnreadList(QWidget* control, QString noun) : QObject(control), noun_(std::move(noun)), control_(control) {
+        control->installEventFilter(this);
+    }
+    static UnreadList* Of(const QWidget* control) {
+        return control->findChild<UnreadList*>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    QWidget* Control() const { return control_; }
+    const QString& Noun() const { return noun_; }
+    bool Unread() const { return unread_; }
+    void ReadAgain() const {
+        // A copy: the filler it runs replaces the one kept.
+        const std::function<void()> refill = refill_;
+        if (refill) refill();
+    }
+    void Mark(bool unread, std::function<void()> refill);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetPlaceholder(const QString& text);
+
+    QString noun_;
+    QWidget* control_;
+    bool unread_ = false;
+    std::function<void()> refill_;
+    QString placeholder_;  // the box's own, shown again once the list is read
+};
+
+// The lists left unread since the user was last told, told together at the next turn of the event loop:
+// a window that fills several lists as it opens tells once, naming each.
+struct Untold {
+    QList<QPointer<QWidget>> lists;
+    QStringList reasons;
+    bool scheduled = false;
+    // A read given up under another workstation's lock: the lists filled after it in the same turn are not
+    // read (each read would wait and ask again), only marked.
+    bool givenUp = false;
+};
+
+Untold& Pending() {
+    static Untold untold;
+    return untold;
+}
+
+// Tells every list left unread so far that still is, with the reasons, once; the next read is tried again.
+void TellUnreadLists() {
+    const Untold untold = std::exchange(Pending(), Untold{});
+    QStringList nouns;
+    QWidget* first = nullptr;
+    for (const QPointer<QWidget>& control : untold.lists) {
+        const UnreadList* list = control ? UnreadList::Of(control) : nullptr;
+        if (!list || !list->Unread()) continue;
+        if (!first) first = control;
+        if (!nouns.contains(list->Noun())) nouns << list->Noun();
+    }
+    if (nouns.isEmpty()) return;
+    ShowReadFailure(untold.reasons.join(QStringLiteral("\r\n")) + gDoubleCrLf + UnreadListsText(nouns),
+                    first->window()->windowTitle());
+}
+
+void UnreadList::Mark(bool unread, std::function<void()> refill) {
+    refill_ = std::move(refill);
+    if (unread == unread_) return;
+    unread_ = unread;
+    SetPlaceholder(unread ? noun_ + QStringLiteral("列表未能读取，打开列表时重新读取") : placeholder_);
+}
+
+void UnreadList::SetPlaceholder(const QString& text) {
+    auto* combo = qobject_cast<QComboBox*>(control_);
+    if (!combo) return;
+    QLineEdit* edit = combo->isEditable() ? combo->lineEdit() : nullptr;
+    if (unread_) placeholder_ = edit ? edit->placeholderText() : combo->placeholderText();
+    if (edit)
+        edit->setPlaceholderText(text);
+    else
+        combo->setPlaceholderText(text);
+}
+
+bool UnreadList::eventFilter(QObject* watched, QEvent* event) try {
+    if (!unread_ || watched != control_) return false;
+    bool opens = false;
+    if (event->type() == QEvent::MouseButtonPress) {
+        opens = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    } else if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto* combo = qobject_cast<QComboBox*>(control_);
+        opens = key->key() == Qt::Key_F4 ||
+                ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) &&
+                 (key->modifiers() & Qt::AltModifier)) ||
+                (key->key() == Qt::Key_Space && combo && !combo->isEditable());
+    } else if (event->type() == QEvent::FocusIn) {
+        // A list box shows its list as it is entered.
+        opens = qobject_cast<QListWidget*>(control_) != nullptr;
+    }
+    if (!opens) return false;
+    ReadAgain();
+    TellUnreadLists();
+    return unread_;
+} catch (...) {
+    return ui::TellUnhandled();
+}
+
+// Reads the list of control through rec's search (mode), handing each row to add; a row that cannot be read
+// whole is not handed over (its failure is noted on the connection). A read that fails marks the list as
+// unread, named noun, to be read again by refill, and the user is told at the next turn of the event loop;
+// a read that succeeds forgets that. Returns true when every row was handed over.
+template <class Record, class Add>
+bool FillList(QWidget* control, const QString& noun, std::function<void()> refill, Record& rec, int32_t mode,
+              Add add) {
+    bool every = true;
+    QString failure;
+    if (Pending().givenUp) {
+        failure = ado::BusyText();
+    } else {
+        failure = FailedRead([&] {
+            rec.HConnect(gConn.get());
+            QString err;
+            if (!rec.RowFound(rec.DoSearch(err, mode))) return false;
+            while (!rec.ISEOF()) {
+                if (rec.RowRead())
+                    add(rec);
+                else
+                    every = false;
+                rec.MoveNext();
+            }
+            return true;
+        });
+    }
+    UnreadList* list = UnreadList::Of(control);
+    if (failure.isEmpty()) {
+        if (list) list->Mark(false, {});
+        return every;
+    }
+    if (!list) list = new UnreadList(control, noun);
+    list->Mark(true, std::move(refill));
+    Untold& untold = Pending();
+    untold.lists << control;
+    if (!untold.reasons.contains(failure)) untold.reasons << failure;
+    if (failure == ado::BusyText()) untold.givenUp = true;
+    if (!untold.scheduled) {
+        untold.scheduled = true;
+        QTimer::singleShot(0, qApp, ui::Guard([] { TellUnreadLists(); }));
+    }
+    return false;
+}
+
+QString ItemNoun(C_ITEM_INDEX table) {
+    switch (table) {
+        case C_ITEM_DEPT:
+            return QStringLiteral("部门");
+        case C_ITEM_ROSTCODE:
+            return QStringLiteral("轮值组合");
+        default:
+            return QStringLiteral("班次类型");
+    }
+}
+
 // Qt selects the first entry of a combo box as soon as it gets one; the fillers leave the selection as the
 // caller had it (none after clearing).
 class KeepSelection {
@@ -186,10 +362,13 @@ void FillShiftCombo(QComboBox* combo) {
     keep.Cleared();
     combo->addItem(gRestName, gRestName);
     clsShift shift;
-    ForEachRow(shift, -1, [&](clsShift& r) {
-        const QString name = r.FName();
-        combo->addItem(name == name.trimmed() ? name : QStringLiteral("“") + name + QStringLiteral("”"), name);
-    });
+    FillList(
+        combo, QStringLiteral("班次"), [combo] { FillShiftCombo(combo); }, shift, -1,
+        [&](clsShift& r) {
+            const QString name = r.FName();
+            combo->addItem(name == name.trimmed() ? name : QStringLiteral("“") + name + QStringLiteral("”"),
+                           name);
+        });
 }
 
 QString ShiftCodeOf(const QComboBox* combo) {
@@ -208,7 +387,9 @@ void FillEmpCombo(QComboBox* combo) {
     combo->clear();
     keep.Cleared();
     clsEmp emp;
-    ForEachRow(emp, -1, [&](clsEmp& r) { combo->addItem(r.FEmpID() + kSeparator + r.FName()); });
+    FillList(
+        combo, QStringLiteral("员工"), [combo] { FillEmpCombo(combo); }, emp, -1,
+        [&](clsEmp& r) { combo->addItem(r.FEmpID() + kSeparator + r.FName()); });
 }
 
 void SelectComboByCode(QComboBox* combo, const QString& code) {
@@ -241,22 +422,28 @@ void FillPBSetCombo(QComboBox* combo) {
     combo->clear();
     keep.Cleared();
     clsPBSet plan;
-    ForEachRow(plan, -1, [&](clsPBSet& r) { combo->addItem(r.FName()); });
+    FillList(
+        combo, QStringLiteral("排班计划"), [combo] { FillPBSetCombo(combo); }, plan, -1,
+        [&](clsPBSet& r) { combo->addItem(r.FName()); });
 }
 
 void FillItemList(QWidget* control, C_ITEM_INDEX table, bool keep) {
     clsItem item;
     item.TableIndex(table);
+    // Read again as filled now; a list kept (entries of the caller's before it) was given none by a read
+    // that failed, so reading it again adds the items once.
+    const auto refill = [control, table, keep] { FillItemList(control, table, keep); };
     if (auto* combo = qobject_cast<QComboBox*>(control)) {
         KeepSelection selection(combo);
         if (!keep) {
             combo->clear();
             selection.Cleared();
         }
-        ForEachRow(item, -1, [&](clsItem& r) { combo->addItem(vb::Trim(r.FName()), int(r.FItemID())); });
+        FillList(combo, ItemNoun(table), refill, item, -1,
+                 [&](clsItem& r) { combo->addItem(vb::Trim(r.FName()), int(r.FItemID())); });
     } else if (auto* list = qobject_cast<QListWidget*>(control)) {
         if (!keep) list->clear();
-        ForEachRow(item, -1, [&](clsItem& r) {
+        FillList(list, ItemNoun(table), refill, item, -1, [&](clsItem& r) {
             auto* entry = new QListWidgetItem(vb::Trim(r.FName()), list);
             entry->setData(Qt::UserRole, int(r.FItemID()));
         });
@@ -271,7 +458,9 @@ void FillRatifyCombo(QComboBox* combo, bool keep) {
         selection.Cleared();
     }
     clsEmp emp;
-    ForEachRow(emp, EMP_LOOKRATIFY, [&](clsEmp& r) { combo->addItem(r.FName()); });
+    FillList(
+        combo, QStringLiteral("批准人"), [combo, keep] { FillRatifyCombo(combo, keep); }, emp, EMP_LOOKRATIFY,
+        [&](clsEmp& r) { combo->addItem(r.FName()); });
     if (!keep && combo->count() > 0) selection.Choose(0);
 }
 
@@ -281,12 +470,59 @@ void FillKQJCombo(QComboBox* combo) {
     combo->clear();
     selection.Cleared();
     clsKQJ kqj;
-    const bool complete = ForEachRow(kqj, -1, [&](clsKQJ& r) {
-        // The address as stored: the command that uses it reads it through TerminalReach, which names one
-        // no terminal has ("4.6" is no 5).
-        combo->addItem(r.FName(), r.HRecordset()->Field(QStringLiteral("F_Address")));
-    });
+    const bool complete = FillList(
+        combo, QStringLiteral("考勤机"), [combo] { FillKQJCombo(combo); }, kqj, -1,
+        [&](clsKQJ& r) {
+            // The address as stored: the command that uses it reads it through TerminalReach, which names one
+            // no terminal has ("4.6" is no 5).
+            combo->addItem(r.FName(), r.HRecordset()->Field(QStringLiteral("F_Address")));
+        });
     if (complete && combo->count() > 0) selection.Choose(0);
+}
+
+bool ListsRead(QWidget* window) {
+    QList<UnreadList*> unread;
+    for (UnreadList* list : window->findChildren<UnreadList*>()) {
+        QWidget* control = list->Control();
+        if (!list->Unread() || !control->isEnabled() || !control->isVisibleTo(window)) continue;
+        // Typed into, not chosen: nothing is taken from the list.
+        if (auto* combo = qobject_cast<QComboBox*>(control);
+            combo && combo->isEditable() && !vb::Trim(combo->currentText()).isEmpty())
+            continue;
+        unread << list;
+    }
+    if (unread.isEmpty()) return true;
+    QStringList readNow;
+    QWidget* focus = nullptr;
+    bool still = false;
+    for (UnreadList* list : unread) {
+        auto* combo = qobject_cast<QComboBox*>(list->Control());
+        const QString shown = combo ? combo->currentText() : QString();
+        list->ReadAgain();
+        if (!list->Unread() && !shown.isEmpty()) {
+            // What the box showed (a stored value the window put there, the rest entry of a shift list) is
+            // in the list as read: it stays chosen.
+            const int at = combo->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            if (at >= 0) {
+                combo->setCurrentIndex(at);
+                continue;
+            }
+        }
+        if (!focus) focus = list->Control();
+        if (list->Unread())
+            still = true;
+        else
+            readNow << list->Noun();
+    }
+    TellUnreadLists();
+    if (!focus) return true;
+    // Read only now: the user chooses from what it holds before anything is taken from it.
+    if (!still)
+        ui::MsgBox(
+            readNow.join(QStringLiteral("、")) + QStringLiteral("列表现已读取，请在列表中选择后再继续。"),
+            ui::vbInformation, window->windowTitle());
+    focus->setFocus();
+    return false;
 }
 
 int16_t GetComboItemData(QComboBox* combo) {
@@ -328,3 +564,5 @@ EmployeeLookUp FindStoredEmployee(const QString& id) {
     }
     return result;
 }
+
+#include "modPublic.moc"

@@ -59,8 +59,15 @@ int16_t ClampPortCom(double value);
 int16_t ClampBaudRateIndex(double value);
 
 // ---- Item lists and list fillers ----
-// The fillers read through the record classes on gConn and show no message: on a failure they stop and keep
-// what they added. A combo box they fill has no entry selected afterwards unless said otherwise.
+// The fillers read through the record classes on gConn. A combo box they fill has no entry selected
+// afterwards unless said otherwise.
+//
+// A list a filler could not read (the read given up under another workstation's lock, a failure of the
+// file) is never taken for an empty table: the box says so, and the user is told once, when the window has
+// filled its lists, naming each list left unread (a read given up under the lock is not tried again by the
+// fillers that follow in the same turn of the event loop: they would only ask again). Opening the list (a
+// click, F4, Alt+Down) reads it again first; one that still cannot be read does not open. The next fill
+// that reads it forgets all this. The item arrays (LoadItemLists) stay quiet: no window lists them.
 
 // Departments into gDeptList, then rotation codes into gRostCodeList.
 void LoadItemLists();
@@ -99,6 +106,14 @@ void FillRatifyCombo(QComboBox* combo, bool keep);
 void FillKQJCombo(QComboBox* combo);
 // The data of the selected entry; 0 when nothing is selected.
 int16_t GetComboItemData(QComboBox* combo);
+
+// Before an action takes a value from the lists of window (a save, a run, a command to a terminal): every
+// list a filler could not read that the user can reach (enabled, not hidden) is read again first. An entry
+// the box showed (a stored value, the rest entry of a shift list) that the list read holds stays chosen;
+// an editable list holding typed text is taken as typed. False, with the user told and the list focused,
+// when one still cannot be read, or was read only now with nothing chosen from it yet. True at once when
+// every list was read, so nothing is ever taken from a list that was never read.
+bool ListsRead(QWidget* window);
 
 // The employee number an id box gives. A pick or a look-up keeps the stored number in the name box's
 // "Tag": while the id box shows it unchanged it is that number, blanks at its ends and all (so the employee

@@ -44,6 +44,7 @@ void frmSetRecordCount::Form_Load() {
 }
 
 void frmSetRecordCount::cmdSetRecordCount_Click() {
+    if (!ListsRead(this)) return;
     const QString caption = windowTitle();
     uint8_t address = 0;
     // The stored address is read as every terminal command reads it: one no terminal has is named, never

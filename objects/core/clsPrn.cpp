@@ -1,8 +1,10 @@
 #include "core/clsPrn.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "ado/Command.h"
+#include "ado/Connection.h"
 #include "ado/JetSql.h"
 #include "core/clsRecord.h"
 #include "vbrt/Vb.h"
@@ -39,9 +41,12 @@ bool clsPrn::ReadModeID(const QString& strKey, int16_t& RetModeID) {
 
 eDB_RESULT clsPrn::GetPrnModeID(const QString& strKey, int16_t& RetModeID, QString& strErr) {
     // Another workstation may store the same key, or take the same number for another key, between our
-    // look-up and our insert; the insert then fails on the unique key or number and we look again.
+    // look-up and our insert; the insert then clashes with its row and we look again. Only a clash is
+    // looked at again: a lock held elsewhere has had the write's one wait and is told. The clash means the
+    // other write is over, so the look after it waits for no lock at all, and a printout never waits twice.
     constexpr int kAttempts = 3;
     try {
+        std::optional<ado::NoLockWait> noSecondWait;
         for (int attempt = 1;; ++attempt) {
             if (ReadModeID(strKey, RetModeID)) return DB_OK;
             // Past every stored number, each read as stored (the database's max ranks a text above every
@@ -56,8 +61,9 @@ eDB_RESULT clsPrn::GetPrnModeID(const QString& strKey, int16_t& RetModeID, QStri
                 add.Bind(1, strKey).Bind(2, static_cast<int>(RetModeID)).Execute();
                 return DB_OK;
             } catch (const ado::Error& e) {
-                if (e.Number != ado::hr::Fail || attempt == kAttempts) throw;
+                if (!e.KeyClash || attempt == kAttempts) throw;
             }
+            if (!noSecondWait) noSecondWait.emplace(*conn_);
         }
     } catch (const ado::Error& e) {
         strErr = e.Description;

@@ -90,7 +90,7 @@ int Command::Execute() {
         const QString msg = conn_.Describe(rc);
         const int code = sqlite3_extended_errcode(conn_.Handle());
         sqlite3_reset(stmt_);
-        conn_.Raise(Error(ErrorNumberFor(code, msg), msg));
+        conn_.Raise(StatementError(code, msg));
     }
     sqlite3_reset(stmt_);
     return sqlite3_changes(conn_.Handle());
@@ -122,7 +122,7 @@ std::vector<std::vector<QVariant>> Command::Rows() {
             if (!conn_.InTransaction()) conn_.CheckFile();
             continue;
         }
-        conn_.Raise(Error(ErrorNumberFor(code, msg), msg));
+        conn_.Raise(StatementError(code, msg));
     }
     sqlite3_reset(stmt_);
     return rows;

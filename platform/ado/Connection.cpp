@@ -189,6 +189,24 @@ int32_t ErrorNumberFor(int rc, const QString& message) {
     return hr::Fail;
 }
 
+namespace {
+
+// The handle's extended result code for the failure rc (which the handle may give only as its primary
+// code); rc itself when the handle's last failure is another one.
+int ExtendedCode(sqlite3* db, int rc) {
+    const int extended = db ? sqlite3_extended_errcode(db) : rc;
+    return (extended & 0xFF) == (rc & 0xFF) ? extended : rc;
+}
+
+}  // namespace
+
+Error StatementError(int rc, const QString& message) {
+    Error e(ErrorNumberFor(rc, message), message);
+    e.KeyClash =
+        rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_ROWID;
+    return e;
+}
+
 Connection::Connection() = default;
 
 Connection::~Connection() { Close(); }
@@ -352,7 +370,7 @@ QString Connection::Describe(int rc) const {
 
 void Connection::Throw(int rc) const {
     const QString msg = Describe(rc);
-    Raise(Error(ErrorNumberFor(rc, msg), msg));
+    Raise(StatementError(ExtendedCode(db_, rc), msg));
 }
 
 int Connection::Execute(const QString& sql) {
@@ -386,7 +404,7 @@ int Connection::Execute(const QString& sql) {
         const QString msg = Describe(rc);
         const int code = sqlite3_extended_errcode(db_);
         sqlite3_finalize(stmt);
-        Raise(Error(ErrorNumberFor(code, msg), msg));
+        Raise(StatementError(code, msg));
     }
     const int changes = sqlite3_changes(db_);
     sqlite3_finalize(stmt);
@@ -406,8 +424,9 @@ void Connection::ExecuteNative(const QString& sql) {
         // The file's own failures and a replaced file in the program's words, as for every statement.
         const QString described = Describe(rc);
         if (described == ReplacedFileText() || !FileFailureText(rc, path_, 0).isEmpty()) msg = described;
+        const int code = ExtendedCode(db_, rc);
         sqlite3_free(err);
-        Raise(Error(ErrorNumberFor(rc, msg), msg));
+        Raise(StatementError(code, msg));
     }
 }
 

@@ -260,4 +260,8 @@ QString FileFailureText(int rc, const QString& path, int sysErrno);
 // Maps a SQLite result code and message to the ADO error number the callers expect.
 int32_t ErrorNumberFor(int rc, const QString& message);
 
+// The error of a statement that failed with the SQLite result code rc (extended where known) and the text
+// Connection::Describe gave for it; a clash with a stored key is marked as such (Error::KeyClash).
+Error StatementError(int rc, const QString& message);
+
 }  // namespace ado

@@ -33,6 +33,9 @@ public:
     // The database file itself failed (full, not writable, not openable, damaged, replaced under the
     // program), not the statement, the data or another workstation's lock: nothing about the record.
     bool File = false;
+    // The statement was refused since a row with the same primary or unique key is stored: what another
+    // writer stored in between, not a lock, not the file.
+    bool KeyClash = false;
     // "description(number)", the form the record layer hands back to the program; the program's own texts
     // (a failure of the file, a lock held elsewhere, a closed connection) alone.
     QString Text() const;

@@ -120,7 +120,7 @@ void Recordset::Open(const QString& sql, Connection& conn, int, int) {
             sqlite3_finalize(stmt);
             // Read again from the start: the rows read so far may have changed under the lock.
             if (reading && conn.ReadAgainAfterLock(code)) continue;
-            conn.Raise(Error(ErrorNumberFor(code, msg), msg));
+            conn.Raise(StatementError(code, msg));
         }
         sqlite3_finalize(stmt);
         Assign(std::move(columns), std::move(rows));

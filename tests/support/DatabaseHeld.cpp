@@ -14,10 +14,10 @@ DatabaseHeld::DatabaseHeld(const QString& path, int holdMs, Hold hold)
     b_->Open(path, TestDbKey(), ado::Connection::kDefaultBusyTimeoutMs, ado::Connection::Mark::None);
     // Straight on the handle: the program's hooks belong to the program's connections. A read inside a
     // transaction keeps its shared lock to the transaction's end.
-    held_ =
-        sqlite3_exec(b_->Handle(),
-                     hold == Hold::Whole ? "BEGIN EXCLUSIVE" : "BEGIN; SELECT count(*) FROM sqlite_master",
-                     nullptr, nullptr, nullptr) == SQLITE_OK;
+    const char* take = hold == Hold::Whole     ? "BEGIN EXCLUSIVE"
+                       : hold == Hold::Writing ? "BEGIN IMMEDIATE"
+                                               : "BEGIN; SELECT count(*) FROM sqlite_master";
+    held_ = sqlite3_exec(b_->Handle(), take, nullptr, nullptr, nullptr) == SQLITE_OK;
     clock_.start();
     thread_ = std::thread([this, holdMs] {
         std::unique_lock lock(mutex_);

@@ -17,10 +17,11 @@ namespace testsupport {
 // later from a thread of its own (or at Release, or at the end of its life, whichever comes first). Held
 // whole, it is the exclusive lock its commit holds while it writes the file: every other connection's read
 // and write waits for it meanwhile, and fails once its wait is over. Held reading, it is the shared lock of
-// a long read: others read on, and their writes' commits wait for it.
+// a long read: others read on, and their writes' commits wait for it. Held writing, it is the write lock of
+// a transaction under way: others read on, and each of their writes waits for it.
 class DatabaseHeld {
 public:
-    enum class Hold { Whole, Reading };
+    enum class Hold { Whole, Reading, Writing };
     DatabaseHeld(const QString& path, int holdMs, Hold hold = Hold::Whole);
     ~DatabaseHeld();
     DatabaseHeld(const DatabaseHeld&) = delete;

@@ -2,11 +2,15 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
+#include <utility>
 
 #include "ListTest.h"
+#include "ado/Connection.h"
 #include "ini/Ini.h"
 #include "library/DrawSurface.h"
 #include "library/PrintGlobals.h"
@@ -14,7 +18,10 @@
 #include "library/PrinterChoice.h"
 #include "library/frmPrint.h"
 #include "reference/frmHol.h"
+#include "shell/LockWait.h"
+#include "shell/frmMsg.h"
 #include "shell/modPrint.h"
+#include "support/DatabaseHeld.h"
 #include "support/ModalDriver.h"
 #include "support/SettingsLock.h"
 #include "support/Widgets.h"
@@ -233,4 +240,107 @@ TEST_F(PrintEntry, AReadOnlySettingsFileIsNotReplacedByAFirstPrintout) {
     EXPECT_EQ(boxes.Count(), 0);
     EXPECT_TRUE(ini::HasSection(iniPath, "Table1"));
     EXPECT_TRUE(FileBytes(iniPath).startsWith(before));
+}
+
+namespace {
+
+// The waits for another workstation a user sees: each time the wait window comes up saying so. onOver runs
+// as such a window goes, once the wait it showed is over.
+class LockWaitWindows : public QObject {
+public:
+    LockWaitWindows() { qApp->installEventFilter(this); }
+    ~LockWaitWindows() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && qobject_cast<frmMsg*>(o)) {
+            window_ = o;
+            counted_ = false;
+        } else if (e->type() == QEvent::Hide && o == window_) {
+            // Sent as the window is destroyed: compared by address, it is no frmMsg any more.
+            window_ = nullptr;
+            if (std::exchange(counted_, false) && onOver) onOver();
+        } else if (e->type() == QEvent::Paint && !counted_ && frmMsg::IsLoaded() &&
+                   o == frmMsg::Load()->lblMsg() &&
+                   frmMsg::Load()->lblMsg()->text() == QStringLiteral("正在等待其他工作站…")) {
+            counted_ = true;
+            ++shown;
+        }
+        return false;
+    }
+    int shown = 0;
+    std::function<void()> onOver;
+
+private:
+    QObject* window_ = nullptr;
+    bool counted_ = false;
+};
+
+}  // namespace
+
+// The first printout or preview of a list makes its layout number, a write. While another workstation holds
+// the database for writing, that write waits once, by the write's own wait, and the user is told; whether
+// the other workstation lets go just after that wait (it held the database a little longer than the wait)
+// or only once the user has read the message (much longer). Afterwards the printout works.
+TEST_F(PrintEntry, AFirstLayoutUnderAnotherWorkstationsWriteWaitsOnceThenTellsAndPrintsAfterTheRelease) {
+    struct Shown {
+        Shown() { ShowLockWaits(true); }
+        ~Shown() { ShowLockWaits(false); }
+    } lockWaitsShown;
+    // A write waits three times this: long enough for the wait window, which comes after a second.
+    conn.SetBusyTimeout(600);
+    struct Case {
+        const char* name;
+        const char* button;
+        bool letGoAsTheWaitEnds;  // otherwise as the user is told
+    } cases[] = {
+        {"print, held a little beyond the wait", "BTN_PRINT", true},
+        {"print, held until told", "BTN_PRINT", false},
+        {"preview, held a little beyond the wait", "BTN_PREVIEW", true},
+        {"preview, held until told", "BTN_PREVIEW", false},
+    };
+    const auto storedLayouts = [&] {
+        ado::Connection other;
+        other.Open(folder->DbPath(), testsupport::TestDbKey());
+        return testsupport::QueryRows(other, "select F_Key||'|'||F_ModeID from T_Prn");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn.Execute("delete from T_Prn");
+        boxes.Clear();
+        printJobs = 0;
+        {
+            testsupport::DatabaseHeld held(folder->DbPath(), 600000,
+                                           testsupport::DatabaseHeld::Hold::Writing);
+            LockWaitWindows waits;
+            if (c.letGoAsTheWaitEnds) waits.onOver = [&held] { held.Release(); };
+            testsupport::OnAsked told(ado::BusyText(), [&held] { held.Release(); });
+            bool opened = false;
+            testsupport::ModalDriver driver([&](QWidget* w) {
+                opened = true;
+                if (auto* back = w->findChild<QToolButton*>("cmdReturn"))
+                    back->click();
+                else
+                    w->close();
+            });
+            Toolbar(c.button);
+            EXPECT_EQ(waits.shown, 1);
+            ASSERT_EQ(Prompts(), QStringList{ado::BusyText()});
+            EXPECT_EQ(boxes.Last().title, "打印或预览提示");
+            EXPECT_FALSE(held.Held());
+            EXPECT_FALSE(opened);
+        }
+        EXPECT_EQ(printJobs, 0);
+        EXPECT_TRUE(storedLayouts().isEmpty());
+
+        // Let go: the same button works at once.
+        boxes.Clear();
+        if (QString::fromLatin1(c.button) == "BTN_PRINT") {
+            Toolbar(c.button);
+            EXPECT_EQ(printJobs, 1);
+            EXPECT_TRUE(PdfText().contains("国庆节"));
+        } else {
+            EXPECT_TRUE(Previews([&] { Toolbar(c.button); }));
+        }
+        EXPECT_EQ(boxes.Count(), 0);
+        EXPECT_EQ(storedLayouts(), QStringList{"G_HOLIDAY|1"});
+    }
 }

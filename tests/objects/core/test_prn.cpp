@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
+#include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "core/clsPrn.h"
+#include "support/DatabaseHeld.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -79,6 +83,71 @@ TEST_F(Prn, AnotherKeyTakingTheNumberFirstMovesUsOn) {
     };
     EXPECT_EQ(ModeOf("B"), 3);
     EXPECT_EQ(Rows(), (QStringList{"A=1", "C=2", "B=3"}));
+}
+
+// Another workstation's write lock is no clash: the insert waits for it once, by the write's rule, and the
+// failure is told. A clash is looked at again, and that second look waits for no lock: the number, key and
+// lock come from another connection at the worst moments.
+TEST_F(Prn, ALockIsToldAfterOneWaitAndAClashIsLookedAtAgainWithoutWaiting) {
+    // The waits the database layer tells of (after a second of waiting), each counted once.
+    int waitsTold = 0;
+    bool waiting = false;
+    const ado::LockWaitHook before = ado::SetLockWaitHook({[&](qint64) {
+                                                               if (!std::exchange(waiting, true)) ++waitsTold;
+                                                           },
+                                                           [&] { waiting = false; }});
+    ado::Connection other;
+    other.Open(folder->DbPath(), testsupport::TestDbKey());
+    struct Case {
+        const char* name;
+        bool clashFirst;  // B takes our number just before our insert, and the lock as we look again
+        int busyMs;       // the read's wait; a write waits three times as long
+    } cases[] = {
+        {"held throughout: one insert, told", false, 100},
+        // A wait here would be told after a second (and last 15 s).
+        {"a clash, then held: looked at again, told without a wait", true,
+         ado::Connection::kDefaultBusyTimeoutMs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn.Execute("DELETE FROM T_Prn");
+        conn.Execute("INSERT INTO T_Prn (F_Key,F_ModeID) VALUES ('A',1)");
+        conn.SetBusyTimeout(c.busyMs);
+        statements.clear();
+        waitsTold = 0;
+        std::optional<testsupport::DatabaseHeld> held;
+        const auto hold = [&] {
+            held.emplace(folder->DbPath(), 600000, testsupport::DatabaseHeld::Hold::Writing);
+        };
+        int step = 0;
+        if (c.clashFirst) {
+            beforeStatement = [&](const QString& sql) {
+                if (step == 0 && sql.startsWith("Insert into")) {
+                    ++step;
+                    other.Execute("INSERT INTO T_Prn (F_Key,F_ModeID) VALUES ('C',2)");
+                } else if (step == 1) {  // the first statement of the second look
+                    ++step;
+                    hold();
+                }
+            };
+        } else {
+            hold();
+        }
+        int16_t id = 0;
+        QString e;
+        EXPECT_EQ(prn.GetPrnModeID("B", id, e), DB_FAIL);
+        EXPECT_EQ(e, ado::BusyText());
+        EXPECT_EQ(statements.filter("Insert into").size(), c.clashFirst ? 2 : 1);
+        EXPECT_EQ(waitsTold, 0);
+        held.reset();
+        beforeStatement = nullptr;
+        EXPECT_EQ(testsupport::QueryRows(other, "SELECT F_Key||'='||F_ModeID FROM T_Prn ORDER BY F_ModeID"),
+                  c.clashFirst ? QStringList({"A=1", "C=2"}) : QStringList{"A=1"});
+    }
+    ado::SetLockWaitHook(before);
+    // Let go, the key gets the next number.
+    conn.SetBusyTimeout(ado::Connection::kDefaultBusyTimeoutMs);
+    EXPECT_EQ(ModeOf("B"), 3);
 }
 
 TEST_F(Prn, FailuresCarryTheirDescription) {
