@@ -11,10 +11,13 @@ function(vorenta_add_subdirs)
   endforeach()
 endfunction()
 
-# vorenta_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# vorenta_add_test(<name> SOURCES <files...> LIBS <targets...> [THREADS <gtest filter>])
 # One GoogleTest binary linked with the test harness (offscreen QApplication main, temporary program folders).
+# THREADS names its tests that run work on other threads (the grid's releasing thread, a lock held from
+# another thread, a job's or a collection's worker), as --gtest_filter takes them ("*" for all): they carry
+# the label `threads`, which a build for the thread sanitizer runs with `ctest -L threads`.
 function(vorenta_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "THREADS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE vorenta_test_support ${T_LIBS})
   # The program's own tests also fail when a box opens while the program's connection holds a transaction.
@@ -22,12 +25,28 @@ function(vorenta_add_test name)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/ProgramTransactions.cpp)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    # One variable only: a list here would be split into separate properties. The harness main() chooses
-    # the offscreen platform itself.
-    PROPERTIES ENVIRONMENT "VORENTA_APP_DIR=${VORENTA_APP_DIR}" TIMEOUT 300)
+  # One variable only: a list here would be split into separate properties. The harness main() chooses the
+  # offscreen platform itself.
+  set(properties ENVIRONMENT "VORENTA_APP_DIR=${VORENTA_APP_DIR}" TIMEOUT 300)
+  if(T_THREADS)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${T_THREADS}"
+      PROPERTIES ${properties} LABELS threads)
+  endif()
+  # The rest, without the label.
+  if(NOT T_THREADS STREQUAL "*")
+    set(rest)
+    if(T_THREADS)
+      set(rest TEST_FILTER "-${T_THREADS}")
+    endif()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      ${rest}
+      PROPERTIES ${properties})
+  endif()
 endfunction()
 
 # The program folder build/app can be copied or installed anywhere: the program and the libraries in it find

@@ -49,13 +49,18 @@ constexpr int kFreeAsideRows = 20000;
 // gigabyte and more.
 constexpr size_t kGiveBackRows = 20000;
 
+#if defined(__SANITIZE_THREAD__)
+// The hand-over to the releasing thread, told to the thread sanitizer: one for every piece of work, of
+// whatever kind, as the pool's queue orders them all alike.
+char handedOver;
+#endif
+
 // Hands work to the releasing thread, to run after everything this thread did before and after the work
 // handed over before it. The pool's queue and its single thread order them; the thread sanitizer cannot see
 // inside Qt, which is not built for it, and is told.
 template <class F>
 void OnReleaser(QThreadPool* releaser, F work) {
 #if defined(__SANITIZE_THREAD__)
-    static char handedOver;
     std::function<void()> run = [work = std::move(work)]() mutable {
         __tsan_acquire(&handedOver);
         work();
@@ -68,6 +73,16 @@ void OnReleaser(QThreadPool* releaser, F work) {
     releaser->start(std::move(work));
 #endif
 }
+
+// The releasing thread's pool. Its signal asks the window thread to give memory back: the call it queues is
+// made, queued and freed by Qt alone, so nothing of the program's own is handed back between the threads.
+class ReleasingPool : public QThreadPool {
+    Q_OBJECT
+public:
+    using QThreadPool::QThreadPool;
+signals:
+    void GiveBackAsked();
+};
 
 std::atomic<int>& Waiting() {
     static std::atomic<int> waiting{0};
@@ -127,7 +142,6 @@ bool StartGivingBackInTheBackground() {
 [[maybe_unused]] const bool kGivingBackInTheBackground = StartGivingBackInTheBackground();
 
 void GiveBackNow() {
-    if (!FlexGrid::GivesMemoryBack()) return;
     const auto start = std::chrono::steady_clock::now();
 #if VORENTA_JEMALLOC
     const std::string purge = "arena." + std::to_string(MALLCTL_ARENAS_ALL) + ".purge";
@@ -181,10 +195,10 @@ void GiveBack() {
 // whoever holds it last frees it); without that thread, here. Once nothing else waits to be freed, a large
 // amount freed goes back to the system.
 void FreeAside(std::shared_ptr<std::vector<GridModel::Row>> rows, ado::RecordsetPtr rs, size_t count) {
-    QThreadPool* releaser = FlexGrid::Releaser();
+    auto* releaser = static_cast<ReleasingPool*>(FlexGrid::Releaser());
     if (!releaser) return;
     ++Waiting();
-    OnReleaser(releaser, [rows = std::move(rows), rs = std::move(rs), count]() mutable {
+    OnReleaser(releaser, [releaser, rows = std::move(rows), rs = std::move(rs), count]() mutable {
         if (rows) FreeNow(*rows);
         rows.reset();
         // A snapshot no one else reads any more is this thread's to free; one read elsewhere stays whole.
@@ -192,7 +206,7 @@ void FreeAside(std::shared_ptr<std::vector<GridModel::Row>> rows, ado::Recordset
         FreeNow(snapshot);
         Freed() += count;
         if (--Waiting() > 0 || Freed() < kGiveBackRows) return;
-        QMetaObject::invokeMethod(qApp, ui::Guard([] { GiveBack(); }), Qt::QueuedConnection);
+        emit releaser->GiveBackAsked();
     });
 }
 
@@ -271,10 +285,13 @@ FlexGrid::GivenBack FlexGrid::LastGiveBack() {
 QThreadPool* FlexGrid::Releaser() {
     // One thread of its own, not the application's pool, whose threads the painting of windows takes too.
     // It belongs to the application, which waits for it as it ends.
-    static QPointer<QThreadPool> pool;
+    static QPointer<ReleasingPool> pool;
     if (!pool && QCoreApplication::instance()) {
-        pool = new QThreadPool(QCoreApplication::instance());
+        pool = new ReleasingPool(QCoreApplication::instance());
         pool->setMaxThreadCount(1);
+        ui::Connect(
+            pool.data(), &ReleasingPool::GiveBackAsked, pool.data(), [] { GiveBack(); },
+            Qt::QueuedConnection);
     }
     return pool;
 }
@@ -900,3 +917,5 @@ void FlexGrid::ApplyRowHeight() {
 }
 
 }  // namespace grid
+
+#include "FlexGrid.moc"

@@ -192,7 +192,8 @@ public:
     // does not wait for every cell to be freed; null without an application (the grid then frees them).
     static QThreadPool* Releaser();
     // How often the memory freed there has been given back to the system since the program started, and
-    // when it was last.
+    // when it was last. Built without jemalloc, freed memory stays with the program: such a round gives
+    // nothing back, and is counted all the same.
     struct GivenBack {
         int count = 0;
         std::chrono::steady_clock::time_point start, end;

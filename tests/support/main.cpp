@@ -20,16 +20,15 @@ extern "C" const char* __lsan_default_options() {
 #endif
 // Qt's libraries, and glib which runs their event loops, are not built for the thread sanitizer: it cannot
 // see their own locks, so what they allocate, copy and free on their threads looks unordered to it. Their
-// calls into the C library are left out; the program's own code is still checked.
+// calls into the C library are left out, and nothing else: the program's own code is checked, its handlers
+// too, which Qt calls through templates compiled into the program (a canary in tests/threadcheck plants a
+// race there, which must be reported). The planted races run on this harness, so under these settings.
 #if defined(__SANITIZE_THREAD__)
 extern "C" const char* __tsan_default_suppressions() {
     return "called_from_lib:libQt6Core.so.6\n"
            "called_from_lib:libQt6Gui.so.6\n"
            "called_from_lib:libQt6Widgets.so.6\n"
-           "called_from_lib:libglib-2.0.so.0\n"
-           // A call queued to another thread is made and freed by Qt's templates, on either side of Qt's
-           // event queue.
-           "race:qobjectdefs_impl.h\n";
+           "called_from_lib:libglib-2.0.so.0\n";
 }
 // Tests start other programs (a workbook's check, the program itself) from a test program that already runs
 // threads; the child only runs the other program.

@@ -111,6 +111,63 @@ TEST(GivingBack, TheMemoryOfAGridThatWentGoesBackWithoutTheWindowThreadWaitingFo
                                    << " rounds)";
 }
 
+// Lets the events through until `done` (at most a minute, on however busy a machine).
+bool WaitUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 60000) QTest::qWait(20);
+    return done();
+}
+
+// A list of many rows is closed and its memory given back; later another list is refreshed, and the rows it
+// replaced are freed and given back in turn. The releasing thread ends whenever it has nothing to do, as it
+// does after a pause in the program, so each piece of work runs on a thread of its own: the freeing of one
+// list and the giving back that followed the other are ordered by the hand-over alone, whatever their kinds.
+// Built without jemalloc nothing goes back to the system, but the rounds are counted all the same.
+TEST(GivingBack, AListClosedAndAnotherRefreshedLaterOnAnotherThreadAreEachFreedAndGivenBack) {
+    QThreadPool* releaser = grid::FlexGrid::Releaser();
+    ASSERT_TRUE(releaser);
+    ASSERT_TRUE(releaser->waitForDone(60000));
+    struct Expiry {
+        QThreadPool* pool;
+        int was = pool->expiryTimeout();
+        ~Expiry() { pool->setExpiryTimeout(was); }
+    } expiry{releaser};
+    releaser->setExpiryTimeout(0);
+
+    constexpr int kRows = 25000, kCols = 4;
+    const auto fill = [](grid::FlexGrid& g, const QString& what) {
+        std::vector<std::vector<QString>> rows(kRows + 1);
+        for (int r = 1; r <= kRows; ++r)
+            for (int c = 0; c < kCols; ++c)
+                rows[r].push_back(QStringLiteral("%1第%2行第%3列").arg(what).arg(r).arg(c));
+        g.Model()->Reset(kCols, std::move(rows));
+    };
+    auto closed = std::make_unique<grid::FlexGrid>();
+    fill(*closed, QStringLiteral("关闭"));
+    grid::FlexGrid refreshed;
+    fill(refreshed, QStringLiteral("刷新前"));
+    // Cells' texts, shared with the grids while they hold them.
+    const QString closedCell = closed->TextMatrix(kRows, 1);
+    const QString replacedCell = refreshed.TextMatrix(kRows, 1);
+    ASSERT_FALSE(closedCell.isDetached());
+    ASSERT_FALSE(replacedCell.isDetached());
+    const int before = grid::FlexGrid::LastGiveBack().count;
+
+    closed.reset();
+    ASSERT_TRUE(WaitUntil([&] { return grid::FlexGrid::LastGiveBack().count > before; }))
+        << "the memory of the list closed was never given back";
+    EXPECT_TRUE(closedCell.isDetached()) << "the list closed was never freed";
+    ASSERT_TRUE(releaser->waitForDone(60000));
+
+    fill(refreshed, QStringLiteral("刷新后"));
+    EXPECT_EQ(refreshed.TextMatrix(kRows, 1), QStringLiteral("刷新后第%1行第1列").arg(kRows));
+    ASSERT_TRUE(WaitUntil([&] { return grid::FlexGrid::LastGiveBack().count > before + 1; }))
+        << "the memory of the rows the refresh replaced was never given back";
+    EXPECT_TRUE(replacedCell.isDetached()) << "the rows the refresh replaced were never freed";
+    ASSERT_TRUE(releaser->waitForDone(60000));
+}
+
 // Half a gigabyte of small blocks, as a list's fill leaves behind, freed on the window thread, which goes
 // on allocating as a printout does: the memory goes back to the system, and the window thread is never
 // seen giving it back (no madvise or munmap call of its own). It would be where the allocator's own threads
