@@ -148,12 +148,14 @@ QString AfterPaste(const QString& text, int maxLength) {
     return vb::TrimKeyBlanks(text).left(maxLength);
 }
 
-// The line boxes a user types into in w: every line edit, but those spin boxes and combo boxes read.
+// The line boxes a user types into in w: every line edit, but those spin boxes and combo boxes read, and
+// those of a dialog w keeps for later (a file chooser's name box), which is a window of its own.
 std::vector<QLineEdit*> LineBoxes(const QWidget* w) {
     std::vector<QLineEdit*> out;
     for (QLineEdit* box : w->findChildren<QLineEdit*>()) {
         const QWidget* owner = box->parentWidget();
         if (qobject_cast<const QAbstractSpinBox*>(owner) || qobject_cast<const QComboBox*>(owner)) continue;
+        if (box->window() != w) continue;
         out.push_back(box);
     }
     return out;
