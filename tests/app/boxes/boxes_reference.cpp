@@ -206,13 +206,16 @@ Window Shift() {
     w.ways = EditorWays();
     // The editor's own words for a time out of its range, for a time out of the periods' order, and the
     // box's name for a text that is no whole number.
-    auto toldTime = [](const QString& what) {
-        return [what](const QString& prompt) {
-            return prompt == QStringLiteral("不合法的小时数，合法的小时范围为0-47") ||
-                   prompt == QStringLiteral("不合法的分钟数，合法的小时范围为0-59") ||
-                   prompt.contains(QStringLiteral("早于")) || prompt.contains(what);
+    auto toldTime = [](const QString& what, const QString& period, bool hour) {
+        return [=](const QString& prompt) {
+            return prompt == (hour ? QStringLiteral("不合法的小时数，合法的小时范围为0-47")
+                                   : QStringLiteral("不合法的分钟数，合法的小时范围为0-59")) ||
+                   (prompt.contains(period + QStringLiteral("的")) &&
+                    prompt.contains(QStringLiteral("早于"))) ||
+                   prompt.startsWith(what + (hour ? QStringLiteral("的小时") : QStringLiteral("的分钟")));
         };
     };
+    static const char* const periods[4] = {"上下班时间1", "上下班时间2", "上下班时间3", "加班时间"};
     static const char* const timeNames[8] = {"上班时间1", "下班时间1", "上班时间2", "下班时间2",
                                              "上班时间3", "下班时间3", "加班起点",  "加班终点"};
     for (int t = 0; t < 8; ++t) {
@@ -227,7 +230,7 @@ Window Shift() {
             b.stored = [field](BoxTableTest& bt) {
                 return bt.PeerValue(QStringLiteral("select %1 from T_Shift where F_Name='夜班'").arg(field));
             };
-            b.told = toldTime(QString::fromUtf8(timeNames[t]));
+            b.told = toldTime(QString::fromUtf8(timeNames[t]), QString::fromUtf8(periods[t / 2]), hour);
             w.boxes.push_back(b);
         }
     }
