@@ -24,6 +24,7 @@
 #include "reference/StoredRecord.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "ui/BoxRule.h"
 #include "ui/Controls.h"
 #include "ui/DateBox.h"
 #include "ui/Guard.h"
@@ -221,7 +222,7 @@ bool EditorForm::SaveRecord() {
         if (r.field) r.field->setFocus();
         return false;
     }
-    if (TooLongRefused() || shown_.TooLongRefused() || !ExtraChecks()) return false;
+    if (!TextsArePlain() || TooLongRefused() || shown_.TooLongRefused() || !ExtraChecks()) return false;
 
     QString err;
     eDB_RESULT result = DB_FAIL;
@@ -332,6 +333,19 @@ bool EditorForm::KeyIsPlain(QLineEdit* box, const QLabel* label, const QString& 
                ui::vbInformation, ui::LoadResString(12));
     box->setFocus();
     return false;
+}
+
+bool EditorForm::TextsArePlain() {
+    for (QLineEdit* box : findChildren<QLineEdit*>()) {
+        if (!ui::FollowsBoxRule(box) || !box->isModified() || !vb::HasKeyControl(box->text())) continue;
+        // Named as KeyIsPlain names a box by its label: without the colon and the blanks set in it.
+        const QString caption = ui::BoxCaption(box).remove(QLatin1Char(' '));
+        ui::MsgBox(caption + QStringLiteral("不能含有制表符、换行符等控制字符，请重新输入！"),
+                   ui::vbInformation, ui::LoadResString(12));
+        box->setFocus();
+        return false;
+    }
+    return true;
 }
 
 bool EditorForm::ValueIsFree(eDB_RESULT lookUp, bool found, const QString& err, const QString& taken,

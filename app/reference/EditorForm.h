@@ -164,6 +164,11 @@ protected:
     // and nobody could type it again. A tab or line end at an end (a cell copied from a sheet brings one) is
     // a blank KeyOfBox trims. The stored key shown unchanged passes.
     bool KeyIsPlain(QLineEdit* box, const QLabel* label, const QString& stored);
+    // The same for every text box of the editor the user changed (isModified): false, after telling the
+    // user and putting the focus on the first, when one holds a control character within. A paste holding
+    // one never gets in (ui::BoxRuleTakes); what an input method commits does. A stored text shown and left
+    // alone passes, to be kept as stored.
+    bool TextsArePlain();
     // The answer of a look-up for a value another row holds already: true when it found none. Otherwise the
     // user is told, with the database's error text when the look-up failed, or with `taken` and the focus
     // on box when another row holds the value.

@@ -73,11 +73,15 @@ frmShfE::frmShfE(QWidget* parent) : RecordEditor(parent), ui(std::make_unique<Ui
     }
     for (int i = 0; i < 16; ++i) txtUD[i] = Child<QLineEdit>(this, QStringLiteral("txtUD_%1").arg(i));
     for (int i = 0; i < 5; ++i) txtLimit[i] = Child<QLineEdit>(this, QStringLiteral("txtLimit_%1").arg(i));
-    // The carried limits are never shown.
+    // The carried limits are never shown, nor changed here: they are stored back as read.
     for (int i = 0; i < 2; ++i) {
         txtLimit[i]->setVisible(false);
+        txtLimit[i]->setReadOnly(true);
         Child<QLabel>(this, QStringLiteral("lblLimit_%1").arg(i))->setVisible(false);
     }
+    // A box is named as its refusals name it (the label beside a minute box says 时, the one beside a scan
+    // window only 上班后).
+    for (const auto& [box, what] : DigitBoxes()) box->setAccessibleName(what);
     for (int g = 0; g < 4; ++g)
         ui::Connect(chkUse[g], &QCheckBox::toggled, this, [this, g] { chkUse_Click(g); });
     WireControls();

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <climits>
 #include <cmath>
 #include <exception>
 
@@ -22,10 +21,10 @@
 #include "shell/modMain.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "ui/BoxRule.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/MsgBox.h"
-#include "ui/NumberBox.h"
 #include "ui_frmRoster.h"
 #include "vbrt/Vb.h"
 
@@ -53,6 +52,7 @@ struct SaveError : std::exception {
 frmRoster::frmRoster(QWidget* parent)
     : RecordEditor<clsRoster>(parent), ui(std::make_unique<Ui::frmRoster>()) {
     ui->setupUi(this);
+    boardMonth_ = {QDate::currentDate().year(), QDate::currentDate().month()};
     board_ = new DayBoard(ui->fraPlan, kHeaderTop, kCellTop);
     board_->InitBoard();
     ui::Connect(board_, &DayBoard::CellPressed, this, [this](int i) { CellPressed(i); });
@@ -163,14 +163,21 @@ void frmRoster::SetScope(int rostType) {
 }
 
 int frmRoster::MonthDayCount() const {
-    return roster::MonthTextDays(ui->txtYM->text());
+    return DaysInMonth(static_cast<int16_t>(boardMonth_.year), static_cast<int16_t>(boardMonth_.month));
+}
+
+QString frmRoster::BoxMonth() const {
+    const QString ym = ui::BoxText(ui->txtYM);
+    return roster::ReadMonthText(ym) ? ym : QString();
 }
 
 void frmRoster::LayoutBoard() {
-    const QString ym = vb::Trim(ui->txtYM->text());
-    const int year = roster::MonthTextYear(ym);
-    const int month = roster::MonthTextMonth(ym);
-    const int n = DaysInMonth(static_cast<int16_t>(year), static_cast<int16_t>(month));
+    // The board shows the month the box holds; while the box holds none, the month shown last.
+    if (const std::optional<roster::Month> m = roster::ReadMonthText(ui::BoxText(ui->txtYM)))
+        boardMonth_ = *m;
+    const int year = boardMonth_.year;
+    const int month = boardMonth_.month;
+    const int n = MonthDayCount();
     board_->UnloadCells();
     board_->EnsureCells(n);
     loadedDays_.clear();
@@ -211,28 +218,12 @@ void frmRoster::MonthChanged() {
     // Any month typed is a change, also one not yet whole: the save then tests it, rather than closing as
     // if nothing had been typed.
     MarkDirty();
-    const QString s = vb::Trim(ui->txtYM->text());
-    if (s.size() == 6 && IsMonthPart(s)) LayoutBoard();
+    if (!BoxMonth().isEmpty()) LayoutBoard();
 }
 
-// Months run from 01 to 12: a roster of month 00 or 13 would never be found by any day.
-bool frmRoster::IsMonthPart(const QString& ym) {
-    const double month = vb::Val(vb::Mid(ym, 5, 2));
-    return month >= 1 && month <= 12;
-}
-
+// Read as the save reads it: "20261" with a wide blank typed after it is no month, and lays out none.
 bool frmRoster::CheckMonthBox() {
-    const QString s = vb::Trim(ui->txtYM->text());
-    QString message;
-    // Digits and nothing else: "2003.1" or "2e+051" is no month of any year.
-    if (!ui::WholeNumber(s, 0, INT_MAX))
-        message = QStringLiteral("请输入正确的年月(如200311)");
-    else if (s.size() != 6)
-        message = QStringLiteral("正确的年月(如200311)的长度为6。");
-    else if (vb::Val(vb::Mid(s, 5, 2)) > 12)
-        message = QStringLiteral("正确的月份数不能大于12");
-    else if (!IsMonthPart(s))
-        message = QStringLiteral("正确的月份数应在01到12之间");  // month 00
+    const QString message = roster::MonthTextFault(ui::BoxText(ui->txtYM));
     if (message.isEmpty()) return true;
     ui::MsgBox(message, ui::vbOKOnly, windowTitle());
     ui->txtYM->setFocus();
@@ -259,11 +250,8 @@ void frmRoster::WeekFill() {
     dlg.exec();
     if (!dlg.mOUT_ISOK) return;
     const QString s0 = dlg.ShiftText(0), s1 = dlg.ShiftText(1), s2 = dlg.ShiftText(2);
-    const QString ym = vb::Trim(ui->txtYM->text());
-    const int year = roster::MonthTextYear(ym);
-    const int month = roster::MonthTextMonth(ym);
     const int n = MonthDayCount();
-    const int first = roster::FirstWeekdayOfMonth(year, month);  // Sunday = 0
+    const int first = roster::FirstWeekdayOfMonth(boardMonth_.year, boardMonth_.month);  // Sunday = 0
     for (int i = 0; i < n; ++i) {
         const int w = (first + i) % 7;
         board_->SetShift(i, w == 0 ? s0 : (w == 6 ? s2 : s1));
@@ -300,10 +288,9 @@ bool frmRoster::EmptyRosterRefused() {
     const int n = MonthDayCount();
     for (int i = 0; i < n; ++i)
         if (!board_->ShiftText(i).isEmpty()) return false;
-    const int answer =
-        ui::MsgBox(QStringLiteral("%1的轮值表中没有安排任何班次。\r\n\r\n确定要保存一个空的轮值表吗？")
-                       .arg(vb::Trim(ui->txtYM->text())),
-                   ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, windowTitle());
+    const int answer = ui::MsgBox(
+        QStringLiteral("%1的轮值表中没有安排任何班次。\r\n\r\n确定要保存一个空的轮值表吗？").arg(BoxMonth()),
+        ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, windowTitle());
     return answer != ui::vbYes;
 }
 
@@ -381,7 +368,8 @@ void frmRoster::RefreshLists() {
 }
 
 bool frmRoster::Assign(clsRoster& roster) {
-    const QString ym = vb::Trim(ui->txtYM->text());
+    // The month as checked (ExtraChecks; a stored roster's when it was opened), its six digits alone.
+    const QString ym = BoxMonth();
     int type = 1;
     QString rostCodeId, rostCodeName, deptId, deptName, empId, empName;
     auto chosen = [](QComboBox* list, const QString& what) {
@@ -567,7 +555,7 @@ void frmRoster::TakeStored(clsRoster& roster) {
                                                       : nullptr;
     if (type.size() != 1 || type < QStringLiteral("1") || type > QStringLiteral("4"))
         unopenable_ = QStringLiteral("排班方式“%1”无法读取：不是1到4").arg(shown("ROST_TYPE"));
-    else if (month.size() != 6 || !roster::IsNumericText(month) || !IsMonthPart(month))
+    else if (!roster::ReadMonthText(month))
         unopenable_ = QStringLiteral("年月“%1”无法读取：不是年月(如200311)").arg(shown("FSCL_MONTH"));
     else if (type == QStringLiteral("4") && vb::HasKeyBlankAtEnd(asStored("EMP_ID")))
         // Compared as it stands, such a number is nobody's: the runs tell it and leave out the one it may be.

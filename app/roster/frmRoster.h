@@ -34,7 +34,7 @@ public:
     QString mIN_ROSTCODE;
 
     DayBoard* Board() const { return board_; }
-    // The number of days of the month in the month box.
+    // The number of days of the month the board shows (the month box's once it holds a month).
     int MonthDayCount() const;
 
 protected:
@@ -73,7 +73,8 @@ private:
     void CellPressed(int index);
     void MonthChanged();
     bool CheckMonthBox();
-    static bool IsMonthPart(const QString& ym);
+    // The month box's six digits when it holds a month (roster::ReadMonthText), else empty.
+    QString BoxMonth() const;
     void SelectMonth();
     void SelectEmployee();
     void WeekFill();
@@ -81,6 +82,7 @@ private:
 
     std::unique_ptr<Ui::frmRoster> ui;
     DayBoard* board_ = nullptr;
+    roster::Month boardMonth_;  // the month the board is laid out for
     bool formLoaded_ = false;
     bool openedAsEdit_ = false;
     bool checkingMonth_ = false;

@@ -12,16 +12,28 @@ QString CurrentMonthText(const QDate& today) {
     return QStringLiteral("%1%2").arg(today.year()).arg(today.month(), 2, 10, QLatin1Char('0'));
 }
 
-int MonthTextYear(const QString& ym) {
-    return static_cast<int>(vb::Val(vb::Mid(vb::Trim(ym), 1, 4)));
+namespace {
+bool AllDigits(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+}  // namespace
+
+QString MonthTextFault(const QString& ym) {
+    if (!AllDigits(ym)) return QStringLiteral("请输入正确的年月(如200311)");
+    if (ym.size() != 6) return QStringLiteral("正确的年月(如200311)的长度为6。");
+    if (ym.left(4).toInt() < 1) return QStringLiteral("正确的年份数应在0001到9999之间");
+    const int month = ym.mid(4).toInt();
+    if (month > 12) return QStringLiteral("正确的月份数不能大于12");
+    if (month < 1) return QStringLiteral("正确的月份数应在01到12之间");
+    return QString();
 }
 
-int MonthTextMonth(const QString& ym) {
-    return static_cast<int>(vb::Val(vb::Mid(vb::Trim(ym), 5, 2)));
-}
-
-int MonthTextDays(const QString& ym) {
-    return DaysInMonth(static_cast<int16_t>(MonthTextYear(ym)), static_cast<int16_t>(MonthTextMonth(ym)));
+std::optional<Month> ReadMonthText(const QString& ym) {
+    if (!MonthTextFault(ym).isEmpty()) return std::nullopt;
+    return Month{ym.left(4).toInt(), ym.mid(4).toInt()};
 }
 
 int FirstWeekdayOfMonth(int year, int month) {
@@ -32,14 +44,6 @@ int FirstWeekdayOfMonth(int year, int month) {
     const QDate first(y, m, 1);
     if (!first.isValid()) return 0;
     return first.dayOfWeek() % 7;  // Qt: Monday 1 .. Sunday 7
-}
-
-bool IsNumericText(const QString& text) {
-    const QString s = text.trimmed();
-    if (s.isEmpty()) return false;
-    bool ok = false;
-    s.toDouble(&ok);
-    return ok;
 }
 
 QString RostTypeText(const QString& type) {

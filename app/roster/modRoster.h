@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "ado/Connection.h"
@@ -17,19 +18,21 @@ namespace roster {
 // The current month as "yyyymm".
 QString CurrentMonthText(const QDate& today = QDate::currentDate());
 
-// Year and month of a "yyyymm" text: the leading numbers of characters 1-4 and 5-6, 0 where there is none.
-int MonthTextYear(const QString& ym);
-int MonthTextMonth(const QString& ym);
-
-// Number of days of the month of a "yyyymm" text (a month 0 counts as 30 days, as DaysInMonth gives).
-int MonthTextDays(const QString& ym);
+// A roster's month as "yyyymm": the year and the month it names.
+struct Month {
+    int year = 0;
+    int month = 0;
+};
+// The one reading of a roster's month, in its box and in its column alike: six ASCII digits and nothing
+// else (no blank, no sign, no point), a year from 0001 and a month from 01 to 12. Nullopt for any other
+// text, so a month is laid out, checked and stored only as the same six digits.
+std::optional<Month> ReadMonthText(const QString& ym);
+// Why ym is no month, in the roster editor's words; empty when it is one.
+QString MonthTextFault(const QString& ym);
 
 // Column of day 1 of that month, Sunday = 0. Month 0 is December of the year before; a month beyond 12
 // runs on into the next year.
 int FirstWeekdayOfMonth(int year, int month);
-
-// VB's IsNumeric for the texts a month box can hold: a decimal number, blanks around it allowed.
-bool IsNumericText(const QString& text);
 
 // Caption of a roster type code "1".."4"; empty for anything else. The code is compared as it is.
 QString RostTypeText(const QString& type);

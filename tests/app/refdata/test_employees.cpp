@@ -497,7 +497,8 @@ TEST_F(Employees, ANameLongerThanTheRecordKeepsIsToldAndNeverCut) {
               QStringList{"Li Lei|123|[  备注 ]"});
 }
 
-// A card number pasted with a tab is refused as the number box refuses one.
+// A card number pasted with a tab is refused by the box, which keeps what it held; one an input method
+// commits with a tab is refused by the save as the number box refuses one.
 TEST_F(Employees, TheCardBoxRefusesAPastedTab) {
     Open();
     WithEditor([&] { QTest::keyClick(grid, Qt::Key_F3); },
@@ -508,7 +509,13 @@ TEST_F(Employees, TheCardBoxRefusesAPastedTab) {
                    auto* card = Box(e, "txtCardID");
                    card->setFocus();
                    QGuiApplication::clipboard()->setText(QStringLiteral("K\t1"));
+                   boxes.Clear();
                    QTest::keyClick(card, Qt::Key_V, Qt::ControlModifier);
+                   EXPECT_EQ(card->text(), QString());
+                   ASSERT_EQ(boxes.Count(), 1);
+                   EXPECT_TRUE(boxes.Last().prompt.endsWith("粘贴的内容没有放入。"))
+                       << boxes.Last().prompt.toStdString();
+                   testsupport::CommitText(card, QStringLiteral("K\t1"));
                    ASSERT_EQ(card->text(), QStringLiteral("K\t1"));
                    boxes.Clear();
                    QTest::keyClick(card, Qt::Key_F2);

@@ -251,8 +251,9 @@ TEST_F(StoredKeys, EveryListModifiesAndDeletesTheRecordItsRowShowsWhateverItsKey
     }
 }
 
-// A key typed or pasted with a control character is refused in the editor's words and nothing is stored;
-// one typed with blanks at its ends is stored trimmed, as every name is.
+// A key pasted with a control character within is refused by the box, which keeps its text; one an input
+// method commits with it is refused by the save in the editor's words, and nothing is stored. One typed
+// with blanks at its ends is stored trimmed, as every name is.
 TEST_F(StoredKeys, AKeyBoxRefusesAPastedTabAndTrimsTypedBlanks) {
     struct Case {
         int kind;
@@ -295,6 +296,12 @@ TEST_F(StoredKeys, AKeyBoxRefusesAPastedTabAndTrimsTypedBlanks) {
             if (!c.pasted.isEmpty()) {
                 QGuiApplication::clipboard()->setText(c.pasted);
                 QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+                EXPECT_EQ(box->text(), QString());
+                ASSERT_EQ(boxes.Count(), 1);
+                EXPECT_TRUE(boxes.Last().prompt.endsWith(QStringLiteral("粘贴的内容没有放入。")))
+                    << boxes.Last().prompt.toStdString();
+                boxes.Clear();
+                testsupport::CommitText(box, c.pasted);
                 EXPECT_EQ(box->text(), c.pasted);
             }
             QTest::keyClicks(box, c.typed);

@@ -16,6 +16,7 @@
 #include "shell/modPub.h"
 #include "support/ModalDriver.h"
 #include "support/Screens.h"
+#include "vbrt/Vb.h"
 
 using testsupport::requireChild;
 
@@ -238,8 +239,9 @@ TEST_F(RosterEditorTest, CycleFillRepeatsFromTheFirstDay) {
 }
 
 // A length the ten lists cannot hold is refused as out of range, however many its digits; a text that is no
-// whole number ("3.", typed: the box takes a point) as no number; blanks alone as no length, which fills
-// nothing. The dialog stays open after a refusal and the board is untouched.
+// whole number ("3.", typed: the box takes a point) as no number; blanks alone (a paste of them puts nothing
+// in the box) as no length, which fills nothing. The dialog stays open after a refusal and the board is
+// untouched.
 TEST_F(RosterEditorTest, ACycleLengthIsRefusedByTheDialogForWhatItIs) {
     const QString range = QStringLiteral("一个周期的天数应在1到10之间！");
     const QString notWhole = QStringLiteral("一个周期的天数只能输入整数，不能输入小数、字母或其他字符！");
@@ -264,7 +266,7 @@ TEST_F(RosterEditorTest, ACycleLengthIsRefusedByTheDialogForWhatItIs) {
                 QApplication::clipboard()->setText(c.pasted);
                 QTest::keyClick(days, Qt::Key_V, Qt::ControlModifier);
             }
-            ASSERT_EQ(days->text(), c.typed + c.pasted);
+            ASSERT_EQ(days->text(), c.typed + vb::TrimKeyBlanks(c.pasted));
             requireChild<QPushButton>(w, "cmdOK")->click();
             if (c.told.isEmpty()) {
                 EXPECT_FALSE(w->isVisible());
