@@ -13,12 +13,12 @@
 #include "shell/modMaint.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "ui/BoxRule.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui/OwnFiles.h"
 #include "ui_frmBak.h"
-#include "vbrt/Vb.h"
 
 namespace {
 const QString kTitle = QStringLiteral("数据备份");
@@ -41,7 +41,7 @@ frmBak::~frmBak() = default;
 
 void frmBak::cmdSelClick() {
     frmDir picker(this);
-    const QString path = vb::Trim(ui->txtPath->text());
+    const QString path = ui::BoxText(ui->txtPath);
     if (!path.isEmpty()) picker.InitPath = path;
     picker.exec();
     if (picker.IsSelected) ui->txtPath->setText(picker.SelectedPath);
@@ -55,8 +55,8 @@ void frmBak::cmdOKClick() {
 
 bool frmBak::DoBackup() {
     if (RefuseWhileOperationRuns(kTitle)) return false;
-    const QString path = vb::Trim(ui->txtPath->text());
-    QString name = vb::Trim(ui->txtFileName->text());
+    const QString path = ui::BoxText(ui->txtPath);
+    QString name = ui::BoxText(ui->txtFileName);
     if (path.isEmpty()) {
         ui::MsgBox(QStringLiteral("请输入备份路径！"), ui::vbInformation, kTitle);
         ui->txtPath->setFocus();

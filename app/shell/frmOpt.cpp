@@ -92,6 +92,7 @@ bool frmOpt::Apply() {
     // Every daily row takes its work hours from here: a day is more than nothing and at most 24 hours.
     bool number = false;
     const double hours = ui->txtOwn_6->text().trimmed().toDouble(&number);
+    fprintf(stderr, "APPLY [%s] %g %d\n", qPrintable(ui->txtOwn_6->text()), hours, number);
     if (!number || !(hours > 0) || hours > 24) {
         ui::MsgBox(QStringLiteral("上班时数必须是大于0且不大于24的数字，请重新输入！"), ui::vbInformation,
                    windowTitle());

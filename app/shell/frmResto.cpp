@@ -10,11 +10,11 @@
 #include "shell/modMaint.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "ui/BoxRule.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/MsgBox.h"
 #include "ui_frmResto.h"
-#include "vbrt/Vb.h"
 
 namespace {
 const QString kTitle = QStringLiteral("数据恢复");
@@ -57,7 +57,7 @@ void frmResto::cmdOKClick() {
 
 bool frmResto::DoRestore() {
     if (RefuseWhileOperationRuns(kTitle)) return false;
-    const QString source = vb::Trim(ui->txtFileName->text());
+    const QString source = ui::BoxText(ui->txtFileName);
     if (source.isEmpty()) {
         ui::MsgBox(QStringLiteral("请输入恢复文件名！"), ui::vbInformation, kTitle);
         ui->txtFileName->setFocus();

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -50,10 +49,8 @@ frmRiLi::frmRiLi(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     ui->ImgOk->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     ui->ImgCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     ui->txtFocus->setFocusPolicy(Qt::ClickFocus);
-    // Typing passes digits only; a pasted text is held to digits as well.
-    const QRegularExpression digits(QStringLiteral("[0-9]*"));
-    ui->txtYear->setValidator(new QRegularExpressionValidator(digits, ui->txtYear));
-    ui->txtMonth->setValidator(new QRegularExpressionValidator(digits, ui->txtMonth));
+    // Typing passes digits only (the key filter below). A paste goes in as every box takes one, and a text
+    // that is no year or month shows no days, so OK has nothing to confirm.
 
     ui::Connect(ui->ImgOk, &QToolButton::clicked, this, [this] { Confirm(); });
     ui::Connect(ui->ImgCancel, &QToolButton::clicked, this, [this] { Cancel(); });
@@ -160,7 +157,8 @@ void frmRiLi::InitDayGrid() {
 }
 
 void frmRiLi::FillMonth() {
-    if (vb::Trim(ui->txtYear->text()).isEmpty() || vb::Trim(ui->txtMonth->text()).isEmpty()) return;
+    if (vb::TrimKeyBlanks(ui->txtYear->text()).isEmpty() || vb::TrimKeyBlanks(ui->txtMonth->text()).isEmpty())
+        return;
     const int y = BoxNumber(ui->txtYear);
     const int m = BoxNumber(ui->txtMonth);
     grid::FlexGrid* g = ui->msfGrid;
@@ -309,7 +307,7 @@ void frmRiLi::BoxChanged(QLineEdit* box, QScrollBar* spinner) {
         const QSignalBlocker block(spinner);
         spinner->setValue(n);
     }
-    const QString t = vb::Trim(box->text());
+    const QString t = vb::TrimKeyBlanks(box->text());
     if (box == ui->txtYear ? t.size() >= 4 : !t.isEmpty()) FillMonth();
 }
 

@@ -16,6 +16,7 @@
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
 #include "shell/modSearch.h"
+#include "ui/BoxRule.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/KeyButton.h"
@@ -41,7 +42,7 @@ const char* const kRostTypes[4] = {"总体轮值表", "按轮值组合排班", "
 // A date box's text as "yyyy-mm-dd", or empty when it holds anything but one valid date.
 QString CanonicalDate(const QString& text) {
     static const QRegularExpression whole(QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$"));
-    const auto m = whole.match(vb::Trim(text));
+    const auto m = whole.match(vb::TrimKeyBlanks(text));
     if (!m.hasMatch()) return QString();
     const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     if (!d.isValid()) return QString();
@@ -54,7 +55,7 @@ QString CanonicalDate(const QString& text) {
 // The number box's value in its shortest decimal form, an empty box 0; nullopt when the box holds anything
 // but one number ("3x" is no 3).
 std::optional<QString> NumberText(const QString& text) {
-    if (vb::Trim(text).isEmpty()) return QStringLiteral("0");
+    if (vb::TrimKeyBlanks(text).isEmpty()) return QStringLiteral("0");
     const std::optional<double> v = ui::DecimalNumber(text);
     if (!v) return std::nullopt;
     return vb::CStrDouble(*v);
@@ -263,7 +264,11 @@ void frmSql::ShowFieldEditor() {
         f->move(ui::TwipsToPixels(kOutOfSight), f->y());
         f->hide();
     }
-    ui->lblName->setText(vb::Trim(g->TextMatrix(row, kFieldShow)));
+    const QString shown = vb::Trim(g->TextMatrix(row, kFieldShow));
+    ui->lblName->setText(shown);
+    // The boxes are named by the field they give a value for: a paste refused names it.
+    ui->txtChar->setAccessibleName(shown);
+    ui->txtNumeric->setAccessibleName(shown);
     int condRow = 0;
     const bool found = FindCondition(FieldName(row), condRow);
     const QString v1 = found ? ui->msfHad->TextMatrix(condRow, kColValue1) : QString();
@@ -420,7 +425,7 @@ bool frmSql::NumberRefused(bool tell) {
     if (NumberText(ui->txtNumeric->text())) return false;
     if (tell) {
         ui::MsgBox(QStringLiteral("%1的值“%2”不是数字，请重新输入！")
-                       .arg(vb::Trim(ui->lblName->text()), vb::Trim(ui->txtNumeric->text())),
+                       .arg(vb::Trim(ui->lblName->text()), ui::BoxText(ui->txtNumeric)),
                    ui::vbInformation | ui::vbOKOnly, ui::LoadResString(12));
         ui::FocusSelected(ui->txtNumeric);
     }

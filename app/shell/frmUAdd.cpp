@@ -11,6 +11,7 @@
 #include "shell/modMain.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "ui/BoxRule.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/KeyButton.h"
@@ -105,7 +106,7 @@ bool frmUAdd::SaveUser() {
         Box(3)->setFocus();
         return false;
     }
-    const QString name = vb::Trim(Box(1)->text());
+    const QString name = ui::BoxText(Box(1));
     bool taken = false, noId = false;
     QString msg, err;
     int16_t id = 0;

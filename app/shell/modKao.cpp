@@ -3,12 +3,12 @@
 #include <QLineEdit>
 
 #include "shell/frmRiLi.h"
-#include "vbrt/Vb.h"
+#include "ui/BoxRule.h"
 
 void PickDate(QLineEdit* box, QWidget* form, QWidget*, QWidget*) {
     if (!box) return;
     frmRiLi calendar(form ? form : box->window());
-    calendar.InDate = vb::Trim(box->text());
+    calendar.InDate = ui::BoxText(box);
     calendar.move(box->mapToGlobal(QPoint(0, box->height())));
     QString picked;
     calendar.OutDate(picked);

@@ -7,10 +7,13 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -111,6 +114,19 @@ QString BoxTableTest::PeerValue(const QString& sql) {
 
 QString BoxTableTest::IniValue(const QString& section, const QString& key) {
     return ini::ReadString(folder.IniPath(), section, key, QStringLiteral("<none>"));
+}
+
+QString BoxTableTest::StoreValue(const QString& app, const QString& section, const QString& key) {
+    const QString file =
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("VB and VBA Program Settings"), app)
+            .fileName();
+    if (!QFileInfo::exists(file)) return QStringLiteral("<none>");
+    // Read from a copy under a name of its own, so what this process keeps of the file plays no part.
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("store.conf"));
+    if (!QFile::copy(file, copy)) return QStringLiteral("<unreadable>");
+    const QVariant v = QSettings(copy, QSettings::IniFormat).value(section + QLatin1Char('/') + key);
+    return v.isValid() ? v.toString() : QStringLiteral("<none>");
 }
 
 void BoxTableTest::Exec(const QString& sql) {
@@ -303,6 +319,7 @@ TEST_P(BoxTable, EveryWayToActStoresWhatTheBoxShowsOrRefusesNamingTheBox) {
                 if (row.after) row.after(box);
                 Act(w, box, way);
                 const std::optional<QString> want = row.expect(inBox);
+                fprintf(stderr, "DBG %s [%s] want=%s stored=%s before=%s prompts=%s\n", qPrintable(row.name), qPrintable(inBox), want ? qPrintable(*want) : "REFUSE", qPrintable(row.stored(*this)), qPrintable(before), qPrintable(boxes.Prompts().join("/")));
                 if (want) {
                     EXPECT_EQ(row.stored(*this), *want) << boxes.Prompts().join(" / ").toStdString();
                 } else {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ado/Connection.h"
+#include "support/SettingsStore.h"
 #include "support/TerminalFolder.h"
 
 class QLineEdit;
@@ -105,6 +106,9 @@ public:
     QString PeerValue(const QString& sql);
     // A value of the settings file as it is on disk.
     QString IniValue(const QString& section, const QString& key);
+    // A value of the per-user settings store (registry::SaveSetting's application app) as its file is on
+    // disk, "<none>" when there is none.
+    QString StoreValue(const QString& app, const QString& section, const QString& key);
     void Exec(const QString& sql);
 
     // The one simulated terminal the sending windows talk to (address 3 on COM1 at the first speed), put
@@ -124,6 +128,8 @@ public:
     testsupport::MsgBoxRecorder& Messages() { return boxes; }
 
 private:
+    // The per-user settings of this test alone, never the real user's.
+    testsupport::TempSettingsStore store_;
     std::unique_ptr<ado::Connection> peer_;
     bool terminalPut_ = false;
 };
