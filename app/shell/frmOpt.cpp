@@ -3,16 +3,19 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <optional>
 #include <tuple>
 
 #include "registry/Registry.h"
 #include "shell/frmMain.h"
 #include "shell/modPub.h"
 #include "shell/modPublic.h"
+#include "ui/BoxRule.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/KeyButton.h"
 #include "ui/MsgBox.h"
+#include "ui/NumberBox.h"
 #include "ui_frmOpt.h"
 #include "vbrt/Vb.h"
 
@@ -90,10 +93,10 @@ bool frmOpt::SaveRegister() {
 
 bool frmOpt::Apply() {
     // Every daily row takes its work hours from here: a day is more than nothing and at most 24 hours.
-    bool number = false;
-    const double hours = ui->txtOwn_6->text().trimmed().toDouble(&number);
-    fprintf(stderr, "APPLY [%s] %g %d\n", qPrintable(ui->txtOwn_6->text()), hours, number);
-    if (!number || !(hours > 0) || hours > 24) {
+    // Read as every number box is: the whole text one decimal number ("1e1" and "+5" are none).
+    const std::optional<double> read = ui::DecimalNumber(ui->txtOwn_6->text());
+    const double hours = read.value_or(0);
+    if (!read || !(hours > 0) || hours > 24) {
         ui::MsgBox(QStringLiteral("上班时数必须是大于0且不大于24的数字，请重新输入！"), ui::vbInformation,
                    windowTitle());
         ui->txtOwn_6->setFocus();
@@ -103,12 +106,12 @@ bool frmOpt::Apply() {
     // The values take effect only once they are stored: a profile the store refused is not used either.
     const auto kept =
         std::make_tuple(gCompanyName, gCompanyAddress, OwnPhone, OwnFax, OwnPost, OwnOwner, gWorkHours);
-    gCompanyName = vb::Trim(ui->txtOwn_0->text());
-    gCompanyAddress = vb::Trim(ui->txtOwn_1->text());
-    OwnPhone = vb::Trim(ui->txtOwn_2->text());
-    OwnFax = vb::Trim(ui->txtOwn_3->text());
-    OwnPost = vb::Trim(ui->txtOwn_4->text());
-    OwnOwner = vb::Trim(ui->txtOwn_5->text());
+    gCompanyName = ui::BoxText(ui->txtOwn_0);
+    gCompanyAddress = ui::BoxText(ui->txtOwn_1);
+    OwnPhone = ui::BoxText(ui->txtOwn_2);
+    OwnFax = ui::BoxText(ui->txtOwn_3);
+    OwnPost = ui::BoxText(ui->txtOwn_4);
+    OwnOwner = ui::BoxText(ui->txtOwn_5);
     gWorkHours = static_cast<float>(hours);
     if (!SaveRegister()) {
         std::tie(gCompanyName, gCompanyAddress, OwnPhone, OwnFax, OwnPost, OwnOwner, gWorkHours) = kept;

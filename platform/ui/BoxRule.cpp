@@ -47,7 +47,7 @@ namespace {
 // A label's words as a message names its box: no mnemonic mark, no colon, no blanks at the ends.
 QString Words(const QLabel* label) {
     QString text = label->text();
-    // "员工编号(&E):" names the box 员工编号: its mnemonic in brackets goes with the mark.
+    // A label 员工编号(&E): names the box 员工编号: its mnemonic in brackets goes with the mark.
     static const QRegularExpression mnemonic(QStringLiteral("[(（]&[^)）][)）]"));
     text.remove(mnemonic);
     text.remove(QLatin1Char('&'));
@@ -102,7 +102,7 @@ QLineEdit* FocusedBox() {
 }
 
 // The box's own menu's paste entry: named so by newer Qt, else known by its words, which Qt's own translation
-// gives the same way ("粘贴(&P)"), before the key it shows after a tab.
+// gives the same way (粘贴(&P) in Chinese), before the key it shows after a tab.
 bool IsPasteEntry(const QAction* action) {
     return action->objectName() == QLatin1String("edit-paste") ||
            action->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste");

@@ -319,7 +319,6 @@ TEST_P(BoxTable, EveryWayToActStoresWhatTheBoxShowsOrRefusesNamingTheBox) {
                 if (row.after) row.after(box);
                 Act(w, box, way);
                 const std::optional<QString> want = row.expect(inBox);
-                fprintf(stderr, "DBG %s [%s] want=%s stored=%s before=%s prompts=%s\n", qPrintable(row.name), qPrintable(inBox), want ? qPrintable(*want) : "REFUSE", qPrintable(row.stored(*this)), qPrintable(before), qPrintable(boxes.Prompts().join("/")));
                 if (want) {
                     EXPECT_EQ(row.stored(*this), *want) << boxes.Prompts().join(" / ").toStdString();
                 } else {

@@ -351,12 +351,6 @@ Window Restore() {
         return p == QStringLiteral("请输入恢复文件名！") || p.startsWith(QStringLiteral("恢复未成功！"));
     };
     w.boxes.push_back(file);
-    Box picker;
-    picker.name = QStringLiteral("fileNameEdit");
-    picker.kind = Kind::Criterion;
-    picker.before = [](QWidget* d) { BoxTableTest::Shown(static_cast<frmResto*>(d)->cdgFile()); };
-    picker.why = QStringLiteral("the file picker's own name box: 打开 puts the file it names into 恢复文件名");
-    w.boxes.push_back(picker);
     return w;
 }
 

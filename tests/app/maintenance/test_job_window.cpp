@@ -392,7 +392,9 @@ TEST_F(JobWindowTest, EveryStepShowsThatItWorksAndEveryLineFitsTheWindow) {
                 frames[i].first != frames[i - 1].first || frames[i].second != frames[i - 1].second;
             changedWhileWaiting += frames[i].halfWay && moved;
         }
-        if (QByteArray(job.what) == "repair") EXPECT_GE(changedWhileWaiting, 3);
+        if (QByteArray(job.what) == "repair") {
+            EXPECT_GE(changedWhileWaiting, 3);
+        }
         EXPECT_LE(still, 500 * testsupport::kWorkScale)
             << "the window stood still for " << still << " ms of work of "
             << frames.last().ms - frames.first().ms << " ms";

@@ -427,10 +427,12 @@ TEST_F(StoredKeys, AKeyEndingInABlankOrALineEndIsStoredWithoutItAndOneHoldingATa
              QTest::keyClicks(box, "E05");
          },
          QStringLiteral("\u00a0E05"), Entry::Stored},
-        {"E05 and a tab, pasted", paste(QStringLiteral("E05\t")), QStringLiteral("E05\t"), Entry::Stored},
-        {"E05 and a line end, pasted", paste(QStringLiteral("E05\n")), QStringLiteral("E05\n"),
-         Entry::Stored},
-        {"E0, a tab and 5, pasted", paste(QStringLiteral("E0\t5")), QStringLiteral("E0\t5"),
+        // A paste loses its blanks at the ends as it goes in; one with a tab within never goes in (the box
+        // table covers that), so the save's own refusal is met by what an input method commits.
+        {"E05 and a tab, pasted", paste(QStringLiteral("E05\t")), QStringLiteral("E05"), Entry::Stored},
+        {"E05 and a line end, pasted", paste(QStringLiteral("E05\n")), QStringLiteral("E05"), Entry::Stored},
+        {"E0, a tab and 5, from the input method",
+         [](QLineEdit* box) { testsupport::CommitText(box, QStringLiteral("E0\t5")); }, QStringLiteral("E0\t5"),
          Entry::TabRefused},
         {"a full-width blank alone",
          [](QLineEdit* box) { testsupport::CommitText(box, QStringLiteral("\u3000")); },

@@ -660,18 +660,26 @@ TEST_F(EngineTest, APrintoutKilledHalfWayLeavesNothingOnceTheFolderIsPrintedInto
     };
     for (const qint64 point : {qint64(0), qint64(50000)}) {
         SCOPED_TRACE(testing::Message() << "killed at " << point << " bytes");
-        const QString report = InChild([&]() -> QString {
-            std::thread watch([&] {
-                for (;;) {
-                    const auto files = scratch();
-                    if (!files.isEmpty() && files[0].size() >= point) ::kill(::getpid(), SIGKILL);
-                    ::usleep(100);
-                }
+        // The watcher kills the child once the hidden file has grown that far. On a busy machine the
+        // printout may end before the watcher gets its turn; that child is not the case looked for, so its
+        // file goes and another child prints.
+        QString report;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            report = InChild([&]() -> QString {
+                std::thread watch([&] {
+                    for (;;) {
+                        const auto files = scratch();
+                        if (!files.isEmpty() && files[0].size() >= point) ::kill(::getpid(), SIGKILL);
+                        ::sched_yield();
+                    }
+                });
+                watch.detach();
+                Print();
+                return "printed";
             });
-            watch.detach();
-            Print();
-            return "printed";
-        });
+            if (report != QLatin1String("printed")) break;
+            ASSERT_TRUE(QFile::remove(pdf));
+        }
         EXPECT_EQ(report, QStringLiteral("child ended with status %1").arg(SIGKILL));
         ASSERT_EQ(scratch().size(), 1);
         ASSERT_FALSE(QFileInfo::exists(pdf));

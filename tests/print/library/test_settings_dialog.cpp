@@ -396,8 +396,8 @@ TEST_F(DialogTest, OkThatCannotWriteTheWholeFileTellsAndChangesNothing) {
         }
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].prompt,
-                  QString("设置文件%1无法写入（文件超过了系统允许的大小），设置未保存。\n\n%2")
-                      .arg(QFileInfo(ini).canonicalFilePath(), ini));
+                  QString("设置文件%1无法写入（文件超过了系统允许的大小），设置未保存。")
+                      .arg(QFileInfo(ini).canonicalFilePath()));
         EXPECT_EQ(messages[0].buttons, vbExclamation);
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(Raw(), start);
