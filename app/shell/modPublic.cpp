@@ -123,23 +123,30 @@ namespace {
 
 const QString kSeparator = QStringLiteral(" | ");
 
-// Runs a search and hands each row to add until the end; any failure ends it quietly. A row that cannot
-// be read whole is not handed over (its failure is noted on the connection). Returns true when every row
-// was handed over.
+// Runs rec's search (mode) and hands each row to add until the end. A row that cannot be read whole is not
+// handed over (its failure is noted on the connection) and clears every. False when the search found no
+// row, or failed (noted on the connection too).
+template <class Record, class Add>
+bool AddRows(Record& rec, int32_t mode, Add& add, bool& every) {
+    rec.HConnect(gConn.get());
+    QString err;
+    if (!rec.RowFound(rec.DoSearch(err, mode))) return false;
+    while (!rec.ISEOF()) {
+        if (rec.RowRead())
+            add(rec);
+        else
+            every = false;
+        rec.MoveNext();
+    }
+    return true;
+}
+
+// AddRows where any failure ends it quietly. Returns true when every row was handed over.
 template <class Record, class Add>
 bool ForEachRow(Record& rec, int32_t mode, Add add) {
     try {
-        rec.HConnect(gConn.get());
-        QString err;
-        if (!rec.RowFound(rec.DoSearch(err, mode))) return true;
         bool every = true;
-        while (!rec.ISEOF()) {
-            if (rec.RowRead())
-                add(rec);
-            else
-                every = false;
-            rec.MoveNext();
-        }
+        AddRows(rec, mode, add, every);
         return every;
     } catch (const std::exception&) {
         return false;
@@ -272,19 +279,7 @@ bool FillList(QWidget* control, const QString& noun, std::function<void()> refil
     if (Pending().givenUp) {
         failure = ado::BusyText();
     } else {
-        failure = FailedRead([&] {
-            rec.HConnect(gConn.get());
-            QString err;
-            if (!rec.RowFound(rec.DoSearch(err, mode))) return false;
-            while (!rec.ISEOF()) {
-                if (rec.RowRead())
-                    add(rec);
-                else
-                    every = false;
-                rec.MoveNext();
-            }
-            return true;
-        });
+        failure = FailedRead([&] { return AddRows(rec, mode, add, every); });
     }
     UnreadList* list = UnreadList::Of(control);
     if (failure.isEmpty()) {

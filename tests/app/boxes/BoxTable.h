@@ -56,6 +56,18 @@ struct Box {
     bool byMenu = false;
 };
 
+// A box whose text is never stored: shown only (Kind::ReadOnly) or what the window looks up or shows by
+// (Kind::Criterion), with what it is for.
+inline Box Unstored(Kind kind, const QString& name, const QString& why,
+                    const QString& good = QStringLiteral("8")) {
+    Box b;
+    b.name = name;
+    b.kind = kind;
+    b.why = why;
+    b.good = good;
+    return b;
+}
+
 // How a window is told to act: a key pressed in the box, or a click on a button.
 struct Way {
     QString name;

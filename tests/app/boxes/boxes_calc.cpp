@@ -88,11 +88,9 @@ Window DailyEditor() {
     w.open = [](BoxTableTest&) { return OpenEditor<frmKQE>(); };
     w.ways = SaveWays();
     for (const char* name : {"txtEmpID", "txtEmpName", "txtDept", "txtDate"}) {
-        Box b;
-        b.name = QString::fromLatin1(name);
-        b.kind = Kind::ReadOnly;
-        b.why = QStringLiteral("whose record of which day: the list's row, not changed here");
-        w.boxes.push_back(b);
+        w.boxes.push_back(
+            Unstored(Kind::ReadOnly, QString::fromLatin1(name),
+                     QStringLiteral("whose record of which day: the list's row, not changed here")));
     }
     const QString hourWords = QStringLiteral("不合法的小时数，合法的小时范围为0-23");
     const QString minuteWords = QStringLiteral("不合法的分钟数，合法的小时范围为0-59");
@@ -144,11 +142,7 @@ Window MonthlyEditor() {
         {"txtQTDays", "the days the month leaves after the others, worked out as they are typed"},
         {"txtJBHours", "the overtime's total, worked out from its two boxes as they are typed"}};
     for (const auto& [name, why] : readOnly) {
-        Box b;
-        b.name = QString::fromLatin1(name);
-        b.kind = Kind::ReadOnly;
-        b.why = QString::fromLatin1(why);
-        w.boxes.push_back(b);
+        w.boxes.push_back(Unstored(Kind::ReadOnly, QString::fromLatin1(name), QString::fromLatin1(why)));
     }
     // Days no more than March's 31; hours to what a 16-bit count holds; the late and early-leave sums to
     // what the monthly run writes (32 bits).
@@ -259,11 +253,8 @@ Window MonthlyRun() {
     emp.stored = rows;
     emp.told = TellsEmployee;
     w.boxes.push_back(emp);
-    Box name;
-    name.name = QStringLiteral("txtEmpName");
-    name.kind = Kind::ReadOnly;
-    name.why = QStringLiteral("the name of the employee the number box holds");
-    w.boxes.push_back(name);
+    w.boxes.push_back(Unstored(Kind::ReadOnly, QStringLiteral("txtEmpName"),
+                               QStringLiteral("the name of the employee the number box holds")));
     return w;
 }
 
@@ -326,11 +317,8 @@ Window DailyRun() {
     emp.stored = rows;
     emp.told = TellsEmployee;
     w.boxes.push_back(emp);
-    Box name;
-    name.name = QStringLiteral("txtEmpName");
-    name.kind = Kind::ReadOnly;
-    name.why = QStringLiteral("the name of the employee the number box holds");
-    w.boxes.push_back(name);
+    w.boxes.push_back(Unstored(Kind::ReadOnly, QStringLiteral("txtEmpName"),
+                               QStringLiteral("the name of the employee the number box holds")));
     return w;
 }
 
@@ -349,19 +337,13 @@ Window Card() {
     const std::pair<const char*, const char*> criteria[] = {
         {"txtEmpID", "001"}, {"txtYear", "2004"}, {"txtMonth", "3"}};
     for (const auto& [name, good] : criteria) {
-        Box b;
-        b.name = QString::fromLatin1(name);
-        b.kind = Kind::Criterion;
-        b.good = QString::fromLatin1(good);
-        b.why = QStringLiteral("whose card of which month is built and printed");
-        w.boxes.push_back(b);
+        w.boxes.push_back(Unstored(Kind::Criterion, QString::fromLatin1(name),
+                                   QStringLiteral("whose card of which month is built and printed"),
+                                   QString::fromLatin1(good)));
     }
     for (const char* name : {"txtEmpName", "txtDept"}) {
-        Box b;
-        b.name = QString::fromLatin1(name);
-        b.kind = Kind::ReadOnly;
-        b.why = QStringLiteral("of the employee the number box holds");
-        w.boxes.push_back(b);
+        w.boxes.push_back(Unstored(Kind::ReadOnly, QString::fromLatin1(name),
+                                   QStringLiteral("of the employee the number box holds")));
     }
     return w;
 }
@@ -392,11 +374,7 @@ Window CardDialog() {
         {"txtDept", "of the employee the number box holds"},
         {"txtTemp", "hidden: carries the day between the year picker and the year box"}};
     for (const auto& [name, why] : readOnly) {
-        Box b;
-        b.name = QString::fromLatin1(name);
-        b.kind = Kind::ReadOnly;
-        b.why = QString::fromLatin1(why);
-        w.boxes.push_back(b);
+        w.boxes.push_back(Unstored(Kind::ReadOnly, QString::fromLatin1(name), QString::fromLatin1(why)));
     }
     return w;
 }

@@ -351,11 +351,9 @@ Window Roster() {
     month.stored = Column(QStringLiteral("select FSCL_MONTH from T_Roster"));
     month.told = ToldNoMonth;
     w.boxes.push_back(month);
-    Box hidden;
-    hidden.name = QStringLiteral("txtYMHide");
-    hidden.kind = Kind::ReadOnly;
-    hidden.why = QStringLiteral("never shown: keeps the day the calendar picked last, for its next opening");
-    w.boxes.push_back(hidden);
+    w.boxes.push_back(Unstored(
+        Kind::ReadOnly, QStringLiteral("txtYMHide"),
+        QStringLiteral("never shown: keeps the day the calendar picked last, for its next opening")));
     return w;
 }
 

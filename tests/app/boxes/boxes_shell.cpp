@@ -11,8 +11,9 @@
 #include "BoxTable.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
-#include "grid/FlexGrid.h"
 #include "core/mdlConst.h"
+#include "grid/FlexGrid.h"
+#include "shell/DbJob.h"
 #include "shell/frmBak.h"
 #include "shell/frmChP.h"
 #include "shell/frmClear.h"
@@ -23,7 +24,6 @@
 #include "shell/frmRiLi.h"
 #include "shell/frmSql.h"
 #include "shell/frmUAdd.h"
-#include "shell/DbJob.h"
 #include "shell/modDataBase.h"
 #include "shell/modPublic.h"
 #include "support/TypeOver.h"
@@ -61,8 +61,8 @@ Window Profile() {
     const struct {
         const char* key;
         const char* good;
-    } texts[6] = {{"OwnName", "远大公司"},  {"OwnAddress", "北京路8号"}, {"OwnPhone", "010-8888"},
-                  {"OwnFax", "010-8889"},   {"OwnPost", "100080"},      {"OwnOwner", "张三"}};
+    } texts[6] = {{"OwnName", "远大公司"}, {"OwnAddress", "北京路8号"}, {"OwnPhone", "010-8888"},
+                  {"OwnFax", "010-8889"},  {"OwnPost", "100080"},       {"OwnOwner", "张三"}};
     for (int i = 0; i < 6; ++i) {
         Box b;
         b.name = QStringLiteral("txtOwn_%1").arg(i);
@@ -151,11 +151,8 @@ Window Login() {
     password.name = QStringLiteral("txtPassword");
     password.kind = Kind::Password;
     w.boxes.push_back(password);
-    Box user;
-    user.name = QStringLiteral("txtUserName");
-    user.kind = Kind::ReadOnly;
-    user.why = QStringLiteral("never shown: the user is chosen from the list of accounts");
-    w.boxes.push_back(user);
+    w.boxes.push_back(Unstored(Kind::ReadOnly, QStringLiteral("txtUserName"),
+                               QStringLiteral("never shown: the user is chosen from the list of accounts")));
     return w;
 }
 
@@ -169,22 +166,13 @@ Window Calendar() {
         c->InDate = QStringLiteral("2026-03-15");
         return BoxTableTest::Shown(c);
     };
-    Box focus;
-    focus.name = QStringLiteral("txtFocus");
-    focus.kind = Kind::ReadOnly;
-    focus.why = QStringLiteral("holds the focus while a key with a modifier is pressed in the day grid");
-    w.boxes.push_back(focus);
-    Box year;
-    year.name = QStringLiteral("txtYear");
-    year.kind = Kind::Criterion;
-    year.good = QStringLiteral("2026");
-    year.why = QStringLiteral("the year of the month shown");
-    w.boxes.push_back(year);
-    Box month;
-    month.name = QStringLiteral("txtMonth");
-    month.kind = Kind::Criterion;
-    month.why = QStringLiteral("the month shown");
-    w.boxes.push_back(month);
+    w.boxes.push_back(
+        Unstored(Kind::ReadOnly, QStringLiteral("txtFocus"),
+                 QStringLiteral("holds the focus while a key with a modifier is pressed in the day grid")));
+    w.boxes.push_back(Unstored(Kind::Criterion, QStringLiteral("txtYear"),
+                               QStringLiteral("the year of the month shown"), QStringLiteral("2026")));
+    w.boxes.push_back(
+        Unstored(Kind::Criterion, QStringLiteral("txtMonth"), QStringLiteral("the month shown")));
     return w;
 }
 
@@ -192,7 +180,8 @@ Window Calendar() {
 std::function<void(QWidget*)> FieldRow(int row) {
     return [=](QWidget* w) {
         auto* g = requireChild<grid::FlexGrid>(w, QStringLiteral("msfConItem"));
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row, 0)).center());
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                          g->visualRect(g->model()->index(row, 0)).center());
     };
 }
 
@@ -218,11 +207,8 @@ Window Search() {
     number.why = QStringLiteral("the number a number field of the records is compared with");
     w.boxes.push_back(number);
     for (const char* box : {"txtStartDate", "txtEndDate"}) {
-        Box b;
-        b.name = QString::fromLatin1(box);
-        b.kind = Kind::ReadOnly;
-        b.why = QStringLiteral("a date picked from the calendar");
-        w.boxes.push_back(b);
+        w.boxes.push_back(Unstored(Kind::ReadOnly, QString::fromLatin1(box),
+                                   QStringLiteral("a date picked from the calendar")));
     }
     return w;
 }
@@ -231,11 +217,8 @@ Window FindEmployee() {
     Window w;
     w.form = QStringLiteral("frmEmpL");
     w.open = [](BoxTableTest&) -> QWidget* { return BoxTableTest::Shown(frmEmpL::Instance()); };
-    Box b;
-    b.name = QStringLiteral("txtEdit");
-    b.kind = Kind::Criterion;
-    b.why = QStringLiteral("the number, name or initials employees are looked up by");
-    w.boxes.push_back(b);
+    w.boxes.push_back(Unstored(Kind::Criterion, QStringLiteral("txtEdit"),
+                               QStringLiteral("the number, name or initials employees are looked up by")));
     return w;
 }
 
@@ -392,8 +375,8 @@ Window Clear() {
         b.good = QStringLiteral("2004-03-02");
         b.expect = Remaining(i == 0);
         b.stored = [](BoxTableTest& t) {
-            return t.PeerValue(
-                QStringLiteral("select group_concat(F_Date,',') from (select F_Date from T_KQ order by F_Date)"));
+            return t.PeerValue(QStringLiteral(
+                "select group_concat(F_Date,',') from (select F_Date from T_KQ order by F_Date)"));
         };
         // The date box's own refusal quotes what it holds, which the window has two of.
         b.told = [](const QString& p) {
@@ -407,8 +390,8 @@ Window Clear() {
 }
 
 std::vector<Window> ShellWindows() {
-    return {Profile(), AddUser(), ChangePassword(), Login(), Calendar(), Search(),
-            FindEmployee(), Backup(), Restore(), Clear()};
+    return {Profile(), AddUser(),      ChangePassword(), Login(),   Calendar(),
+            Search(),  FindEmployee(), Backup(),         Restore(), Clear()};
 }
 
 const Family family(&ShellWindows);

@@ -150,6 +150,19 @@ std::vector<Window> Windows() {
         for (int i = 0; i < n; ++i) lists.push_back({names[i], {"休息"}, kShifts});
         return lists;
     };
+    // A window whose one list is the departments, taken when 按部门 is chosen.
+    const auto byDept = [](const char* name, std::function<QWidget*()> open, const char* stored) {
+        return Window{name,
+                      std::move(open),
+                      {{"cboDept", {}, kDepts}},
+                      "部门",
+                      "部门",
+                      [](QWidget* w) {
+                          Click(w, "optByDept");
+                          Click(w, "cmdSaveClose");
+                      },
+                      stored};
+    };
     return {
         {"员工资料管理 › 增加",
          [] {
@@ -183,36 +196,12 @@ std::vector<Window> Windows() {
          "部门、排班计划",
          [](QWidget* w) { Click(w, "cmdSaveClose"); },
          "select F_EmpID||'|'||coalesce(F_Shift,'') from T_Emp"},
-        {"手工输入刷卡记录 按部门",
-         [] { return new frmShou; },
-         {{"cboDept", {}, kDepts}},
-         "部门",
-         "部门",
-         [](QWidget* w) {
-             Click(w, "optByDept");
-             Click(w, "cmdSaveClose");
-         },
-         "select count(*) from T_Trans"},
-        {"计算考勤 按部门",
-         [] { return new frmCalLi; },
-         {{"cboDept", {}, kDepts}},
-         "部门",
-         "部门",
-         [](QWidget* w) {
-             Click(w, "optByDept");
-             Click(w, "cmdSaveClose");
-         },
-         "select count(*) from T_KQ"},
-        {"月统计 按部门",
-         [] { return new frmCalSu; },
-         {{"cboDept", {}, kDepts}},
-         "部门",
-         "部门",
-         [](QWidget* w) {
-             Click(w, "optByDept");
-             Click(w, "cmdSaveClose");
-         },
-         "select count(*) from T_MTJ"},
+        byDept(
+            "手工输入刷卡记录 按部门", [] { return new frmShou; }, "select count(*) from T_Trans"),
+        byDept(
+            "计算考勤 按部门", [] { return new frmCalLi; }, "select count(*) from T_KQ"),
+        byDept(
+            "月统计 按部门", [] { return new frmCalSu; }, "select count(*) from T_MTJ"),
         {"加班登记 按部门",
          [] {
              auto* f = new frmJBanE;
