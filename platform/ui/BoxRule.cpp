@@ -171,7 +171,9 @@ bool BoxRuleTakes(QObject* receiver, QEvent* event) {
             const auto* key = static_cast<const QKeyEvent*>(event);
             if (key->matches(QKeySequence::Paste))
                 return PasteIntoBox(box, QGuiApplication::clipboard()->text(QClipboard::Clipboard)), true;
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) TrimBoxEnds(box);
+            // Enter acts on what the box holds; Esc asks whether to save it.
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape)
+                TrimBoxEnds(box);
             return false;
         }
         case QEvent::ContextMenu:
@@ -196,6 +198,10 @@ bool BoxRuleTakes(QObject* receiver, QEvent* event) {
             // A click elsewhere acts on what the box holds: a toolbar button or a menu takes no focus from
             // it.
             if (QLineEdit* box = FocusedBox(); box && box != receiver) TrimBoxEnds(box);
+            return false;
+        case QEvent::Close:
+            // A window closing may ask whether to save what its boxes hold.
+            if (QLineEdit* box = FocusedBox(); box && box->window() == receiver) TrimBoxEnds(box);
             return false;
         case QEvent::Shortcut:
             // A mnemonic or a shortcut acts on what the box holds, as a click would.

@@ -15,8 +15,9 @@ class QObject;
 //   U+00A0) are left out first, and only then does the box's length cut it, so "　30" in a two-character
 //   box gives 30, never "　3". Blanks alone put in nothing. A text holding a control character within (a
 //   tab between two cells, a line break, a NUL) is refused whole, naming the box, and the box keeps its text.
-// - The blanks the user typed at the ends of a box are dropped as the box is left, as Enter is pressed in it,
-//   and before a key or a click acts (a mnemonic, a shortcut, a click on a button or a menu elsewhere): so
+// - The blanks the user typed at the ends of a box are dropped as the box is left, as Enter or Esc is pressed
+//   in it, as its window closes, and before a key or a click acts (a mnemonic, a shortcut, a click on a
+//   button or a menu elsewhere): so
 //   the text every save, run or command reads is the text the user sees, without blanks at its ends, and a
 //   box holding only blanks is empty. Only what the user changed is touched: a stored text shown in a box and
 //   left alone keeps its every character.

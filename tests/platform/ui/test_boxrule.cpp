@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -35,6 +36,16 @@ struct Window {
     QToolBar* bar = new QToolBar(&window);
     QAction* tool = bar->addAction(QStringLiteral("刷新"));
     QStringList read;
+    struct Closing : QObject {
+        Window* w;
+        explicit Closing(Window* w) : w(w) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            const bool esc =
+                e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
+            if (esc || e->type() == QEvent::Close) w->read << w->box->text();
+            return false;
+        }
+    } closing{this};
 
     Window() {
         auto* grid = new QGridLayout(&window);
@@ -47,6 +58,8 @@ struct Window {
         password->setEchoMode(QLineEdit::Password);
         ui::Connect(save, &QPushButton::clicked, save, [this] { read << box->text(); });
         ui::Connect(tool, &QAction::triggered, bar, [this] { read << box->text(); });
+        // Esc and the close box ask whether to save what the boxes hold, as the editors do.
+        window.installEventFilter(&closing);
         window.show();
         QApplication::setActiveWindow(&window);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -153,6 +166,8 @@ TEST(BoxRule, BlanksTypedAtTheEndsAreGoneBeforeAnythingReadsTheBox) {
         {"a key bound to the button", [](Window& w) { ui::ClickByKey(w.save); }, true},
         {"a toolbar button, which takes no focus",
          [](Window& w) { QTest::mouseClick(w.bar->widgetForAction(w.tool), Qt::LeftButton); }, true},
+        {"Esc", [](Window& w) { QTest::keyClick(w.box, Qt::Key_Escape); }, true},
+        {"the close box", [](Window& w) { w.window.close(); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
