@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -166,6 +167,16 @@ TEST(BoxRule, BlanksTypedAtTheEndsAreGoneBeforeAnythingReadsTheBox) {
         {"a key bound to the button", [](Window& w) { ui::ClickByKey(w.save); }, true},
         {"a toolbar button, which takes no focus",
          [](Window& w) { QTest::mouseClick(w.bar->widgetForAction(w.tool), Qt::LeftButton); }, true},
+        {"a menu chosen from the keyboard",
+         [](Window& w) {
+             QMenu menu;
+             ui::Connect(menu.addAction(QStringLiteral("保存")), &QAction::triggered, &menu,
+                         [&w] { w.read << w.box->text(); });
+             menu.popup(w.window.mapToGlobal(QPoint(0, 0)));
+             QTest::keyClick(&menu, Qt::Key_Down);
+             QTest::keyClick(&menu, Qt::Key_Return);
+         },
+         true},
         {"Esc", [](Window& w) { QTest::keyClick(w.box, Qt::Key_Escape); }, true},
         {"the close box", [](Window& w) { w.window.close(); }, true},
     };
