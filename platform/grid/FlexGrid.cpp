@@ -80,6 +80,16 @@ class ReleasingPool : public QThreadPool {
     Q_OBJECT
 public:
     using QThreadPool::QThreadPool;
+    // The last piece of work may still be asking through the signal, which reads the pool: it ends before
+    // the pool goes. Qt's pool waits for its threads as it goes, out of the thread sanitizer's sight; the
+    // wait here is told to it, as everything handed over ends with the mark.
+    ~ReleasingPool() override {
+        waitForDone();
+#if defined(__SANITIZE_THREAD__)
+        __tsan_acquire(&handedOver);
+#endif
+    }
+
 signals:
     void GiveBackAsked();
 };

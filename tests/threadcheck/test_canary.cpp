@@ -39,17 +39,18 @@ Ran RunPlanted(const QString& test) {
 }
 
 // Each planted race is reported as a data race between its own two sides, one in the guarded handler
-// (ui::Guarded, which every handler of the program's runs in), and fails its program.
+// (ui::Guarded in ui/Guard.h, which every handler of the program's runs in), and fails its program.
 TEST(ThreadCheckCanary, EachRacePlantedWithASideInAGuardedHandlerIsReported) {
     if (!kThreadSanitizer) GTEST_SKIP() << kNotThisBuild;
     const struct {
         const char* test;
-        const char* location;  // what the report names the memory raced on by
+        const char* memory;  // how the report names the memory raced on, or the freeing of it
     } cases[] = {
         {"RaceInAConnectSlot", "plantedInAConnectSlot"},
         {"RaceInAGuardTimer", "plantedInAGuardTimer"},
         {"RaceInADirectSlotOnTheWorker", "plantedInADirectSlot"},
-        {"TextFreedOnAWorkerWhileTheWindowThreadReadsIt", "Location is heap block"},
+        // Memory freed is named by no location, only by the stack that freed it.
+        {"TextFreedOnAWorkerWhileTheWindowThreadReadsIt", "QString::~QString()"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.test);
@@ -59,8 +60,10 @@ TEST(ThreadCheckCanary, EachRacePlantedWithASideInAGuardedHandlerIsReported) {
             << "the planted race did not run:\n"
             << ran.out.toStdString();
         EXPECT_TRUE(ran.err.contains("WARNING: ThreadSanitizer: data race")) << ran.err.toStdString();
-        EXPECT_TRUE(ran.err.contains(c.location)) << ran.err.toStdString();
-        EXPECT_TRUE(ran.err.contains("ui::Guarded")) << ran.err.toStdString();
+        EXPECT_TRUE(ran.err.contains(c.memory)) << ran.err.toStdString();
+        // The symbolizer names a frame inlined into its caller by its member alone (operator()), so the
+        // handler's frame is known by its file.
+        EXPECT_TRUE(ran.err.contains("ui/Guard.h")) << ran.err.toStdString();
         EXPECT_TRUE(ran.err.contains(QStringLiteral("Planted_%1_Test").arg(c.test))) << ran.err.toStdString();
         EXPECT_NE(ran.exitCode, 0) << "a report did not fail the program";
     }
