@@ -323,7 +323,20 @@ Window DailyRun() {
 }
 
 // The card and the dialog that picks its employee and month build a card to show and print: nothing is
-// stored.
+// stored. Both are asked for an employee, a year and a month, and show the employee's name and department.
+std::vector<Box> CardBoxes(const QString& why) {
+    std::vector<Box> boxes;
+    const std::pair<const char*, const char*> criteria[] = {
+        {"txtEmpID", "001"}, {"txtYear", "2004"}, {"txtMonth", "3"}};
+    for (const auto& [name, good] : criteria)
+        boxes.push_back(Unstored(Kind::Criterion, QString::fromLatin1(name), why, QString::fromLatin1(good)));
+    for (const char* name : {"txtEmpName", "txtDept"}) {
+        boxes.push_back(Unstored(Kind::ReadOnly, QString::fromLatin1(name),
+                                 QStringLiteral("of the employee the number box holds")));
+    }
+    return boxes;
+}
+
 Window Card() {
     Window w;
     w.form = QStringLiteral("frmMCard");
@@ -334,17 +347,7 @@ Window Card() {
         testsupport::TypeOver(card, "txtMonth", QStringLiteral("3"));
         return card;
     };
-    const std::pair<const char*, const char*> criteria[] = {
-        {"txtEmpID", "001"}, {"txtYear", "2004"}, {"txtMonth", "3"}};
-    for (const auto& [name, good] : criteria) {
-        w.boxes.push_back(Unstored(Kind::Criterion, QString::fromLatin1(name),
-                                   QStringLiteral("whose card of which month is built and printed"),
-                                   QString::fromLatin1(good)));
-    }
-    for (const char* name : {"txtEmpName", "txtDept"}) {
-        w.boxes.push_back(Unstored(Kind::ReadOnly, QString::fromLatin1(name),
-                                   QStringLiteral("of the employee the number box holds")));
-    }
+    w.boxes = CardBoxes(QStringLiteral("whose card of which month is built and printed"));
     return w;
 }
 
@@ -357,25 +360,12 @@ Window CardDialog() {
         testsupport::TypeOver(d, "txtMonth", QStringLiteral("3"));
         return d;
     };
-    const std::pair<const char*, const char*> criteria[] = {
-        {"txtEmpID", "001"}, {"txtYear", "2004"}, {"txtMonth", "3"}};
-    for (const auto& [name, good] : criteria) {
-        Box b;
-        b.name = QString::fromLatin1(name);
-        b.kind = Kind::Criterion;
-        b.good = QString::fromLatin1(good);
-        b.why = QStringLiteral("whose card of which month the card window builds");
-        // Any key in the year box opens the year picker.
-        b.byMenu = b.name == QLatin1String("txtYear");
-        w.boxes.push_back(b);
-    }
-    const std::pair<const char*, const char*> readOnly[] = {
-        {"txtEmpName", "of the employee the number box holds"},
-        {"txtDept", "of the employee the number box holds"},
-        {"txtTemp", "hidden: carries the day between the year picker and the year box"}};
-    for (const auto& [name, why] : readOnly) {
-        w.boxes.push_back(Unstored(Kind::ReadOnly, QString::fromLatin1(name), QString::fromLatin1(why)));
-    }
+    w.boxes = CardBoxes(QStringLiteral("whose card of which month the card window builds"));
+    // Any key in the year box opens the year picker.
+    for (Box& b : w.boxes) b.byMenu = b.name == QLatin1String("txtYear");
+    w.boxes.push_back(
+        Unstored(Kind::ReadOnly, QStringLiteral("txtTemp"),
+                 QStringLiteral("hidden: carries the day between the year picker and the year box")));
     return w;
 }
 
