@@ -117,9 +117,9 @@ QString BoxTableTest::IniValue(const QString& section, const QString& key) {
 }
 
 QString BoxTableTest::StoreValue(const QString& app, const QString& section, const QString& key) {
-    const QString file =
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("VB and VBA Program Settings"), app)
-            .fileName();
+    const QString file = QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                                   QStringLiteral("VB and VBA Program Settings"), app)
+                             .fileName();
     if (!QFileInfo::exists(file)) return QStringLiteral("<none>");
     // Read from a copy under a name of its own, so what this process keeps of the file plays no part.
     QTemporaryDir dir;

@@ -161,10 +161,10 @@ TEST_F(CompanyProfile, WorkHoursMustBeANumberAboveZeroAndAtMost24) {
         bool taken;
         float hours;
         const char* stored;
-    } cases[] = {{"7.5", true, 7.5f, "7.5"}, {"24", true, 24.0f, "24"},  {"0.5", true, 0.5f, "0.5"},
-                 {"abc", false, 6.0f, "6"},  {"0", false, 6.0f, "6"},    {"-3", false, 6.0f, "6"},
-                 {"", false, 6.0f, "6"},     {"24.5", false, 6.0f, "6"}, {"32768", false, 6.0f, "6"},
-                 {"8小时", false, 6.0f, "6"}, {"1e1", false, 6.0f, "6"}, {"+5", false, 6.0f, "6"}};
+    } cases[] = {{"7.5", true, 7.5f, "7.5"},  {"24", true, 24.0f, "24"},  {"0.5", true, 0.5f, "0.5"},
+                 {"abc", false, 6.0f, "6"},   {"0", false, 6.0f, "6"},    {"-3", false, 6.0f, "6"},
+                 {"", false, 6.0f, "6"},      {"24.5", false, 6.0f, "6"}, {"32768", false, 6.0f, "6"},
+                 {"8小时", false, 6.0f, "6"}, {"1e1", false, 6.0f, "6"},  {"+5", false, 6.0f, "6"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         registry::SaveSetting("PELKAM", "Setting", "OwnWorkHours", "6");

@@ -358,8 +358,7 @@ TEST_F(DialogTest, WriteTheFileRefusesIsReportedNotSuccess) {
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_TRUE(messages[0].prompt.startsWith("设置文件/proc/version无法写入（"))
             << messages[0].prompt.toStdString();
-        EXPECT_TRUE(messages[0].prompt.endsWith("），设置未保存。"))
-            << messages[0].prompt.toStdString();
+        EXPECT_TRUE(messages[0].prompt.endsWith("），设置未保存。")) << messages[0].prompt.toStdString();
         EXPECT_EQ(messages[0].buttons, vbExclamation);
         EXPECT_TRUE(d->isVisible());
         Press(d, "cmdCancel");
@@ -395,9 +394,8 @@ TEST_F(DialogTest, OkThatCannotWriteTheWholeFileTellsAndChangesNothing) {
             ::signal(SIGXFSZ, oldSignal);
         }
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].prompt,
-                  QString("设置文件%1无法写入（文件超过了系统允许的大小），设置未保存。")
-                      .arg(QFileInfo(ini).canonicalFilePath()));
+        EXPECT_EQ(messages[0].prompt, QString("设置文件%1无法写入（文件超过了系统允许的大小），设置未保存。")
+                                          .arg(QFileInfo(ini).canonicalFilePath()));
         EXPECT_EQ(messages[0].buttons, vbExclamation);
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(Raw(), start);
