@@ -42,20 +42,6 @@ QString TimePart(const QString& text, bool hour) {
     return n == 0 ? QString() : QString::number(n);
 }
 
-// The time an hour box and a minute box give, each box read by its check (CheckHourText, CheckMinuteText:
-// the one number reader, the blanks at its ends aside, an empty box as 0): no time when both are empty or
-// hold only blanks, else "hh:mm" of what the checks took. Nothing when a check refused its box (told, the
-// box focused).
-std::optional<QString> ReadTime(QLineEdit* hour, QLineEdit* minute) {
-    if (!CheckHourText(hour) || !CheckMinuteText(minute)) return std::nullopt;
-    const QString h = ui::BoxText(hour), m = ui::BoxText(minute);
-    if (h.isEmpty() && m.isEmpty()) return QString();
-    // Both were taken by the checks; only an empty one reads as no number here.
-    return QStringLiteral("%1:%2")
-        .arg(ui::WholeNumber(h, 0, 23).value_or(0), 2, 10, QLatin1Char('0'))
-        .arg(ui::WholeNumber(m, 0, 59).value_or(0), 2, 10, QLatin1Char('0'));
-}
-
 }  // namespace
 
 frmKQE::frmKQE(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmKQE>()) {
@@ -261,7 +247,7 @@ bool frmKQE::SaveRecord() {
     // Each time is made of what its two boxes' checks took, and of nothing else.
     std::array<QString, 8> times;
     for (int k = 0; k < 8; ++k) {
-        const std::optional<QString> time = ReadTime(Time(2 * k), Time(2 * k + 1));
+        const std::optional<QString> time = ReadTimeBoxes(Time(2 * k), Time(2 * k + 1));
         if (!time) return false;
         times[k] = *time;
     }

@@ -181,24 +181,6 @@ void RegisterEditor::LookupEmployee() {
     EmployeeBox::Of(empId_)->Leave();
 }
 
-std::optional<QString> RegisterEditor::ReadTime(QLineEdit* hour, QLineEdit* minute) {
-    // Each box is checked, then taken by the same reader: what is stored is the number the check accepted.
-    std::optional<int> parts[2];
-    const std::pair<QLineEdit*, bool> boxes[] = {{hour, true}, {minute, false}};
-    for (int i = 0; i < 2; ++i) {
-        const auto& [box, isHour] = boxes[i];
-        if (!(isHour ? CheckHourText(box) : CheckMinuteText(box))) {
-            box->setFocus();
-            return std::nullopt;
-        }
-        parts[i] = ui::WholeNumber(ui::BoxText(box), 0, isHour ? 23 : 59);  // none: the box is empty
-    }
-    if (!parts[0] && !parts[1]) return QString();
-    return QStringLiteral("%1:%2")
-        .arg(parts[0].value_or(0), 2, 10, QLatin1Char('0'))
-        .arg(parts[1].value_or(0), 2, 10, QLatin1Char('0'));
-}
-
 void RegisterEditor::LoadTime(const QString& text, QLineEdit* hour, QLineEdit* minute) {
     hour->setText(vb::CStrDouble(vb::Val(vb::Left(text, 2))));
     minute->setText(vb::CStrDouble(vb::Val(vb::Mid(text, 4))));
@@ -220,9 +202,9 @@ QString RegisterEditor::Today() {
 
 std::optional<RegisterEditor::Span> RegisterEditor::ReadSpan(QLineEdit* h0, QLineEdit* m0, QLineEdit* h1,
                                                              QLineEdit* m1) {
-    std::optional<QString> from = ReadTime(h0, m0);
+    std::optional<QString> from = ReadTimeBoxes(h0, m0);
     if (!from) return std::nullopt;
-    std::optional<QString> to = ReadTime(h1, m1);
+    std::optional<QString> to = ReadTimeBoxes(h1, m1);
     if (!to) return std::nullopt;
     return Span{*from, *to};
 }

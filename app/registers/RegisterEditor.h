@@ -50,12 +50,6 @@ public:
     // be read (the user was told): the editor is not to be shown.
     virtual bool ReadStored() { return true; }
 
-    // "hh:mm" of an hour (0..23) and a minute (0..59) box, each read as its check reads it: the whole text
-    // a whole number, the blanks at its ends aside. An empty box beside a filled one counts as "00", so a
-    // time is stored whole; two empty boxes give no time (an empty text). A box of blanks alone is empty.
-    // nullopt when a box holds no hour or minute: told, and that box has the focus.
-    static std::optional<QString> ReadTime(QLineEdit* hour, QLineEdit* minute);
-
 protected:
     explicit RegisterEditor(QWidget* parent);
 
@@ -102,7 +96,7 @@ protected:
     static void SetDate(ui::DateBox* date, const QString& text);
     static QString Today();
 
-    // ReadTime of the start's and the end's boxes, read in that order; nullopt after the first refused.
+    // ReadTimeBoxes of the start's and the end's boxes, read in that order; nullopt after the first refused.
     struct Span {
         QString from, to;
     };

@@ -198,7 +198,7 @@ bool frmShou::SaveSwipes() {
     // The date and the employee typed are taken first: a date counts as a change only once the box has
     // taken it, and the keys save without leaving the boxes.
     if (!ui::DateBox::CommitAll(this) || !EmployeeBox::TakeAll(this)) return false;
-    const std::optional<QString> time = RegisterEditor::ReadTime(ui->txtTime_0, ui->txtTime_1);
+    const std::optional<QString> time = ReadTimeBoxes(ui->txtTime_0, ui->txtTime_1);
     if (!time) return false;
     if (!IsChanged) return true;
     if (!ListsRead(this)) return false;

@@ -22,9 +22,10 @@ bool AllDigits(const QString& text) {
 }  // namespace
 
 QString MonthTextFault(const QString& ym) {
-    if (!AllDigits(ym)) return QStringLiteral("请输入正确的年月(如200311)");
+    // Year 0000 is no year of any calendar: as much no month as a text of letters.
+    if (!AllDigits(ym) || (ym.size() == 6 && ym.left(4).toInt() < 1))
+        return QStringLiteral("请输入正确的年月(如200311)");
     if (ym.size() != 6) return QStringLiteral("正确的年月(如200311)的长度为6。");
-    if (ym.left(4).toInt() < 1) return QStringLiteral("正确的年份数应在0001到9999之间");
     const int month = ym.mid(4).toInt();
     if (month > 12) return QStringLiteral("正确的月份数不能大于12");
     if (month < 1) return QStringLiteral("正确的月份数应在01到12之间");

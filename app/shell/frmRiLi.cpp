@@ -11,6 +11,7 @@
 
 #include "grid/FlexGrid.h"
 #include "shell/modPub.h"
+#include "ui/BoxRule.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/KeyButton.h"
@@ -157,8 +158,7 @@ void frmRiLi::InitDayGrid() {
 }
 
 void frmRiLi::FillMonth() {
-    if (vb::TrimKeyBlanks(ui->txtYear->text()).isEmpty() || vb::TrimKeyBlanks(ui->txtMonth->text()).isEmpty())
-        return;
+    if (ui::BoxText(ui->txtYear).isEmpty() || ui::BoxText(ui->txtMonth).isEmpty()) return;
     const int y = BoxNumber(ui->txtYear);
     const int m = BoxNumber(ui->txtMonth);
     grid::FlexGrid* g = ui->msfGrid;
@@ -307,7 +307,7 @@ void frmRiLi::BoxChanged(QLineEdit* box, QScrollBar* spinner) {
         const QSignalBlocker block(spinner);
         spinner->setValue(n);
     }
-    const QString t = vb::TrimKeyBlanks(box->text());
+    const QString t = ui::BoxText(box);
     if (box == ui->txtYear ? t.size() >= 4 : !t.isEmpty()) FillMonth();
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "ini/Ini.h"
+#include "ui/BoxRule.h"
 #include "ui/Controls.h"
 #include "ui/MsgBox.h"
 #include "ui/NumberBox.h"
@@ -107,20 +108,37 @@ int16_t DaysInMonth(int16_t year, int16_t month) {
 
 namespace {
 
-bool CheckRange(QLineEdit* box, int high, const QString& message) {
+std::optional<int> ReadRange(QLineEdit* box, int high, const QString& message) {
     // An empty box is hour or minute 0, as the time built from the boxes takes it.
-    return ui::ReadNumberBox(box, 0, high, message, QStringLiteral("系统提示"), 0).has_value();
+    return ui::ReadNumberBox(box, 0, high, message, QStringLiteral("系统提示"), 0);
+}
+
+std::optional<int> ReadHour(QLineEdit* box) {
+    return ReadRange(box, 23, QStringLiteral("不合法的小时数，合法的小时范围为0-23"));
+}
+
+std::optional<int> ReadMinute(QLineEdit* box) {
+    // The message says "小时范围" for minutes too; it is the system's fixed text.
+    return ReadRange(box, 59, QStringLiteral("不合法的分钟数，合法的小时范围为0-59"));
 }
 
 }  // namespace
 
 bool CheckHourText(QLineEdit* box) {
-    return CheckRange(box, 23, QStringLiteral("不合法的小时数，合法的小时范围为0-23"));
+    return ReadHour(box).has_value();
 }
 
 bool CheckMinuteText(QLineEdit* box) {
-    // The message says "小时范围" for minutes too; it is the system's fixed text.
-    return CheckRange(box, 59, QStringLiteral("不合法的分钟数，合法的小时范围为0-59"));
+    return ReadMinute(box).has_value();
+}
+
+std::optional<QString> ReadTimeBoxes(QLineEdit* hour, QLineEdit* minute) {
+    const std::optional<int> h = ReadHour(hour);
+    if (!h) return std::nullopt;
+    const std::optional<int> m = ReadMinute(minute);
+    if (!m) return std::nullopt;
+    if (ui::BoxText(hour).isEmpty() && ui::BoxText(minute).isEmpty()) return QString();
+    return QStringLiteral("%1:%2").arg(*h, 2, 10, QLatin1Char('0')).arg(*m, 2, 10, QLatin1Char('0'));
 }
 
 double BoxTextNumber(const QString& text) {

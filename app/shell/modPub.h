@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <optional>
 
 #include "grid/FlexGrid.h"
 
@@ -42,6 +43,10 @@ int16_t DaysInMonth(int16_t year, int16_t month);
 // is 0); otherwise a message and False, with the box focused and selected.
 bool CheckHourText(QLineEdit* box);
 bool CheckMinuteText(QLineEdit* box);
+// "hh:mm" of an hour and a minute box, each read by its check above, the hour first: an empty box beside a
+// filled one counts as "00", so a time is stored whole; two empty boxes (blanks alone are empty) give no
+// time, an empty text. Nullopt when a check refused its box (told, the box focused).
+std::optional<QString> ReadTimeBoxes(QLineEdit* hour, QLineEdit* minute);
 // The number a number box's text gives a save: as its check read it (ui::ReadNumberBox, the blanks at the
 // ends aside, a wide one too, so "　5" is 5 and never 0), else as Val reads it (a stored value the box shows
 // unchanged, no check read it); 0 for none.

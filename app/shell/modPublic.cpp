@@ -482,7 +482,7 @@ bool ListsRead(QWidget* window) {
         if (!list->Unread() || !control->isEnabled() || !control->isVisibleTo(window)) continue;
         // Typed into, not chosen: nothing is taken from the list.
         if (auto* combo = qobject_cast<QComboBox*>(control);
-            combo && combo->isEditable() && !vb::Trim(combo->currentText()).isEmpty())
+            combo && combo->isEditable() && !vb::TrimKeyBlanks(combo->currentText()).isEmpty())
             continue;
         unread << list;
     }

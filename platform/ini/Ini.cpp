@@ -476,8 +476,6 @@ bool WriteAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
-// Writes bytes to a new file beside target, syncs it and renames it over target; every step checked, and
-// on any failure the new file is removed and target left alone. `old` is target's status when it exists.
 // Files of a write that was killed on its way beside target: exactly the names this writer gives, whose
 // writer is gone.
 void RemoveDeadCopies(const QString& target) {
@@ -485,6 +483,8 @@ void RemoveDeadCopies(const QString& target) {
     ui::RemoveDeadScratch(fi.absolutePath(), {fi.fileName()});
 }
 
+// Writes bytes to a new file beside target, syncs it and renames it over target; every step checked, and
+// on any failure the new file is removed and target left alone. `old` is target's status when it exists.
 bool Replace(const QString& target, const QByteArray& bytes, const struct stat* old) {
     const QFileInfo fi(target);
     const QString dir = fi.absolutePath();

@@ -307,7 +307,6 @@ bool ToldNoMonth(const QString& prompt) {
     return prompt.startsWith(QStringLiteral("年月(YYYYMM)")) ||
            prompt == QStringLiteral("请输入正确的年月(如200311)") ||
            prompt == QStringLiteral("正确的年月(如200311)的长度为6。") ||
-           prompt == QStringLiteral("正确的年份数应在0001到9999之间") ||
            prompt == QStringLiteral("正确的月份数不能大于12") ||
            prompt == QStringLiteral("正确的月份数应在01到12之间");
 }
