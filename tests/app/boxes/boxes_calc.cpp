@@ -212,6 +212,23 @@ std::vector<Way> RunWays() {
             {QStringLiteral("确定"), Qt::Key_unknown, QStringLiteral("cmdSaveClose")}};
 }
 
+// A run's employee box and the name it shows: a stored employee's number runs for that employee alone,
+// written into the rows `rows` reads as `written` gives them.
+void EmployeeBoxes(Window& w, const Observe& rows, std::function<QString(const QString& id)> written) {
+    Box emp;
+    emp.name = QStringLiteral("txtEmpID");
+    emp.good = QStringLiteral("002");
+    emp.expect = [written = std::move(written)](const QString& inBox) -> std::optional<QString> {
+        if (!IsEmployee(inBox)) return std::nullopt;
+        return written(inBox);
+    };
+    emp.stored = rows;
+    emp.told = TellsEmployee;
+    w.boxes.push_back(emp);
+    w.boxes.push_back(Unstored(Kind::ReadOnly, QStringLiteral("txtEmpName"),
+                               QStringLiteral("the name of the employee the number box holds")));
+}
+
 Window MonthlyRun() {
     Window w;
     w.form = QStringLiteral("frmCalSu");
@@ -243,18 +260,7 @@ Window MonthlyRun() {
     month.expect = WholeNumber(1, 12, [](int n) { return QStringLiteral("001|2004|%1").arg(n); });
     month.stored = rows;
     w.boxes.push_back(month);
-    Box emp;
-    emp.name = QStringLiteral("txtEmpID");
-    emp.good = QStringLiteral("002");
-    emp.expect = [](const QString& inBox) -> std::optional<QString> {
-        if (!IsEmployee(inBox)) return std::nullopt;
-        return inBox + QStringLiteral("|2004|3");
-    };
-    emp.stored = rows;
-    emp.told = TellsEmployee;
-    w.boxes.push_back(emp);
-    w.boxes.push_back(Unstored(Kind::ReadOnly, QStringLiteral("txtEmpName"),
-                               QStringLiteral("the name of the employee the number box holds")));
+    EmployeeBoxes(w, rows, [](const QString& id) { return id + QStringLiteral("|2004|3"); });
     return w;
 }
 
@@ -307,18 +313,7 @@ Window DailyRun() {
     };
     dateBox("dtDateFr", true);
     dateBox("dtDateTo", false);
-    Box emp;
-    emp.name = QStringLiteral("txtEmpID");
-    emp.good = QStringLiteral("002");
-    emp.expect = [](const QString& inBox) -> std::optional<QString> {
-        if (!IsEmployee(inBox)) return std::nullopt;
-        return QStringLiteral("2004-03-01|2004-03-03|") + inBox;
-    };
-    emp.stored = rows;
-    emp.told = TellsEmployee;
-    w.boxes.push_back(emp);
-    w.boxes.push_back(Unstored(Kind::ReadOnly, QStringLiteral("txtEmpName"),
-                               QStringLiteral("the name of the employee the number box holds")));
+    EmployeeBoxes(w, rows, [](const QString& id) { return QStringLiteral("2004-03-01|2004-03-03|") + id; });
     return w;
 }
 
